@@ -1,0 +1,58 @@
+# One static library per folder, made of every source file in it (and its sub-folders).
+function(halvo_folder_library target)
+  cmake_parse_arguments(ARG "EXACT_FP" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} ${CMAKE_SOURCE_DIR})
+  if(ARG_DEPENDS)
+    target_link_libraries(${target} ${scope} ${ARG_DEPENDS})
+  endif()
+  if(ARG_EXACT_FP AND srcs)
+    # Value texts and reference comparisons rely on unfused, unreordered float arithmetic.
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
+  endif()
+endfunction()
+
+# One GoogleTest executable per test folder, registered with CTest under the given labels.
+function(halvo_test_folder target)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} halvo_test_support GTest::gtest GTest::gtest_main)
+  target_compile_options(${target} PRIVATE -ffp-contract=off)
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  gtest_discover_tests(${target}
+    PROPERTIES LABELS "${ARG_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Debian's JUCE modules, compiled once into a static library and shared by every target that needs them.
+function(halvo_juce_core_library)
+  if(TARGET halvo_juce_core)
+    return()
+  endif()
+  find_package(JUCE CONFIG REQUIRED)
+  add_library(halvo_juce_core STATIC)
+  target_link_libraries(halvo_juce_core PRIVATE juce::juce_core)
+  target_compile_definitions(halvo_juce_core PUBLIC
+    JUCE_STANDALONE_APPLICATION=0 JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 JUCE_MODULE_AVAILABLE_juce_core=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1,NDEBUG=1>)
+  target_include_directories(halvo_juce_core PUBLIC
+    $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(halvo_juce_core PRIVATE -w)
+  find_package(Threads REQUIRED)
+  target_link_libraries(halvo_juce_core PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+endfunction()
