@@ -1,0 +1,89 @@
+#include "gui/QelLock.h"
+
+#include <pthread.h>
+
+struct CQelMutex::Handle {
+    pthread_mutex_t mutex;
+};
+
+CQelMutex::~CQelMutex()
+{
+    // A mutex still held cannot be destroyed safely; it is then left to the
+    // process rather than destroyed under its holder.
+    Close();
+}
+
+bool CQelMutex::Create()
+{
+    if (m_hMutex)
+        return false;
+    pthread_mutexattr_t attributes;
+    if (pthread_mutexattr_init(&attributes) != 0)
+        return false;
+    // Recursive mutexes also report an unlock by a thread that does not hold them.
+    bool made = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0;
+    auto* handle = made ? new Handle : nullptr;
+    if (handle && pthread_mutex_init(&handle->mutex, &attributes) != 0) {
+        delete handle;
+        handle = nullptr;
+    }
+    pthread_mutexattr_destroy(&attributes);
+    m_hMutex = handle;
+    return m_hMutex != nullptr;
+}
+
+bool CQelMutex::Close()
+{
+    if (!m_hMutex)
+        return false;
+    if (pthread_mutex_destroy(&m_hMutex->mutex) != 0)
+        return false;
+    delete m_hMutex;
+    m_hMutex = nullptr;
+    return true;
+}
+
+bool CQelMutex::Lock()
+{
+    return m_hMutex && pthread_mutex_lock(&m_hMutex->mutex) == 0;
+}
+
+bool CQelMutex::Unlock()
+{
+    return m_hMutex && pthread_mutex_unlock(&m_hMutex->mutex) == 0;
+}
+
+CQelSemaphore::CQelSemaphore(int32_t initialCount)
+    : m_iCount(initialCount), m_valid(initialCount >= 0 && initialCount <= kMaximumCount)
+{
+}
+
+bool CQelSemaphore::Wait()
+{
+    if (!m_valid)
+        return false;
+    std::unique_lock lock(m_mutex);
+    m_available.wait(lock, [this] { return m_iCount > 0; });
+    --m_iCount;
+    return true;
+}
+
+bool CQelSemaphore::Release()
+{
+    if (!m_valid)
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_iCount >= kMaximumCount)
+            return false;
+        ++m_iCount;
+    }
+    m_available.notify_one();
+    return true;
+}
+
+CQelCriticalSection& QelGetCriticalSection()
+{
+    static CQelCriticalSection section;
+    return section;
+}

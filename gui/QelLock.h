@@ -1,0 +1,86 @@
+#pragma once
+// Locks of the framework: a recursive mutex (Win32 mutexes are recursive and
+// their callers rely on it), a counting semaphore, a critical section and the
+// scoped UI lock that the framework places around its operations.
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+// Recursive mutex, created on demand. The destructor closes it when the owner
+// did not.
+class CQelMutex {
+public:
+    CQelMutex() = default;
+    virtual ~CQelMutex();
+    CQelMutex(const CQelMutex&) = delete;
+    CQelMutex& operator=(const CQelMutex&) = delete;
+
+    // Makes the mutex; false when it exists already or cannot be made.
+    bool Create();
+    // Closes and forgets the mutex; false without one or while it is held.
+    bool Close();
+    // Waits without time-out; false without a mutex.
+    bool Lock();
+    // Releases one level; false when the calling thread does not hold it.
+    bool Unlock();
+    bool IsCreated() const { return m_hMutex != nullptr; }
+
+private:
+    struct Handle;
+    Handle* m_hMutex = nullptr;
+};
+
+// Counting semaphore with a maximum count of 32767.
+class CQelSemaphore {
+public:
+    static constexpr int32_t kMaximumCount = 32767;
+
+    // An initial count outside 0..32767 gives a semaphore that refuses every
+    // operation, as the system refuses to create one.
+    explicit CQelSemaphore(int32_t initialCount);
+    virtual ~CQelSemaphore() = default;
+    CQelSemaphore(const CQelSemaphore&) = delete;
+    CQelSemaphore& operator=(const CQelSemaphore&) = delete;
+
+    // Waits without time-out until the count is above 0 and takes one.
+    bool Wait();
+    // Gives one back; false when the count is at the maximum already.
+    bool Release();
+    bool IsValid() const { return m_valid; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_available;
+    int32_t m_iCount = 0;
+    bool m_valid = false;
+};
+
+// A recursive critical section that lives as long as the object.
+class CQelCriticalSection {
+public:
+    CQelCriticalSection() = default;
+    virtual ~CQelCriticalSection() = default;
+    CQelCriticalSection(const CQelCriticalSection&) = delete;
+    CQelCriticalSection& operator=(const CQelCriticalSection&) = delete;
+
+    void Enter() { m_section.lock(); }
+    void Leave() { m_section.unlock(); }
+
+private:
+    std::recursive_mutex m_section;
+};
+
+// The framework's process-wide critical section.
+CQelCriticalSection& QelGetCriticalSection();
+
+// Scoped marker around framework operations; it excludes nothing, because the
+// framework's threads are kept apart by the editor's own discipline.
+class CQelUiLock {
+public:
+    CQelUiLock() = default;
+    virtual ~CQelUiLock() = default;
+    CQelUiLock(const CQelUiLock&) = delete;
+    CQelUiLock& operator=(const CQelUiLock&) = delete;
+};

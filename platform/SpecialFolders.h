@@ -1,0 +1,27 @@
+#pragma once
+// The base folders every subsystem stores its data in. Each one can be moved
+// by an environment variable, so tests and packaged builds never touch a
+// user's real files.
+
+#include <string>
+
+namespace pelm::platform {
+
+enum class SpecialFolderKind {
+    // Per-user settings: $XDG_CONFIG_HOME, else ~/.config.
+    UserAppData,
+    // Factory content shared by all users: $HALVO_COMMON_DATA_DIR, else the
+    // install prefix's data folder.
+    CommonAppData,
+    // The user's documents: $HALVO_DOCUMENTS_DIR, else XDG_DOCUMENTS_DIR
+    // (environment, then ~/.config/user-dirs.dirs), else ~/Documents.
+    Documents,
+};
+
+// Absolute path without a trailing '/', or "" when it cannot be determined.
+std::string SpecialFolder(SpecialFolderKind kind);
+
+// The user's home folder: $HOME, else the password database; "" when unknown.
+std::string HomeFolder();
+
+}  // namespace pelm::platform
