@@ -1,0 +1,146 @@
+#include "gui/QelSystem.h"
+
+#include "platform/MessageBoxBackend.h"
+#include "platform/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using pelm::platform::MessageBoxAnswer;
+using pelm::platform::MessageBoxButtons;
+using pelm::platform::MessageBoxIcon;
+
+namespace {
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override { previous = pelm::platform::SetMessageBoxBackend(&backend); }
+    void TearDown() override { pelm::platform::SetMessageBoxBackend(previous); }
+    pelm::platform::MemoryMessageBoxBackend backend;
+    pelm::platform::MessageBoxBackend* previous = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MessageBoxTest, ButtonsAndIconCodes)
+{
+    struct Case { int32_t buttons, icon; MessageBoxButtons shown; MessageBoxIcon shownIcon; };
+    const Case cases[] = {
+        {0, 0, MessageBoxButtons::Ok, MessageBoxIcon::None},
+        {1, 2, MessageBoxButtons::OkCancel, MessageBoxIcon::Information},
+        {2, 4, MessageBoxButtons::YesNo, MessageBoxIcon::Error},
+        {2, 3, MessageBoxButtons::Ok, MessageBoxIcon::Warning},  // a warning offers OK alone
+        {7, 9, MessageBoxButtons::Ok, MessageBoxIcon::None},
+    };
+    for (const Case& c : cases) {
+        backend.requests.clear();
+        backend.Script(MessageBoxAnswer::Ok);
+        EXPECT_EQ(QelMessageBox("text", "caption", c.buttons, c.icon), 1);
+        ASSERT_EQ(backend.requests.size(), 1u);
+        EXPECT_EQ(backend.requests[0].buttons, c.shown) << c.buttons << "/" << c.icon;
+        EXPECT_EQ(backend.requests[0].icon, c.shownIcon) << c.buttons << "/" << c.icon;
+        EXPECT_EQ(backend.requests[0].text, "text");
+        EXPECT_EQ(backend.requests[0].caption, "caption");
+        EXPECT_EQ(backend.requests[0].owner, nullptr);
+    }
+}
+
+TEST_F(MessageBoxTest, AnswerCodes)
+{
+    const std::pair<MessageBoxAnswer, int32_t> cases[] = {
+        {MessageBoxAnswer::Ok, 1},      {MessageBoxAnswer::Yes, 1},      {MessageBoxAnswer::Cancel, 2},
+        {MessageBoxAnswer::No, 2},      {MessageBoxAnswer::NotShown, 2}, {MessageBoxAnswer::Abort, -1},
+        {MessageBoxAnswer::Retry, -1},  {MessageBoxAnswer::Ignore, -1},  {MessageBoxAnswer::TryAgain, -1},
+        {MessageBoxAnswer::Continue, -1},
+    };
+    for (auto [answer, code] : cases) {
+        backend.Script(answer);
+        EXPECT_EQ(QelMessageBox("t", "c", 1, 0), code) << static_cast<int>(answer);
+    }
+}
+
+TEST_F(MessageBoxTest, OwnedBoxCarriesItsWindow)
+{
+    const auto* window = reinterpret_cast<const CQelWindow*>(&backend);
+    backend.Script(MessageBoxAnswer::Yes);
+    EXPECT_EQ(QelMessageBoxOwned("t", "c", window, 2, 0), 1);
+    EXPECT_EQ(backend.requests.back().owner, window);
+    EXPECT_EQ(QelMessageBoxOwned(nullptr, nullptr, nullptr, 0, 0), 2);
+    EXPECT_EQ(backend.requests.back().owner, nullptr);
+    EXPECT_EQ(backend.requests.back().text, "");
+}
+
+TEST(QelMessageBoxDefault, WithoutBackendAnswersNotShown)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QelMessageBox("Failed to load a bank file.", "Halvo", 0, 4), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load a bank file."), std::string::npos);
+}
+
+TEST(QelSwapBytes, SingleAndArrays)
+{
+    uint32_t value = 0x11223344;
+    QelSwapBytes32(&value);
+    EXPECT_EQ(value, 0x44332211u);
+    uint32_t values[10];
+    for (uint32_t i = 0; i < 10; ++i)
+        values[i] = 0x01020300u + i;
+    QelSwapBytes32Array(values, 0);
+    QelSwapBytes32Array(values, -1);
+    EXPECT_EQ(values[0], 0x01020300u);
+    QelSwapBytes32Array(values, 9);
+    for (uint32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(values[i], (i << 24) | 0x00030201u);
+    EXPECT_EQ(values[9], 0x01020309u);
+}
+
+TEST(QelCpuFeatures, AnswersTheDefinedBitsOnly)
+{
+    uint32_t bits = QelGetCpuFeatures();
+    EXPECT_EQ(bits & ~(1u | 4u | 8u | 64u), 0u);
+#if defined(__x86_64__)
+    // Every x86-64 processor has MMX, SSE and SSE2.
+    EXPECT_EQ(bits & 13u, 13u);
+    if (__builtin_cpu_supports("sse3")) {
+        EXPECT_EQ(bits, 77u);
+    }
+#endif
+    EXPECT_EQ(QelGetCpuFeatures(), bits);
+    EXPECT_EQ(QelGetCpuFeatureCache(), 1u);
+}
+
+TEST(QelInstanceHandle, KeepsWhatWasSet)
+{
+    int module = 0;
+    QelSetInstanceHandle(&module);
+    EXPECT_EQ(QelGetInstanceHandle(), &module);
+    QelSetInstanceHandle(nullptr);
+    EXPECT_EQ(QelGetInstanceHandle(), nullptr);
+}
+
+TEST(QelResources, IntegerIdsAndNamedLookups)
+{
+    QelResourceHandle bank = QelLoadResource("afxb", 3);
+    ASSERT_NE(bank, nullptr);
+    ASSERT_EQ(QelSizeofResource(bank), 4u);
+    EXPECT_EQ(std::memcmp(QelLockResource(bank), "AFXB", 4), 0);
+    EXPECT_EQ(QelLoadResource("AFxP", 3), nullptr);
+    EXPECT_EQ(QelLockResource(nullptr), nullptr);
+    EXPECT_EQ(QelSizeofResource(nullptr), 0u);
+
+    EXPECT_EQ(QelLoadNamedResource("PNG", "KNOB_2X"), nullptr);
+    pelm::platform::OverrideResource("PNG", "KNOB_2X", {1, 2});
+    QelResourceHandle knob = QelLoadNamedResource("png", "knob_2x");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(QelSizeofResource(knob), 2u);
+    pelm::platform::ClearResourceOverrides();
+}
+
+TEST(QelTime, MonotonicMilliseconds)
+{
+    uint32_t first = timeGetTime();
+    uint32_t second = timeGetTime();
+    EXPECT_LE(second - first, 1000u);
+    QelTrace("CQelTest::Trace - %s", "ignored");
+}
