@@ -1,0 +1,369 @@
+#include "effects/CZ4410FxDsp.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "effects/FxDryWetLaw.h"
+#include "engine/ParamQuantise.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+// Peaks and their read flags are shared with the editor's refresh: 32-bit relaxed
+// loads and stores are the only synchronisation they need.
+float LoadFloat(float& f) { return std::atomic_ref<float>(f).load(std::memory_order_relaxed); }
+void StoreFloat(float& f, float v) { std::atomic_ref<float>(f).store(v, std::memory_order_relaxed); }
+uint32_t LoadFlag(uint32_t& f) { return std::atomic_ref<uint32_t>(f).load(std::memory_order_relaxed); }
+void StoreFlag(uint32_t& f, uint32_t v) { std::atomic_ref<uint32_t>(f).store(v, std::memory_order_relaxed); }
+
+int32_t DModSlotOf(int32_t index) { return (index - 16) / 4; }
+int32_t DModFieldOf(int32_t index) { return (index - 16) % 4; }  // 0 source, 1 amount, 2 value, 3 none
+
+// Source number of a normalised source value as the displays read it.
+int32_t DisplayedSource(float value) {
+    const auto n = static_cast<int32_t>(value * 13.0f + 0.0001f);
+    return n < 0 ? 0 : (n > 12 ? 12 : n);
+}
+
+}  // namespace
+
+CZ4410FxDsp::CZ4410FxDsp(FxWorkArea* area, int32_t capacity) {
+    if (area == nullptr) {
+        area = CreateSharedWork();
+        m_pOwnWorkArea = area;
+        m_ownsWorkArea = area != nullptr;
+    }
+    m_pWorkArea = area;
+    if (capacity > 0) {
+        void* block = FxAllocate(sizeof(FxParamEvent) * static_cast<size_t>(capacity));
+        if (block != nullptr) {
+            m_pEvents = new (block) FxParamEvent[capacity];
+            m_capacity = capacity;
+        }
+    }
+}
+
+CZ4410FxDsp::~CZ4410FxDsp() {
+    FxFree(m_pEvents);
+    if (m_ownsWorkArea) FreeSharedWork(m_pOwnWorkArea);
+}
+
+// --- queue ---
+
+void CZ4410FxDsp::Push(const FxParamEvent& event) {
+    if (m_count >= m_capacity) FlushParamEvents();
+    if (m_capacity == 0) {
+        event.Apply();
+        return;
+    }
+    m_pEvents[m_count++] = event;
+}
+
+void CZ4410FxDsp::PushParamEvent(float* target, float value, int32_t sampleOffset) {
+    if (sampleOffset <= 0) {
+        *target = value;
+        return;
+    }
+    FxParamEvent e;
+    e.sampleOffset = sampleOffset;
+    e.kind = FxParamEvent::kWord;
+    e.target = target;
+    std::memcpy(&e.value.word, &value, sizeof(value));
+    Push(e);
+}
+
+void CZ4410FxDsp::PushParamEventInt(int32_t* target, int32_t value, int32_t sampleOffset) {
+    if (sampleOffset <= 0) {
+        *target = value;
+        return;
+    }
+    FxParamEvent e;
+    e.sampleOffset = sampleOffset;
+    e.kind = FxParamEvent::kWord;
+    e.target = target;
+    std::memcpy(&e.value.word, &value, sizeof(value));
+    Push(e);
+}
+
+void CZ4410FxDsp::PushParamEventVec4(float* target, const float (&value)[4], int32_t sampleOffset) {
+    if (sampleOffset <= 0) {
+        std::memcpy(target, value, sizeof(value));
+        return;
+    }
+    FxParamEvent e;
+    e.sampleOffset = sampleOffset;
+    e.kind = FxParamEvent::kVector4;
+    e.target = target;
+    std::memcpy(e.value.vec, value, sizeof(value));
+    Push(e);
+}
+
+void CZ4410FxDsp::FlushParamEvents() {
+    for (int32_t i = m_readIndex; i < m_count; ++i) m_pEvents[i].Apply();
+    EndBlock();
+}
+
+void CZ4410FxDsp::PushLaneTarget(int lane, float target, int32_t sampleOffset) {
+    FxCommonState& c = Common();
+    PushParamEvent(&c.target[lane], target, sampleOffset);
+    PushParamEvent(&c.increment[lane], SmoothIncrement(c.coefficient[lane], target), sampleOffset);
+}
+
+// --- parameters ---
+
+float CZ4410FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    FxCommonState& c = Common();
+    switch (index) {
+        case kFxParamOnOff: {
+            const float b = value >= 0.5f ? 1.0f : 0.0f;
+            PushLaneTarget(kLaneBypass, b, sampleOffset);
+            return b;
+        }
+        case kFxParamDryWet:
+            c.dryWetRaw = value;
+            UpdateDryWetDMod(sampleOffset);
+            return value;
+        case kFxParamInputGain:
+            PushLaneTarget(kLaneInputGain, CommonGainFromNorm(value), sampleOffset);
+            return value;
+        case kFxParamOutputGain:
+            PushLaneTarget(kLaneOutputGain, CommonGainFromNorm(value), sampleOffset);
+            return value;
+        case kFxParamDryWetDModSource:
+            c.dryWetDModSource = NormToStep(value, kFxDModSourceCount, 0);
+            UpdateDryWetDModValue();
+            UpdateDryWetDMod(sampleOffset);
+            return StepToNorm(c.dryWetDModSource, kFxDModSourceCount, 0);
+        case kFxParamDryWetDModAmount:
+            c.dryWetDModAmount = value;
+            UpdateDryWetDMod(sampleOffset);
+            return value;
+        case kFxParamDryWetDModValue:
+            c.dryWetDModValue = value;
+            UpdateDryWetDModValue();
+            UpdateDryWetDMod(sampleOffset);
+            return value;
+        default:
+            break;
+    }
+    if (index >= 16 && index <= 30) {
+        const int32_t k = DModSlotOf(index);
+        switch (DModFieldOf(index)) {
+            case 0:
+                c.dmodSource[k] = NormToStep(value, kFxDModSourceCount, 0);
+                UpdateDModValue(k);
+                return StepToNorm(c.dmodSource[k], kFxDModSourceCount, 0);
+            case 1:
+                c.dmodAmount[k] = value;
+                return value;
+            case 2:
+                c.dmodValue[k] = value;
+                UpdateDModValue(k);
+                return value;
+            default:
+                break;
+        }
+    }
+    return value;
+}
+
+float CZ4410FxDsp::GetParameter(int32_t index) {
+    const FxCommonState& c = Common();
+    switch (index) {
+        case kFxParamOnOff: return c.target[kLaneBypass];
+        case kFxParamDryWet: return c.dryWetRaw;
+        case kFxParamInputGain: return c.target[kLaneInputGain];
+        case kFxParamOutputGain: return c.target[kLaneOutputGain];
+        case kFxParamDryWetDModSource: return static_cast<float>(c.dryWetDModSource) / 13.0f;
+        case kFxParamDryWetDModAmount: return c.dryWetDModAmount;
+        case kFxParamDryWetDModValue: return c.dryWetDModValue;
+        default: break;
+    }
+    if (index >= 16 && index <= 30) {
+        const int32_t k = DModSlotOf(index);
+        switch (DModFieldOf(index)) {
+            case 0: return static_cast<float>(c.dmodSource[k]) / 13.0f;
+            case 1: return c.dmodAmount[k];
+            case 2: return c.dmodValue[k];
+            default: break;
+        }
+    }
+    return 0.0f;
+}
+
+float CZ4410FxDsp::GetParameterDefault(int32_t index) {
+    switch (index) {
+        case kFxParamDryWet: return 1.0f;
+        case kFxParamInputGain:
+        case kFxParamOutputGain: return kFxDefaultGainNorm;
+        case kFxParamDryWetDModAmount:
+        case kFxParamDryWetDModValue: return 0.5f;
+        default: break;
+    }
+    if (index >= 16 && index <= 30) {
+        const int32_t field = DModFieldOf(index);
+        if (field == 1 || field == 2) return 0.5f;
+    }
+    return 0.0f;
+}
+
+void CZ4410FxDsp::GetParameterLabel(int32_t index, char* text) { GetCommonParamLabel(index, text); }
+
+void CZ4410FxDsp::GetParameterName(int32_t index, char* text) { GetCommonParamName(index, text); }
+
+void CZ4410FxDsp::GetParameterDisplay(int32_t index, char* text, float value) {
+    if (text == nullptr) return;
+    const FxCommonState& c = Common();
+    switch (index) {
+        case kFxParamOnOff:
+            CopyFxText(text, value >= 0.5f ? "Off" : "On");
+            return;
+        case kFxParamDryWet: {
+            const int32_t s = NormToStep(value, 101, 0);
+            char buffer[32];
+            std::snprintf(buffer, sizeof(buffer), "%03d:%03d", static_cast<int>(100 - s), static_cast<int>(s));
+            CopyFxText(text, buffer);
+            return;
+        }
+        case kFxParamInputGain:
+        case kFxParamOutputGain:
+            FormatGainDb(CommonGainFromNorm(value), text);
+            return;
+        case kFxParamDryWetDModSource:
+            CopyFxText(text, DModSourceNames[DisplayedSource(value)]);
+            return;
+        case kFxParamDryWetDModAmount:
+            FormatSigned3x1(value * 200.0f - 100.0f, text);
+            return;
+        case kFxParamDryWetDModValue:
+            FormatSigned3x1(c.dryWetDModBipolar, text);
+            return;
+        default:
+            break;
+    }
+    if (index >= 16 && index <= 30) {
+        const int32_t k = DModSlotOf(index);
+        switch (DModFieldOf(index)) {
+            case 0: CopyFxText(text, DModSourceNames[DisplayedSource(value)]); return;
+            case 1: FormatSigned3x1(value * 200.0f - 100.0f, text); return;
+            case 2: FormatSigned3x1(c.dmodBipolar[k], text); return;
+            default: break;
+        }
+    }
+    text[0] = '\0';
+}
+
+bool CZ4410FxDsp::StringToParameter(int32_t, const char*) { return false; }
+
+void CZ4410FxDsp::SetTempo(float bpm) { Common().tempo = bpm; }
+
+// --- peaks ---
+
+float CZ4410FxDsp::GetInputPeak(int32_t channel) {
+    if (channel < 0 || channel > 1) return 0.0f;
+    FxCommonState& c = Common();
+    const float peak = LoadFloat(c.inputPeak[channel]);
+    StoreFlag(c.inputPeakRead[channel], 1u);
+    return peak;
+}
+
+float CZ4410FxDsp::GetOutputPeak(int32_t channel) {
+    if (channel < 0 || channel > 1) return 0.0f;
+    FxCommonState& c = Common();
+    const float peak = LoadFloat(c.outputPeak[channel]);
+    StoreFlag(c.outputPeakRead[channel], 1u);
+    return peak;
+}
+
+void CZ4410FxDsp::BeginBlock() {
+    FxCommonState& c = Common();
+    for (int ch = 0; ch < 2; ++ch) {
+        if (LoadFlag(c.inputPeakRead[ch]) != 0u) {
+            StoreFloat(c.inputPeak[ch], 0.0f);
+            StoreFlag(c.inputPeakRead[ch], 0u);
+        }
+        if (LoadFlag(c.outputPeakRead[ch]) != 0u) {
+            StoreFloat(c.outputPeak[ch], 0.0f);
+            StoreFlag(c.outputPeakRead[ch], 0u);
+        }
+    }
+}
+
+void CZ4410FxDsp::ClearPeaks() { StorePeaks(0.0f, 0.0f, 0.0f, 0.0f); }
+
+void CZ4410FxDsp::StorePeaks(float inL, float inR, float outL, float outR) {
+    FxCommonState& c = Common();
+    StoreFloat(c.inputPeak[0], inL);
+    StoreFloat(c.inputPeak[1], inR);
+    StoreFloat(c.outputPeak[0], outL);
+    StoreFloat(c.outputPeak[1], outR);
+}
+
+float CZ4410FxDsp::GetMeter(int32_t) { return 0.0f; }
+
+// --- dynamic modulation ---
+
+void CZ4410FxDsp::UpdateDryWetDMod(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    PushLaneTarget(kLaneDryWet, EffectiveDryWet(c.dryWetRaw, c.dryWetDModAmount, c.dryWetDModBipolar), sampleOffset);
+}
+
+void CZ4410FxDsp::UpdateDModValue(int32_t slot) {
+    if (slot < 0 || slot >= kFxDModSlotCount) return;
+    FxCommonState& c = Common();
+    c.dmodBipolar[slot] = c.dmodSource[slot] != 0 ? 2.0f * c.dmodValue[slot] - 1.0f : 0.0f;
+}
+
+void CZ4410FxDsp::UpdateDryWetDModValue() {
+    FxCommonState& c = Common();
+    c.dryWetDModBipolar = c.dryWetDModSource != 0 ? 2.0f * c.dryWetDModValue - 1.0f : 0.0f;
+}
+
+// --- lifecycle ---
+
+void CZ4410FxDsp::SetSampleRate(float rate) {
+    FxCommonState& c = Common();
+    c.sampleRate = rate;
+    const float coefficient = SmoothingCoefficient(rate);
+    for (int k = 0; k < 4; ++k) {
+        c.coefficient[k] = coefficient;
+        c.coefficient2[k] = coefficient;
+        c.increment[k] = SmoothIncrement(coefficient, c.target[k]);
+    }
+}
+
+void CZ4410FxDsp::SetBlockSize(int32_t frames) { Common().blockSize = frames; }
+
+void CZ4410FxDsp::Reset() {
+    FxCommonState& c = Common();
+    c.smoothed[kLaneBypass] = 1.0f;
+    c.smoothed[kLaneDryWet] = 0.0f;
+    c.smoothed[kLaneInputGain] = 0.0f;
+    c.smoothed[kLaneOutputGain] = 0.0f;
+    ClearPeaks();
+    FlushParamEvents();
+}
+
+void CZ4410FxDsp::InitState() { UpdateDryWetDMod(0); }
+
+void CZ4410FxDsp::EndBlock() {
+    m_readIndex = 0;
+    m_count = 0;
+}
+
+float CZ4410FxDsp::MapDisplayValue(float value) { return value; }
+
+void CZ4410FxDsp::AttachWorkArea(FxWorkArea* area) {
+    m_pWorkArea = area;
+    if (area != nullptr) area->common = kFxCommonStateTemplate;
+}
+
+void CZ4410FxDsp::FormatPan(float value, char* text) {
+    const float m = MapDisplayValue(value);
+    FormatPanMapped(m, m < 0.0f ? MapDisplayValue(-m) : 0.0f, text);
+}
+
+}  // namespace pelm::z4410
