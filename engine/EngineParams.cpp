@@ -1,0 +1,306 @@
+// The parameter front door, the setter of every engine id and the values the
+// engine starts with.
+
+#include "engine/EngineParams.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/HalvoDsp.h"
+
+namespace pelm::z4410::halvo {
+
+namespace {
+
+// Four-position switches: 0 below 0.25, 1 below 0.5, 2 below 0.75, else 3.
+int32_t FourWaySwitch(float v) {
+    if (v >= 0.75f) return 3;
+    if (v >= 0.5f) return 2;
+    if (v >= 0.25f) return 1;
+    return 0;
+}
+
+constexpr float kVco1Scales[4] = {-24.0f, -12.0f, 0.0f, 12.0f};
+constexpr float kVco2Scales[4] = {-12.0f, 0.0f, 12.0f, 24.0f};
+
+// Ids whose setters read a rate-dependent table; a new rate re-applies them.
+constexpr int32_t kRateDependentIds[] = {
+    kParamPortamentoTime, kParamMgFrequency, kParamEg1Delay, kParamEg1Attack, kParamEg1Release,
+    kParamEg2Hold, kParamEg2Attack, kParamEg2Decay, kParamEg2Release, kParamEspSignalLevel,
+    kParamEspLowCut, kParamEspHighCut,
+};
+
+}  // namespace
+
+const std::array<CHalvoDsp::Setter, kEngineParamCount> CHalvoDsp::DspParamSetterTable = {
+    &CHalvoDsp::SetVco1Waveform,     // 0
+    &CHalvoDsp::SetVco1PulseWidth,   // 1
+    &CHalvoDsp::SetVco1Scale,        // 2
+    &CHalvoDsp::SetPortamentoTime,   // 3
+    &CHalvoDsp::SetVco2Waveform,     // 4
+    &CHalvoDsp::SetVco2Tune,         // 5
+    &CHalvoDsp::SetVco2Scale,        // 6
+    &CHalvoDsp::SetFineTune,         // 7
+    &CHalvoDsp::SetVco1Level,        // 8
+    &CHalvoDsp::SetVco2Level,        // 9
+    &CHalvoDsp::SetPitchMgDepth,     // 10
+    &CHalvoDsp::SetPitchEgDepth,     // 11
+    &CHalvoDsp::SetHpfCutoff,        // 12
+    &CHalvoDsp::SetHpfPeak,          // 13
+    &CHalvoDsp::SetHpfMgDepth,       // 14
+    &CHalvoDsp::SetHpfEgDepth,       // 15
+    &CHalvoDsp::SetLpfCutoff,        // 16
+    &CHalvoDsp::SetLpfPeak,          // 17
+    &CHalvoDsp::SetLpfMgDepth,       // 18
+    &CHalvoDsp::SetLpfEgDepth,       // 19
+    &CHalvoDsp::SetMgWaveform,       // 20
+    &CHalvoDsp::SetMgFrequency,      // 21
+    &CHalvoDsp::SetEg1Delay,         // 22
+    &CHalvoDsp::SetEg1Attack,        // 23
+    &CHalvoDsp::SetEg1Release,       // 24
+    &CHalvoDsp::SetEg2Hold,          // 25
+    &CHalvoDsp::SetEg2Attack,        // 26
+    &CHalvoDsp::SetEg2Decay,         // 27
+    &CHalvoDsp::SetEg2Sustain,       // 28
+    &CHalvoDsp::SetEg2Release,       // 29
+    &CHalvoDsp::SetEspSignalLevel,   // 30
+    &CHalvoDsp::SetEspLowCut,        // 31
+    &CHalvoDsp::SetEspHighCut,       // 32
+    &CHalvoDsp::SetEspCvAdjust,      // 33
+    &CHalvoDsp::SetEspThreshold,     // 34
+    &CHalvoDsp::SetVolume,           // 35
+    &CHalvoDsp::SetWheel,            // 36
+    &CHalvoDsp::SetMomentarySwitch,  // 37
+    &CHalvoDsp::SetVoiceMode,        // 38
+    &CHalvoDsp::SetTriggerMode,      // 39
+    &CHalvoDsp::SetNothing,          // 40
+    &CHalvoDsp::SetPan,              // 41
+    &CHalvoDsp::SetTranspose,        // 42
+    &CHalvoDsp::SetPitchBendRange,   // 43
+    &CHalvoDsp::SetAnalog,           // 44
+    &CHalvoDsp::SetUnisonDetune,     // 45
+    &CHalvoDsp::SetExt1PulseWidth,   // 46
+    &CHalvoDsp::SetExt1Vco2Pitch,    // 47
+    nullptr,                         // 48
+    &CHalvoDsp::SetExt1HpfCutoff,    // 49
+    nullptr,                         // 50
+    &CHalvoDsp::SetExt1LpfCutoff,    // 51
+    nullptr,                         // 52
+    &CHalvoDsp::SetExt1Amplifier,    // 53
+    nullptr,                         // 54
+    nullptr,                         // 55
+    &CHalvoDsp::SetExt2Fm,           // 56
+    &CHalvoDsp::SetExt2HpfCutoff,    // 57
+    &CHalvoDsp::SetExt2HpfMgDepth,   // 58
+    &CHalvoDsp::SetExt2LpfCutoff,    // 59
+    &CHalvoDsp::SetExt2LpfMgDepth,   // 60
+    nullptr,                         // 61
+    &CHalvoDsp::SetPolyVoices,       // 62
+    &CHalvoDsp::SetUnisonVoices,     // 63
+    &CHalvoDsp::SetUnisonSpread,     // 64
+    &CHalvoDsp::SetExtAudioIn,       // 65
+    &CHalvoDsp::SetEspAudioIn,       // 66
+    &CHalvoDsp::SetExtAudioInputGain,   // 67
+    &CHalvoDsp::SetExtAudioOutputGain,  // 68
+};
+
+void CHalvoDsp::SetParameter(int32_t /*time*/, int32_t id, float value) {
+    if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(kEngineParamCount)) return;
+    // A non-finite value would reach the curve tables as an index.
+    if (!std::isfinite(value)) value = 0.0f;
+    float v = (value + 1.0f) - 1.0f;
+    v = v <= 0.00001f ? 0.0f : std::min(v, 1.0f);
+    paramValues_[id] = v;
+    if (const Setter setter = DspParamSetterTable[id]) (this->*setter)(v);
+}
+
+void CHalvoDsp::SetSampleRate(float rate) {
+    if (!std::isfinite(rate) || rate <= 0.0f) return;
+    sampleRate_ = rate;
+    rates_.Build(rate, masterTuneFactor_);
+    fade_.SetStep(rates_.fadeStep);
+    controlCounter_ = 0;
+    for (const int32_t id : kRateDependentIds) (this->*DspParamSetterTable[id])(paramValues_[id]);
+}
+
+void CHalvoDsp::ApplyDefaults() {
+    for (int32_t id : {0, 1, 2, 3, 4, 6, 10, 11, 12, 13, 14, 15, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27,
+                       29, 30, 31, 32, 33, 34, 37, 38, 39, 44, 45, 62, 63, 64})
+        SetParameter(0, id, 0.0f);
+    for (int32_t id : {5, 7, 20, 36, 41, 42, 46, 47, 49, 51, 53, 56, 57, 58, 59, 60}) SetParameter(0, id, 0.5f);
+    for (int32_t id : {8, 9, 16, 28, 35, 43}) SetParameter(0, id, 1.0f);
+#if defined(EFFECT_INPUT_EDITION)
+    extAudioInOn_ = 1;
+    espAudioInOn_ = 1;
+    extInputGain_ = 0.25f;
+    extOutputGain_ = 0.25f;
+#else
+    extAudioInOn_ = 0;
+    espAudioInOn_ = 0;
+    extInputGain_ = 0.0f;
+    extOutputGain_ = 0.0f;
+#endif
+    for (int32_t which = 0; which < 2; ++which) SetExtModSource(which, 0);
+    mgTempoSync_ = false;
+    control_.SetTarget(kBankPitchBend, 0.0f);
+
+    // Smoothed values start where their consumers read 0.
+    constexpr float kControlStart[kControlBankSize] = {
+        3.0f, 207.0f, 207.0f, 1.0f, 36.0f, 1.0f, 1.0f,
+        128.0f, 0.0f, kFilterModScale, kFilterModScale,
+        128.0f, 0.0f, kFilterModScale, kFilterModScale,
+        1.0f, 2.0f, 2.0f, 256.0f, 256.0f, 414.0f, 256.0f, kExtFilterModOffset, 256.0f, kExtFilterModOffset,
+        1.5f, 1.5f, 0.0f,
+    };
+    for (int32_t i = 0; i < kControlBankSize; ++i) control_.SetValue(i, kControlStart[i]);
+    constexpr float kSampleStart[kSampleBankSize] = {0.6666f, 1.0f, 1.0f, 1.0f, 2.0f};
+    for (int32_t i = 0; i < kSampleBankSize; ++i) perSample_.SetValue(i, kSampleStart[i]);
+}
+
+void CHalvoDsp::StepControlSmoothing() { control_.Step(); }
+
+void CHalvoDsp::StepSampleSmoothing() { perSample_.Step(); }
+
+// --- Setters ---
+
+void CHalvoDsp::SetVco1Waveform(float v) {
+    vco1Waveform_ = FourWaySwitch(v);
+    SelectOscillatorStages();
+}
+void CHalvoDsp::SetVco1PulseWidth(float v) { control_.SetTarget(kBankPulseWidth, v + 1.0f); }
+void CHalvoDsp::SetVco1Scale(float v) { vco1Scale_ = kVco1Scales[FourWaySwitch(v)]; }
+void CHalvoDsp::SetPortamentoTime(float v) { portamentoCoefficient_ = CurveLookup(rates_.portamento, v); }
+void CHalvoDsp::SetVco2Waveform(float v) {
+    vco2Waveform_ = FourWaySwitch(v);
+    SelectOscillatorStages();
+}
+void CHalvoDsp::SetVco2Tune(float v) { control_.SetTarget(kBankVco2Tune, 24.0f * (v + 1.0f)); }
+void CHalvoDsp::SetVco2Scale(float v) { vco2Scale_ = kVco2Scales[FourWaySwitch(v)]; }
+void CHalvoDsp::SetFineTune(float v) { control_.SetTarget(kBankFineTune, 2.0f * v + 2.0f); }
+void CHalvoDsp::SetVco1Level(float v) { control_.SetTarget(kBankVco1Level, CurveLookup(curves_.pot, v) + 1.0f); }
+void CHalvoDsp::SetVco2Level(float v) { control_.SetTarget(kBankVco2Level, CurveLookup(curves_.pot, v) + 1.0f); }
+void CHalvoDsp::SetPitchMgDepth(float v) {
+    control_.SetTarget(kBankPitchMgDepth, kMgDepthScale * (CurveLookup(curves_.pot, v) + 1.0f));
+}
+void CHalvoDsp::SetPitchEgDepth(float v) {
+    control_.SetTarget(kBankPitchEgDepth, kMgDepthScale * (CurveLookup(curves_.pot, v) + 1.0f));
+}
+void CHalvoDsp::SetHpfCutoff(float v) { control_.SetTarget(kBankHpfCutoff, 128.0f * (v + 1.0f)); }
+void CHalvoDsp::SetHpfPeak(float v) { control_.SetTarget(kBankHpfPeak, CurveLookup(curves_.peak, v)); }
+void CHalvoDsp::SetHpfMgDepth(float v) {
+    control_.SetTarget(kBankHpfMgDepth, kFilterModScale * (CurveLookup(curves_.pot, v) + 1.0f));
+}
+void CHalvoDsp::SetHpfEgDepth(float v) {
+    control_.SetTarget(kBankHpfEgDepth, kFilterModScale * (CurveLookup(curves_.pot, v) + 1.0f));
+}
+void CHalvoDsp::SetLpfCutoff(float v) { control_.SetTarget(kBankLpfCutoff, 128.0f * (v + 1.0f)); }
+void CHalvoDsp::SetLpfPeak(float v) { control_.SetTarget(kBankLpfPeak, CurveLookup(curves_.peak, v)); }
+void CHalvoDsp::SetLpfMgDepth(float v) {
+    control_.SetTarget(kBankLpfMgDepth, kFilterModScale * (CurveLookup(curves_.pot, v) + 1.0f));
+}
+void CHalvoDsp::SetLpfEgDepth(float v) {
+    control_.SetTarget(kBankLpfEgDepth, kFilterModScale * (CurveLookup(curves_.pot, v) + 1.0f));
+}
+void CHalvoDsp::SetMgWaveform(float v) {
+    const int32_t k = std::clamp(static_cast<int32_t>(1280.0f * v), 0, kMgShapeSize - 1);
+    mgShape_ = curves_.mgShape[k];
+    mgShapeInv_ = curves_.mgShapeInv[k];
+    mgShapeInvRest_ = curves_.mgShapeInvRest[k];
+}
+void CHalvoDsp::SetMgFrequency(float v) { mgIncrement_ = CurveLookup(rates_.mgRate, v); }
+void CHalvoDsp::SetEg1Delay(float v) { eg1Delay_ = CurveLookup(rates_.eg1Delay, v); }
+void CHalvoDsp::SetEg1Attack(float v) { eg1Attack_ = CurveLookup(rates_.eg1Attack, v); }
+void CHalvoDsp::SetEg1Release(float v) { eg1Release_ = CurveLookup(rates_.eg1Release, v); }
+void CHalvoDsp::SetEg2Hold(float v) { eg2Hold_ = CurveLookup(rates_.eg2Hold, v); }
+void CHalvoDsp::SetEg2Attack(float v) { eg2Attack_ = CurveLookup(rates_.eg2Attack, v); }
+void CHalvoDsp::SetEg2Decay(float v) { eg2Decay_ = CurveLookup(rates_.eg2Decay, v); }
+void CHalvoDsp::SetEg2Sustain(float v) { control_.SetTarget(kBankSustain, CurveLookup(curves_.sustain, v) + 1.0f); }
+void CHalvoDsp::SetEg2Release(float v) { eg2Release_ = CurveLookup(rates_.eg2Release, v); }
+void CHalvoDsp::SetEspSignalLevel(float v) {
+    espTarget_[kEspGain] = (CurveLookup(curves_.espGain, v) + 1.0f) * 0.01f;
+    espTarget_[kEspInputPole] = (CurveLookup(rates_.espInputPole, v) + 1.0f) * 0.01f;
+}
+void CHalvoDsp::SetEspLowCut(float v) { espTarget_[kEspLowCut] = (CurveLookup(rates_.espLowCut, v) + 1.0f) * 0.01f; }
+void CHalvoDsp::SetEspHighCut(float v) {
+    espTarget_[kEspHighCutA] = (CurveLookup(rates_.espHighCutA, v) + 1.0f) * 0.01f;
+    espTarget_[kEspHighCutB] = (CurveLookup(rates_.espHighCutB, v) + 1.0f) * 0.01f;
+}
+void CHalvoDsp::SetEspCvAdjust(float v) {
+    espTarget_[kEspCvAdjust] = (CurveLookup(curves_.espCvAdjust, v) + 1.0f) * 0.01f;
+}
+void CHalvoDsp::SetEspThreshold(float v) {
+    espTarget_[kEspThreshold] = (CurveLookup(curves_.espThreshold, v) + 1.0f) * 0.01f;
+}
+void CHalvoDsp::SetVolume(float v) {
+    if (v < 0.1f) {
+        perSample_.SetTarget(kSmoothVolume, 1.0f);
+        if (v == 0.0f && Running()) Stop();
+    } else {
+        perSample_.SetTarget(kSmoothVolume, v + 1.0f);
+        if (!Running()) Start();
+    }
+}
+void CHalvoDsp::SetWheel(float v) { perSample_.SetTarget(kSmoothWheel, (2.0f * v + 1.0f) * 0.3333f); }
+void CHalvoDsp::SetMomentarySwitch(float v) {
+    switchPressed_ = v > 0.0f;
+    const float state = switchPressed_ ? 0.0f : 1.0f;
+    for (VoiceBlock& b : blocks_) std::fill(std::begin(b.switchState), std::end(b.switchState), state);
+}
+void CHalvoDsp::SetVoiceMode(float v) {
+    polyMode_ = v >= 0.5f;
+    ApplyLayout();
+}
+void CHalvoDsp::SetTriggerMode(float v) { multiTrigger_ = v >= 0.5f; }
+void CHalvoDsp::SetNothing(float) {}
+void CHalvoDsp::SetPan(float v) { perSample_.SetTarget(kSmoothPan, 2.0f * v); }
+void CHalvoDsp::SetTranspose(float v) {
+    // The first k whose threshold (2k + 1)/96 lies above v, accumulated in float.
+    float threshold = 0.010416667f;
+    transpose_ = 24;
+    for (int32_t k = 0; k < 48; ++k) {
+        if (threshold > v) {
+            transpose_ = k - 24;
+            break;
+        }
+        threshold += 0.020833334f;
+    }
+}
+void CHalvoDsp::SetPitchBendRange(float v) { bendRange_ = 12.0f * v; }
+void CHalvoDsp::SetAnalog(float v) { analog_ = v; }
+void CHalvoDsp::SetUnisonDetune(float v) {
+    unisonDetune_ = v;
+    ApplyUnisonDetune();
+}
+void CHalvoDsp::SetExt1PulseWidth(float v) { control_.SetTarget(kBankExt1PulseWidth, 2.0f * v + 1.0f); }
+void CHalvoDsp::SetExt1Vco2Pitch(float v) { control_.SetTarget(kBankExt1Vco2Pitch, 2.0f * v + 1.0f); }
+void CHalvoDsp::SetExt1HpfCutoff(float v) { control_.SetTarget(kBankExt1HpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
+void CHalvoDsp::SetExt1LpfCutoff(float v) { control_.SetTarget(kBankExt1LpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
+void CHalvoDsp::SetExt1Amplifier(float v) { perSample_.SetTarget(kSmoothExt1Amplifier, 2.0f * v + 1.0f); }
+void CHalvoDsp::SetExt2Fm(float v) { control_.SetTarget(kBankExt2Fm, kMgDepthScale * (2.0f * v + 1.0f)); }
+void CHalvoDsp::SetExt2HpfCutoff(float v) { control_.SetTarget(kBankExt2HpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
+void CHalvoDsp::SetExt2HpfMgDepth(float v) {
+    control_.SetTarget(kBankExt2HpfMgDepth, kFilterModScale * (2.0f * v + 1.0f));
+}
+void CHalvoDsp::SetExt2LpfCutoff(float v) { control_.SetTarget(kBankExt2LpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
+void CHalvoDsp::SetExt2LpfMgDepth(float v) {
+    control_.SetTarget(kBankExt2LpfMgDepth, kFilterModScale * (2.0f * v + 1.0f));
+}
+void CHalvoDsp::SetPolyVoices(float v) {
+    polyVoices_ = static_cast<int32_t>(32.0f * v + 1.0f);
+    ApplyLayout();
+}
+void CHalvoDsp::SetUnisonVoices(float v) {
+    unisonVoices_ = static_cast<int32_t>(16.0f * v + 1.0f);
+    ApplyLayout();
+}
+void CHalvoDsp::SetUnisonSpread(float v) { perSample_.SetTarget(kSmoothSpread, v + 1.0f); }
+void CHalvoDsp::SetExtAudioIn(float v) { extAudioInOn_ = v >= 0.5f ? 1 : 0; }
+void CHalvoDsp::SetEspAudioIn(float v) { espAudioInOn_ = v >= 0.5f ? 1 : 0; }
+void CHalvoDsp::SetExtAudioInputGain(float v) {
+    extInputGain_ = static_cast<float>(std::pow(10.0, (60.0 * v - 48.0) / 20.0));
+}
+void CHalvoDsp::SetExtAudioOutputGain(float v) {
+    extOutputGain_ = static_cast<float>(std::pow(10.0, (60.0 * v - 48.0) / 20.0));
+}
+
+}  // namespace pelm::z4410::halvo

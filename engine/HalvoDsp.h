@@ -1,0 +1,322 @@
+#pragma once
+// The voice engine: renders the synthesizer's stereo output sample by sample.
+// Timed actions (notes, bend, external-modulation values) go through the event
+// queue; parameters apply at the next sample. The engine has no thread and
+// takes no lock: its owner serialises every call, except TakeMeterSums and
+// GetStatusValue, which another thread may call at any time.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "engine/CurveTables.h"
+#include "engine/DspEventQueue.h"
+#include "engine/EngineParams.h"
+#include "engine/OutputStage.h"
+#include "engine/Prng.h"
+#include "engine/SignalTable.h"
+#include "engine/VoiceAllocator.h"
+#include "engine/VoiceBlock.h"
+#include "engine/Z4410Dsp.h"
+
+namespace pelm::z4410 {
+struct HalvoWaveTables;
+}
+
+namespace pelm::z4410::halvo {
+
+class CHalvoDsp : public CZ4410Dsp {
+public:
+    using Setter = void (CHalvoDsp::*)(float);
+    // Setter of each engine parameter id; nullptr where an id has none.
+    static const std::array<Setter, kEngineParamCount> DspParamSetterTable;
+
+    static constexpr int32_t kStatusCount = 4;
+    enum StatusIndex : int32_t {
+        kStatusMgRising = 0,   // modulation-generator triangle rising
+        kStatusKeyHeld = 1,    // at least one key held
+        kStatusEspEnvelope = 2,
+        kStatusEspTrigger = 3,
+    };
+
+    CHalvoDsp(float sampleRate, int32_t polyVoices);
+    ~CHalvoDsp() override;
+    CHalvoDsp(const CHalvoDsp&) = delete;
+    CHalvoDsp& operator=(const CHalvoDsp&) = delete;
+
+    // --- CZ4410Dsp ---
+    void Process(const float* const* inputs, float* const* outputs, int32_t frames) override;
+    void ProcessReplacing(const float* const* inputs, float* const* outputs, int32_t frames) override;
+    void SetParameter(int32_t time, int32_t id, float value) override;
+    void SetTuning(int32_t index, float value) override;
+    void SetExtModSource(int32_t which, int32_t source) override;
+    void SetExtModValue(uint32_t which, float value, int32_t time) override;
+    void NoteOn(int32_t time, uint32_t note, uint32_t velocity) override;
+    void NoteOff(int32_t time, uint32_t note) override;
+    void AllNotesOff(int32_t time) override;
+    void ResetVoices(int32_t time) override;
+    void ClearVoices() override;
+    void Start() override;
+    void Stop() override;
+    void SetSampleRate(float rate) override;
+    void SetMgTempoSync(int32_t on) override;
+    void SetMgSyncRate(float rate) override;
+    int32_t GetVersionCode() override;
+    void SetMute(int32_t on) override;
+    bool GetStateFlag() override;
+
+    // --- Plain members used by the plug-in ---
+    void PushPitchBend(int32_t time, uint32_t value);
+    void ConnectJacks(int32_t time, int32_t jackA, int32_t jackB, int32_t connect);
+    void ResetPatch();
+    void ApplyMgWaveformNow();
+    // Refresh thread, no lock: samples counted since the last call; copies the
+    // four status sums into out and starts counting afresh.
+    float TakeMeterSums(float* out);
+    // Refresh thread, no lock: status value 0..3 while running, else 0.
+    int32_t GetStatusValue(int32_t index) const;
+
+    // --- Parameter setters (DspParamSetterTable), v in [0, 1] ---
+    void SetVco1Waveform(float v);
+    void SetVco1PulseWidth(float v);
+    void SetVco1Scale(float v);
+    void SetPortamentoTime(float v);
+    void SetVco2Waveform(float v);
+    void SetVco2Tune(float v);
+    void SetVco2Scale(float v);
+    void SetFineTune(float v);
+    void SetVco1Level(float v);
+    void SetVco2Level(float v);
+    void SetPitchMgDepth(float v);
+    void SetPitchEgDepth(float v);
+    void SetHpfCutoff(float v);
+    void SetHpfPeak(float v);
+    void SetHpfMgDepth(float v);
+    void SetHpfEgDepth(float v);
+    void SetLpfCutoff(float v);
+    void SetLpfPeak(float v);
+    void SetLpfMgDepth(float v);
+    void SetLpfEgDepth(float v);
+    void SetMgWaveform(float v);
+    void SetMgFrequency(float v);
+    void SetEg1Delay(float v);
+    void SetEg1Attack(float v);
+    void SetEg1Release(float v);
+    void SetEg2Hold(float v);
+    void SetEg2Attack(float v);
+    void SetEg2Decay(float v);
+    void SetEg2Sustain(float v);
+    void SetEg2Release(float v);
+    void SetEspSignalLevel(float v);
+    void SetEspLowCut(float v);
+    void SetEspHighCut(float v);
+    void SetEspCvAdjust(float v);
+    void SetEspThreshold(float v);
+    void SetVolume(float v);
+    void SetWheel(float v);
+    void SetMomentarySwitch(float v);
+    void SetVoiceMode(float v);
+    void SetTriggerMode(float v);
+    void SetNothing(float v);
+    void SetPan(float v);
+    void SetTranspose(float v);
+    void SetPitchBendRange(float v);
+    void SetAnalog(float v);
+    void SetUnisonDetune(float v);
+    void SetExt1PulseWidth(float v);
+    void SetExt1Vco2Pitch(float v);
+    void SetExt1HpfCutoff(float v);
+    void SetExt1LpfCutoff(float v);
+    void SetExt1Amplifier(float v);
+    void SetExt2Fm(float v);
+    void SetExt2HpfCutoff(float v);
+    void SetExt2HpfMgDepth(float v);
+    void SetExt2LpfCutoff(float v);
+    void SetExt2LpfMgDepth(float v);
+    void SetPolyVoices(float v);
+    void SetUnisonVoices(float v);
+    void SetUnisonSpread(float v);
+    void SetExtAudioIn(float v);
+    void SetEspAudioIn(float v);
+    void SetExtAudioInputGain(float v);
+    void SetExtAudioOutputGain(float v);
+
+    // --- Read-only views for tests and diagnostics ---
+    bool Running() const { return running_.load(std::memory_order_relaxed); }
+    const VoiceLayout& Layout() const { return layout_; }
+    const VoiceAllocator& Voices() const { return voices_; }
+    const VoiceBlock& Block(int32_t b) const { return blocks_[b]; }
+    const RateTables& Rates() const { return rates_; }
+    const CurveTables& Curves() const { return curves_; }
+    const ControlSmoothingBank& ControlBank() const { return control_; }
+    const SampleSmoothingBank& SampleBank() const { return perSample_; }
+    const OutputFade& Fade() const { return fade_; }
+    int32_t PendingEvents() const { return queue_.Pending(); }
+    int32_t KeyCount(int32_t note) const { return keyCounts_[note]; }
+    int32_t Transpose() const { return transpose_; }
+    float PortamentoCoefficient() const { return portamentoCoefficient_; }
+    float Eg1DelayCoefficient() const { return eg1Delay_; }
+    float Eg1AttackCoefficient() const { return eg1Attack_; }
+    float Eg1ReleaseCoefficient() const { return eg1Release_; }
+    float Eg2HoldCoefficient() const { return eg2Hold_; }
+    float Eg2AttackCoefficient() const { return eg2Attack_; }
+    float Eg2DecayCoefficient() const { return eg2Decay_; }
+    float Eg2ReleaseCoefficient() const { return eg2Release_; }
+    float MgIncrement() const { return mgIncrement_; }
+    float ExtInputGain() const { return extInputGain_; }
+    float ExtOutputGain() const { return extOutputGain_; }
+    int32_t ExtAudioInOn() const { return extAudioInOn_; }
+    int32_t EspAudioInOn() const { return espAudioInOn_; }
+
+private:
+    template <bool kAdd>
+    void Render(const float* const* inputs, float* const* outputs, int32_t frames);
+    void QueueEvent(int32_t time, uint32_t type, uint32_t a, uint32_t b);
+    void DispatchEvent(const DspEvent& event);
+    void ApplyDefaults();
+    void SetStatus(int32_t index, int32_t value) { status_[index].store(value, std::memory_order_relaxed); }
+    int32_t Status(int32_t index) const { return status_[index].load(std::memory_order_relaxed); }
+
+    // Per-sample schedule, in order.
+    void StepNoteDelay();                    // 1
+    void ReadEffectInput(const float* const* inputs, int32_t i);  // effect-input edition only
+    void StepEnvelope2();                    // 5
+    void StepEnvelope1();
+    void StepNoiseSource();                  // 6
+    void StepNoiseFilters();                 // 7
+    void StepModGenerator();
+    void StepSampleHold();
+    void StepPatchAmplifier();
+    void StepEsp();
+    void StepControlSmoothing();             // 8, every fourth sample
+    void StepPortamento();
+    void StepPitch();
+    void StepCutoff();
+    void StepExtModSources();                // 9, every fourth sample
+    void StepSampleSmoothing();              // 10
+    void StepWheel();
+    void StepOscillators();                  // 11
+    void StepMixer();
+    void StepHighPass();
+    void StepLowPass();
+    void StepVoiceAmplifier();               // 12
+    void StepVoiceSum();
+    StereoSample StepOutput();               // 13
+    float OutputGain(float fadeLevel) const;
+
+    // Keyboard and voices.
+    void ApplyLayout();
+    void RebuildRecords();
+    void StartNote(int32_t note, int32_t velocity);
+    void EndNote(int32_t note);
+    void ReleaseAll();
+    void Reallocate();
+    void TriggerLanes(int32_t note, int32_t velocity, int32_t startLane);
+    void StartLaneNow(int32_t lane, int32_t note, int32_t velocity, bool setGlide);
+    void CompletePendingRestart(VoiceBlock& block, int32_t pos);
+    void ReleaseLane(int32_t lane);
+    void ApplyUnisonDetune();
+    void UpdateKeyHeld();
+    void SetPitchBend(uint32_t bend);
+    bool LaneIdle(int32_t lane) const;
+    bool KbdTriggerPatched() const;
+    bool Eg1TriggerPatched() const;
+    void SelectOscillatorStages();
+
+    // External modulation.
+    void ApplyExtModValue(uint32_t which, float value);
+    void ApplyNoteExtModOffsets(int32_t lane, int32_t note, int32_t velocity);
+
+    // --- Frame state ---
+    float sampleRate_ = 44100.0f;
+    DspEventQueue queue_;
+    std::atomic<bool> running_{true};
+    OutputFade fade_;
+    int32_t controlCounter_ = 0;
+    int32_t extModCounter_ = 0;
+    float sumLeft_ = 0.0f;
+    float sumRight_ = 0.0f;
+    std::atomic<float> meterCount_{0.0f};
+    std::array<std::atomic<float>, kStatusCount> meterSums_{};
+    std::array<std::atomic<int32_t>, kStatusCount> status_{};
+    bool stateFlag_ = false;
+
+    // Effect-input edition: input read per sample, gains of ids 65-68.
+    float extInputL_ = 0.0f;
+    float extInputR_ = 0.0f;
+    int32_t extAudioInOn_ = 0;
+    int32_t espAudioInOn_ = 0;
+    float extInputGain_ = 0.0f;
+    float extOutputGain_ = 0.0f;
+
+    // --- Tables and parameters ---
+    CurveTables curves_;
+    RateTables rates_;
+    ControlSmoothingBank control_;
+    SampleSmoothingBank perSample_;
+    std::array<float, kEngineParamCount> paramValues_{};  // last normalised value of each id
+    int32_t vco1Waveform_ = 0;
+    int32_t vco2Waveform_ = 0;
+    float vco1Scale_ = -24.0f;
+    float vco2Scale_ = -12.0f;
+    float portamentoCoefficient_ = 1.0f;
+    int32_t transpose_ = 0;
+    float bendRange_ = 12.0f;
+    float analog_ = 0.0f;
+    float unisonDetune_ = 0.0f;
+    bool polyMode_ = false;
+    bool multiTrigger_ = false;
+    int32_t polyVoices_ = 1;
+    int32_t unisonVoices_ = 1;
+    float eg1Delay_ = 0.0f;
+    float eg1Attack_ = 0.0f;
+    float eg1Release_ = 0.0f;
+    float eg2Hold_ = 0.0f;
+    float eg2Attack_ = 0.0f;
+    float eg2Decay_ = 0.0f;
+    float eg2Release_ = 0.0f;
+    float volumeTarget_ = 0.0f;
+
+    // Modulation generator (shape point with its reciprocals, increment, tempo sync).
+    float mgShape_ = 0.5f;
+    float mgShapeInv_ = 2.0f;
+    float mgShapeInvRest_ = 2.0f;
+    float mgIncrement_ = 0.0f;
+    bool mgTempoSync_ = false;
+    float mgSyncRate_ = 0.0f;
+    // Momentary switch: pressed while parameter 37 is above 0.
+    bool switchPressed_ = false;
+    // External-modulation route sources (0-14).
+    std::array<int32_t, 2> extModSource_{};
+    // Processor settings targets: gain, input pole, low cut, high cut A, high cut B, CV adjust, threshold.
+    enum EspSetting : int32_t { kEspGain = 0, kEspInputPole, kEspLowCut, kEspHighCutA, kEspHighCutB, kEspCvAdjust, kEspThreshold, kEspSettingCount };
+    std::array<float, kEspSettingCount> espTarget_{};
+
+    // --- Voices and keyboard ---
+    std::array<VoiceBlock, kVoiceBlockCount> blocks_{};
+    SignalTable signals_;
+    VoiceLayout layout_;
+    VoiceAllocator voices_;
+    Xorshift32 random_;
+    std::array<int32_t, 128> keyCounts_{};
+    int32_t lastNote_ = 60;
+    int32_t delayedLastNote_ = 60;
+    int32_t noteDelayCountdown_ = 0;
+    std::array<float, 32> driftPool_{};
+    int32_t driftCursor_ = 0;
+    std::array<float, 12> scaleOffsets_{};
+    float masterTuneFactor_ = 1.0f;
+
+    // --- Patch panel ---
+    bool initialGainPatched_ = false;
+    std::array<int32_t, kOutputJackCount> outputConnected_{};
+
+    // --- Oscillators ---
+    const HalvoWaveTables* waves_ = nullptr;
+    using OscillatorStage = void (*)(VoiceBlock&, const CHalvoDsp&);
+    OscillatorStage vco1Stage_ = nullptr;
+    OscillatorStage vco2Stage_ = nullptr;
+    uint32_t noiseRegister_ = 1;
+};
+
+}  // namespace pelm::z4410::halvo

@@ -1,0 +1,267 @@
+// Voice layout, note start and end, the mono key stack, portamento, unison
+// detune and stereo side, analog drift and tuning.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/HalvoDsp.h"
+
+namespace pelm::z4410::halvo {
+
+namespace {
+
+VoiceBlock& BlockOf(std::array<VoiceBlock, kVoiceBlockCount>& blocks, int32_t lane) {
+    return blocks[lane / kLanesPerBlock];
+}
+
+// Stereo side of copy c out of `copies`: alternate left (1) and right (2);
+// with an odd count of three or more the middle copy plays on both (0).
+int32_t CopySide(int32_t c, int32_t copies) {
+    if (copies == 1) return 0;
+    if (copies % 2 == 0) return c % 2 + 1;
+    const int32_t middle = copies / 2;
+    if (c < middle) return c % 2 + 1;
+    if (c == middle) return 0;
+    return (c - 1) % 2 + 1;
+}
+
+}  // namespace
+
+// --- Layout ---
+
+void CHalvoDsp::ApplyLayout() {
+    layout_ = VoiceLayout::From(polyVoices_, unisonVoices_);
+    RebuildRecords();
+    const float switchState = switchPressed_ ? 0.0f : 1.0f;
+    for (int32_t lane = 0; lane < kMaxLanes; ++lane) {
+        VoiceBlock& b = BlockOf(blocks_, lane);
+        const int32_t p = lane % kLanesPerBlock;
+        if (p == 0) b = VoiceBlock{};
+        b.note[p] = 60;
+        b.keyPitch[p] = b.glidePitch[p] = curves_.kbdCv[60];
+        b.vco1Phase[p] = random_.NextUnit();
+        b.vco2Phase[p] = random_.NextUnit();
+        b.eg1State[p] = kEnvIdle;
+        b.eg2State[p] = kEnvIdle;
+        b.kbdTrig[p] = kKbdTriggerReleased;
+        b.espTrigOut[p] = kEspTriggerIdle;
+        b.hpfPole[p] = rates_.hpfPole[0];
+        b.hpfFbPole[p] = rates_.fbPole[0];
+        b.hpfPeak[p] = 0.00001f;
+        b.lpfPole[p] = rates_.lpfPole[0];
+        b.lpfFbPole[p] = rates_.fbPole[0];
+        b.lpfPeak[p] = 0.00001f;
+        b.switchState[p] = switchState;
+    }
+    // Lanes that sound without a note when the amplifier's initial gain is patched.
+    if (polyMode_) {
+        for (int32_t u = 0; u < layout_.unison; ++u) {
+            const int32_t lane = u * layout_.noteSlots;
+            BlockOf(blocks_, lane).velocity[lane % kLanesPerBlock] = 1;
+        }
+    } else {
+        for (int32_t lane = 0; lane < layout_.totalLanes; ++lane) BlockOf(blocks_, lane).velocity[lane % kLanesPerBlock] = 1;
+    }
+    if (initialGainPatched_) {
+        for (int32_t b = 0; b < layout_.blocksInUse; ++b) blocks_[b].laneMask |= kMaskAllLanes;
+    }
+    ApplyUnisonDetune();
+    queue_.Clear();
+}
+
+void CHalvoDsp::RebuildRecords() { voices_.Rebuild(polyMode_, layout_.noteSlots); }
+
+void CHalvoDsp::ApplyUnisonDetune() {
+    const float d = unisonDetune_ * unisonDetune_;
+    const int32_t copies = polyMode_ ? layout_.unison : layout_.totalLanes;
+    for (int32_t lane = 0; lane < kMaxLanes; ++lane) {
+        VoiceBlock& b = BlockOf(blocks_, lane);
+        const int32_t p = lane % kLanesPerBlock;
+        if (lane >= layout_.totalLanes) {
+            b.unisonDetune[p] = 0.0f;
+            b.laneRoute[p] = 0;
+            continue;
+        }
+        const int32_t copy = polyMode_ ? lane / layout_.noteSlots : lane;
+        b.unisonDetune[p] = copies > 1 ? d - static_cast<float>(copy) * 2.0f * d / static_cast<float>(copies - 1) : 0.0f;
+        b.laneRoute[p] = CopySide(copy, copies);
+    }
+}
+
+// --- Notes ---
+
+bool CHalvoDsp::LaneIdle(int32_t lane) const {
+    return blocks_[lane / kLanesPerBlock].eg2State[lane % kLanesPerBlock] == kEnvIdle;
+}
+
+bool CHalvoDsp::KbdTriggerPatched() const { return signals_.IsPatched(0, kJackKbdTrigIn); }
+
+bool CHalvoDsp::Eg1TriggerPatched() const { return signals_.Input(0, kJackEg1TrigIn) != nullptr; }
+
+void CHalvoDsp::UpdateKeyHeld() {
+    const bool held = std::any_of(keyCounts_.begin(), keyCounts_.end(), [](int32_t c) { return c != 0; });
+    SetStatus(kStatusKeyHeld, held ? 1 : 0);
+}
+
+void CHalvoDsp::StartNote(int32_t note, int32_t velocity) {
+    if (keyCounts_[note] < std::numeric_limits<int32_t>::max()) ++keyCounts_[note];
+    SetStatus(kStatusKeyHeld, 1);
+    lastNote_ = note;
+    if (noteDelayCountdown_ == 0) noteDelayCountdown_ = rates_.noteDelayLength;
+    const int32_t record = voices_.Start(note, static_cast<uint32_t>(velocity), [this](uint32_t lane) {
+        return LaneIdle(static_cast<int32_t>(lane));
+    });
+    TriggerLanes(note, velocity, static_cast<int32_t>(voices_.Get(record).lane));
+}
+
+void CHalvoDsp::StartLaneNow(int32_t lane, int32_t note, int32_t velocity, bool setGlide) {
+    VoiceBlock& b = BlockOf(blocks_, lane);
+    const int32_t p = lane % kLanesPerBlock;
+    b.keyPitch[p] = curves_.kbdCv[note];
+    // Portamento starts from the note played at least 50 ms earlier.
+    if (setGlide) b.glidePitch[p] = curves_.kbdCv[delayedLastNote_];
+    b.kbdTrig[p] = 0.0f;
+    b.note[p] = note;
+    b.velocity[p] = velocity;
+    ApplyNoteExtModOffsets(lane, note, velocity);
+    b.scaleOffset[p] = scaleOffsets_[note % 12];
+    b.drift[p] = driftPool_[driftCursor_] * analog_;
+    driftCursor_ = (driftCursor_ + 1) % static_cast<int32_t>(driftPool_.size());
+}
+
+void CHalvoDsp::TriggerLanes(int32_t note, int32_t velocity, int32_t startLane) {
+    const bool kbdPatched = KbdTriggerPatched();
+    const bool eg1Patched = Eg1TriggerPatched();
+
+    if (!polyMode_ && !multiTrigger_) {
+        // Mono, single trigger: every lane takes the note and glides there; no restart.
+        for (int32_t lane = 0; lane < layout_.totalLanes; ++lane) StartLaneNow(lane, note, velocity, false);
+        return;
+    }
+
+    const int32_t first = polyMode_ ? startLane : 0;
+    const int32_t count = polyMode_ ? layout_.unison : layout_.totalLanes;
+    const int32_t stride = polyMode_ ? layout_.noteSlots : 1;
+    uint32_t triggered = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t lane = first + k * stride;
+        VoiceBlock& b = BlockOf(blocks_, lane);
+        const int32_t p = lane % kLanesPerBlock;
+        triggered |= 1u << lane;
+        if (LaneIdle(lane) || kbdPatched) {
+            StartLaneNow(lane, note, velocity, polyMode_);
+        } else {
+            b.eg2State[p] = kEnvPendingRestart;
+            b.pendingNote[p] = note;
+            b.pendingVelocity[p] = velocity;
+            b.pendingVelocityFactor[p] = curves_.velocityFactor[velocity];
+            b.kbdTrig[p] = 0.0f;
+        }
+        if (!kbdPatched && !eg1Patched && b.eg1State[p] != kEnvIdle) b.eg1State[p] = kEnvPendingRestart;
+    }
+    if (polyMode_) {
+        // Lanes that sound nothing forget their note.
+        for (int32_t lane = 0; lane < layout_.totalLanes; ++lane) {
+            if ((triggered & (1u << lane)) == 0 && LaneIdle(lane)) BlockOf(blocks_, lane).note[lane % kLanesPerBlock] = 0;
+        }
+    }
+}
+
+void CHalvoDsp::CompletePendingRestart(VoiceBlock& block, int32_t pos) {
+    const int32_t lane = static_cast<int32_t>(&block - blocks_.data()) * kLanesPerBlock + pos;
+    StartLaneNow(lane, block.pendingNote[pos], block.pendingVelocity[pos], true);
+}
+
+void CHalvoDsp::ReleaseLane(int32_t lane) { BlockOf(blocks_, lane).kbdTrig[lane % kLanesPerBlock] = kKbdTriggerReleased; }
+
+void CHalvoDsp::EndNote(int32_t note) {
+    if (keyCounts_[note] > 0) --keyCounts_[note];
+    UpdateKeyHeld();
+    const VoiceAllocator::EndResult end = voices_.End(note);
+    switch (end.action) {
+        case VoiceAllocator::EndAction::kReleaseRecord: {
+            const int32_t lane = static_cast<int32_t>(voices_.Get(end.record).lane);
+            for (int32_t u = 0; u < layout_.unison; ++u) ReleaseLane(lane + u * layout_.noteSlots);
+            break;
+        }
+        case VoiceAllocator::EndAction::kRetriggerOlder: {
+            const VoiceAllocator::Record& older = voices_.Get(end.older);
+            TriggerLanes(older.note, static_cast<int32_t>(older.velocity), 0);
+            break;
+        }
+        case VoiceAllocator::EndAction::kReleaseAllLanes:
+            for (int32_t lane = 0; lane < layout_.totalLanes; ++lane) ReleaseLane(lane);
+            break;
+        case VoiceAllocator::EndAction::kUnlinkOnly:
+        case VoiceAllocator::EndAction::kNone:
+            break;
+    }
+}
+
+void CHalvoDsp::ReleaseAll() {
+    voices_.ReleaseAll([this](int32_t record) {
+        if (polyMode_) {
+            const int32_t lane = static_cast<int32_t>(voices_.Get(record).lane);
+            for (int32_t u = 0; u < layout_.unison; ++u) ReleaseLane(lane + u * layout_.noteSlots);
+        } else {
+            for (int32_t lane = 0; lane < layout_.totalLanes; ++lane) ReleaseLane(lane);
+        }
+    });
+    // A host sends all-notes-off when it has lost note-offs: the key-held
+    // status must not stay on for good.
+    keyCounts_ = {};
+    UpdateKeyHeld();
+}
+
+void CHalvoDsp::Reallocate() {
+    RebuildRecords();
+    for (int32_t lane = 0; lane < layout_.totalLanes; ++lane) {
+        if (LaneIdle(lane)) continue;
+        VoiceBlock& b = BlockOf(blocks_, lane);
+        const int32_t p = lane % kLanesPerBlock;
+        b.eg2State[p] = kEnvForcedRelease;
+        // With the records gone no note-off can reach this lane again; a key
+        // still down would restart its attack and leave it sounding for good.
+        b.kbdTrig[p] = kKbdTriggerReleased;
+    }
+}
+
+void CHalvoDsp::ClearVoices() {
+    ReleaseAll();
+    Reallocate();
+    ApplyLayout();
+}
+
+// --- Control-rate keyboard work ---
+
+void CHalvoDsp::StepPortamento() {
+    if (!polyMode_ && Status(kStatusKeyHeld) == 0) return;
+    const float c = portamentoCoefficient_;
+    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
+        VoiceBlock& b = blocks_[bi];
+        for (int32_t p = 0; p < kLanesPerBlock; ++p) {
+            if (LaneActive(b, p)) b.glidePitch[p] += (b.keyPitch[p] - b.glidePitch[p]) * c;
+        }
+    }
+}
+
+void CHalvoDsp::SetPitchBend(uint32_t bend) {
+    control_.SetTarget(kBankPitchBend, (static_cast<float>(bend) - 8192.0f) / 8192.0f);
+}
+
+// --- Tuning ---
+
+void CHalvoDsp::SetTuning(int32_t index, float value) {
+    if (!std::isfinite(value)) return;
+    const float v = (value + 1.0f) - 1.0f;
+    if (index == 0) {
+        masterTuneFactor_ = (v - 0.5f) * 40.0f / 440.0f + 1.0f;
+        rates_.BuildTuning(masterTuneFactor_);
+    } else if (index >= 2 && index <= 13) {
+        // ±0.99 semitone, centred on 0.5: the ±99-cent offsets of the global settings.
+        scaleOffsets_[index - 2] = v * 1.98f - 0.99f;
+    }
+}
+
+}  // namespace pelm::z4410::halvo
