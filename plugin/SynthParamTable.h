@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/EngineParams.h"
 #include "plugin/GlobalSettingsTables.h"
 #include "plugin/PanelScaleText.h"
 
@@ -162,68 +163,77 @@ inline constexpr float kInitVco2Scale = 0.33333f;
 inline constexpr float kInitBendRange = 1.0f / 6.0f;
 inline constexpr float kInitInternalTempo = 124.0f / 380.0f;
 
+// External modulation depths that the engine takes no setter for: their rows
+// always send the centre.
+inline constexpr int kEngineExt1FmDepth = 48;
+inline constexpr int kEngineExt1HpfMgDepth = 50;
+inline constexpr int kEngineExt1LpfMgDepth = 52;
+inline constexpr int kEngineExt2PulseWidth = 54;
+inline constexpr int kEngineExt2Vco2Pitch = 55;
+inline constexpr int kEngineExt2Amplifier = 61;
+
 }  // namespace synth_param_rows
 
-// Engine parameter ids are those of the voice engine (0-68), named in the comments.
+// Engine parameter ids are the voice engine's (EngineParamId).
 inline constexpr std::array<SynthParamRow, kSynthParamCount> SynthParamTable = [] {
     using namespace synth_param_rows;
     return std::array<SynthParamRow, kSynthParamCount>{{
-        Row("VCO 1 Waveform", kShown, 0, Step(4, 0), Vco1Waveform, kInitVco1Waveform, A::Yes),  // 0
-        Row("VCO 1 Pulse Width", kShown, 1, Plain(1), Knob, 0.0f, A::Yes),
-        Row("VCO 1 Scale", kShown, 2, Step(4, 2), Vco1Scale, kInitVco1Scale, A::Yes),
-        Row("Portamento Time", kShown, 3, Plain(3), Knob, 0.0f, A::Yes),
-        Row("VCO 2 Waveform", kShown, 4, Step(4, 4), Vco2Waveform, 0.0f, A::Yes),
-        Row("VCO 2 Tune", kShown, 5, Plain(5), Semitones, 0.5f, A::Yes),  // 5
-        Row("VCO 2 Scale", kShown, 6, Step(4, 6), Vco2Scale, kInitVco2Scale, A::Yes),
-        Row("Fine Tune", kShown, 7, Plain(7), Bipolar, 0.5f, A::Yes),
-        Row("VCO 1 Level", kShown, 8, Plain(8), Knob, 1.0f, A::Yes),
-        Row("VCO 2 Level", kShown, 9, Plain(9), Knob, 0.0f, A::Yes),
-        Row("Pitch MG/T.Ext", kShown, 10, Plain(10), Knob, 0.0f, A::Yes),  // 10
-        Row("Pitch EG 1/Ext", kShown, 11, Plain(11), Knob, 0.0f, A::Yes),
-        Row("HPF Cutoff", kShown, 12, Plain(12), Knob, 0.0f, A::Yes),
-        Row("HPF Peak", kShown, 13, Plain(13), Knob, 0.0f, A::Yes),
-        Row("HPF MG/T.Ext", kShown, 14, Plain(14), Knob, 0.0f, A::Yes),
-        Row("HPF EG 2/Ext", kShown, 15, Plain(15), Knob, 0.0f, A::Yes),  // 15
-        Row("LPF Cutoff", kShown, 16, Plain(16), Knob, 1.0f, A::Yes),
-        Row("LPF Peak", kShown, 17, Plain(17), Knob, 0.0f, A::Yes),
-        Row("LPF MG/T.Ext", kShown, 18, Plain(18), Knob, 0.0f, A::Yes),
-        Row("LPF EG 2/Ext", kShown, 19, Plain(19), Knob, 0.0f, A::Yes),
-        Row("MG Waveform", kShown, 20, Plain(20), Knob, 0.5f, A::Yes),  // 20
-        Row("MG Frequency", kShown, 21, Plain(21), Knob, 0.2f, A::Yes),
-        Row("EG 1 Delay", kShown, 22, Plain(22), Knob, 0.0f, A::Yes),
-        Row("EG 1 Attack", kShown, 23, Plain(23), Knob, 0.0f, A::Yes),
-        Row("EG 1 Release", kShown, 24, Plain(24), Knob, 0.0f, A::Yes),
-        Row("EG 2 Hold", kShown, 25, Plain(25), Knob, 0.0f, A::Yes),  // 25
-        Row("EG 2 Attack", kShown, 26, Plain(26), Knob, 0.0f, A::Yes),
-        Row("EG 2 Decay", kShown, 27, Plain(27), Knob, 0.5f, A::Yes),
-        Row("EG 2 Sustain", kShown, 28, Plain(28), Knob, 1.0f, A::Yes),
-        Row("EG 2 Release", kShown, 29, Plain(29), Knob, 0.0f, A::Yes),
-        Row("ESP Signal Level", kShown, 30, Plain(30), Knob, 0.0f, A::Yes),  // 30
-        Row("ESP Low Cut", kShown, 31, Plain(31), Knob, 0.0f, A::Yes),
-        Row("ESP High Cut", kShown, 32, Plain(32), Knob, 1.0f, A::Yes),
-        Row("ESP CV Adjust", kShown, 33, Plain(33), Knob, 0.0f, A::Yes),
-        Row("ESP Threshold", kShown, 34, Plain(34), Knob, 0.0f, A::Yes),
-        Row("Volume", kShown, 35, Plain(35), Knob, 1.0f, A::Yes),  // 35
-        Row("Wheel", kHidden, 36, Plain(36), Knob, 0.0f, A::No),
-        Row("Momentary Switch", kHidden, 37, Bool(37), OnOff, 0.0f, A::No),
+        Row("VCO 1 Waveform", kShown, 0, Step(4, kParamVco1Waveform), Vco1Waveform, kInitVco1Waveform, A::Yes),  // 0
+        Row("VCO 1 Pulse Width", kShown, 1, Plain(kParamVco1PulseWidth), Knob, 0.0f, A::Yes),
+        Row("VCO 1 Scale", kShown, 2, Step(4, kParamVco1Scale), Vco1Scale, kInitVco1Scale, A::Yes),
+        Row("Portamento Time", kShown, 3, Plain(kParamPortamentoTime), Knob, 0.0f, A::Yes),
+        Row("VCO 2 Waveform", kShown, 4, Step(4, kParamVco2Waveform), Vco2Waveform, 0.0f, A::Yes),
+        Row("VCO 2 Tune", kShown, 5, Plain(kParamVco2Tune), Semitones, 0.5f, A::Yes),  // 5
+        Row("VCO 2 Scale", kShown, 6, Step(4, kParamVco2Scale), Vco2Scale, kInitVco2Scale, A::Yes),
+        Row("Fine Tune", kShown, 7, Plain(kParamFineTune), Bipolar, 0.5f, A::Yes),
+        Row("VCO 1 Level", kShown, 8, Plain(kParamVco1Level), Knob, 1.0f, A::Yes),
+        Row("VCO 2 Level", kShown, 9, Plain(kParamVco2Level), Knob, 0.0f, A::Yes),
+        Row("Pitch MG/T.Ext", kShown, 10, Plain(kParamPitchMgDepth), Knob, 0.0f, A::Yes),  // 10
+        Row("Pitch EG 1/Ext", kShown, 11, Plain(kParamPitchEgDepth), Knob, 0.0f, A::Yes),
+        Row("HPF Cutoff", kShown, 12, Plain(kParamHpfCutoff), Knob, 0.0f, A::Yes),
+        Row("HPF Peak", kShown, 13, Plain(kParamHpfPeak), Knob, 0.0f, A::Yes),
+        Row("HPF MG/T.Ext", kShown, 14, Plain(kParamHpfMgDepth), Knob, 0.0f, A::Yes),
+        Row("HPF EG 2/Ext", kShown, 15, Plain(kParamHpfEgDepth), Knob, 0.0f, A::Yes),  // 15
+        Row("LPF Cutoff", kShown, 16, Plain(kParamLpfCutoff), Knob, 1.0f, A::Yes),
+        Row("LPF Peak", kShown, 17, Plain(kParamLpfPeak), Knob, 0.0f, A::Yes),
+        Row("LPF MG/T.Ext", kShown, 18, Plain(kParamLpfMgDepth), Knob, 0.0f, A::Yes),
+        Row("LPF EG 2/Ext", kShown, 19, Plain(kParamLpfEgDepth), Knob, 0.0f, A::Yes),
+        Row("MG Waveform", kShown, 20, Plain(kParamMgWaveform), Knob, 0.5f, A::Yes),  // 20
+        Row("MG Frequency", kShown, 21, Plain(kParamMgFrequency), Knob, 0.2f, A::Yes),
+        Row("EG 1 Delay", kShown, 22, Plain(kParamEg1Delay), Knob, 0.0f, A::Yes),
+        Row("EG 1 Attack", kShown, 23, Plain(kParamEg1Attack), Knob, 0.0f, A::Yes),
+        Row("EG 1 Release", kShown, 24, Plain(kParamEg1Release), Knob, 0.0f, A::Yes),
+        Row("EG 2 Hold", kShown, 25, Plain(kParamEg2Hold), Knob, 0.0f, A::Yes),  // 25
+        Row("EG 2 Attack", kShown, 26, Plain(kParamEg2Attack), Knob, 0.0f, A::Yes),
+        Row("EG 2 Decay", kShown, 27, Plain(kParamEg2Decay), Knob, 0.5f, A::Yes),
+        Row("EG 2 Sustain", kShown, 28, Plain(kParamEg2Sustain), Knob, 1.0f, A::Yes),
+        Row("EG 2 Release", kShown, 29, Plain(kParamEg2Release), Knob, 0.0f, A::Yes),
+        Row("ESP Signal Level", kShown, 30, Plain(kParamEspSignalLevel), Knob, 0.0f, A::Yes),  // 30
+        Row("ESP Low Cut", kShown, 31, Plain(kParamEspLowCut), Knob, 0.0f, A::Yes),
+        Row("ESP High Cut", kShown, 32, Plain(kParamEspHighCut), Knob, 1.0f, A::Yes),
+        Row("ESP CV Adjust", kShown, 33, Plain(kParamEspCvAdjust), Knob, 0.0f, A::Yes),
+        Row("ESP Threshold", kShown, 34, Plain(kParamEspThreshold), Knob, 0.0f, A::Yes),
+        Row("Volume", kShown, 35, Plain(kParamVolume), Knob, 1.0f, A::Yes),  // 35
+        Row("Wheel", kHidden, 36, Plain(kParamWheel), Knob, 0.0f, A::No),
+        Row("Momentary Switch", kHidden, 37, Bool(kParamMomentarySwitch), OnOff, 0.0f, A::No),
         EmptyRow(),
         EmptyRow(),
         EmptyRow(),  // 40
-        Row("Unison Spread", kShown, 76, Plain(64), Knob, 0.0f, A::Yes),
+        Row("Unison Spread", kShown, 76, Plain(kParamUnisonSpread), Knob, 0.0f, A::Yes),
         Row("EXT.Mod.Src.1", kHidden, 74, Step(15, kStoreOnly).As(S::ExtModSource0), ExtModSource, 0.125f, A::No),
         Row("EXT.Mod.Src.2", kHidden, 75, Step(15, kStoreOnly).As(S::ExtModSource1), ExtModSource, 0.625f, A::No),
-        Row("Poly Mode", kHidden, 72, Bool(38).Reload(), VoiceMode, 0.0f, A::No),  // engine 38: voice mode
-        Row("Trigger Mode", kHidden, 73, Bool(39), TriggerMode, 0.0f, A::No),       // 45; engine 39: trigger mode
+        Row("Poly Mode", kHidden, 72, Bool(kParamVoiceMode).Reload(), VoiceMode, 0.0f, A::No),
+        Row("Trigger Mode", kHidden, 73, Bool(kParamTriggerMode), TriggerMode, 0.0f, A::No),  // 45
         EmptyRow(),
-        Row("Unison Detune", kShown, 39, Plain(45), Knob, 0.3f, A::Yes),  // engine 45: unison detune
-        Row("Poly Voices", kHidden, 40, Count(32, 62).Reload().As(S::PolyVoices), Voices32, 0.0f, A::No),
-        Row("Unison Voices", kHidden, 41, Count(16, 63).Reload().As(S::UnisonVoices), Voices16, 0.0f, A::No),
-        Row("Transpose", kShown, 42, Signed49(42), Transpose, 0.5f, A::Yes),  // 50
-        Row("Pitch Bend Range", kShown, 43, Plain(43), BendRange, kInitBendRange, A::Yes),
-        Row("Analog", kShown, 44, Plain(44), Knob, 0.05f, A::Yes),
+        Row("Unison Detune", kShown, 39, Plain(kParamUnisonDetune), Knob, 0.3f, A::Yes),
+        Row("Poly Voices", kHidden, 40, Count(32, kParamPolyVoices).Reload().As(S::PolyVoices), Voices32, 0.0f, A::No),
+        Row("Unison Voices", kHidden, 41, Count(16, kParamUnisonVoices).Reload().As(S::UnisonVoices), Voices16, 0.0f, A::No),
+        Row("Transpose", kShown, 42, Signed49(kParamTranspose), Transpose, 0.5f, A::Yes),  // 50
+        Row("Pitch Bend Range", kShown, 43, Plain(kParamPitchBendRange), BendRange, kInitBendRange, A::Yes),
+        Row("Analog", kShown, 44, Plain(kParamAnalog), Knob, 0.05f, A::Yes),
         Row("", kHidden, 45, Bool(kStoreOnly).Tempo(), OnOff, 1.0f, A::GateOnly),  // tempo source: host when on
         Row("", kHidden, 46, Plain(kStoreOnly).As(S::InternalTempo), Tempo, kInitInternalTempo, A::No),
-        Row("Pan", kShown, 47, Plain(41), Pan, 0.5f, A::Yes),  // 55; engine 41: pan
+        Row("Pan", kShown, 47, Plain(kParamPan), Pan, 0.5f, A::Yes),  // 55
         Row("MG Tempo Sync", kShown, 48, Bool(kStoreOnly).Tempo().As(S::MgTempoSync), OnOff, 0.0f, A::Yes),
         Row("MG Key Sync", kShown, 49, Bool(kStoreOnly), OnOff, 0.0f, A::Yes),
         Row("MG Base Note", kShown, 50, Step(10, kStoreOnly).Tempo(), BaseNote, 0.0f, A::Yes),
@@ -232,28 +242,27 @@ inline constexpr std::array<SynthParamRow, kSynthParamCount> SynthParamTable = [
         Row("", kHidden, 53, Bool(kStoreOnly), OnOff, 0.0f, A::No),
         Row("", kHidden, 54, Step(10, kStoreOnly), Unknown, 0.0f, A::No),
         Row("", kHidden, 55, Rev16(kStoreOnly), Times, 0.0f, A::No),
-        // External modulation depths; the centre rows' engine ids have no setter
-        // in the engine, so those depths stay fixed at 0.5.
-        Row("ExtMod1 > VCO1 PW", kHidden, 56, Plain(46), Bipolar, 0.5f, A::No),
-        Row("ExtMod1 > VCO2 Pitch", kHidden, 57, Plain(47), Bipolar, 0.5f, A::No),  // 65
-        Row("ExtMod1 > FM MG/T.Ext", kHidden, 58, Centre(48), Bipolar, 0.5f, A::No),
-        Row("ExtMod1 > HPF Cutoff", kHidden, 59, Plain(49), Bipolar, 0.5f, A::No),
-        Row("ExtMod1 > HPF MG/T.Ext", kHidden, 60, Centre(50), Bipolar, 0.5f, A::No),
-        Row("ExtMod1 > LPF Cutoff", kHidden, 61, Plain(51), Bipolar, 0.5f, A::No),
-        Row("ExtMod1 > LPF MG/T.Ext", kHidden, 62, Centre(52), Bipolar, 0.5f, A::No),  // 70
-        Row("ExtMod1 > Amp", kHidden, 63, Plain(53), Bipolar, 0.5f, A::No),
-        Row("ExtMod2 > VCO1 PW", kHidden, 64, Centre(54), Bipolar, 0.5f, A::No),
-        Row("ExtMod2 > VCO2 Pitch", kHidden, 65, Centre(55), Bipolar, 0.5f, A::No),
-        Row("ExtMod2 > FM MG/T.Ext", kHidden, 66, Plain(56), Bipolar, 0.5f, A::No),
-        Row("ExtMod2 > HPF Cutoff", kHidden, 67, Plain(57), Bipolar, 0.5f, A::No),  // 75
-        Row("ExtMod2 > HPF MG/T.Ext", kHidden, 68, Plain(58), Bipolar, 0.5f, A::No),
-        Row("ExtMod2 > LPF Cutoff", kHidden, 69, Plain(59), Bipolar, 0.5f, A::No),
-        Row("ExtMod2 > LPF MG/T.Ext", kHidden, 70, Plain(60), Bipolar, 0.5f, A::No),
-        Row("ExtMod2 > Amp", kHidden, 71, Centre(61), Bipolar, 0.5f, A::No),
-        Row("Ext Audio In", kHidden, 77, Off(65), OnOff, 0.0f, A::No),  // 80
-        Row("ESP Audio In", kHidden, 78, Off(66), OnOff, 0.0f, A::No),
-        Row("Ext Audio Input Gain", kHidden, 79, Plain(67), Decibels, 0.8f, A::No, "dB"),
-        Row("Ext Audio Output Gain", kHidden, 80, Plain(68), Decibels, 0.8f, A::No, "dB"),
+        // External modulation depths; the centre rows are fixed at 0.5.
+        Row("ExtMod1 > VCO1 PW", kHidden, 56, Plain(kParamExt1PulseWidth), Bipolar, 0.5f, A::No),
+        Row("ExtMod1 > VCO2 Pitch", kHidden, 57, Plain(kParamExt1Vco2Pitch), Bipolar, 0.5f, A::No),  // 65
+        Row("ExtMod1 > FM MG/T.Ext", kHidden, 58, Centre(kEngineExt1FmDepth), Bipolar, 0.5f, A::No),
+        Row("ExtMod1 > HPF Cutoff", kHidden, 59, Plain(kParamExt1HpfCutoff), Bipolar, 0.5f, A::No),
+        Row("ExtMod1 > HPF MG/T.Ext", kHidden, 60, Centre(kEngineExt1HpfMgDepth), Bipolar, 0.5f, A::No),
+        Row("ExtMod1 > LPF Cutoff", kHidden, 61, Plain(kParamExt1LpfCutoff), Bipolar, 0.5f, A::No),
+        Row("ExtMod1 > LPF MG/T.Ext", kHidden, 62, Centre(kEngineExt1LpfMgDepth), Bipolar, 0.5f, A::No),  // 70
+        Row("ExtMod1 > Amp", kHidden, 63, Plain(kParamExt1Amplifier), Bipolar, 0.5f, A::No),
+        Row("ExtMod2 > VCO1 PW", kHidden, 64, Centre(kEngineExt2PulseWidth), Bipolar, 0.5f, A::No),
+        Row("ExtMod2 > VCO2 Pitch", kHidden, 65, Centre(kEngineExt2Vco2Pitch), Bipolar, 0.5f, A::No),
+        Row("ExtMod2 > FM MG/T.Ext", kHidden, 66, Plain(kParamExt2Fm), Bipolar, 0.5f, A::No),
+        Row("ExtMod2 > HPF Cutoff", kHidden, 67, Plain(kParamExt2HpfCutoff), Bipolar, 0.5f, A::No),  // 75
+        Row("ExtMod2 > HPF MG/T.Ext", kHidden, 68, Plain(kParamExt2HpfMgDepth), Bipolar, 0.5f, A::No),
+        Row("ExtMod2 > LPF Cutoff", kHidden, 69, Plain(kParamExt2LpfCutoff), Bipolar, 0.5f, A::No),
+        Row("ExtMod2 > LPF MG/T.Ext", kHidden, 70, Plain(kParamExt2LpfMgDepth), Bipolar, 0.5f, A::No),
+        Row("ExtMod2 > Amp", kHidden, 71, Centre(kEngineExt2Amplifier), Bipolar, 0.5f, A::No),
+        Row("Ext Audio In", kHidden, 77, Off(kParamExtAudioIn), OnOff, 0.0f, A::No),  // 80
+        Row("ESP Audio In", kHidden, 78, Off(kParamEspAudioIn), OnOff, 0.0f, A::No),
+        Row("Ext Audio Input Gain", kHidden, 79, Plain(kParamExtAudioInputGain), Decibels, 0.8f, A::No, "dB"),
+        Row("Ext Audio Output Gain", kHidden, 80, Plain(kParamExtAudioOutputGain), Decibels, 0.8f, A::No, "dB"),
         EmptyRow(),
         EmptyRow(),  // 85
         EmptyRow(),
