@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FxTestFixture.h"
-#include "effects/CFx000Dsp.h"
+#include "effects/Fx000Dsp.h"
 #include "engine/ParamQuantise.h"
 
 using namespace pelm::z4410;

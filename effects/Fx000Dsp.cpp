@@ -1,4 +1,4 @@
-#include "effects/CFx000Dsp.h"
+#include "effects/Fx000Dsp.h"
 
 namespace pelm::z4410 {
 
