@@ -30,7 +30,8 @@ int32_t Steps(const PanelScaleRow& row) {
 
 int32_t StepOffset(const PanelScaleRow& row) { return static_cast<int32_t>(std::trunc(row.minimum)); }
 
-// Steps() and StepOffset() of a row whose range makes no step grid: one step at 0.
+// The step kinds need a range of at least two steps that fits the int range;
+// any other row reads as step 0.
 bool HasStepGrid(const PanelScaleRow& row) {
     const float span = row.maximum - row.minimum;
     return span >= 1.0f && span < 1.0e6f && std::fabs(row.minimum) < 1.0e6f;
