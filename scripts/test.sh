@@ -4,7 +4,10 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/setup.sh" "$ROOT/build"
-ctest --test-dir "$ROOT/build" --output-on-failure --parallel "$(nproc)"
+# A decimal-comma locale of our own, so the value-text tests run against a host that sets one.
+mkdir -p "$ROOT/build/locale"
+[ -d "$ROOT/build/locale/de_DE.UTF-8" ] || localedef -i de_DE -f UTF-8 "$ROOT/build/locale/de_DE.UTF-8" || true
+LOCPATH="$ROOT/build/locale" ctest --test-dir "$ROOT/build" --output-on-failure --parallel "$(nproc)"
 
 "$ROOT/scripts/setup.sh" "$ROOT/build-asan" -DHALVO_SANITIZE=ON -DHALVO_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
