@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "LibraryFixture.h"
+#include "library/UserListFiles.h"
+
+using namespace pelm::z4410;
+using pelm::z4410::halvo::CHalvoBrowserDatasource;
+using ::halvo::test::LibraryFixture;
+using ::halvo::test::Sandbox;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Entry(int index, int patch, const std::string& path) {
+    return "  {\r\n    \"index\": " + std::to_string(index) + ",\r\n    \"patch\": " + std::to_string(patch) +
+           ",\r\n    \"path\": \"" + path + "\"\r\n  }";
+}
+
+std::string ListText(const std::vector<std::string>& entries) {
+    if (entries.empty()) {
+        return "[]";
+    }
+    std::string text = "[\r\n";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        text += entries[i] + (i + 1 < entries.size() ? ",\r\n" : "\r\n");
+    }
+    return text + "]";
+}
+
+class UserListsTest : public LibraryFixture {
+protected:
+    std::string ReadFavorites() const { return Sandbox::ReadText(FavoritesFile()); }
+    std::string ReadProgramChanges() const { return Sandbox::ReadText(ProgramChangeFile()); }
+    void WriteFavorites(const std::string& text) const { Place(FavoritesFile(), {text.begin(), text.end()}); }
+    void WriteProgramChanges(const std::string& text) const { Place(ProgramChangeFile(), {text.begin(), text.end()}); }
+};
+
+TEST(UserListFiles, ExactLayoutOfTheWriter) {
+    EXPECT_EQ(FormatUserList({{0, 1, "/a/b.fxp"}}),
+              "[\r\n  {\r\n    \"index\": 0,\r\n    \"patch\": 1,\r\n    \"path\": \"/a/b.fxp\"\r\n  }\r\n]");
+    EXPECT_EQ(FormatUserList({}), "[]");
+    EXPECT_EQ(FormatUserList({{0, 1, "/x"}, {3, 2, "/y"}}), ListText({Entry(0, 1, "/x"), Entry(3, 2, "/y")}));
+}
+
+TEST(UserListFiles, ParserKeepsObjectsAndValidSlots) {
+    const std::string text = R"([
+        {"index": 5, "patch": 0, "path": "/p5"},
+        {"index": 300, "path": "/p300"},
+        {"index": -1, "path": "/pm1"},
+        {"index": "x", "path": "/px"},
+        {"index": 2.5, "path": "/p2.5"},
+        {"index": 7.0, "path": "/p7"},
+        {"path": "/noindex"},
+        {"index": 127},
+        "not an object", 12, [1, 2], null
+    ])";
+    const std::vector<UserListEntry> slots = ParseUserList(text, true);
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_EQ(slots[0].index, 5);
+    EXPECT_EQ(slots[0].path, "/p5");
+    EXPECT_EQ(slots[1].index, 7);
+    EXPECT_EQ(slots[2].index, 127);
+    EXPECT_EQ(slots[2].path, "");
+
+    EXPECT_EQ(ParseUserList(text, false).size(), 8u);  // every object, index unread
+
+    for (const char* bad : {"", "{", "{\"index\": 1, \"path\": \"/a\"}", "42", "[1, 2", "\xEF\xBB"}) {
+        EXPECT_TRUE(ParseUserList(bad, true).empty()) << bad;
+        EXPECT_TRUE(ParseUserList(bad, false).empty()) << bad;
+    }
+}
+
+TEST(UserListFiles, ReplaceLeavesNoTemporaryFileAndFailsWithoutAFolder) {
+    Sandbox sandbox;
+    const fs::path target = sandbox.Root() / "Settings" / "Favorite.json";
+    ASSERT_TRUE(ReplaceUserListFile(target.string(), "[]"));
+    ASSERT_TRUE(ReplaceUserListFile(target.string(), "[1]"));
+    EXPECT_EQ(Sandbox::ReadText(target), "[1]");
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
+
+    // A file where the folder should be: the write fails and changes nothing.
+    sandbox.WriteText("Blocked", "keep");
+    EXPECT_FALSE(ReplaceUserListFile((sandbox.Root() / "Blocked" / "Favorite.json").string(), "[]"));
+    EXPECT_EQ(Sandbox::ReadText(sandbox.Root() / "Blocked"), "keep");
+}
+
+TEST_F(UserListsTest, FirstRunCreatesEmptyFilesThatStayUntouchedWithoutEdits) {
+    const std::string sound = UserSound("Mine", "Lead.fxp");
+    {
+        CHalvoBrowserDatasource library;
+        ASSERT_TRUE(fs::is_directory(SettingsFolder()));
+        EXPECT_TRUE(fs::exists(FavoritesFile()));
+        EXPECT_TRUE(fs::exists(ProgramChangeFile()));
+        EXPECT_EQ(fs::file_size(FavoritesFile()), 0u);
+        EXPECT_EQ(fs::file_size(ProgramChangeFile()), 0u);
+        library.Reload();
+    }
+    EXPECT_EQ(fs::file_size(FavoritesFile()), 0u);
+    EXPECT_EQ(fs::file_size(ProgramChangeFile()), 0u);
+
+    {
+        CHalvoBrowserDatasource library;
+        library.GetIdList(1).Add(0);
+        library.GetIdList(2).SetAt(9, 0);
+    }
+    EXPECT_EQ(ReadFavorites(), ListText({Entry(0, 0, sound)}));
+    EXPECT_EQ(ReadProgramChanges(), ListText({Entry(9, 0, sound)}));
+
+    {
+        CHalvoBrowserDatasource library;
+        library.GetIdList(1).RemoveAt(0);
+        library.GetIdList(2).SetAt(9, -1);
+    }
+    EXPECT_EQ(ReadFavorites(), "[]");
+    EXPECT_EQ(ReadProgramChanges(), "[]");
+}
+
+TEST_F(UserListsTest, FavoritesFollowTheirFilesAndDropDeletedOnes) {
+    const std::string a = UserSound("Mine", "A.fxp");
+    const std::string b = UserSound("Mine", "B.fxp");
+    const std::string c = UserSound("Mine", "C.fxp");
+    CHalvoBrowserDatasource library;
+    for (int32_t id : {0, 1, 2}) {
+        library.GetIdList(1).Add(id);
+    }
+
+    fs::remove(b);
+    library.Reload();
+    // The save ran before the rescan, while B's record still existed.
+    EXPECT_EQ(ReadFavorites(), ListText({Entry(0, 0, a), Entry(1, 1, b), Entry(2, 2, c)}));
+    EXPECT_EQ(Ids(library, 1), (std::vector<int32_t>{IdOfPath(library, a), IdOfPath(library, c)}));
+
+    // A new sound renumbers the others; the favourites keep their files.
+    const std::string first = UserSound("Mine", "0first.fxp");
+    library.Reload();
+    EXPECT_EQ(Ids(library, 1), (std::vector<int32_t>{1, 2}));
+
+    library.GetIdList(1).Add(0);
+    library.Reload();
+    EXPECT_EQ(ReadFavorites(), ListText({Entry(0, 1, a), Entry(1, 2, c), Entry(2, 0, first)}));
+}
+
+TEST_F(UserListsTest, ProgramChangeSlotsAreReadByIndexAndPath) {
+    UserSound("Mine", "0first.fxp");
+    const std::string p = UserSound("Mine", "Pad.fxp");
+    const std::string q = UserSound("Mine", "Quartet.fxp");
+    WriteProgramChanges(R"([
+        {"index": 5, "patch": 0, "path": ")" + p + R"("},
+        {"index": 3, "patch": 9, "path": ")" + q + R"("},
+        {"index": 7, "patch": 9, "path": ")" + q + R"("},
+        {"index": 8, "path": ")" + p + R"("},
+        {"index": 8, "path": ")" + q + R"("},
+        {"index": 9, "path": "/no/such/sound.fxp"},
+        {"index": 300, "path": ")" + p + R"("},
+        {"index": -1, "path": ")" + p + R"("},
+        {"index": "x", "path": ")" + p + R"("}
+    ])");
+
+    CHalvoBrowserDatasource library;
+    std::vector<int32_t> expected(128, -1);
+    expected[5] = 1;
+    expected[3] = 2;
+    expected[7] = 2;
+    expected[8] = 2;  // a later element for the same slot replaces an earlier one
+    EXPECT_EQ(Ids(library, 2), expected);
+    EXPECT_TRUE(library.GetIdList(2).GetAllowDuplicates());
+
+    library.GetIdList(2).SetAt(0, 0);
+    library.Reload();
+    EXPECT_EQ(ReadProgramChanges(), ListText({Entry(0, 0, (UserRoot() / "Mine" / "0first.fxp").string()),
+                                              Entry(3, 2, q), Entry(5, 1, p), Entry(7, 2, q), Entry(8, 2, q)}));
+}
+
+TEST_F(UserListsTest, ObjectOrBrokenJsonGivesEmptyListsUntilAnEditIsSaved) {
+    const std::string a = UserSound("Mine", "A.fxp");
+    WriteFavorites(R"({"index": 0, "patch": 0, "path": ")" + a + R"("})");
+    WriteProgramChanges("[{\"index\": 0, \"path\": \"" + a + "\"");  // cut short
+    {
+        CHalvoBrowserDatasource library;
+        EXPECT_TRUE(Ids(library, 1).empty());
+        EXPECT_EQ(Ids(library, 2), std::vector<int32_t>(128, -1));
+    }
+    EXPECT_EQ(ReadFavorites().front(), '{');  // no edit: left as it was
+
+    {
+        CHalvoBrowserDatasource library;
+        library.GetIdList(1).Add(0);
+    }
+    EXPECT_EQ(ReadFavorites(), ListText({Entry(0, 0, a)}));
+}
+
+TEST_F(UserListsTest, DuplicateFavoriteEntriesAddOneSound) {
+    const std::string a = UserSound("Mine", "A.fxp");
+    WriteFavorites("[{\"path\": \"" + a + "\"}, {\"path\": \"" + a + "\"}, 7, {\"index\": 4}]");
+    CHalvoBrowserDatasource library;
+    EXPECT_EQ(Ids(library, 1), (std::vector<int32_t>{0}));
+}
+
+TEST_F(UserListsTest, AnInstanceWithoutEditsKeepsAnotherInstancesSave) {
+    const std::string a = UserSound("Mine", "A.fxp");
+    const std::string b = UserSound("Mine", "B.fxp");
+    auto first = std::make_unique<CHalvoBrowserDatasource>();
+    auto second = std::make_unique<CHalvoBrowserDatasource>();
+    second->GetIdList(1).Add(1);
+    second->GetIdList(2).SetAt(4, 0);
+    second.reset();
+    const std::string savedFavorites = ReadFavorites();
+    const std::string savedSlots = ReadProgramChanges();
+    ASSERT_EQ(savedFavorites, ListText({Entry(0, 1, b)}));
+
+    first->Reload();  // nothing edited here: nothing written, and the other save is read
+    EXPECT_EQ(Ids(*first, 1), (std::vector<int32_t>{1}));
+    EXPECT_EQ(first->GetIdList(2).GetAt(4), 0);
+    first.reset();
+    EXPECT_EQ(ReadFavorites(), savedFavorites);
+    EXPECT_EQ(ReadProgramChanges(), savedSlots);
+}
+
+TEST_F(UserListsTest, PathsOutsideAsciiSurviveTheRoundTrip) {
+    const std::string pad = UserSound("P\xC3\xA4" "ds", "Warm.fxp");
+    {
+        CHalvoBrowserDatasource library;
+        library.GetIdList(1).Add(0);
+    }
+    EXPECT_NE(ReadFavorites().find("\\u00e4"), std::string::npos);
+    CHalvoBrowserDatasource library;
+    EXPECT_EQ(Ids(library, 1), (std::vector<int32_t>{IdOfPath(library, pad)}));
+}
+
+}  // namespace
