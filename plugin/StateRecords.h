@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "plugin/GlobalSettingsTables.h"  // kScaleCount, kScaleNoteCount
+
 namespace pelm::z4410 {
 
 inline constexpr uint32_t kStateRecordVersion = 0x02030000;
@@ -41,8 +43,6 @@ inline constexpr uint8_t kHighestJackId = 34;
 inline constexpr int kProgramSlotCount = 32;
 inline constexpr int kControllerMapSize = 96;
 inline constexpr uint8_t kNoParameter = 0xFF;
-inline constexpr int kScaleCount = 16;
-inline constexpr int kScaleNoteCount = 12;
 
 #pragma pack(push, 1)
 

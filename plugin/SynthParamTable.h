@@ -24,11 +24,11 @@
 #include "engine/EngineParams.h"
 #include "plugin/GlobalSettingsTables.h"
 #include "plugin/PanelScaleText.h"
+#include "plugin/StateRecords.h"  // kProgramFieldCount
 
 namespace pelm::z4410 {
 
 inline constexpr int kSynthParamCount = 96;
-inline constexpr int kProgramFieldCount = 84;
 // Longest name, label or value text, without the terminator.
 inline constexpr int kSynthParamTextMax = 24;
 inline constexpr int kNoField = -1;
