@@ -1,0 +1,79 @@
+// Patch cables on the edit buffer's cable list: packed from entry 0 and ended
+// by the first entry whose first jack is 0xFF. A jack carries at most one cable.
+
+#include "engine/JackIds.h"
+#include "plugin/HalvoVst.h"
+
+namespace pelm::z4410::halvo {
+
+namespace {
+
+constexpr int32_t kCables = kCableCount;
+constexpr uint8_t kFree = kCableEnd;
+
+}  // namespace
+
+int32_t CHalvoVst::GetCableCount() const {
+  int32_t count = 0;
+  while (count < kCables && m_editBuffer.cables[count].jackA != kFree) ++count;
+  return count;
+}
+
+int32_t CHalvoVst::FindCableOfJack(int32_t jack) const {
+  for (int32_t i = 0; i < kCables; ++i) {
+    const auto& c = m_editBuffer.cables[i];
+    if (c.jackA == jack || c.jackB == jack) return i;
+  }
+  return -1;
+}
+
+uint32_t CHalvoVst::GetConnectedJack(uint32_t jack) const {
+  if (jack >= static_cast<uint32_t>(kPanelJackCount)) return 0xFFFFFFFFu;
+  for (int32_t i = 0; i < kCables; ++i) {
+    const auto& c = m_editBuffer.cables[i];
+    if (c.jackA == jack) return c.jackB;
+    if (c.jackB == jack) return c.jackA;
+  }
+  return 0xFFFFFFFFu;
+}
+
+void CHalvoVst::GetCableJacks(int32_t cable, int32_t* jackA, int32_t* jackB) const {
+  if (cable < 0 || cable >= GetCableCount()) {
+    *jackA = *jackB = -1;
+    return;
+  }
+  *jackA = m_editBuffer.cables[cable].jackA;
+  *jackB = m_editBuffer.cables[cable].jackB;
+}
+
+int32_t CHalvoVst::GetCableStyle(int32_t cable) const {
+  if (cable < 0 || cable >= GetCableCount()) return 0;
+  return m_editBuffer.cables[cable].style;
+}
+
+void CHalvoVst::ConnectCable(int32_t jackA, int32_t jackB, int32_t style, int32_t time) {
+  if (static_cast<uint32_t>(jackA) >= static_cast<uint32_t>(kPanelJackCount) ||
+      static_cast<uint32_t>(jackB) >= static_cast<uint32_t>(kPanelJackCount) || jackA == jackB)
+    return;
+  if (FindCableOfJack(jackA) >= 0) DisconnectJack(jackA, time);
+  if (FindCableOfJack(jackB) >= 0) DisconnectJack(jackB, time);
+  const int32_t count = GetCableCount();
+  if (count >= kCables) return;  // cannot happen: both jacks were just freed
+  m_editBuffer.cables[count] = {static_cast<uint8_t>(jackA), static_cast<uint8_t>(jackB),
+                                static_cast<uint8_t>(style), 0};
+  if (m_pEngine) m_pEngine->ConnectJacks(time, JackDspIdTable[jackA], JackDspIdTable[jackB], 1);
+  if (GetEditorPort()) GetEditorPort()->OnCablesChanged(jackA, jackB, false);
+}
+
+void CHalvoVst::DisconnectJack(int32_t jack, int32_t time) {
+  const int32_t index = FindCableOfJack(jack);
+  if (index < 0) return;
+  const auto removed = m_editBuffer.cables[index];
+  for (int32_t i = index; i + 1 < kCables; ++i) m_editBuffer.cables[i] = m_editBuffer.cables[i + 1];
+  m_editBuffer.cables[kCables - 1] = {kFree, kFree, 0, 0};
+  if (m_pEngine && removed.jackA < kPanelJackCount && removed.jackB < kPanelJackCount)
+    m_pEngine->ConnectJacks(time, JackDspIdTable[removed.jackA], JackDspIdTable[removed.jackB], 0);
+  if (GetEditorPort()) GetEditorPort()->OnCablesChanged(removed.jackA, removed.jackB, false);
+}
+
+}  // namespace pelm::z4410::halvo

@@ -1,0 +1,32 @@
+#include <exception>
+#include <new>
+
+#include "plugin/Entry.h"
+#include "plugin/HalvoVst.h"
+
+namespace pelm::z4410::halvo {
+
+AEffect* FinishPluginCreation(CHalvoVst* plugin) {
+  if (!plugin) return nullptr;
+  try {
+    if (!plugin->Initialize()) throw "Failed to initialize.";
+    if (!plugin->getEditor()) throw "Failed to get editor.";
+    return plugin->getAeffect();
+  } catch (const char*) {
+  } catch (const std::exception&) {
+  }
+  delete plugin;
+  return nullptr;
+}
+
+AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster) {
+  CHalvoVst* plugin = nullptr;
+  try {
+    plugin = new CHalvoVst(audioMaster);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return FinishPluginCreation(plugin);
+}
+
+}  // namespace pelm::z4410::halvo

@@ -1,0 +1,36 @@
+// The module's exports: the VST 2.4 entry (also under its historical name
+// `main`) and three parameter queries that need no instance.
+
+#include "plugin/Entry.h"
+
+#include <cstring>
+
+#include "effects/FxCommonParams.h"
+#include "platform/vst2/Export.h"
+#include "plugin/HalvoVst.h"
+
+VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
+  if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+  return pelm::z4410::halvo::CreateHalvoPlugin(audioMaster);
+}
+VST_MAIN_ALIAS(VSTPluginMain);
+
+VST_EXPORT int32_t Z4410GetNumParameters() { return pelm::z4410::kHostParamCount; }
+
+VST_EXPORT bool Z4410GetParameterAutomatable(int32_t index, bool* automatable) {
+  const bool result = pelm::z4410::GetHostParamAutomatable(index);
+  if (automatable) *automatable = result;
+  return result;
+}
+
+VST_EXPORT void Z4410GetParameterName(int32_t index, char* text, int32_t size) {
+  if (!text || index < 0 || index >= pelm::z4410::kHostParamCount || size <= 0) return;
+  if (index < pelm::z4410::kSynthPageParamCount) {
+    pelm::z4410::CopySynthParamExportName(index, text, size);
+    return;
+  }
+  char name[256] = {};
+  pelm::z4410::GetCommonParamName(index < 160 ? index - 96 : index - 160, name);
+  name[sizeof name - 1] = 0;
+  std::strncpy(text, name, static_cast<size_t>(size));
+}

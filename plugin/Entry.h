@@ -1,0 +1,16 @@
+#pragma once
+// Creation of a plug-in instance behind the module's entry point.
+
+#include "platform/vst2/vst2_abi.h"
+
+namespace pelm::z4410::halvo {
+
+class CHalvoVst;
+
+// Initialises a constructed plug-in and hands back its AEffect; on any failure
+// the object is deleted and null returned, with no message.
+AEffect* FinishPluginCreation(CHalvoVst* plugin);
+
+AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster);
+
+}  // namespace pelm::z4410::halvo

@@ -1,0 +1,151 @@
+#include "plugin/HalvoVst.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "engine/JackIds.h"
+#include "plugin/HeadlessEditor.h"
+#include "plugin/StubFxUnit.h"
+
+namespace pelm::z4410::halvo {
+
+CHalvoVst::CHalvoVst(audioMasterCallback audioMaster)
+    : CHalvoVst(audioMaster, std::unique_ptr<CHalvoDsp>(new (std::nothrow) CHalvoDsp(44100.0f, 1))) {}
+
+CHalvoVst::CHalvoVst(audioMasterCallback audioMaster, std::unique_ptr<CHalvoDsp> engine)
+    : CZ4410Vst(audioMaster, 1, kHostParamCount) {
+  m_pEngine = std::move(engine);
+  ConfigureAEffect();
+  m_global = GlobalBlockTemplate();
+  m_editBuffer = InitProgramTemplate();
+  m_savedEditBuffer = m_editBuffer;
+}
+
+CHalvoVst::~CHalvoVst() {
+  // An instance that failed before its editor existed skips the teardown.
+  if (m_bEditorCreated && GetEditorPort()) GetEditorPort()->Teardown();
+}
+
+void CHalvoVst::ConfigureAEffect() {
+  setNumInputs(0);
+  setNumOutputs(2);
+  setUniqueID(kHalvoUniqueId);
+  canMono();
+  canProcessReplacing();
+  programsAreChunks();
+  isSynth();
+}
+
+std::unique_ptr<FxUnitPort> CHalvoVst::CreateFxUnit(int32_t) {
+  return std::unique_ptr<FxUnitPort>(new (std::nothrow) StubFxUnit);
+}
+
+std::unique_ptr<SoundLibraryPort> CHalvoVst::CreateSoundDatasource() {
+  return std::unique_ptr<SoundLibraryPort>(new (std::nothrow) EmptySoundLibrary);
+}
+
+std::unique_ptr<AuditionPort> CHalvoVst::CreateAuditionPlayer() {
+  return std::unique_ptr<AuditionPort>(new (std::nothrow) SilentAuditionPlayer);
+}
+
+EditorPort* CHalvoVst::CreateEditor() { return new (std::nothrow) HeadlessEditor(this); }
+
+ModControllerNumbers CHalvoVst::GetModControllerNumbers() const {
+  ModControllerNumbers numbers{};
+  for (int i = 0; i < kModControllerSlotCount; ++i) numbers[i] = m_global.modControllers[i].controller;
+  return numbers;
+}
+
+float CHalvoVst::ReadField(int field) const {
+  if (field < 0 || field >= kProgramFieldCount) return 0.0f;
+  return m_editBuffer.fields[field];
+}
+
+void CHalvoVst::WriteField(int field, float value) {
+  if (field < 0 || field >= kProgramFieldCount) return;
+  m_editBuffer.fields[field] = value;
+}
+
+void CHalvoVst::SetSynthParam(int index, float value, int sampleOffset) {
+  if (static_cast<unsigned>(index) >= static_cast<unsigned>(kSynthParamCount)) return;
+  const float v = ClampParamValue(value);
+  if (index != 36 && index != 37 && GetSynthParamValue(-1, index) != v) SetModified(true);
+  RunSynthParamSetter(*this, index, v, sampleOffset);
+}
+
+void CHalvoVst::SendParamToEngine(int engineId, float value, int sampleOffset) {
+  if (engineId < 0 || engineId >= kEngineParamSlots) return;
+  if (m_nReloadStage == 1) {
+    m_pendingValue[engineId] = value;
+    m_pendingFlag[engineId] = 1;
+    return;
+  }
+  if (m_pEngine) m_pEngine->SetParameter(sampleOffset, engineId, value);
+}
+
+void CHalvoVst::ResetPendingParams() {
+  m_pendingValue.fill(0.0f);
+  m_pendingFlag.fill(0);
+  if (m_pEngine) {
+    m_pEngine->SetExtModValue(0, 0.5f, 0);
+    m_pEngine->SetExtModValue(1, 0.5f, 0);
+  }
+}
+
+void CHalvoVst::SetExtModSource(int source, int sourceStep) {
+  if (m_pEngine) m_pEngine->SetExtModSource(source, sourceStep);
+}
+
+void CHalvoVst::SetMgTempoSync(bool on) {
+  if (m_pEngine) m_pEngine->SetMgTempoSync(on ? 1 : 0);
+}
+
+void CHalvoVst::ApplyMgTempo(float bpm) {
+  const float length = MgSyncPeriodSamples(sampleRate, getParameter(58), getParameter(59), bpm);
+  m_fMgSyncPeriod = length;
+  if (m_pEngine && length > 0.0f) m_pEngine->SetMgSyncRate(1.0f / length);
+}
+
+float CHalvoVst::GetEffectiveTempo() {
+  return IsHostTempoSync() ? m_fTempo : InternalTempoFromNorm(m_editBuffer.fields[46]);
+}
+
+bool CHalvoVst::IsHostTempoSync() const { return m_editBuffer.fields[45] >= 0.5f; }
+
+bool CHalvoVst::IsMgTempoSync() { return getParameter(56) >= 0.5f; }
+
+bool CHalvoVst::IsMgKeySync() { return getParameter(57) >= 0.5f; }
+
+void CHalvoVst::StoreEditBufferAsSaved() {
+  m_savedEditBuffer = m_editBuffer;
+  SetModified(false);
+}
+
+void CHalvoVst::MuteEngine() {
+  if (m_pEngine) m_pEngine->SetMute(1);
+}
+
+void CHalvoVst::UnmuteEngine() {
+  if (m_pEngine) m_pEngine->SetMute(0);
+}
+
+void CHalvoVst::ResendPatch() {
+  if (m_pEngine) {
+    m_pEngine->ResetVoices(0);
+    m_pEngine->ResetPatch();
+    const int32_t cables = GetCableCount();
+    for (int32_t i = 0; i < cables; ++i) {
+      const auto& c = m_editBuffer.cables[i];
+      if (c.jackA >= kPanelJackCount || c.jackB >= kPanelJackCount) continue;  // never index with a bad id
+      m_pEngine->ConnectJacks(0, JackDspIdTable[c.jackA], JackDspIdTable[c.jackB], 1);
+    }
+  }
+  for (int32_t id = 0; id < kEngineParamSlots; ++id) {
+    if (!m_pendingFlag[id]) continue;
+    m_pendingFlag[id] = 0;
+    if (m_pEngine) m_pEngine->SetParameter(0, id, m_pendingValue[id]);
+  }
+}
+
+}  // namespace pelm::z4410::halvo

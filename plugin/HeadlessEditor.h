@@ -1,0 +1,29 @@
+#pragma once
+// The editor object the plug-in attaches until the synthesizer editor
+// exists: it answers the editor opcodes without opening a window and ignores
+// the core's notifications.
+
+#include "platform/vst2/AEffEditor.h"
+#include "plugin/ports/EditorPort.h"
+
+namespace pelm::z4410 {
+
+class HeadlessEditor : public AEffEditor, public EditorPort {
+ public:
+  explicit HeadlessEditor(AudioEffect* effect) : AEffEditor(effect) {}
+
+  AEffEditor* GetVstEditor() override { return this; }
+  bool getRect(ERect** rect) override {
+    *rect = &m_rect;
+    return true;
+  }
+  bool open(void* ptr) override {
+    AEffEditor::open(ptr);
+    return true;
+  }
+
+ private:
+  ERect m_rect{0, 0, 700, 1024};
+};
+
+}  // namespace pelm::z4410

@@ -1,0 +1,27 @@
+#pragma once
+// Resources every plug-in instance of the process shares: the chunk mutex and
+// the buffer compressed bank chunks are inflated into. The first instance to
+// acquire them creates them; the last to release them frees them.
+
+#include <cstdint>
+
+#include "plugin/ChunkInflate.h"
+
+class CQelMutex;
+
+namespace pelm::z4410 {
+
+class ProcessWide {
+ public:
+  // Counts the instance in; false (and no count) when the resources cannot be made.
+  static bool Acquire();
+  // Counts the instance out; the last one frees the resources.
+  static void Release();
+
+  static uint32_t InstanceCount();
+  static CQelMutex* ChunkMutex();
+  static uint8_t* InflateBuffer();
+  static uint32_t InflateBufferSize();
+};
+
+}  // namespace pelm::z4410

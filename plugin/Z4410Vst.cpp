@@ -1,0 +1,168 @@
+#include "plugin/Z4410Vst.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "gui/QelLock.h"
+#include "plugin/ProcessWide.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+// Hosts are known to write product strings far longer than the 64 bytes the
+// interface promises; the buffer is zeroed and generous.
+constexpr size_t kHostProductBufferSize = 256;
+
+}  // namespace
+
+CZ4410Vst::CZ4410Vst(audioMasterCallback audioMaster, VstInt32 programs, VstInt32 params)
+    : AudioEffectX(audioMaster, programs, params) {}
+
+CZ4410Vst::~CZ4410Vst() {
+  if (m_pAuditionPlayer && m_pAuditionPlayer->GetMidiProcessor() == static_cast<VqAuditionMidiProcessor*>(this))
+    m_pAuditionPlayer->SetMidiProcessor(nullptr);
+  m_pEngine.reset();
+  if (m_bSharedResourcesHeld) {
+    ProcessWide::Release();
+    m_bSharedResourcesHeld = false;
+  }
+  while (!m_units.empty()) m_units.pop_back();
+  m_unitEffects.clear();
+  m_pAuditionPlayer.reset();
+  m_pSoundDatasource.reset();
+  // The VST base deletes the editor object.
+}
+
+bool CZ4410Vst::Initialize() {
+  m_pAuditionPlayer.reset();
+  m_pAuditionPlayer = CreateAuditionPlayer();
+  if (m_pAuditionPlayer) m_pAuditionPlayer->SetMidiProcessor(this);
+
+  m_pSoundDatasource.reset();
+  m_pSoundDatasource = CreateSoundDatasource();
+
+  if (!m_bSharedResourcesHeld) {
+    if (!ProcessWide::Acquire()) return false;
+    m_bSharedResourcesHeld = true;
+  }
+
+  if (!CreateFxUnits()) return false;
+
+  ResetNoteState();
+  m_nControllerValue.fill(0);
+  m_szControllerMapPath[0] = 0;
+  m_szLastFxFilePath[0] = 0;
+
+  DetectHost();
+
+  if (!InitializeBank()) return false;
+  m_bInitialized = true;
+  cEffect.numPrograms = std::max<int32_t>(1, GetSoundCount());
+  return true;
+}
+
+void CZ4410Vst::DetectHost() {
+  char product[kHostProductBufferSize] = {};
+  getHostProductString(product);
+  product[kHostProductBufferSize - 1] = 0;
+  const char* name = GetPluginName();
+  char candidate[kHostProductBufferSize];
+  m_bTandrelHost = m_bOwnHost = m_bAaxHost = false;
+  if (std::strcmp(product, "Tandrel") == 0) {
+    m_bTandrelHost = true;
+    return;
+  }
+  std::snprintf(candidate, sizeof candidate, "%s%s", name, "Host");
+  if (std::strcmp(product, candidate) == 0) {
+    m_bOwnHost = true;
+    return;
+  }
+  std::snprintf(candidate, sizeof candidate, "%s%s", name, "AAX");
+  if (std::strcmp(product, candidate) == 0) m_bAaxHost = true;
+}
+
+void CZ4410Vst::AttachEditor(EditorPort* editor) {
+  m_pEditorPort = editor;
+  setEditor(editor ? editor->GetVstEditor() : nullptr);
+}
+
+bool CZ4410Vst::getEffectName(char* name) { return getProductString(name); }
+
+bool CZ4410Vst::getVendorString(char* text) {
+  std::memcpy(text, "PELM", 5);
+  return true;
+}
+
+bool CZ4410Vst::getProductString(char* text) {
+  std::strcpy(text, GetPluginName());
+  return true;
+}
+
+VstInt32 CZ4410Vst::canDo(char* text) {
+  static const char* const kCanDo[] = {"sendVstEvents", "sendVstMidiEvent", "receiveVstEvents",
+                                       "receiveVstMidiEvent", "receiveVstTimeInfo"};
+  for (const char* c : kCanDo)
+    if (std::strcmp(text, c) == 0) return 1;
+  return -1;
+}
+
+bool CZ4410Vst::getOutputProperties(VstInt32 index, VstPinProperties* properties) {
+  if (index != 0 && index != 1) return false;
+  std::snprintf(properties->label, sizeof properties->label, "%s", GetPinLabel());
+  properties->flags = kVstPinIsActive | kVstPinIsStereo;
+  return true;
+}
+
+bool CZ4410Vst::SetModified(bool modified) {
+  const bool previous = m_bModified;
+  m_bModified = modified;
+  if (previous != modified && m_pEditorPort) m_pEditorPort->SetModifiedIndicator(modified);
+  return previous;
+}
+
+uint32_t CZ4410Vst::InflateChunk(const void* chunk, uint32_t count) {
+  if (!chunk || count < kChunkHeaderSize) return 0;
+  CQelMutex* mutex = ProcessWide::ChunkMutex();
+  uint8_t* buffer = ProcessWide::InflateBuffer();
+  if (!mutex || !buffer || !mutex->Lock()) return 0;
+  const size_t size = pelm::z4410::InflateChunk(chunk, count, buffer, ProcessWide::InflateBufferSize());
+  mutex->Unlock();
+  return static_cast<uint32_t>(size);
+}
+
+void CZ4410Vst::NotifyParamChanged(int32_t hostIndex, float value, bool flag) {
+  if (m_pEditorPort) m_pEditorPort->MarkParamChanged(hostIndex, value, flag);
+}
+
+void CZ4410Vst::RequestUpdateDisplay(bool now) {
+  m_bUpdateDisplayPending = true;
+  if (now) FlushUpdateDisplay();
+}
+
+void CZ4410Vst::FlushUpdateDisplay() {
+  if (!m_bUpdateDisplayPending) return;
+  m_bUpdateDisplayPending = false;
+  updateDisplay();
+}
+
+void CZ4410Vst::ReceiveAuditionMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t, bool lock) {
+  // Phrase events land at the start of the block being rendered.
+  std::unique_lock<std::mutex> guard(m_mutex, std::defer_lock);
+  if (lock) guard.lock();
+  ReceiveMidi(status, data1, data2, 0);
+}
+
+void CZ4410Vst::ResetAuditionMidi(bool lock) {
+  std::unique_lock<std::mutex> guard(m_mutex, std::defer_lock);
+  if (lock) guard.lock();
+  ReceiveMidi(0xB0, 64, 0, 0);
+  ReceiveMidi(0xB0, 208, 0, 0);
+  ReceiveMidi(0xB0, 1, 0, 0);
+  ReceiveMidi(0xE0, 0, 64, 0);
+  HandleAllNotesOff(0);
+  HandleAllSoundOff(0);
+}
+
+}  // namespace pelm::z4410

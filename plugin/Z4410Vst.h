@@ -1,0 +1,228 @@
+#pragma once
+// The framework level of the instrument plug-in: the VST 2.4 object with its
+// mutex, MIDI bookkeeping, the two embedded effect units, patch reload, host
+// tempo, the sound library and audition player, and the process-wide
+// resources. The product class (CHalvoVst) adds the engine's records and
+// parameters.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/HalvoDsp.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "plugin/LibraryInterfaces.h"
+#include "plugin/ports/EditorPort.h"
+#include "plugin/ports/FxUnitPort.h"
+#include "plugin/ports/SoundLibraryPort.h"
+
+namespace pelm::z4410 {
+
+inline constexpr int32_t kHostParamCount = 224;
+inline constexpr int32_t kSynthPageParamCount = 96;
+inline constexpr int32_t kFxUnitCount = 2;
+inline constexpr uint32_t kVendorVersion = 0x02030000;
+inline constexpr float kMinSampleRate = 8000.0f;
+inline constexpr int32_t kPreRollBlock = 256;
+inline constexpr int32_t kReloadDelayMs = 20;
+inline constexpr int32_t kReloadHoldMs = 20;
+// Tempo request filter: tempo and nanoseconds (the named flags; only the tempo is read).
+inline constexpr VstInt32 kHostTempoRequest = kVstTempoValid | kVstNanosValid;
+
+class CZ4410Vst : public AudioEffectX,
+                  public VqSoundListProvider,
+                  public VqAuditionPlayerProvider,
+                  public VqAuditionMidiProcessor,
+                  public VqSoundProvider {
+ public:
+  CZ4410Vst(audioMasterCallback audioMaster, VstInt32 programs, VstInt32 params);
+  ~CZ4410Vst() override;
+
+  // Lifecycle (Z4410Vst.cpp).
+  virtual bool Initialize();
+  virtual bool InitializeBank() = 0;
+
+  // Identity and capabilities.
+  bool getEffectName(char* name) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  VstInt32 getVendorVersion() override { return static_cast<VstInt32>(kVendorVersion); }
+  VstInt32 canDo(char* text) override;
+  bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+  VstIntPtr vendorSpecific(VstInt32, VstIntPtr, void*, float) override { return 0; }
+  // Names and ids an edition may switch.
+  virtual const char* GetPluginName() const = 0;
+  virtual const char* GetPinLabel() const { return GetPluginName(); }
+
+  bool IsTandrelHost() const { return m_bTandrelHost; }
+  bool IsOwnHost() const { return m_bOwnHost; }
+  bool IsAaxHost() const { return m_bAaxHost; }
+  bool IsInitialized() const { return m_bInitialized; }
+  bool SharesProcessResources() const { return m_bSharedResourcesHeld; }
+
+  bool SetModified(bool modified);
+  bool IsModified() const { return m_bModified; }
+
+  // Inflates a compressed chunk into the process-wide buffer; the image size, 0 on failure.
+  uint32_t InflateChunk(const void* chunk, uint32_t count);
+
+  // Audio road (AudioRoad.cpp).
+  void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
+  void process(float** inputs, float** outputs, VstInt32 frames) override;
+  VstInt32 processEvents(VstEvents* events) override;
+  void suspend() override;
+  void resume() override;
+  void setSampleRate(float rate) override;
+  void setBlockSize(VstInt32 frames) override;
+
+  virtual void ProcessReplacingBody(float** inputs, float** outputs, VstInt32 frames);
+  virtual void ProcessAccumulateBody(float** inputs, float** outputs, VstInt32 frames);
+  virtual void ApplySampleRate(float rate);
+  virtual void SuspendEngine();
+  void BeginPatchReload(int32_t delayMs, int32_t holdMs);
+  void AdvancePatchReload(int32_t frames);
+  virtual void MuteEngine() = 0;
+  virtual void ResendPatch() = 0;
+  virtual void UnmuteEngine() = 0;
+  virtual void ApplyEditBuffer() = 0;
+  void UpdateHostTempo(bool force);
+  virtual void SetTempo(float bpm);
+  virtual void ApplyTempo(float bpm);
+  virtual void ApplyMgTempo(float /*bpm*/) {}
+  virtual float GetMinTempo() const { return 20.0f; }
+  virtual float GetMaxTempo() const { return 400.0f; }
+  float GetTempo() const { return m_fTempo; }
+  void RequestUpdateDisplay(bool now);
+  void FlushUpdateDisplay();
+  void NotifyParamChanged(int32_t hostIndex, float value, bool flag);
+  int32_t GetReloadStage() const { return m_nReloadStage; }
+
+  // MIDI reception (MidiIn.cpp). ReceiveMidi expects the plug-in mutex held.
+  void ReceiveMidiLocked(uint8_t status, uint8_t data1, uint8_t data2);
+  virtual void ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset);
+  virtual void DispatchMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset);
+  virtual void HandleNoteOn(uint8_t status, uint8_t key, uint8_t velocity, int32_t offset);
+  virtual void HandleNoteOff(uint8_t status, uint8_t key, uint8_t velocity, int32_t offset);
+  virtual void HandleControlChange(uint8_t status, uint8_t controller, uint8_t value, int32_t offset);
+  virtual void HandleAssignedController(uint8_t /*status*/, uint8_t /*controller*/, uint8_t /*value*/,
+                                        int32_t /*offset*/) {}
+  virtual void StoreControllerValue(uint8_t status, uint8_t controller, uint8_t value, int32_t offset);
+  virtual void HandleDataEntry(uint8_t /*status*/, uint8_t /*controller*/, uint8_t /*value*/, int32_t /*offset*/) {}
+  virtual void HandleSustainPedal(uint8_t status, uint8_t controller, uint8_t value, int32_t offset);
+  virtual void HandleAllSoundOff(int32_t offset);
+  virtual void HandleResetControllers(int32_t offset);
+  virtual void HandleAllNotesOff(int32_t offset);
+  virtual void HandleProgramChange(uint8_t /*status*/, uint8_t /*program*/, int32_t /*offset*/) {}
+  virtual void HandleChannelPressure(uint8_t /*status*/, uint8_t /*value*/, int32_t /*offset*/) {}
+  virtual void HandlePitchBend(uint8_t /*status*/, uint8_t /*lsb*/, uint8_t /*msb*/, int32_t /*offset*/) {}
+  virtual bool FilterMidiReceive(uint8_t /*status*/, uint8_t /*data1*/, uint8_t /*data2*/) { return true; }
+  virtual void HandleModWheel(uint8_t /*status*/, uint8_t /*controller*/, uint8_t /*value*/, int32_t /*offset*/) {}
+  virtual void ReleaseSustained(bool on, int32_t offset);
+  virtual void RefreshExtModValues(int32_t /*offset*/) {}
+  void ResetNoteState();
+  void SetReservedChannel(int32_t channel);
+  int32_t GetReservedChannel() const { return m_nReservedChannel; }
+  virtual void SendStatusSysEx() {}
+
+  int32_t GetHeldCount(int key) const { return m_nKeyNoteCount[key & 127]; }
+  int32_t GetSoundingCount(int key) const { return m_nKeySoundingCount[key & 127]; }
+  int32_t GetHeldKeyTotal() const { return m_nHeldKeyTotal; }
+  int32_t GetControllerValue(int controller) const { return m_nControllerValue[controller & 127]; }
+  int32_t GetPitchBend() const { return m_nPitchBend; }
+  int32_t GetChannelPressure() const { return m_nChannelPressure; }
+  int32_t GetNrpnMsb() const { return m_nNrpnMsb; }
+  int32_t GetNrpnLsb() const { return m_nNrpnLsb; }
+
+  // Effect units (FxUnits.cpp).
+  virtual bool CreateFxUnits();
+  virtual std::unique_ptr<FxUnitPort> CreateFxUnit(int32_t index) = 0;
+  FxUnitPort* GetFxUnit(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(m_units.size()) ? m_units[index].get() : nullptr;
+  }
+  bool IsFxUnitRunning(int32_t index) const { return m_bUnitRunning[index & 1]; }
+  virtual void* GetFxProgramRecord(int32_t unit) = 0;
+  void CaptureFxPrograms();
+  void SetFxUnitParameter(int32_t unitNumber, int32_t index, float value);
+  void LoadFxProgramsIntoUnits();
+
+  // Library interfaces.
+  SoundLibraryPort* GetSoundDatasource() override { return m_pSoundDatasource.get(); }
+  AuditionPort* GetAuditionPlayer() override { return m_pAuditionPlayer.get(); }
+  void ReceiveAuditionMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset, bool lock) override;
+  void ReceiveAuditionMidiUnused(uint8_t, uint8_t, uint8_t, int32_t, bool) override {}
+  void ResetAuditionMidi(bool lock) override;
+  bool IsAuditionMidiReady() override { return m_pEngine != nullptr; }
+  int32_t GetCurrentSoundIndex() override { return getProgram(); }
+  void SelectSound(int32_t index) override { setProgram(index); }
+  virtual std::unique_ptr<SoundLibraryPort> CreateSoundDatasource() = 0;
+  virtual std::unique_ptr<AuditionPort> CreateAuditionPlayer() = 0;
+  virtual int32_t GetSoundCount() = 0;
+
+  // Program selection (Programs.cpp).
+  virtual void SelectProgram(int32_t program, bool reserved);
+
+  halvo::CHalvoDsp* GetEngine() const { return m_pEngine.get(); }
+  EditorPort* GetEditorPort() const { return m_pEditorPort; }
+  std::mutex& GetMutex() { return m_mutex; }
+
+ protected:
+  void CountNoteOn(int key, int velocity);
+  void StartNote(int key, int velocity, int32_t offset);
+  // Attaches the editor object; the VST base deletes it with the plug-in.
+  void AttachEditor(EditorPort* editor);
+  virtual void SetBankCurrentProgram(int32_t /*program*/) {}
+  virtual int32_t GetBankCurrentProgram() const { return -1; }
+  virtual void SaveCompareBuffer() {}
+  virtual bool LoadFxFile(const char* /*path*/, bool /*isProgram*/) { return false; }
+
+  // MIDI state.
+  int32_t m_nNrpnMsb = 255;
+  int32_t m_nNrpnLsb = 255;
+  int32_t m_nRpnMsb = 255;
+  int32_t m_nRpnLsb = 255;
+  int32_t m_nHeldKeyTotal = 0;
+  std::array<int32_t, 128> m_nKeyNoteCount{};
+  std::array<int32_t, 128> m_nKeySoundingCount{};
+  std::array<int32_t, 128> m_nKeyVelocity{};
+  std::array<int32_t, 128> m_nControllerValue{};
+  char m_szControllerMapPath[1024] = {};
+  bool m_bNoteSinceLoad = false;
+  int32_t m_nChannelPressure = 0;
+  int32_t m_nPitchBend = 8192;
+  bool m_bShowControllerAssign = false;
+  float m_fTempo = 120.0f;
+  int32_t m_nReservedChannel = -1;
+  std::unique_ptr<halvo::CHalvoDsp> m_pEngine;
+  int32_t m_nReloadCountdown = 100;
+  int32_t m_nReloadStage = 0;
+  int32_t m_nReloadHold = 0;
+  char m_szLastFxFilePath[1024] = {};
+  std::mutex m_mutex;
+  bool m_bBrowserPage = false;
+  bool m_bModified = false;
+  bool m_bTandrelHost = false;
+  bool m_bOwnHost = false;
+  bool m_bAaxHost = false;
+  bool m_bUpdateDisplayPending = false;
+  std::vector<std::unique_ptr<FxUnitPort>> m_units;
+  std::vector<AEffect*> m_unitEffects;
+  bool m_bInitialized = false;
+  int32_t m_nUnitResetCountdown[kFxUnitCount] = {-1, -1};
+  bool m_bParamFromHost = false;
+  bool m_bUnitRunning[kFxUnitCount] = {false, false};
+  bool m_bUnitCreated[kFxUnitCount] = {false, false};
+  bool m_bFxValueDisplaySuppressed = false;
+  std::unique_ptr<SoundLibraryPort> m_pSoundDatasource;
+  std::unique_ptr<AuditionPort> m_pAuditionPlayer;
+  uint32_t m_nSetChunkTime = 0;
+
+ private:
+  void DetectHost();
+
+  EditorPort* m_pEditorPort = nullptr;
+  bool m_bSharedResourcesHeld = false;
+};
+
+}  // namespace pelm::z4410

@@ -1,0 +1,256 @@
+// The plug-in object: entry, identity, capabilities, host detection, the
+// process-wide resources and the exports of the built module.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "PluginRig.h"
+#include "plugin/ProcessWide.h"
+
+namespace halvo::test {
+namespace {
+
+using pelm::z4410::ProcessWide;
+
+class ModuleTest : public SandboxedTest {
+ protected:
+  std::unique_ptr<MiniHost> LoadModule() {
+    std::string error;
+    auto host = MiniHost::Load(HALVO_MODULE_PATH, &error);
+    EXPECT_TRUE(host) << error;
+    return host;
+  }
+};
+
+TEST_F(ModuleTest, HostVersionZeroGetsNoPlugin) {
+  auto host = LoadModule();
+  host->version = 0;
+  EXPECT_EQ(host->Open(), nullptr);
+}
+
+TEST_F(ModuleTest, TheAEffectCarriesTheInstrumentsIdentity) {
+  auto host = LoadModule();
+  AEffect* fx = host->Open();
+  ASSERT_NE(fx, nullptr);
+  EXPECT_EQ(fx->magic, 0x56737450);
+  EXPECT_EQ(fx->numParams, 224);
+  EXPECT_EQ(fx->numInputs, 0);
+  EXPECT_EQ(fx->numOutputs, 2);
+  EXPECT_EQ(fx->flags, 0x139);
+  EXPECT_EQ(fx->uniqueID, 0x5A574453);
+  EXPECT_EQ(fx->version, 1);
+  EXPECT_EQ(fx->numPrograms, 1);  // the library is empty in the sandbox
+  EXPECT_EQ(host->Dispatch(effGetVstVersion), 2400);
+  EXPECT_EQ(host->Dispatch(effGetPlugCategory), 2);
+  EXPECT_EQ(host->CountCalls(audioMasterVersion), 1u);
+}
+
+TEST_F(ModuleTest, NamesVersionAndPins) {
+  auto host = LoadModule();
+  ASSERT_NE(host->Open(), nullptr);
+  EXPECT_EQ(host->GetString(effGetEffectName), "Halvo");
+  EXPECT_EQ(host->GetString(effGetProductString), "Halvo");
+  EXPECT_EQ(host->GetString(effGetVendorString), "PELM");
+  EXPECT_EQ(host->Dispatch(effGetVendorVersion), 0x02030000);
+  EXPECT_EQ(host->Dispatch(effVendorSpecific, 1, 2, nullptr, 3.0f), 0);
+
+  const struct {
+    VstInt32 index;
+    bool exists;
+  } pins[] = {{0, true}, {1, true}, {2, false}, {-1, false}};
+  for (const auto& pin : pins) {
+    SCOPED_TRACE(pin.index);
+    VstPinProperties properties{};
+    EXPECT_EQ(host->Dispatch(effGetOutputProperties, pin.index, 0, &properties), pin.exists ? 1 : 0);
+    if (pin.exists) {
+      EXPECT_STREQ(properties.label, "Halvo");
+      EXPECT_EQ(properties.flags, 3);
+    }
+  }
+  VstPinProperties input{};
+  EXPECT_EQ(host->Dispatch(effGetInputProperties, 0, 0, &input), 0);
+}
+
+TEST_F(ModuleTest, CanDoAnswersOnlyTheEventCapabilities) {
+  auto host = LoadModule();
+  ASSERT_NE(host->Open(), nullptr);
+  const struct {
+    const char* text;
+    VstIntPtr answer;
+  } cases[] = {{"sendVstEvents", 1},       {"sendVstMidiEvent", 1}, {"receiveVstEvents", 1},
+               {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", 1}, {"offline", -1},
+               {"midiProgramNames", -1},   {"", -1},                {"receiveVstEventsX", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    EXPECT_EQ(host->Dispatch(effCanDo, 0, 0, text.data()), c.answer);
+  }
+}
+
+TEST_F(ModuleTest, ExportedParameterQueries) {
+  auto host = LoadModule();
+  auto count = reinterpret_cast<int32_t (*)()>(host->Symbol("Z4410GetNumParameters"));
+  auto name = reinterpret_cast<void (*)(int32_t, char*, int32_t)>(host->Symbol("Z4410GetParameterName"));
+  auto automatable = reinterpret_cast<bool (*)(int32_t, bool*)>(host->Symbol("Z4410GetParameterAutomatable"));
+  ASSERT_TRUE(count && name && automatable);
+  ASSERT_NE(host->Symbol("main"), nullptr);
+  EXPECT_EQ(host->Symbol("main"), host->Symbol("VSTPluginMain"));
+  EXPECT_EQ(host->Symbol("CreateHalvoPlugin"), nullptr);
+
+  EXPECT_EQ(count(), 224);
+
+  char buffer[32];
+  std::memset(buffer, 'x', sizeof buffer);
+  name(100, buffer, 32);
+  EXPECT_STREQ(buffer, "DMod:Dry/Wet Src");
+
+  std::memset(buffer, 'x', sizeof buffer);
+  name(36, buffer, 32);  // hidden: no name and nothing behind it
+  EXPECT_EQ(std::vector<char>(buffer, buffer + 32), std::vector<char>(32, 0));
+
+  for (int32_t outside : {224, -1}) {
+    std::memset(buffer, 'x', sizeof buffer);
+    name(outside, buffer, 32);
+    EXPECT_EQ(std::vector<char>(buffer, buffer + 32), std::vector<char>(32, 'x'));
+  }
+
+  bool flag = false;
+  EXPECT_TRUE(automatable(0, &flag));
+  EXPECT_TRUE(flag);
+  EXPECT_FALSE(automatable(53, &flag));
+  EXPECT_FALSE(flag);
+}
+
+// White-box: the same creation path with fakes around the plug-in.
+class PluginObjectTest : public SandboxedTest {};
+
+TEST_F(PluginObjectTest, HostProgramCountFollowsTheLibrary) {
+  const struct {
+    int sounds;
+    VstInt32 programs;
+  } cases[] = {{0, 1}, {1, 1}, {5, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sounds);
+    g_rigConfig.sounds = c.sounds;
+    MiniHost host(&RigEntry);
+    AEffect* fx = host.Open();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->numPrograms, c.programs);
+    EXPECT_EQ(host.Dispatch(effGetProgram), -1);
+  }
+}
+
+TEST_F(PluginObjectTest, HostDetectionSetsAtMostOneFlag) {
+  const struct {
+    std::string product;
+    size_t limit;
+    bool tandrel, own, aax;
+  } cases[] = {{"HalvoHost", 64, false, true, false},     {"Tandrel", 64, true, false, false},
+               {"HalvoAAX", 64, false, false, true},      {"Tandrel 2", 64, false, false, false},
+               {std::string(200, 'T'), 256, false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product.substr(0, 12));
+    MiniHost host(&RigEntry);
+    host.productString = c.product;
+    host.productStringLimit = c.limit;
+    AEffect* fx = host.Open();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(Plugin(fx)->IsTandrelHost(), c.tandrel);
+    EXPECT_EQ(Plugin(fx)->IsOwnHost(), c.own);
+    EXPECT_EQ(Plugin(fx)->IsAaxHost(), c.aax);
+  }
+}
+
+TEST_F(PluginObjectTest, FailuresDeleteThePluginAndReturnNothing) {
+  for (bool noEditor : {true, false}) {
+    SCOPED_TRACE(noEditor);
+    g_rigConfig = RigConfig{};
+    g_rigConfig.noEditor = noEditor;
+    g_rigConfig.failUnit = !noEditor;
+    const uint32_t before = ProcessWide::InstanceCount();
+    MiniHost host(&RigEntry);
+    EXPECT_EQ(host.Open(), nullptr);
+    EXPECT_EQ(ProcessWide::InstanceCount(), before);
+    EXPECT_EQ(g_rigConfig.teardowns, 0);  // no editor was made, so none is torn down
+  }
+}
+
+TEST_F(PluginObjectTest, TheEditorIsTornDownOnceWithThePlugin) {
+  MiniHost host(&RigEntry);
+  ASSERT_NE(host.Open(), nullptr);
+  host.Close();
+  EXPECT_EQ(g_rigConfig.teardowns, 1);
+}
+
+TEST_F(PluginObjectTest, InstancesShareOneInflateBufferFreedByTheLast) {
+  ASSERT_EQ(ProcessWide::InstanceCount(), 0u);
+  MiniHost first(&RigEntry), second(&RigEntry);
+  ASSERT_NE(first.Open(), nullptr);
+  const uint8_t* buffer = ProcessWide::InflateBuffer();
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(ProcessWide::InflateBufferSize(), 95650u);
+  ASSERT_NE(second.Open(), nullptr);
+  EXPECT_EQ(ProcessWide::InflateBuffer(), buffer);
+  EXPECT_EQ(ProcessWide::InstanceCount(), 2u);
+  first.Close();
+  EXPECT_EQ(ProcessWide::InflateBuffer(), buffer);
+  EXPECT_NE(ProcessWide::ChunkMutex(), nullptr);
+  second.Close();
+  EXPECT_EQ(ProcessWide::InflateBuffer(), nullptr);
+  EXPECT_EQ(ProcessWide::ChunkMutex(), nullptr);
+  EXPECT_EQ(ProcessWide::InstanceCount(), 0u);
+}
+
+TEST_F(PluginObjectTest, AnInstanceNeverInitialisedLeavesTheCountAlone) {
+  MiniHost keeper(&RigEntry);
+  ASSERT_NE(keeper.Open(), nullptr);
+  {
+    TestHalvo bare(nullptr, g_rigConfig);
+  }
+  EXPECT_EQ(ProcessWide::InstanceCount(), 1u);
+  EXPECT_NE(ProcessWide::InflateBuffer(), nullptr);
+}
+
+// InflateChunk: a 16-byte header, then a zlib stream of the rest.
+std::vector<uint8_t> CompressedChunk(size_t imageSize, uint32_t flags) {
+  std::vector<uint8_t> image(imageSize);
+  for (size_t i = 0; i < imageSize; ++i) image[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+  std::memcpy(image.data() + 12, &flags, 4);
+  uLongf packedSize = compressBound(static_cast<uLong>(imageSize - 16));
+  std::vector<uint8_t> chunk(16 + packedSize);
+  std::memcpy(chunk.data(), image.data(), 16);
+  EXPECT_EQ(compress(chunk.data() + 16, &packedSize, image.data() + 16, static_cast<uLong>(imageSize - 16)), Z_OK);
+  chunk.resize(16 + packedSize);
+  return chunk;
+}
+
+TEST_F(PluginObjectTest, InflateChunkCases) {
+  MiniHost host(&RigEntry);
+  AEffect* fx = host.Open();
+  ASSERT_NE(fx, nullptr);
+  CHalvoVst* plugin = Plugin(fx);
+
+  const std::vector<uint8_t> bank = CompressedChunk(95394, 2 | 8);
+  ASSERT_EQ(plugin->InflateChunk(bank.data(), static_cast<uint32_t>(bank.size())), 95394u);
+  uint32_t flags;
+  std::memcpy(&flags, ProcessWide::InflateBuffer() + 12, 4);
+  EXPECT_EQ(flags, 8u);  // the compressed flag is cleared, the rest kept
+  std::vector<uint8_t> original(95394);
+  for (size_t i = 16; i < original.size(); ++i) original[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+  EXPECT_EQ(std::memcmp(ProcessWide::InflateBuffer() + 16, original.data() + 16, 95394 - 16), 0);
+
+  const std::vector<uint8_t> tooLarge = CompressedChunk(200000, 2);
+  EXPECT_EQ(plugin->InflateChunk(tooLarge.data(), static_cast<uint32_t>(tooLarge.size())), 0u);
+
+  EXPECT_EQ(plugin->InflateChunk(bank.data(), static_cast<uint32_t>(bank.size() / 2)), 0u);
+
+  // Exactly ten readable bytes: nothing past them may be read.
+  std::vector<uint8_t> tiny(bank.begin(), bank.begin() + 10);
+  EXPECT_EQ(plugin->InflateChunk(tiny.data(), 10), 0u);
+}
+
+}  // namespace
+}  // namespace halvo::test

@@ -1,0 +1,209 @@
+#pragma once
+// The plug-in with its neighbours replaced: a spy engine, a fake sound
+// library, a recording editor and stub effect units, created through the same
+// path as the module's entry and driven through MiniHost.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/MiniHost.h"
+#include "engine/HalvoDsp.h"
+#include "platform/vst2/AEffEditor.h"
+#include "plugin/Entry.h"
+#include "plugin/HalvoVst.h"
+#include "plugin/StubFxUnit.h"
+
+namespace halvo::test {
+
+using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::CHalvoVst;
+
+struct EngineCall {
+  std::string what;
+  int block;  // the block being rendered when the call came (-1 outside)
+  int32_t a, b;
+  float value;
+};
+
+// The real engine, with the calls the core makes recorded.
+class SpyDsp : public CHalvoDsp {
+ public:
+  SpyDsp() : CHalvoDsp(44100.0f, 1) {}
+  void ProcessReplacing(const float* const* in, float* const* out, int32_t frames) override {
+    ++renders;
+    CHalvoDsp::ProcessReplacing(in, out, frames);
+  }
+  void Process(const float* const* in, float* const* out, int32_t frames) override {
+    ++accumulates;
+    CHalvoDsp::Process(in, out, frames);
+  }
+  void SetParameter(int32_t time, int32_t id, float value) override {
+    Log("SetParameter", id, time, value);
+    CHalvoDsp::SetParameter(time, id, value);
+  }
+  void SetMute(int32_t on) override {
+    Log("SetMute", on, 0, 0);
+    CHalvoDsp::SetMute(on);
+  }
+  void ResetVoices(int32_t time) override {
+    Log("ResetVoices", time, 0, 0);
+    CHalvoDsp::ResetVoices(time);
+  }
+  void NoteOn(int32_t time, uint32_t note, uint32_t velocity) override {
+    Log("NoteOn", static_cast<int32_t>(note), time, static_cast<float>(velocity));
+    CHalvoDsp::NoteOn(time, note, velocity);
+  }
+  void NoteOff(int32_t time, uint32_t note) override {
+    Log("NoteOff", static_cast<int32_t>(note), time, 0);
+    CHalvoDsp::NoteOff(time, note);
+  }
+  void AllNotesOff(int32_t time) override {
+    Log("AllNotesOff", time, 0, 0);
+    CHalvoDsp::AllNotesOff(time);
+  }
+  void SetExtModValue(uint32_t which, float value, int32_t time) override {
+    Log("SetExtModValue", static_cast<int32_t>(which), time, value);
+    CHalvoDsp::SetExtModValue(which, value, time);
+  }
+  void SetSampleRate(float rate) override {
+    Log("SetSampleRate", 0, 0, rate);
+    CHalvoDsp::SetSampleRate(rate);
+  }
+  void SetMgSyncRate(float rate) override {
+    Log("SetMgSyncRate", 0, 0, rate);
+    CHalvoDsp::SetMgSyncRate(rate);
+  }
+
+  std::vector<EngineCall> Calls(const std::string& what) const {
+    std::vector<EngineCall> result;
+    for (const EngineCall& c : calls)
+      if (c.what == what) result.push_back(c);
+    return result;
+  }
+
+  std::vector<EngineCall> calls;
+  int block = -1;
+  int renders = 0;
+  int accumulates = 0;
+
+ private:
+  void Log(const char* what, int32_t a, int32_t b, float value) { calls.push_back({what, block, a, b, value}); }
+};
+
+class FakeSoundLibrary : public pelm::z4410::SoundLibraryPort {
+ public:
+  explicit FakeSoundLibrary(int count) {
+    for (int i = 0; i < count; ++i) {
+      pelm::z4410::SoundInfo info;
+      info.id = i;
+      info.typeId = i % 13;
+      info.name = "Sound " + std::to_string(i);
+      sounds.push_back(info);
+    }
+    programChange.assign(128, -1);
+  }
+  int32_t GetSoundCount() override { return static_cast<int32_t>(sounds.size()); }
+  bool GetSoundInfo(int32_t index, pelm::z4410::SoundInfo& out) override {
+    if (index < 0 || index >= GetSoundCount()) return false;
+    out = sounds[index];
+    return true;
+  }
+  void RefreshSound(int32_t) override {}
+  int32_t GetProgramChangeEntry(int32_t program) override { return programChange[program & 127]; }
+
+  std::vector<pelm::z4410::SoundInfo> sounds;
+  std::vector<int32_t> programChange;
+};
+
+class RecordingEditor : public AEffEditor, public pelm::z4410::EditorPort {
+ public:
+  explicit RecordingEditor(AudioEffect* effect, int* teardowns) : AEffEditor(effect), m_teardowns(teardowns) {}
+  AEffEditor* GetVstEditor() override { return this; }
+  void Teardown() override {
+    if (m_teardowns) ++*m_teardowns;
+  }
+  void OnTempoChanged(float bpm) override { tempos.push_back(bpm); }
+  void OnCablesChanged(int32_t, int32_t, bool) override { ++cableChanges; }
+  void OnMidiController(int32_t controller, int32_t value) override { controllers.push_back({controller, value}); }
+  void MarkParamChanged(int32_t hostIndex, float, bool) override { marked.push_back(hostIndex); }
+
+  std::vector<float> tempos;
+  std::vector<std::pair<int32_t, int32_t>> controllers;
+  std::vector<int32_t> marked;
+  int cableChanges = 0;
+
+ private:
+  int* m_teardowns;
+};
+
+struct RigConfig {
+  int sounds = 0;
+  bool noEditor = false;
+  bool failUnit = false;
+  int teardowns = 0;
+};
+
+class TestHalvo : public CHalvoVst {
+ public:
+  TestHalvo(audioMasterCallback master, RigConfig& config)
+      : CHalvoVst(master, std::make_unique<SpyDsp>()), m_config(config) {}
+
+  SpyDsp& Spy() { return static_cast<SpyDsp&>(*GetEngine()); }
+  RecordingEditor* Editor() { return static_cast<RecordingEditor*>(GetEditorPort()); }
+  FakeSoundLibrary* Library() { return static_cast<FakeSoundLibrary*>(GetSoundDatasource()); }
+  int tempoSets = 0;
+  void SetTempo(float bpm) override {
+    ++tempoSets;
+    CHalvoVst::SetTempo(bpm);
+  }
+
+ protected:
+  std::unique_ptr<pelm::z4410::FxUnitPort> CreateFxUnit(int32_t index) override {
+    if (m_config.failUnit && index == 1) return nullptr;
+    return CHalvoVst::CreateFxUnit(index);
+  }
+  std::unique_ptr<pelm::z4410::SoundLibraryPort> CreateSoundDatasource() override {
+    return std::make_unique<FakeSoundLibrary>(m_config.sounds);
+  }
+  pelm::z4410::EditorPort* CreateEditor() override {
+    return m_config.noEditor ? nullptr : new RecordingEditor(this, &m_config.teardowns);
+  }
+
+ private:
+  RigConfig& m_config;
+};
+
+inline RigConfig g_rigConfig;
+
+inline AEffect* RigEntry(audioMasterCallback master) {
+  if (master(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+  return pelm::z4410::halvo::FinishPluginCreation(new TestHalvo(master, g_rigConfig));
+}
+
+inline TestHalvo* Plugin(AEffect* effect) { return static_cast<TestHalvo*>(static_cast<AudioEffect*>(effect->object)); }
+
+// Every test runs with HOME and the data folders in a fresh temporary folder.
+class SandboxedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/halvo-plugin-XXXXXX";
+    m_home = mkdtemp(pattern);
+    setenv("HOME", m_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_home + "/config").c_str(), 1);
+    setenv("HALVO_COMMON_DATA_DIR", (m_home + "/common").c_str(), 1);
+    setenv("HALVO_DOCUMENTS_DIR", (m_home + "/documents").c_str(), 1);
+    g_rigConfig = RigConfig{};
+  }
+  void TearDown() override {
+    std::error_code error;
+    std::filesystem::remove_all(m_home, error);
+  }
+  std::string m_home;
+};
+
+}  // namespace halvo::test
