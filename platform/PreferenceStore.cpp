@@ -1,8 +1,7 @@
 #include "platform/PreferenceStore.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -254,18 +253,8 @@ std::string FormatPreferenceText(const PreferenceValues& values)
 
 bool WritePreferenceFile(const std::string& path, const PreferenceValues& values)
 {
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
     const std::string text = FormatPreferenceText(values);
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, text.data(), text.size());
 }
 
 }  // namespace pelm::platform

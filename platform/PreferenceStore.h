@@ -22,7 +22,7 @@ std::optional<PreferenceValues> ParsePreferenceText(const std::string& text);
 std::optional<PreferenceValues> ReadPreferenceFile(const std::string& path);
 
 std::string FormatPreferenceText(const PreferenceValues& values);
-// Writes a temporary file beside the target and renames it over the target.
+// Replaces the file atomically (see AtomicFile.h).
 bool WritePreferenceFile(const std::string& path, const PreferenceValues& values);
 
 }  // namespace pelm::platform

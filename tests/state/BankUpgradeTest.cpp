@@ -87,7 +87,7 @@ TEST_F(BankUpgradeTest, MagicIsNotCheckedAndAnyLaterVersionIsCurrent)
     bank[0] = 'X';
     PutLe32(bank, 8, 0xFFFFFFFF);
     ASSERT_TRUE(UpgradeBankBlock(bank.data(), bank.size(), *image));
-    EXPECT_EQ(image->global.header.version, 0x02030000u);
+    EXPECT_EQ(Value(image->global.header.version), 0x02030000u);
     EXPECT_EQ(FieldText(image->editBuffer.soundName), "Current Sound");
 }
 
@@ -122,21 +122,21 @@ TEST_F(BankUpgradeTest, FirstLayoutGetsInitEffectProgramsAndSoundNames)
     const std::vector<uint8_t> bank = OldLayoutBank(0x01000000, 2048);
     ASSERT_EQ(bank.size(), 71696u);
     ASSERT_TRUE(UpgradeBankBlock(bank.data(), bank.size(), *image));
-    EXPECT_EQ(image->global.masterTune, 0.25f);
-    EXPECT_EQ(image->global.header.version, 0x02030000u);
+    EXPECT_EQ(Value(image->global.masterTune), 0.25f);
+    EXPECT_EQ(Value(image->global.header.version), 0x02030000u);
     for (int i : {0, 17, 31}) {
         const ProgramRecord& slot = image->programs[i];
         EXPECT_EQ(FieldText(slot.name), "Slot " + std::to_string(i));
-        EXPECT_EQ(slot.fields[1], i / 64.0f);
+        EXPECT_EQ(Value(slot.fields[1]), i / 64.0f);
         EXPECT_TRUE(SameBytes(slot.fx1, FxInit()));
         EXPECT_TRUE(SameBytes(slot.fx2, FxInit()));
         EXPECT_EQ(FieldText(slot.soundName), "Init Program");
-        EXPECT_EQ(slot.infoTypeId, -1);
+        EXPECT_EQ(Value(slot.infoTypeId), -1);
     }
-    EXPECT_EQ(image->currentProgram, 5u);
-    EXPECT_EQ(image->modified, 1u);
+    EXPECT_EQ(Value(image->currentProgram), 5u);
+    EXPECT_EQ(Value(image->modified), 1u);
     EXPECT_EQ(FieldText(image->editBuffer.name), "Edit");
-    EXPECT_EQ(image->editBuffer.fields[1], 0.9f);
+    EXPECT_EQ(Value(image->editBuffer.fields[1]), 0.9f);
     EXPECT_TRUE(SameBytes(image->editBuffer.fx1, FxInit()));
     EXPECT_EQ(FieldText(image->editBuffer.soundName), "Init Program");
     EXPECT_EQ(FieldText(image->savedEditBuffer.name), "Saved");
@@ -149,8 +149,8 @@ TEST_F(BankUpgradeTest, FirstLayoutOfVersionZeroRebuildsBothBuffers)
     ASSERT_TRUE(UpgradeBankBlock(bank.data(), bank.size(), *image));
     EXPECT_TRUE(SameBytes(image->editBuffer, InitProgram()));
     EXPECT_TRUE(SameBytes(image->savedEditBuffer, InitProgram()));
-    EXPECT_EQ(image->currentProgram, 0u);
-    EXPECT_EQ(image->reserved89900, 1u);
+    EXPECT_EQ(Value(image->currentProgram), 0u);
+    EXPECT_EQ(Value(image->reserved89900), 1u);
     EXPECT_EQ(FieldText(image->programs[4].soundName), "Init Program");
     EXPECT_TRUE(SameBytes(image->programs[4].fx2, FxInit()));
 }
@@ -163,13 +163,13 @@ TEST_F(BankUpgradeTest, SecondLayoutKeepsEffectProgramsAndResetsInformation)
     for (int i : {0, 31}) {
         const ProgramRecord& slot = image->programs[i];
         EXPECT_EQ(FieldText(slot.name), "Slot " + std::to_string(i));
-        EXPECT_EQ(slot.fx1.param[9], 0.75f);
+        EXPECT_EQ(Value(slot.fx1.param[9]), 0.75f);
         EXPECT_EQ(FieldText(slot.soundName), "Init Program");
-        EXPECT_EQ(slot.reserved2644, -1);
+        EXPECT_EQ(Value(slot.reserved2644), -1);
     }
-    EXPECT_EQ(image->currentProgram, 5u);
+    EXPECT_EQ(Value(image->currentProgram), 5u);
     EXPECT_EQ(FieldText(image->editBuffer.name), "Edit");
-    EXPECT_EQ(image->editBuffer.fx1.param[9], 0.75f);
+    EXPECT_EQ(Value(image->editBuffer.fx1.param[9]), 0.75f);
     EXPECT_EQ(FieldText(image->savedEditBuffer.name), "Saved");
     EXPECT_EQ(FieldText(image->savedEditBuffer.soundName), "Init Program");
 }
@@ -187,14 +187,14 @@ TEST_F(BankUpgradeTest, BuffersAndGlobalValuesAreSanitisedButSlotsAreNot)
     source->programs[2].fields[7] = NAN;
     bank = Bytes(*source);
     ASSERT_TRUE(UpgradeBankBlock(bank.data(), bank.size(), *image));
-    EXPECT_EQ(image->global.masterTune, 0.0f);
-    EXPECT_EQ(image->global.switches[2], 1.0f);
-    EXPECT_EQ(image->editBuffer.fields[7], 0.0f);
+    EXPECT_EQ(Value(image->global.masterTune), 0.0f);
+    EXPECT_EQ(Value(image->global.switches[2]), 1.0f);
+    EXPECT_EQ(Value(image->editBuffer.fields[7]), 0.0f);
     EXPECT_EQ(CountCables(image->editBuffer.cables), 0);
-    EXPECT_EQ(image->savedEditBuffer.fields[7], 0.0f);
+    EXPECT_EQ(Value(image->savedEditBuffer.fields[7]), 0.0f);
     // A slot is sanitised when it is copied into the edit buffer.
     EXPECT_TRUE(std::isnan(image->programs[2].fields[7]));
     ProgramRecord selected = image->programs[2];
     SanitiseProgramRecord(selected);
-    EXPECT_EQ(selected.fields[7], 0.0f);
+    EXPECT_EQ(Value(selected.fields[7]), 0.0f);
 }

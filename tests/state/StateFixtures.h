@@ -47,6 +47,14 @@ bool SameBytes(const T& a, const T& b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// A copy of a packed field, so that checks never bind a reference to an
+// unaligned address.
+template <class T>
+T Value(T value)
+{
+    return value;
+}
+
 inline void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)

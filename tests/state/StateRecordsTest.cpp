@@ -32,9 +32,9 @@ TEST(StateTemplates, InitProgramIsBitExact)
 {
     const ProgramRecord& r = InitProgram();
     EXPECT_EQ(std::memcmp(&r, "prog", 4), 0);
-    EXPECT_EQ(r.header.size, 2737u);
-    EXPECT_EQ(r.header.version, 0x02030000u);
-    EXPECT_EQ(r.header.flags, 0u);
+    EXPECT_EQ(Value(r.header.size), 2737u);
+    EXPECT_EQ(Value(r.header.version), 0x02030000u);
+    EXPECT_EQ(Value(r.header.flags), 0u);
     EXPECT_EQ(FieldText(r.name), "Init Program");
     const std::pair<int, uint32_t> bits[] = {
         {0, 0x3EAAA64C}, {2, 0x3F2AAA3B}, {6, 0x3EAAAA3B}, {43, 0x3E2AAAAB}, {46, 0x3EA712DD},
@@ -44,7 +44,7 @@ TEST(StateTemplates, InitProgramIsBitExact)
     for (auto [field, expected] : bits)
         EXPECT_EQ(FloatBits(r.fields[field]), expected) << "k" << field;
     for (int i = 56; i <= 71; ++i)
-        EXPECT_EQ(r.fields[i], 0.5f) << i;
+        EXPECT_EQ(Value(r.fields[i]), 0.5f) << i;
     for (const CableEntry& cable : r.cables) {
         EXPECT_EQ(cable.jackA, 0xFF);
         EXPECT_EQ(cable.jackB, 0xFF);
@@ -70,14 +70,14 @@ TEST(StateTemplates, GlobalBlockIsBitExact)
 {
     const GlobalBlock& g = GlobalBlockTemplate();
     EXPECT_EQ(std::memcmp(&g, "bolg", 4), 0);
-    EXPECT_EQ(g.header.size, 0u);
-    EXPECT_EQ(g.header.version, 0x02030000u);
-    EXPECT_EQ(g.masterTune, 0.5f);
-    EXPECT_EQ(g.scale, 0.0f);
+    EXPECT_EQ(Value(g.header.size), 0u);
+    EXPECT_EQ(Value(g.header.version), 0x02030000u);
+    EXPECT_EQ(Value(g.masterTune), 0.5f);
+    EXPECT_EQ(Value(g.scale), 0.0f);
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(g.reserved32[i], 0.5f);
+        EXPECT_EQ(Value(g.reserved32[i]), 0.5f);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(g.switches[i], 0.0f);
+        EXPECT_EQ(Value(g.switches[i]), 0.0f);
     const uint8_t slots[4][2] = {{1, 0}, {2, 0}, {16, 1}, {17, 1}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(g.modControllers[i].controller, slots[i][0]);
@@ -126,22 +126,22 @@ TEST(CheckProgramRecord, MigrationsByVersion)
         SCOPED_TRACE(c.version);
         ProgramRecord r = RecordWithVersion(c.version);
         ASSERT_TRUE(CheckProgramRecord(r));
-        EXPECT_EQ(r.header.version, 0x02030000u);
+        EXPECT_EQ(Value(r.header.version), 0x02030000u);
         // k42 (transpose, 49 steps from -24) snaps onto a multiple of 1/48.
         const float k42 = r.fields[42] * 48.0f;
         EXPECT_EQ(std::fabs(k42 - std::round(k42)) < 1e-4f, c.stepped);
-        EXPECT_EQ(r.fields[45], c.tempoSource ? 1.0f : 0.3f);
-        EXPECT_EQ(r.fields[77], c.inputsCleared ? 0.0f : 0.3f);
-        EXPECT_EQ(r.fields[78], c.inputsCleared ? 0.0f : 0.3f);
-        EXPECT_EQ(r.fields[79], c.gainsSet ? 0.6f : 0.3f);
-        EXPECT_EQ(r.fields[80], c.gainsSet ? 0.8f : 0.3f);
+        EXPECT_EQ(Value(r.fields[45]), c.tempoSource ? 1.0f : 0.3f);
+        EXPECT_EQ(Value(r.fields[77]), c.inputsCleared ? 0.0f : 0.3f);
+        EXPECT_EQ(Value(r.fields[78]), c.inputsCleared ? 0.0f : 0.3f);
+        EXPECT_EQ(Value(r.fields[79]), c.gainsSet ? 0.6f : 0.3f);
+        EXPECT_EQ(Value(r.fields[80]), c.gainsSet ? 0.8f : 0.3f);
         // k51: snapped to 16 positions from 1 (0.3 -> 4/15) before it is reversed.
         const float k51 = c.stepped ? 4.0f / 15.0f : 0.3f;
-        EXPECT_FLOAT_EQ(r.fields[51], c.reversed ? 1.0f - k51 : k51);
+        EXPECT_FLOAT_EQ(Value(r.fields[51]), c.reversed ? 1.0f - k51 : k51);
         const float k74 = c.stepped ? snapped74 : StepToNorm(NormToStep(0.3f, 9, 0), 15, 0);
-        EXPECT_FLOAT_EQ(r.fields[74], c.remapped ? k74 : 0.3f);
-        EXPECT_EQ(r.fields[0], c.stepped ? 1.0f / 3.0f : 0.3f);
-        EXPECT_EQ(r.fields[60], 0.3f);  // no migration touches it
+        EXPECT_FLOAT_EQ(Value(r.fields[74]), c.remapped ? k74 : 0.3f);
+        EXPECT_EQ(Value(r.fields[0]), c.stepped ? 1.0f / 3.0f : 0.3f);
+        EXPECT_EQ(Value(r.fields[60]), 0.3f);  // no migration touches it
     }
 }
 
@@ -152,7 +152,7 @@ TEST(CheckProgramRecord, RemapKeepsSourceNumbers)
         ProgramRecord r = RecordWithVersion(0x01000000);
         r.fields[74] = StepToNorm(source, 9, 0);
         CheckProgramRecord(r);
-        EXPECT_EQ(NormToStep(r.fields[74], 15, 0), source);
+        EXPECT_EQ(Value(NormToStep(r.fields[74], 15, 0)), source);
     }
 }
 
@@ -170,7 +170,7 @@ TEST(CheckGlobalBlock, ControllerMarksAndScaleOffsetsByVersion)
         bytes[384] = '%';  // past the controller area
         g.scaleOffsets[1][1] = 50;
         ASSERT_TRUE(CheckGlobalBlock(g));
-        EXPECT_EQ(g.header.version, 0x02030000u);
+        EXPECT_EQ(Value(g.header.version), 0x02030000u);
         EXPECT_EQ(bytes[300], c.marksCleared ? 0xFF : '%');
         EXPECT_EQ(bytes[383], c.marksCleared ? 0xFF : '%');
         EXPECT_EQ(bytes[384], '%');
@@ -194,10 +194,10 @@ TEST(CheckAllData, RebuildsBuffersOfOldImages)
     ASSERT_TRUE(CheckAllData(*image));
     EXPECT_TRUE(SameBytes(image->editBuffer, InitProgram()));
     EXPECT_TRUE(SameBytes(image->savedEditBuffer, InitProgram()));
-    EXPECT_EQ(image->currentProgram, 0u);
-    EXPECT_EQ(image->modified, 0u);
-    EXPECT_EQ(image->reserved89900, 1u);
-    EXPECT_EQ(image->global.header.version, 0x02030000u);
+    EXPECT_EQ(Value(image->currentProgram), 0u);
+    EXPECT_EQ(Value(image->modified), 0u);
+    EXPECT_EQ(Value(image->reserved89900), 1u);
+    EXPECT_EQ(Value(image->global.header.version), 0x02030000u);
 
     image->global.header.version = 592000;
     image->editBuffer = edited;
@@ -207,14 +207,14 @@ TEST(CheckAllData, RebuildsBuffersOfOldImages)
     ASSERT_TRUE(CheckAllData(*image));
     EXPECT_TRUE(SameBytes(image->editBuffer, edited));
     EXPECT_TRUE(SameBytes(image->savedEditBuffer, InitProgram()));
-    EXPECT_EQ(image->currentProgram, 7u);
-    EXPECT_EQ(image->reserved89900, 0u);
+    EXPECT_EQ(Value(image->currentProgram), 7u);
+    EXPECT_EQ(Value(image->reserved89900), 0u);
 
     // Slots are left as stored, old version and all.
     image->programs[3] = RecordWithVersion(3);
     image->global.header.version = 0x02030000;
     ASSERT_TRUE(CheckAllData(*image));
-    EXPECT_EQ(image->programs[3].header.version, 3u);
+    EXPECT_EQ(Value(image->programs[3].header.version), 3u);
 }
 
 TEST(ResetProgramInfo, ClearsInformationAndNamesTheSound)
@@ -229,7 +229,7 @@ TEST(ResetProgramInfo, ClearsInformationAndNamesTheSound)
     EXPECT_EQ(std::memcmp(RawBytes(&r) + 2680, "Init Program\0\0\0\0\0", 17), 0);
     for (size_t i = 2697; i < kProgramRecordSize; ++i)
         EXPECT_EQ(RawBytes(&r)[i], 0);
-    EXPECT_EQ(r.infoTypeId, -1);
+    EXPECT_EQ(Value(r.infoTypeId), -1);
 }
 
 TEST(UpgradeProgramBlock, OlderLayoutsBySize)
@@ -250,12 +250,12 @@ TEST(UpgradeProgramBlock, OlderLayoutsBySize)
     EXPECT_EQ(FieldText(r.soundName), "Init Program");
     EXPECT_EQ(FieldText(r.infoName), "");
     EXPECT_EQ(FieldText(r.infoText), "");
-    EXPECT_EQ(r.fields[60], 0.3f);
+    EXPECT_EQ(Value(r.fields[60]), 0.3f);
 
     // 2,640 bytes: effect programs kept, information reset.
     ASSERT_TRUE(UpgradeProgramBlock(bytes.data(), 2640, r));
-    EXPECT_EQ(r.fx1.param[5], 0.25f);
-    EXPECT_EQ(r.infoTypeId, -1);
+    EXPECT_EQ(Value(r.fx1.param[5]), 0.25f);
+    EXPECT_EQ(Value(r.infoTypeId), -1);
     EXPECT_EQ(FieldText(r.soundName), "Init Program");
 
     // The current layout and longer blocks keep everything of the first 2,745 bytes.
@@ -281,9 +281,9 @@ TEST(UpgradeProgramBlock, ShortBlocksAreRefusedOrPadded)
     // Without a header every migration applies.
     std::vector<uint8_t> headless(2100, 0);
     ASSERT_TRUE(UpgradeProgramBlock(headless.data(), headless.size(), r));
-    EXPECT_EQ(r.header.version, 0x02030000u);
-    EXPECT_EQ(r.fields[45], 1.0f);
-    EXPECT_EQ(r.fields[79], 0.6f);
+    EXPECT_EQ(Value(r.header.version), 0x02030000u);
+    EXPECT_EQ(Value(r.fields[45]), 1.0f);
+    EXPECT_EQ(Value(r.fields[79]), 0.6f);
 }
 
 TEST(UpgradeProgramBlock, SanitisesValuesCablesAndKeepsTextBounds)
@@ -305,12 +305,12 @@ TEST(UpgradeProgramBlock, SanitisesValuesCablesAndKeepsTextBounds)
     const std::vector<uint8_t> bytes = Bytes(source);
     ProgramRecord r;
     ASSERT_TRUE(UpgradeProgramBlock(bytes.data(), bytes.size(), r));
-    EXPECT_EQ(r.fields[3], 0.0f);
-    EXPECT_EQ(r.fields[4], 1.0f);
-    EXPECT_EQ(r.fields[9], 0.0f);
-    EXPECT_EQ(r.fields[10], 0.0f);
-    EXPECT_EQ(r.fields[11], 1.0f);
-    EXPECT_EQ(r.fields[12], 0.25f);
+    EXPECT_EQ(Value(r.fields[3]), 0.0f);
+    EXPECT_EQ(Value(r.fields[4]), 1.0f);
+    EXPECT_EQ(Value(r.fields[9]), 0.0f);
+    EXPECT_EQ(Value(r.fields[10]), 0.0f);
+    EXPECT_EQ(Value(r.fields[11]), 1.0f);
+    EXPECT_EQ(Value(r.fields[12]), 0.25f);
     EXPECT_EQ(CountCables(r.cables), 0);
     EXPECT_EQ(FieldText(r.soundName), std::string(17, 'S'));
     EXPECT_EQ(FieldText(r.infoName), std::string(24, 'N'));
@@ -386,7 +386,7 @@ TEST(ByteOrder, SwapsWordsAndLeavesBytesFields)
     r.cables[0] = {1, 2, 3, 0};
     ProgramRecord swapped = r;
     SwapProgramByteOrder(swapped);
-    EXPECT_EQ(swapped.header.version, 0x00000302u);
+    EXPECT_EQ(Value(swapped.header.version), 0x00000302u);
     EXPECT_EQ(std::memcmp(swapped.name, r.name, 32), 0);
     EXPECT_EQ(std::memcmp(swapped.cables, r.cables, sizeof r.cables), 0);
     EXPECT_EQ(FloatBits(swapped.fields[0]), 0x4CA6AA3Eu);
@@ -401,7 +401,7 @@ TEST(ByteOrder, SwapsWordsAndLeavesBytesFields)
     image->currentProgram = 1;
     auto copy = std::make_unique<AllDataChunk>(*image);
     SwapAllDataByteOrder(*copy);
-    EXPECT_EQ(copy->currentProgram, 0x01000000u);
+    EXPECT_EQ(Value(copy->currentProgram), 0x01000000u);
     EXPECT_EQ(copy->global.controllerMap[5], 3);
     EXPECT_TRUE(SameBytes(copy->programs[0], r));
     EXPECT_FALSE(SameBytes(copy->editBuffer, r));
