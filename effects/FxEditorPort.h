@@ -34,6 +34,10 @@ public:
     virtual void OnChunkApplied() {}
     // The tempo passed to the DSP changed (tempo-synchronised panels redraw).
     virtual void MarkTempoChanged() {}
+    // Bracket of each block the unit processes through its own entry points: the editor's
+    // refresh skips a tick that would start inside one. Never blocks the audio thread.
+    virtual void BeginAudioBlock() {}
+    virtual void EndAudioBlock() {}
 };
 
 // The editor of a unit that has none to show.

@@ -1,0 +1,183 @@
+#pragma once
+// The multi-effect unit: a VST 2.4 effect with 64 parameters, 128 programs and
+// 22 effect types. One DSP object per type exists for the unit's life; exactly
+// one processes at a time, and a change of type fades the old one to dry, holds
+// the output dry while the new one settles, then fades the new one in.
+//
+// Threads: the entry points that change state take the unit's lock (the owner's
+// mutex when embedded, UseOwnerLock). The owner may call ProcessInPlace,
+// SetParameterAt, GetChunkData, SetChunk, LoadFxFile and ReceiveMidi directly
+// while it holds that same lock.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "effects/CZ4410FxDsp.h"
+#include "effects/CZ4410FxVstBase.h"
+#include "effects/EffectTypeTable.h"
+#include "effects/FxEditorPort.h"
+#include "effects/FxRecords.h"
+
+namespace pelm::z4410 {
+
+class CZ4410FxVst;
+
+// Makes the unit's editor; the unit owns the result. A null factory gives the null editor.
+using FxEditorFactory = FxEditorPort* (*)(CZ4410FxVst& unit);
+
+class CZ4410FxVst : public CZ4410FxVstBase {
+public:
+    static constexpr uint32_t kFileId = 0x51584656u;       // "QXFV"
+    static constexpr uint32_t kOtherFileId = 0x51584658u;  // "QXFX"
+
+    explicit CZ4410FxVst(audioMasterCallback audioMaster, FxEditorFactory editorFactory = nullptr);
+    ~CZ4410FxVst() override;
+
+    // --- framework slots ---
+    bool InitializeProduct() override;
+    void ProcessAccumulating(float** inputs, float** outputs, int32_t frames) override;
+    void ProcessInPlace(float** inputs, float** outputs, int32_t frames) override;
+    float SetParameterAt(int32_t index, float value, int32_t sampleOffset) override;
+    float GetProgramParameter(int32_t program, int32_t index) override;
+    int32_t GetParameterCount() override { return kFxParamCount; }
+    void SetModified(bool modified) override;
+    void SelectProgram(int32_t index) override;
+    void SetEditBufferName(const char* name) override;
+    bool GetProgramNameAt(int32_t index, char* text, int32_t length, bool fromEditBuffer) override;
+    bool StoreEditBuffer(int32_t index) override;
+    int32_t GetProgramCount() override { return kFxProgramCount; }
+    int32_t GetChunkSize(bool isPreset) override;
+    int32_t GetChunkData(void** data, bool isPreset) override;
+    bool SetChunk(const void* data, int32_t size, bool isPreset) override;
+    void GetStartupBankName(char* text, int32_t length) override;
+    void KeepEditBufferCopy() override { m_savedEditBuffer = m_editBuffer; }
+    void OnSampleRateChanged() override;
+    void OnBlockSizeChanged() override;
+    void OnSuspend() override;
+    void OnResume() override;
+    void ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t sampleOffset) override;
+    uint32_t GetFileId() override { return kFileId; }
+    bool AcceptsFileId(uint32_t id) override { return id == kFileId || id == kOtherFileId; }
+    int32_t GetFileAccessState() override { return 0; }
+
+    // --- product operations ---
+    // Text of a value of the current effect, at most length - 1 characters (and 24).
+    void FormatParameterValue(int32_t index, float value, char* text, int32_t length);
+    void SetGlobalSetting(int32_t index, int32_t value, bool flag);
+    int32_t GetGlobalSetting(int32_t index);
+    // Command 3 formats {value, length, text}; every other command answers 0.
+    int32_t HandleVendorRequest(int32_t command, int32_t index, void* record);
+    // Applies the edit buffer again: its type, its common values and the global settings.
+    void ReapplyAll();
+
+    // --- effect types and switching ---
+    uint32_t GetEffectType() const { return m_editBuffer.effectId; }
+    bool GetEffectLongName(uint32_t id, char* text);
+    void GetEffectShortName(uint32_t id, char* text);
+    void SetEffectType(uint32_t id, bool loadDefaults, bool flag);
+    // Frames of each half of a change: about 20 ms, a multiple of 16.
+    int32_t CrossOverLength() const;
+    // The synthesizer reads the global block for its own dynamic-modulation display.
+    const FxGlobalBlock& GetGlobalBlock() const { return m_bank.global; }
+    // Clearing the held notes sends no gate value (the MIDI road of the dynamic modulation).
+    void ResetHeldNotes();
+
+    // Editor-facing state.
+    FxEditorPort* GetEditorPort() const { return m_pEditor.get(); }
+    CZ4410FxDsp* GetCurrentDsp() const { return m_pCurrentDsp; }
+    bool IsProcessing() const { return m_processing.load(std::memory_order_acquire); }
+    // Set by the editor's effect-type menu; the next type change with defaults clears it and
+    // sends the host vendor request 4.
+    void SetEffectChosenByUser(bool chosen) { m_effectChosenByUser.store(chosen); }
+    void SetProgramSelectBlocked(bool blocked) { m_programSelectBlocked = blocked; }
+    const FxProgramRecord& GetEditBuffer() const { return m_editBuffer; }
+    const FxProgramRecord& GetSavedEditBuffer() const { return m_savedEditBuffer; }
+    const FxProgramRecord& GetStoredProgram(int32_t index) const { return m_bank.programs[index]; }
+    bool IsCrossOverActive() const { return m_crossOverGate > 0.0f; }
+
+    // --- host entry points ---
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override { return kFxRecordVersion; }
+    VstInt32 canDo(char* text) override;
+    bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool canParameterBeAutomated(VstInt32 index) override;
+    bool string2parameter(VstInt32 index, char* text) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+
+    // True when construction made every DSP and work area.
+    bool IsConstructed() const { return m_constructed; }
+
+protected:
+    void BeginEditorBlock() override;
+    void EndEditorBlock() override;
+    void NotifyProgramChanged() override;
+
+    // Re-sends the stored controller values, channel pressure and pitch bend as DMod source
+    // values after a change of type (the MIDI road of the dynamic modulation fills it in).
+    virtual void ResendDModSources() {}
+
+private:
+    bool CreateDsps();
+    void ChangeEffect(bool loadDefaults, bool reinitialise);
+    void CountDownAfterChange(int32_t frames);
+    void UpdateTempo();
+    template <bool Accumulate>
+    void RunBlock(float** inputs, float** outputs, int32_t frames);
+    void RunDsp(CZ4410FxDsp* dsp, bool accumulate, float** inputs, float** outputs, int32_t frames);
+    void StoreParameter(int32_t index, float value);
+    bool ApplyProgramChunk(const uint8_t* data, int32_t size);
+    bool ApplyBankChunk(const uint8_t* data, int32_t size);
+    FxEditorPort& Editor();
+
+    // Program state.
+    FxProgramRecord m_editBuffer{};
+    FxProgramRecord m_programChunkBuffer{};
+    FxProgramRecord m_savedEditBuffer{};
+    FxBankChunk m_bank{};             // the live bank: global block, programs, trailer
+    FxBankChunk m_bankChunkBuffer{};  // handed out by GetChunkData
+
+    // DSPs and switching.
+    CZ4410FxDsp* m_pCurrentDsp = nullptr;
+    CZ4410FxDsp* m_pFadingDsp = nullptr;
+    CZ4410FxDsp* m_dsps[kEffectTypeCount] = {};
+    FxWorkArea* m_workAreas[2] = {};
+    int32_t m_workAreaIndex = 0;
+    int32_t m_crossOverCounter = 0;
+    uint32_t m_deferredEffectId = 0;
+    bool m_deferredLoadDefaults = false;
+    bool m_deferredFlag = false;
+    bool m_deferredPending = false;
+    float m_crossOverGate = 0.0f;
+    bool m_effectChanged = false;
+    bool m_keepParametersOnChange = false;
+    float m_lastTempo = 120.0f;
+    std::atomic<bool> m_processing{false};
+
+    // MIDI state of the dynamic-modulation sources.
+    uint8_t m_controllerValues[128] = {};
+    uint8_t m_heldVelocities[128] = {};
+    int32_t m_heldNoteCount = 0;
+    int32_t m_damperValue = 0;
+    int32_t m_pitchBend = 8192;
+    int32_t m_channelPressure = 0;
+
+    bool m_parameter13Latched = false;
+    std::atomic<bool> m_effectChosenByUser{false};
+    std::unique_ptr<FxEditorPort> m_pEditor;
+    bool m_constructed = false;
+};
+
+// Makes a unit for a host callback: construction, Initialize and an editor are all
+// required; any failure answers null and leaves nothing behind.
+AEffect* CreateFxUnit(audioMasterCallback hostCallback, FxEditorFactory editorFactory = nullptr);
+// The unit behind an AEffect made by CreateFxUnit.
+CZ4410FxVst* FxUnitFromAEffect(AEffect* effect);
+
+}  // namespace pelm::z4410
