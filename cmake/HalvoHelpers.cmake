@@ -33,8 +33,12 @@ function(halvo_test_folder target)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  # Test discovery splits every list it is handed, so several labels become one
+  # ("unit-parser"); ctest -L matches labels as regular expressions, so
+  # -L unit and -L parser both select it.
+  list(JOIN ARG_LABELS "-" labels)
   gtest_discover_tests(${target}
-    PROPERTIES LABELS "${ARG_LABELS}"
+    PROPERTIES LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

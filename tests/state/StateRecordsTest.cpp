@@ -60,6 +60,7 @@ TEST(StateTemplates, InitProgramIsBitExact)
 
 TEST(StateTemplates, CompletingTheTemplateHappensOnce)
 {
+    FxInit();
     FxProgramRecord other {};
     SetFieldText(other.name, "Later");
     CompleteInitProgramTemplate(other);
