@@ -178,11 +178,11 @@ inline constexpr int kEngineExt2Amplifier = 61;
 inline constexpr std::array<SynthParamRow, kSynthParamCount> SynthParamTable = [] {
     using namespace synth_param_rows;
     return std::array<SynthParamRow, kSynthParamCount>{{
-        Row("VCO 1 Waveform", kShown, 0, Step(4, kParamVco1Waveform), Vco1Waveform, kInitVco1Waveform, A::Yes),  // 0
+        Row("VCO 1 Waveform", kShown, 0, Step(4, kParamVco1Waveform), SynthTextKind::Vco1Waveform, kInitVco1Waveform, A::Yes),  // 0
         Row("VCO 1 Pulse Width", kShown, 1, Plain(kParamVco1PulseWidth), Knob, 0.0f, A::Yes),
         Row("VCO 1 Scale", kShown, 2, Step(4, kParamVco1Scale), Vco1Scale, kInitVco1Scale, A::Yes),
         Row("Portamento Time", kShown, 3, Plain(kParamPortamentoTime), Knob, 0.0f, A::Yes),
-        Row("VCO 2 Waveform", kShown, 4, Step(4, kParamVco2Waveform), Vco2Waveform, 0.0f, A::Yes),
+        Row("VCO 2 Waveform", kShown, 4, Step(4, kParamVco2Waveform), SynthTextKind::Vco2Waveform, 0.0f, A::Yes),
         Row("VCO 2 Tune", kShown, 5, Plain(kParamVco2Tune), Semitones, 0.5f, A::Yes),  // 5
         Row("VCO 2 Scale", kShown, 6, Step(4, kParamVco2Scale), Vco2Scale, kInitVco2Scale, A::Yes),
         Row("Fine Tune", kShown, 7, Plain(kParamFineTune), Bipolar, 0.5f, A::Yes),
