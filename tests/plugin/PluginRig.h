@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -141,6 +142,21 @@ class RecordingEditor : public AEffEditor, public pelm::z4410::EditorPort {
   int* m_teardowns;
 };
 
+// A pass-through unit that counts what the synthesizer asks of it.
+class CountingFxUnit : public pelm::z4410::StubFxUnit {
+ public:
+  void ProcessInPlace(float** channels, int32_t frames) override {
+    ++processed;
+    StubFxUnit::ProcessInPlace(channels, frames);
+  }
+  void ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset) override {
+    midi.push_back({status, data1, data2});
+    StubFxUnit::ReceiveMidi(status, data1, data2, offset);
+  }
+  int processed = 0;
+  std::vector<std::array<uint8_t, 3>> midi;
+};
+
 struct RigConfig {
   int sounds = 0;
   bool noEditor = false;
@@ -155,6 +171,7 @@ class TestHalvo : public CHalvoVst {
 
   SpyDsp& Spy() { return static_cast<SpyDsp&>(*GetEngine()); }
   RecordingEditor* Editor() { return static_cast<RecordingEditor*>(GetEditorPort()); }
+  CountingFxUnit& Unit(int index) { return static_cast<CountingFxUnit&>(*GetFxUnit(index)); }
   FakeSoundLibrary* Library() { return static_cast<FakeSoundLibrary*>(GetSoundDatasource()); }
   int tempoSets = 0;
   void SetTempo(float bpm) override {
@@ -165,7 +182,7 @@ class TestHalvo : public CHalvoVst {
  protected:
   std::unique_ptr<pelm::z4410::FxUnitPort> CreateFxUnit(int32_t index) override {
     if (m_config.failUnit && index == 1) return nullptr;
-    return CHalvoVst::CreateFxUnit(index);
+    return std::make_unique<CountingFxUnit>();
   }
   std::unique_ptr<pelm::z4410::SoundLibraryPort> CreateSoundDatasource() override {
     return std::make_unique<FakeSoundLibrary>(m_config.sounds);
