@@ -37,6 +37,8 @@ public:
     double Phase() const { return phase_; }
     float Shape() const { return shape_; }
     float Increment() const { return tempoSync_ ? syncRate_ : rate_; }
+    float Rate() const { return rate_; }
+    bool TempoSync() const { return tempoSync_; }
 
 private:
     void WriteOutputs();

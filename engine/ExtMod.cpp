@@ -1,0 +1,144 @@
+#include "engine/ExtMod.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelm::z4410 {
+
+namespace {
+
+bool IsController(ExtModSource s)
+{
+    return s >= ExtModSource::Pressure && s <= ExtModSource::Cc17;
+}
+
+// Route 1 offsets of one lane for a modulation amount (the envelope value y,
+// or 2x at note start); the VCO 2 pitch and amplifier offsets follow laws of
+// their own.
+void WriteRoute1(VoiceBlock& b, int32_t lane, float amount, float vco2Pitch, float ampOffset,
+                 const ExtModDepths& d)
+{
+    b.pulseWidthOffset[lane] = d.pulseWidth * amount;
+    b.vco2PitchOffset[lane] = vco2Pitch;
+    b.hpfOffset1[lane] = d.hpf1 * amount;
+    b.lpfOffset1[lane] = d.lpf1 * amount;
+    b.ampOffset[lane] = ampOffset;
+}
+
+void WriteRoute2(VoiceBlock& b, int32_t lane, float amount, const ExtModDepths& d)
+{
+    b.fmOffset[lane] = d.fm * amount;
+    b.hpfOffset2[lane] = d.hpf2 * amount;
+    b.hpfMgOffset2[lane] = d.hpfMg * amount;
+    b.lpfOffset2[lane] = d.lpf2 * amount;
+    b.lpfMgOffset2[lane] = d.lpfMg * amount;
+}
+
+// Envelope source value of one lane; false when the lane is not updated.
+bool EnvelopeAmount(ExtModSource s, const VoiceBlock& b, int32_t lane, float& y)
+{
+    const bool eg1Running = b.eg1State[lane] != kEnvIdle;
+    const bool active = (b.laneMask & (1u << lane)) != 0;
+    switch (s) {
+    case ExtModSource::Eg1:
+        y = b.eg1Level[lane];
+        return eg1Running;
+    case ExtModSource::Eg1Rev:
+        y = 1.0f - b.eg1Level[lane];
+        return eg1Running;
+    case ExtModSource::Eg2:
+        y = std::min(1.0f, b.eg2Level[lane]);
+        return active;
+    case ExtModSource::Eg2Rev:
+        y = 1.0f - std::min(1.0f, b.eg2Level[lane]);
+        return active;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void ExtMod::SetSource(uint32_t which, int32_t source)
+{
+    if (which > 1 || source < 0 || source >= kSourceCount)
+        return;
+    const auto s = static_cast<ExtModSource>(source);
+    source_[which] = s;
+    if (!IsController(s))
+        value_[which] = kNeutralValue;
+}
+
+void ExtMod::SetValue(uint32_t which, float value)
+{
+    if (which > 1 || !std::isfinite(value))
+        return;
+    const ExtModSource s = source_[which];
+    if (IsController(s))
+        value_[which] = value + 1.0f;
+    else if (s <= ExtModSource::KbdTrack)
+        value_[which] = kNeutralValue;
+}
+
+void ExtMod::StepModGeneratorSources(float triangleOut, float pulseOut)
+{
+    for (int r = 0; r < 2; ++r) {
+        if (source_[r] == ExtModSource::MgTri)
+            value_[r] = 3.0003f * triangleOut + 1.5f;
+        else if (source_[r] == ExtModSource::MgPw)
+            value_[r] = 3.0003f * pulseOut + 1.0f;
+    }
+}
+
+void ExtMod::StartNote(VoiceBlock& b, int32_t lane, int32_t note, int32_t velocity,
+                       const ExtModDepths& d) const
+{
+    const float level = static_cast<float>(velocity) / 127.0f;
+    const float velocityX = level - 0.5f;
+    const float keyX = (static_cast<float>(note) + 3.5f) / 127.0f - 0.5f;
+
+    switch (source_[0]) {
+    case ExtModSource::Velocity:
+        WriteRoute1(b, lane, 2.0f * velocityX,
+                    d.vco2Pitch * static_cast<float>(velocity - 64) * 24.0f / 63.0f,
+                    (level * level - 0.5f) * d.amp, d);
+        break;
+    case ExtModSource::KbdTrack:
+        WriteRoute1(b, lane, 2.0f * keyX, 2.0f * d.vco2Pitch * static_cast<float>(note - 60),
+                    4.0f * d.amp * keyX, d);
+        break;
+    default:
+        WriteRoute1(b, lane, 0.0f, 0.0f, 0.0f, d);
+        break;
+    }
+
+    switch (source_[1]) {
+    case ExtModSource::Velocity:
+        WriteRoute2(b, lane, 2.0f * velocityX, d);
+        break;
+    case ExtModSource::KbdTrack:
+        WriteRoute2(b, lane, 2.0f * keyX, d);
+        break;
+    default:
+        WriteRoute2(b, lane, 0.0f, d);
+        break;
+    }
+}
+
+void ExtMod::StepEnvelopeSources(VoiceBlock& b, const ExtModDepths& d) const
+{
+    for (int32_t lane = 0; lane < kLanesPerBlock; ++lane) {
+        float y = 0.0f;
+        if (EnvelopeAmount(source_[0], b, lane, y))
+            WriteRoute1(b, lane, y, 24.0f * d.vco2Pitch * y, (y * y - 0.5f) * d.amp, d);
+        if (EnvelopeAmount(source_[1], b, lane, y))
+            WriteRoute2(b, lane, y, d);
+    }
+}
+
+bool ExtMod::HasEnvelopeSource() const
+{
+    return source_[0] >= ExtModSource::Eg1 || source_[1] >= ExtModSource::Eg1;
+}
+
+}  // namespace pelm::z4410
