@@ -137,12 +137,10 @@ void ExtSignalProcessor::StepBlock(VoiceBlock& b, const float input[kLanesPerBlo
     }
 }
 
-void ExtSignalProcessor::CleanupBlock(VoiceBlock& b) const
+void ExtSignalProcessor::CleanupBlock(VoiceBlock& b)
 {
-    for (int32_t lane = 0; lane < kLanesPerBlock; ++lane) {
-        if (LaneActive(b, lane))
-            ResetLane(b, lane);
-    }
+    for (int32_t lane = 0; lane < kLanesPerBlock; ++lane)
+        ResetLane(b, lane);
 }
 
 void ExtSignalProcessor::EndCleanup()

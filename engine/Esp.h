@@ -44,10 +44,12 @@ public:
     void BeginSample();
     void StepBlock(VoiceBlock& block, const float input[kLanesPerBlock], bool bandPass, bool converter);
 
-    // One sample without an input cable: after a cable was removed, the active
-    // lanes of every block in use go idle (CleanupBlock), then EndCleanup.
+    // One sample without an input cable: after a cable was removed, every lane
+    // of the blocks in use goes idle (CleanupBlock), then EndCleanup. Lanes
+    // that are silent at that moment are cleared too: a note started on them
+    // later would otherwise read stale processor outputs through a cable.
     bool NeedsCleanup() const { return active_; }
-    void CleanupBlock(VoiceBlock& block) const;
+    static void CleanupBlock(VoiceBlock& block);
     void EndCleanup();
 
     // Idle state of one lane: state and outputs 0, trigger released.

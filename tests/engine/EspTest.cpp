@@ -163,14 +163,14 @@ TEST_F(EspStage, ConverterRisesWithFrequency)
     }
 }
 
-TEST_F(EspStage, CleanupIdlesActiveLanesOnly)
+TEST_F(EspStage, CleanupIdlesEveryLane)
 {
     Sine(0.6, 1000.0, 4410, true, true);
     ASSERT_EQ(block.espTrigOut[1], 0.0f);
-    block.laneMask = 0x1 | 0x4;
+    block.laneMask = 0x1;  // lanes 1 to 3 silent
     esp.CleanupBlock(block);
     esp.EndCleanup();
-    for (const int lane : {0, 2}) {
+    for (int lane = 0; lane < 4; ++lane) {
         EXPECT_EQ(block.espAmpOut[lane], 0.0f);
         EXPECT_EQ(block.espEnvOut[lane], 0.0f);
         EXPECT_EQ(block.espTrigOut[lane], kEspTriggerIdle);
@@ -178,17 +178,11 @@ TEST_F(EspStage, CleanupIdlesActiveLanesOnly)
         EXPECT_EQ(block.espFvOut[lane], 0.0f);
         EXPECT_EQ(block.espFollower[lane], 0.0f);
         EXPECT_EQ(block.espBpfLp4[lane], 0.0f);
+        EXPECT_EQ(block.espConvLp2[lane], 0.0f);
     }
-    EXPECT_EQ(block.espTrigOut[1], 0.0f);
     EXPECT_FALSE(esp.Active());
     EXPECT_FALSE(esp.EnvelopeHigh());
     EXPECT_FALSE(esp.Triggered());
-
-    // The all-lanes bit covers every lane.
-    block.laneMask = kMaskAllLanes;
-    esp.CleanupBlock(block);
-    EXPECT_EQ(block.espTrigOut[1], kEspTriggerIdle);
-    EXPECT_EQ(block.espTrigOut[3], kEspTriggerIdle);
 }
 
 TEST_F(EspStage, SettingsGlideWhileRunning)
