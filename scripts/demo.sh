@@ -1,10 +1,20 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs the main job.
+# Installs what is missing, builds, and renders a short demo phrase through the
+# built Halvo.so (loaded through its VST 2.4 entry) into build/demo.wav.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-"$ROOT/scripts/setup.sh" "$ROOT/build"
-if [ -x "$ROOT/build/tools/halvo_render" ]; then
-  "$ROOT/build/tools/halvo_render" "$ROOT/build/demo.wav"
-else
-  echo "Built everything in $ROOT/build; the demo render arrives with the plug-in's audio road."
-fi
+BUILD="$ROOT/build"
+"$ROOT/scripts/setup.sh" "$BUILD"
+
+"$BUILD/tools/halvo_render" --plugin "$BUILD/Halvo.so" "$BUILD/demo.wav"
+
+echo
+echo "Demo:       $BUILD/demo.wav"
+echo "Plug-ins:"
+for plugin in "$BUILD/Halvo.so" "$BUILD/HalvoFX.so" "$BUILD"/*.vst3; do
+  if [ -e "$plugin" ]; then echo "  $plugin"; fi
+done
+echo
+echo "To use them in a host, copy the VST 2.4 libraries to ~/.vst and the .vst3 bundles to ~/.vst3:"
+echo "  mkdir -p ~/.vst && cp $BUILD/Halvo*.so ~/.vst/"
+echo "  mkdir -p ~/.vst3 && cp -r $BUILD/*.vst3 ~/.vst3/   (once the VST3 bundles are built)"
