@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/DenormalGuard.h"
+#include "engine/PitchConverter.h"
+#include "engine/ShapeTables.h"
 
 namespace pelm::z4410::halvo {
 
@@ -30,6 +32,10 @@ struct BlockMeters {
 
 CHalvoDsp::CHalvoDsp(float sampleRate, int32_t polyVoices) {
     signals_.Bind(blocks_.data());
+    waves_ = &HalvoWaveTables::Instance();
+    // Built here so the first render does not build them.
+    PitchConverter::Instance();
+    ShapeTables::Instance();
     for (float& d : driftPool_) d = random_.NextCentred();
     SetSampleRate(sampleRate);
     polyVoices_ = polyVoices;

@@ -12,16 +12,13 @@
 #include "engine/CurveTables.h"
 #include "engine/DspEventQueue.h"
 #include "engine/EngineParams.h"
+#include "engine/Oscillators.h"
 #include "engine/OutputStage.h"
 #include "engine/Prng.h"
 #include "engine/SignalTable.h"
 #include "engine/VoiceAllocator.h"
 #include "engine/VoiceBlock.h"
 #include "engine/Z4410Dsp.h"
-
-namespace pelm::z4410 {
-struct HalvoWaveTables;
-}
 
 namespace pelm::z4410::halvo {
 
@@ -167,6 +164,8 @@ public:
     float ExtOutputGain() const { return extOutputGain_; }
     int32_t ExtAudioInOn() const { return extAudioInOn_; }
     int32_t EspAudioInOn() const { return espAudioInOn_; }
+    OscillatorStage Vco1StageInUse() const { return vco1Stage_; }
+    OscillatorStage Vco2StageInUse() const { return vco2Stage_; }
 
 private:
     template <bool kAdd>
@@ -313,7 +312,6 @@ private:
 
     // --- Oscillators ---
     const HalvoWaveTables* waves_ = nullptr;
-    using OscillatorStage = void (*)(VoiceBlock&, const CHalvoDsp&);
     OscillatorStage vco1Stage_ = nullptr;
     OscillatorStage vco2Stage_ = nullptr;
     uint32_t noiseRegister_ = 1;
