@@ -122,7 +122,7 @@ protected:
 
     // Applies queued events whose offset is at most frame.
     void ApplyDueEvents(int32_t frame) {
-        while (m_readIndex < m_count && m_pEvents[m_readIndex].sampleOffset <= frame) {
+        while (HasDueEvent(frame)) {
             m_pEvents[m_readIndex].Apply();
             ++m_readIndex;
         }
@@ -148,6 +148,11 @@ protected:
     static float FinishFrameSample(float y, float bypass, float input) {
         return FlushDenormal(Clamp(y, -1.0f, 1.0f) * (1.0f - bypass) + bypass * input);
     }
+    // max(peak, |x|) without fmax's NaN handling (a library call without fast math).
+    static float PeakOf(float peak, float x) {
+        const float a = std::fabs(x);
+        return a > peak ? a : peak;
+    }
     template <bool Accumulate>
     static void WriteOutput(float& destination, float value) {
         if constexpr (Accumulate) {
@@ -159,7 +164,8 @@ protected:
 
     // The common frame: events, input flush, smoothers, input gain and peak, wet(l, r) in
     // place on the gained input, dry/wet and output gain, output peak, clamp, bypass
-    // cross-fade, flush, store or add. wet is called once per sample.
+    // cross-fade, flush, store or add. wet is called once per sample. The first smoother
+    // lives in registers during the block, so wet must not touch its lanes.
     template <bool Accumulate, class WetFn>
     void RunCommonFrame(float** inputs, float** outputs, int32_t frames, WetFn&& wet) {
         FxCommonState& c = Common();
@@ -169,27 +175,51 @@ protected:
         float* outR = outputs[1];
         float inPeakL = c.inputPeak[0], inPeakR = c.inputPeak[1];
         float outPeakL = c.outputPeak[0], outPeakR = c.outputPeak[1];
+        float s[4], k[4], inc[4];
+        LoadFirstSmoother(s, k, inc);
         for (int32_t i = 0; i < frames; ++i) {
-            ApplyDueEvents(i);
+            if (HasDueEvent(i)) {
+                StoreFirstSmoother(s);
+                ApplyDueEvents(i);
+                LoadFirstSmoother(s, k, inc);
+            }
             const float dryL = FlushInput(inL[i]);
             const float dryR = FlushInput(inR[i]);
             inL[i] = dryL;
             inR[i] = dryR;
-            const FrameLanes s = StepFirstSmoother();
-            const float xL = dryL * s.inputGain;
-            const float xR = dryR * s.inputGain;
-            inPeakL = std::fmax(inPeakL, std::fabs(xL));
-            inPeakR = std::fmax(inPeakR, std::fabs(xR));
+            for (int lane = 0; lane < 4; ++lane) s[lane] = SmoothStep(s[lane], k[lane], inc[lane]);
+            const float xL = dryL * s[kLaneInputGain];
+            const float xR = dryR * s[kLaneInputGain];
+            inPeakL = PeakOf(inPeakL, xL);
+            inPeakR = PeakOf(inPeakR, xR);
             float wL = xL, wR = xR;
             wet(wL, wR);
-            const float yL = (wL * s.dryWet + (1.0f - s.dryWet) * xL) * s.outputGain;
-            const float yR = (wR * s.dryWet + (1.0f - s.dryWet) * xR) * s.outputGain;
-            outPeakL = std::fmax(outPeakL, std::fabs(yL));
-            outPeakR = std::fmax(outPeakR, std::fabs(yR));
-            WriteOutput<Accumulate>(outL[i], FinishFrameSample(yL, s.bypass, dryL));
-            WriteOutput<Accumulate>(outR[i], FinishFrameSample(yR, s.bypass, dryR));
+            const float dw = s[kLaneDryWet];
+            const float yL = (wL * dw + (1.0f - dw) * xL) * s[kLaneOutputGain];
+            const float yR = (wR * dw + (1.0f - dw) * xR) * s[kLaneOutputGain];
+            outPeakL = PeakOf(outPeakL, yL);
+            outPeakR = PeakOf(outPeakR, yR);
+            WriteOutput<Accumulate>(outL[i], FinishFrameSample(yL, s[kLaneBypass], dryL));
+            WriteOutput<Accumulate>(outR[i], FinishFrameSample(yR, s[kLaneBypass], dryR));
         }
+        StoreFirstSmoother(s);
         StorePeaks(inPeakL, inPeakR, outPeakL, outPeakR);
+    }
+
+    bool HasDueEvent(int32_t frame) const {
+        return m_readIndex < m_count && m_pEvents[m_readIndex].sampleOffset <= frame;
+    }
+    void LoadFirstSmoother(float (&s)[4], float (&k)[4], float (&inc)[4]) {
+        const FxCommonState& c = Common();
+        for (int lane = 0; lane < 4; ++lane) {
+            s[lane] = c.smoothed[lane];
+            k[lane] = c.coefficient[lane];
+            inc[lane] = c.increment[lane];
+        }
+    }
+    void StoreFirstSmoother(const float (&s)[4]) {
+        FxCommonState& c = Common();
+        for (int lane = 0; lane < 4; ++lane) c.smoothed[lane] = s[lane];
     }
 
     // Stores block peaks (the editor reads them from another thread).

@@ -26,11 +26,14 @@ inline float SmoothStep(float smoothed, float coefficient, float increment) {
 }
 
 // Flush of a recursive value around +-0.01 (effects) or +-1.0 (the reverb and distortion engines).
+// The offset takes the sign of v (branch-free; -0.0 flushes to 0 either way).
 inline float FlushDenormal(float v) {
-    return v >= 0.0f ? (v + kFxDenormalOffset) - kFxDenormalOffset : (v - kFxDenormalOffset) + kFxDenormalOffset;
+    const float offset = std::copysign(kFxDenormalOffset, v);
+    return (v + offset) - offset;
 }
 inline float FlushDenormalUnit(float v) {
-    return v >= 0.0f ? (v + 1.0f) - 1.0f : (v - 1.0f) + 1.0f;
+    const float offset = std::copysign(1.0f, v);
+    return (v + offset) - offset;
 }
 
 // Plain form (Flanger, Exciter, Multitap): lane := flush(c * lane + k) with k = (1 - c) * target.
