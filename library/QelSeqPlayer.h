@@ -4,6 +4,7 @@
 // has come due goes to the listener. No thread and no clock of its own, and no
 // lock: the owner serialises every call.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,7 +81,8 @@ private:
     bool Skip(uint32_t count);
     bool AtEnd() const { return m_position >= m_track.size(); }
 
-    bool m_playing = false;
+    // Read by the owner's other thread (a browser showing the play state).
+    std::atomic<bool> m_playing{false};
     bool m_loop = false;
     float m_sampleRate = 44100.0f;
     int32_t m_division = 480;

@@ -38,12 +38,19 @@ public:
     virtual void ReceiveAuditionMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t sampleOffset,
                                      bool lock) = 0;
     // Kept empty by the plug-in and called by nothing.
-    virtual void ReceiveAuditionMidiReserved(uint8_t, uint8_t, uint8_t, int32_t, bool) {}
+    virtual void ReceiveAuditionMidiUnused(uint8_t status, uint8_t data1, uint8_t data2, int32_t sampleOffset,
+                                           bool lock) = 0;
     // Sustain, controller 208, modulation and pitch bend to rest, then all
     // notes off and all sound off.
     virtual void ResetAuditionMidi(bool lock) = 0;
     // True once the voice engine exists.
     virtual bool IsAuditionMidiReady() = 0;
+    // Take and give back the plug-in mutex. The audition player holds it
+    // around a whole UI-thread operation (start, stop, phrase change), so the
+    // sequencer never changes while the audio thread advances it; the MIDI
+    // calls inside then pass lock false.
+    virtual void LockAuditionMidi() = 0;
+    virtual void UnlockAuditionMidi() = 0;
 
 protected:
     ~VqAuditionMidiProcessor() = default;
