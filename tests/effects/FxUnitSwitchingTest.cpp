@@ -34,16 +34,18 @@ TEST_F(FxUnitTest, CrossOverLengthIsAbout20msInSixteens) {
     }
 }
 
+// The incoming type is "No Effect", so the faded-in output is known whatever the
+// outgoing algorithm does.
 TEST_F(FxUnitTest, TypeChangeFadesOutHoldsDryThenFadesIn) {
     const struct { int32_t block; size_t dryFrom; size_t dryTo; } rows[] = {{16, 880, 1760}, {256, 1024, 2048}};
     for (const auto& row : rows) {
         SetUp();
-        unit->SetParameterAt(kFxParamInputGain, StepToNorm(30, 55, 0), 0);
-        SettleUnit();
         unit->SetParameterAt(kFxParamEffectType, TypeNorm(3), 0);
+        SettleUnit();
+        unit->SetParameterAt(kFxParamEffectType, TypeNorm(0), 0);
         EXPECT_TRUE(unit->IsCrossOverActive());
-        // The new type's defaults put the input gain back to 0 dB; take -6 dB again and switch
-        // the effect on: both are stored, but the DSP stays bypassed until the change is over.
+        // Take -6 dB and switch the effect on during the change: both are stored, but the
+        // DSP stays bypassed until the change is over.
         unit->SetParameterAt(kFxParamInputGain, StepToNorm(30, 55, 0), 0);
         EXPECT_EQ(unit->SetParameterAt(kFxParamOnOff, 0.0f, 0), 0.0f);
         EXPECT_EQ(unit->getParameter(kFxParamOnOff), 0.0f);
@@ -60,28 +62,27 @@ TEST_F(FxUnitTest, TypeChangeFadesOutHoldsDryThenFadesIn) {
 }
 
 TEST_F(FxUnitTest, ReturnToTheFadingTypeResetsItAndRetakesTheProgram) {
-    unit->SetParameterAt(kFxParamEffectType, TypeNorm(3), 0);
     unit->SetParameterAt(kFxParamInputGain, StepToNorm(30, 55, 0), 0);
     SettleUnit();
-    CZ4410FxDsp* type3 = unit->GetCurrentDsp();
-    FxWorkArea* area3 = type3->GetWorkArea();
+    CZ4410FxDsp* noEffect = unit->GetCurrentDsp();
+    FxWorkArea* area = noEffect->GetWorkArea();
 
     FxRenderer r = Renderer(16);
     unit->SetEffectType(EffectIdFromIndex(7), false, false);
-    EXPECT_NE(unit->GetCurrentDsp(), type3);
+    EXPECT_NE(unit->GetCurrentDsp(), noEffect);
     r.Render(Dc(0.5f, 224));  // about 5 ms
-    unit->SetEffectType(EffectIdFromIndex(3), false, false);
-    EXPECT_EQ(unit->GetCurrentDsp(), type3);
-    EXPECT_EQ(type3->GetWorkArea(), area3);  // it kept fading on its own memory
+    unit->SetEffectType(EffectIdFromIndex(0), false, false);
+    EXPECT_EQ(unit->GetCurrentDsp(), noEffect);
+    EXPECT_EQ(noEffect->GetWorkArea(), area);  // it kept fading on its own memory
 
     const StereoBuffer untilEndOfFade = r.Render(Dc(0.5f, 880 - 224));
-    EXPECT_LT(type3->Common().smoothed[kLaneInputGain], 0.1f);  // reset at the end of its fade
+    EXPECT_LT(noEffect->Common().smoothed[kLaneInputGain], 0.1f);  // reset at the end of its fade
     EXPECT_NEAR(untilEndOfFade.left.back(), 0.5f, 1e-5);
     const StereoBuffer settling = r.Render(Dc(0.5f, 880));
     for (float v : settling.left) ASSERT_NEAR(v, 0.5f, 1e-6);
     const StereoBuffer fadeIn = r.Render(Dc(0.5f, r.Frames(0.05)));
     EXPECT_NEAR(fadeIn.left.back(), 0.5f * kMinus6Db, 1e-5);  // the program's -6 dB again
-    EXPECT_EQ(unit->GetEffectType(), EffectIdFromIndex(3));
+    EXPECT_EQ(unit->GetEffectType(), EffectIdFromIndex(0));
 }
 
 TEST_F(FxUnitTest, TypeParameterLoadsDefaultsAndStoresNOver21) {
@@ -109,14 +110,14 @@ TEST_F(FxUnitTest, TypeParameterLoadsDefaultsAndStoresNOver21) {
 
 TEST_F(FxUnitTest, SelectingAProgramOfAnotherTypeKeepsItsValues) {
     unit->SetParameterAt(kFxParamEffectType, TypeNorm(5), 0);
-    unit->SetParameterAt(40, 0.3f, 0);
+    const float p40 = unit->SetParameterAt(40, 0.3f, 0);  // as the effect keeps it
     unit->SetParameterAt(kFxParamDryWet, 0.6f, 0);
     ASSERT_TRUE(unit->StoreEditBuffer(7));
     unit->SelectProgram(0);
     EXPECT_EQ(unit->GetEffectType(), EffectIdFromIndex(0));
     unit->SelectProgram(7);
     EXPECT_EQ(unit->GetEffectType(), EffectIdFromIndex(5));
-    EXPECT_EQ(unit->GetEditBuffer().param[40], 0.3f);
+    EXPECT_EQ(unit->GetEditBuffer().param[40], p40);
     EXPECT_EQ(unit->GetEditBuffer().param[kFxParamDryWet], 0.6f);
     EXPECT_FALSE(unit->IsModified());
 }
