@@ -1,0 +1,319 @@
+#include "effects/Fx002Dsp.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "effects/FxEnvelopeFollower.h"
+#include "effects/FxParamDescriptor.h"
+#include "engine/DspMath.h"
+#include "engine/ParamQuantise.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+enum Param : int32_t {
+    kLink = 32,
+    kSensitivity,
+    kAttack,
+    kTrim,
+    kLowGain,
+    kHighGain,
+    kOutputLevel,
+};
+
+const FxParamDescriptor kParams[CFx002Dsp::kOwnParamCount] = {
+    {"Envelope L/R Link", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
+    {"Sensitivity", "", 1.0f, 100.0f, 50.0f, FxDisplayKind::kFormat3x1},
+    {"Attack", "ms", 0.1f, 500.0f, 2.1f, FxDisplayKind::kFormatTime},
+    {"Pre EQ Trim", "dB", -24.0f, 0.0f, 0.0f, FxDisplayKind::kSigned2x2},
+    {"Pre EQ Low Gain", "dB", -15.0f, 15.0f, 0.0f, FxDisplayKind::kSigned2x2},
+    {"Pre EQ High Gain", "dB", -15.0f, 15.0f, 0.0f, FxDisplayKind::kSigned2x2},
+    {"Output Level", "", 0.0f, 100.0f, 35.0f, FxDisplayKind::kFormat3x1},
+};
+
+bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index < kFxParamOwnFirst + CFx002Dsp::kOwnParamCount; }
+const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+
+constexpr float kLowShelfHz = 500.0f;
+constexpr float kHighShelfHz = 1500.0f;
+constexpr double kEnvelopeDecayAt48k = 0.999755859375;  // 1 - 2^-12
+constexpr float kDelayFramesAt48k = 28.0f;
+constexpr uint32_t kRingMask = CFx002Dsp::kRingFrames - 1;
+
+float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+
+// Make-up of Sensitivity s: 64 y, y continuous at 60 and 90 and 1.0 at 100.
+float MakeUpGain(float s) {
+    float y;
+    if (s < 60.0f)
+        y = (2.0f * s + 80.0f) * 0.001f;
+    else if (s < 90.0f)
+        y = (s - 40.0f) * 0.01f;
+    else
+        y = (5.0f * s - 400.0f) * 0.01f;
+    return 64.0f * y;
+}
+
+template <class T>
+void CopyTo16(const T& value, float (&out)[4]) {
+    static_assert(sizeof(T) == sizeof(out));
+    std::memcpy(out, &value, sizeof(out));
+}
+
+}  // namespace
+
+CFx002Dsp::CFx002Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    LocateState(GetWorkArea());
+    ResetObjectFields();
+}
+
+void CFx002Dsp::LocateState(FxWorkArea* area) {
+    if (area == nullptr) {
+        m_pState = nullptr;
+        m_pRing = nullptr;
+        return;
+    }
+    m_pState = EffectMemoryAt<State>(area, 0);
+    m_pRing = EffectMemoryAt<float>(area, (sizeof(State) + 15u) & ~size_t{15});
+}
+
+void CFx002Dsp::ResetObjectFields() {
+    m_outputLevel = 0.35f;
+    m_lowGain = 1.0f;
+    m_highGain = 1.0f;
+    m_attackMs = 2.1f;
+    m_meters.Clear();
+}
+
+void CFx002Dsp::AttachWorkArea(FxWorkArea* area) {
+    CZ4410FxDsp::AttachWorkArea(area);
+    LocateState(area);
+    ResetObjectFields();
+}
+
+void CFx002Dsp::InitState() {
+    CZ4410FxDsp::InitState();
+    if (m_pState == nullptr) return;
+    *m_pState = State{};
+    m_pState->meter[0] = 1.0f;
+    m_pState->meter[1] = 1.0f;
+    m_pState->delay = static_cast<uint32_t>(kDelayFramesAt48k);
+    Reset();
+}
+
+void CFx002Dsp::Reset() {
+    CZ4410FxDsp::Reset();
+    if (m_pState == nullptr) return;
+    State& s = *m_pState;
+    std::memset(m_pRing, 0, sizeof(float) * 2u * kRingFrames);
+    for (int ch = 0; ch < 2; ++ch) {
+        s.lowHistory[ch] = FxSectionState{};
+        s.highHistory[ch] = FxSectionState{};
+        s.envelope[ch] = 0.0f;
+        s.smoothed[ch] = 0.0f;
+        s.gain[ch] = 0.0f;
+    }
+}
+
+void CFx002Dsp::SetSampleRate(float rate) {
+    CZ4410FxDsp::SetSampleRate(rate);
+    if (m_pState == nullptr) return;
+    m_lowK = LowPassPrewarp(kLowShelfHz, rate);
+    m_highK = HighPassPrewarp(kHighShelfHz, rate);
+    PushShelves(0, true, true);
+    PushOutputLevel(0);
+    PushAttack(0);
+    // A 256-frame ring covers every rate below 438 kHz; the cap only keeps reads inside it.
+    const auto delay = static_cast<uint32_t>(rate * kDelayFramesAt48k / 48000.0f);
+    m_pState->delay = delay > kRingMask ? kRingMask : delay;
+    m_pState->envelopeDecay = DecayFactorAtRate(kEnvelopeDecayAt48k, rate);
+}
+
+void CFx002Dsp::PushShelves(int32_t sampleOffset, bool low, bool high) {
+    FilterCoefficients c;
+    float packed[4];
+    if (low) {
+        ShelvingCoefficients(m_lowGain, m_lowK, false, c);
+        CopyTo16(ShelfCoefficients{c.b0, c.b1, c.a1, 0.0f}, packed);
+        PushParamEventVec4(&m_pState->lowShelf.b0, packed, sampleOffset);
+    }
+    if (high) {
+        ShelvingCoefficients(m_highGain, m_highK, true, c);
+        CopyTo16(ShelfCoefficients{c.b0, c.b1, c.a1, 0.0f}, packed);
+        PushParamEventVec4(&m_pState->highShelf.b0, packed, sampleOffset);
+    }
+}
+
+void CFx002Dsp::PushOutputLevel(int32_t sampleOffset) {
+    FxCommonState& c = Common();
+    const float level = Clamp(m_outputLevel + Lerp(c.dmodAmount[0], -100.0f, 100.0f) * 0.01f * c.dmodBipolar[0],
+                              0.0f, 1.0f);
+    PushParamEvent(&c.increment2[0], SmoothIncrement(c.coefficient2[0], level), sampleOffset);
+}
+
+void CFx002Dsp::PushAttack(int32_t sampleOffset) {
+    PushParamEvent(&m_pState->attack, FollowerCoefficient(GetSampleRate(), m_attackMs), sampleOffset);
+}
+
+float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index < kFxParamOwnFirst) {
+        const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        if (m_pState != nullptr && index >= DModSourceParam(0) && index <= DModValueParam(0))
+            PushOutputLevel(sampleOffset);
+        return result;
+    }
+    if (!IsOwn(index) || m_pState == nullptr) return value;
+    m_values[index - kFxParamOwnFirst] = value;
+    const float x = DescriptorValue(Row(index), value);
+    State& s = *m_pState;
+    switch (index) {
+        case kLink: {
+            const bool linked = NormToBool(value);
+            const float self = linked ? 0.5f : 1.0f;
+            const float cross = linked ? 0.5f : 0.0f;
+            const float weights[4] = {self, self, cross, cross};
+            PushParamEventVec4(s.weights, weights, sampleOffset);
+            return linked ? 1.0f : 0.0f;
+        }
+        case kSensitivity:
+            PushParamEvent(&s.floorK, (110.0f - x) * 0.001f, sampleOffset);
+            PushParamEvent(&s.makeUp, MakeUpGain(x), sampleOffset);
+            break;
+        case kAttack:
+            m_attackMs = x;
+            PushAttack(sampleOffset);
+            break;
+        case kTrim:
+            PushParamEvent(&s.trim, DbToGain(x), sampleOffset);
+            break;
+        case kLowGain:
+            m_lowGain = DbToGain(x);
+            PushShelves(sampleOffset, true, false);
+            break;
+        case kHighGain:
+            m_highGain = DbToGain(x);
+            PushShelves(sampleOffset, false, true);
+            break;
+        case kOutputLevel:
+            m_outputLevel = x * 0.01f;
+            PushOutputLevel(sampleOffset);
+            break;
+        default:
+            break;
+    }
+    return value;
+}
+
+float CFx002Dsp::GetParameter(int32_t index) {
+    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
+    return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
+}
+
+float CFx002Dsp::GetParameterDefault(int32_t index) {
+    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
+    return IsOwn(index) ? DescriptorDefault(Row(index)) : 0.0f;
+}
+
+void CFx002Dsp::GetParameterLabel(int32_t index, char* text) {
+    if (index < kFxParamOwnFirst) {
+        CZ4410FxDsp::GetParameterLabel(index, text);
+        return;
+    }
+    CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+}
+
+void CFx002Dsp::GetParameterName(int32_t index, char* text) {
+    if (index == DModValueParam(0)) {
+        CopyFxText(text, "DMod:Output Level");
+        return;
+    }
+    if (index < kFxParamOwnFirst) {
+        CZ4410FxDsp::GetParameterName(index, text);
+        return;
+    }
+    CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+}
+
+void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+    if (text == nullptr) return;
+    if (index < kFxParamOwnFirst) {
+        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    if (!IsOwn(index)) {
+        text[0] = '\0';
+        return;
+    }
+    if (index == kLink) {
+        CopyFxText(text, NormToBool(value) ? "L+R" : "L R");
+        return;
+    }
+    FormatDescriptorValue(Row(index), value, text);
+}
+
+float CFx002Dsp::GetMeter(int32_t index) {
+    if (index < 0 || index > 1 || m_pState == nullptr) return 0.0f;
+    return m_meters.Read(index, m_pState->meter[index]);
+}
+
+void CFx002Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+
+void CFx002Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+    Run<false>(inputs, outputs, frames);
+}
+
+template <bool Accumulate>
+void CFx002Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+    if (m_pState == nullptr) return;
+    State& s = *m_pState;
+    float* ring = m_pRing;
+    float meter[2];
+    for (int ch = 0; ch < 2; ++ch) {
+        m_meters.RestartIfRead(ch, s.meter[ch], 1.0f);
+        meter[ch] = LoadMeter(s.meter[ch]);
+    }
+    FxCommonState& common = Common();
+
+    RunCommonFrame<Accumulate>(inputs, outputs, frames, [&](float& left, float& right) {
+        const float c[2] = {Clamp(left, -1.0f, 1.0f), Clamp(right, -1.0f, 1.0f)};
+
+        // Pre-EQ of the signal path: the high shelf takes the low shelf's previous output.
+        const FilterCoefficients low{s.lowShelf.b0, s.lowShelf.b1, 0.0f, s.lowShelf.a1, 0.0f};
+        const FilterCoefficients high{s.highShelf.b0, s.highShelf.b1, 0.0f, s.highShelf.a1, 0.0f};
+        float h[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            h[ch] = RunFirstOrder(high, s.highHistory[ch], s.lowHistory[ch].y1);
+            RunFirstOrder(low, s.lowHistory[ch], c[ch] * s.trim);
+        }
+
+        const uint32_t write = s.counter & kRingMask;
+        const uint32_t read = (s.counter - s.delay) & kRingMask;
+        ring[2 * write] = h[0];
+        ring[2 * write + 1] = h[1];
+        const float d[2] = {ring[2 * read], ring[2 * read + 1]};
+
+        // The detector follows the clamped input, not the trimmed and equalised path.
+        const float e[2] = {s.weights[0] * c[0] + s.weights[3] * c[1], s.weights[1] * c[1] + s.weights[2] * c[0]};
+
+        StepSecondSmoother(1);
+        const float level = common.smoothed2[0];
+        float wet[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            s.envelope[ch] = PeakEnvelopeStep(s.envelope[ch], std::fabs(e[ch]), s.envelopeDecay);
+            s.smoothed[ch] = AttackStep(s.smoothed[ch], s.envelope[ch], s.attack);
+            s.gain[ch] = s.floorK + (1.0f - s.floorK) * (1.0f - s.smoothed[ch]) * s.gain[ch];
+            meter[ch] = std::fmin(meter[ch], s.gain[ch]);
+            wet[ch] = Clamp(s.gain[ch] * d[ch] * s.makeUp * level, -1.0f, 1.0f);
+        }
+        left = wet[0];
+        right = wet[1];
+        ++s.counter;
+    });
+
+    StoreMeter(s.meter[0], meter[0]);
+    StoreMeter(s.meter[1], meter[1]);
+}
+
+}  // namespace pelm::z4410
