@@ -24,7 +24,7 @@ void CHalvoDsp::StepVoiceAmplifier() {
 }
 
 void CHalvoDsp::StepPatchAmplifier() {
-    if (!outputConnected_[kJackVcaOut - kFirstOutputJack]) return;
+    if (!patch_.OutputConnected(kJackVcaOut)) return;
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
         const float* in = signals_.Input(bi, kJackVcaIn);

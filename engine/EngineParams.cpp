@@ -119,6 +119,8 @@ void CHalvoDsp::SetSampleRate(float rate) {
     sampleRate_ = rate;
     rates_.Build(rate, masterTuneFactor_);
     fade_.SetStep(rates_.fadeStep);
+    esp_.SetConstants({rates_.espInputHighPole, rates_.espFollowerAttack, rates_.espFollowerRelease,
+                       rates_.espConverterPole});
     controlCounter_ = 0;
     for (const int32_t id : kRateDependentIds) (this->*DspParamSetterTable[id])(paramValues_[id]);
 }
@@ -141,7 +143,7 @@ void CHalvoDsp::ApplyDefaults() {
     extOutputGain_ = 0.0f;
 #endif
     for (int32_t which = 0; which < 2; ++which) SetExtModSource(which, 0);
-    mgTempoSync_ = false;
+    mg_.SetTempoSync(false);
     control_.SetTarget(kBankPitchBend, 0.0f);
 
     // Smoothed values start where their consumers read 0.
@@ -155,6 +157,9 @@ void CHalvoDsp::ApplyDefaults() {
     for (int32_t i = 0; i < kControlBankSize; ++i) control_.SetValue(i, kControlStart[i]);
     constexpr float kSampleStart[kSampleBankSize] = {0.6666f, 1.0f, 1.0f, 1.0f, 2.0f};
     for (int32_t i = 0; i < kSampleBankSize; ++i) perSample_.SetValue(i, kSampleStart[i]);
+    // The processor's settings glide only while it runs; start them settled so
+    // that the first cable does not sweep them up from 0.
+    esp_.SettleSettings();
 }
 
 void CHalvoDsp::StepControlSmoothing() { control_.Step(); }
@@ -203,11 +208,9 @@ void CHalvoDsp::SetLpfEgDepth(float v) {
 }
 void CHalvoDsp::SetMgWaveform(float v) {
     const int32_t k = std::clamp(static_cast<int32_t>(1280.0f * v), 0, kMgShapeSize - 1);
-    mgShape_ = curves_.mgShape[k];
-    mgShapeInv_ = curves_.mgShapeInv[k];
-    mgShapeInvRest_ = curves_.mgShapeInvRest[k];
+    mg_.SetShape(curves_.mgShape[k], curves_.mgShapeInv[k], curves_.mgShapeInvRest[k]);
 }
-void CHalvoDsp::SetMgFrequency(float v) { mgIncrement_ = CurveLookup(rates_.mgRate, v); }
+void CHalvoDsp::SetMgFrequency(float v) { mg_.SetRate(CurveLookup(rates_.mgRate, v)); }
 void CHalvoDsp::SetEg1Delay(float v) { eg1Delay_ = CurveLookup(rates_.eg1Delay, v); }
 void CHalvoDsp::SetEg1Attack(float v) { eg1Attack_ = CurveLookup(rates_.eg1Attack, v); }
 void CHalvoDsp::SetEg1Release(float v) { eg1Release_ = CurveLookup(rates_.eg1Release, v); }
@@ -217,19 +220,19 @@ void CHalvoDsp::SetEg2Decay(float v) { eg2Decay_ = CurveLookup(rates_.eg2Decay, 
 void CHalvoDsp::SetEg2Sustain(float v) { control_.SetTarget(kBankSustain, CurveLookup(curves_.sustain, v) + 1.0f); }
 void CHalvoDsp::SetEg2Release(float v) { eg2Release_ = CurveLookup(rates_.eg2Release, v); }
 void CHalvoDsp::SetEspSignalLevel(float v) {
-    espTarget_[kEspGain] = (CurveLookup(curves_.espGain, v) + 1.0f) * 0.01f;
-    espTarget_[kEspInputPole] = (CurveLookup(rates_.espInputPole, v) + 1.0f) * 0.01f;
+    esp_.SetSetting(ExtSignalProcessor::Gain, CurveLookup(curves_.espGain, v) + 1.0f);
+    esp_.SetSetting(ExtSignalProcessor::InputPole, CurveLookup(rates_.espInputPole, v) + 1.0f);
 }
-void CHalvoDsp::SetEspLowCut(float v) { espTarget_[kEspLowCut] = (CurveLookup(rates_.espLowCut, v) + 1.0f) * 0.01f; }
+void CHalvoDsp::SetEspLowCut(float v) { esp_.SetSetting(ExtSignalProcessor::LowCut, CurveLookup(rates_.espLowCut, v) + 1.0f); }
 void CHalvoDsp::SetEspHighCut(float v) {
-    espTarget_[kEspHighCutA] = (CurveLookup(rates_.espHighCutA, v) + 1.0f) * 0.01f;
-    espTarget_[kEspHighCutB] = (CurveLookup(rates_.espHighCutB, v) + 1.0f) * 0.01f;
+    esp_.SetSetting(ExtSignalProcessor::HighCutA, CurveLookup(rates_.espHighCutA, v) + 1.0f);
+    esp_.SetSetting(ExtSignalProcessor::HighCutB, CurveLookup(rates_.espHighCutB, v) + 1.0f);
 }
 void CHalvoDsp::SetEspCvAdjust(float v) {
-    espTarget_[kEspCvAdjust] = (CurveLookup(curves_.espCvAdjust, v) + 1.0f) * 0.01f;
+    esp_.SetSetting(ExtSignalProcessor::CvAdjust, CurveLookup(curves_.espCvAdjust, v) + 1.0f);
 }
 void CHalvoDsp::SetEspThreshold(float v) {
-    espTarget_[kEspThreshold] = (CurveLookup(curves_.espThreshold, v) + 1.0f) * 0.01f;
+    esp_.SetSetting(ExtSignalProcessor::Threshold, CurveLookup(curves_.espThreshold, v) + 1.0f);
 }
 void CHalvoDsp::SetVolume(float v) {
     if (v < 0.1f) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/HalvoDsp.h"
+
 namespace pelm::z4410 {
 
 namespace {
@@ -151,3 +153,36 @@ void ExtSignalProcessor::EndCleanup()
 }
 
 }  // namespace pelm::z4410
+
+namespace pelm::z4410::halvo {
+
+void CHalvoDsp::StepEsp()
+{
+    // Voice block 0's input decides for all: every block is patched alike.
+    if (signals_.Input(0, kJackEspSignalIn) == nullptr) {
+        if (esp_.NeedsCleanup()) {
+            for (int32_t b = 0; b < layout_.blocksInUse; ++b)
+                esp_.CleanupBlock(blocks_[b]);
+            esp_.EndCleanup();
+            SetStatus(kStatusEspEnvelope, 0);
+            SetStatus(kStatusEspTrigger, 0);
+        }
+        return;
+    }
+
+    esp_.BeginSample();
+    const bool converter = patch_.OutputConnected(kJackEspFvConvCvOut);
+    const bool bandPass = converter || patch_.OutputConnected(kJackEspBpfOut);
+    for (int32_t b = 0; b < layout_.blocksInUse; ++b) {
+        const float* source = signals_.Input(b, kJackEspSignalIn);
+        alignas(16) float input[kLanesPerBlock] = {};
+        if (source != nullptr)
+            std::copy(source, source + kLanesPerBlock, input);
+        // The effect-input edition adds its routed stereo input to `input` here.
+        esp_.StepBlock(blocks_[b], input, bandPass, converter);
+    }
+    SetStatus(kStatusEspEnvelope, esp_.EnvelopeHigh() ? 1 : 0);
+    SetStatus(kStatusEspTrigger, esp_.Triggered() ? 1 : 0);
+}
+
+}  // namespace pelm::z4410::halvo

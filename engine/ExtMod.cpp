@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/HalvoDsp.h"
+
 namespace pelm::z4410 {
 
 namespace {
@@ -142,3 +144,60 @@ bool ExtMod::HasEnvelopeSource() const
 }
 
 }  // namespace pelm::z4410
+
+namespace pelm::z4410::halvo {
+
+ExtModDepths CHalvoDsp::CurrentExtModDepths() const
+{
+    ExtModDepths d;
+    d.pulseWidth = control_.Value(kBankExt1PulseWidth) - 2.0f;
+    d.vco2Pitch = control_.Value(kBankExt1Vco2Pitch) - 2.0f;
+    d.hpf1 = control_.Value(kBankExt1HpfCutoff) - 256.0f;
+    d.lpf1 = control_.Value(kBankExt1LpfCutoff) - 256.0f;
+    d.amp = perSample_.Value(kSmoothExt1Amplifier) - 2.0f;
+    d.fm = control_.Value(kBankExt2Fm) - 414.0f;
+    d.hpf2 = control_.Value(kBankExt2HpfCutoff) - 256.0f;
+    d.hpfMg = control_.Value(kBankExt2HpfMgDepth) - kExtFilterModOffset;
+    d.lpf2 = control_.Value(kBankExt2LpfCutoff) - 256.0f;
+    d.lpfMg = control_.Value(kBankExt2LpfMgDepth) - kExtFilterModOffset;
+    return d;
+}
+
+void CHalvoDsp::UpdateExtModTargets()
+{
+    control_.SetTarget(kBankExtModValue1, extMod_.RouteValue(0));
+    control_.SetTarget(kBankExtModValue2, extMod_.RouteValue(1));
+}
+
+void CHalvoDsp::SetExtModSource(int32_t which, int32_t source)
+{
+    if (which < 0)
+        return;
+    extMod_.SetSource(static_cast<uint32_t>(which), source);
+    UpdateExtModTargets();
+}
+
+void CHalvoDsp::ApplyExtModValue(uint32_t which, float value)
+{
+    extMod_.SetValue(which, value);
+    UpdateExtModTargets();
+}
+
+void CHalvoDsp::ApplyNoteExtModOffsets(int32_t lane, int32_t note, int32_t velocity)
+{
+    extMod_.StartNote(blocks_[lane / kLanesPerBlock], lane % kLanesPerBlock, note, velocity,
+                      CurrentExtModDepths());
+}
+
+void CHalvoDsp::StepExtModSources()
+{
+    extMod_.StepModGeneratorSources(mg_.TriangleOut(), mg_.PulseOut());
+    UpdateExtModTargets();
+    if (!extMod_.HasEnvelopeSource())
+        return;
+    const ExtModDepths depths = CurrentExtModDepths();
+    for (int32_t b = 0; b < layout_.blocksInUse; ++b)
+        extMod_.StepEnvelopeSources(blocks_[b], depths);
+}
+
+}  // namespace pelm::z4410::halvo

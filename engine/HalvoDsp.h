@@ -12,8 +12,12 @@
 #include "engine/CurveTables.h"
 #include "engine/DspEventQueue.h"
 #include "engine/EngineParams.h"
+#include "engine/Esp.h"
+#include "engine/ExtMod.h"
 #include "engine/Oscillators.h"
+#include "engine/ModGenerator.h"
 #include "engine/OutputStage.h"
+#include "engine/PatchPanel.h"
 #include "engine/Prng.h"
 #include "engine/SignalTable.h"
 #include "engine/VoiceAllocator.h"
@@ -159,7 +163,12 @@ public:
     float Eg2AttackCoefficient() const { return eg2Attack_; }
     float Eg2DecayCoefficient() const { return eg2Decay_; }
     float Eg2ReleaseCoefficient() const { return eg2Release_; }
-    float MgIncrement() const { return mgIncrement_; }
+    float MgIncrement() const { return mg_.Rate(); }
+    const ModGenerator& ModGen() const { return mg_; }
+    const ExtMod& ExtModRoutes() const { return extMod_; }
+    const ExtSignalProcessor& Esp() const { return esp_; }
+    const PatchPanel& Patch() const { return patch_; }
+    const SignalTable& Signals() const { return signals_; }
     float ExtInputGain() const { return extInputGain_; }
     float ExtOutputGain() const { return extOutputGain_; }
     int32_t ExtAudioInOn() const { return extAudioInOn_; }
@@ -225,6 +234,8 @@ private:
     // External modulation.
     void ApplyExtModValue(uint32_t which, float value);
     void ApplyNoteExtModOffsets(int32_t lane, int32_t note, int32_t velocity);
+    ExtModDepths CurrentExtModDepths() const;
+    void UpdateExtModTargets();
 
     // --- Frame state ---
     float sampleRate_ = 44100.0f;
@@ -276,20 +287,12 @@ private:
     float eg2Release_ = 0.0f;
     float volumeTarget_ = 0.0f;
 
-    // Modulation generator (shape point with its reciprocals, increment, tempo sync).
-    float mgShape_ = 0.5f;
-    float mgShapeInv_ = 2.0f;
-    float mgShapeInvRest_ = 2.0f;
-    float mgIncrement_ = 0.0f;
-    bool mgTempoSync_ = false;
-    float mgSyncRate_ = 0.0f;
+    // Modulation generator, external-modulation routes, external signal processor.
+    ModGenerator mg_;
+    ExtMod extMod_;
+    ExtSignalProcessor esp_;
     // Momentary switch: pressed while parameter 37 is above 0.
     bool switchPressed_ = false;
-    // External-modulation route sources (0-14).
-    std::array<int32_t, 2> extModSource_{};
-    // Processor settings targets: gain, input pole, low cut, high cut A, high cut B, CV adjust, threshold.
-    enum EspSetting : int32_t { kEspGain = 0, kEspInputPole, kEspLowCut, kEspHighCutA, kEspHighCutB, kEspCvAdjust, kEspThreshold, kEspSettingCount };
-    std::array<float, kEspSettingCount> espTarget_{};
 
     // --- Voices and keyboard ---
     std::array<VoiceBlock, kVoiceBlockCount> blocks_{};
@@ -307,8 +310,7 @@ private:
     float masterTuneFactor_ = 1.0f;
 
     // --- Patch panel ---
-    bool initialGainPatched_ = false;
-    std::array<int32_t, kOutputJackCount> outputConnected_{};
+    PatchPanel patch_{signals_, blocks_.data()};
 
     // --- Oscillators ---
     const HalvoWaveTables* waves_ = nullptr;

@@ -63,7 +63,7 @@ void CHalvoDsp::ApplyLayout() {
     } else {
         for (int32_t lane = 0; lane < layout_.totalLanes; ++lane) BlockOf(blocks_, lane).velocity[lane % kLanesPerBlock] = 1;
     }
-    if (initialGainPatched_) {
+    if (patch_.InitialGain()) {
         for (int32_t b = 0; b < layout_.blocksInUse; ++b) blocks_[b].laneMask |= kMaskAllLanes;
     }
     ApplyUnisonDetune();
@@ -95,7 +95,8 @@ bool CHalvoDsp::LaneIdle(int32_t lane) const {
     return blocks_[lane / kLanesPerBlock].eg2State[lane % kLanesPerBlock] == kEnvIdle;
 }
 
-bool CHalvoDsp::KbdTriggerPatched() const { return signals_.IsPatched(0, kJackKbdTrigIn); }
+// A cable from "KBD TRIG OUT" reads the same lanes as the normal source, so ask the panel.
+bool CHalvoDsp::KbdTriggerPatched() const { return patch_.InputPatched(kJackKbdTrigIn); }
 
 bool CHalvoDsp::Eg1TriggerPatched() const { return signals_.Input(0, kJackEg1TrigIn) != nullptr; }
 

@@ -1,6 +1,9 @@
 #include "engine/ModGenerator.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/HalvoDsp.h"
 
 namespace pelm::z4410 {
 
@@ -68,3 +71,25 @@ void ModGenerator::WriteOutputs()
 }
 
 }  // namespace pelm::z4410
+
+namespace pelm::z4410::halvo {
+
+void CHalvoDsp::StepModGenerator()
+{
+    mg_.Step();
+    const float triangle = mg_.TriangleOut();
+    const float pulse = mg_.PulseOut();
+    for (int32_t b = 0; b < layout_.blocksInUse; ++b) {
+        std::fill(std::begin(blocks_[b].mgTriOut), std::end(blocks_[b].mgTriOut), triangle);
+        std::fill(std::begin(blocks_[b].mgPwOut), std::end(blocks_[b].mgPwOut), pulse);
+    }
+    SetStatus(kStatusMgRising, mg_.Rising() ? 1 : 0);
+}
+
+void CHalvoDsp::SetMgTempoSync(int32_t on) { mg_.SetTempoSync(on != 0); }
+
+void CHalvoDsp::SetMgSyncRate(float rate) { mg_.SetSyncRate(rate); }
+
+void CHalvoDsp::ApplyMgWaveformNow() { mg_.ApplyWaveformNow(); }
+
+}  // namespace pelm::z4410::halvo

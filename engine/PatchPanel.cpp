@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/HalvoDsp.h"
+
 namespace pelm::z4410 {
 
 const std::array<DspJackInputHandler, kInputJackCount> DspJackInputTable = {
@@ -71,3 +73,14 @@ void PatchPanel::RouteInitialGain(PatchPanel& panel, int32_t block, int32_t inpu
 }
 
 }  // namespace pelm::z4410
+
+namespace pelm::z4410::halvo {
+
+void CHalvoDsp::ConnectJacks(int32_t /*time*/, int32_t jackA, int32_t jackB, int32_t connect)
+{
+    patch_.ConnectJacks(jackA, jackB, connect, layout_.blocksInUse);
+}
+
+void CHalvoDsp::ResetPatch() { patch_.ResetPatch(); }
+
+}  // namespace pelm::z4410::halvo

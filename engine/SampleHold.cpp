@@ -1,0 +1,25 @@
+#include "engine/SampleHold.h"
+
+#include "engine/HalvoDsp.h"
+
+namespace pelm::z4410::halvo {
+
+void CHalvoDsp::StepSampleHold()
+{
+    // Nobody hears the sample and hold without a cable on its output; its
+    // output keeps its last value meanwhile.
+    if (!patch_.OutputConnected(kJackSampleHoldOut))
+        return;
+    for (int32_t b = 0; b < layout_.blocksInUse; ++b) {
+        const float* clock = signals_.Input(b, kJackSampleHoldClockIn);
+        SampleHoldClock mode = SampleHoldClock::Signal;
+        if (clock == nullptr)
+            mode = SampleHoldClock::None;
+        else if (signals_.FromMomentarySwitch(b, kJackSampleHoldClockIn))
+            mode = SampleHoldClock::Switch;
+        SampleHold::Step(blocks_[b].sampleHoldOut, signals_.Input(b, kJackSampleHoldIn), mode, clock,
+                         switchPressed_, rates_.sampleHoldTrack);
+    }
+}
+
+}  // namespace pelm::z4410::halvo

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "EngineTestSupport.h"
+#include "engine/EngineParams.h"
+#include "engine/Esp.h"
+#include "engine/HalvoDsp.h"
+#include "engine/JackIds.h"
+
+namespace {
+
+using halvo::test::Skip;
+using pelm::z4410::ExtSignalProcessor;
+using pelm::z4410::halvo::CHalvoDsp;
+namespace z = pelm::z4410;
+
+void ExpectIdle(const CHalvoDsp& dsp, const char* when)
+{
+    for (int32_t b = 0; b < dsp.Layout().blocksInUse; ++b) {
+        const auto& block = dsp.Block(b);
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            EXPECT_EQ(block.espAmpOut[lane], 0.0f) << when;
+            EXPECT_EQ(block.espEnvOut[lane], 0.0f) << when;
+            EXPECT_EQ(block.espTrigOut[lane], z::kEspTriggerIdle) << when;
+            EXPECT_EQ(block.espBpfOut[lane], 0.0f) << when;
+            EXPECT_EQ(block.espFvOut[lane], 0.0f) << when;
+        }
+    }
+    EXPECT_EQ(dsp.GetStatusValue(CHalvoDsp::kStatusEspEnvelope), 0) << when;
+    EXPECT_EQ(dsp.GetStatusValue(CHalvoDsp::kStatusEspTrigger), 0) << when;
+}
+
+// The generator's 19 Hz triangle at full processor gain: clipped edges that
+// open the envelope and fire the trigger.
+void PatchLoudSource(CHalvoDsp& dsp)
+{
+    dsp.SetParameter(0, z::kParamMgFrequency, 1.0f);
+    dsp.SetParameter(0, z::kParamEspSignalLevel, 1.0f);
+    dsp.ConnectJacks(0, z::kJackMgTriOut, z::kJackEspSignalIn, 1);
+}
+
+TEST(EspEngine, IdleWithoutACableAndAfterUnplugging)
+{
+    CHalvoDsp dsp(44100.0f, 1);
+    dsp.SetParameter(0, z::kParamPolyVoices, 5.0f / 32.0f);  // six voices: two blocks
+    Skip(dsp, 1000);
+    ExpectIdle(dsp, "never patched");
+
+    PatchLoudSource(dsp);
+    dsp.ConnectJacks(0, z::kJackEspFvConvCvOut, z::kJackTotalIn, 1);
+    bool envelopeHigh = false, triggered = false;
+    for (int i = 0; i < 100; ++i) {
+        Skip(dsp, 441);
+        envelopeHigh |= dsp.GetStatusValue(CHalvoDsp::kStatusEspEnvelope) == 1;
+        triggered |= dsp.GetStatusValue(CHalvoDsp::kStatusEspTrigger) == 1;
+    }
+    EXPECT_TRUE(envelopeHigh);
+    EXPECT_TRUE(triggered);
+    EXPECT_TRUE(dsp.Esp().Active());
+
+    dsp.ConnectJacks(0, z::kJackMgTriOut, z::kJackEspSignalIn, 0);
+    Skip(dsp, 1);
+    ExpectIdle(dsp, "unplugged");
+    EXPECT_FALSE(dsp.Esp().Active());
+    Skip(dsp, 1000);
+    ExpectIdle(dsp, "later");
+}
+
+TEST(EspEngine, ResetPatchStopsTheProcessor)
+{
+    CHalvoDsp dsp(44100.0f, 1);
+    PatchLoudSource(dsp);
+    dsp.ConnectJacks(0, z::kJackEspBpfOut, z::kJackVcaIn, 1);
+    Skip(dsp, 4410);
+    ASSERT_NE(dsp.Block(0).espBpfOut[0], 0.0f);
+    dsp.ResetPatch();
+    Skip(dsp, 1);
+    ExpectIdle(dsp, "after reset");
+    Skip(dsp, 4410);
+    ExpectIdle(dsp, "later");
+}
+
+TEST(EspEngine, BandPassAndConverterOnlyWithTheirCables)
+{
+    CHalvoDsp dsp(44100.0f, 1);
+    PatchLoudSource(dsp);
+    Skip(dsp, 4410);
+    const auto& b = dsp.Block(0);
+    EXPECT_NE(b.espEnvOut[0], 0.0f);
+    EXPECT_EQ(b.espBpfHp1[0], 0.0f);
+    EXPECT_EQ(b.espBpfLp4[0], 0.0f);
+    EXPECT_EQ(b.espConvInt[0], 0.0f);
+
+    dsp.ConnectJacks(0, z::kJackEspBpfOut, z::kJackVcaIn, 1);
+    Skip(dsp, 4410);
+    EXPECT_NE(b.espBpfLp4[0], 0.0f);
+    EXPECT_EQ(b.espConvInt[0], 0.0f);
+    EXPECT_EQ(b.espFvOut[0], 0.0f);
+
+    dsp.ConnectJacks(0, z::kJackEspFvConvCvOut, z::kJackTotalIn, 1);
+    Skip(dsp, 4410);
+    EXPECT_NE(b.espConvLp2[0], 0.0f);
+
+    // The converter alone also runs the band-pass it needs.
+    dsp.ConnectJacks(0, z::kJackEspBpfOut, z::kJackVcaIn, 0);
+    const float before = b.espBpfLp4[0];
+    Skip(dsp, 100);
+    EXPECT_NE(b.espBpfLp4[0], before);
+}
+
+TEST(EspEngine, SourceComputedLaterInTheSampleArrivesOneSampleLate)
+{
+    // The wheel output is written after the processor has run, so the
+    // processor sees the previous sample's wheel.
+    CHalvoDsp dsp(44100.0f, 1);
+    dsp.SetParameter(0, z::kParamEspSignalLevel, 0.09f);  // gain about 2
+    dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackEspSignalIn, 1);
+    Skip(dsp, 2000);  // the gain setting glides in
+    dsp.SetParameter(0, z::kParamWheel, 1.0f);  // the wheel output rises every sample
+    const float c = dsp.Rates().espInputHighPole;
+    const auto flush = [](float x) { return (x + 1.0f) - 1.0f; };
+    float previousWheel = dsp.Block(0).wheelOut[0];
+    for (int i = 0; i < 50; ++i) {
+        Skip(dsp, 1);
+        const auto& b = dsp.Block(0);
+        const float gain = dsp.Esp().SettingValue(ExtSignalProcessor::Gain) - 1.0f;
+        const auto clippedInput = [&](float in) {
+            const float x = flush(in * gain + 0.0001f * b.whiteNoise[0]);
+            return flush(std::clamp(x, -1.0f, 1.0f) * ((c + 1.0f) * 0.5f));
+        };
+        ASSERT_NE(b.wheelOut[0], previousWheel);
+        EXPECT_EQ(b.espHpInPrev[0], clippedInput(previousWheel)) << i;
+        EXPECT_NE(b.espHpInPrev[0], clippedInput(b.wheelOut[0])) << i;
+        previousWheel = b.wheelOut[0];
+    }
+}
+
+TEST(EspEngine, SettingsStartSettled)
+{
+    // The first cable finds every setting at its knob's value, not gliding up from 0.
+    CHalvoDsp dsp(44100.0f, 1);
+    const float threshold = dsp.Esp().SettingValue(ExtSignalProcessor::Threshold);
+    EXPECT_NEAR(threshold, dsp.Curves().espThreshold[0] + 1.0f, 1e-5f);
+    dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackEspSignalIn, 1);
+    Skip(dsp, 1);
+    EXPECT_NEAR(dsp.Esp().SettingValue(ExtSignalProcessor::Threshold), threshold, 1e-5f);
+    EXPECT_NEAR(dsp.Esp().SettingValue(ExtSignalProcessor::Gain), dsp.Curves().espGain[0] + 1.0f, 1e-5f);
+}
+
+}  // namespace
