@@ -51,8 +51,20 @@ void FillMonotone(std::array<float, N>& table, const std::vector<Point>& pts) {
 }  // namespace
 
 ShapeTables::ShapeTables() {
-    FillMonotone(sat, {{0, 1.0},        {32, 0.999993},  {64, 0.997587},  {96, 0.919164}, {128, 0.759481},
-                       {192, 0.545237}, {256, 0.425664}, {384, 0.299124}, {512, 0.233536}});
+    // Between the points the saturator's transfer u·Sat(|u|) runs straight: the
+    // points make it concave, so the gain falls monotonically and the transfer
+    // rises monotonically to its limit at |u| = 1, never past it.
+    const Point gain[] = {{0, 1.0},        {32, 0.999993},  {64, 0.997587},  {96, 0.919164}, {128, 0.759481},
+                          {192, 0.545237}, {256, 0.425664}, {384, 0.299124}, {512, 0.233536}};
+    sat[0] = 1.0f;
+    for (size_t k = 0; k + 1 < std::size(gain); ++k) {
+        const double y0 = gain[k].x * gain[k].y;
+        const double y1 = gain[k + 1].x * gain[k + 1].y;
+        for (int32_t x = static_cast<int32_t>(gain[k].x) + 1; x <= static_cast<int32_t>(gain[k + 1].x); ++x) {
+            const double t = (x - gain[k].x) / (gain[k + 1].x - gain[k].x);
+            sat[static_cast<size_t>(x)] = static_cast<float>((y0 + (y1 - y0) * t) / x);
+        }
+    }
     std::fill(vca.begin(), vca.begin() + 29, 0.00001f);
     FillMonotone(vca, {{28, 0.00001},    {50, 0.0076497},  {100, 0.116054}, {150, 0.235801}, {200, 0.353965},
                        {250, 0.469314},  {300, 0.581575},  {350, 0.690706}, {400, 0.796762}, {450, 0.899827},

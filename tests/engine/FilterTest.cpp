@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/CurveTables.h"
+#include "engine/Filters.h"
+#include "engine/ShapeTables.h"
+
+namespace {
+
+namespace z = pelm::z4410;
+
+TEST(ShapeTables, CurvesPassTheirPointsAndAreMonotonic) {
+    const auto& t = z::ShapeTables::Instance();
+    const std::pair<int, float> sat[] = {{0, 1.0f},       {32, 0.999993f},  {64, 0.997587f},
+                                         {96, 0.919164f}, {128, 0.759481f}, {192, 0.545237f},
+                                         {256, 0.425664f}, {384, 0.299124f}, {512, 0.233536f}};
+    for (auto [i, v] : sat) EXPECT_FLOAT_EQ(t.sat[i], v) << i;
+    for (int i = 1; i < z::ShapeTables::kSatSize; ++i) EXPECT_LE(t.sat[i], t.sat[i - 1]) << i;
+    const std::pair<int, float> vca[] = {{0, 0.00001f},    {28, 0.00001f},   {50, 0.0076497f}, {100, 0.116054f},
+                                         {250, 0.469314f}, {450, 0.899827f}, {499, 0.998024f}, {500, 1.0f}};
+    for (auto [i, v] : vca) EXPECT_FLOAT_EQ(t.vca[i], v) << i;
+    for (int i = 1; i < z::ShapeTables::kVcaSize; ++i) EXPECT_GE(t.vca[i], t.vca[i - 1]) << i;
+    // u·Sat(|u|) rises to the limit at |u| = 1 and stays there.
+    float previous = 0.0f;
+    for (float u = 0.0f; u <= 2.0f; u += 0.001f) {
+        const float y = z::Saturate(t, u);
+        EXPECT_GE(y, previous - 1e-7f) << u;
+        EXPECT_LE(y, z::kSaturationLimit + 1e-6f);
+        EXPECT_FLOAT_EQ(z::Saturate(t, -u), -y);
+        previous = y;
+    }
+}
+
+TEST(Filters, CutoffIndexesOutsideTheTableUseTheEndEntries) {
+    z::RateTables r;
+    r.Build(44100.0, 1.0);
+    const z::CurveTables c;
+    for (const float index : {-50.0f, 0.0f, 0.000001f, std::nanf("")}) {
+        const auto s = z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, 0.5f);
+        EXPECT_EQ(s.pole, r.lpfPole[0]) << index;
+        EXPECT_EQ(s.fbPole, r.fbPole[0]) << index;
+    }
+    for (const float index : {128.0f, 400.0f}) EXPECT_EQ(z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, 0.5f).pole, r.lpfPole[128]);
+    const auto mid = z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, 64.5f, 0.5f);
+    EXPECT_FLOAT_EQ(mid.pole, 0.5f * (r.lpfPole[64] + r.lpfPole[65]));
+}
+
+TEST(Filters, PeakIsLimitedAboveIndex109AndFloorsAtZero) {
+    z::RateTables r;
+    r.Build(44100.0, 1.0);
+    const z::CurveTables c;
+    const float top = c.peak[128];
+    EXPECT_FLOAT_EQ(z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, 60.0f, top).peak, top);
+    for (const float index : {110.0f, 120.0f, 128.0f, 200.0f})
+        EXPECT_FLOAT_EQ(z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, top).peak, 1.001f) << index;
+    EXPECT_EQ(z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, 60.0f, 0.0f).peak, z::kMinPeak);
+}
+
+TEST(Filters, FullScaleInputWithoutPeakStaysBelowTheSaturatorLimit) {
+    const auto& t = z::ShapeTables::Instance();
+    z::RateTables r;
+    r.Build(44100.0, 1.0);
+    z::VoiceBlock b{};
+    const auto s = z::CutoffCoefficients(r.hpfPole, r.fbPole, z::CurveTables().maxPeak, 0.0f, 0.0f);
+    b.hpfPole[0] = s.pole;
+    b.hpfFbPole[0] = s.fbPole;
+    b.hpfPeak[0] = s.peak;
+    float peak = 0.0f;
+    for (int32_t i = 0; i < 44100; ++i) {
+        const float x = (i / 50) % 2 ? 1.0f : -1.0f;
+        z::HighPassSample(t, b, 0, x);
+        peak = std::max(peak, std::abs(b.hpfOut[0]));
+    }
+    EXPECT_LT(peak, 0.2336f);
+    EXPECT_GT(peak, 0.2f);
+}
+
+TEST(Filters, ResonanceAtFullPeakStaysBounded) {
+    const auto& t = z::ShapeTables::Instance();
+    const z::CurveTables c;
+    for (const double fs : {44100.0, 8000.0}) {
+        z::RateTables r;
+        r.Build(fs, 1.0);
+        for (const float index : {20.0f, 64.0f, 100.0f, 128.0f}) {
+            z::VoiceBlock b{};
+            const auto s = z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, c.peak[128]);
+            b.lpfPole[0] = s.pole;
+            b.lpfFbPole[0] = s.fbPole;
+            b.lpfPeak[0] = s.peak;
+            for (int32_t i = 0; i < 20000; ++i) {
+                z::LowPassSample(t, b, 0, i < 10 ? 1.0f : 0.0f);
+                ASSERT_TRUE(std::isfinite(b.lpfFb[0]));
+                ASSERT_LE(std::abs(b.lpfOut[0]), z::kSaturationLimit + 1e-6f);
+            }
+        }
+    }
+}
+
+TEST(Amplifier, EnvelopePeakOpensTheAmplifierAndClampsItsInput) {
+    const auto& t = z::ShapeTables::Instance();
+    const float peakCtl = (0.00001f + 0.36f * 1.08f) * 1500.0f;
+    EXPECT_FLOAT_EQ(z::AmplifierGain(t, 1.0f, peakCtl, 1.0f), z::kAmplifierClamp);
+    EXPECT_FLOAT_EQ(z::AmplifierGain(t, -1.0f, peakCtl, 0.5f), -0.5f * z::kAmplifierClamp);
+    EXPECT_FLOAT_EQ(z::AmplifierGain(t, 0.2f, 250.0f, 1.0f), 0.469314f * 0.2f);
+    EXPECT_EQ(z::AmplifierGain(t, 0.2f, 0.00001f, 1.0f), 0.0f);
+    // Entries up to 28 are 0.00001: a small input flushes to exact 0.
+    EXPECT_EQ(z::AmplifierGain(t, 0.001f, 10.0f, 1.0f), 0.0f);
+}
+
+}  // namespace
