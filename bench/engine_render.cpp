@@ -1,0 +1,64 @@
+// Real-time factor of the voice engine: seconds of audio rendered per CPU second.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/EngineParams.h"
+#include "engine/HalvoDsp.h"
+
+namespace {
+
+namespace z = pelm::z4410;
+using z::halvo::CHalvoDsp;
+
+// Args: poly voices, unison copies, held notes, block length, sample rate.
+void BM_EngineRender(benchmark::State& state) {
+    const int32_t voices = static_cast<int32_t>(state.range(0));
+    const int32_t unison = static_cast<int32_t>(state.range(1));
+    const int32_t notes = static_cast<int32_t>(state.range(2));
+    const int32_t block = static_cast<int32_t>(state.range(3));
+    const float rate = static_cast<float>(state.range(4));
+
+    CHalvoDsp dsp(rate, 1);
+    dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
+    dsp.SetParameter(0, z::kParamPolyVoices, static_cast<float>(voices - 1) / 32.0f);
+    dsp.SetParameter(0, z::kParamUnisonVoices, static_cast<float>(unison - 1) / 16.0f);
+    dsp.SetParameter(0, z::kParamVco1Waveform, 0.5f);  // Pulse Width
+    dsp.SetParameter(0, z::kParamVco1Scale, 0.5f);
+    dsp.SetParameter(0, z::kParamVco2Waveform, 0.0f);  // Saw
+    dsp.SetParameter(0, z::kParamHpfCutoff, 0.2f);
+    dsp.SetParameter(0, z::kParamLpfCutoff, 0.6f);
+    dsp.SetParameter(0, z::kParamLpfPeak, 0.5f);
+    dsp.SetParameter(0, z::kParamEg2Sustain, 1.0f);
+    dsp.SetParameter(0, z::kParamPitchMgDepth, 0.1f);
+    dsp.SetParameter(0, z::kParamMgFrequency, 0.3f);
+    dsp.SetParameter(0, z::kParamAnalog, 0.3f);
+    dsp.SetParameter(0, z::kParamUnisonDetune, 0.2f);
+    for (int32_t n = 0; n < notes; ++n) dsp.NoteOn(0, static_cast<uint32_t>(36 + n * 7 % 48), 100);
+
+    std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
+    float* out[2] = {left.data(), right.data()};
+    for (int32_t done = 0; done < static_cast<int32_t>(rate); done += block) dsp.ProcessReplacing(nullptr, out, block);
+
+    for (auto _ : state) {
+        dsp.ProcessReplacing(nullptr, out, block);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["rtf"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * block / rate, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_EngineRender)
+    ->ArgNames({"voices", "unison", "notes", "block", "rate"})
+    ->Args({32, 1, 32, 256, 44100})
+    ->Args({1, 1, 1, 256, 44100})
+    ->Args({8, 1, 8, 256, 44100})
+    ->Args({32, 4, 8, 256, 44100})
+    ->Args({32, 1, 32, 32, 44100})
+    ->Args({32, 1, 32, 1024, 44100})
+    ->Args({32, 1, 32, 256, 96000});
+
+}  // namespace
