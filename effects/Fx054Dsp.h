@@ -1,0 +1,15 @@
+#pragma once
+// "Reverb-Wet Plate": the hall's lines with a low-shelf lift instead of its EQ.
+
+#include "effects/FxReverbDsp.h"
+
+namespace pelm::z4410 {
+
+extern const FxReverbType kReverbWetPlateType;
+
+class CFx054Dsp : public CFxReverbDsp {
+public:
+    CFx054Dsp(FxWorkArea* area, int32_t capacity) : CFxReverbDsp(area, capacity, kReverbWetPlateType) {}
+};
+
+}  // namespace pelm::z4410
