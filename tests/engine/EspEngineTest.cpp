@@ -149,3 +149,65 @@ TEST(EspEngine, SettingsStartSettled)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EspEngine, SignalOutArrivesOneSampleLate)
+{
+    // "SIGNAL OUT" is written by the voice sum, after the processor has run.
+    CHalvoDsp dsp(44100.0f, 1);
+    dsp.SetParameter(0, z::kParamLpfCutoff, 1.0f);
+    dsp.SetParameter(0, z::kParamEspSignalLevel, 0.09f);  // gain about 2
+    dsp.ConnectJacks(0, z::kJackSignalOut, z::kJackEspSignalIn, 1);
+    dsp.NoteOn(0, 69, 100);
+    Skip(dsp, 4410);
+    const float c = dsp.Rates().espInputHighPole;
+    const auto flush = [](float x) { return (x + 1.0f) - 1.0f; };
+    float previous = dsp.Block(0).signalOut[0];
+    for (int i = 0; i < 50; ++i) {
+        Skip(dsp, 1);
+        const auto& b = dsp.Block(0);
+        const float gain = dsp.Esp().SettingValue(ExtSignalProcessor::Gain) - 1.0f;
+        const auto clippedInput = [&](float in) {
+            const float x = flush(in * gain + 0.0001f * b.whiteNoise[0]);
+            return flush(std::clamp(x, -1.0f, 1.0f) * ((c + 1.0f) * 0.5f));
+        };
+        ASSERT_NE(b.signalOut[0], previous);
+        EXPECT_EQ(b.espHpInPrev[0], clippedInput(previous)) << i;
+        EXPECT_NE(b.espHpInPrev[0], clippedInput(b.signalOut[0])) << i;
+        previous = b.signalOut[0];
+    }
+}
+
+// Mean converter output for a held note fed from "SIGNAL OUT".
+double ConverterLevel(uint32_t note)
+{
+    CHalvoDsp dsp(44100.0f, 1);
+    dsp.SetParameter(0, z::kParamVco1Waveform, 0.25f);  // saw
+    dsp.SetParameter(0, z::kParamVco1Scale, 0.5f);
+    dsp.SetParameter(0, z::kParamVco2Level, 0.0f);
+    dsp.SetParameter(0, z::kParamLpfCutoff, 1.0f);
+    dsp.SetParameter(0, z::kParamEspSignalLevel, 0.5f);
+    dsp.SetParameter(0, z::kParamEspHighCut, 1.0f);
+    dsp.SetParameter(0, z::kParamEspCvAdjust, 1.0f);
+    dsp.ConnectJacks(0, z::kJackSignalOut, z::kJackEspSignalIn, 1);
+    dsp.ConnectJacks(0, z::kJackEspFvConvCvOut, z::kJackVcaControlIn, 1);
+    dsp.NoteOn(0, note, 100);
+    Skip(dsp, 44100);
+    double sum = 0.0;
+    for (int i = 0; i < 4410; ++i) {
+        Skip(dsp, 5);
+        sum += dsp.Block(0).espFvOut[0];
+    }
+    return sum / 4410.0;
+}
+
+TEST(EspEngine, ConverterOutputRisesWithTheNoteFed)
+{
+    const double low = ConverterLevel(45);
+    const double high = ConverterLevel(57);
+    EXPECT_GT(low, 0.0);
+    EXPECT_GT(high, 1.5 * low);
+}
+
+}  // namespace

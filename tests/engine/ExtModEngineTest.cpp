@@ -7,6 +7,7 @@
 #include "engine/EngineParams.h"
 #include "engine/ExtMod.h"
 #include "engine/HalvoDsp.h"
+#include "support/AudioMeasure.h"
 
 namespace {
 
@@ -103,6 +104,36 @@ TEST(ExtModEngine, EnvelopeSourceWritesLaneOffsetsEveryFourthSample)
     ASSERT_NEAR(b.eg2Level[0], 0.5f, 0.05f);
     EXPECT_NEAR(b.pulseWidthOffset[0], b.eg1Level[0], 1e-3f);
     EXPECT_NEAR(b.hpfOffset2[0], -128.0f * (1.0f - std::fmin(1.0f, b.eg2Level[0])), 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+// Level of a held note with velocity on the amplifier route at depth 0.5.
+double VelocityLevel(uint32_t velocity)
+{
+    CHalvoDsp dsp(44100.0f, 1);
+    dsp.SetParameter(0, z::kParamVco1Scale, 0.5f);
+    dsp.SetParameter(0, z::kParamVco2Level, 0.0f);
+    dsp.SetParameter(0, z::kParamLpfCutoff, 1.0f);
+    dsp.SetParameter(0, z::kParamExt1Amplifier, 0.75f);
+    dsp.SetExtModSource(0, static_cast<int32_t>(ExtModSource::Velocity));
+    Skip(dsp, 10000);
+    dsp.NoteOn(0, 69, velocity);
+    Skip(dsp, 22050);
+    return halvo::test::Goertzel(halvo::test::RenderEngine(dsp, 22050).left, 440.0, 44100.0);
+}
+
+TEST(ExtModEngine, VelocityChangesTheNoteLevelByTheAmplifierLaw)
+{
+    // m = ((v/127)^2 - 0.5) * 0.5 + 0.5: 0.75 at velocity 127, 0.25 at 1.
+    const double loud = VelocityLevel(127);
+    const double soft = VelocityLevel(1);
+    const double mid = VelocityLevel(90);
+    const double midFactor = ((90.0 / 127.0) * (90.0 / 127.0) - 0.5) * 0.5 + 0.5;
+    EXPECT_NEAR(halvo::test::ToDb(loud / soft), halvo::test::ToDb(0.75 / (0.25 + 0.5 / (127.0 * 127.0))), 0.15);
+    EXPECT_NEAR(halvo::test::ToDb(loud / mid), halvo::test::ToDb(0.75 / midFactor), 0.15);
 }
 
 }  // namespace

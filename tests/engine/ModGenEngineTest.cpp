@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "engine/EngineParams.h"
 #include "engine/HalvoDsp.h"
+#include "engine/JackIds.h"
+#include "support/AudioMeasure.h"
 
 namespace {
 
@@ -98,6 +102,72 @@ TEST(ModGenEngine, OutputsReachEveryLaneInUseAndWaveformNowRestarts)
     Skip(dsp, 1);
     EXPECT_NEAR(dsp.Block(0).mgTriOut[0], -0.16665f, 2e-3f);
     EXPECT_EQ(dsp.GetStatusValue(CHalvoDsp::kStatusMgRising), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Frequency of each 10 ms window of a rendered note.
+std::vector<double> FrequencyTrack(const std::vector<float>& x, double fs)
+{
+    std::vector<double> track;
+    const size_t window = 441;
+    for (size_t begin = 0; begin + window <= x.size(); begin += window)
+        track.push_back(halvo::test::ZeroCrossingFrequency(x, fs, begin, begin + window));
+    return track;
+}
+
+// VCO 1 triangle at 8', filters open, the generator at 5 Hz on the pitch.
+void VibratoPatch(CHalvoDsp& dsp)
+{
+    dsp.SetParameter(0, z::kParamVco1Scale, 0.5f);
+    dsp.SetParameter(0, z::kParamVco2Level, 0.0f);
+    dsp.SetParameter(0, z::kParamLpfCutoff, 1.0f);
+    dsp.SetParameter(0, z::kParamMgFrequency, (5.0f - 0.115f) / 18.885f);
+    dsp.SetParameter(0, z::kParamPitchMgDepth, 0.08f);
+    Skip(dsp, 8000);
+}
+
+TEST(ModGenEngine, GeneratorOnThePitchGivesVibratoAtItsRate)
+{
+    CHalvoDsp dsp(44100.0f, 1);
+    VibratoPatch(dsp);
+    dsp.NoteOn(0, 69, 100);
+    Skip(dsp, 4410);
+    const auto track = FrequencyTrack(halvo::test::RenderEngine(dsp, 88200).left, 44100.0);
+    double mean = 0.0;
+    for (double f : track)
+        mean += f;
+    mean /= static_cast<double>(track.size());
+    // Crossings of the mean: two per vibrato cycle.
+    int crossings = 0;
+    for (size_t i = 1; i < track.size(); ++i)
+        crossings += (track[i - 1] < mean) != (track[i] < mean) ? 1 : 0;
+    EXPECT_NEAR(crossings / 2.0 / 2.0, 5.0, 0.3);
+    const auto [lo, hi] = std::minmax_element(track.begin(), track.end());
+    EXPECT_LT(halvo::test::Cents(*lo, 440.0), -40.0);
+    EXPECT_GT(halvo::test::Cents(*hi, 440.0), 40.0);
+}
+
+TEST(ModGenEngine, PulseCableIntoTotalTurnsTheVibratoIntoATrill)
+{
+    // The pulse (0 or 0.3333) replaces the triangle (±0.16665): the pitch
+    // jumps between the key's pitch and a step above it.
+    CHalvoDsp dsp(44100.0f, 1);
+    VibratoPatch(dsp);
+    dsp.ConnectJacks(0, z::kJackMgPwOut, z::kJackTotalIn, 1);
+    dsp.NoteOn(0, 69, 100);
+    Skip(dsp, 4410);
+    const auto track = FrequencyTrack(halvo::test::RenderEngine(dsp, 88200).left, 44100.0);
+    const auto [lo, hi] = std::minmax_element(track.begin(), track.end());
+    EXPECT_NEAR(halvo::test::Cents(*lo, 440.0), 0.0, 5.0);
+    EXPECT_GT(halvo::test::Cents(*hi, 440.0), 80.0);
+    // Most windows sit at one of the two pitches.
+    int atEnds = 0;
+    for (double f : track)
+        atEnds += (std::fabs(halvo::test::Cents(f, *lo)) < 5.0 || std::fabs(halvo::test::Cents(f, *hi)) < 5.0) ? 1 : 0;
+    EXPECT_GT(atEnds, static_cast<int>(track.size() * 8 / 10));
 }
 
 }  // namespace

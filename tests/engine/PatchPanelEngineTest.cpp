@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "EngineTestSupport.h"
 #include "engine/EngineParams.h"
 #include "engine/HalvoDsp.h"
+#include "support/AudioMeasure.h"
 #include "engine/JackIds.h"
 #include "engine/VoiceBlock.h"
 
@@ -125,6 +128,108 @@ TEST(PatchPanelEngine, InitialGainBitSurvivesALayoutChange)
     dsp.ResetPatch();
     for (int32_t b = 0; b < 8; ++b)
         EXPECT_EQ(dsp.Block(b).laneMask & z::kMaskAllLanes, 0u) << b;
+}
+
+}  // namespace
+
+namespace {
+
+struct Cable {
+    int32_t a, b, connect;
+};
+
+// One second of a held note with the given cables plugged in order.
+halvo::test::Stereo RenderWith(std::initializer_list<Cable> cables)
+{
+    CHalvoDsp dsp(44100.0f, 1);
+    dsp.SetParameter(0, z::kParamLpfCutoff, 0.8f);
+    for (const Cable& c : cables)
+        dsp.ConnectJacks(0, c.a, c.b, c.connect);
+    dsp.NoteOn(0, 57, 100);
+    return halvo::test::RenderEngine(dsp, 44100);
+}
+
+bool SameRender(const halvo::test::Stereo& x, const halvo::test::Stereo& y)
+{
+    return x.left == y.left && x.right == y.right;
+}
+
+TEST(PatchPanelEngine, CableEitherWayRoundSoundsTheSameAndInvalidOnesChangeNothing)
+{
+    const auto plain = RenderWith({});
+    // White noise into the mixer's external input is plainly audible.
+    const auto noise = RenderWith({{z::kJackWhiteNoiseOut, z::kJackExtSignalIn, 1}});
+    EXPECT_FALSE(SameRender(noise, plain));
+    EXPECT_TRUE(SameRender(RenderWith({{z::kJackExtSignalIn, z::kJackWhiteNoiseOut, 1}}), noise));
+    EXPECT_TRUE(SameRender(RenderWith({{z::kJackEg1Out, z::kJackVcaControlIn, 1}, {z::kJackVcaOut, z::kJackExtSignalIn, 1},
+                                       {z::kJackPinkNoiseOut, z::kJackVcaIn, 1}}),
+                           RenderWith({{z::kJackVcaControlIn, z::kJackEg1Out, 1}, {z::kJackExtSignalIn, z::kJackVcaOut, 1},
+                                       {z::kJackVcaIn, z::kJackPinkNoiseOut, 1}})));
+
+    for (const Cable bad : {Cable{99, z::kJackExtSignalIn, 1}, Cable{z::kJackWhiteNoiseOut, 135, 1},
+                            Cable{z::kJackWhiteNoiseOut, z::kJackPinkNoiseOut, 1},
+                            Cable{z::kJackExtSignalIn, z::kJackTotalIn, 1},
+                            Cable{z::kJackWhiteNoiseOut, z::kJackExtSignalIn, -1}}) {
+        EXPECT_TRUE(SameRender(RenderWith({bad}), plain)) << bad.a << "-" << bad.b;
+    }
+}
+
+TEST(PatchPanelEngine, SecondCableReplacesTheFirstAndEitherUnplugRestoresTheNormal)
+{
+    const auto plain = RenderWith({});
+    const auto pinkOnly = RenderWith({{z::kJackPinkNoiseOut, z::kJackExtSignalIn, 1}});
+    EXPECT_TRUE(SameRender(RenderWith({{z::kJackWhiteNoiseOut, z::kJackExtSignalIn, 1},
+                                       {z::kJackPinkNoiseOut, z::kJackExtSignalIn, 1}}),
+                           pinkOnly));
+    for (const int32_t unplug : {z::kJackWhiteNoiseOut, z::kJackPinkNoiseOut}) {
+        EXPECT_TRUE(SameRender(RenderWith({{z::kJackWhiteNoiseOut, z::kJackExtSignalIn, 1},
+                                           {z::kJackPinkNoiseOut, z::kJackExtSignalIn, 1},
+                                           {unplug, z::kJackExtSignalIn, 0}}),
+                               plain))
+            << unplug;
+    }
+}
+
+TEST(PatchPanelEngine, WheelIntoInitialGainDronesWithoutAKeyUntilResetPatch)
+{
+    for (const float polyMode : {0.0f, 1.0f}) {
+        CHalvoDsp dsp(44100.0f, 1);
+        dsp.SetParameter(0, z::kParamVoiceMode, polyMode);
+        dsp.SetParameter(0, z::kParamPolyVoices, 3.0f / 32.0f);  // four voices
+        dsp.SetParameter(0, z::kParamVco1Scale, 0.5f);
+        dsp.SetParameter(0, z::kParamLpfCutoff, 1.0f);
+        dsp.SetParameter(0, z::kParamWheel, 1.0f);
+        EXPECT_LT(halvo::test::Rms(halvo::test::RenderEngine(dsp, 4410).left), 1e-6);
+
+        dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackVcaIniGainIn, 1);
+        Skip(dsp, 22050);
+        const auto drone = halvo::test::RenderEngine(dsp, 22050).left;
+        // The drone lanes keep their reset note, 60.
+        EXPECT_GT(halvo::test::Rms(drone), 0.01) << polyMode;
+        EXPECT_NEAR(halvo::test::Cents(halvo::test::ZeroCrossingFrequency(drone, 44100.0), 261.6256), -1.0, 3.0)
+            << polyMode;
+
+        dsp.ResetPatch();
+        Skip(dsp, 441);
+        EXPECT_LT(halvo::test::Rms(halvo::test::RenderEngine(dsp, 4410).left), 1e-6) << polyMode;
+    }
+}
+
+TEST(PatchPanelEngine, PatchAmplifierRunsOnlyWithACableOnItsOutput)
+{
+    CHalvoDsp dsp(44100.0f, 1);
+    dsp.ConnectJacks(0, z::kJackWhiteNoiseOut, z::kJackVcaIn, 1);
+    dsp.NoteOn(0, 60, 100);
+    Skip(dsp, 4410);
+    EXPECT_EQ(dsp.Block(0).vcaOut[0], 0.0f);
+    EXPECT_EQ(dsp.Block(0).vcaLag[0], 0.0f);
+    dsp.ConnectJacks(0, z::kJackVcaOut, z::kJackExtSignalIn, 1);
+    Skip(dsp, 4410);
+    EXPECT_NE(dsp.Block(0).vcaOut[0], 0.0f);
+    dsp.ResetPatch();
+    const float last = dsp.Block(0).vcaOut[0];
+    Skip(dsp, 4410);
+    EXPECT_EQ(dsp.Block(0).vcaOut[0], last);
 }
 
 }  // namespace
