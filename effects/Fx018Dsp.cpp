@@ -1,0 +1,299 @@
+#include "effects/Fx018Dsp.h"
+
+#include <cstring>
+
+#include "effects/FxDelayRing.h"
+#include "effects/FxLfo.h"
+#include "effects/FxParamDescriptor.h"
+#include "engine/ParamQuantise.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+constexpr int32_t kLfoFreq = 32;
+constexpr int32_t kFirstTapParam = 33;  // tap k: time 33 + 4k, depth 34 + 4k, level 35 + 4k, pan 36 + 4k
+constexpr int32_t kFeedback = 49;
+constexpr int32_t kLastOwn = kFeedback;
+
+enum TapField : int32_t { kTime, kDepth, kLevel, kPan };
+
+const FxParamDescriptor kParams[CFx018Dsp::kOwnParamCount] = {
+    {"LFO Freq", "Hz", 0.0f, 62.0f, 41.0f, FxDisplayKind::kCustom},
+    {"Tap1(000) Delay Time", "ms", 0.0f, 126.0f, 99.0f, FxDisplayKind::kCustom},
+    {"Tap1(000) Depth", "", 0.0f, 30.0f, 5.0f, FxDisplayKind::kFormat2x2},
+    {"Tap1(000) Level", "", 0.0f, 30.0f, 10.0f, FxDisplayKind::kFormat2x2},
+    {"Tap1(000) Pan", "", -6.0f, 6.0f, -6.0f, FxDisplayKind::kCustom},
+    {"Tap2(180) Delay Time", "ms", 0.0f, 126.0f, 79.0f, FxDisplayKind::kCustom},
+    {"Tap2(180) Depth", "", 0.0f, 30.0f, 5.0f, FxDisplayKind::kFormat2x2},
+    {"Tap2(180) Level", "", 0.0f, 30.0f, 10.0f, FxDisplayKind::kFormat2x2},
+    {"Tap2(180) Pan", "", -6.0f, 6.0f, 6.0f, FxDisplayKind::kCustom},
+    {"Tap3(090) Delay Time", "ms", 0.0f, 126.0f, 19.0f, FxDisplayKind::kCustom},
+    {"Tap3(090) Depth", "", 0.0f, 30.0f, 15.0f, FxDisplayKind::kFormat2x2},
+    {"Tap3(090) Level", "", 0.0f, 30.0f, 30.0f, FxDisplayKind::kFormat2x2},
+    {"Tap3(090) Pan", "", -6.0f, 6.0f, -3.0f, FxDisplayKind::kCustom},
+    {"Tap4(270) Delay Time", "ms", 0.0f, 126.0f, 19.0f, FxDisplayKind::kCustom},
+    {"Tap4(270) Depth", "", 0.0f, 30.0f, 15.0f, FxDisplayKind::kFormat2x2},
+    {"Tap4(270) Level", "", 0.0f, 30.0f, 30.0f, FxDisplayKind::kFormat2x2},
+    {"Tap4(270) Pan", "", -6.0f, 6.0f, 3.0f, FxDisplayKind::kCustom},
+    {"Tap1(000) Feedback", "", -100.0f, 100.0f, 20.0f, FxDisplayKind::kSigned3x1},
+};
+
+bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kLastOwn; }
+const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+int TapOf(int32_t index) { return (index - kFirstTapParam) / 4; }
+TapField FieldOf(int32_t index) { return static_cast<TapField>((index - kFirstTapParam) % 4); }
+
+constexpr int32_t kFeedbackDModSlot = 0;
+constexpr float kFeedbackLimit = 0.99996948f;
+// Base delays stay short enough that the longest modulation and the interpolation's
+// second sample remain inside the line (rates above 192 kHz would overrun it).
+constexpr float kMaxBaseDelay =
+    static_cast<float>(CFx018Dsp::kLineMask - 1) - CFx018Dsp::kMaxDepthSamples;
+
+}  // namespace
+
+float CFx018Dsp::LfoCurve(float r) {
+    if (r < 40.0f) return 0.02f * r + 0.02f;
+    if (r < 52.0f) return 0.9f + 0.1f * (r - 40.0f);
+    return 3.0f + (r - 52.0f);
+}
+
+float CFx018Dsp::DelayCurve(float r) {
+    if (r < 49.0f) return r + 1.0f;
+    if (r < 99.0f) return 50.0f + 5.0f * (r - 49.0f);
+    return 300.0f + 10.0f * (r - 99.0f);
+}
+
+float CFx018Dsp::DepthCurve(float r) {
+    const float x = r / 30.0f;
+    const auto xd = static_cast<double>(x);
+    float y;
+    if (xd < 0.4) {
+        y = 1200.0f * x;
+    } else if (xd < 0.8) {
+        y = 480.0f + 2400.0f * (x - 0.4f);
+    } else {
+        y = 1440.0f + 9600.0f * (x - 0.8f);
+    }
+    return y * 0.14285715f;
+}
+
+CFx018Dsp::CFx018Dsp(FxWorkArea* area, int32_t capacity)
+    : CFxDelayMixDsp(area, capacity, FxLaneForm::kPlain, 2) {
+    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    LocateState(GetWorkArea());
+    LoadMultitapDefaults();
+}
+
+void CFx018Dsp::LocateState(FxWorkArea* area) {
+    if (area == nullptr) {
+        m_pState = nullptr;
+        m_pLine = nullptr;
+        return;
+    }
+    m_pState = EffectMemoryAt<State>(area, 0);
+    m_pLine = EffectMemoryAt<float>(area, (sizeof(State) + 15u) & ~size_t{15});
+}
+
+void CFx018Dsp::LoadMultitapDefaults() {
+    m_lfoHz = 1.0f;
+    m_feedback = 0.2f;
+    const float delays[kTapCount] = {300.0f, 200.0f, 20.0f, 20.0f};
+    const float levels[kTapCount] = {1.0f / 3.0f, 1.0f / 3.0f, 1.0f, 1.0f};
+    const float pans[kTapCount] = {-1.0f, 1.0f, -0.5f, 0.5f};
+    for (int k = 0; k < kTapCount; ++k) {
+        m_delayMs[k] = delays[k];
+        m_level[k] = levels[k];
+        m_pan[k] = pans[k];
+    }
+}
+
+void CFx018Dsp::AttachWorkArea(FxWorkArea* area) {
+    CZ4410FxDsp::AttachWorkArea(area);
+    LocateState(area);
+    LoadMultitapDefaults();
+}
+
+void CFx018Dsp::InitState() {
+    CZ4410FxDsp::InitState();
+    if (m_pState == nullptr) return;
+    std::memset(m_pState, 0, sizeof(State));
+    LocateState(GetWorkArea());
+    Reset();
+}
+
+void CFx018Dsp::Reset() {
+    CZ4410FxDsp::Reset();
+    if (m_pState == nullptr) return;
+    std::memset(m_pLine, 0, sizeof(float) * kLineFrames);
+    for (uint32_t& phase : m_pState->lfoPhase) phase = 0;
+    m_pState->feedbackSample = 0.0f;
+}
+
+void CFx018Dsp::SetSampleRate(float rate) {
+    CZ4410FxDsp::SetSampleRate(rate);
+    if (m_pState == nullptr) return;
+    UpdateDryWetDMod(0);
+    WriteLfoIncrement();
+    UpdateTapFeedback(0);
+    for (int k = 0; k < kTapCount; ++k) UpdateTapDelay(k, 0);
+}
+
+// The LFO rate takes effect at once in all four taps (not through the queue).
+void CFx018Dsp::WriteLfoIncrement() {
+    const float increment = 2.0f * m_lfoHz / GetSampleRate() * 2147483648.0f;
+    const auto units = static_cast<uint32_t>(static_cast<int64_t>(increment));
+    for (uint32_t& lane : m_pState->lfoIncrement) lane = units;
+}
+
+void CFx018Dsp::UpdateTapFeedback(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    const float fb = DModTarget(m_feedback, c.dmodAmount[kFeedbackDModSlot], -100.0f, 100.0f, 0.01f,
+                                c.dmodBipolar[kFeedbackDModSlot], -1.0f, 1.0f) *
+                     kFeedbackLimit;
+    PushSecondLaneTarget(0, fb, sampleOffset);
+}
+
+void CFx018Dsp::UpdateTapGains(int tap, int32_t sampleOffset) {
+    const float l = m_level[tap];
+    const float p = m_pan[tap];
+    PushParamEvent(&m_pState->gainL[tap], (1.0f - p) * 0.75f * l * 0.5f, sampleOffset);
+    PushParamEvent(&m_pState->gainR[tap], (1.0f + p) * 0.75f * l * 0.5f, sampleOffset);
+}
+
+void CFx018Dsp::UpdateTapDelay(int tap, int32_t sampleOffset) {
+    const float samples = m_delayMs[tap] * GetSampleRate() * 0.001f + 1.0f;
+    PushParamEvent(&m_pState->baseDelay[tap], samples > kMaxBaseDelay ? kMaxBaseDelay : samples, sampleOffset);
+}
+
+float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index > kLastOwn) return value;
+    if (index < kFxParamOwnFirst) {
+        const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        if (index >= DModSourceParam(kFeedbackDModSlot) && index <= DModValueParam(kFeedbackDModSlot))
+            UpdateTapFeedback(sampleOffset);
+        return stored;
+    }
+    m_values[index - kFxParamOwnFirst] = value;
+    if (m_pState == nullptr) return value;
+    const float r = DescriptorValue(Row(index), value);
+    if (index == kLfoFreq) {
+        m_lfoHz = LfoCurve(r);
+        WriteLfoIncrement();
+    } else if (index == kFeedback) {
+        m_feedback = r * 0.01f;
+        UpdateTapFeedback(sampleOffset);
+    } else {
+        const int tap = TapOf(index);
+        switch (FieldOf(index)) {
+            case kTime:
+                m_delayMs[tap] = DelayCurve(r);
+                UpdateTapDelay(tap, sampleOffset);
+                break;
+            case kDepth:
+                PushParamEvent(&m_pState->depth[tap], DepthCurve(r), sampleOffset);
+                break;
+            case kLevel:
+                m_level[tap] = r / 30.0f;
+                UpdateTapGains(tap, sampleOffset);
+                break;
+            case kPan:
+                m_pan[tap] = r / 6.0f;
+                UpdateTapGains(tap, sampleOffset);
+                break;
+        }
+    }
+    return value;
+}
+
+float CFx018Dsp::GetParameter(int32_t index) {
+    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
+    if (index >= kFxParamOwnFirst) return 0.0f;
+    return CZ4410FxDsp::GetParameter(index);
+}
+
+float CFx018Dsp::GetParameterDefault(int32_t index) {
+    if (IsOwn(index)) return DescriptorDefault(Row(index));
+    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index == kFxParamDryWet) return 0.5f;
+    return CZ4410FxDsp::GetParameterDefault(index);
+}
+
+void CFx018Dsp::GetParameterLabel(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst) {
+        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        return;
+    }
+    CZ4410FxDsp::GetParameterLabel(index, text);
+}
+
+void CFx018Dsp::GetParameterName(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst) {
+        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        return;
+    }
+    if (index == DModValueParam(kFeedbackDModSlot)) {
+        CopyFxText(text, "DMod:Tap1 Feedback");
+        return;
+    }
+    CZ4410FxDsp::GetParameterName(index, text);
+}
+
+void CFx018Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+    if (text == nullptr) return;
+    if (index < kFxParamOwnFirst) {
+        if (index == DModAmountParam(kFeedbackDModSlot)) {
+            FormatFixed3(-100.0f + 200.0f * value, text);
+            return;
+        }
+        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    if (!IsOwn(index)) {
+        text[0] = '\0';
+        return;
+    }
+    const float r = DescriptorValue(Row(index), value);
+    if (index == kLfoFreq) {
+        Format2x3(LfoCurve(r), text);
+    } else if (index != kFeedback && FieldOf(index) == kTime) {
+        Format3x2(DelayCurve(r), text);
+    } else if (index != kFeedback && FieldOf(index) == kPan) {
+        FormatPan(r, text);
+    } else {
+        FormatDescriptorValue(Row(index), value, text);
+    }
+}
+
+void CFx018Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+
+void CFx018Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+    Run<false>(inputs, outputs, frames);
+}
+
+template <bool Accumulate>
+void CFx018Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+    State& st = *m_pState;
+    float* line = m_pLine;
+    const float* feedbackLane = &Common().smoothed2[0];
+    RunDelayMixFrame<Accumulate>(inputs, outputs, frames, [&](float xL, float xR, float& oL, float& oR) {
+        const float mono = (Clamp(xR, -1.0f, 1.0f) + Clamp(xL, -1.0f, 1.0f)) * 0.5f;
+        const float x = FlushDenormal(*feedbackLane * st.feedbackSample + mono);
+        line[st.writeIndex & kLineMask] = Clamp(x, -1.0f, 1.0f);
+        float sumL = 0.0f, sumR = 0.0f;
+        for (int k = 0; k < kTapCount; ++k) {
+            st.lfoPhase[k] += st.lfoIncrement[k];
+            const float d = LfoTriangle(st.lfoPhase[k]) * st.depth[k] + st.baseDelay[k];
+            const float y = RingReadLinear<FxRingDirection::kUp>(line, 1, 0, st.writeIndex, kLineMask, d);
+            if (k == 0) st.feedbackSample = y;
+            sumL += y * st.gainL[k];
+            sumR += y * st.gainR[k];
+        }
+        oL = sumL;
+        oR = sumR;
+        ++st.writeIndex;
+    });
+}
+
+}  // namespace pelm::z4410

@@ -1,0 +1,97 @@
+#pragma once
+// Frame and dry/wet law of the delay effects. The effective dry/wet share w
+// drives two gains by the split law (both 0.75 at w = 0.5, so the middle is not
+// a dip): the wet gain rides the first smoother's dry/wet lane, the dry gain
+// second-smoother lane 1, and the mix is y = (wet x s1 + x x dry) x output gain.
+// The delays keep their own smoothed targets in the other second-smoother lanes.
+
+#include "effects/CZ4410FxDsp.h"
+#include "effects/FxDryWetLaw.h"
+
+namespace pelm::z4410 {
+
+inline constexpr int kLaneDelayDry = 1;  // second-smoother lane of the dry gain
+
+// How an effect steps its second-smoother lanes.
+enum class FxLaneForm {
+    kOffset,  // s := s c + k - 0.01, k = (1 - c) target + 0.01 (the base's form)
+    kPlain,   // s := flush(s c + k), k = (1 - c) target
+};
+
+class CFxDelayMixDsp : public CZ4410FxDsp {
+public:
+    CFxDelayMixDsp(FxWorkArea* area, int32_t capacity, FxLaneForm form, int laneCount)
+        : CZ4410FxDsp(area, capacity), m_form(form), m_laneCount(laneCount) {}
+
+    // w := clamp((2 amount - 1) bipolar + dryWetRaw, 0, 1) as the dry/wet target; the
+    // wet and dry gains of the split law queued to their lanes.
+    void UpdateDryWetDMod(int32_t sampleOffset) override {
+        FxCommonState& c = Common();
+        const float w = EffectiveDryWet(c.dryWetRaw, c.dryWetDModAmount, c.dryWetDModBipolar);
+        const FxDryWetGains g = SplitDryWetLaw(w);
+        PushParamEvent(&c.target[kLaneDryWet], w, sampleOffset);
+        PushParamEvent(&c.increment[kLaneDryWet], SmoothIncrement(c.coefficient[kLaneDryWet], g.wet), sampleOffset);
+        PushSecondLaneTarget(kLaneDelayDry, g.dry, sampleOffset);
+    }
+
+protected:
+    // Queues the step term of a second-smoother lane for its target.
+    void PushSecondLaneTarget(int lane, float target, int32_t sampleOffset) {
+        FxCommonState& c = Common();
+        const float k = m_form == FxLaneForm::kPlain ? SmoothAddTerm(c.coefficient2[lane], target)
+                                                     : SmoothIncrement(c.coefficient2[lane], target);
+        PushParamEvent(&c.increment2[lane], k, sampleOffset);
+    }
+
+    // The common frame with the split mix. core(xL, xR, oL, oR) gets the input-gained
+    // samples after the second-smoother lanes have stepped and writes the delayed pair;
+    // it is called once per sample.
+    template <bool Accumulate, class CoreFn>
+    void RunDelayMixFrame(float** inputs, float** outputs, int32_t frames, CoreFn&& core) {
+        FxCommonState& c = Common();
+        float* inL = inputs[0];
+        float* inR = inputs[1];
+        float* outL = outputs[0];
+        float* outR = outputs[1];
+        float inPeakL = c.inputPeak[0], inPeakR = c.inputPeak[1];
+        float outPeakL = c.outputPeak[0], outPeakR = c.outputPeak[1];
+        for (int32_t i = 0; i < frames; ++i) {
+            ApplyDueEvents(i);
+            const float dryL = FlushInput(inL[i]);
+            const float dryR = FlushInput(inR[i]);
+            inL[i] = dryL;
+            inR[i] = dryR;
+            const FrameLanes s = StepFirstSmoother();
+            StepSecondLanes(c);
+            const float dry = c.smoothed2[kLaneDelayDry];
+            const float xL = dryL * s.inputGain;
+            const float xR = dryR * s.inputGain;
+            inPeakL = std::fmax(inPeakL, std::fabs(xL));
+            inPeakR = std::fmax(inPeakR, std::fabs(xR));
+            float oL = 0.0f, oR = 0.0f;
+            core(xL, xR, oL, oR);
+            const float yL = (oL * s.dryWet + dry * xL) * s.outputGain;
+            const float yR = (oR * s.dryWet + dry * xR) * s.outputGain;
+            outPeakL = std::fmax(outPeakL, std::fabs(yL));
+            outPeakR = std::fmax(outPeakR, std::fabs(yR));
+            WriteOutput<Accumulate>(outL[i], FinishFrameSample(yL, s.bypass, dryL));
+            WriteOutput<Accumulate>(outR[i], FinishFrameSample(yR, s.bypass, dryR));
+        }
+        StorePeaks(inPeakL, inPeakR, outPeakL, outPeakR);
+    }
+
+private:
+    void StepSecondLanes(FxCommonState& c) {
+        if (m_form == FxLaneForm::kPlain) {
+            for (int k = 0; k < m_laneCount; ++k)
+                c.smoothed2[k] = SmoothStepPlain(c.smoothed2[k], c.coefficient2[k], c.increment2[k]);
+        } else {
+            StepSecondSmoother(m_laneCount);
+        }
+    }
+
+    FxLaneForm m_form;
+    int m_laneCount;
+};
+
+}  // namespace pelm::z4410
