@@ -1,0 +1,309 @@
+#include "effects/Fx091Dsp.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "effects/FxEnvelopeFollower.h"
+#include "effects/FxParamDescriptor.h"
+#include "engine/DspMath.h"
+#include "engine/ParamQuantise.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+enum Param : int32_t {
+    kRatio = 32,
+    kThreshold,
+    kAttack,
+    kRelease,
+    kLowOffset,
+    kMidOffset,
+    kHighOffset,
+    kGainAdjust,
+};
+
+const FxParamDescriptor kParams[CFx091Dsp::kOwnParamCount] = {
+    {"Ratio", "", 0.0f, 131.0f, 25.0f, FxDisplayKind::kCustom},
+    {"Threshold", "dB", -40.0f, 0.0f, -25.0f, FxDisplayKind::kSigned2x2},
+    {"Attack", "ms", 0.1f, 500.0f, 1.35f, FxDisplayKind::kFormatTime},
+    {"Release", "ms", 1.0f, 5000.0f, 123.0f, FxDisplayKind::kFormatTime},
+    {"Low Offset", "dB", -40.0f, 0.0f, 0.0f, FxDisplayKind::kSigned2x2},
+    {"Mid Offset", "dB", -40.0f, 0.0f, 0.0f, FxDisplayKind::kSigned2x2},
+    {"High Offset", "dB", -40.0f, 0.0f, 0.0f, FxDisplayKind::kSigned2x2},
+    {"Gain Adjust", "dB", -39.0f, 24.0f, 5.0f, FxDisplayKind::kCustom},
+};
+
+bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index < kFxParamOwnFirst + CFx091Dsp::kOwnParamCount; }
+const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+
+constexpr float kGainFloorDb = -39.0f;  // the bottom of Gain Adjust mutes
+constexpr float kGainCeilingDb = 24.0f;
+constexpr float kDModRangeDb = 63.0f;
+constexpr float kEnvelopeCeiling = 0.99999994f;  // largest float below 1.0
+constexpr double kEnvelopeDecayAt48k = 0.999725341796875;  // 1 - 9/32768
+// 2 pi x 70, 560 and 4480 Hz; not pre-warped, so the digital centres lie near 140 Hz, 1118 Hz and 8 kHz.
+constexpr float kBandOmega[CFx091Dsp::kBandCount] = {439.823f, 3518.584f, 28148.672f};
+
+constexpr int kGainMeter = 0;
+constexpr int kDetectorMeter = 6;
+constexpr int kOutputMeter = 12;
+int MeterIndex(int kind, int channel, int band) { return kind + 3 * channel + band; }
+float MeterRest(int index) { return index < kDetectorMeter ? 1.0f : 0.0f; }
+
+float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+
+}  // namespace
+
+CFx091Dsp::CFx091Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    LocateState(GetWorkArea());
+}
+
+void CFx091Dsp::LocateState(FxWorkArea* area) {
+    m_pState = area != nullptr ? EffectMemoryAt<State>(area, 0) : nullptr;
+    m_gainAdjustDb = 5.0f;
+    m_attackMs = 1.35f;
+    m_releaseMs = 123.0f;
+    m_meters.Clear();
+}
+
+void CFx091Dsp::AttachWorkArea(FxWorkArea* area) {
+    CZ4410FxDsp::AttachWorkArea(area);
+    LocateState(area);
+}
+
+void CFx091Dsp::InitState() {
+    CZ4410FxDsp::InitState();
+    if (m_pState == nullptr) return;
+    *m_pState = State{};
+    m_pState->envelopeCeiling = kEnvelopeCeiling;
+    for (int i = 0; i < kMeterCount; ++i) m_pState->meter[i] = MeterRest(i);
+    Reset();
+}
+
+void CFx091Dsp::Reset() {
+    CZ4410FxDsp::Reset();
+    if (m_pState == nullptr) return;
+    State& s = *m_pState;
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int b = 0; b < kBandCount; ++b) {
+            s.history[ch][b] = BandHistory{};
+            s.envelope[ch][b] = 0.0f;
+            s.smoothed[ch][b] = 0.0f;
+            s.gain[ch][b] = 0.0f;
+        }
+    }
+}
+
+void CFx091Dsp::SetSampleRate(float rate) {
+    CZ4410FxDsp::SetSampleRate(rate);
+    if (m_pState == nullptr) return;
+    State& s = *m_pState;
+    // Bilinear image (unit constant) of the analog band-pass 2a s / (s + a)^2: gain 1.0 at its centre.
+    for (int b = 0; b < kBandCount; ++b) {
+        const float a = kBandOmega[b] / rate;
+        const float d = 1.0f / (1.0f + 2.0f * a + a * a);
+        s.filter[b] = {2.0f * a * d, -2.0f * (1.0f - a * a) * d, (1.0f - 2.0f * a + a * a) * d};
+    }
+    PushAttack(0);
+    PushRelease(0);
+    PushOutputGain(0);
+    s.envelopeDecay = DecayFactorAtRate(kEnvelopeDecayAt48k, rate);
+}
+
+void CFx091Dsp::PushAttack(int32_t sampleOffset) {
+    PushParamEvent(&m_pState->attack, FollowerCoefficient(GetSampleRate(), m_attackMs), sampleOffset);
+}
+
+void CFx091Dsp::PushRelease(int32_t sampleOffset) {
+    PushParamEvent(&m_pState->release, FollowerCoefficient(GetSampleRate(), m_releaseMs), sampleOffset);
+}
+
+void CFx091Dsp::PushOutputGain(int32_t sampleOffset) {
+    FxCommonState& c = Common();
+    const float db = Clamp(m_gainAdjustDb + Lerp(c.dmodAmount[0], -kDModRangeDb, kDModRangeDb) * c.dmodBipolar[0],
+                           kGainFloorDb, kGainCeilingDb);
+    const float gain = db == kGainFloorDb ? 0.0f : DbToGain(db);
+    PushParamEvent(&c.increment2[0], SmoothIncrement(c.coefficient2[0], gain), sampleOffset);
+}
+
+float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index < kFxParamOwnFirst) {
+        const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        if (m_pState != nullptr && index >= DModSourceParam(0) && index <= DModValueParam(0))
+            PushOutputGain(sampleOffset);
+        return result;
+    }
+    if (!IsOwn(index) || m_pState == nullptr) return value;
+    m_values[index - kFxParamOwnFirst] = value;
+    const float x = DescriptorValue(Row(index), value);
+    State& s = *m_pState;
+    switch (index) {
+        case kRatio:
+            PushParamEvent(&s.slope, KnobToRatioSlope(x), sampleOffset);
+            break;
+        case kThreshold:
+            PushParamEvent(&s.threshold, DbToGain(x), sampleOffset);
+            break;
+        case kAttack:
+            m_attackMs = x;
+            PushAttack(sampleOffset);
+            break;
+        case kRelease:
+            m_releaseMs = x;
+            PushRelease(sampleOffset);
+            break;
+        case kLowOffset:
+        case kMidOffset:
+        case kHighOffset:
+            PushParamEvent(&s.offset[index - kLowOffset], DbToGain(x), sampleOffset);
+            break;
+        case kGainAdjust:
+            m_gainAdjustDb = x;
+            PushOutputGain(sampleOffset);
+            break;
+        default:
+            break;
+    }
+    return value;
+}
+
+float CFx091Dsp::GetParameter(int32_t index) {
+    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
+    return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
+}
+
+float CFx091Dsp::GetParameterDefault(int32_t index) {
+    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
+    return IsOwn(index) ? DescriptorDefault(Row(index)) : 0.0f;
+}
+
+void CFx091Dsp::GetParameterLabel(int32_t index, char* text) {
+    if (index == DModAmountParam(0)) {
+        CopyFxText(text, "dB");
+        return;
+    }
+    if (index < kFxParamOwnFirst) {
+        CZ4410FxDsp::GetParameterLabel(index, text);
+        return;
+    }
+    CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+}
+
+void CFx091Dsp::GetParameterName(int32_t index, char* text) {
+    if (index == DModValueParam(0)) {
+        CopyFxText(text, "DMod:Gain Adjust");
+        return;
+    }
+    if (index < kFxParamOwnFirst) {
+        CZ4410FxDsp::GetParameterName(index, text);
+        return;
+    }
+    CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+}
+
+void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+    if (text == nullptr) return;
+    if (index == DModAmountParam(0)) {
+        FormatFixed3(Lerp(value, -kDModRangeDb, kDModRangeDb), text);
+        return;
+    }
+    if (index < kFxParamOwnFirst) {
+        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    if (!IsOwn(index)) {
+        text[0] = '\0';
+        return;
+    }
+    const float x = DescriptorValue(Row(index), value);
+    switch (index) {
+        case kRatio:
+            FormatRatio(KnobToRatioSlope(x), text);
+            return;
+        case kGainAdjust:
+            if (x == kGainFloorDb)
+                CopyFxText(text, "-oo  ");
+            else
+                FormatSigned2x3(x, text);
+            return;
+        default:
+            FormatDescriptorValue(Row(index), value, text);
+            return;
+    }
+}
+
+float CFx091Dsp::GetMeter(int32_t index) {
+    if (index < 0 || index >= kMeterCount || m_pState == nullptr) return 0.0f;
+    return m_meters.Read(index, m_pState->meter[index]);
+}
+
+void CFx091Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+
+void CFx091Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+    Run<false>(inputs, outputs, frames);
+}
+
+template <bool Accumulate>
+void CFx091Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+    if (m_pState == nullptr) return;
+    State& s = *m_pState;
+    float meter[kMeterCount];
+    for (int i = 0; i < kMeterCount; ++i) {
+        m_meters.RestartIfRead(i, s.meter[i], MeterRest(i));
+        meter[i] = LoadMeter(s.meter[i]);
+    }
+    FxCommonState& common = Common();
+
+    RunCommonFrame<Accumulate>(inputs, outputs, frames, [&](float& left, float& right) {
+        const float c[2] = {Clamp(left, -1.0f, 1.0f), Clamp(right, -1.0f, 1.0f)};
+        float band[2][kBandCount];
+        for (int ch = 0; ch < 2; ++ch) {
+            for (int b = 0; b < kBandCount; ++b) {
+                const BandFilter& f = s.filter[b];
+                BandHistory& h = s.history[ch][b];
+                const float y = FlushDenormal(f.c0 * (c[ch] - h.x2) - f.c1 * h.y1 - f.c2 * h.y2);
+                h.x2 = h.x1;
+                h.x1 = c[ch];
+                h.y2 = h.y1;
+                h.y1 = y;
+
+                const float p = std::fabs(y * s.offset[b]);
+                float& detectorMeter = meter[MeterIndex(kDetectorMeter, ch, b)];
+                detectorMeter = std::fmax(detectorMeter, p);
+
+                float& env = s.envelope[ch][b];
+                env = FlushDenormal(PeakEnvelopeStep(env, p, s.envelopeDecay));
+                float& sm = s.smoothed[ch][b];
+                sm = AttackReleaseStep(sm, env, s.attack, s.release);
+                sm = FlushDenormal(std::fmin(sm, s.envelopeCeiling));
+
+                // Fixed point (threshold + slope (s - threshold)) / s: the band's level follows
+                // the threshold plus the slope times the excess; 1.0 below the threshold.
+                float& g = s.gain[ch][b];
+                g = FlushDenormal(std::fmin(1.0f, g * (1.0f - sm) + s.threshold + s.slope * (sm - s.threshold)));
+                band[ch][b] = g * y;
+                float& gainMeter = meter[MeterIndex(kGainMeter, ch, b)];
+                gainMeter = std::fmin(gainMeter, g);
+            }
+        }
+
+        StepSecondSmoother(1);
+        const float level = common.smoothed2[0];
+        float wet[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            for (int b = 0; b < kBandCount; ++b) {
+                float& outputMeter = meter[MeterIndex(kOutputMeter, ch, b)];
+                outputMeter = std::fmax(outputMeter, std::fabs(level * band[ch][b]));
+            }
+            wet[ch] = level * (band[ch][0] + band[ch][1] + band[ch][2]);
+        }
+        left = wet[0];
+        right = wet[1];
+    });
+
+    for (int i = 0; i < kMeterCount; ++i) StoreMeter(s.meter[i], meter[i]);
+}
+
+}  // namespace pelm::z4410
