@@ -177,6 +177,7 @@ inline constexpr int kEngineExt2Amplifier = 61;
 // Engine parameter ids are the voice engine's (EngineParamId).
 inline constexpr std::array<SynthParamRow, kSynthParamCount> SynthParamTable = [] {
     using namespace synth_param_rows;
+    using enum SynthTextKind;  // block scope: the text kinds win over engine names of the same spelling
     return std::array<SynthParamRow, kSynthParamCount>{{
         Row("VCO 1 Waveform", kShown, 0, Step(4, kParamVco1Waveform), SynthTextKind::Vco1Waveform, kInitVco1Waveform, A::Yes),  // 0
         Row("VCO 1 Pulse Width", kShown, 1, Plain(kParamVco1PulseWidth), Knob, 0.0f, A::Yes),
