@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -153,8 +154,15 @@ class CountingFxUnit : public pelm::z4410::StubFxUnit {
     midi.push_back({status, data1, data2});
     StubFxUnit::ReceiveMidi(status, data1, data2, offset);
   }
+  void GetParameterName(int32_t index, char* text) override {
+    if (index >= 32 && !ownName.empty())
+      std::strcpy(text, ownName.c_str());
+    else
+      StubFxUnit::GetParameterName(index, text);
+  }
   int processed = 0;
   std::vector<std::array<uint8_t, 3>> midi;
+  std::string ownName;
 };
 
 struct RigConfig {

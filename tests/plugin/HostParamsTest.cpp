@@ -1,0 +1,169 @@
+// The host parameter interface: the gate, values, names and value texts of
+// the 224 parameters, and the clamps in front of every setter.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <limits>
+
+#include "PluginRig.h"
+
+namespace halvo::test {
+namespace {
+
+class HostParamsTest : public SandboxedTest {
+ protected:
+  void Open(const std::string& product = "MiniHost") {
+    host = std::make_unique<MiniHost>(&RigEntry);
+    host->productString = product;
+    fx = host->Open();
+    ASSERT_NE(fx, nullptr);
+    plugin = Plugin(fx);
+  }
+  std::string Name(VstInt32 index) {
+    char text[64];
+    std::memset(text, 'x', sizeof text);
+    host->Dispatch(effGetParamName, index, 0, text);
+    return std::string(text, strnlen(text, sizeof text));
+  }
+
+  std::unique_ptr<MiniHost> host;
+  AEffect* fx = nullptr;
+  TestHalvo* plugin = nullptr;
+};
+
+TEST_F(HostParamsTest, TheGateAcceptsStoredFlagsNotTheReportedOnes) {
+  Open();
+  EXPECT_FALSE(host->Dispatch(effCanBeAutomated, 53));
+  EXPECT_TRUE(host->Dispatch(effCanBeAutomated, 0));
+  EXPECT_TRUE(host->Dispatch(effCanBeAutomated, 300));  // row 0's flag
+  EXPECT_FALSE(host->Dispatch(effCanBeAutomated, 94));
+  EXPECT_FALSE(host->Dispatch(effCanBeAutomated, 44));
+
+  host->SetParameter(53, 0.0f);
+  EXPECT_FLOAT_EQ(host->GetParameter(53), 0.0f);
+  host->SetParameter(53, 1.0f);
+  EXPECT_FLOAT_EQ(host->GetParameter(53), 1.0f);
+
+  host->SetParameter(95, 1.0f);  // reserved channel: Tandrel only
+  EXPECT_EQ(plugin->GetReservedChannel(), -1);
+  plugin->SetModified(true);
+  host->SetParameter(94, 1.0f);
+  EXPECT_TRUE(plugin->IsModified());
+}
+
+TEST_F(HostParamsTest, ParametersNinetyFourAndFiveActUnderTandrel) {
+  Open("Tandrel");
+  host->SetParameter(95, 1.0f);
+  EXPECT_EQ(plugin->GetReservedChannel(), 15);
+  plugin->SetModified(true);
+  host->SetParameter(94, 1.0f);
+  EXPECT_FALSE(plugin->IsModified());
+}
+
+TEST_F(HostParamsTest, ARefusedParameterTakesNoLock) {
+  Open();
+  const float before = host->GetParameter(44);
+  std::unique_lock<std::mutex> held(plugin->GetMutex());
+  auto call = std::async(std::launch::async, [&] { host->SetParameter(44, 1.0f); });
+  const bool returned = call.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  held.unlock();
+  call.wait();
+  EXPECT_TRUE(returned) << "setParameter(44) waited for the plug-in mutex";
+  EXPECT_FLOAT_EQ(host->GetParameter(44), before);
+}
+
+TEST_F(HostParamsTest, IndexesOutsideThe224ChangeNothing) {
+  Open();
+  const float first = host->GetParameter(0);
+  host->SetParameter(300, 1.0f);
+  host->SetParameter(-1, 1.0f);
+  host->SetParameter(224, 1.0f);
+  EXPECT_FLOAT_EQ(host->GetParameter(0), first);
+  EXPECT_FLOAT_EQ(host->GetParameter(300), first);  // reads map to parameter 0
+}
+
+TEST_F(HostParamsTest, ValuesAreClampedAndNaNBecomesZero) {
+  Open();
+  const struct {
+    float in, out;
+  } cases[] = {{1.7f, 1.0f},
+               {-0.2f, 0.0f},
+               {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+               {std::numeric_limits<float>::infinity(), 1.0f},
+               {-std::numeric_limits<float>::infinity(), 0.0f},
+               {0.25f, 0.25f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    plugin->SetSynthParam(1, c.in, 0);
+    EXPECT_FLOAT_EQ(host->GetParameter(1), c.out);
+    host->SetParameter(1, c.in);
+    EXPECT_FLOAT_EQ(host->GetParameter(1), c.out);
+  }
+}
+
+TEST_F(HostParamsTest, ModifiedFlag) {
+  Open();
+  const struct {
+    int index;
+    float value;
+    bool modified;
+  } cases[] = {{36, 0.7f, false}, {37, 1.0f, false}, {38, 0.5f, true}, {85, 0.5f, true},
+               {1, 0.0f, false},  // unchanged
+               {1, 0.3f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    plugin->SetModified(false);
+    plugin->SetSynthParam(c.index, c.value, 0);
+    EXPECT_EQ(plugin->IsModified(), c.modified);
+  }
+}
+
+TEST_F(HostParamsTest, NamesOfHiddenAndUnitParameters) {
+  Open();
+  char text[64];
+  std::memset(text, 'x', sizeof text);
+  host->Dispatch(effGetParamName, 36, 0, text);
+  EXPECT_EQ(text[0], 0);
+  EXPECT_STREQ(text + 1, "Wheel");
+  EXPECT_EQ(Name(0), "VCO 1 Waveform");
+  EXPECT_EQ(Name(96), "FX1 Effect ON/OFF");
+  EXPECT_EQ(Name(136), "FX1 Param 9 ");
+  plugin->Unit(0).ownName = "Feedback Time Left Channel";
+  EXPECT_EQ(Name(136), "FX1 Param 9 Feedback Tim");  // 24 characters
+  EXPECT_EQ(Name(161).substr(0, 4), "FX2 ");
+  EXPECT_EQ(Name(224), "");
+  std::memset(text, 'x', sizeof text);
+  host->Dispatch(effGetParamName, -1, 0, text);
+  EXPECT_EQ(text[0], 0);
+  EXPECT_EQ(text[1], 0);
+}
+
+TEST_F(HostParamsTest, DisplaysAndLabels) {
+  Open();
+  EXPECT_EQ(host->GetString(effGetParamDisplay, 35), "10.00");
+  EXPECT_EQ(host->GetString(effGetParamDisplay, 0), "Saw");
+  EXPECT_EQ(host->GetString(effGetParamLabel, 82), "dB");
+  EXPECT_EQ(host->GetString(effGetParamLabel, 0), "");
+}
+
+TEST_F(HostParamsTest, UnitParametersReadTheEditBuffersRecord) {
+  Open();
+  auto* record = static_cast<uint8_t*>(plugin->GetFxProgramRecord(0));
+  const float stored = 0.375f;
+  std::memcpy(record + 40 + 4 * 33, &stored, 4);
+  EXPECT_FLOAT_EQ(host->GetParameter(96 + 33), stored);
+
+  host->ClearRecords();
+  host->SetParameter(96 + 1, 0.5f);  // dry/wet, from the host: not sent back
+  EXPECT_FLOAT_EQ(host->GetParameter(97), 0.5f);
+  EXPECT_TRUE(host->Automations().empty());
+  host->SetParameter(160 + 1, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(host->GetParameter(161), 0.0f);
+}
+
+}  // namespace
+}  // namespace halvo::test
