@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "plugin/StateRecords.h"
 #include "plugin/SynthParamTable.h"
@@ -43,6 +44,13 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   virtual float GetSynthParamValue(int32_t program, int32_t index);
   virtual void FormatSynthParam(int32_t index, float value, char* text);
   virtual void GetSynthParamLabel(int32_t index, char* text);
+  virtual bool GetSoundName(int32_t soundIndex, char* text, int32_t maxLen, bool fallback);
+  void CopyProductName(char* text, size_t size) const;
+  void GetDefaultBankFileName(char* text, int32_t maxLen) const;
+  void GetControllerMapFileName(char* text, int32_t maxLen) const;
+  std::string GetProgramInfoName() const { return FieldText(m_editBuffer.infoName); }
+  uint32_t GetProgramInfoTypeId() const { return static_cast<uint32_t>(m_editBuffer.infoTypeId); }
+  std::string GetProgramInfoTypeName() const { return FieldText(m_editBuffer.infoTypeName); }
   bool IsHostTempoSync() const;
   bool IsMgTempoSync();
   bool IsMgKeySync();

@@ -140,6 +140,33 @@ void CHalvoVst::getParameterDisplay(VstInt32 index, char* text) {
   }
 }
 
+bool CHalvoVst::GetSoundName(int32_t soundIndex, char* text, int32_t maxLen, bool fallback) {
+  if (maxLen <= 0) return true;
+  SoundInfo info;
+  const auto size = static_cast<size_t>(maxLen);
+  if (m_pSoundDatasource && m_pSoundDatasource->GetSoundInfo(soundIndex, info))
+    CopyBoundedText(text, info.name.c_str(), size);
+  else if (fallback)
+    CopyBoundedText(text, FieldText(m_editBuffer.soundName).c_str(), size);
+  else
+    text[0] = 0;
+  return true;
+}
+
+void CHalvoVst::CopyProductName(char* text, size_t size) const {
+  if (size == 0) return;
+  std::strncpy(text, GetProductName(), size - 1);
+  text[size - 1] = 0;
+}
+
+void CHalvoVst::GetDefaultBankFileName(char* text, int32_t maxLen) const {
+  if (maxLen > 0) CopyBoundedText(text, "Halvo.fxb", static_cast<size_t>(maxLen));
+}
+
+void CHalvoVst::GetControllerMapFileName(char* text, int32_t maxLen) const {
+  if (maxLen > 0) CopyBoundedText(text, "Halvo.cmap", static_cast<size_t>(maxLen));
+}
+
 bool CHalvoVst::canParameterBeAutomated(VstInt32 index) { return GetHostParamAutomatable(index); }
 
 }  // namespace pelm::z4410::halvo

@@ -165,5 +165,25 @@ TEST_F(HostParamsTest, UnitParametersReadTheEditBuffersRecord) {
   EXPECT_FLOAT_EQ(host->GetParameter(161), 0.0f);
 }
 
+TEST_F(HostParamsTest, SoundNamesFallBackToTheEditBuffersSound) {
+  g_rigConfig.sounds = 3;
+  Open();
+  char text[32] = "unchanged";
+  plugin->GetSoundName(2, text, 25, true);
+  EXPECT_STREQ(text, "Sound 2");
+  plugin->GetSoundName(3, text, 25, true);
+  EXPECT_STREQ(text, "Init Program");
+  plugin->GetSoundName(3, text, 25, false);
+  EXPECT_STREQ(text, "");
+  plugin->GetSoundName(1, text, 4, false);
+  EXPECT_STREQ(text, "Sou");  // bounded, always terminated
+  plugin->GetControllerMapFileName(text, 32);
+  EXPECT_STREQ(text, "Halvo.cmap");
+  plugin->GetDefaultBankFileName(text, 32);
+  EXPECT_STREQ(text, "Halvo.fxb");
+  plugin->CopyProductName(text, 3);
+  EXPECT_STREQ(text, "Ha");
+}
+
 }  // namespace
 }  // namespace halvo::test
