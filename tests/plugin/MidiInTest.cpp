@@ -202,5 +202,32 @@ TEST_F(MidiInTest, StatusMessagesAreSentOncePerChange) {
   EXPECT_TRUE(host->SysexSent().empty());
 }
 
+TEST_F(MidiInTest, AuditionMessagesLandAtTheStartOfTheBlock) {
+  plugin->ReceiveAuditionMidi(0x90, 60, 100, 123, false);
+  ASSERT_EQ(plugin->Spy().Calls("NoteOn").size(), 1u);
+  EXPECT_EQ(plugin->Spy().Calls("NoteOn")[0].b, 0);
+  EXPECT_TRUE(plugin->IsAuditionMidiReady());
+}
+
+TEST_F(MidiInTest, ResetAuditionMidiReleasesPedalNotesBendAndWheel) {
+  Send({{{0xB0, 64, 127}, 0}, {{0x90, 60, 100}, 0}, {{0xE0, 0, 100}, 0}, {{0xB0, 1, 90}, 0}});
+  plugin->ResetAuditionMidi(true);
+  EXPECT_EQ(plugin->GetControllerValue(64), 0);
+  EXPECT_EQ(plugin->GetControllerValue(80), 0);  // controller 208
+  EXPECT_EQ(plugin->GetPitchBend(), 8192);
+  EXPECT_FLOAT_EQ(plugin->getParameter(36), 0.0f);
+  EXPECT_EQ(plugin->GetHeldKeyTotal(), 0);
+  EXPECT_EQ(plugin->GetSoundingCount(60), 0);
+  EXPECT_EQ(plugin->Spy().Calls("AllNotesOff").size(), 1u);
+  EXPECT_EQ(plugin->Spy().Calls("ResetVoices").size(), 1u);
+}
+
+TEST_F(MidiInTest, EditorKeyboardMessagesTakeTheLock) {
+  plugin->ReceiveMidiLocked(0x90, 67, 80);
+  EXPECT_EQ(plugin->GetHeldCount(67), 1);
+  EXPECT_TRUE(plugin->GetMutex().try_lock());
+  plugin->GetMutex().unlock();
+}
+
 }  // namespace
 }  // namespace halvo::test
