@@ -3,11 +3,23 @@
 
 #include "plugin/Entry.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "effects/FxCommonParams.h"
+#include "gui/QelSystem.h"
 #include "platform/vst2/Export.h"
 #include "plugin/HalvoVst.h"
+
+VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster);
+
+// The module's own handle, kept for whoever asks for it (resources are
+// compiled in and do not need it).
+__attribute__((constructor)) static void RememberModuleInstance() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&VSTPluginMain), &info) != 0) QelSetInstanceHandle(info.dli_fbase);
+}
 
 VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
   if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;

@@ -245,10 +245,10 @@ void CHalvoVst::HandleAssignedController(uint8_t status, uint8_t controller, uin
   }
 
   if ((status & 0x0F) == m_nReservedChannel) return;
-  if (GetEditorPort()) GetEditorPort()->OnMidiController(controller, v);
+  const int c = controller & 127;
+  if (GetEditorPort()) GetEditorPort()->OnMidiController(c, v);
 
   // Controllers 96-127 read the reserved bytes behind the map, which hold 0xFF.
-  const int c = controller & 127;
   int param = c < 96 ? m_global.controllerMap[c] : m_global.reserved352[c - 96];
   if (param >= kSynthParamCount) return;
   float x = MidiToNorm(v);
