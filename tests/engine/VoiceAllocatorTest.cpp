@@ -84,7 +84,9 @@ TEST(VoiceAllocator, Scenarios) {
                 a.End(step.note);
             }
         }
-        if (s.expectedRecord >= 0) EXPECT_EQ(last, s.expectedRecord) << s.name;
+        if (s.expectedRecord >= 0) {
+            EXPECT_EQ(last, s.expectedRecord) << s.name;
+        }
         EXPECT_EQ(ActiveNotes(a), s.activeNotes) << s.name;
     }
 }
