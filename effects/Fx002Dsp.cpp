@@ -304,7 +304,7 @@ void CFx002Dsp::Run(float** inputs, float** outputs, int32_t frames) {
             s.envelope[ch] = PeakEnvelopeStep(s.envelope[ch], std::fabs(e[ch]), s.envelopeDecay);
             s.smoothed[ch] = AttackStep(s.smoothed[ch], s.envelope[ch], s.attack);
             s.gain[ch] = s.floorK + (1.0f - s.floorK) * (1.0f - s.smoothed[ch]) * s.gain[ch];
-            meter[ch] = std::fmin(meter[ch], s.gain[ch]);
+            meter[ch] = LevelMin(meter[ch], s.gain[ch]);
             wet[ch] = Clamp(s.gain[ch] * d[ch] * s.makeUp * level, -1.0f, 1.0f);
         }
         left = wet[0];

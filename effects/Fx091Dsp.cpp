@@ -271,21 +271,21 @@ void CFx091Dsp::Run(float** inputs, float** outputs, int32_t frames) {
 
                 const float p = std::fabs(y * s.offset[b]);
                 float& detectorMeter = meter[MeterIndex(kDetectorMeter, ch, b)];
-                detectorMeter = std::fmax(detectorMeter, p);
+                detectorMeter = LevelMax(detectorMeter, p);
 
                 float& env = s.envelope[ch][b];
                 env = FlushDenormal(PeakEnvelopeStep(env, p, s.envelopeDecay));
                 float& sm = s.smoothed[ch][b];
                 sm = AttackReleaseStep(sm, env, s.attack, s.release);
-                sm = FlushDenormal(std::fmin(sm, s.envelopeCeiling));
+                sm = FlushDenormal(LevelMin(sm, s.envelopeCeiling));
 
                 // Fixed point (threshold + slope (s - threshold)) / s: the band's level follows
                 // the threshold plus the slope times the excess; 1.0 below the threshold.
                 float& g = s.gain[ch][b];
-                g = FlushDenormal(std::fmin(1.0f, g * (1.0f - sm) + s.threshold + s.slope * (sm - s.threshold)));
+                g = FlushDenormal(LevelMin(1.0f, g * (1.0f - sm) + s.threshold + s.slope * (sm - s.threshold)));
                 band[ch][b] = g * y;
                 float& gainMeter = meter[MeterIndex(kGainMeter, ch, b)];
-                gainMeter = std::fmin(gainMeter, g);
+                gainMeter = LevelMin(gainMeter, g);
             }
         }
 
@@ -295,7 +295,7 @@ void CFx091Dsp::Run(float** inputs, float** outputs, int32_t frames) {
         for (int ch = 0; ch < 2; ++ch) {
             for (int b = 0; b < kBandCount; ++b) {
                 float& outputMeter = meter[MeterIndex(kOutputMeter, ch, b)];
-                outputMeter = std::fmax(outputMeter, std::fabs(level * band[ch][b]));
+                outputMeter = LevelMax(outputMeter, std::fabs(level * band[ch][b]));
             }
             wet[ch] = level * (band[ch][0] + band[ch][1] + band[ch][2]);
         }

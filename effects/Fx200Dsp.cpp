@@ -90,7 +90,7 @@ float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
 // 10 log10(level) x factor through CompLogTable: level = 2^k (1 + f).
 float LevelDb(float level, float factor) {
-    const float v = std::fmin(std::fmax(level, kLevelFloor), 1.0f);
+    const float v = LevelMin(LevelMax(level, kLevelFloor), 1.0f);  // a NaN level reads as the floor
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof(bits));
     const int32_t k = static_cast<int32_t>((bits >> 23) & 0xFFu) - 127;
@@ -446,7 +446,7 @@ void CFx200Dsp::Run(float** inputs, float** outputs, int32_t frames) {
                 r = over * over * knee.slope;
             }
             reduction[ch] = r;
-            meter[ch] = std::fmax(meter[ch], r);
+            meter[ch] = LevelMax(meter[ch], r);
         }
 
         // The output gain goes in before the look-ahead delay.

@@ -223,18 +223,18 @@ void CFx201Dsp::RunSlice(float** inputs, float** outputs, int32_t first, int32_t
         const FrameLanes lanes = StepFirstSmoother();
         const float xL = dryL * lanes.inputGain;
         const float xR = dryR * lanes.inputGain;
-        inPeakL = std::fmax(inPeakL, std::fabs(xL));
-        inPeakR = std::fmax(inPeakR, std::fabs(xR));
+        inPeakL = LevelMax(std::fabs(xL), inPeakL);
+        inPeakR = LevelMax(std::fabs(xR), inPeakR);
         const float cL = Clamp(xL, -1.0f, 1.0f);
         const float cR = Clamp(xR, -1.0f, 1.0f);
 
         // Largest peak of this sample and the 64 before it.
-        const float p = std::fmax(std::fabs(cL), std::fabs(cR));
+        const float p = LevelMax(std::fabs(cL), std::fabs(cR));
         float m = p;
-        for (uint32_t k = 0; k < kLookAheadFrames; ++k) m = std::fmax(m, s.peakWindow[k]);
+        for (uint32_t k = 0; k < kLookAheadFrames; ++k) m = LevelMax(m, s.peakWindow[k]);
         const uint32_t slot = s.counter & kWindowMask;
         s.peakWindow[slot] = p;
-        m = std::fmax(m, s.threshold);
+        m = LevelMax(m, s.threshold);
         const float target = 1.0f / m;
 
         // A falling target is taken at once, a rising one approached by the release factor.
@@ -249,14 +249,14 @@ void CFx201Dsp::RunSlice(float** inputs, float** outputs, int32_t first, int32_t
         const float delayedR = delay[2 * slot + 1];
         delay[2 * slot] = cL;
         delay[2 * slot + 1] = cR;
-        meter = std::fmin(meter, smoothed);
+        meter = LevelMin(meter, smoothed);
         const float wetL = Clamp(smoothed * delayedL, -1.0f, 1.0f) * s.ceiling;
         const float wetR = Clamp(smoothed * delayedR, -1.0f, 1.0f) * s.ceiling;
 
         const float yL = (wetL * lanes.dryWet + (1.0f - lanes.dryWet) * xL) * lanes.outputGain;
         const float yR = (wetR * lanes.dryWet + (1.0f - lanes.dryWet) * xR) * lanes.outputGain;
-        outPeakL = std::fmax(outPeakL, std::fabs(yL));
-        outPeakR = std::fmax(outPeakR, std::fabs(yR));
+        outPeakL = LevelMax(std::fabs(yL), outPeakL);
+        outPeakR = LevelMax(std::fabs(yR), outPeakR);
         WriteOutput<Accumulate>(outL[i], FinishFrameSample(yL, lanes.bypass, dryL));
         WriteOutput<Accumulate>(outR[i], FinishFrameSample(yR, lanes.bypass, dryR));
         ++s.counter;

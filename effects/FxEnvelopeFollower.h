@@ -22,10 +22,14 @@ inline float DecayFactorAtRate(double factorAt48k, float sampleRate) {
     return static_cast<float>(std::pow(factorAt48k, 48000.0 / static_cast<double>(sampleRate)));
 }
 
+// Larger and smaller of two levels as plain compares (std::fmax/fmin stay library calls
+// without -ffast-math, and the detectors run them many times per sample).
+inline float LevelMax(float a, float b) { return a > b ? a : b; }
+inline float LevelMin(float a, float b) { return a < b ? a : b; }
+
 // Peak hold with exponential decay: max(magnitude, decay * envelope).
 inline float PeakEnvelopeStep(float envelope, float magnitude, float decay) {
-    const float held = decay * envelope;
-    return magnitude > held ? magnitude : held;
+    return LevelMax(magnitude, decay * envelope);
 }
 
 // One-pole follower with a single coefficient.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "FxTestFixture.h"
+#include "effects/FxDspFactory.h"
 #include "effects/FxEnvelopeFollower.h"
 #include "effects/FxMeterRearm.h"
 #include "effects/FxPolyphase4x.h"
@@ -76,4 +78,34 @@ TEST(FxPolyphase4x, DecimatorWeighsTheNewestSubSampleWithTheFirstTap) {
     EXPECT_EQ(Decimate4(f, history, none), f.h[8]);
     EXPECT_EQ(Decimate4(f, history, none), f.h[12]);
     EXPECT_EQ(Decimate4(f, history, none), 0.0f);
+}
+
+// Process adds the effect's output into the outputs; ProcessReplacing stores the same output.
+TEST(DynamicsEffects, ProcessAddsWhatProcessReplacingStores) {
+    using halvo::test::StereoBuffer;
+    for (const int type : {1, 2, 3, 4}) {
+        std::unique_ptr<CZ4410FxDsp> adding(CreateEffectDsp(type, nullptr, 4));
+        std::unique_ptr<CZ4410FxDsp> storing(CreateEffectDsp(type, nullptr, 4));
+        for (auto* dsp : {adding.get(), storing.get()}) {
+            dsp->InitState();
+            dsp->SetSampleRate(48000.0f);
+            for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
+            halvo::test::PrepareDsp(*dsp, 48000.0f);
+        }
+        const StereoBuffer noise = halvo::test::WhiteNoise(0.8f, 4096, 11);
+        StereoBuffer inA = noise, inB = noise;
+        StereoBuffer sum(noise.size()), stored(noise.size());
+        std::fill(sum.left.begin(), sum.left.end(), 0.25f);
+        std::fill(sum.right.begin(), sum.right.end(), -0.25f);
+        float* ia[2] = {inA.left.data(), inA.right.data()};
+        float* ib[2] = {inB.left.data(), inB.right.data()};
+        float* oa[2] = {sum.left.data(), sum.right.data()};
+        float* ob[2] = {stored.left.data(), stored.right.data()};
+        adding->Process(ia, oa, 4096);
+        storing->ProcessReplacing(ib, ob, 4096);
+        for (size_t i = 0; i < noise.size(); ++i) {
+            ASSERT_EQ(sum.left[i], 0.25f + stored.left[i]) << type << " " << i;
+            ASSERT_EQ(sum.right[i], -0.25f + stored.right[i]) << type << " " << i;
+        }
+    }
 }

@@ -152,6 +152,13 @@ TEST(Compressor, LookAheadDelaysTheWetPath) {
         r.Settle(0.1);
         EXPECT_EQ(PeakIndex(r.ImpulseResponse(1024).left) - base, c.length) << c.attackMs;
     }
+
+    // Above 272 kHz 7.5 ms would leave the 2048-frame ring: the length stops at 2044.
+    auto fast = MakeReady(384000.0f);
+    fast->SetParameter(kAttack, InvLerp(100.0f, 0.1f, 500.0f), 0);
+    FxRenderer r(DspBlock(*fast), 384000.0);
+    r.Settle(0.1);
+    EXPECT_EQ(PeakIndex(r.ImpulseResponse(4096).left) - base, 2044u);
 }
 
 TEST(Compressor, EnvelopeSourceChoosesWhichLevelDrivesEachChannel) {
