@@ -67,75 +67,95 @@ void ExtSignalProcessor::BeginSample()
 void ExtSignalProcessor::StepBlock(VoiceBlock& b, const float input[kLanesPerBlock], bool bandPass,
                                    bool converter)
 {
+    // Each stage runs over the four lanes in a branch-free loop, so the
+    // compiler can keep a stage in one vector register.
+    constexpr int32_t kN = kLanesPerBlock;
     const float gain = value_[Gain] - 1.0f;
     const float pole = value_[InputPole] - 1.0f;
     const float threshold = value_[Threshold] - 1.0f;
+    const float c = constants_.inputHighPole;
+    const float inputScale = (c + 1.0f) * 0.5f;
+    const float attack = constants_.attack;
+    const float release = constants_.release;
+
+    float amp[kN];
+    for (int32_t p = 0; p < kN; ++p) {
+        // Input level plus a floor of noise, clipped, then a DC-blocking high-pass.
+        const float x = Flush(input[p] * gain + 0.0001f * b.whiteNoise[p]);
+        const float xc = Flush(Clamp1(x) * inputScale);
+        const float hp = Flush(b.espHpOut[p] * c + (xc - b.espHpInPrev[p]));
+        b.espHpOut[p] = hp;
+        b.espHpInPrev[p] = xc;
+        // Preamplifier bandwidth: more gain, less bandwidth.
+        const float pre = Flush((b.espPre[p] - hp) * pole + hp);
+        b.espPre[p] = pre;
+        amp[p] = Clamp1(pre);
+        b.espAmpOut[p] = 0.10931174f * amp[p];
+    }
+
+    int32_t envelopeHigh = 0, triggered = 0;
+    for (int32_t p = 0; p < kN; ++p) {
+        // Envelope follower on the positive half: fast attack, slow release.
+        const float r = std::max(amp[p], 0.0f);
+        const float f = b.espFollower[p];
+        const float follower = Flush((f - r) * (r > f ? attack : release) + r);
+        b.espFollower[p] = follower;
+        const float e = Clamp1(2.0f * follower);
+        b.espEnvOut[p] = 0.5f * e;
+        envelopeHigh |= e > kEnvelopeStatusLevel ? 1 : 0;
+        // Trigger, active low, with hysteresis around the threshold.
+        const bool on = b.espTrigOut[p] == 0.0f ? e > threshold - kHysteresis : e >= threshold + kHysteresis;
+        b.espTrigOut[p] = on ? 0.0f : kEspTriggerIdle;
+        triggered |= on ? 1 : 0;
+    }
+    envelopeHigh_ = envelopeHigh_ || envelopeHigh != 0;
+    triggered_ = triggered_ || triggered != 0;
+
+    if (!bandPass)
+        return;
+    // Band-pass: two high-pass and four low-pass one-pole stages.
     const float lowCut = value_[LowCut] - 1.0f;
     const float bandScale = (lowCut + 1.0f) * 0.5f;
     const float highCutA = value_[HighCutA] - 1.0f;
+    for (int32_t p = 0; p < kN; ++p) {
+        const float u = Flush(amp[p] * 0.5952381f * bandScale);
+        const float h1 = Flush(lowCut * b.espBpfHp1[p] + (u - b.espBpfIn1Prev[p]));
+        b.espBpfHp1[p] = h1;
+        b.espBpfIn1Prev[p] = u;
+        const float v = Flush(bandScale * h1);
+        b.espBpfHp2[p] = Flush(lowCut * b.espBpfHp2[p] + (v - b.espBpfIn2Prev[p]));
+        b.espBpfIn2Prev[p] = v;
+        const float h2 = b.espBpfHp2[p];
+        const float l1 = Flush((b.espBpfLp1[p] - h2) * highCutA + h2);
+        const float l2 = Flush((b.espBpfLp2[p] - l1) * highCutA + l1);
+        const float l3 = Flush((b.espBpfLp3[p] - l2) * highCutA + l2);
+        const float l4 = Flush((b.espBpfLp4[p] - l3) * highCutA + l3);
+        b.espBpfLp1[p] = l1;
+        b.espBpfLp2[p] = l2;
+        b.espBpfLp3[p] = l3;
+        b.espBpfLp4[p] = l4;
+        b.espBpfOut[p] = 0.2125984f * l4;
+    }
+
+    if (!converter)
+        return;
+    // Frequency to voltage: whenever the band-pass input and output disagree
+    // in sign the integrator restarts, and its rise makes a pulse; the
+    // smoothed pulse density grows with the input frequency.
     const float highCutB = value_[HighCutB] - 1.0f;
     const float cvAdjust = value_[CvAdjust] - 1.0f;
-    const float c = constants_.inputHighPole;
-    const float inputScale = (c + 1.0f) * 0.5f;
-
-    for (int32_t lane = 0; lane < kLanesPerBlock; ++lane) {
-        // Input level plus a floor of noise, clipped, then a DC-blocking high-pass.
-        const float x = Flush(input[lane] * gain + 0.0001f * b.whiteNoise[lane]);
-        const float xc = Flush(Clamp1(x) * inputScale);
-        b.espHpOut[lane] = Flush(b.espHpOut[lane] * c + (xc - b.espHpInPrev[lane]));
-        b.espHpInPrev[lane] = xc;
-        // Preamplifier bandwidth: more gain, less bandwidth.
-        b.espPre[lane] = Flush((b.espPre[lane] - b.espHpOut[lane]) * pole + b.espHpOut[lane]);
-        const float amp = Clamp1(b.espPre[lane]);
-        b.espAmpOut[lane] = 0.10931174f * amp;
-
-        // Envelope follower on the positive half: fast attack, slow release.
-        const float r = std::max(amp, 0.0f);
-        const float k = r > b.espFollower[lane] ? constants_.attack : constants_.release;
-        b.espFollower[lane] = Flush((b.espFollower[lane] - r) * k + r);
-        const float e = Clamp1(2.0f * b.espFollower[lane]);
-        b.espEnvOut[lane] = 0.5f * e;
-        if (e > kEnvelopeStatusLevel)
-            envelopeHigh_ = true;
-
-        // Trigger, active low, with hysteresis around the threshold.
-        float& trigger = b.espTrigOut[lane];
-        if (trigger == 0.0f)
-            trigger = e > threshold - kHysteresis ? 0.0f : kEspTriggerIdle;
-        else if (e >= threshold + kHysteresis)
-            trigger = 0.0f;
-        if (trigger == 0.0f)
-            triggered_ = true;
-
-        if (!bandPass)
-            continue;
-        // Band-pass: two high-pass and four low-pass one-pole stages.
-        const float u = Flush(amp * 0.5952381f * bandScale);
-        b.espBpfHp1[lane] = Flush(lowCut * b.espBpfHp1[lane] + (u - b.espBpfIn1Prev[lane]));
-        b.espBpfIn1Prev[lane] = u;
-        const float v = Flush(bandScale * b.espBpfHp1[lane]);
-        b.espBpfHp2[lane] = Flush(lowCut * b.espBpfHp2[lane] + (v - b.espBpfIn2Prev[lane]));
-        b.espBpfIn2Prev[lane] = v;
-        const float h2 = b.espBpfHp2[lane];
-        b.espBpfLp1[lane] = Flush((b.espBpfLp1[lane] - h2) * highCutA + h2);
-        b.espBpfLp2[lane] = Flush((b.espBpfLp2[lane] - b.espBpfLp1[lane]) * highCutA + b.espBpfLp1[lane]);
-        b.espBpfLp3[lane] = Flush((b.espBpfLp3[lane] - b.espBpfLp2[lane]) * highCutA + b.espBpfLp2[lane]);
-        b.espBpfLp4[lane] = Flush((b.espBpfLp4[lane] - b.espBpfLp3[lane]) * highCutA + b.espBpfLp3[lane]);
-        b.espBpfOut[lane] = 0.2125984f * b.espBpfLp4[lane];
-
-        if (!converter)
-            continue;
-        // Frequency to voltage: whenever the band-pass input and output
-        // disagree in sign the integrator restarts, and its rise makes a
-        // pulse; the smoothed pulse density grows with the input frequency.
-        const float q = Clamp1(1000000.0f * b.espBpfLp4[lane]);
-        if (h2 * q < 0.0f)
-            b.espConvInt[lane] = 0.0f;
-        b.espConvInt[lane] = Flush((b.espConvInt[lane] - q) * constants_.converterPole + q);
-        const float pulse = std::fabs(b.espConvInt[lane]) <= 0.69f ? 1.0f : 0.0f;
-        b.espConvLp1[lane] = Flush((b.espConvLp1[lane] - pulse) * highCutB + pulse);
-        b.espConvLp2[lane] = Flush((b.espConvLp2[lane] - b.espConvLp1[lane]) * highCutB + b.espConvLp1[lane]);
-        b.espFvOut[lane] = cvAdjust * b.espConvLp2[lane];
+    const float converterPole = constants_.converterPole;
+    for (int32_t p = 0; p < kN; ++p) {
+        const float q = Clamp1(1000000.0f * b.espBpfLp4[p]);
+        const float start = b.espBpfHp2[p] * q < 0.0f ? 0.0f : b.espConvInt[p];
+        const float z = Flush((start - q) * converterPole + q);
+        b.espConvInt[p] = z;
+        const float pulse = std::fabs(z) <= 0.69f ? 1.0f : 0.0f;
+        const float m1 = Flush((b.espConvLp1[p] - pulse) * highCutB + pulse);
+        const float m2 = Flush((b.espConvLp2[p] - m1) * highCutB + m1);
+        b.espConvLp1[p] = m1;
+        b.espConvLp2[p] = m2;
+        b.espFvOut[p] = cvAdjust * m2;
     }
 }
 
