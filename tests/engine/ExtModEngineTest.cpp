@@ -137,3 +137,31 @@ TEST(ExtModEngine, VelocityChangesTheNoteLevelByTheAmplifierLaw)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExtModEngine, ControllerOnRouteOneTransposesVco2)
+{
+    // Route 1 at full depth to VCO 2 pitch: 48 * (route value - 1.5) semitones.
+    struct Case {
+        float value;
+        double semitones;
+    };
+    for (const Case c : {Case{0.5f, 0.0}, Case{0.0f, -24.0}, Case{0.75f, 12.0}, Case{1.0f, 24.0}}) {
+        CHalvoDsp dsp(44100.0f, 1);
+        dsp.SetParameter(0, z::kParamVco1Level, 0.0f);
+        dsp.SetParameter(0, z::kParamVco2Scale, 0.25f);  // 8'
+        dsp.SetParameter(0, z::kParamLpfCutoff, 1.0f);
+        dsp.SetParameter(0, z::kParamExt1Vco2Pitch, 1.0f);
+        dsp.SetExtModSource(0, static_cast<int32_t>(ExtModSource::Pressure));
+        dsp.SetExtModValue(0, c.value, 0);
+        dsp.NoteOn(0, 57, 100);
+        Skip(dsp, 22050);
+        const auto x = halvo::test::RenderEngine(dsp, 44100).left;
+        const double expected = 220.0 * std::exp2(c.semitones / 12.0);
+        EXPECT_NEAR(halvo::test::Cents(halvo::test::ZeroCrossingFrequency(x, 44100.0), expected), 0.0, 5.0)
+            << c.value;
+    }
+}
+
+}  // namespace
