@@ -233,3 +233,45 @@ TEST(PatchPanelEngine, PatchAmplifierRunsOnlyWithACableOnItsOutput)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PatchPanelEngine, MomentarySwitchClocksTheSampleHold)
+{
+    // Released the sample and hold tracks, pressed it holds.
+    CHalvoDsp dsp(44100.0f, 1);
+    dsp.SetParameter(0, z::kParamMgFrequency, 1.0f);
+    dsp.ConnectJacks(0, z::kJackMgTriOut, z::kJackSampleHoldIn, 1);
+    dsp.ConnectJacks(0, z::kJackMomentarySwOut, z::kJackSampleHoldClockIn, 1);
+    dsp.ConnectJacks(0, z::kJackSampleHoldOut, z::kJackVcaIn, 1);
+    Skip(dsp, 1000);
+    EXPECT_NEAR(dsp.Block(0).sampleHoldOut[0], dsp.Block(0).mgTriOut[0], 0.002f);
+    dsp.SetParameter(0, z::kParamMomentarySwitch, 1.0f);
+    Skip(dsp, 1);
+    const float held = dsp.Block(0).sampleHoldOut[0];
+    Skip(dsp, 1000);
+    EXPECT_EQ(dsp.Block(0).sampleHoldOut[0], held);
+    EXPECT_NE(dsp.Block(0).mgTriOut[0], held);
+    dsp.SetParameter(0, z::kParamMomentarySwitch, 0.0f);
+    Skip(dsp, 1000);
+    EXPECT_NEAR(dsp.Block(0).sampleHoldOut[0], dsp.Block(0).mgTriOut[0], 0.002f);
+}
+
+TEST(PatchPanelEngine, MomentarySwitchIntoEnvelopeOneTrigger)
+{
+    // With the switch in "EG1 TRIG IN" a held key opens envelope 1 only while
+    // the switch is pressed.
+    CHalvoDsp dsp(44100.0f, 1);
+    dsp.ConnectJacks(0, z::kJackMomentarySwOut, z::kJackEg1TrigIn, 1);
+    dsp.NoteOn(0, 60, 100);
+    Skip(dsp, 2000);
+    EXPECT_EQ(dsp.Block(0).eg1Level[0], 0.0f);
+    dsp.SetParameter(0, z::kParamMomentarySwitch, 1.0f);
+    Skip(dsp, 2000);
+    EXPECT_GT(dsp.Block(0).eg1Level[0], 0.9f);
+    dsp.SetParameter(0, z::kParamMomentarySwitch, 0.0f);
+    Skip(dsp, 44100);
+    EXPECT_LT(dsp.Block(0).eg1Level[0], 0.01f);
+}
+
+}  // namespace
