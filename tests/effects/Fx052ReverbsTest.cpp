@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -459,4 +460,27 @@ TEST(FxReverb, ProcessAddsAndProcessReplacingStores) {
     a->Process(ia, oa, 512);
     b->ProcessReplacing(ib, ob, 512);
     for (size_t i = 0; i < 512; ++i) EXPECT_FLOAT_EQ(added.left[i], stored.left[i] + 0.25f) << i;
+}
+
+TEST(FxReverb, StateFollowsTheAttachedWorkArea) {
+    // The unit alternates two areas: after AttachWorkArea the effect must work only in the new one.
+    FxWorkArea* other = CreateSharedWork();
+    ASSERT_NE(other, nullptr);
+    auto dsp = MakeReverb(19, 48000.0f);
+    FxWorkArea* first = dsp->GetWorkArea();
+    dsp->AttachWorkArea(other);
+    dsp->InitState();
+    dsp->SetSampleRate(48000.0f);
+    for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
+    PrepareDsp(*dsp, 48000.0f);
+    std::memset(first->effectMemory, 0x5A, kFxEffectMemoryBytes);
+    FxRenderer r(DspBlock(*dsp), 48000.0);
+    const StereoBuffer out = r.Render(WhiteNoise(0.5f, r.Frames(1.0)));
+    EXPECT_GT(Rms(out.left, r.Frames(0.5)), 1e-3);
+    size_t touched = 0;
+    for (size_t i = 0; i < kFxEffectMemoryBytes; ++i) touched += first->effectMemory[i] != 0x5A;
+    EXPECT_EQ(touched, 0u);
+    EXPECT_EQ(dsp->ReverbState().combLength[0], 7199);
+    dsp->AttachWorkArea(first);
+    FreeSharedWork(other);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -359,9 +360,10 @@ TEST(FxFeedbackReverb, FeedbackTypesStayFiniteUnderFullScaleNoise) {
     }
 }
 
-TEST(FxFeedbackReverb, RiserFeedsBackAnOctaveUp) {
-    // A 300 Hz burst: the Riser's tail carries 600 Hz, the Space's (no feedback) hardly.
-    auto octaveShare = [](float type) {
+TEST(FxFeedbackReverb, RiserAndSubmarineFeedBackAnOctaveAway) {
+    // A 300 Hz burst: the tail carries the shifted octave relative to 300 Hz far more
+    // than the Space's (which has no feedback).
+    auto octaveShare = [](float type, double octave) {
         auto dsp = MakeFeedbackReverb(48000.0f);
         dsp->SetParameter(kFeedbackReverbParamType, type, 0);
         dsp->SetParameter(kFeedbackReverbParamTime, 0.3f, 0);
@@ -370,11 +372,12 @@ TEST(FxFeedbackReverb, RiserFeedsBackAnOctaveUp) {
         StereoBuffer in = Sine(300.0, 0.5f, 48000.0, r.Frames(2.0));
         for (size_t i = r.Frames(0.3); i < in.size(); ++i) in.left[i] = in.right[i] = 0.0f;
         const StereoBuffer out = r.Render(in);
-        const double up = Goertzel(out.left, 600.0, 48000.0, r.Frames(0.6), r.Frames(1.2));
+        const double shifted = Goertzel(out.left, octave, 48000.0, r.Frames(0.6), r.Frames(1.2));
         const double base = Goertzel(out.left, 300.0, 48000.0, r.Frames(0.6), r.Frames(1.2));
-        return ToDb(up / base);
+        return ToDb(shifted / base);
     };
-    EXPECT_GT(octaveShare(1.0f / 3.0f) - octaveShare(0.0f), 10.0);
+    EXPECT_GT(octaveShare(1.0f / 3.0f, 600.0) - octaveShare(0.0f, 600.0), 15.0);
+    EXPECT_GT(octaveShare(2.0f / 3.0f, 150.0) - octaveShare(0.0f, 150.0), 15.0);
 }
 
 TEST(FxFeedbackReverb, StaysFiniteAtTheLowestHostRate) {
@@ -429,4 +432,27 @@ TEST(FxFeedbackReverb, ResetSilencesTheTail) {
     const StereoBuffer out = r.Render(Silence(r.Frames(1.0)));
     EXPECT_EQ(Rms(out.left), 0.0);
     EXPECT_EQ(Rms(out.right), 0.0);
+}
+
+TEST(FxFeedbackReverb, LinesFollowTheAttachedWorkArea) {
+    // The unit alternates two areas: after AttachWorkArea the effect must work only in the new one.
+    FxWorkArea* other = CreateSharedWork();
+    ASSERT_NE(other, nullptr);
+    auto dsp = MakeFeedbackReverb(48000.0f);
+    FxWorkArea* first = dsp->GetWorkArea();
+    dsp->AttachWorkArea(other);
+    dsp->InitState();
+    dsp->SetSampleRate(48000.0f);
+    for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
+    PrepareDsp(*dsp, 48000.0f);
+    std::memset(first->effectMemory, 0x5A, kFxEffectMemoryBytes);
+    FxRenderer r(DspBlock(*dsp), 48000.0);
+    const StereoBuffer out = r.Render(WhiteNoise(0.5f, r.Frames(1.0)));
+    EXPECT_TRUE(AllFinite(out));
+    EXPECT_GT(Rms(out.left, r.Frames(0.5)), 1e-3);
+    size_t touched = 0;
+    for (size_t i = 0; i < kFxEffectMemoryBytes; ++i) touched += first->effectMemory[i] != 0x5A;
+    EXPECT_EQ(touched, 0u);
+    dsp->AttachWorkArea(first);  // leave the DSP on the area it frees
+    FreeSharedWork(other);
 }
