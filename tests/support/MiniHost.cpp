@@ -42,7 +42,9 @@ MiniHost::~MiniHost() {
 }
 
 std::unique_ptr<MiniHost> MiniHost::Load(const std::string& path, std::string* error, const char* entrySymbol) {
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Like the hosts the plug-in meets, the module stays mapped once loaded:
+  // its process-wide tables live until the process ends.
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!module) {
     if (error) *error = std::string("cannot load ") + path + ": " + dlerror();
     return nullptr;
