@@ -1,6 +1,7 @@
 // Cost of the plug-in's audio road around the engine: processReplacing of the
 // whole plug-in (lock, refresh bracket, tempo query, reload step, units
-// bypassed) against the engine's ProcessReplacing alone, same notes.
+// bypassed) against the engine's ProcessReplacing alone, same notes. The
+// benchmark's own time covers both calls of an iteration; the counters split it.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 
 #include "engine/HalvoDsp.h"
 #include "plugin/Entry.h"
+#include "plugin/HalvoVst.h"
 
 namespace {
 
@@ -72,28 +74,21 @@ void BM_PluginProcessReplacing(benchmark::State& state) {
   float* outputs[2] = {out.data(), out.data() + kFrames};
   for (int i = 0; i < 200; ++i) fx->processReplacing(fx, inputs, outputs, kFrames);  // past the unit reset
 
+  // The baseline is the plug-in's own engine called directly, so both see the
+  // same parameters and notes; the two are timed block by block, interleaved.
+  auto* engine = static_cast<pelm::z4410::halvo::CHalvoVst*>(static_cast<AudioEffect*>(fx->object))->GetEngine();
   using Clock = std::chrono::steady_clock;
-  Clock::duration pluginTime{};
+  Clock::duration pluginTime{}, engineTime{};
   int64_t blocks = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    auto start = Clock::now();
     fx->processReplacing(fx, inputs, outputs, kFrames);
-    pluginTime += Clock::now() - start;
+    auto middle = Clock::now();
+    engine->ProcessReplacing(inputs, outputs, kFrames);
+    engineTime += Clock::now() - middle;
+    pluginTime += middle - start;
     benchmark::DoNotOptimize(out.data());
     ++blocks;
-  }
-
-  // The engine alone, same notes, same number of blocks.
-  pelm::z4410::halvo::CHalvoDsp engine(kRate, 1);
-  engine.Start();
-  for (uint8_t note : kNotes) engine.NoteOn(0, note, 100);
-  for (int i = 0; i < 200; ++i) engine.ProcessReplacing(inputs, outputs, kFrames);
-  Clock::duration engineTime{};
-  for (int64_t b = 0; b < blocks; ++b) {
-    const auto start = Clock::now();
-    engine.ProcessReplacing(inputs, outputs, kFrames);
-    engineTime += Clock::now() - start;
-    benchmark::DoNotOptimize(out.data());
   }
   fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
 
