@@ -165,6 +165,17 @@ TEST_F(HostParamsTest, UnitParametersReadTheEditBuffersRecord) {
   EXPECT_FLOAT_EQ(host->GetParameter(161), 0.0f);
 }
 
+TEST_F(HostParamsTest, ProgramValuesComeFromTheSlotTheCompareCopyOrTheEditBuffer) {
+  g_rigConfig.sounds = 40;
+  Open();
+  plugin->SetSynthParam(1, 0.75f, 0);  // edit buffer only
+  EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(-1, 1), 0.75f);
+  EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(5, 1), 0.0f);    // stored slot 5
+  EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(35, 1), 0.75f);  // no slot 35: the edit buffer
+  EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(40, 1), 0.75f);  // outside the library
+  EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(0, 96), 0.0f);
+}
+
 TEST_F(HostParamsTest, SoundNamesFallBackToTheEditBuffersSound) {
   g_rigConfig.sounds = 3;
   Open();
