@@ -1,0 +1,78 @@
+#pragma once
+// "4 Band EQ": per channel an input trim and four cascaded sections. Band 1 is
+// a peaking or a first-order low shelf, band 4 a peaking or a first-order high
+// shelf, bands 2 and 3 always peaking. DMod slot 0 moves band 2's gain.
+// Coefficient updates reach the state through the parameter queue, so a change
+// lands at its sample offset.
+
+#include <cstdint>
+
+#include "effects/CZ4410FxDsp.h"
+#include "engine/DspMath.h"
+
+namespace pelm::z4410 {
+
+class CFx007Dsp : public CZ4410FxDsp {
+public:
+    static constexpr int kOwnParamCount = 15;
+    static constexpr int kBandCount = 4;
+
+    CFx007Dsp(FxWorkArea* area, int32_t capacity);
+
+    void Process(float** inputs, float** outputs, int32_t frames) override;
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
+    float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
+    float GetParameter(int32_t index) override;
+    float GetParameterDefault(int32_t index) override;
+    void GetParameterLabel(int32_t index, char* text) override;
+    void GetParameterDisplay(int32_t index, char* text, float value) override;
+    void GetParameterName(int32_t index, char* text) override;
+    void SetSampleRate(float rate) override;
+    void Reset() override;
+    void InitState() override;
+    void AttachWorkArea(FxWorkArea* area) override;
+
+    // The coefficients the left channel runs for band 0..3 (the EQ graph reads them
+    // from the editor's thread); all zero outside the range.
+    FilterCoefficients GetBandCoefficients(int band) const;
+
+private:
+    // Each coefficient as a left and a right copy, in the order the queue writes them.
+    struct SectionCoefficients {
+        float b0[2], b1[2], b2[2], a1[2], a2[2];
+    };
+    struct SectionHistory {
+        float y1[2], y2[2];
+    };
+    struct State {
+        float trim[2];
+        float x1[2], x2[2];                // input of section 1
+        SectionHistory out[kBandCount];    // output of section k, input of section k + 1
+        SectionCoefficients coefficients[kBandCount];
+    };
+    struct Band {
+        int32_t type;  // 0 peaking, 1 shelving
+        float hz;
+        float q;
+        float gain;    // linear
+        float k;       // pre-warped tangent
+        float w;       // 2 pi f / fs
+        float gainDb;
+    };
+
+    template <bool Accumulate>
+    void Run(float** inputs, float** outputs, int32_t frames);
+
+    void LocateState(FxWorkArea* area);
+    void LoadEq4Defaults();
+    void UpdateEqBandPrewarp(int band);
+    void UpdateEqBandCoefficients(int band, int32_t sampleOffset);
+    void SetEqBandGain(float db, int band, int32_t sampleOffset);
+    void UpdateEqBand2Gain(int32_t sampleOffset);
+
+    float m_values[kOwnParamCount];
+    Band m_bands[kBandCount];
+    State* m_pState = nullptr;
+};
+
+}  // namespace pelm::z4410
