@@ -1,0 +1,349 @@
+#include "effects/Fx011Dsp.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "effects/FxParamDescriptor.h"
+#include "engine/DspMath.h"
+#include "engine/ParamQuantise.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+enum Param : int32_t {
+    kExciterBlend = 32,
+    kEmphaticPoint,
+    kEnhancerDelayL,
+    kEnhancerDelayR,
+    kEnhancerDepth,
+    kEqTrim,
+    kEqLowGain,
+    kEqHighGain,
+};
+
+const FxParamDescriptor kParams[CFx011Dsp::kOwnParamCount] = {
+    {"Exciter Blend", "", -100.0f, 100.0f, 50.0f, FxDisplayKind::kSigned3x1},
+    {"Emphatic Point", "", 0.0f, 70.0f, 20.0f, FxDisplayKind::kFormat2x2},
+    {"Enhancer Delay L", "ms", 0.0f, 140.0f, 82.0f, FxDisplayKind::kCustom},
+    {"Enhancer Delay R", "ms", 0.0f, 140.0f, 100.0f, FxDisplayKind::kCustom},
+    {"Enhancer Depth", "", 0.0f, 100.0f, 0.0f, FxDisplayKind::kFormat3x1},
+    {"EQ Trim", "dB", -24.0f, 0.0f, 0.0f, FxDisplayKind::kSigned2x2},
+    {"EQ Low Gain", "dB", -15.0f, 15.0f, 0.0f, FxDisplayKind::kSigned2x2},
+    {"EQ High Gain", "dB", -15.0f, 15.0f, 0.0f, FxDisplayKind::kSigned2x2},
+};
+
+// Second-smoother lanes.
+constexpr int kLaneEnhancerGain = 0;
+constexpr int kLaneExciterDelay = 1;
+constexpr int kLaneExciterBlend = 2;
+
+// DMod slots 0..2: the range of each amount and the name of each value parameter.
+constexpr float kDModRange[3] = {100.0f, 70.0f, 100.0f};
+const char* const kDModValueNames[3] = {"DMod:Exciter Blend", "DMod:Emphatic Point", "DMod:Enhancer Depth"};
+
+constexpr float kLowShelfHz = 500.0f;
+constexpr float kHighShelfHz = 1500.0f;
+constexpr float kEmphaticReferenceRate = 48000.0f;
+// The fractional exciter delay reads two neighbouring frames: it stays inside the 64-frame ring
+// at any rate (8 frames at 48 kHz reaches the ring only above 372 kHz).
+constexpr float kMaxExciterDelay = static_cast<float>(CFx011Dsp::kExciterFrames - 2);
+// The enhancer delays stay inside their ring (50 ms passes 16,383 frames only above 327 kHz).
+constexpr int32_t kMaxEnhancerDelay = static_cast<int32_t>(CFx011Dsp::kEnhancerFrames - 1);
+
+bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index < kFxParamOwnFirst + CFx011Dsp::kOwnParamCount; }
+const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+
+// The DMod slot (0..2) whose amount or value parameter this is, else -1.
+int ModulatedSlotOf(int32_t index) {
+    for (int slot = 0; slot < 3; ++slot) {
+        if (index >= DModSourceParam(slot) && index <= DModValueParam(slot)) return slot;
+    }
+    return -1;
+}
+
+float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db) * 0.05)); }
+
+size_t Align16(size_t bytes) { return (bytes + 15u) & ~size_t{15}; }
+
+}  // namespace
+
+CFx011Dsp::CFx011Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    LocateState(GetWorkArea());
+}
+
+void CFx011Dsp::LocateState(FxWorkArea* area) {
+    if (area == nullptr) {
+        m_pState = nullptr;
+        m_pExciter = nullptr;
+        m_pEnhancer = nullptr;
+    } else {
+        const size_t exciterOffset = Align16(sizeof(State));
+        const size_t enhancerOffset = exciterOffset + sizeof(ExciterEntry) * kExciterFrames;
+        m_pState = EffectMemoryAt<State>(area, 0);
+        m_pExciter = EffectMemoryAt<ExciterEntry>(area, exciterOffset);
+        m_pEnhancer = EffectMemoryAt<EnhancerEntry>(area, enhancerOffset);
+    }
+    LoadObjectDefaults();
+}
+
+void CFx011Dsp::LoadObjectDefaults() {
+    for (int i = 0; i < kOwnParamCount; ++i) m_values[i] = DescriptorDefault(kParams[i]);
+    m_blend = 0.5f;
+    m_emphatic = 2.0f;
+    m_depth = 0.0f;
+    m_gainDb[0] = 0.0f;
+    m_gainDb[1] = 0.0f;
+    if (GetWorkArea() != nullptr) {
+        m_shelfK[0] = LowPassPrewarp(kLowShelfHz, GetSampleRate());
+        m_shelfK[1] = HighPassPrewarp(kHighShelfHz, GetSampleRate());
+    }
+}
+
+void CFx011Dsp::AttachWorkArea(FxWorkArea* area) {
+    CZ4410FxDsp::AttachWorkArea(area);
+    LocateState(area);
+}
+
+void CFx011Dsp::InitState() {
+    CZ4410FxDsp::InitState();
+    if (m_pState == nullptr) return;
+    // Silent until the trim is set.
+    *m_pState = State{};
+    m_pState->exciterMask = kExciterFrames - 1;
+    m_pState->enhancerMask = kEnhancerFrames - 1;
+    Reset();
+}
+
+void CFx011Dsp::Reset() {
+    CZ4410FxDsp::Reset();
+    if (m_pState == nullptr) return;
+    std::memset(m_pExciter, 0, sizeof(ExciterEntry) * kExciterFrames);
+    std::memset(m_pEnhancer, 0, sizeof(EnhancerEntry) * kEnhancerFrames);
+    m_pState->history[0] = ChannelHistory{};
+    m_pState->history[1] = ChannelHistory{};
+}
+
+void CFx011Dsp::SetSampleRate(float rate) {
+    CZ4410FxDsp::SetSampleRate(rate);
+    if (m_pState == nullptr) return;
+    m_shelfK[0] = LowPassPrewarp(kLowShelfHz, rate);
+    m_shelfK[1] = HighPassPrewarp(kHighShelfHz, rate);
+    UpdateExciterEq(0, 0);
+    UpdateExciterEq(1, 0);
+    UpdateExciterBlend(0);
+    UpdateEnhancerDepth(0);
+    UpdateEmphaticPoint(0);
+}
+
+void CFx011Dsp::PushLane(int lane, float target, int32_t sampleOffset) {
+    FxCommonState& c = Common();
+    PushParamEvent(&c.increment2[lane], SmoothAddTerm(c.coefficient2[lane], target), sampleOffset);
+}
+
+void CFx011Dsp::UpdateExciterBlend(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    const float amount = Lerp(c.dmodAmount[0], -kDModRange[0], kDModRange[0]);
+    PushLane(kLaneExciterBlend, Clamp(m_blend + amount * 0.01f * c.dmodBipolar[0], -1.0f, 1.0f), sampleOffset);
+}
+
+void CFx011Dsp::UpdateEmphaticPoint(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    const float amount = Lerp(c.dmodAmount[1], -kDModRange[1], kDModRange[1]);
+    const float point = Clamp(1.0f + m_emphatic + amount * 0.1f * c.dmodBipolar[1], 1.0f, 8.0f);
+    const float frames = point * GetSampleRate() * (1.0f / kEmphaticReferenceRate);
+    PushLane(kLaneExciterDelay, frames < kMaxExciterDelay ? frames : kMaxExciterDelay, sampleOffset);
+}
+
+void CFx011Dsp::UpdateEnhancerDepth(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    const float amount = Lerp(c.dmodAmount[2], -kDModRange[2], kDModRange[2]);
+    PushLane(kLaneEnhancerGain, -Clamp(m_depth + amount * 0.01f * c.dmodBipolar[2], 0.0f, 1.0f), sampleOffset);
+}
+
+void CFx011Dsp::UpdateExciterEq(int section, int32_t sampleOffset) {
+    if (m_pState == nullptr) return;
+    FilterCoefficients c;
+    ShelvingCoefficients(DbToGain(m_gainDb[section]), m_shelfK[section], section == 1, c);
+    ShelfCoefficients& target = m_pState->shelf[section];
+    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.b0[ch], c.b0, sampleOffset);
+    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.b1[ch], c.b1, sampleOffset);
+    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.a1[ch], c.a1, sampleOffset);
+}
+
+void CFx011Dsp::SetEnhancerDelay(int channel, float knob, int32_t sampleOffset) {
+    const float seconds = KnobToDelayTime(knob) * 0.001f;
+    auto frames = static_cast<int32_t>(seconds * GetSampleRate());
+    if (frames > kMaxEnhancerDelay) frames = kMaxEnhancerDelay;
+    if (frames < 0) frames = 0;
+    PushParamEventInt(&m_pState->enhancerDelay[channel], frames, sampleOffset);
+}
+
+float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index < kFxParamOwnFirst) {
+        const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        if (m_pState == nullptr) return result;
+        switch (ModulatedSlotOf(index)) {
+            case 0: UpdateExciterBlend(sampleOffset); break;
+            case 1: UpdateEmphaticPoint(sampleOffset); break;
+            case 2: UpdateEnhancerDepth(sampleOffset); break;
+            default: break;
+        }
+        return result;
+    }
+    if (!IsOwn(index) || m_pState == nullptr) return value;
+    m_values[index - kFxParamOwnFirst] = value;
+    const float r = DescriptorValue(Row(index), value);
+    switch (index) {
+        case kExciterBlend:
+            m_blend = r * 0.01f;
+            UpdateExciterBlend(sampleOffset);
+            break;
+        case kEmphaticPoint:
+            m_emphatic = r * 0.1f;
+            UpdateEmphaticPoint(sampleOffset);
+            break;
+        case kEnhancerDelayL: SetEnhancerDelay(0, r, sampleOffset); break;
+        case kEnhancerDelayR: SetEnhancerDelay(1, r, sampleOffset); break;
+        case kEnhancerDepth:
+            m_depth = r * 0.01f;
+            UpdateEnhancerDepth(sampleOffset);
+            break;
+        case kEqTrim: {
+            const float g = DbToGain(r);
+            PushParamEvent(&m_pState->trim[0], g, sampleOffset);
+            PushParamEvent(&m_pState->trim[1], g, sampleOffset);
+            break;
+        }
+        case kEqLowGain:
+        case kEqHighGain: {
+            const int section = index == kEqLowGain ? 0 : 1;
+            m_gainDb[section] = r;
+            UpdateExciterEq(section, sampleOffset);
+            break;
+        }
+        default: break;
+    }
+    return value;
+}
+
+float CFx011Dsp::GetParameter(int32_t index) {
+    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
+    return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
+}
+
+float CFx011Dsp::GetParameterDefault(int32_t index) {
+    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
+    return IsOwn(index) ? DescriptorDefault(Row(index)) : 0.0f;
+}
+
+void CFx011Dsp::GetParameterLabel(int32_t index, char* text) {
+    if (index < kFxParamOwnFirst) {
+        const int slot = ModulatedSlotOf(index);
+        if (slot >= 0 && index == DModAmountParam(slot)) {
+            CopyFxText(text, "");
+            return;
+        }
+        CZ4410FxDsp::GetParameterLabel(index, text);
+        return;
+    }
+    CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+}
+
+void CFx011Dsp::GetParameterName(int32_t index, char* text) {
+    if (index < kFxParamOwnFirst) {
+        const int slot = ModulatedSlotOf(index);
+        if (slot >= 0 && index == DModValueParam(slot)) {
+            CopyFxText(text, kDModValueNames[slot]);
+            return;
+        }
+        CZ4410FxDsp::GetParameterName(index, text);
+        return;
+    }
+    CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+}
+
+void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+    if (text == nullptr) return;
+    if (index < kFxParamOwnFirst) {
+        const int slot = ModulatedSlotOf(index);
+        if (slot >= 0 && index == DModAmountParam(slot)) {
+            FormatFixed3(Lerp(value, -kDModRange[slot], kDModRange[slot]), text);
+            return;
+        }
+        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    if (!IsOwn(index)) {
+        text[0] = '\0';
+        return;
+    }
+    if (index == kEnhancerDelayL || index == kEnhancerDelayR) {
+        FormatTime(KnobToDelayTime(DescriptorValue(Row(index), value)), text);
+        return;
+    }
+    FormatDescriptorValue(Row(index), value, text);
+}
+
+void CFx011Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+
+void CFx011Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+    Run<false>(inputs, outputs, frames);
+}
+
+template <bool Accumulate>
+void CFx011Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+    if (m_pState == nullptr) return;
+    State& s = *m_pState;
+    ExciterEntry* exciter = m_pExciter;
+    EnhancerEntry* enhancer = m_pEnhancer;
+    FxCommonState& common = Common();
+    RunCommonFrame<Accumulate>(inputs, outputs, frames, [&](float& left, float& right) {
+        for (int lane = 0; lane < 3; ++lane)
+            common.smoothed2[lane] = SmoothStepPlain(common.smoothed2[lane], common.coefficient2[lane],
+                                                     common.increment2[lane]);
+        const float enhancerGain = common.smoothed2[kLaneEnhancerGain];
+        const float delay = common.smoothed2[kLaneExciterDelay];
+        const float blend = common.smoothed2[kLaneExciterBlend];
+        const auto whole = static_cast<uint32_t>(static_cast<int32_t>(delay));
+        const float fraction = delay - static_cast<float>(whole);
+
+        const uint32_t n = s.counter;
+        ExciterEntry& now = exciter[n & s.exciterMask];
+        const ExciterEntry& near = exciter[(n + whole) & s.exciterMask];
+        const ExciterEntry& far = exciter[(n + whole + 1u) & s.exciterMask];
+
+        float* channel[2] = {&left, &right};
+        float excited[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            const float x = Clamp(*channel[ch], -1.0f, 1.0f) * s.trim[ch];
+            ChannelHistory& h = s.history[ch];
+            const ShelfCoefficients& lo = s.shelf[0];
+            const ShelfCoefficients& hi = s.shelf[1];
+            // The high section takes the low section's output one sample late.
+            const float u = FlushDenormal(lo.b0[ch] * x + lo.b1[ch] * h.x1 + lo.a1[ch] * h.u1);
+            const float z = FlushDenormal(hi.b0[ch] * h.u1 + hi.b1[ch] * h.u2 + hi.a1[ch] * h.z1);
+            h.u2 = h.u1;
+            h.u1 = u;
+            h.z1 = z;
+            h.x1 = x;
+
+            now.z[ch] = z;
+            const float zDelayed = near.z[ch] + (far.z[ch] - near.z[ch]) * fraction;
+            const float dDelayed = near.d[ch] + (far.d[ch] - near.d[ch]) * fraction;
+            const float d = z - zDelayed;
+            now.d[ch] = d;
+            excited[ch] = zDelayed - 2.0f * blend * (d - dDelayed);
+        }
+
+        enhancer[n & s.enhancerMask].e[0] = excited[0];
+        enhancer[n & s.enhancerMask].e[1] = excited[1];
+        const auto delayL = static_cast<uint32_t>(s.enhancerDelay[0]);
+        const auto delayR = static_cast<uint32_t>(s.enhancerDelay[1]);
+        left = excited[0] + enhancerGain * enhancer[(n + delayL) & s.enhancerMask].e[1];
+        right = excited[1] + enhancerGain * enhancer[(n + delayR) & s.enhancerMask].e[0];
+        s.counter = n - 1u;
+    });
+}
+
+}  // namespace pelm::z4410
