@@ -1,0 +1,400 @@
+#include "effects/Fx020Dsp.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "effects/FxDelayRing.h"
+#include "effects/FxDryWetLaw.h"
+#include "effects/FxParamDescriptor.h"
+#include "engine/DspMath.h"
+#include "engine/ParamQuantise.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+enum FlangerParam : int32_t {
+    kDelayTime = 32,
+    kWaveform,
+    kShape,
+    kPhase,
+    kLfoFreq,
+    kTempoSync,
+    kSyncTempo,
+    kBaseNote,
+    kLfoTimes,
+    kDepth,
+    kFeedback,
+    kHighDamp,
+};
+constexpr int32_t kLastOwn = kHighDamp;
+
+const FxParamDescriptor kParams[CFx020Dsp::kOwnParamCount] = {
+    {"Delay Time", "ms", 0.0f, 140.0f, 0.0f, FxDisplayKind::kCustom},
+    {"LFO Waveform", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
+    {"LFO Shape", "", -100.0f, 100.0f, -50.0f, FxDisplayKind::kSigned3x1},
+    {"LFO L-R Phase", "", -180.0f, 180.0f, 180.0f, FxDisplayKind::kSigned3x1},
+    {"LFO Freq", "Hz", 1.0f, 230.0f, 25.0f, FxDisplayKind::kCustom},
+    {"Tempo Sync", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kOnOff},
+    {"", "", 19.0f, 400.0f, 19.0f, FxDisplayKind::kMidiOrValue},
+    {"Base Note", "", 2.0f, 9.0f, 6.0f, FxDisplayKind::kNoteLength},
+    {"LFO Times", "", 1.0f, 16.0f, 1.0f, FxDisplayKind::kCustom},
+    {"Depth", "", 0.0f, 100.0f, 50.0f, FxDisplayKind::kFormat3x1},
+    {"Feedback", "", -100.0f, 100.0f, -50.0f, FxDisplayKind::kSigned3x1},
+    {"High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, FxDisplayKind::kFrequencyThru},
+};
+
+bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kLastOwn; }
+const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+
+constexpr int32_t kLfoDModSlot = 0;
+constexpr float kDryWetDefault = 0.25f;  // -50: wet -0.75, dry 0.75
+constexpr float kFeedbackLimit = 0.99996948f;
+constexpr float kLineLimit = 0.99999994f;  // just below 1: the line never holds +1
+constexpr int kLaneDry = 0;                // second-smoother lane of the dry gain
+constexpr size_t kLineOffset = 256;        // the line follows the state in the effect memory
+
+// DMod slot 0's amount in knob units -115 .. 115.
+float LfoDModKnob(float amount) { return -115.0f + 230.0f * amount; }
+
+}  // namespace
+
+CFx020Dsp::CFx020Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    static_assert(sizeof(State) <= kLineOffset);
+    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    LocateState(GetWorkArea());
+    LoadFlangerDefaults();
+}
+
+void CFx020Dsp::LocateState(FxWorkArea* area) {
+    if (area == nullptr) {
+        m_pState = nullptr;
+        m_pLine = nullptr;
+        return;
+    }
+    m_pState = EffectMemoryAt<State>(area, 0);
+    m_pLine = EffectMemoryAt<float>(area, kLineOffset);
+}
+
+void CFx020Dsp::LoadFlangerDefaults() {
+    m_rate = FxSweepRate{};
+    m_rate.knob = 25.0f;
+    m_depth = 0.5f;
+    m_delayKnob = 0.0f;
+    m_highDamp = 20001.0f;
+}
+
+void CFx020Dsp::AttachWorkArea(FxWorkArea* area) {
+    CZ4410FxDsp::AttachWorkArea(area);
+    LocateState(area);
+    LoadFlangerDefaults();
+}
+
+void CFx020Dsp::InitState() {
+    CZ4410FxDsp::InitState();
+    if (m_pState == nullptr) return;
+    std::memset(m_pState, 0, sizeof(State));
+    LocateState(GetWorkArea());
+    Reset();
+}
+
+void CFx020Dsp::Reset() {
+    CZ4410FxDsp::Reset();
+    if (m_pState == nullptr) return;
+    std::memset(m_pLine, 0, sizeof(float) * 2 * kLineFrames);
+    State& st = *m_pState;
+    st.tap[0] = st.tap[1] = 0.0f;
+    st.dampState[0] = st.dampState[1] = 0.0f;
+    st.lfoPhase = 0;
+    st.writeIndex = 0;
+}
+
+void CFx020Dsp::SetSampleRate(float rate) {
+    CZ4410FxDsp::SetSampleRate(rate);
+    if (m_pState == nullptr) return;
+    // The base wrote its offset-form increments; these lanes step in the plain form.
+    FxCommonState& c = Common();
+    for (int lane : {kLaneBypass, kLaneInputGain, kLaneOutputGain})
+        c.increment[lane] = SmoothAddTerm(c.coefficient[lane], c.target[lane]);
+    UpdateDryWetDMod(0);
+    UpdateFlangerDelay(0);
+    UpdateFlangerLfoRate(0);
+    UpdateFlangerDepth(0);
+    UpdateFlangerDamp(0);
+}
+
+void CFx020Dsp::SetTempo(float bpm) {
+    CZ4410FxDsp::SetTempo(bpm);
+    if (m_pState != nullptr) UpdateFlangerLfoRate(0);
+}
+
+void CFx020Dsp::UpdateDryWetDMod(int32_t sampleOffset) {
+    FxCommonState& c = Common();
+    const float e = EffectiveSignedDryWet(c.dryWetRaw, c.dryWetDModAmount, c.dryWetDModBipolar);
+    const FxDryWetGains g = SignedSplitDryWetLaw(e);
+    PushParamEvent(&c.target[kLaneDryWet], e, sampleOffset);
+    PushParamEvent(&c.increment[kLaneDryWet], SmoothAddTerm(c.coefficient[kLaneDryWet], g.wet), sampleOffset);
+    PushParamEvent(&c.increment2[kLaneDry], SmoothIncrement(c.coefficient2[kLaneDry], g.dry), sampleOffset);
+}
+
+void CFx020Dsp::PushPair(float (&target)[2], float value, int32_t sampleOffset) {
+    PushParamEvent(&target[0], value, sampleOffset);
+    PushParamEvent(&target[1], value, sampleOffset);
+}
+
+void CFx020Dsp::PushPlainLane(int lane, float target, int32_t sampleOffset) {
+    FxCommonState& c = Common();
+    PushParamEvent(&c.target[lane], target, sampleOffset);
+    PushParamEvent(&c.increment[lane], SmoothAddTerm(c.coefficient[lane], target), sampleOffset);
+}
+
+void CFx020Dsp::UpdateFlangerDelay(int32_t sampleOffset) {
+    PushPair(m_pState->baseDelay, KnobToDelayTime(m_delayKnob) * GetSampleRate() * 0.001f, sampleOffset);
+}
+
+// Three straight segments: gentle at first, 10 ms at depth 1.
+void CFx020Dsp::UpdateFlangerDepth(int32_t sampleOffset) {
+    const float d = m_depth;
+    float curved;
+    if (d < 0.4f) {
+        curved = d * 0.35714287f;
+    } else if (d < 0.8f) {
+        curved = d * 0.71428573f - 0.14285715f;
+    } else {
+        curved = d * 2.857143f - 1.8571428f;
+    }
+    PushPair(m_pState->depth, curved * 0.01f * GetSampleRate(), sampleOffset);
+}
+
+void CFx020Dsp::UpdateFlangerDamp(int32_t sampleOffset) {
+    float b = 0.0f;
+    if (m_highDamp <= 20000.0f) {
+        constexpr double kTwoPi = 6.283185307179586;
+        b = static_cast<float>(std::exp(-kTwoPi * static_cast<double>(m_highDamp) /
+                                        static_cast<double>(GetSampleRate())));
+    }
+    PushPair(m_pState->damping, b, sampleOffset);
+}
+
+void CFx020Dsp::UpdateFlangerLfoRate(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    const float f = SweepFrequency(m_rate, c.tempo, c.dmodAmount[kLfoDModSlot], c.dmodBipolar[kLfoDModSlot]);
+    PushParamEventInt(&m_pState->lfoIncrement, static_cast<int32_t>(LfoIncrement(f, c.sampleRate)), sampleOffset);
+}
+
+float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index > kLastOwn) return value;
+    if (index < kFxParamOwnFirst) {
+        switch (index) {
+            case kFxParamOnOff: {
+                const float b = value >= 0.5f ? 1.0f : 0.0f;
+                PushPlainLane(kLaneBypass, b, sampleOffset);
+                return b;
+            }
+            case kFxParamInputGain:
+                PushPlainLane(kLaneInputGain, CommonGainFromNorm(value), sampleOffset);
+                return value;
+            case kFxParamOutputGain:
+                PushPlainLane(kLaneOutputGain, CommonGainFromNorm(value), sampleOffset);
+                return value;
+            default:
+                break;
+        }
+        const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        if (m_pState != nullptr && index >= DModSourceParam(kLfoDModSlot) && index <= DModValueParam(kLfoDModSlot))
+            UpdateFlangerLfoRate(sampleOffset);
+        return stored;
+    }
+    float stored = value;
+    const float r = DescriptorValue(Row(index), value);
+    switch (index) {
+        case kBaseNote:
+            m_rate.note = SweepNoteFromNorm(value);
+            stored = SweepNoteToNorm(m_rate.note);
+            break;
+        case kLfoTimes:
+            m_rate.times = SweepTimesFromNorm(value);
+            stored = SweepTimesToNorm(m_rate.times);
+            break;
+        case kDelayTime: m_delayKnob = r; break;
+        case kLfoFreq: m_rate.knob = r; break;
+        case kTempoSync: m_rate.sync = NormToBool(value); break;
+        case kSyncTempo: m_rate.syncTempo = r; break;
+        case kDepth: m_depth = r * 0.01f; break;
+        case kHighDamp: m_highDamp = r; break;
+        default: break;
+    }
+    m_values[index - kFxParamOwnFirst] = stored;
+    if (m_pState == nullptr) return stored;
+    State& st = *m_pState;
+    switch (index) {
+        case kDelayTime:
+            UpdateFlangerDelay(sampleOffset);
+            break;
+        case kWaveform: {
+            const int32_t flag = NormToBool(value) ? kSweepSine : kSweepTriangle;
+            PushParamEventInt(&st.waveform[0], flag, sampleOffset);
+            PushParamEventInt(&st.waveform[1], flag, sampleOffset);
+            break;
+        }
+        case kShape:
+            PushPair(st.shape, r * 0.01f, sampleOffset);
+            break;
+        case kPhase:
+            PushParamEventInt(&st.phaseOffset, SweepPhaseOffset(r), sampleOffset);
+            break;
+        case kLfoFreq:
+        case kTempoSync:
+        case kSyncTempo:
+        case kBaseNote:
+        case kLfoTimes:
+            UpdateFlangerLfoRate(sampleOffset);
+            break;
+        case kDepth:
+            UpdateFlangerDepth(sampleOffset);
+            break;
+        case kFeedback:
+            PushPair(st.feedback, r * 0.01f * kFeedbackLimit, sampleOffset);
+            break;
+        case kHighDamp:
+            UpdateFlangerDamp(sampleOffset);
+            break;
+        default:
+            break;
+    }
+    return stored;
+}
+
+float CFx020Dsp::GetParameter(int32_t index) {
+    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
+    if (index >= kFxParamOwnFirst) return 0.0f;
+    return CZ4410FxDsp::GetParameter(index);
+}
+
+float CFx020Dsp::GetParameterDefault(int32_t index) {
+    if (IsOwn(index)) return DescriptorDefault(Row(index));
+    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index == kFxParamDryWet) return kDryWetDefault;
+    return CZ4410FxDsp::GetParameterDefault(index);
+}
+
+void CFx020Dsp::GetParameterLabel(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst) {
+        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        return;
+    }
+    if (index == DModAmountParam(kLfoDModSlot)) {
+        CopyFxText(text, "Hz");
+        return;
+    }
+    CZ4410FxDsp::GetParameterLabel(index, text);
+}
+
+void CFx020Dsp::GetParameterName(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst) {
+        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        return;
+    }
+    if (index == DModValueParam(kLfoDModSlot)) {
+        CopyFxText(text, "DMod:LFO Freq");
+        return;
+    }
+    CZ4410FxDsp::GetParameterName(index, text);
+}
+
+void CFx020Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+    if (text == nullptr) return;
+    if (index < kFxParamOwnFirst) {
+        if (index == kFxParamDryWet) {
+            FormatBalance(value, text);
+        } else if (index == DModAmountParam(kLfoDModSlot)) {
+            FormatSigned3x1(KnobToLfoFrequencyOffset(LfoDModKnob(value)), text);
+        } else {
+            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        }
+        return;
+    }
+    if (!IsOwn(index)) {
+        text[0] = '\0';
+        return;
+    }
+    const float r = DescriptorValue(Row(index), value);
+    switch (index) {
+        case kDelayTime: FormatTime(KnobToDelayTime(r), text); return;
+        case kWaveform: CopyFxText(text, NormToBool(value) ? "Sine" : "Triangle"); return;
+        case kLfoFreq: Format2x3(KnobToLfoFrequency(r), text); return;
+        case kLfoTimes: FormatInteger(SweepTimesFromNorm(value), text); return;
+        default: FormatDescriptorValue(Row(index), value, text); return;
+    }
+}
+
+void CFx020Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+
+void CFx020Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+    Run<false>(inputs, outputs, frames);
+}
+
+template <bool Accumulate>
+void CFx020Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+    FxCommonState& c = Common();
+    State& st = *m_pState;
+    float* const line = m_pLine;
+    float* inL = inputs[0];
+    float* inR = inputs[1];
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+    float inPeakL = c.inputPeak[0], inPeakR = c.inputPeak[1];
+    float outPeakL = c.outputPeak[0], outPeakR = c.outputPeak[1];
+    // The smoother lanes live in registers; queued events may rewrite their step terms.
+    float s[4], k[4], inc[4];
+    LoadFirstSmoother(s, k, inc);
+    float dry = c.smoothed2[kLaneDry];
+    for (int32_t i = 0; i < frames; ++i) {
+        if (HasDueEvent(i)) {
+            StoreFirstSmoother(s);
+            ApplyDueEvents(i);
+            LoadFirstSmoother(s, k, inc);
+        }
+        const float dryInL = FlushInput(inL[i]);
+        const float dryInR = FlushInput(inR[i]);
+        inL[i] = dryInL;
+        inR[i] = dryInR;
+        for (int lane = 0; lane < 4; ++lane) s[lane] = SmoothStepPlain(s[lane], k[lane], inc[lane]);
+        const float x[2] = {dryInL * s[kLaneInputGain], dryInR * s[kLaneInputGain]};
+        inPeakL = PeakOf(inPeakL, x[0]);
+        inPeakR = PeakOf(inPeakR, x[1]);
+
+        st.lfoPhase += static_cast<uint32_t>(st.lfoIncrement);
+        const uint32_t phase[2] = {st.lfoPhase, st.lfoPhase + static_cast<uint32_t>(st.phaseOffset)};
+        const uint32_t w = st.writeIndex & kLineMask;
+        float y[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            const float tap = st.tap[ch];
+            const float z = FlushDenormal(tap + st.damping[ch] * (st.dampState[ch] - tap));
+            st.dampState[ch] = z;
+            line[w * 2 + ch] =
+                FlushDenormal(Clamp(z * st.feedback[ch] + Clamp(x[ch], -1.0f, 1.0f), -1.0f, kLineLimit));
+            const float t = SweepWave(st.waveform[ch], phase[ch]);
+            const float shape = st.shape[ch];
+            const float m = (shape * t + 1.0f - shape) * t * st.depth[ch] + st.baseDelay[ch];
+            y[ch] = RingReadLinear<FxRingDirection::kDown>(line, 2, static_cast<uint32_t>(ch), w, kLineMask, m);
+            st.tap[ch] = y[ch];
+        }
+
+        dry = SmoothStep(dry, c.coefficient2[kLaneDry], c.increment2[kLaneDry]);
+        const float wet = s[kLaneDryWet];
+        const float yL = (dry * x[0] + wet * y[0]) * s[kLaneOutputGain];
+        const float yR = (dry * x[1] + wet * y[1]) * s[kLaneOutputGain];
+        outPeakL = PeakOf(outPeakL, yL);
+        outPeakR = PeakOf(outPeakR, yR);
+        WriteOutput<Accumulate>(outL[i], FinishFrameSample(yL, s[kLaneBypass], dryInL));
+        WriteOutput<Accumulate>(outR[i], FinishFrameSample(yR, s[kLaneBypass], dryInR));
+        st.writeIndex -= 1u;
+    }
+    StoreFirstSmoother(s);
+    c.smoothed2[kLaneDry] = dry;
+    StorePeaks(inPeakL, inPeakR, outPeakL, outPeakR);
+}
+
+}  // namespace pelm::z4410

@@ -1,0 +1,278 @@
+#include "effects/Fx999Dsp.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "effects/FxDelayRing.h"
+#include "effects/FxDryWetLaw.h"
+#include "effects/FxLfo.h"
+#include "effects/FxParamDescriptor.h"
+#include "engine/ParamQuantise.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+enum EnsembleParam : int32_t { kHighDamp = 32, kStereo, kIntensity };
+constexpr int32_t kLastOwn = kIntensity;
+
+const FxParamDescriptor kParams[CFx999Dsp::kOwnParamCount] = {
+    {"High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, FxDisplayKind::kFrequencyThru},
+    {"Stereo", "", 0.0f, 10.0f, 5.0f, FxDisplayKind::kFormat2x2},
+    {"Intensity", "", 0.0f, 10.0f, 5.0f, FxDisplayKind::kFormat2x2},
+};
+
+bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kLastOwn; }
+const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+
+constexpr int32_t kDampDModSlot = 0;
+constexpr int32_t kIntensityDModSlot = 1;
+constexpr float kDampDModRange = 19980.0f;  // Hz either way
+constexpr float kIntensityDModRange = 10.0f;
+
+constexpr int kLaneDamping = 0;
+constexpr int kLaneDepth = 1;
+constexpr int kLaneStereo = 2;
+constexpr int kLaneCount = 3;
+
+constexpr float kFastHz = 5.2f;
+constexpr float kSlowHz = 0.27f;
+// The three taps start a third of a cycle apart.
+constexpr uint32_t kTapStartPhase[CFx999Dsp::kTapCount] = {0u, 1431655765u, 2863311530u};
+constexpr size_t kRingOffset = 256;  // the ring lies after the state
+// Longest modulation that keeps both interpolation frames of every read inside the ring.
+constexpr float kMaxDepthSamples =
+    static_cast<float>(CFx999Dsp::kRingMask - 1) / (CFx999Dsp::kFastWeight + CFx999Dsp::kSlowWeight);
+
+bool IsDModParamOf(int32_t index, int32_t slot) {
+    return index >= DModSourceParam(slot) && index <= DModValueParam(slot);
+}
+
+}  // namespace
+
+float CFx999Dsp::DepthSamples(float intensity, float rate) {
+    const float depth = (0.125f + 0.375f * intensity) * 0.0128f * rate;
+    return depth > kMaxDepthSamples ? kMaxDepthSamples : depth;
+}
+
+CFx999Dsp::CFx999Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    static_assert(sizeof(State) <= kRingOffset);
+    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    LocateState(GetWorkArea());
+    LoadEnsembleDefaults();
+}
+
+void CFx999Dsp::LocateState(FxWorkArea* area) {
+    if (area == nullptr) {
+        m_pState = nullptr;
+        m_pRing = nullptr;
+        return;
+    }
+    m_pState = EffectMemoryAt<State>(area, 0);
+    m_pRing = EffectMemoryAt<float>(area, kRingOffset);
+}
+
+void CFx999Dsp::LoadEnsembleDefaults() {
+    m_highDamp = 20001.0f;
+    m_stereo = 0.5f;
+    m_intensity = 0.5f;
+}
+
+void CFx999Dsp::AttachWorkArea(FxWorkArea* area) {
+    CZ4410FxDsp::AttachWorkArea(area);
+    LocateState(area);
+    LoadEnsembleDefaults();
+}
+
+// The LFO phases and increments start from their template; the rate sets the increments.
+void CFx999Dsp::InitState() {
+    CZ4410FxDsp::InitState();
+    if (m_pState == nullptr) return;
+    std::memset(m_pState, 0, sizeof(State));
+    for (int k = 0; k < kTapCount; ++k) {
+        m_pState->fastPhase[k] = kTapStartPhase[k];
+        m_pState->slowPhase[k] = kTapStartPhase[k];
+    }
+    LocateState(GetWorkArea());
+    Reset();
+}
+
+// The LFOs and the write index keep running.
+void CFx999Dsp::Reset() {
+    CZ4410FxDsp::Reset();
+    if (m_pState == nullptr) return;
+    std::memset(m_pRing, 0, sizeof(float) * 2 * kRingFrames);
+    m_pState->dampState[0] = m_pState->dampState[1] = 0.0f;
+}
+
+void CFx999Dsp::SetSampleRate(float rate) {
+    CZ4410FxDsp::SetSampleRate(rate);
+    if (m_pState == nullptr) return;
+    const float k = 2147483648.0f / (rate * 0.5f);
+    for (int tap = 0; tap < kTapCount; ++tap) {
+        m_pState->fastIncrement[tap] = static_cast<int32_t>(static_cast<int64_t>(k * kFastHz));
+        m_pState->slowIncrement[tap] = static_cast<int32_t>(static_cast<int64_t>(k * kSlowHz));
+    }
+    UpdateEnsembleHighDamp(0);
+    UpdateEnsembleStereo(0);
+    UpdateEnsembleIntensity(0);
+}
+
+void CFx999Dsp::PushLane(int lane, float target, int32_t sampleOffset) {
+    FxCommonState& c = Common();
+    PushParamEvent(&c.increment2[lane], SmoothIncrement(c.coefficient2[lane], target), sampleOffset);
+}
+
+// 20001 Hz ("Thru ") switches the damping off whatever DMod does.
+void CFx999Dsp::UpdateEnsembleHighDamp(int32_t sampleOffset) {
+    float coefficient = 0.0f;
+    if (m_highDamp <= 20000.0f) {
+        const FxCommonState& c = Common();
+        const float f = DModTarget(m_highDamp, c.dmodAmount[kDampDModSlot], -kDampDModRange, kDampDModRange, 1.0f,
+                                   c.dmodBipolar[kDampDModSlot], 20.0f, 20000.0f);
+        const float exponent = f * -6.2831854f / GetSampleRate();
+        coefficient = static_cast<float>(std::exp(static_cast<double>(exponent)));
+    }
+    PushLane(kLaneDamping, coefficient, sampleOffset);
+}
+
+void CFx999Dsp::UpdateEnsembleIntensity(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    const float i = DModTarget(m_intensity, c.dmodAmount[kIntensityDModSlot], -kIntensityDModRange,
+                               kIntensityDModRange, 0.1f, c.dmodBipolar[kIntensityDModSlot], 0.0f, 1.0f);
+    PushLane(kLaneDepth, DepthSamples(i, GetSampleRate()), sampleOffset);
+}
+
+// Up to a twelfth of a cycle (30 degrees) at Stereo 10.
+void CFx999Dsp::UpdateEnsembleStereo(int32_t sampleOffset) {
+    PushLane(kLaneStereo, m_stereo * m_stereo * (1.0f / 6.0f) * 2147483648.0f, sampleOffset);
+}
+
+float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index > kLastOwn) return value;
+    if (index < kFxParamOwnFirst) {
+        const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        if (m_pState != nullptr) {
+            if (IsDModParamOf(index, kDampDModSlot)) UpdateEnsembleHighDamp(sampleOffset);
+            if (IsDModParamOf(index, kIntensityDModSlot)) UpdateEnsembleIntensity(sampleOffset);
+        }
+        return stored;
+    }
+    m_values[index - kFxParamOwnFirst] = value;
+    const float x = DescriptorValue(Row(index), value);
+    switch (index) {
+        case kHighDamp: m_highDamp = x; break;
+        case kStereo: m_stereo = x * 0.1f; break;
+        case kIntensity: m_intensity = x * 0.1f; break;
+        default: break;
+    }
+    if (m_pState == nullptr) return value;
+    switch (index) {
+        case kHighDamp: UpdateEnsembleHighDamp(sampleOffset); break;
+        case kStereo: UpdateEnsembleStereo(sampleOffset); break;
+        case kIntensity: UpdateEnsembleIntensity(sampleOffset); break;
+        default: break;
+    }
+    return value;
+}
+
+float CFx999Dsp::GetParameter(int32_t index) {
+    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
+    if (index >= kFxParamOwnFirst) return 0.0f;
+    return CZ4410FxDsp::GetParameter(index);
+}
+
+float CFx999Dsp::GetParameterDefault(int32_t index) {
+    if (IsOwn(index)) return DescriptorDefault(Row(index));
+    if (index >= kFxParamOwnFirst) return 0.0f;
+    return CZ4410FxDsp::GetParameterDefault(index);
+}
+
+void CFx999Dsp::GetParameterLabel(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst) {
+        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        return;
+    }
+    if (index == DModAmountParam(kDampDModSlot)) {
+        CopyFxText(text, "Hz");
+        return;
+    }
+    CZ4410FxDsp::GetParameterLabel(index, text);
+}
+
+void CFx999Dsp::GetParameterName(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst) {
+        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        return;
+    }
+    if (index == DModValueParam(kDampDModSlot)) {
+        CopyFxText(text, "DMod:High Damp");
+        return;
+    }
+    if (index == DModValueParam(kIntensityDModSlot)) {
+        CopyFxText(text, "DMod:Intensity");
+        return;
+    }
+    CZ4410FxDsp::GetParameterName(index, text);
+}
+
+void CFx999Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+    if (text == nullptr) return;
+    if (index < kFxParamOwnFirst) {
+        if (index == DModAmountParam(kDampDModSlot)) {
+            FormatFixed3(Lerp(value, -kDampDModRange, kDampDModRange), text);
+        } else if (index == DModAmountParam(kIntensityDModSlot)) {
+            FormatFixed3(Lerp(value, -kIntensityDModRange, kIntensityDModRange), text);
+        } else {
+            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        }
+        return;
+    }
+    if (!IsOwn(index)) {
+        text[0] = '\0';
+        return;
+    }
+    FormatDescriptorValue(Row(index), value, text);
+}
+
+void CFx999Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+
+void CFx999Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+    Run<false>(inputs, outputs, frames);
+}
+
+template <bool Accumulate>
+void CFx999Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+    State& st = *m_pState;
+    float* const ring = m_pRing;
+    const float* lanes = Common().smoothed2;
+    RunCommonFrame<Accumulate>(inputs, outputs, frames, [&](float& l, float& r) {
+        StepSecondSmoother(kLaneCount);
+        const float damping = lanes[kLaneDamping];
+        const float depth = lanes[kLaneDepth];
+        const auto offset = static_cast<uint32_t>(static_cast<int32_t>(lanes[kLaneStereo]));
+        const uint32_t w = st.writeIndex & kRingMask;
+        ring[w * 2] = Clamp(l, -1.0f, 1.0f);
+        ring[w * 2 + 1] = Clamp(r, -1.0f, 1.0f);
+        float tL = 0.0f, tR = 0.0f;
+        for (int k = 0; k < kTapCount; ++k) {
+            st.fastPhase[k] += static_cast<uint32_t>(st.fastIncrement[k]);
+            st.slowPhase[k] += static_cast<uint32_t>(st.slowIncrement[k]);
+            const float dL = (LfoParabolicSine(st.fastPhase[k]) * kFastWeight +
+                              LfoParabolicSine(st.slowPhase[k]) * kSlowWeight) *
+                             depth;
+            const float dR = (LfoParabolicSine(st.fastPhase[k] + offset) * kFastWeight +
+                              LfoParabolicSine(st.slowPhase[k] + offset) * kSlowWeight) *
+                             depth;
+            tL += RingReadLinear<FxRingDirection::kDown>(ring, 2, 0, w, kRingMask, dL);
+            tR += RingReadLinear<FxRingDirection::kDown>(ring, 2, 1, w, kRingMask, dR);
+        }
+        st.dampState[0] = FlushDenormal(tL + (st.dampState[0] - tL) * damping);
+        st.dampState[1] = FlushDenormal(tR + (st.dampState[1] - tR) * damping);
+        l = st.dampState[0];
+        r = st.dampState[1];
+        st.writeIndex -= 1u;
+    });
+}
+
+}  // namespace pelm::z4410
