@@ -1,0 +1,367 @@
+#include "effects/Fx014Dsp.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "effects/FxLfo.h"
+#include "effects/FxParamDescriptor.h"
+#include "engine/DspMath.h"
+#include "engine/ParamQuantise.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+enum Param : int32_t {
+    kPreLpf = 32,
+    kSampleRate,
+    kHighDamp,
+    kResolution,
+    kOutputLevel,
+    kLfoFreq,
+    kLfoDepth,
+};
+
+const FxParamDescriptor kParams[CFx014Dsp::kOwnParamCount] = {
+    {"Pre LPF", "", 0.0f, 1.0f, 1.0f, FxDisplayKind::kOnOff},
+    {"Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f, FxDisplayKind::kCustom},
+    {"High Damp", "Hz", 20.0f, 20001.0f, 4161.0f, FxDisplayKind::kFrequencyThru},
+    {"Resolution", "bit", 4.0f, 24.0f, 24.0f, FxDisplayKind::kCustom},
+    {"Output Level", "", 0.0f, 100.0f, 100.0f, FxDisplayKind::kFormat3x1},
+    {"LFO Freq", "Hz", 1.0f, 230.0f, 10.0f, FxDisplayKind::kCustom},
+    {"LFO Depth", "", 0.0f, 100.0f, 0.0f, FxDisplayKind::kFormat3x1},
+};
+
+bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kLfoDepth; }
+const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+
+// DMod slots, all four with a target.
+enum DModSlot : int { kRateSlot = 0, kLevelSlot = 1, kLfoSlot = 2, kDepthSlot = 3 };
+
+struct DModRow {
+    float min;
+    float max;
+    const char* label;
+    const char* valueName;
+};
+const DModRow kDModRows[kFxDModSlotCount] = {
+    {-48000.0f, 48000.0f, "Hz", "DMod:Sampling Freq"},
+    {-100.0f, 100.0f, "", "DMod:Output Level"},
+    {-115.0f, 115.0f, "Hz", "DMod:LFO Freq"},
+    {0.0f, 100.0f, "", "DMod:Depth"},
+};
+
+int DModSlotOf(int32_t index) { return (index - kFxParamDModFirst) / 4; }
+bool IsDModParam(int32_t index) {
+    return index >= kFxParamDModFirst && index < kFxParamOwnFirst && (index - kFxParamDModFirst) % 4 != 3;
+}
+
+constexpr int32_t kResolutionSteps = 21;
+constexpr int32_t kFewestBits = 4;
+constexpr int32_t kNoReductionBits = 24;
+constexpr float kMinSamplingHz = 1000.0f;
+constexpr float kMaxSamplingHz = 48000.0f;
+constexpr float kTwoPow31 = 2147483648.0f;
+constexpr float kMaxStep = 1073741824.0f;  // 2^30: four of them wrap the accumulator once
+
+// Second-smoother lane of the output level (lane 1 is the dry gain of the split law).
+constexpr int kLaneLevel = 0;
+
+// The top `bits` bits of a 32-bit sample; 24 bits keep all 32.
+int32_t ResolutionMask(int32_t bits) {
+    if (bits >= kNoReductionBits) return -1;
+    return static_cast<int32_t>(~((uint32_t{1} << (32 - bits)) - 1u));
+}
+
+// trunc(v * 2^31), saturating at the 32-bit limits (+1.0 becomes the largest positive value).
+int32_t ToFixed31(float v) {
+    const float scaled = v * kTwoPow31;
+    if (scaled >= kTwoPow31) return INT32_MAX;
+    if (scaled <= -kTwoPow31) return INT32_MIN;
+    return static_cast<int32_t>(scaled);
+}
+
+// Piecewise-linear depth curve: gentle below 0.4, steep above 0.8 (0 -> 0, 1 -> 1).
+float ShapeDepth(float d) {
+    if (d < 0.4f) return d * 0.35714287f;
+    if (d < 0.8f) return d * 0.71428573f - 0.14285715f;
+    return d * 2.857143f - 1.8571428f;
+}
+
+}  // namespace
+
+CFx014Dsp::CFx014Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
+    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    LocateState(GetWorkArea());
+    LoadDecimatorDefaults();
+}
+
+void CFx014Dsp::LocateState(FxWorkArea* area) { m_pState = area != nullptr ? EffectMemoryAt<State>(area, 0) : nullptr; }
+
+void CFx014Dsp::LoadDecimatorDefaults() {
+    m_preLpf = true;
+    m_rateKnobHz = 12000.0f;
+    m_effectiveHz = 12000.0f;
+    m_level = 1.0f;
+    m_lfoHz = KnobToLfoFrequency(10.0f);
+    m_depth = 0.0f;
+    m_highDampHz = 4161.0f;
+}
+
+void CFx014Dsp::AttachWorkArea(FxWorkArea* area) {
+    CZ4410FxDsp::AttachWorkArea(area);
+    LocateState(area);
+    LoadDecimatorDefaults();
+}
+
+void CFx014Dsp::InitState() {
+    CZ4410FxDsp::InitState();
+    if (m_pState == nullptr) return;
+    std::memset(m_pState, 0, sizeof(State));
+    for (float& s : m_pState->maxStep) s = kMaxStep;
+    Reset();
+}
+
+void CFx014Dsp::Reset() {
+    CZ4410FxDsp::Reset();
+    if (m_pState == nullptr) return;
+    State& st = *m_pState;
+    st.heldL = 0.0f;
+    st.heldR = 0.0f;
+    for (Stage& s : st.stage) s = Stage{};
+    st.lfoPhase = 0;
+    st.accumulator = 0;
+}
+
+void CFx014Dsp::SetSampleRate(float rate) {
+    CZ4410FxDsp::SetSampleRate(rate);
+    m_twoPow32OverFs = 4294967296.0f / rate;
+    if (m_pState == nullptr) return;
+    UpdateDryWetDMod(0);
+    UpdateDecimatorRate(0);
+    UpdateDecimatorLfoRate(0);
+    UpdateDecimatorLevel(0);
+    UpdateDecimatorDamp(0);
+}
+
+void CFx014Dsp::UpdateDecimatorRate(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    float fd = DModTarget(m_rateKnobHz, c.dmodAmount[kRateSlot], -48000.0f, 48000.0f, 1.0f, c.dmodBipolar[kRateSlot],
+                          kMinSamplingHz, kMaxSamplingHz);
+    if (fd > c.sampleRate) fd = c.sampleRate;
+    m_effectiveHz = fd;
+    PushParamEvent(&m_pState->baseStep, fd * m_twoPow32OverFs * 0.25f, sampleOffset);
+    UpdateDecimatorPreLpf(sampleOffset);
+}
+
+void CFx014Dsp::UpdateDecimatorPreLpf(int32_t sampleOffset) {
+    float coefficient = 1.0f;
+    if (m_preLpf) {
+        const double open = 1.0 - static_cast<double>(m_effectiveHz) / 48000.0;
+        coefficient = static_cast<float>(1.0 - std::pow(open, 48000.0 / static_cast<double>(GetSampleRate())));
+    }
+    PushParamEvent(&m_pState->preCoefficient, coefficient, sampleOffset);
+}
+
+void CFx014Dsp::UpdateDecimatorLevel(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    const float level =
+        DModTarget(m_level, c.dmodAmount[kLevelSlot], -100.0f, 100.0f, 0.01f, c.dmodBipolar[kLevelSlot], 0.0f, 1.0f);
+    PushSecondLaneTarget(kLaneLevel, level, sampleOffset);
+}
+
+// The offset curve takes the amount's range value, and the bipolar value scales its result.
+void CFx014Dsp::UpdateDecimatorLfoRate(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    const float frequency =
+        Clamp(m_lfoHz + KnobToLfoFrequencyOffset(Lerp(c.dmodAmount[kLfoSlot], -115.0f, 115.0f)) * c.dmodBipolar[kLfoSlot],
+              0.02f, 20.0f);
+    const auto increment = static_cast<int32_t>(static_cast<int64_t>(frequency * m_twoPow32OverFs));
+    PushParamEventInt(&m_pState->lfoIncrement, increment, sampleOffset);
+}
+
+void CFx014Dsp::UpdateDecimatorDepth(int32_t sampleOffset) {
+    const FxCommonState& c = Common();
+    const float d =
+        DModTarget(m_depth, c.dmodAmount[kDepthSlot], 0.0f, 100.0f, 0.01f, c.dmodBipolar[kDepthSlot], 0.0f, 1.0f);
+    PushParamEvent(&m_pState->depthScale, 0.5f * ShapeDepth(d), sampleOffset);
+}
+
+void CFx014Dsp::UpdateDecimatorDamp(int32_t sampleOffset) {
+    float coefficient = 1.0f;
+    if (m_highDampHz <= 20000.0f) {
+        coefficient = static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * static_cast<double>(m_highDampHz) /
+                                                        static_cast<double>(GetSampleRate())));
+    }
+    PushParamEvent(&m_pState->dampL, coefficient, sampleOffset);
+    PushParamEvent(&m_pState->dampR, coefficient, sampleOffset);
+}
+
+float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index > kLfoDepth) return value;
+    if (index < kFxParamOwnFirst) {
+        const float stored = CFxDelayMixDsp::SetParameter(index, value, sampleOffset);
+        if (m_pState == nullptr || !IsDModParam(index)) return stored;
+        switch (DModSlotOf(index)) {
+            case kRateSlot: UpdateDecimatorRate(sampleOffset); break;
+            case kLevelSlot: UpdateDecimatorLevel(sampleOffset); break;
+            case kLfoSlot: UpdateDecimatorLfoRate(sampleOffset); break;
+            default: UpdateDecimatorDepth(sampleOffset); break;
+        }
+        return stored;
+    }
+    m_values[index - kFxParamOwnFirst] = value;
+    if (m_pState == nullptr) return value;
+    const float r = DescriptorValue(Row(index), value);
+    switch (index) {
+        case kPreLpf:
+            m_preLpf = NormToBool(value);
+            UpdateDecimatorPreLpf(sampleOffset);
+            break;
+        case kSampleRate:
+            m_rateKnobHz = r;
+            UpdateDecimatorRate(sampleOffset);
+            break;
+        case kHighDamp:
+            m_highDampHz = r;
+            UpdateDecimatorDamp(sampleOffset);
+            break;
+        case kResolution: {
+            const int32_t mask = ResolutionMask(NormToIndex(value, kResolutionSteps, kFewestBits));
+            PushParamEventInt(&m_pState->maskL, mask, sampleOffset);
+            PushParamEventInt(&m_pState->maskR, mask, sampleOffset);
+            break;
+        }
+        case kOutputLevel:
+            m_level = r * 0.01f;
+            UpdateDecimatorLevel(sampleOffset);
+            break;
+        case kLfoFreq:
+            m_lfoHz = KnobToLfoFrequency(r);
+            UpdateDecimatorLfoRate(sampleOffset);
+            break;
+        default:  // kLfoDepth
+            m_depth = r * 0.01f;
+            UpdateDecimatorDepth(sampleOffset);
+            break;
+    }
+    return value;
+}
+
+float CFx014Dsp::GetParameter(int32_t index) {
+    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
+    if (index >= kFxParamOwnFirst) return 0.0f;
+    return CZ4410FxDsp::GetParameter(index);
+}
+
+float CFx014Dsp::GetParameterDefault(int32_t index) {
+    if (IsOwn(index)) return DescriptorDefault(Row(index));
+    if (index >= kFxParamOwnFirst) return 0.0f;
+    return CZ4410FxDsp::GetParameterDefault(index);
+}
+
+void CFx014Dsp::GetParameterLabel(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst) {
+        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        return;
+    }
+    if (IsDModParam(index) && index == DModAmountParam(DModSlotOf(index))) {
+        CopyFxText(text, kDModRows[DModSlotOf(index)].label);
+        return;
+    }
+    CZ4410FxDsp::GetParameterLabel(index, text);
+}
+
+void CFx014Dsp::GetParameterName(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst) {
+        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        return;
+    }
+    if (IsDModParam(index) && index == DModValueParam(DModSlotOf(index))) {
+        CopyFxText(text, kDModRows[DModSlotOf(index)].valueName);
+        return;
+    }
+    CZ4410FxDsp::GetParameterName(index, text);
+}
+
+void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+    if (text == nullptr) return;
+    if (index < kFxParamOwnFirst) {
+        if (IsDModParam(index) && index == DModAmountParam(DModSlotOf(index))) {
+            const int slot = DModSlotOf(index);
+            const float range = Lerp(value, kDModRows[slot].min, kDModRows[slot].max);
+            FormatFixed3(slot == kLfoSlot ? KnobToLfoFrequencyOffset(range) : range, text);
+            return;
+        }
+        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    if (!IsOwn(index)) {
+        text[0] = '\0';
+        return;
+    }
+    const float r = DescriptorValue(Row(index), value);
+    switch (index) {
+        case kSampleRate:
+            Format2x3(r * 0.001f, text);
+            return;
+        case kResolution:
+            FormatInteger(NormToIndex(value, kResolutionSteps, kFewestBits), text);
+            return;
+        case kLfoFreq:
+            Format2x3(KnobToLfoFrequency(r), text);
+            return;
+        default:
+            FormatDescriptorValue(Row(index), value, text);
+            return;
+    }
+}
+
+void CFx014Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+
+void CFx014Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+    Run<false>(inputs, outputs, frames);
+}
+
+template <bool Accumulate>
+void CFx014Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+    State& st = *m_pState;
+    const float* lane = Common().smoothed2;
+    RunDelayMixFrame<Accumulate>(inputs, outputs, frames, [&](float sL, float sR, float& oL, float& oR) {
+        // LFO and sampling clock: a sample is taken when the accumulator wraps from positive to negative.
+        st.lfoPhase += static_cast<uint32_t>(st.lfoIncrement);
+        const float m = std::fabs(static_cast<float>(static_cast<int32_t>(st.lfoPhase))) * st.depthScale;
+        float step = m + st.baseStep;
+        if (step > st.maxStep[0]) step = st.maxStep[0];
+        const uint32_t before = st.accumulator;
+        st.accumulator = before + (static_cast<uint32_t>(static_cast<int32_t>(step)) << 2);
+        const bool sampleNow = static_cast<float>(static_cast<int32_t>(st.accumulator)) -
+                                   static_cast<float>(static_cast<int32_t>(before)) <=
+                               0.0f;
+        float p = 2.0f * m * kTwoPowMinus31 + st.preCoefficient;
+        if (p > 1.0f) p = 1.0f;
+
+        float yL = Clamp(sL, -1.0f, 1.0f), yR = Clamp(sR, -1.0f, 1.0f);
+        float zL = st.heldL, zR = st.heldR;
+        for (Stage& s : st.stage) {
+            s.preL = FlushDenormal(s.preL + p * (yL - s.preL));
+            s.preR = FlushDenormal(s.preR + p * (yR - s.preR));
+            s.dampL = FlushDenormal(s.dampL + st.dampL * (zL - s.dampL));
+            s.dampR = FlushDenormal(s.dampR + st.dampR * (zR - s.dampR));
+            yL = s.preL;
+            yR = s.preR;
+            zL = s.dampL;
+            zR = s.dampR;
+        }
+        if (sampleNow) {
+            st.heldL = static_cast<float>(ToFixed31(yL) & st.maskL) * kTwoPowMinus31;
+            st.heldR = static_cast<float>(ToFixed31(yR) & st.maskR) * kTwoPowMinus31;
+        }
+        const float level = lane[kLaneLevel];
+        oL = level * zL;
+        oR = level * zR;
+    });
+}
+
+}  // namespace pelm::z4410
