@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 
 #include "FxTestFixture.h"
+#include "FxUnitFixture.h"
 #include "effects/Fx006Dsp.h"
+#include "effects/EffectTypeTable.h"
 #include "effects/FxDspFactory.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
@@ -404,4 +407,18 @@ TEST(Overdrive, NamesDefaultsAndTexts) {
     EXPECT_EQ(dsp->SetParameter(kDriveMode, 0.3f, 0), 0.0f);
     EXPECT_EQ(dsp->SetParameter(kCabinet, 0.5f, 0), 1.0f);
     EXPECT_EQ(dsp->SetParameter(kDrive, 0.3f, 0), 0.3f);
+}
+
+class OverdriveUnit : public FxUnitTest {};
+
+// Chosen in a unit, the type starts from its defaults and drives a sine to both outputs.
+TEST_F(OverdriveUnit, DrivesWithItsDefaults) {
+    unit->SetParameterAt(kFxParamEffectType, StepToNorm(5, kEffectTypeCount, 0), 0);
+    FxRenderer r = Renderer();
+    r.Settle(0.2);
+    const StereoBuffer out = r.Render(Sine(440.0, 0.5f, r.SampleRate(), r.Frames(0.3)));
+    const double level = ToDb(Rms(out.left, out.size() / 2, out.size()));
+    EXPECT_GT(level, -30.0);
+    EXPECT_LT(level, 0.0);
+    EXPECT_NEAR(ToDb(Rms(out.right, out.size() / 2, out.size())), level, 0.01);
 }

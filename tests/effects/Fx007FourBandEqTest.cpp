@@ -6,7 +6,9 @@
 #include <string>
 
 #include "FxTestFixture.h"
+#include "FxUnitFixture.h"
 #include "effects/Fx007Dsp.h"
+#include "effects/EffectTypeTable.h"
 #include "effects/FxDspFactory.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
@@ -333,4 +335,17 @@ TEST(FourBandEq, NamesLabelsDefaultsAndTexts) {
     EXPECT_EQ(dsp->GetParameter(GainParam(2)), 0.25f);
     dsp->SetParameter(50, 0.7f, 0);
     EXPECT_EQ(dsp->GetParameter(50), 0.0f);
+}
+
+class FourBandEqUnit : public FxUnitTest {};
+
+// Chosen in a unit, the type starts from its defaults: every band at 0 dB, no trim.
+TEST_F(FourBandEqUnit, RunsFlatWithItsDefaults) {
+    unit->SetParameterAt(kFxParamEffectType, StepToNorm(6, kEffectTypeCount, 0), 0);
+    FxRenderer r = Renderer();
+    r.Settle(0.2);
+    for (const double hz : {80.0, 1000.0, 16000.0}) {
+        EXPECT_NEAR(r.ToneGainDb(hz, 0.1f, 0.5, 0.2, 0), 0.0, 0.1) << hz;
+        EXPECT_NEAR(r.ToneGainDb(hz, 0.1f, 0.5, 0.2, 1), 0.0, 0.1) << hz;
+    }
 }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "FxTestFixture.h"
+#include "FxUnitFixture.h"
 #include "effects/Fx011Dsp.h"
+#include "effects/EffectTypeTable.h"
 #include "effects/FxDspFactory.h"
 #include "engine/ParamQuantise.h"
 #include "support/AudioMeasure.h"
@@ -260,4 +263,16 @@ TEST(Exciter, NamesLabelsDefaultsAndTexts) {
     EXPECT_EQ(Display(*dsp, DModAmountParam(0), 0.0f), "-100.000");
     EXPECT_EQ(Display(*dsp, DModAmountParam(3), 1.0f), "+100.0");
     EXPECT_EQ(Label(*dsp, DModAmountParam(2)), "");
+}
+
+class ExciterUnit : public FxUnitTest {};
+
+// Chosen in a unit, the type starts from its defaults: blend +50 lifts the band around the
+// emphatic point and leaves low frequencies alone; depth 0 adds no enhancer.
+TEST_F(ExciterUnit, EmphasisesWithItsDefaults) {
+    unit->SetParameterAt(kFxParamEffectType, StepToNorm(7, kEffectTypeCount, 0), 0);
+    FxRenderer r = Renderer();
+    r.Settle(0.2);
+    EXPECT_NEAR(r.ToneGainDb(100.0, 0.1f), 0.0, 0.1);
+    EXPECT_GT(r.ToneGainDb(5000.0, 0.1f), 6.0);
 }
