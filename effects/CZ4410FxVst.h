@@ -56,7 +56,6 @@ public:
     void OnBlockSizeChanged() override;
     void OnSuspend() override;
     void OnResume() override;
-    void ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t sampleOffset) override;
     uint32_t GetFileId() override { return kFileId; }
     bool AcceptsFileId(uint32_t id) override { return id == kFileId || id == kOtherFileId; }
     int32_t GetFileAccessState() override { return 0; }
@@ -82,6 +81,14 @@ public:
     const FxGlobalBlock& GetGlobalBlock() const { return m_bank.global; }
     // Clearing the held notes sends no gate value (the MIDI road of the dynamic modulation).
     void ResetHeldNotes();
+
+    // --- dynamic modulation ---
+    // Writes the value of DMod source 1..12 into every slot (dry/wet and DMod0-3) that
+    // listens to it, at once, into the DSP and the edit buffer.
+    void SetDModSourceValue(int32_t source, float value);
+    // Short name of source 0..8; for 9..12 the name of the controller assigned to CC1..CC4
+    // (at most 23 characters). Any other source leaves text untouched.
+    void GetDModSourceName(int32_t source, char* text);
 
     // Editor-facing state.
     FxEditorPort* GetEditorPort() const { return m_pEditor.get(); }
@@ -120,8 +127,20 @@ protected:
     void NotifyProgramChanged() override;
 
     // Re-sends the stored controller values, channel pressure and pitch bend as DMod source
-    // values after a change of type (the MIDI road of the dynamic modulation fills it in).
-    virtual void ResendDModSources() {}
+    // values after a change of type; note states are not re-sent.
+    virtual void ResendDModSources();
+
+    // MIDI handlers of the dynamic-modulation sources.
+    void OnNoteOn(uint8_t key, uint8_t velocity) override;
+    void OnNoteOff(uint8_t key, uint8_t velocity) override;
+    void OnControlChange(uint8_t controller, uint8_t value) override;
+    void OnAllSoundOff() override { ResetHeldNotes(); }
+    void OnResetAllControllers() override;
+    void OnAllNotesOff() override { ResetHeldNotes(); }
+    void OnProgramChange(uint8_t program) override { SelectProgram(program); }
+    void OnChannelPressure(uint8_t pressure) override;
+    void OnPitchBend(uint8_t lsb, uint8_t msb) override;
+    bool IsMidiBlocked(uint8_t status) override;
 
 private:
     bool CreateDsps();
@@ -132,6 +151,11 @@ private:
     void RunBlock(float** inputs, float** outputs, int32_t frames);
     void RunDsp(CZ4410FxDsp* dsp, bool accumulate, float** inputs, float** outputs, int32_t frames);
     void StoreParameter(int32_t index, float value);
+    // Sends a controller's value to the source of the first DMod controller setting that
+    // holds it, if any.
+    void SendControllerSource(int32_t controller, int32_t value);
+    // Source value of a controller value under DMod controller setting 0..3's polarity.
+    float ControllerSourceValue(int32_t setting, int32_t value) const;
     bool ApplyProgramChunk(const uint8_t* data, int32_t size);
     bool ApplyBankChunk(const uint8_t* data, int32_t size);
     FxEditorPort& Editor();

@@ -70,8 +70,33 @@ public:
     virtual void OnResume() = 0;
     virtual void OnBeforeResume() {}
 
-    // MIDI for the dynamic-modulation sources.
-    virtual void ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t sampleOffset) = 0;
+    // MIDI road (the unit listens for its dynamic-modulation sources). ReceiveMidi masks the
+    // data bytes to 7 bits, drops what IsMidiBlocked refuses and dispatches by status; the
+    // channel is not examined. The handlers do nothing here; the product overrides the ones
+    // it needs.
+    virtual void ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t sampleOffset);
+    virtual void DispatchMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t sampleOffset);
+    virtual void OnNoteOn(uint8_t /*key*/, uint8_t /*velocity*/) {}
+    virtual void OnNoteOff(uint8_t /*key*/, uint8_t /*velocity*/) {}
+    virtual void DispatchControlChange(uint8_t controller, uint8_t value);
+    virtual void OnControlChange(uint8_t /*controller*/, uint8_t /*value*/) {}
+    virtual void OnDataEntry(uint8_t /*value*/) {}
+    virtual void OnNrpnMsb(uint8_t /*value*/) {}
+    virtual void OnNrpnLsb(uint8_t /*value*/) {}
+    virtual void OnRpnMsb(uint8_t /*value*/) {}
+    virtual void OnRpnLsb(uint8_t /*value*/) {}
+    virtual void OnAllSoundOff() {}
+    virtual void OnResetAllControllers() {}
+    virtual void OnLocalControl(uint8_t /*value*/) {}
+    virtual void OnAllNotesOff() {}
+    virtual void OnOmniOn() {}
+    virtual void OnOmniOff() {}
+    virtual void OnMonoOn(uint8_t /*channels*/) {}
+    virtual void OnPolyOn() {}
+    virtual void OnProgramChange(uint8_t /*program*/) {}
+    virtual void OnChannelPressure(uint8_t /*pressure*/) {}
+    virtual void OnPitchBend(uint8_t /*lsb*/, uint8_t /*msb*/) {}
+    virtual bool IsMidiBlocked(uint8_t /*status*/) { return false; }
 
     virtual uint32_t GetFileId() = 0;
     virtual bool AcceptsFileId(uint32_t id) = 0;

@@ -49,6 +49,7 @@ CZ4410FxVst::CZ4410FxVst(audioMasterCallback audioMaster, FxEditorFactory editor
     for (FxProgramRecord& p : m_bank.programs) p = MakeFxProgramTemplate();
     m_editBuffer = m_bank.programs[0];
     m_midiChannel = -1;
+    OnResetAllControllers();  // bipolar controller sources rest at their centre
 
     if (!CreateDsps()) return;
 

@@ -1,14 +1,10 @@
-// The unit's global settings (stored in the bank's global block) and its MIDI
-// entry for the dynamic-modulation sources.
+// The unit's global settings, stored in the bank's global block: the controllers
+// of the four controller sources and the receive switches.
 
 #include "effects/CZ4410FxVst.h"
+#include "effects/FxDModSources.h"
 
 namespace pelm::z4410 {
-
-namespace {
-constexpr int32_t kNoController = 127;
-constexpr uint8_t kBipolarBit = 0x80;
-}  // namespace
 
 int32_t CZ4410FxVst::GetGlobalSetting(int32_t index) {
     const FxGlobalBlock& g = m_bank.global;
@@ -29,9 +25,9 @@ void CZ4410FxVst::SetGlobalSetting(int32_t index, int32_t value, bool flag) {
         // One controller drives one source: another setting holding it becomes "none".
         const int32_t controller = value & 0x7F;
         for (int32_t other = 0; other < 4; ++other) {
-            if (other == index || controller == kNoController) continue;
+            if (other == index || controller == kFxNoDModController) continue;
             if ((g.dmodController[other] & 0x7F) == controller) {
-                SetGlobalSetting(other, kNoController | (g.dmodController[other] & kBipolarBit), flag);
+                SetGlobalSetting(other, kFxNoDModController | (g.dmodController[other] & kFxDModBipolarBit), flag);
             }
         }
         g.dmodController[index] = static_cast<uint8_t>(value);
@@ -49,16 +45,6 @@ void CZ4410FxVst::SetGlobalSetting(int32_t index, int32_t value, bool flag) {
         Editor().OnGlobalSettingChanged(8, 1);
         Editor().SetPanelControlsFlag();
     }
-}
-
-void CZ4410FxVst::ResetHeldNotes() {
-    for (uint8_t& v : m_heldVelocities) v = 0;
-    m_heldNoteCount = 0;
-}
-
-void CZ4410FxVst::ReceiveMidi(uint8_t, uint8_t, uint8_t, int32_t) {
-    // The dynamic-modulation sources are driven by the MIDI road of the unit (notes, gates,
-    // controllers, pressure, bend); until it is in place MIDI changes nothing here.
 }
 
 }  // namespace pelm::z4410

@@ -1,5 +1,6 @@
 #include "plugin/GlobalSettingsTables.h"
 
+#include "effects/FxDModControllerNames.h"
 #include "engine/ParamQuantise.h"
 #include "plugin/ValueText.h"
 
@@ -7,49 +8,31 @@ namespace pelm::z4410 {
 
 namespace {
 
-struct NamedController {
-    int number;
-    const char* longName;   // after "CCnn:"
-    const char* shortName;  // nullptr: the long name
-};
-
-constexpr NamedController kNamedControllers[] = {
-    {0, "Bank Select", nullptr},      {1, "Modulation", nullptr},       {2, "Breath", nullptr},
-    {4, "Foot Ctrl", nullptr},        {5, "Porta Time", nullptr},       {6, "Data Entry", nullptr},
-    {7, "Volume", nullptr},           {10, "Pan", nullptr},             {11, "Expression", nullptr},
-    {12, "FX 1 Ctrl", nullptr},       {13, "FX 2 Ctrl", nullptr},       {64, "Damper Pedal", "Damper"},
-    {65, "Porta Switch", "Porta SW"}, {66, "Sostenuto Pedal", "Sostenuto"}, {67, "Soft Pedal", "Soft"},
-    {91, "FX 1 Depth", nullptr},      {92, "FX 2 Depth", nullptr},      {93, "FX 3 Depth", nullptr},
-    {94, "FX 4 Depth", nullptr},      {95, "FX 5 Depth", nullptr},
-};
+// Short names of the pedals; other named controllers keep the name after the colon.
+constexpr const char* PedalShortName(int controller) {
+    switch (controller) {
+        case 64: return "Damper";
+        case 65: return "Porta SW";
+        case 66: return "Sostenuto";
+        case 67: return "Soft";
+        default: return nullptr;
+    }
+}
 
 constexpr void Append(std::array<char, 32>& row, int& length, const char* text) {
     for (int i = 0; text[i] != '\0' && length < 31; ++i) row[length++] = text[i];
 }
 
-// "CC" and the number right-aligned in two places ("CC 7", "CC64", "CC100").
-constexpr void AppendNumberedName(std::array<char, 32>& row, int& length, int controller) {
-    Append(row, length, "CC");
-    if (controller >= 100) row[length++] = static_cast<char>('0' + controller / 100);
-    row[length++] = controller >= 10 ? static_cast<char>('0' + controller / 10 % 10) : ' ';
-    row[length++] = static_cast<char>('0' + controller % 10);
-}
-
+// Long rows are the shared controller rows ("CC 7:Volume", "CC31", "CC100").
 constexpr ControlChangeNameRows MakeControlChangeNames(bool shortNames) {
     ControlChangeNameRows rows{};
     for (int c = 0; c < 127; ++c) {
-        int length = 0;
-        const NamedController* named = nullptr;
-        for (const NamedController& entry : kNamedControllers)
-            if (entry.number == c) named = &entry;
-        if (named == nullptr) {
-            AppendNumberedName(rows[c], length, c);
-        } else if (shortNames) {
-            Append(rows[c], length, named->shortName != nullptr ? named->shortName : named->longName);
+        const char* shortName = PedalShortName(c) != nullptr ? PedalShortName(c) : NamedControllerName(c);
+        if (shortNames && shortName != nullptr) {
+            int length = 0;
+            Append(rows[c], length, shortName);
         } else {
-            AppendNumberedName(rows[c], length, c);
-            Append(rows[c], length, ":");
-            Append(rows[c], length, named->longName);
+            rows[c] = MakeControllerNameRow(c);
         }
     }
     int length = 0;
