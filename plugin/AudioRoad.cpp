@@ -35,17 +35,7 @@ void CZ4410Vst::processReplacing(float** inputs, float** outputs, VstInt32 frame
   }
   SuspendEditorRefreshThread(m_pEditorPort);
   ProcessReplacingBody(inputs, outputs, n);
-  for (int k = 0; k < kFxUnitCount && k < static_cast<int>(m_units.size()); ++k) {
-    if (!m_bUnitCreated[k]) continue;
-    if (m_nUnitResetCountdown[k] > 0) {
-      m_nUnitResetCountdown[k] -= n;
-      if (m_nUnitResetCountdown[k] <= 0) {
-        m_nUnitResetCountdown[k] = -1;
-        m_units[k]->ResetCurrentDsp();
-      }
-    }
-    if (m_bUnitRunning[k] && n > 0) m_units[k]->ProcessInPlace(outputs, n);
-  }
+  ProcessFxUnits(outputs, n);
   ResumeEditorRefreshThread(m_pEditorPort);
 }
 
@@ -91,7 +81,7 @@ VstInt32 CZ4410Vst::processEvents(VstEvents* events) {
 
 void CZ4410Vst::suspend() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  for (auto& unit : m_units) unit->OnSuspend();
+  SuspendFxUnits();
   SuspendEngine();
 }
 
@@ -103,7 +93,7 @@ void CZ4410Vst::SuspendEngine() {
 void CZ4410Vst::resume() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& unit : m_units) unit->Resume();
+    ResumeFxUnits();
     if (m_pEngine) m_pEngine->Start();
     ApplyEditBuffer();
   }
@@ -135,7 +125,7 @@ void CZ4410Vst::setSampleRate(float rate) {
 
 void CZ4410Vst::ApplySampleRate(float rate) {
   if (m_pEngine) m_pEngine->SetSampleRate(sampleRate);
-  for (auto& unit : m_units) unit->OnSampleRateChanged(rate);
+  SetFxUnitsSampleRate(rate);
   if (m_pAuditionPlayer) m_pAuditionPlayer->SetSampleRate(rate);
   ApplyEditBuffer();
 }

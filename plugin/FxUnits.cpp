@@ -1,11 +1,13 @@
-// The two embedded effect units: creation, program hand-over in both
-// directions and the road of a unit parameter change.
+// The two embedded effect units: the production units, the road of a unit
+// parameter change, program hand-over in both directions, the bypass switch
+// with its reset countdown, and the units' steps of the audio road. Everything
+// here runs with the plug-in mutex held.
 
 #include <cstring>
-#include <string>
+#include <memory>
 
-#include "platform/SpecialFolders.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/EmbeddedFxUnit.h"
+#include "plugin/HalvoVst.h"
 
 namespace pelm::z4410 {
 
@@ -13,36 +15,14 @@ namespace {
 
 constexpr int kFxParamOffset = 40;  // parameters inside a unit program record
 constexpr int kFxSlotParam = 13;    // the slot position the unit panels read
+constexpr int kFxOnOffParam = 0;    // 0.0 on, 1.0 bypassed
+constexpr int32_t kBypassResetMs = 20;
 
 float* RecordParams(void* record) {
   return reinterpret_cast<float*>(static_cast<uint8_t*>(record) + kFxParamOffset);
 }
 
-std::string StartupBankPath(const char* product) {
-  const std::string common = platform::SpecialFolder(platform::SpecialFolderKind::CommonAppData);
-  if (common.empty()) return {};
-  return common + "/PELM/" + product + "/Effects/Ostrel.fxb";
-}
-
 }  // namespace
-
-bool CZ4410Vst::CreateFxUnits() {
-  m_units.clear();
-  m_unitEffects.clear();
-  for (int32_t k = 0; k < kFxUnitCount; ++k) {
-    std::unique_ptr<FxUnitPort> unit = CreateFxUnit(k);
-    if (!unit || !unit->GetAEffect()) return false;  // the plug-in needs both slots
-    AEffect* effect = unit->GetAEffect();
-    effect->resvd1 = reinterpret_cast<VstIntPtr>(this);
-    m_unitEffects.push_back(effect);
-    m_units.push_back(std::move(unit));
-    const std::string bank = StartupBankPath(GetPluginName());
-    if (!bank.empty()) m_units.back()->LoadFxFile(bank.c_str(), false);
-    m_bUnitRunning[k] = true;
-    m_bUnitCreated[k] = true;
-  }
-  return true;
-}
 
 void CZ4410Vst::CaptureFxPrograms() {
   for (int32_t k = 0; k < static_cast<int32_t>(m_units.size()); ++k) m_units[k]->GetProgramRecord(GetFxProgramRecord(k));
@@ -55,24 +35,26 @@ void CZ4410Vst::LoadFxProgramsIntoUnits() {
     std::memcpy(RecordParams(record) + kFxSlotParam, &slot, sizeof slot);
     m_units[k]->SetProgramRecord(record);
     float onOff;
-    std::memcpy(&onOff, RecordParams(record), sizeof onOff);
+    std::memcpy(&onOff, RecordParams(record) + kFxOnOffParam, sizeof onOff);
     m_bUnitRunning[k] = onOff == 0.0f;
+    // A program that switches the unit on cancels a pending reset, as the switch does.
+    if (m_bUnitRunning[k]) m_nUnitResetCountdown[k] = -1;
   }
 }
 
-void CZ4410Vst::SetFxUnitParameter(int32_t unitNumber, int32_t index, float value) {
+bool CZ4410Vst::SetFxUnitParameter(int32_t unitNumber, int32_t index, float value) {
+  const bool fromHost = m_bParamFromHost;
+  m_bParamFromHost = false;
   FxUnitPort* unit = GetFxUnit(unitNumber - 1);
-  if (!unit || index < 0 || index >= kFxUnitParamCount) {
-    m_bParamFromHost = false;
-    return;
-  }
+  if (!unit || index < 0 || index >= kFxUnitParamCount) return false;
   const int32_t k = unitNumber - 1;
   const float stored = unit->SetParameterAt(index, value, 0);
   std::memcpy(RecordParams(GetFxProgramRecord(k)) + index, &stored, sizeof stored);
-  if (index == 0) {
+  if (index == kFxOnOffParam) {
     if (static_cast<int32_t>(value) != 0) {
       // Stop processing now; clear the DSP after 20 ms (a multiple of 16 samples).
-      m_nUnitResetCountdown[k] = (static_cast<int32_t>(sampleRate) * 20 / 1000) & ~15;
+      const auto rate = static_cast<int32_t>(unit->GetSampleRate());
+      m_nUnitResetCountdown[k] = (rate * kBypassResetMs / 1000) & ~15;
       unit->ClearCurrentPeaks();
       m_bUnitRunning[k] = false;
     } else {
@@ -80,8 +62,41 @@ void CZ4410Vst::SetFxUnitParameter(int32_t unitNumber, int32_t index, float valu
       m_bUnitRunning[k] = true;
     }
   }
-  if (!m_bParamFromHost) setParameterAutomated((unitNumber == 1 ? 96 : 160) + index, value);
-  m_bParamFromHost = false;
+  return !fromHost;
+}
+
+void CZ4410Vst::ProcessFxUnits(float** outputs, VstInt32 frames) {
+  for (int32_t k = 0; k < kFxUnitCount && k < static_cast<int32_t>(m_units.size()); ++k) {
+    if (!m_bUnitCreated[k]) continue;
+    if (m_nUnitResetCountdown[k] > 0) {
+      m_nUnitResetCountdown[k] -= frames;
+      if (m_nUnitResetCountdown[k] <= 0) {
+        m_nUnitResetCountdown[k] = -1;
+        m_units[k]->ResetCurrentDsp();
+      }
+    }
+    if (m_bUnitRunning[k] && frames > 0) m_units[k]->ProcessInPlace(outputs, frames);
+  }
+}
+
+void CZ4410Vst::SuspendFxUnits() {
+  for (auto& unit : m_units) unit->OnSuspend();
+}
+
+void CZ4410Vst::ResumeFxUnits() {
+  for (auto& unit : m_units) unit->Resume();
+}
+
+void CZ4410Vst::SetFxUnitsSampleRate(float rate) {
+  for (auto& unit : m_units) unit->OnSampleRateChanged(rate);
 }
 
 }  // namespace pelm::z4410
+
+namespace pelm::z4410::halvo {
+
+std::unique_ptr<FxUnitPort> CHalvoVst::CreateFxUnit(int32_t) {
+  return CreateEmbeddedFxUnit(&CZ4410Vst::FxUnitHostCallback, &m_mutex);
+}
+
+}  // namespace pelm::z4410::halvo

@@ -6,7 +6,6 @@
 
 #include "engine/JackIds.h"
 #include "plugin/HeadlessEditor.h"
-#include "plugin/StubFxUnit.h"
 
 namespace pelm::z4410::halvo {
 
@@ -35,10 +34,6 @@ void CHalvoVst::ConfigureAEffect() {
   canProcessReplacing();
   programsAreChunks();
   isSynth();
-}
-
-std::unique_ptr<FxUnitPort> CHalvoVst::CreateFxUnit(int32_t) {
-  return std::unique_ptr<FxUnitPort>(new (std::nothrow) StubFxUnit);
 }
 
 std::unique_ptr<SoundLibraryPort> CHalvoVst::CreateSoundDatasource() {

@@ -1,6 +1,6 @@
 #pragma once
 // An effect unit that keeps its 64 parameters and passes audio through
-// unchanged; it fills both effect slots until the effect unit object exists.
+// unchanged: a light stand-in for the real unit in tests of the plug-in core.
 
 #include <cstring>
 
@@ -17,7 +17,8 @@ class StubFxUnit : public FxUnitPort {
   bool LoadFxFile(const char*, bool) override { return false; }
   void Resume() override {}
   void OnSuspend() override {}
-  void OnSampleRateChanged(float) override {}
+  void OnSampleRateChanged(float rate) override { m_sampleRate = rate; }
+  float GetSampleRate() const override { return m_sampleRate; }
   void ProcessInPlace(float**, int32_t) override {}
   void ReceiveMidi(uint8_t, uint8_t, uint8_t, int32_t) override {}
   void ResetHeldNotes() override {}
@@ -32,6 +33,7 @@ class StubFxUnit : public FxUnitPort {
   void GetParameterLabel(int32_t, char* text) override { text[0] = 0; }
   void SetGlobalSetting(int32_t index, int32_t value, bool) override;
   int32_t GetGlobalSetting(int32_t index) override;
+  void SetDModSourceMenuText(int32_t, const char*) override {}
 
  private:
   float* Params() { return reinterpret_cast<float*>(m_program + 40); }
@@ -39,6 +41,7 @@ class StubFxUnit : public FxUnitPort {
   AEffect m_effect;
   alignas(4) unsigned char m_program[kFxProgramRecordSize];
   int32_t m_globals[9] = {1, 2, 0x90, 0x91, 1, 1, 1, 0, 0};
+  float m_sampleRate = 44100.0f;
 };
 
 }  // namespace pelm::z4410

@@ -6,6 +6,7 @@
 // parameters.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -135,17 +136,36 @@ class CZ4410Vst : public AudioEffectX,
   int32_t GetNrpnMsb() const { return m_nNrpnMsb; }
   int32_t GetNrpnLsb() const { return m_nNrpnLsb; }
 
-  // Effect units (FxUnits.cpp).
+  // --- Effect units (FxHosting.cpp: creation and the units' host; FxUnits.cpp:
+  // parameter road, programs and the per-block steps). Units are numbered 1 and 2;
+  // vector indexes are 0 and 1.
   virtual bool CreateFxUnits();
   virtual std::unique_ptr<FxUnitPort> CreateFxUnit(int32_t index) = 0;
   FxUnitPort* GetFxUnit(int32_t index) const {
     return index >= 0 && index < static_cast<int32_t>(m_units.size()) ? m_units[index].get() : nullptr;
   }
+  // The effect unit object of slot 0 or 1, for the editors; std::out_of_range
+  // unless that slot exists, null when a stand-in fills it.
+  CZ4410FxVst* GetFxUnitObject(int32_t index) const;
   bool IsFxUnitRunning(int32_t index) const { return m_bUnitRunning[index & 1]; }
+  int32_t GetFxUnitResetCountdown(int32_t index) const { return m_nUnitResetCountdown[index & 1]; }
+  bool IsFxValueDisplaySuppressed() const { return m_bFxValueDisplaySuppressed.load(); }
   virtual void* GetFxProgramRecord(int32_t unit) = 0;
   void CaptureFxPrograms();
-  void SetFxUnitParameter(int32_t unitNumber, int32_t index, float value);
+  // Steps 1-3 and 5 of a unit parameter change, with the plug-in mutex held. True
+  // when the change came from the unit itself and is still to be re-automated to
+  // the host, which the caller does after releasing the mutex.
+  bool SetFxUnitParameter(int32_t unitNumber, int32_t index, float value);
   void LoadFxProgramsIntoUnits();
+  void NotifyEditorFxParam(int32_t unitNumber, int32_t index);
+  VstIntPtr FxHostVendorCommand(void* unitObject, VstInt32 command, VstIntPtr value, void* ptr, float option);
+  // The host callback of both units; the synthesizer is the AEffect's first reserved field.
+  static VstIntPtr FxUnitHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                      float option);
+  // 96 + index for unit 1, 160 + index for unit 2.
+  static VstInt32 GetFxHostParamIndex(int32_t unitNumber, int32_t index) {
+    return (unitNumber == 1 ? 96 : 160) + index;
+  }
 
   // Library interfaces.
   SoundLibraryPort* GetSoundDatasource() override { return m_pSoundDatasource.get(); }
@@ -176,6 +196,11 @@ class CZ4410Vst : public AudioEffectX,
   virtual int32_t GetBankCurrentProgram() const { return -1; }
   virtual void SaveCompareBuffer() {}
   virtual bool LoadFxFile(const char* /*path*/, bool /*isProgram*/) { return false; }
+  // Effect-unit steps of the audio road (FxUnits.cpp), with the plug-in mutex held.
+  void ProcessFxUnits(float** outputs, VstInt32 frames);
+  void SuspendFxUnits();
+  void ResumeFxUnits();
+  void SetFxUnitsSampleRate(float rate);
 
   // MIDI state.
   int32_t m_nNrpnMsb = 255;
@@ -213,13 +238,17 @@ class CZ4410Vst : public AudioEffectX,
   bool m_bParamFromHost = false;
   bool m_bUnitRunning[kFxUnitCount] = {false, false};
   bool m_bUnitCreated[kFxUnitCount] = {false, false};
-  bool m_bFxValueDisplaySuppressed = false;
+  std::atomic<bool> m_bFxValueDisplaySuppressed{false};  // vendor command 2, read by unit automation
   std::unique_ptr<SoundLibraryPort> m_pSoundDatasource;
   std::unique_ptr<AuditionPort> m_pAuditionPlayer;
   uint32_t m_nSetChunkTime = 0;
 
  private:
   void DetectHost();
+  // Unit number (1 or 2) of a unit's AEffect; 0 for one that is not a unit here.
+  int32_t FxUnitNumberOf(const AEffect* effect) const;
+  // audioMasterAutomate from a unit's editor (no mutex held).
+  void AutomateFromFxUnit(int32_t unitNumber, int32_t index, float value);
 
   EditorPort* m_pEditorPort = nullptr;
   bool m_bSharedResourcesHeld = false;

@@ -1,12 +1,16 @@
 #pragma once
 // What the synthesizer calls on each of its two embedded effect units. The
-// effect unit object implements it; until then a stub unit fills both slots.
+// real unit is reached through an adapter (EmbeddedFxUnit); tests put the stub
+// unit in its place. The synthesizer calls every operation that changes a
+// unit with its own mutex held.
 
 #include <cstdint>
 
 struct AEffect;
 
 namespace pelm::z4410 {
+
+class CZ4410FxVst;
 
 inline constexpr int kFxUnitParamCount = 64;
 inline constexpr int kFxProgramRecordSize = 296;
@@ -17,11 +21,15 @@ class FxUnitPort {
 
   // The unit's own AEffect (its first reserved field carries the synthesizer).
   virtual AEffect* GetAEffect() = 0;
+  // The effect unit object behind the port, for the editors; null for a stand-in.
+  virtual CZ4410FxVst* GetEffectUnit() { return nullptr; }
 
   virtual bool LoadFxFile(const char* path, bool isProgram) = 0;
+  // The unit's resume, with its own pre-roll of silence.
   virtual void Resume() = 0;
   virtual void OnSuspend() = 0;
   virtual void OnSampleRateChanged(float rate) = 0;
+  virtual float GetSampleRate() const = 0;
   // Processes the two channels in place.
   virtual void ProcessInPlace(float** channels, int32_t frames) = 0;
   virtual void ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset) = 0;
@@ -40,6 +48,8 @@ class FxUnitPort {
   virtual void GetParameterLabel(int32_t index, char* text) = 0;
   virtual void SetGlobalSetting(int32_t index, int32_t value, bool notify) = 0;
   virtual int32_t GetGlobalSetting(int32_t index) = 0;
+  // Renames item 9 + slot of the unit editor's DMod source menu.
+  virtual void SetDModSourceMenuText(int32_t slot, const char* text) = 0;
 };
 
 }  // namespace pelm::z4410

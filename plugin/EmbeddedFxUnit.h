@@ -1,0 +1,19 @@
+#pragma once
+// The synthesizer's view of a real effect unit (CZ4410FxVst): the unit itself
+// cannot implement the plug-in's port, since the plug-in sits above it.
+
+#include <memory>
+#include <mutex>
+
+#include "platform/vst2/vst2_abi.h"
+#include "plugin/ports/FxUnitPort.h"
+
+namespace pelm::z4410 {
+
+// Creates and initialises a unit on the given host callback (CreateFxUnit) and
+// makes ownerLock the lock of the unit's own entry points, so the unit's editor
+// and the synthesizer's direct calls are serialised by one mutex. Null when the
+// unit cannot be made.
+std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, std::mutex* ownerLock);
+
+}  // namespace pelm::z4410
