@@ -1,0 +1,97 @@
+#include "effects/Fx998Dsp.h"
+
+#include "engine/ParamQuantise.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+enum Param : int32_t { kDistType = 32, kDistDrive, kDistTone, kDistMix };
+
+const char* const kParamNames[CFx998Dsp::kOwnParamCount] = {"Dist Type", "Dist Drive", "Dist Tone", "Dist Mix"};
+const float kParamDefaults[CFx998Dsp::kOwnParamCount] = {0.0f, 0.5f, 0.5f, 0.5f};
+const char* const kTypeNames[3] = {"Brennix", "Soft Clip", "Hard Clip"};
+
+bool IsOwn(int32_t index) { return index >= kDistType && index <= kDistMix; }
+
+}  // namespace
+
+CFx998Dsp::CFx998Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = kParamDefaults[k];
+}
+
+void CFx998Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+
+void CFx998Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+    Run<false>(inputs, outputs, frames);
+}
+
+// Own values reach the engine at once; their sample offset is not used.
+float CFx998Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index < kFxParamOwnFirst) return CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+    if (!IsOwn(index)) return value;
+    m_engine.SetParameter(index - kFxParamOwnFirst, value);
+    m_values[index - kFxParamOwnFirst] = value;
+    return value;
+}
+
+float CFx998Dsp::GetParameter(int32_t index) {
+    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
+    if (index >= kFxParamOwnFirst) return 0.0f;
+    return CZ4410FxDsp::GetParameter(index);
+}
+
+float CFx998Dsp::GetParameterDefault(int32_t index) {
+    if (IsOwn(index)) return kParamDefaults[index - kFxParamOwnFirst];
+    if (index >= kFxParamOwnFirst) return 0.0f;
+    return CZ4410FxDsp::GetParameterDefault(index);
+}
+
+void CFx998Dsp::GetParameterLabel(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst) {
+        CopyFxText(text, "");
+        return;
+    }
+    CZ4410FxDsp::GetParameterLabel(index, text);
+}
+
+void CFx998Dsp::GetParameterName(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst) {
+        CopyFxText(text, IsOwn(index) ? kParamNames[index - kFxParamOwnFirst] : "");
+        return;
+    }
+    CZ4410FxDsp::GetParameterName(index, text);
+}
+
+// Drive, tone and mix show the value asked for, so a host's text of any value is right.
+void CFx998Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+    if (text == nullptr) return;
+    if (index < kFxParamOwnFirst) {
+        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        return;
+    }
+    if (index == kDistType) {
+        CopyFxText(text, kTypeNames[NormToStep(value, 3, 0)]);
+    } else if (IsOwn(index)) {
+        FormatFixed3(value, text);
+    } else {
+        text[0] = '\0';
+    }
+}
+
+void CFx998Dsp::SetSampleRate(float rate) {
+    CZ4410FxDsp::SetSampleRate(rate);
+    m_engine.SetSampleRate(rate);
+}
+
+void CFx998Dsp::Reset() {
+    CZ4410FxDsp::Reset();
+    m_engine.Reset();
+}
+
+void CFx998Dsp::InitState() {
+    CZ4410FxDsp::InitState();
+    Reset();
+}
+
+}  // namespace pelm::z4410
