@@ -1,6 +1,8 @@
 // Patch cables on the edit buffer's cable list: packed from entry 0 and ended
 // by the first entry whose first jack is 0xFF. A jack carries at most one cable.
 
+#include <cstring>
+
 #include "engine/JackIds.h"
 #include "plugin/HalvoVst.h"
 
@@ -10,8 +12,25 @@ namespace {
 
 constexpr int32_t kCables = kCableCount;
 constexpr uint8_t kFree = kCableEnd;
+constexpr size_t kJackNameRow = 32;
+
+// Name of each panel jack, indexed by panel id, in rows of 32 bytes.
+constexpr char JackNameTable[kPanelJackCount][kJackNameRow] = {
+    "TOTAL IN",          "MG TRI OUT",         "SAMPLE HOLD IN",  "ESP SIGNAL IN",     "SAMPLE HOLD CLOCK IN",
+    "VCO FREQ IN",       "MG PW OUT",          "SAMPLE HOLD OUT", "ESP AMP OUT",       "EXT SIGNAL IN",
+    "EG1 OUT",           "EG1 REV OUT",        "VCA IN",          "HPF CUTOFF IN",     "VCA CONTROL IN",
+    "ESP BPF OUT",       "VCA OUT",            "LPF CUTOFF IN",   "EG1 TRIG IN",       "PINK NOISE OUT",
+    "ESP FV CONV CV OUT", "VCA INIGAIN IN",    "EG2 REV OUT",     "WHITE NOISE OUT",   "VCO2 CV IN",
+    "VCO CV IN",         "KBD TRIG IN",        "WHEEL OUT",       "ESP ENV OUT",       "SIGNAL OUT",
+    "PHONES OUT",        "KBD CV OUT",         "KBD TRIG OUT",    "MOMENTARY SW OUT",  "ESP TRIG OUT",
+};
 
 }  // namespace
+
+void CHalvoVst::GetJackName(uint32_t jack, char* text) const {
+  if (!text || jack >= static_cast<uint32_t>(kPanelJackCount)) return;
+  std::memcpy(text, JackNameTable[jack], kJackNameRow);
+}
 
 int32_t CHalvoVst::GetCableCount() const {
   int32_t count = 0;

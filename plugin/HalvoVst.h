@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -92,12 +93,68 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   void SendStatusSysEx() override;
   static int32_t GetExtModSourceParam(int32_t source) { return 42 + (source & 1); }
 
-  // Programs (Programs.cpp).
+  // ---- Programs and edit buffer (Programs.cpp) ----
+  // Host program i is sound i of the library; the 32 slots are a separate
+  // store that travels in banks.
   bool InitializeBank() override;
   void ApplyEditBuffer() override;
   void setProgram(VstInt32 program) override;
+  void setProgramName(char* name) override;
+  void getProgramName(char* name) override;
+  bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+  bool copyProgram(VstInt32 destination) override;
+  VstInt32 getMidiProgramName(VstInt32 channel, MidiProgramName* name) override;
   int32_t GetSoundCount() override;
   void* GetFxProgramRecord(int32_t unit) override { return unit == 0 ? &m_editBuffer.fx1 : &m_editBuffer.fx2; }
+  static constexpr int32_t GetProgramSlotCount() { return kProgramSlotCount; }
+  // Slot 0-31; anything else throws std::out_of_range.
+  const ProgramRecord& GetProgramSlot(int32_t slot) const { return m_programs.at(static_cast<size_t>(slot)); }
+  std::string GetEditBufferSoundName() const { return FieldText(m_editBuffer.soundName); }
+  void SelectProgramAsSaved(int32_t program);
+  virtual void SetProgramName(const char* name);
+  // The current sound's name; without one the edit buffer's sound name when
+  // fallback is set, else an empty text. At most maxLen - 1 characters.
+  void GetProgramName(char* text, int32_t maxLen, bool fallback) { GetSoundName(getProgram(), text, maxLen, fallback); }
+  virtual bool CopyEditBufferToProgram(int32_t slot);
+  void StoreCurrentProgram() { StoreProgram(getProgram()); }
+  bool StoreProgram(int32_t slot);
+  virtual void CopyProgramToEditBuffer(int32_t slot);
+  void SetProgramInfoName(const std::string& text) { SetFieldText(m_editBuffer.infoName, text.c_str()); }
+  void SetProgramInfoTypeId(uint32_t id) { m_editBuffer.infoTypeId = static_cast<int32_t>(id); }
+  void SetProgramInfoTypeName(const std::string& text) { SetFieldText(m_editBuffer.infoTypeName, text.c_str()); }
+  // Whether the current program is factory content (or has no file of its own).
+  bool IsFactoryProgram();
+  // Writes the edit buffer over the current sound's program file.
+  bool OverwriteProgramFile();
+  // The names the editor and the library use for the operations above.
+  bool WriteProgram(int32_t slot) { return StoreProgram(slot); }
+  std::string GetEditBufferTitle() const { return GetEditBufferSoundName(); }
+  void GetCurrentProgramName(char* text, int32_t maxLen, bool fallback) { GetProgramName(text, maxLen, fallback); }
+  void SetEditBufferName(const char* name) { SetProgramName(name); }
+  int32_t GetProgramType() const { return m_editBuffer.infoTypeId; }
+  void SetProgramType(int32_t id) { SetProgramInfoTypeId(static_cast<uint32_t>(id)); }
+  std::string GetProgramTypeText() const { return GetProgramInfoTypeName(); }
+  void SetProgramTypeText(const std::string& text) { SetProgramInfoTypeName(text); }
+  bool IsBrowserPage() const { return m_bBrowserPage; }
+  void SetBrowserPage(bool on) { m_bBrowserPage = on; }
+
+  // ---- Host chunks (HostChunks.cpp) ----
+  // A program chunk is one ProgramRecord, a bank chunk one AllDataChunk.
+  using MillisecondClock = std::function<uint32_t()>;
+  VstInt32 getChunk(void** data, bool isPreset) override;
+  VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+  // Hands out the edit buffer (program -1), a slot (0-31) or the bank; the
+  // area stays valid until the next call of the same kind.
+  virtual int32_t GetChunkData(void** data, bool isProgram, int32_t program = -1);
+  // Replaces the live state from a chunk; 1, or 0 with nothing changed.
+  virtual int32_t SetChunkData(const void* data, int32_t byteSize, bool isProgram);
+  static int32_t GetChunkSize(bool isProgram) {
+    return static_cast<int32_t>(isProgram ? kProgramRecordSize : kAllDataChunkSize);
+  }
+  // The clock of the rule that ignores a host's program selection right after
+  // a restore; tests hand in their own.
+  void SetMillisecondClock(MillisecondClock clock);
+  bool IsWithinSetChunkGuard() const;
 
   // Cables (Cables.cpp), on the edit buffer's cable list.
   void ConnectCable(int32_t jackA, int32_t jackB, int32_t style, int32_t time);
@@ -107,6 +164,8 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   int32_t GetCableCount() const;
   void GetCableJacks(int32_t cable, int32_t* jackA, int32_t* jackB) const;
   int32_t GetCableStyle(int32_t cable) const;
+  // Copies the 32-byte name row of a panel jack; any other jack leaves text alone.
+  void GetJackName(uint32_t jack, char* text) const;
 
   // State.
   ProgramRecord& GetEditBuffer() { return m_editBuffer; }
@@ -127,6 +186,9 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   void SetBankCurrentProgram(int32_t program) override { m_nBankCurrentProgram = static_cast<uint32_t>(program); }
   int32_t GetBankCurrentProgram() const override { return static_cast<int32_t>(m_nBankCurrentProgram); }
   void SaveCompareBuffer() override { m_savedEditBuffer = m_editBuffer; }
+  // Host chunk readers, called only by SetChunkData; 1 or 0.
+  virtual int32_t ReadProgramChunk(const void* data, int32_t byteSize);
+  virtual int32_t ReadBankChunk(const void* data, int32_t byteSize);
 
  private:
   void ConfigureAEffect();
@@ -141,6 +203,12 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   std::array<int32_t, kStatusValueCount> m_lastStatus{};
   float m_fMgSyncPeriod = 0.0f;
   bool m_bEditorCreated = false;
+
+  // Host chunks: the output areas handed to the host, and the restore clock.
+  ProgramRecord m_programChunkOut{};
+  AllDataChunk m_bankChunkOut{};
+  MillisecondClock m_clock;
+  bool m_bSetChunkStamped = false;
 };
 
 }  // namespace pelm::z4410::halvo

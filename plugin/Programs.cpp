@@ -1,10 +1,24 @@
 // The bank at start-up, applying the edit buffer to the engine and the units,
-// and program selection from the sound library.
+// program selection from the sound library, the 32 program slots and the
+// host's program calls.
+//
+// Host program i is sound i of the library: selecting it loads that sound's
+// program file. A MIDI program change selects on the audio thread and so
+// reads the file there; that is how the plug-in has always behaved, and the
+// library may later keep the sound's bytes to spare the disk access.
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
 
-#include "gui/QelSystem.h"
+#include "platform/AtomicFile.h"
+#include "platform/SpecialFolders.h"
 #include "plugin/HalvoVst.h"
+#include "plugin/PresetFiles.h"
+#include "plugin/ValueText.h"
 
 namespace pelm::z4410 {
 
@@ -35,7 +49,36 @@ namespace pelm::z4410::halvo {
 
 namespace {
 
-constexpr uint32_t kSetChunkGuardMs = 200;
+// Fields of the wheel and the momentary switch: performance controls that a
+// program taken from a slot does not reset.
+constexpr int kWheelField = 36;
+constexpr int kMomentarySwitchField = 37;
+constexpr size_t kProgramNameChars = 16;
+// Host program names: the VST convention of 24 characters and a terminator.
+constexpr int32_t kHostNameCapacity = kVstMaxProgNameLen + 1;
+
+bool IsStoredSlot(int32_t slot, int32_t soundCount) {
+  return slot >= 0 && slot < kProgramSlotCount && slot < soundCount;
+}
+
+std::string ProductFolder(const char* product) {
+  const std::string common = platform::SpecialFolder(platform::SpecialFolderKind::CommonAppData);
+  return common.empty() ? std::string() : common + "/PELM/" + product;
+}
+
+// Whether path names something inside folder, compared by path components
+// after "." and ".." are resolved, so a path cannot climb out of the folder.
+bool LiesInside(const std::string& path, const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path child = fs::path(path).lexically_normal();
+  fs::path root = fs::path(folder).lexically_normal();
+  if (root.filename().empty()) root = root.parent_path();  // a trailing '/'
+  if (!child.is_absolute() || !root.is_absolute()) return false;
+  auto c = child.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++c)
+    if (c == child.end() || *c != *r) return false;
+  return c != child.end() && !c->empty();
+}
 
 }  // namespace
 
@@ -62,6 +105,15 @@ bool CHalvoVst::InitializeBank() {
 
   ResetPendingParams();
   CZ4410Vst::SetReservedChannel(-1);
+
+  // A user's own starting program replaces the init program.
+  const std::string product = ProductFolder(GetPluginName());
+  if (!product.empty()) {
+    const std::string templatePath = product + "/Presets/Template/Init Program.fxp";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(templatePath, error)) LoadFxFile(templatePath.c_str(), true);
+  }
+
   SetSynthParam(36, 0.0f, 0);
   SetSynthParam(37, 0.0f, 0);
   SuspendEngine();
@@ -94,12 +146,130 @@ void CHalvoVst::ApplyEditBuffer() {
 void CHalvoVst::setProgram(VstInt32 program) {
   // A host that restores a chunk often selects a program right after; the
   // chunk wins.
-  if (m_nSetChunkTime != 0 && timeGetTime() - m_nSetChunkTime < kSetChunkGuardMs) return;
+  if (IsWithinSetChunkGuard()) return;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     SelectProgram(program, false);
   }
   FlushUpdateDisplay();
+}
+
+void CHalvoVst::SelectProgramAsSaved(int32_t program) {
+  SelectProgram(program, false);
+  SetBankCurrentProgram(program);
+  SaveCompareBuffer();
+}
+
+void CHalvoVst::setProgramName(char* name) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SetProgramName(name);
+  }
+  FlushUpdateDisplay();
+}
+
+void CHalvoVst::SetProgramName(const char* name) {
+  if (!name) return;
+  const std::string current = FieldText(m_editBuffer.name, kProgramNameChars);
+  if (current == name) return;
+  std::memset(m_editBuffer.name, 0, sizeof m_editBuffer.name);
+  std::memcpy(m_editBuffer.name, name, strnlen(name, kProgramNameChars));
+  SetModified(true);
+  if (EditorPort* editor = GetEditorPort())
+    editor->OnProgramNameChanged(FieldText(m_editBuffer.name, kProgramNameChars).c_str(), true);
+}
+
+void CHalvoVst::getProgramName(char* name) { GetProgramName(name, kHostNameCapacity, true); }
+
+bool CHalvoVst::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
+  GetSoundName(index, text, kHostNameCapacity, true);
+  return true;
+}
+
+bool CHalvoVst::copyProgram(VstInt32 destination) {
+  bool copied;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    copied = CopyEditBufferToProgram(destination);
+  }
+  FlushUpdateDisplay();
+  return copied;
+}
+
+VstInt32 CHalvoVst::getMidiProgramName(VstInt32, MidiProgramName* name) {
+  if (!name) return 0;
+  const int32_t index = name->thisProgramIndex;
+  std::memset(name->name, 0, sizeof name->name);
+  if (IsStoredSlot(index, GetSoundCount())) {
+    const std::string slotName = FieldText(m_programs[index].name, kProgramNameChars);
+    std::memcpy(name->name, slotName.data(), slotName.size());
+  }
+  name->midiProgram = static_cast<char>(index & 0xFF);
+  name->midiBankMsb = -1;
+  name->midiBankLsb = -1;
+  name->reserved = 0;
+  name->parentCategoryIndex = -1;
+  name->flags = kMidiIsOmni;
+  return 1;
+}
+
+bool CHalvoVst::CopyEditBufferToProgram(int32_t slot) {
+  if (!IsStoredSlot(slot, GetSoundCount())) return false;
+  m_programs[slot] = m_editBuffer;
+  return true;
+}
+
+bool CHalvoVst::StoreProgram(int32_t slot) {
+  if (!IsStoredSlot(slot, GetSoundCount())) return false;
+  CopyEditBufferToProgram(slot);
+  curProgram = slot;
+  SaveCompareBuffer();
+  CopyProgramToEditBuffer(slot);
+  EditorPort* editor = GetEditorPort();
+  if (editor) editor->SetCurrentProgram(slot, true);
+  SetModified(false);
+  RequestUpdateDisplay(false);
+  if (editor) editor->OnProgramStored(slot);
+  return true;
+}
+
+void CHalvoVst::CopyProgramToEditBuffer(int32_t slot) {
+  if (!IsStoredSlot(slot, GetSoundCount())) return;
+  const float wheel = m_editBuffer.fields[kWheelField];
+  const float momentary = m_editBuffer.fields[kMomentarySwitchField];
+  m_editBuffer = m_programs[slot];
+  // Slots keep what a bank brought; only what enters the edit buffer is cleaned.
+  SanitiseProgramRecord(m_editBuffer);
+  m_editBuffer.fields[kWheelField] = wheel;
+  m_editBuffer.fields[kMomentarySwitchField] = momentary;
+}
+
+bool CHalvoVst::IsFactoryProgram() {
+  SoundInfo info;
+  if (!m_pSoundDatasource || !m_pSoundDatasource->GetSoundInfo(getProgram(), info) || info.path.empty())
+    return true;
+  const std::string product = ProductFolder(GetPluginName());
+  return !product.empty() && LiesInside(info.path, product + "/Presets");
+}
+
+bool CHalvoVst::OverwriteProgramFile() {
+  SoundInfo info;
+  const int32_t program = getProgram();
+  if (!m_pSoundDatasource || !m_pSoundDatasource->GetSoundInfo(program, info) || info.path.empty()) return false;
+  std::vector<uint8_t> file;
+  {
+    // The image is taken under the lock; the disk is written outside it.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    void* chunk = nullptr;
+    const int32_t size = GetChunkData(&chunk, true, -1);
+    char name[kHostNameCapacity] = {};
+    GetProgramName(name, kHostNameCapacity, true);
+    file = BuildFxFile(true, kHalvoFileId, kHostParamCount, name, chunk, static_cast<uint32_t>(size));
+  }
+  // A new file renamed over the old one: a failed write keeps the user's file.
+  if (!platform::WriteFileAtomically(info.path, file.data(), file.size())) return false;
+  m_pSoundDatasource->RefreshSound(program);
+  return true;
 }
 
 }  // namespace pelm::z4410::halvo

@@ -1,0 +1,164 @@
+// Host chunks: the state a host saves and restores through getChunk and
+// setChunk, also the payload of program and bank files. A program chunk is one
+// ProgramRecord, a bank chunk the AllDataChunk image. Bytes after the 16-byte
+// header of either may be a zlib stream; such a chunk is inflated into the
+// process-wide buffer, which stays locked until the reader is done with it.
+//
+// Every reader works on a private copy and replaces the live state only once
+// the whole chunk has been accepted, so a refused chunk changes nothing.
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "gui/QelLock.h"
+#include "plugin/ChunkInflate.h"
+#include "plugin/HalvoVst.h"
+#include "plugin/ProcessWide.h"
+
+namespace pelm::z4410::halvo {
+
+namespace {
+
+// A host's program selection this soon after a restore is ignored.
+constexpr uint32_t kSetChunkGuardMs = 200;
+
+// The process-wide chunk mutex, held from the inflation until the inflated
+// image has been read, since every instance of the process shares the buffer.
+class ChunkMutexHold {
+ public:
+  ChunkMutexHold() = default;
+  ~ChunkMutexHold() {
+    if (m_mutex) m_mutex->Unlock();
+  }
+  ChunkMutexHold(const ChunkMutexHold&) = delete;
+  ChunkMutexHold& operator=(const ChunkMutexHold&) = delete;
+
+  bool Lock() {
+    CQelMutex* mutex = ProcessWide::ChunkMutex();
+    if (!mutex || !mutex->Lock()) return false;
+    m_mutex = mutex;
+    return true;
+  }
+
+ private:
+  CQelMutex* m_mutex = nullptr;
+};
+
+}  // namespace
+
+void CHalvoVst::SetMillisecondClock(MillisecondClock clock) { m_clock = std::move(clock); }
+
+bool CHalvoVst::IsWithinSetChunkGuard() const {
+  if (!m_bSetChunkStamped) return false;
+  const uint32_t now = m_clock ? m_clock() : juce::Time::getMillisecondCounter();
+  return now - m_nSetChunkTime < kSetChunkGuardMs;  // unsigned: the counter may wrap
+}
+
+VstInt32 CHalvoVst::getChunk(void** data, bool isPreset) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return GetChunkData(data, isPreset, -1);
+}
+
+VstInt32 CHalvoVst::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
+  m_nSetChunkTime = m_clock ? m_clock() : juce::Time::getMillisecondCounter();
+  m_bSetChunkStamped = true;
+  if (!data || byteSize < 1) return 0;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const int32_t result = SetChunkData(data, byteSize, isPreset);
+  if (m_bTandrelHost && result == 1) {
+    // Tandrel keeps what it restores as the compare copy, unedited.
+    SaveCompareBuffer();
+    SetModified(false);
+  }
+  return result;
+}
+
+int32_t CHalvoVst::GetChunkData(void** data, bool isProgram, int32_t program) {
+  if (!data) return 0;
+  // The units hold the latest effect programs; the edit buffer takes them
+  // before it goes out, or an effect edit made since the last load is lost.
+  CaptureFxPrograms();
+  if (isProgram) {
+    if (program == -1)
+      m_programChunkOut = m_editBuffer;
+    else if (program >= 0 && program < kProgramSlotCount)
+      m_programChunkOut = m_programs[program];
+    *data = &m_programChunkOut;
+    return GetChunkSize(true);
+  }
+
+  AllDataChunk& image = m_bankChunkOut;
+  image.global = m_global;
+  std::copy(m_programs.begin(), m_programs.end(), image.programs);
+  image.currentProgram = static_cast<uint32_t>(getProgram());
+  image.modified = m_bModified ? 1 : 0;
+  image.reserved89896 = 0;
+  image.reserved89900 = 0;
+  image.editBuffer = m_editBuffer;
+  image.savedEditBuffer = m_savedEditBuffer;
+  SoundInfo info;
+  if (m_pSoundDatasource && m_pSoundDatasource->GetSoundInfo(getProgram(), info))
+    SetFieldText(image.editBuffer.soundName, info.name.c_str());
+  *data = &image;
+  return GetChunkSize(false);
+}
+
+int32_t CHalvoVst::SetChunkData(const void* data, int32_t byteSize, bool isProgram) {
+  if (!data || byteSize < 1) return 0;
+  ChunkMutexHold hold;
+  size_t size = static_cast<size_t>(byteSize);
+  if (IsCompressedChunk(data, size)) {
+    // Programs too: read as plain bytes, a stream would be taken for an old record.
+    uint8_t* buffer = ProcessWide::InflateBuffer();
+    if (!buffer || !hold.Lock()) return 0;
+    size = pelm::z4410::InflateChunk(data, size, buffer, ProcessWide::InflateBufferSize());
+    if (size == 0) return 0;
+    data = buffer;
+  }
+  EditorPort* editor = GetEditorPort();
+  if (editor) editor->OnStateLoadBegin(isProgram);
+  const int32_t count = static_cast<int32_t>(std::min<size_t>(size, INT32_MAX));
+  const int32_t result = isProgram ? ReadProgramChunk(data, count) : ReadBankChunk(data, count);
+  if (result == 1 && editor) editor->OnStateLoadEnd(isProgram);
+  return result;
+}
+
+int32_t CHalvoVst::ReadProgramChunk(const void* data, int32_t byteSize) {
+  if (byteSize < 1) return 0;
+  ProgramRecord record;
+  if (!UpgradeProgramBlock(data, static_cast<size_t>(byteSize), record)) return 0;
+  m_editBuffer = record;
+  ApplyEditBuffer();  // its patch reload mutes the engine while the program arrives
+  if (m_bTandrelHost) {
+    SaveCompareBuffer();
+    SetModified(false);
+  } else {
+    SetModified(true);
+  }
+  return 1;
+}
+
+int32_t CHalvoVst::ReadBankChunk(const void* data, int32_t byteSize) {
+  if (byteSize < 1) return 0;
+  std::unique_ptr<AllDataChunk> image(new (std::nothrow) AllDataChunk);
+  if (!image || !UpgradeBankBlock(data, static_cast<size_t>(byteSize), *image)) return 0;
+  m_global = image->global;
+  std::copy(std::begin(image->programs), std::end(image->programs), m_programs.begin());
+  m_editBuffer = image->editBuffer;
+  m_savedEditBuffer = image->savedEditBuffer;
+  // A program number the library does not have is no current program.
+  int32_t current = static_cast<int32_t>(image->currentProgram);
+  if (current < -1 || current >= GetSoundCount()) current = -1;
+  curProgram = current;
+  m_nBankCurrentProgram = static_cast<uint32_t>(current);
+  ApplyEditBuffer();
+  SetModified(image->modified != 0);
+  return 1;
+}
+
+}  // namespace pelm::z4410::halvo
