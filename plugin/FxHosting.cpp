@@ -175,6 +175,7 @@ VstIntPtr CZ4410Vst::FxHostVendorCommand(void* unitObject, VstInt32 command, Vst
       if (stored == id) return 0;
       std::memcpy(static_cast<uint8_t*>(record) + 32, &id, sizeof id);
       CaptureFxPrograms();
+      FollowFxUnitSwitches();
       return value;
     }
     case 1: {  // show the value of a unit parameter at a point of the unit's editor
@@ -198,6 +199,7 @@ VstIntPtr CZ4410Vst::FxHostVendorCommand(void* unitObject, VstInt32 command, Vst
     case 4:  // the unit's program changed (a type chosen by the user)
       if (!m_bInitialized) return 0;
       CaptureFxPrograms();
+      FollowFxUnitSwitches();
       SetModified(true);
       return 0;
     case 5:

@@ -52,17 +52,37 @@ bool CZ4410Vst::SetFxUnitParameter(int32_t unitNumber, int32_t index, float valu
   std::memcpy(RecordParams(GetFxProgramRecord(k)) + index, &stored, sizeof stored);
   if (index == kFxOnOffParam) {
     if (static_cast<int32_t>(value) != 0) {
-      // Stop processing now; clear the DSP after 20 ms (a multiple of 16 samples).
-      const auto rate = static_cast<int32_t>(unit->GetSampleRate());
-      m_nUnitResetCountdown[k] = (rate * kBypassResetMs / 1000) & ~15;
-      unit->ClearCurrentPeaks();
-      m_bUnitRunning[k] = false;
+      StopFxUnit(k);
     } else {
       m_nUnitResetCountdown[k] = -1;
       m_bUnitRunning[k] = true;
     }
   }
   return !fromHost;
+}
+
+void CZ4410Vst::StopFxUnit(int32_t k) {
+  // Stop processing now; clear the DSP after 20 ms (a multiple of 16 samples).
+  const auto rate = static_cast<int32_t>(m_units[k]->GetSampleRate());
+  m_nUnitResetCountdown[k] = (rate * kBypassResetMs / 1000) & ~15;
+  m_units[k]->ClearCurrentPeaks();
+  m_bUnitRunning[k] = false;
+}
+
+void CZ4410Vst::FollowFxUnitSwitches() {
+  // A type change loads the new type's defaults, ON/OFF among them, and a
+  // program chosen in the unit's editor brings its own: the slot runs exactly
+  // while the unit's switch is on, as after a program load.
+  for (int32_t k = 0; k < static_cast<int32_t>(m_units.size()); ++k) {
+    float onOff;
+    std::memcpy(&onOff, RecordParams(GetFxProgramRecord(k)) + kFxOnOffParam, sizeof onOff);
+    if (onOff == 0.0f && !m_bUnitRunning[k]) {
+      m_nUnitResetCountdown[k] = -1;
+      m_bUnitRunning[k] = true;
+    } else if (onOff != 0.0f && m_bUnitRunning[k]) {
+      StopFxUnit(k);
+    }
+  }
 }
 
 void CZ4410Vst::ProcessFxUnits(float** outputs, VstInt32 frames) {
