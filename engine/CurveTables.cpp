@@ -92,6 +92,10 @@ CurveTables::CurveTables() {
 
 void RateTables::BuildTuning(double masterFactor) {
     Fill(tuning, [masterFactor](int32_t k) { return std::exp2(k / 1536.0) * masterFactor; });
+    // The float product the oscillators would form sample by sample.
+    for (int32_t k = 0; k < kPitchSteps; ++k)
+        phaseIncrement[static_cast<size_t>(k)] = noteIncrement[static_cast<size_t>(k / kNoteCount)] *
+                                                 tuning[static_cast<size_t>(k % kNoteCount)];
 }
 
 void RateTables::Build(double fs, double masterFactor) {

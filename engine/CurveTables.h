@@ -11,6 +11,8 @@ inline constexpr int32_t kCurveSize = 129;        // index 0..128
 inline constexpr int32_t kMgShapeSize = 1281;     // index 0..1280
 inline constexpr int32_t kLagSize = 1025;         // index 0..1024
 inline constexpr int32_t kNoteCount = 128;
+// Pitches in 1/128-semitone steps over the 128 notes.
+inline constexpr int32_t kPitchSteps = kNoteCount * kNoteCount;
 
 using Curve = std::array<float, kCurveSize>;
 
@@ -55,6 +57,8 @@ struct RateTables {
     float sampleRate = 44100.0f;
     std::array<float, kNoteCount> noteIncrement{};  // cycles per sample of note n
     std::array<float, kNoteCount> tuning{};         // 1/128-semitone fine steps
+    // Phase increment at pitch step k = 128·note + fine: noteIncrement[note]·tuning[fine].
+    std::array<float, kPitchSteps> phaseIncrement{};
     Curve portamento{};
     Curve lpfPole{};
     Curve hpfPole{};

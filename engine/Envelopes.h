@@ -1,10 +1,13 @@
 #pragma once
 // Envelope generators 1 (delay, attack, release) and 2 (hold, attack, decay,
 // sustain, release), run per block of four lanes. Each sample has a gate
-// phase (the trigger input decides the states) and a level phase.
+// phase (the trigger input decides the states) and a level phase. Every lane
+// computes each state's rule and keeps the one of its state; the lanes
+// outside the phase's set keep their values.
 
 #include <cstdint>
 
+#include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
 namespace pelm::z4410 {
@@ -36,70 +39,233 @@ struct Eg2Coefficients {
 // Level below which a release ends: long releases stop a little earlier.
 float Eg2ReleaseThreshold(float release);
 
+namespace envelope_detail {
+
+// Key up on the lanes of m: the hold integrator runs; the release starts
+// when it reaches 0.6 (a forced release keeps its fast damp).
+template <class L>
+HALVO_LANE_INLINE void Eg2KeyUpHold(typename L::M m, typename L::F& hold, typename L::I& state, float h) {
+    using F = typename L::F;
+    using I = typename L::I;
+    const F after = hold * F::Broadcast(1.0f - h) + F::Broadcast(h);
+    const F limit = F::Broadcast(kEg2HoldRelease);
+    const auto release = m & (hold < limit) & (after >= limit) & (state != I::Broadcast(kEnvForcedRelease));
+    state = Select(release, I::Broadcast(kEnvRelease), state);
+    hold = Select(m, after, hold);
+}
+
+}  // namespace envelope_detail
+
 // Envelope 2 gate phase for lanes [0, lanesInUse) of the block; trigger holds
 // the four lanes of "KBD TRIG IN".
-void Eg2GatePhase(VoiceBlock& b, int32_t lanesInUse, const float* trigger, float hold);
+template <class L = NativeLanes>
+void Eg2GatePhase(VoiceBlock& b, int32_t lanesInUse, const float* trigger, float hold) {
+    using F = typename L::F;
+    using I = typename L::I;
+    using M = typename L::M;
+    ForActiveLanes<L>(FirstLaneBits(lanesInUse), [&](auto inUse) {
+        const M down = F::Load(trigger) <= F::Broadcast(kTriggerThreshold);
+        const M gated = M::FromBits(b.laneMask);
+        I state = I::Load(b.eg2State);
+        F h = F::Load(b.eg2Hold);
+        // Key down: unless a restart is pending, a lane in attack or decay whose
+        // hold integrator is 0 keeps its state and any other restarts its attack.
+        const M holding =
+            ((state == I::Broadcast(kEnvAttack)) | (state == I::Broadcast(kEnvDecay))) & (h == F::Broadcast(0.0f));
+        const M restart = down & (state != I::Broadcast(kEnvPendingRestart)) & ~holding;
+        envelope_detail::Eg2KeyUpHold<L>(~down & gated, h, state, hold);
+        state = Select(restart, I::Broadcast(kEnvAttack), state);
+        state = Select(~down & ~gated, I::Broadcast(kEnvIdle), state);
+        h = Select(down, F::Broadcast(0.0f), h);
+        StoreMasked(b.eg2State, inUse, state);
+        StoreMasked(b.eg2Hold, inUse, h);
+        b.laneMask |= Restrict(inUse, down).Bits();
+    });
+}
+
 // The same with "MOMENTARY SW OUT" patched into "KBD TRIG IN".
-void Eg2SwitchGatePhase(VoiceBlock& b, int32_t lanesInUse, bool pressed, float hold);
+template <class L = NativeLanes>
+void Eg2SwitchGatePhase(VoiceBlock& b, int32_t lanesInUse, bool pressed, float hold) {
+    using F = typename L::F;
+    using I = typename L::I;
+    using M = typename L::M;
+    const uint32_t inUseBits = FirstLaneBits(lanesInUse);
+    ForActiveLanes<L>(inUseBits, [&](auto inUse) {
+        I state = I::Load(b.eg2State);
+        F h = F::Load(b.eg2Hold);
+        if (pressed) {
+            const M keep = ((state == I::Broadcast(kEnvAttack)) | (state == I::Broadcast(kEnvDecay)) |
+                            (state == I::Broadcast(kEnvPendingRestart))) &
+                           (h == F::Broadcast(0.0f));
+            state = Select(keep, state, I::Broadcast(kEnvAttack));
+            h = F::Broadcast(0.0f);
+            b.laneMask |= inUseBits;
+        } else {
+            envelope_detail::Eg2KeyUpHold<L>(M::FromBits(b.laneMask), h, state, hold);
+        }
+        StoreMasked(b.eg2State, inUse, state);
+        StoreMasked(b.eg2Hold, inUse, h);
+    });
+}
+
+// Per-sample constants of envelope 2's level phase, the same for every block.
+template <class L>
+struct Eg2LevelLanes {
+    using F = typename L::F;
+    F keepAttack, attackStep, sustainDecay, keepDecay, keepFast, keepRelease, releaseEnd, sustainOut;
+
+    explicit Eg2LevelLanes(const Eg2Coefficients& c)
+        : keepAttack(F::Broadcast(1.0f - c.attack)),
+          attackStep(F::Broadcast(c.attack * kEg2AttackTarget)),
+          sustainDecay(F::Broadcast(c.sustain * c.decay)),
+          keepDecay(F::Broadcast(1.0f - c.decay)),
+          keepFast(F::Broadcast(1.0f - c.fast)),
+          keepRelease(F::Broadcast(1.0f - c.release)),
+          releaseEnd(F::Broadcast(Eg2ReleaseThreshold(c.release))),
+          sustainOut(F::Broadcast(kEg2OutputScale * c.sustain)) {}
+};
 
 // Envelope 2 level phase for lanes with their mask bit (or kMaskAllLanes).
 // restart(pos) completes a pending restart: the lane takes its pending note.
-template <class OnRestart>
-void Eg2LevelPhase(VoiceBlock& b, const Eg2Coefficients& c, OnRestart&& restart) {
-    const float threshold = Eg2ReleaseThreshold(c.release);
-    for (int32_t p = 0; p < kLanesPerBlock; ++p) {
-        if (!LaneActive(b, p)) continue;
-        float level = b.eg2Level[p];
-        switch (b.eg2State[p]) {
-            case kEnvAttack:
-                level = level * (1.0f - c.attack) + c.attack * kEg2AttackTarget;
-                if (level >= kEg2Peak) {
-                    level = kEg2Peak;
-                    b.eg2State[p] = kEnvDecay;
-                }
-                break;
-            case kEnvDecay:
-                level = c.sustain * c.decay + (1.0f - c.decay) * level;
-                break;
-            case kEnvPendingRestart:
-                if (level > 0.01f) {
-                    level *= 1.0f - c.fast;
-                } else {
-                    restart(p);
-                    b.eg2Hold[p] = 0.0f;
-                    level = 0.0f;
-                    b.eg2State[p] = kEnvAttack;
-                }
-                break;
-            case kEnvRelease:
-            case kEnvForcedRelease: {
-                const bool forced = b.eg2State[p] == kEnvForcedRelease;
-                if (level > (forced ? 0.001f : threshold)) {
-                    level *= 1.0f - (forced ? c.fast : c.release);
-                } else {
-                    level = 0.0f;
-                    b.eg2State[p] = kEnvIdle;
-                    b.laneMask &= ~(1u << p);
-                }
-                break;
-            }
-            default:
-                break;
+template <class L, class OnRestart>
+void Eg2LevelPhase(VoiceBlock& b, const Eg2LevelLanes<L>& c, OnRestart&& restart) {
+    using F = typename L::F;
+    using I = typename L::I;
+    using M = typename L::M;
+    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) {
+        const F zero = F::Broadcast(0.0f);
+        const F level = F::Load(b.eg2Level);
+        const I state = I::Load(b.eg2State);
+        const auto writeOutputs = [&](F next) {
+            StoreMasked(b.eg2Level, active, next);
+            const F amp = F::Broadcast(kEg2OutputScale) * next;
+            const F cutoff = amp - c.sustainOut;
+            StoreMasked(b.eg2AmpOut, active, amp);
+            StoreMasked(b.eg2CutoffOut, active, cutoff);
+            StoreMasked(b.eg2RevOut, active, -cutoff);
+        };
+        // Held notes spend most of their time sustaining.
+        const M decay = state == I::Broadcast(kEnvDecay);
+        if (Restrict(active, ~decay).Bits() == 0) {
+            writeOutputs(Flush(c.sustainDecay + c.keepDecay * level));
+            return;
         }
-        level = (level + 1.0f) - 1.0f;
-        b.eg2Level[p] = level;
-        b.eg2AmpOut[p] = kEg2OutputScale * level;
-        b.eg2CutoffOut[p] = kEg2OutputScale * level - kEg2OutputScale * c.sustain;
-        b.eg2RevOut[p] = -b.eg2CutoffOut[p];
-    }
+        const M attack = state == I::Broadcast(kEnvAttack);
+        const M pending = state == I::Broadcast(kEnvPendingRestart);
+        const M released = state == I::Broadcast(kEnvRelease);
+        const M forced = state == I::Broadcast(kEnvForcedRelease);
+
+        const F rising = level * c.keepAttack + c.attackStep;
+        const M peak = attack & (rising >= F::Broadcast(kEg2Peak));
+        const M pendingDone = pending & ~(level > F::Broadcast(0.01f));
+        const M releaseDone = released & ~(level > c.releaseEnd);
+        const M forcedDone = forced & ~(level > F::Broadcast(0.001f));
+        const M ended = releaseDone | forcedDone;
+
+        F next = level;
+        next = Select(attack, Select(peak, F::Broadcast(kEg2Peak), rising), next);
+        next = Select(decay, c.sustainDecay + c.keepDecay * level, next);
+        next = Select(pending | forced, level * c.keepFast, next);
+        next = Select(released, level * c.keepRelease, next);
+        next = Select(pendingDone | ended, zero, next);
+
+        I nextState = Select(peak, I::Broadcast(kEnvDecay), state);
+        nextState = Select(pendingDone, I::Broadcast(kEnvAttack), nextState);
+        nextState = Select(ended, I::Broadcast(kEnvIdle), nextState);
+
+        writeOutputs(Flush(next));
+        StoreMasked(b.eg2State, active, nextState);
+        StoreMasked(b.eg2Hold, Restrict(active, pendingDone), zero);
+        b.laneMask &= ~Restrict(active, ended).Bits();
+        for (uint32_t r = Restrict(active, pendingDone).Bits(); r != 0; r &= r - 1) restart(__builtin_ctz(r));
+    });
+}
+
+// The same with the coefficients as they stand (one block at a time).
+template <class L = NativeLanes, class OnRestart>
+void Eg2LevelPhase(VoiceBlock& b, const Eg2Coefficients& c, OnRestart&& restart) {
+    Eg2LevelPhase<L>(b, Eg2LevelLanes<L>(c), restart);
 }
 
 // Envelope 1 gate phase for lanes with their mask bit (or kMaskAllLanes);
-// trigger holds the four lanes of "EG1 TRIG IN" or, without a cable there, "KBD TRIG IN".
-void Eg1GatePhase(VoiceBlock& b, const float* trigger, float delay);
-// The same with "MOMENTARY SW OUT" patched into "EG1 TRIG IN".
-void Eg1SwitchGatePhase(VoiceBlock& b, bool pressed, float delay);
-// Envelope 1 level phase for lanes [0, lanesInUse) that are not idle; writes the outputs.
-void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg1Coefficients& c);
+// trigger holds the four lanes of "EG1 TRIG IN" or, without a cable there,
+// "KBD TRIG IN" (with the momentary switch there: 0 pressed, 1 released).
+template <class L = NativeLanes>
+void Eg1GatePhase(VoiceBlock& b, const float* trigger, float delay) {
+    using F = typename L::F;
+    using I = typename L::I;
+    using M = typename L::M;
+    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) {
+        const M up = F::Load(trigger) > F::Broadcast(kTriggerThreshold);
+        const I state = I::Load(b.eg1State);
+        const F d = F::Load(b.eg1Delay);
+        // Key down runs the delay integrator and starts the attack, unless a restart is pending.
+        const M down = ~up & (state != I::Broadcast(kEnvPendingRestart));
+        F nextDelay = Select(down, d + (F::Broadcast(1.0f) - d) * F::Broadcast(delay), d);
+        nextDelay = Select(up, F::Broadcast(0.0f), nextDelay);
+        I nextState = Select(down, I::Broadcast(kEnvAttack), state);
+        nextState = Select(up, I::Broadcast(kEnvRelease), nextState);
+        StoreMasked(b.eg1Delay, active, nextDelay);
+        StoreMasked(b.eg1State, active, nextState);
+    });
+}
+
+// Envelope 1 level phase for lanes [0, lanesInUse) that are not idle; writes
+// the outputs of all lanes in use.
+template <class L = NativeLanes>
+void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg1Coefficients& c) {
+    using F = typename L::F;
+    using I = typename L::I;
+    using M = typename L::M;
+    ForActiveLanes<L>(FirstLaneBits(lanesInUse), [&](auto inUse) {
+        const F zero = F::Broadcast(0.0f), one = F::Broadcast(1.0f);
+        const F level = F::Load(b.eg1Level);
+        const I state = I::Load(b.eg1State);
+        const auto writeOutputs = [&](F next) {
+            StoreMasked(b.eg1Level, inUse, next);
+            const F scale = F::Broadcast(kEg1OutputScale);
+            const F out = scale * next;
+            StoreMasked(b.eg1Out, inUse, out);
+            StoreMasked(b.eg1FreqOut, inUse, out - scale);
+            StoreMasked(b.eg1RevOut, inUse, scale - out);
+        };
+        const M running = state != I::Broadcast(kEnvIdle);
+        // Lanes without a note, and lanes of held notes, change no state.
+        if (Restrict(inUse, running).Bits() == 0) {
+            writeOutputs(Flush(level));
+            return;
+        }
+        const M delayed = F::Load(b.eg1Delay) >= F::Broadcast(0.5f);
+        const F rising = Min(level + (one - level) * F::Broadcast(c.attack), one);
+        if (!c.monoSingle && Restrict(inUse, state != I::Broadcast(kEnvAttack)).Bits() == 0) {
+            writeOutputs(Flush(Select(delayed, rising, zero)));
+            return;
+        }
+        const F falling = level * F::Broadcast(1.0f - c.release);
+        const M releaseLeft = level > F::Broadcast(0.001f);
+
+        F next = level;
+        I nextState = state;
+        if (c.monoSingle) {
+            // Attack while the delay integrator is past half way, else release.
+            next = Select(delayed, rising, Select(releaseLeft, falling, zero));
+            nextState = Select(delayed, I::Broadcast(kEnvAttack),
+                               Select(releaseLeft, I::Broadcast(kEnvRelease), I::Broadcast(kEnvIdle)));
+        } else {
+            const M attack = state == I::Broadcast(kEnvAttack);
+            const M pending = state == I::Broadcast(kEnvPendingRestart);
+            const M released = state == I::Broadcast(kEnvRelease);
+            const M pendingDone = pending & ~(level > F::Broadcast(0.01f));
+            const M releaseDone = released & ~releaseLeft;
+            next = Select(attack, Select(delayed, rising, zero), next);
+            next = Select(pending, Select(pendingDone, zero, level * F::Broadcast(1.0f - c.fast)), next);
+            next = Select(released, Select(releaseDone, zero, falling), next);
+            nextState = Select(pendingDone, I::Broadcast(kEnvAttack), nextState);
+            nextState = Select(releaseDone, I::Broadcast(kEnvIdle), nextState);
+        }
+        writeOutputs(Flush(Select(running, next, level)));
+        StoreMasked(b.eg1State, inUse, Select(running, nextState, state));
+    });
+}
 
 }  // namespace pelm::z4410

@@ -7,16 +7,6 @@
 
 namespace pelm::z4410 {
 
-namespace {
-
-// Rounds to the float spacing next to 1, so decaying states reach 0 instead
-// of lingering as denormals.
-inline float Flush(float x) { return (x + 1.0f) - 1.0f; }
-
-inline float Clamp1(float x) { return std::clamp(x, -1.0f, 1.0f); }
-
-}  // namespace
-
 ExtSignalProcessor::ExtSignalProcessor()
 {
     for (int32_t s = 0; s < kSettingCount; ++s) {
@@ -64,100 +54,93 @@ void ExtSignalProcessor::BeginSample()
         value_[s] = value_[s] * 0.99f + target_[s];
 }
 
+template <class L>
 void ExtSignalProcessor::StepBlock(VoiceBlock& b, const float input[kLanesPerBlock], bool bandPass,
                                    bool converter)
 {
-    // Each stage runs over the four lanes in a branch-free loop, so the
-    // compiler can keep a stage in one vector register.
-    constexpr int32_t kN = kLanesPerBlock;
-    const float gain = value_[Gain] - 1.0f;
-    const float pole = value_[InputPole] - 1.0f;
+    using F = typename L::F;
+    const F zero = F::Broadcast(0.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
+    const auto clamp1 = [&](F x) { return Clamp(x, minusOne, one); };
+    const F c = F::Broadcast(constants_.inputHighPole);
+
+    // Input level plus a floor of noise, clipped, then a DC-blocking high-pass.
+    const F x = Flush(F::Load(input) * F::Broadcast(value_[Gain] - 1.0f) +
+                      F::Broadcast(0.0001f) * F::Load(b.whiteNoise));
+    const F xc = Flush(clamp1(x) * F::Broadcast((constants_.inputHighPole + 1.0f) * 0.5f));
+    const F hp = Flush(F::Load(b.espHpOut) * c + (xc - F::Load(b.espHpInPrev)));
+    hp.Store(b.espHpOut);
+    xc.Store(b.espHpInPrev);
+    // Preamplifier bandwidth: more gain, less bandwidth.
+    const F pre = Flush((F::Load(b.espPre) - hp) * F::Broadcast(value_[InputPole] - 1.0f) + hp);
+    pre.Store(b.espPre);
+    const F amp = clamp1(pre);
+    (F::Broadcast(0.10931174f) * amp).Store(b.espAmpOut);
+
+    // Envelope follower on the positive half: fast attack, slow release.
+    const F r = Max(amp, zero);
+    const F f = F::Load(b.espFollower);
+    const F coefficient = Select(r > f, F::Broadcast(constants_.attack), F::Broadcast(constants_.release));
+    const F follower = Flush((f - r) * coefficient + r);
+    follower.Store(b.espFollower);
+    const F e = clamp1(F::Broadcast(2.0f) * follower);
+    (F::Broadcast(0.5f) * e).Store(b.espEnvOut);
+    envelopeHigh_ = envelopeHigh_ || (e > F::Broadcast(kEnvelopeStatusLevel)).Bits() != 0;
+    // Trigger, active low, with hysteresis around the threshold.
     const float threshold = value_[Threshold] - 1.0f;
-    const float c = constants_.inputHighPole;
-    const float inputScale = (c + 1.0f) * 0.5f;
-    const float attack = constants_.attack;
-    const float release = constants_.release;
-
-    float amp[kN];
-    for (int32_t p = 0; p < kN; ++p) {
-        // Input level plus a floor of noise, clipped, then a DC-blocking high-pass.
-        const float x = Flush(input[p] * gain + 0.0001f * b.whiteNoise[p]);
-        const float xc = Flush(Clamp1(x) * inputScale);
-        const float hp = Flush(b.espHpOut[p] * c + (xc - b.espHpInPrev[p]));
-        b.espHpOut[p] = hp;
-        b.espHpInPrev[p] = xc;
-        // Preamplifier bandwidth: more gain, less bandwidth.
-        const float pre = Flush((b.espPre[p] - hp) * pole + hp);
-        b.espPre[p] = pre;
-        amp[p] = Clamp1(pre);
-        b.espAmpOut[p] = 0.10931174f * amp[p];
-    }
-
-    int32_t envelopeHigh = 0, triggered = 0;
-    for (int32_t p = 0; p < kN; ++p) {
-        // Envelope follower on the positive half: fast attack, slow release.
-        const float r = std::max(amp[p], 0.0f);
-        const float f = b.espFollower[p];
-        const float follower = Flush((f - r) * (r > f ? attack : release) + r);
-        b.espFollower[p] = follower;
-        const float e = Clamp1(2.0f * follower);
-        b.espEnvOut[p] = 0.5f * e;
-        envelopeHigh |= e > kEnvelopeStatusLevel ? 1 : 0;
-        // Trigger, active low, with hysteresis around the threshold.
-        const bool on = b.espTrigOut[p] == 0.0f ? e > threshold - kHysteresis : e >= threshold + kHysteresis;
-        b.espTrigOut[p] = on ? 0.0f : kEspTriggerIdle;
-        triggered |= on ? 1 : 0;
-    }
-    envelopeHigh_ = envelopeHigh_ || envelopeHigh != 0;
-    triggered_ = triggered_ || triggered != 0;
+    const F trig = F::Load(b.espTrigOut);
+    const auto wasOn = trig == zero;
+    const auto on = (wasOn & (e > F::Broadcast(threshold - kHysteresis))) |
+                    (~wasOn & (e >= F::Broadcast(threshold + kHysteresis)));
+    Select(on, zero, F::Broadcast(kEspTriggerIdle)).Store(b.espTrigOut);
+    triggered_ = triggered_ || on.Bits() != 0;
 
     if (!bandPass)
         return;
     // Band-pass: two high-pass and four low-pass one-pole stages.
-    const float lowCut = value_[LowCut] - 1.0f;
-    const float bandScale = (lowCut + 1.0f) * 0.5f;
-    const float highCutA = value_[HighCutA] - 1.0f;
-    for (int32_t p = 0; p < kN; ++p) {
-        const float u = Flush(amp[p] * 0.5952381f * bandScale);
-        const float h1 = Flush(lowCut * b.espBpfHp1[p] + (u - b.espBpfIn1Prev[p]));
-        b.espBpfHp1[p] = h1;
-        b.espBpfIn1Prev[p] = u;
-        const float v = Flush(bandScale * h1);
-        b.espBpfHp2[p] = Flush(lowCut * b.espBpfHp2[p] + (v - b.espBpfIn2Prev[p]));
-        b.espBpfIn2Prev[p] = v;
-        const float h2 = b.espBpfHp2[p];
-        const float l1 = Flush((b.espBpfLp1[p] - h2) * highCutA + h2);
-        const float l2 = Flush((b.espBpfLp2[p] - l1) * highCutA + l1);
-        const float l3 = Flush((b.espBpfLp3[p] - l2) * highCutA + l2);
-        const float l4 = Flush((b.espBpfLp4[p] - l3) * highCutA + l3);
-        b.espBpfLp1[p] = l1;
-        b.espBpfLp2[p] = l2;
-        b.espBpfLp3[p] = l3;
-        b.espBpfLp4[p] = l4;
-        b.espBpfOut[p] = 0.2125984f * l4;
-    }
+    const float lowCutValue = value_[LowCut] - 1.0f;
+    const F lowCut = F::Broadcast(lowCutValue);
+    const F bandScale = F::Broadcast((lowCutValue + 1.0f) * 0.5f);
+    const F highCutA = F::Broadcast(value_[HighCutA] - 1.0f);
+    const F u = Flush(amp * F::Broadcast(0.5952381f) * bandScale);
+    const F h1 = Flush(lowCut * F::Load(b.espBpfHp1) + (u - F::Load(b.espBpfIn1Prev)));
+    h1.Store(b.espBpfHp1);
+    u.Store(b.espBpfIn1Prev);
+    const F v = Flush(bandScale * h1);
+    const F h2 = Flush(lowCut * F::Load(b.espBpfHp2) + (v - F::Load(b.espBpfIn2Prev)));
+    h2.Store(b.espBpfHp2);
+    v.Store(b.espBpfIn2Prev);
+    const F l1 = Flush((F::Load(b.espBpfLp1) - h2) * highCutA + h2);
+    const F l2 = Flush((F::Load(b.espBpfLp2) - l1) * highCutA + l1);
+    const F l3 = Flush((F::Load(b.espBpfLp3) - l2) * highCutA + l2);
+    const F l4 = Flush((F::Load(b.espBpfLp4) - l3) * highCutA + l3);
+    l1.Store(b.espBpfLp1);
+    l2.Store(b.espBpfLp2);
+    l3.Store(b.espBpfLp3);
+    l4.Store(b.espBpfLp4);
+    (F::Broadcast(0.2125984f) * l4).Store(b.espBpfOut);
 
     if (!converter)
         return;
     // Frequency to voltage: whenever the band-pass input and output disagree
     // in sign the integrator restarts, and its rise makes a pulse; the
     // smoothed pulse density grows with the input frequency.
-    const float highCutB = value_[HighCutB] - 1.0f;
-    const float cvAdjust = value_[CvAdjust] - 1.0f;
-    const float converterPole = constants_.converterPole;
-    for (int32_t p = 0; p < kN; ++p) {
-        const float q = Clamp1(1000000.0f * b.espBpfLp4[p]);
-        const float start = b.espBpfHp2[p] * q < 0.0f ? 0.0f : b.espConvInt[p];
-        const float z = Flush((start - q) * converterPole + q);
-        b.espConvInt[p] = z;
-        const float pulse = std::fabs(z) <= 0.69f ? 1.0f : 0.0f;
-        const float m1 = Flush((b.espConvLp1[p] - pulse) * highCutB + pulse);
-        const float m2 = Flush((b.espConvLp2[p] - m1) * highCutB + m1);
-        b.espConvLp1[p] = m1;
-        b.espConvLp2[p] = m2;
-        b.espFvOut[p] = cvAdjust * m2;
-    }
+    const F highCutB = F::Broadcast(value_[HighCutB] - 1.0f);
+    const F q = clamp1(F::Broadcast(1000000.0f) * l4);
+    const F start = Select(h2 * q < zero, zero, F::Load(b.espConvInt));
+    const F z = Flush((start - q) * F::Broadcast(constants_.converterPole) + q);
+    z.Store(b.espConvInt);
+    const F pulse = Select(Abs(z) <= F::Broadcast(0.69f), one, zero);
+    const F m1 = Flush((F::Load(b.espConvLp1) - pulse) * highCutB + pulse);
+    const F m2 = Flush((F::Load(b.espConvLp2) - m1) * highCutB + m1);
+    m1.Store(b.espConvLp1);
+    m2.Store(b.espConvLp2);
+    (F::Broadcast(value_[CvAdjust] - 1.0f) * m2).Store(b.espFvOut);
 }
+
+#define HALVO_INSTANTIATE(L) \
+    template void ExtSignalProcessor::StepBlock<L>(VoiceBlock&, const float*, bool, bool);
+HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
+#undef HALVO_INSTANTIATE
 
 void ExtSignalProcessor::CleanupBlock(VoiceBlock& b)
 {
@@ -176,6 +159,7 @@ void ExtSignalProcessor::EndCleanup()
 
 namespace pelm::z4410::halvo {
 
+template <class L>
 void CHalvoDsp::StepEsp()
 {
     // Voice block 0's input decides for all: every block is patched alike.
@@ -199,10 +183,14 @@ void CHalvoDsp::StepEsp()
         if (source != nullptr)
             std::copy(source, source + kLanesPerBlock, input);
         // The effect-input edition adds its routed stereo input to `input` here.
-        esp_.StepBlock(blocks_[b], input, bandPass, converter);
+        esp_.StepBlock<L>(blocks_[b], input, bandPass, converter);
     }
     SetStatus(kStatusEspEnvelope, esp_.EnvelopeHigh() ? 1 : 0);
     SetStatus(kStatusEspTrigger, esp_.Triggered() ? 1 : 0);
 }
+
+#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepEsp<L>();
+HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
+#undef HALVO_INSTANTIATE
 
 }  // namespace pelm::z4410::halvo

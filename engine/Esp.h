@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
 namespace pelm::z4410 {
@@ -42,6 +43,7 @@ public:
     // One sample while the input has a cable: BeginSample, then StepBlock for
     // every block in use with the block's input lanes (0 where it has none).
     void BeginSample();
+    template <class L = NativeLanes>
     void StepBlock(VoiceBlock& block, const float input[kLanesPerBlock], bool bandPass, bool converter);
 
     // One sample without an input cable: after a cable was removed, every lane

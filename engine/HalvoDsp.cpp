@@ -57,14 +57,16 @@ CHalvoDsp::~CHalvoDsp() = default;
 // --- Rendering ---
 
 void CHalvoDsp::Process(const float* const* inputs, float* const* outputs, int32_t frames) {
-    Render<true>(inputs, outputs, frames);
+    if (referenceKernels_) Render<true, ScalarLanes>(inputs, outputs, frames);
+    else Render<true, NativeLanes>(inputs, outputs, frames);
 }
 
 void CHalvoDsp::ProcessReplacing(const float* const* inputs, float* const* outputs, int32_t frames) {
-    Render<false>(inputs, outputs, frames);
+    if (referenceKernels_) Render<false, ScalarLanes>(inputs, outputs, frames);
+    else Render<false, NativeLanes>(inputs, outputs, frames);
 }
 
-template <bool kAdd>
+template <bool kAdd, class L>
 void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_t frames) {
     if (frames <= 0) return;
     ScopedDenormalFlush flush;
@@ -87,31 +89,26 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
         meters.count += 1.0f;
         for (int32_t k = 0; k < kStatusCount; ++k) meters.sums[k] += static_cast<float>(Status(k));
 
-        StepEnvelope2();
-        StepEnvelope1();
+        StepEnvelope2<L>();
+        StepEnvelope1<L>();
         StepNoiseSource();
-        StepNoiseFilters();
+        StepNoiseFilters<L>();
         StepModGenerator();
-        StepSampleHold();
-        StepPatchAmplifier();
-        StepEsp();
+        StepSampleHold<L>();
+        StepPatchAmplifier<L>();
+        StepEsp<L>();
         if (controlCounter_ == 0) {
             StepControlSmoothing();
-            StepPortamento();
-            StepPitch();
-            StepCutoff();
+            StepPortamento<L>();
+            StepPitch<L>();
+            StepCutoff<L>();
         }
         controlCounter_ = (controlCounter_ + 1) & 3;
         if (extModCounter_ == 0) StepExtModSources();
         extModCounter_ = (extModCounter_ + 1) & 3;
         StepSampleSmoothing();
         StepWheel();
-        StepOscillators();
-        StepMixer();
-        StepHighPass();
-        StepLowPass();
-        StepVoiceAmplifier();
-        StepVoiceSum();
+        StepVoices<L>();
 
         const StereoSample out = StepOutput();
         if constexpr (kAdd) {

@@ -142,6 +142,11 @@ public:
     void SetExtAudioInputGain(float v);
     void SetExtAudioOutputGain(float v);
 
+    // Renders with the plain-float reference kernels (ScalarLanes) instead of
+    // the vector ones; both give bit-identical output. For verification.
+    void UseReferenceKernels(bool on) { referenceKernels_ = on; }
+    bool ReferenceKernels() const { return referenceKernels_; }
+
     // --- Read-only views for tests and diagnostics ---
     bool Running() const { return running_.load(std::memory_order_relaxed); }
     const VoiceLayout& Layout() const { return layout_; }
@@ -177,7 +182,7 @@ public:
     OscillatorStage Vco2StageInUse() const { return vco2Stage_; }
 
 private:
-    template <bool kAdd>
+    template <bool kAdd, class L>
     void Render(const float* const* inputs, float* const* outputs, int32_t frames);
     void QueueEvent(int32_t time, uint32_t type, uint32_t a, uint32_t b);
     void DispatchEvent(const DspEvent& event);
@@ -185,30 +190,26 @@ private:
     void SetStatus(int32_t index, int32_t value) { status_[index].store(value, std::memory_order_relaxed); }
     int32_t Status(int32_t index) const { return status_[index].load(std::memory_order_relaxed); }
 
-    // Per-sample schedule, in order.
+    // Per-sample schedule, in order. The per-lane stages are templates over
+    // the lane implementation (LaneVector.h): the render call picks one.
     void StepNoteDelay();                    // 1
     void ReadEffectInput(const float* const* inputs, int32_t i);  // effect-input edition only
-    void StepEnvelope2();                    // 5
-    void StepEnvelope1();
+    template <class L> void StepEnvelope2(); // 5
+    template <class L> void StepEnvelope1();
     void StepNoiseSource();                  // 6
-    void StepNoiseFilters();                 // 7
+    template <class L> void StepNoiseFilters();  // 7
     void StepModGenerator();
-    void StepSampleHold();
-    void StepPatchAmplifier();
-    void StepEsp();
+    template <class L> void StepSampleHold();
+    template <class L> void StepPatchAmplifier();
+    template <class L> void StepEsp();
     void StepControlSmoothing();             // 8, every fourth sample
-    void StepPortamento();
-    void StepPitch();
-    void StepCutoff();
+    template <class L> void StepPortamento();
+    template <class L> void StepPitch();
+    template <class L> void StepCutoff();
     void StepExtModSources();                // 9, every fourth sample
     void StepSampleSmoothing();              // 10
     void StepWheel();
-    void StepOscillators();                  // 11
-    void StepMixer();
-    void StepHighPass();
-    void StepLowPass();
-    void StepVoiceAmplifier();               // 12
-    void StepVoiceSum();
+    template <class L> void StepVoices();    // 11 and 12
     StereoSample StepOutput();               // 13
     float OutputGain(float fadeLevel) const;
 
@@ -316,6 +317,9 @@ private:
     const HalvoWaveTables* waves_ = nullptr;
     OscillatorStage vco1Stage_ = nullptr;
     OscillatorStage vco2Stage_ = nullptr;
+    OscillatorStage vco1ReferenceStage_ = nullptr;  // the same stages on ScalarLanes
+    OscillatorStage vco2ReferenceStage_ = nullptr;
+    bool referenceKernels_ = false;
     uint32_t noiseRegister_ = 1;
 };
 

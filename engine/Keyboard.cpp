@@ -236,16 +236,23 @@ void CHalvoDsp::ClearVoices() {
 
 // --- Control-rate keyboard work ---
 
+template <class L>
 void CHalvoDsp::StepPortamento() {
+    using F = typename L::F;
     if (!polyMode_ && Status(kStatusKeyHeld) == 0) return;
-    const float c = portamentoCoefficient_;
+    const F c = F::Broadcast(portamentoCoefficient_);
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
-        for (int32_t p = 0; p < kLanesPerBlock; ++p) {
-            if (LaneActive(b, p)) b.glidePitch[p] += (b.keyPitch[p] - b.glidePitch[p]) * c;
-        }
+        ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) {
+            const F glide = F::Load(b.glidePitch);
+            StoreMasked(b.glidePitch, active, glide + (F::Load(b.keyPitch) - glide) * c);
+        });
     }
 }
+
+#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepPortamento<L>();
+HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
+#undef HALVO_INSTANTIATE
 
 void CHalvoDsp::SetPitchBend(uint32_t bend) {
     control_.SetTarget(kBankPitchBend, (static_cast<float>(bend) - 8192.0f) / 8192.0f);

@@ -1,7 +1,6 @@
 #include "engine/Oscillators.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/HalvoDsp.h"
 #include "engine/Noise.h"
@@ -9,177 +8,189 @@
 
 namespace pelm::z4410 {
 
-int32_t AdvancePhase(float& phase, float pitch, const OscillatorFrame& f) {
-    float p = pitch;
-    if (!(p > 0.0f)) p = 0.0f;  // also catches NaN
-    p = std::min(p, 127.0f);
-    const int32_t i = static_cast<int32_t>(p);
-    const int32_t fine = std::min(static_cast<int32_t>(128.0f * (p - static_cast<float>(i))), 127);
-    phase += f.noteIncrement[i] * f.tuning[fine];
-    if (phase >= 1.0f) phase -= 1.0f;
-    return i;
-}
-
-float ReadTable(const HalvoWaveTables::Row& row, float phase, float offset) {
-    if (offset >= 1.0f) offset -= 1.0f;
-    phase += offset;
-    if (phase >= 1.0f) phase -= 1.0f;
-    const float q = static_cast<float>(HalvoWaveTables::kLength) * phase;
-    const int32_t k = std::min(static_cast<int32_t>(q), HalvoWaveTables::kLength - 1);
-    return row[k] + (row[k + 1] - row[k]) * (q - static_cast<float>(k));
-}
-
-float RingModulate(float s, float a) {
-    const float t = 1.0f - s * a;
-    return (1.0f - (1.0f - t * s) * (1.0f - t * a)) * kRingModLevel;
-}
-
 namespace {
 
-template <int32_t kWave, bool kRingReady>
-void Vco1(VoiceBlock& b, const OscillatorFrame& f) {
-    constexpr bool kSquare = kWave == kVco1PulseWidth || kRingReady;
-    for (int32_t p = 0; p < kLanesPerBlock; ++p) {
-        if (!LaneActive(b, p)) continue;
-        const float pitch = b.unisonDetune[p] + b.vco1Pitch[p] + b.scaleOffset[p] + b.drift[p] + f.global;
-        const int32_t i = AdvancePhase(b.vco1Phase[p], pitch, f);
-        const float phase = b.vco1Phase[p];
-        const HalvoWaveTables::Row& saw = f.waves->saw[i];
-        float sawNow = 0.0f;
-        float pw = 0.0f;
-        if constexpr (kSquare) {
-            sawNow = ReadTable(saw, phase);
-            pw = std::clamp(f.pulseWidth + b.pulseWidthOffset[p], -1.0f, 1.0f);
-        }
-        if constexpr (kWave == kVco1Triangle) b.vco1Out[p] = ReadTable(f.waves->triangle[i], phase);
-        else if constexpr (kWave == kVco1Saw) b.vco1Out[p] = kSawLevel * ReadTable(saw, phase);
-        else if constexpr (kWave == kVco1PulseWidth)
-            b.vco1Out[p] = (sawNow - ReadTable(saw, phase, 0.5f + 0.5f * pw)) * kPulseLevel;
-        else b.vco1Out[p] = b.whiteNoise[p];
-        if constexpr (kSquare) {
-            float a = std::abs(pw);
-            if constexpr (kRingReady) a = std::clamp(a, 0.00001f, 1.0f);
-            b.vco1Square[p] = sawNow - ReadTable(saw, phase, 0.5f + 0.5f * a) +
-                              f.waves->pulseOffset[i][static_cast<int32_t>(1024.0f * a)];
-        }
+static_assert(sizeof(HalvoWaveTables::Row) == sizeof(float) * (HalvoWaveTables::kLength + 1));
+static_assert(sizeof(HalvoWaveTables::PulseRow) == sizeof(float) * HalvoWaveTables::kPulseOffsetLength);
+
+// The tables as flat arrays: row r starts at r·(row length).
+inline const float* Flat(const std::array<HalvoWaveTables::Row, HalvoWaveTables::kRows>& t) { return t[0].data(); }
+inline const float* Flat(const std::array<HalvoWaveTables::PulseRow, HalvoWaveTables::kRows>& t) { return t[0].data(); }
+
+template <class L, int32_t kWave, bool kRingReady, class Mask>
+HALVO_LANE_INLINE void Vco1Lanes(VoiceBlock& b, const OscillatorFrame& f, Mask active) {
+    using F = typename L::F;
+    const F pitch = F::Load(b.unisonDetune) + F::Load(b.vco1Pitch) + F::Load(b.scaleOffset) + F::Load(b.drift) +
+                    F::Broadcast(f.global);
+    F phase = F::Load(b.vco1Phase);
+    const auto row = AdvancePhaseLanes<L>(phase, pitch, f);
+    StoreMasked(b.vco1Phase, active, phase);
+
+    // The square only matters to VCO 2's ring modulation, so the plain pulse stage skips it.
+    constexpr bool kSquare = kRingReady;
+    constexpr bool kPulse = kWave == kVco1PulseWidth;
+    const float* saw = Flat(f.waves->saw);
+    const auto sawRow = RowStart<L, HalvoWaveTables::kLength + 1>(row);
+    const F half = F::Broadcast(0.5f);
+    F sawNow{}, pw{};
+    if constexpr (kSquare || kPulse) {
+        sawNow = ReadRowsLanes<L>(saw, sawRow, phase);
+        pw = Clamp(F::Broadcast(f.pulseWidth) + F::Load(b.pulseWidthOffset), F::Broadcast(-1.0f), F::Broadcast(1.0f));
+    }
+    F out;
+    if constexpr (kWave == kVco1Triangle)
+        out = ReadRowsLanes<L>(Flat(f.waves->triangle), sawRow, phase);
+    else if constexpr (kWave == kVco1Saw)
+        out = F::Broadcast(kSawLevel) * ReadRowsLanes<L>(saw, sawRow, phase);
+    else if constexpr (kPulse)
+        out = (sawNow - ReadRowsLanes<L>(saw, sawRow, phase, half + half * pw)) * F::Broadcast(kPulseLevel);
+    else
+        out = F::Load(b.whiteNoise);
+    StoreMasked(b.vco1Out, active, out);
+
+    if constexpr (kSquare) {
+        const F a = Clamp(Abs(pw), F::Broadcast(0.00001f), F::Broadcast(1.0f));
+        const auto width = Truncate(F::Broadcast(1024.0f) * a);
+        const F square = sawNow - ReadRowsLanes<L>(saw, sawRow, phase, half + half * a) +
+                         Gather(Flat(f.waves->pulseOffset), RowStart<L, HalvoWaveTables::kPulseOffsetLength>(row) + width);
+        StoreMasked(b.vco1Square, active, square);
     }
 }
 
-template <int32_t kWave>
-void Vco2(VoiceBlock& b, const OscillatorFrame& f) {
-    for (int32_t p = 0; p < kLanesPerBlock; ++p) {
-        if (!LaneActive(b, p)) continue;
-        const float pitch =
-            b.unisonDetune[p] + b.vco2Pitch[p] + b.scaleOffset[p] + b.drift[p] + b.vco2PitchOffset[p] + f.global;
-        const int32_t i = AdvancePhase(b.vco2Phase[p], pitch, f);
-        const float phase = b.vco2Phase[p];
-        const HalvoWaveTables::Row& saw = f.waves->saw[i];
-        if constexpr (kWave == kVco2Saw) {
-            b.vco2Out[p] = kSawLevel * ReadTable(saw, phase);
-        } else if constexpr (kWave == kVco2Pulse50) {
-            b.vco2Out[p] = (ReadTable(saw, phase) - ReadTable(saw, phase, 0.5f)) * kPulseLevel;
-        } else if constexpr (kWave == kVco2Pulse10) {
-            b.vco2Out[p] = (ReadTable(saw, phase) - ReadTable(saw, phase, 0.95f)) * kPulseLevel;
-        } else {
-            const float s = std::clamp(
-                (ReadTable(saw, phase) - ReadTable(saw, phase, 0.5f) + f.waves->pulseOffset[i][0]) * 0.5f, 0.0f, 1.0f);
-            const float a = std::clamp(0.5f * b.vco1Square[p], 0.0f, 1.0f);
-            b.vco2Out[p] = RingModulate(s, a);
-        }
+template <class L, int32_t kWave, class Mask>
+HALVO_LANE_INLINE void Vco2Lanes(VoiceBlock& b, const OscillatorFrame& f, Mask active) {
+    using F = typename L::F;
+    const F pitch = F::Load(b.unisonDetune) + F::Load(b.vco2Pitch) + F::Load(b.scaleOffset) + F::Load(b.drift) +
+                    F::Load(b.vco2PitchOffset) + F::Broadcast(f.global);
+    F phase = F::Load(b.vco2Phase);
+    const auto row = AdvancePhaseLanes<L>(phase, pitch, f);
+    StoreMasked(b.vco2Phase, active, phase);
+
+    const float* saw = Flat(f.waves->saw);
+    const auto sawRow = RowStart<L, HalvoWaveTables::kLength + 1>(row);
+    const F sawNow = ReadRowsLanes<L>(saw, sawRow, phase);
+    F out;
+    if constexpr (kWave == kVco2Saw) {
+        out = F::Broadcast(kSawLevel) * sawNow;
+    } else if constexpr (kWave == kVco2Pulse50) {
+        out = (sawNow - ReadRowsLanes<L>(saw, sawRow, phase, F::Broadcast(0.5f))) * F::Broadcast(kPulseLevel);
+    } else if constexpr (kWave == kVco2Pulse10) {
+        out = (sawNow - ReadRowsLanes<L>(saw, sawRow, phase, F::Broadcast(0.95f))) * F::Broadcast(kPulseLevel);
+    } else {
+        const F zero = F::Broadcast(0.0f), one = F::Broadcast(1.0f), half = F::Broadcast(0.5f);
+        const F offset = Gather(Flat(f.waves->pulseOffset), RowStart<L, HalvoWaveTables::kPulseOffsetLength>(row));
+        const F s = Clamp((sawNow - ReadRowsLanes<L>(saw, sawRow, phase, half) + offset) * half, zero, one);
+        const F a = Clamp(half * F::Load(b.vco1Square), zero, one);
+        out = RingModulateLanes(s, a);
     }
+    StoreMasked(b.vco2Out, active, out);
+}
+
+template <class L, int32_t kWave, bool kRingReady>
+void Vco1(VoiceBlock& b, const OscillatorFrame& f) {
+    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) { Vco1Lanes<L, kWave, kRingReady>(b, f, active); });
+}
+
+template <class L, int32_t kWave>
+void Vco2(VoiceBlock& b, const OscillatorFrame& f) {
+    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) { Vco2Lanes<L, kWave>(b, f, active); });
 }
 
 }  // namespace
 
+template <class L>
 OscillatorStage Vco1Stage(int32_t waveform, bool ringReady) {
-    static constexpr OscillatorStage kPlain[4] = {Vco1<kVco1Triangle, false>, Vco1<kVco1Saw, false>,
-                                                  Vco1<kVco1PulseWidth, false>, Vco1<kVco1Noise, false>};
-    static constexpr OscillatorStage kRing[4] = {Vco1<kVco1Triangle, true>, Vco1<kVco1Saw, true>,
-                                                 Vco1<kVco1PulseWidth, true>, Vco1<kVco1Noise, true>};
+    static constexpr OscillatorStage kPlain[4] = {Vco1<L, kVco1Triangle, false>, Vco1<L, kVco1Saw, false>,
+                                                  Vco1<L, kVco1PulseWidth, false>, Vco1<L, kVco1Noise, false>};
+    static constexpr OscillatorStage kRing[4] = {Vco1<L, kVco1Triangle, true>, Vco1<L, kVco1Saw, true>,
+                                                 Vco1<L, kVco1PulseWidth, true>, Vco1<L, kVco1Noise, true>};
     const int32_t w = std::clamp(waveform, 0, 3);
     return ringReady ? kRing[w] : kPlain[w];
 }
 
+template <class L>
 OscillatorStage Vco2Stage(int32_t waveform) {
-    static constexpr OscillatorStage kStages[4] = {Vco2<kVco2Saw>, Vco2<kVco2Pulse50>, Vco2<kVco2Pulse10>,
-                                                   Vco2<kVco2RingMod>};
+    static constexpr OscillatorStage kStages[4] = {Vco2<L, kVco2Saw>, Vco2<L, kVco2Pulse50>, Vco2<L, kVco2Pulse10>,
+                                                   Vco2<L, kVco2RingMod>};
     return kStages[std::clamp(waveform, 0, 3)];
 }
+
+#define HALVO_INSTANTIATE(L)                                           \
+    template OscillatorStage Vco1Stage<L>(int32_t waveform, bool ringReady); \
+    template OscillatorStage Vco2Stage<L>(int32_t waveform);
+HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
+#undef HALVO_INSTANTIATE
 
 namespace halvo {
 
 void CHalvoDsp::SelectOscillatorStages() {
-    vco1Stage_ = Vco1Stage(vco1Waveform_, vco2Waveform_ == kVco2RingMod);
-    vco2Stage_ = Vco2Stage(vco2Waveform_);
+    const bool ring = vco2Waveform_ == kVco2RingMod;
+    vco1Stage_ = Vco1Stage<NativeLanes>(vco1Waveform_, ring);
+    vco2Stage_ = Vco2Stage<NativeLanes>(vco2Waveform_);
+    vco1ReferenceStage_ = Vco1Stage<ScalarLanes>(vco1Waveform_, ring);
+    vco2ReferenceStage_ = Vco2Stage<ScalarLanes>(vco2Waveform_);
 }
 
+// The shared register steps once per lane in use, in lane order.
 void CHalvoDsp::StepNoiseSource() {
-    for (int32_t lane = 0; lane < layout_.totalLanes; ++lane)
-        blocks_[lane / kLanesPerBlock].noiseRaw[lane % kLanesPerBlock] = NextNoise(noiseRegister_);
+    uint32_t reg = noiseRegister_;
+    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
+        const int32_t lanes = std::min(kLanesPerBlock, layout_.totalLanes - bi * kLanesPerBlock);
+        float* raw = blocks_[bi].noiseRaw;
+        for (int32_t p = 0; p < lanes; ++p) raw[p] = NextNoise(reg);
+    }
+    noiseRegister_ = reg;
 }
 
+template <class L>
 void CHalvoDsp::StepNoiseFilters() {
-    const float white = rates_.whiteNoisePole;
-    const float pink = rates_.pinkNoisePole;
-    for (int32_t lane = 0; lane < layout_.totalLanes; ++lane) {
-        VoiceBlock& b = blocks_[lane / kLanesPerBlock];
-        const int32_t p = lane % kLanesPerBlock;
-        b.whiteNoise[p] = b.noiseRaw[p] + white * (b.whiteNoise[p] - b.noiseRaw[p]);
-        const float x = std::clamp(30.0f * b.whiteNoise[p], -1.0f, 1.0f);
-        b.pinkNoise[p] = x + pink * (b.pinkNoise[p] - x);
+    using F = typename L::F;
+    const F white = F::Broadcast(rates_.whiteNoisePole);
+    const F pink = F::Broadcast(rates_.pinkNoisePole);
+    const F thirty = F::Broadcast(30.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
+    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
+        VoiceBlock& b = blocks_[bi];
+        ForActiveLanes<L>(FirstLaneBits(layout_.totalLanes - bi * kLanesPerBlock), [&](auto inUse) {
+            const F raw = F::Load(b.noiseRaw);
+            const F w = raw + white * (F::Load(b.whiteNoise) - raw);
+            const F x = Clamp(thirty * w, minusOne, one);
+            StoreMasked(b.whiteNoise, inUse, w);
+            StoreMasked(b.pinkNoise, inUse, x + pink * (F::Load(b.pinkNoise) - x));
+        });
     }
 }
 
+template <class L>
 void CHalvoDsp::StepPitch() {
+    using F = typename L::F;
     const PitchConverter& converter = PitchConverter::Instance();
-    const float fine = control_.Value(kBankFineTune) - 3.0f;
     const float x2 = control_.Value(kBankExtModValue2) - 1.5f;
-    const float mgDepth = (control_.Value(kBankPitchMgDepth) - kMgDepthScale) +
-                          2.0f * (control_.Value(kBankExt2Fm) - 2.0f * kMgDepthScale) * x2;
-    const float egDepth = control_.Value(kBankPitchEgDepth) - kMgDepthScale;
+    const F fine = F::Broadcast(control_.Value(kBankFineTune) - 3.0f);
+    const F mgDepth = F::Broadcast((control_.Value(kBankPitchMgDepth) - kMgDepthScale) +
+                                   2.0f * (control_.Value(kBankExt2Fm) - 2.0f * kMgDepthScale) * x2);
+    const F egDepth = F::Broadcast(control_.Value(kBankPitchEgDepth) - kMgDepthScale);
+    const F zero = F::Broadcast(0.0f), depthScale = F::Broadcast(kMgDepthScale);
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
-        const float* total = signals_.Input(bi, kJackTotalIn);
-        const float* freq = signals_.Input(bi, kJackVcoFreqIn);
         const float* cv1 = signals_.Input(bi, kJackVcoCvIn);
         const float* cv2 = signals_.Input(bi, kJackVco2CvIn);
-        if (cv2 == nullptr) cv2 = cv1;
-        for (int32_t p = 0; p < kLanesPerBlock; ++p) {
-            if (!LaneActive(b, p)) continue;
-            const float mod = std::clamp(mgDepth + b.fmOffset[p], 0.0f, kMgDepthScale) * total[p] + freq[p] * egDepth;
-            b.vco1Pitch[p] = converter.Semitones(cv1[p]) + fine + mod;
-            b.vco2Pitch[p] = converter.Semitones(cv2[p]) + fine + mod;
-        }
+        ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) {
+            const F mod = Clamp(mgDepth + F::Load(b.fmOffset), zero, depthScale) *
+                              F::Load(signals_.Input(bi, kJackTotalIn)) +
+                          F::Load(signals_.Input(bi, kJackVcoFreqIn)) * egDepth;
+            const F semitones1 = converter.SemitoneLanes<L>(F::Load(cv1));
+            StoreMasked(b.vco1Pitch, active, semitones1 + fine + mod);
+            const F semitones2 = cv2 == nullptr ? semitones1 : converter.SemitoneLanes<L>(F::Load(cv2));
+            StoreMasked(b.vco2Pitch, active, semitones2 + fine + mod);
+        });
     }
 }
 
-void CHalvoDsp::StepOscillators() {
-    const float bend = bendRange_ * control_.Value(kBankPitchBend);
-    const float x1 = control_.Value(kBankExtModValue1) - 1.5f;
-    OscillatorFrame vco1{waves_, rates_.noteIncrement.data(), rates_.tuning.data()};
-    OscillatorFrame vco2 = vco1;
-    vco1.global = bend + vco1Scale_ + static_cast<float>(transpose_);
-    vco1.pulseWidth = 2.0f * x1 * (control_.Value(kBankExt1PulseWidth) - 2.0f) + (control_.Value(kBankPulseWidth) - 1.0f);
-    vco2.global = 48.0f * x1 * (control_.Value(kBankExt1Vco2Pitch) - 2.0f) + vco2Scale_ +
-                  (control_.Value(kBankVco2Tune) - 36.0f) + bend + static_cast<float>(transpose_);
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
-        vco1Stage_(blocks_[bi], vco1);
-        vco2Stage_(blocks_[bi], vco2);
-    }
-}
-
-void CHalvoDsp::StepMixer() {
-    const float level1 = control_.Value(kBankVco1Level) - 1.0f;
-    const float level2 = control_.Value(kBankVco2Level) - 1.0f;
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
-        VoiceBlock& b = blocks_[bi];
-        const float* ext = signals_.Input(bi, kJackExtSignalIn);
-        for (int32_t p = 0; p < kLanesPerBlock; ++p) {
-            if (!LaneActive(b, p)) continue;
-            b.mixerSum[p] = level1 * b.vco1Out[p] + level2 * b.vco2Out[p] + 0.0001f * b.whiteNoise[p] + ext[p];
-        }
-    }
-}
+#define HALVO_INSTANTIATE(L)                          \
+    template void CHalvoDsp::StepNoiseFilters<L>(); \
+    template void CHalvoDsp::StepPitch<L>();
+HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
+#undef HALVO_INSTANTIATE
 
 }  // namespace halvo
 

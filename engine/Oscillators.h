@@ -2,10 +2,11 @@
 // VCO 1 (triangle, saw, variable pulse, noise) and VCO 2 (saw, 50 % pulse,
 // narrow pulse, ring modulation) read from the band-limited tables. Each
 // waveform is a stage chosen when the waveform changes, so the per-sample
-// loop does not branch on it.
+// loop does not branch on it; a stage runs four lanes at a time.
 
 #include <cstdint>
 
+#include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 #include "engine/WaveTables.h"
 
@@ -21,26 +22,71 @@ inline constexpr float kRingModLevel = 0.166666f;
 // What one oscillator needs for one sample, the same for every lane.
 struct OscillatorFrame {
     const HalvoWaveTables* waves = nullptr;
-    const float* noteIncrement = nullptr;  // cycles per sample of each note
-    const float* tuning = nullptr;         // 1/128-semitone steps
+    const float* phaseIncrement = nullptr;  // cycles per sample at each 1/128-semitone pitch step
     float global = 0.0f;                   // semitones added to every lane
     float pulseWidth = 0.0f;               // VCO 1: pulse width before the lane offset
 };
 
+// One oscillator over the active lanes of a block.
 using OscillatorStage = void (*)(VoiceBlock& b, const OscillatorFrame& f);
 
 // Stage of VCO 1 for a waveform; ringReady also computes the unipolar square
 // that VCO 2's ring modulation reads.
+template <class L = NativeLanes>
 OscillatorStage Vco1Stage(int32_t waveform, bool ringReady);
+template <class L = NativeLanes>
 OscillatorStage Vco2Stage(int32_t waveform);
 
-// Advances a phase for pitch p (semitones, clamped to 0..127) and returns the table row.
-int32_t AdvancePhase(float& phase, float pitch, const OscillatorFrame& f);
-// Row of a table read at phase + offset (phase in [0, 1), offset in [0, 1]),
-// wrapping at one cycle, with linear interpolation. An offset of exactly 0 or
-// 1 reads at exactly the phase.
-float ReadTable(const HalvoWaveTables::Row& row, float phase, float offset = 0.0f);
+// Advances the phases for pitches p (semitones, clamped to 0..127) and
+// returns the table rows.
+template <class L>
+HALVO_LANE_INLINE typename L::I AdvancePhaseLanes(typename L::F& phase, typename L::F pitch, const OscillatorFrame& f) {
+    using F = typename L::F;
+    const F p = Min(Max(pitch, F::Broadcast(0.0f)), F::Broadcast(127.0f));  // NaN gives 0
+    // The step 128·p splits exactly into the note (its top bits) and the fine step.
+    const auto step = Truncate(F::Broadcast(128.0f) * p);
+    phase = phase + Gather(f.phaseIncrement, step);
+    phase = Select(phase >= F::Broadcast(1.0f), phase - F::Broadcast(1.0f), phase);
+    return Truncate(p);
+}
+
+// First entry of each lane's row in a table of rows `length` entries long.
+template <class L, int32_t kLength>
+HALVO_LANE_INLINE typename L::I RowStart(typename L::I row) {
+    static_assert(kLength == 2049 || kLength == 1025);
+    return (row << (kLength == 2049 ? 11 : 10)) + row;
+}
+
+// Reads rows (given by their first entries) of a 2,049-entry table at
+// phase + offset (phase in [0, 1), offset in [0, 1]), wrapping at one cycle,
+// with linear interpolation.
+template <class L>
+HALVO_LANE_INLINE typename L::F ReadRowsLanes(const float* table, typename L::I rowStart, typename L::F phase) {
+    using F = typename L::F;
+    const F q = F::Broadcast(static_cast<float>(HalvoWaveTables::kLength)) * phase;
+    // Phases lie in [0, 1); the clamp only keeps a stray value inside the row.
+    const auto k = Truncate(Clamp(q, F::Broadcast(0.0f), F::Broadcast(HalvoWaveTables::kLength - 1.0f)));
+    F at, next;
+    GatherPair(table, rowStart + k, at, next);
+    return at + (next - at) * (q - ToFloat(k));
+}
+template <class L>
+HALVO_LANE_INLINE typename L::F ReadRowsLanes(const float* table, typename L::I rowStart, typename L::F phase,
+                                             typename L::F offset) {
+    using F = typename L::F;
+    const F one = F::Broadcast(1.0f);
+    offset = Select(offset >= one, offset - one, offset);
+    phase = phase + offset;
+    phase = Select(phase >= one, phase - one, phase);
+    return ReadRowsLanes<L>(table, rowStart, phase);
+}
+
 // XOR of two unipolar pulses s and a (0..1) built from four NAND stages.
-float RingModulate(float s, float a);
+template <class F>
+HALVO_LANE_INLINE F RingModulateLanes(F s, F a) {
+    const F one = F::Broadcast(1.0f);
+    const F t = one - s * a;
+    return (one - (one - t * s) * (one - t * a)) * F::Broadcast(kRingModLevel);
+}
 
 }  // namespace pelm::z4410

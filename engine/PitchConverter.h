@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/LaneVector.h"
+
 namespace pelm::z4410 {
 
 class PitchConverter {
@@ -30,16 +32,19 @@ public:
         return converter;
     }
 
-    // Semitones of control voltage cv (2^(n/12)/120 gives n, up to 1/1200 octave flat).
-    float Semitones(float cv) const {
-        float x = cv * 120.0f;
-        if (!(x > 0.0f)) x = 0.0f;  // also catches NaN
-        x = std::min(x, static_cast<float>(kMaxInput));
-        const int32_t i = static_cast<int32_t>(x);
-        const float m = x * norm_[i];
-        const int32_t c = std::clamp(static_cast<int32_t>((m - 1.0f) * 1200.0f), 0, kCentSteps);
-        return cents_[c] + oct_[i];
+    // Semitones of control voltages cv, four lanes (2^(n/12)/120 gives n, up
+    // to 1/1200 octave flat). A negative or NaN voltage gives 0.
+    template <class L>
+    HALVO_LANE_INLINE typename L::F SemitoneLanes(typename L::F cv) const {
+        using F = typename L::F;
+        const F x = Min(Max(cv * F::Broadcast(120.0f), F::Broadcast(0.0f)), F::Broadcast(static_cast<float>(kMaxInput)));
+        const auto i = Truncate(x);
+        const F m = x * Gather(norm_.data(), i);
+        const auto c = Truncate(
+            Clamp((m - F::Broadcast(1.0f)) * F::Broadcast(1200.0f), F::Broadcast(0.0f), F::Broadcast(kCentSteps)));
+        return Gather(cents_.data(), c) + Gather(oct_.data(), i);
     }
+    float Semitones(float cv) const { return SemitoneLanes<ScalarLanes>(ScalarFloat4::Broadcast(cv)).Lane(0); }
 
     float Oct(int32_t i) const { return oct_[i]; }
     float Norm(int32_t i) const { return norm_[i]; }

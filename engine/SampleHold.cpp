@@ -4,6 +4,7 @@
 
 namespace pelm::z4410::halvo {
 
+template <class L>
 void CHalvoDsp::StepSampleHold()
 {
     // Nobody hears the sample and hold without a cable on its output; its
@@ -17,9 +18,13 @@ void CHalvoDsp::StepSampleHold()
             mode = SampleHoldClock::None;
         else if (signals_.FromMomentarySwitch(b, kJackSampleHoldClockIn))
             mode = SampleHoldClock::Switch;
-        SampleHold::Step(blocks_[b].sampleHoldOut, signals_.Input(b, kJackSampleHoldIn), mode, clock,
+        SampleHold::Step<L>(blocks_[b].sampleHoldOut, signals_.Input(b, kJackSampleHoldIn), mode, clock,
                          switchPressed_, rates_.sampleHoldTrack);
     }
 }
+
+#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepSampleHold<L>();
+HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
+#undef HALVO_INSTANTIATE
 
 }  // namespace pelm::z4410::halvo

@@ -3,6 +3,8 @@
 // one-pole glide toward the input; holding keeps the output. The engine runs
 // it only while its output jack has a cable.
 
+#include "engine/LaneVector.h"
+
 namespace pelm::z4410 {
 
 enum class SampleHoldClock {
@@ -17,16 +19,19 @@ struct SampleHold {
     // output: the block's "SAMPLE HOLD OUT" lanes (its state); input: its
     // "SAMPLE HOLD IN" lanes; clock: its "SAMPLE HOLD CLOCK IN" lanes (read
     // only for Signal); k: the tracking coefficient 1 - 1/(0.00011 fs).
+    template <class L = NativeLanes>
     static void Step(float output[4], const float input[4], SampleHoldClock mode, const float* clock,
                      bool switchPressed, float k)
     {
+        using F = typename L::F;
         if (mode == SampleHoldClock::Switch && switchPressed)
             return;
-        for (int lane = 0; lane < 4; ++lane) {
-            if (mode == SampleHoldClock::Signal && !(clock[lane] >= kClockThreshold))
-                continue;
-            output[lane] = (output[lane] - input[lane]) * k + input[lane];
-        }
+        const F in = F::Load(input);
+        const F tracked = (F::Load(output) - in) * F::Broadcast(k) + in;
+        if (mode == SampleHoldClock::Signal)
+            StoreMasked(output, F::Load(clock) >= F::Broadcast(kClockThreshold), tracked);
+        else
+            tracked.Store(output);
     }
 };
 

@@ -76,23 +76,4 @@ const ShapeTables& ShapeTables::Instance() {
     return tables;
 }
 
-float Saturate(const ShapeTables& t, float u) {
-    const float x = 512.0f * std::abs(u);
-    if (x < 512.0f) {
-        const int32_t k = static_cast<int32_t>(x);
-        return u * (t.sat[k] + (t.sat[k + 1] - t.sat[k]) * (x - static_cast<float>(k)));
-    }
-    return std::clamp(u, -1.0f, 1.0f) * kSaturationLimit;
-}
-
-float AmplifierGain(const ShapeTables& t, float input, float ctl, float m) {
-    if (ctl >= 500.0f) return std::clamp(input, -kAmplifierClamp, kAmplifierClamp) * m;
-    if (ctl > 0.00001f) {
-        const int32_t k = static_cast<int32_t>(ctl);
-        const float gain = t.vca[k] + (t.vca[k + 1] - t.vca[k]) * (ctl - static_cast<float>(k));
-        return ((gain * input + 1.0f) - 1.0f) * m;
-    }
-    return 0.0f;
-}
-
 }  // namespace pelm::z4410

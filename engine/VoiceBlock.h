@@ -170,4 +170,14 @@ inline bool LaneActive(const VoiceBlock& b, int32_t lane) {
     return (b.laneMask & (kMaskAllLanes | (1u << lane))) != 0;
 }
 
+// Bit k set while lane k is active (all four with kMaskAllLanes).
+inline uint32_t ActiveLaneBits(const VoiceBlock& b) {
+    return (b.laneMask & kMaskAllLanes) != 0 ? kMaskLaneBits : (b.laneMask & kMaskLaneBits);
+}
+
+// Bits of the first `lanes` lanes of a block (0..4).
+inline uint32_t FirstLaneBits(int32_t lanes) {
+    return lanes >= kLanesPerBlock ? kMaskLaneBits : lanes <= 0 ? 0u : (1u << lanes) - 1u;
+}
+
 }  // namespace pelm::z4410

@@ -9,6 +9,33 @@
 namespace {
 
 namespace z = pelm::z4410;
+using Lanes = z::NativeLanes;
+using F = Lanes::F;
+
+// The four-lane kernels on one value (every lane alike), read from lane 0.
+float Saturate(const z::ShapeTables& t, float u) { return z::SaturateLanes<Lanes>(t, F::Broadcast(u)).Lane(0); }
+
+float AmplifierGain(const z::ShapeTables& t, float input, float ctl, float m) {
+    return z::AmplifierLanes<Lanes>(t, F::Broadcast(input), F::Broadcast(ctl), F::Broadcast(m)).Lane(0);
+}
+
+struct Coefficients {
+    float pole, fbPole, peak;
+};
+
+Coefficients CutoffCoefficients(const z::Curve& pole, const z::Curve& fbPole, const z::Curve& maxPeak, float index,
+                                float peak) {
+    const auto c = z::CutoffCoefficientLanes<Lanes>(pole, fbPole, maxPeak, F::Broadcast(index), F::Broadcast(peak));
+    return {c.pole.Lane(0), c.fbPole.Lane(0), c.peak.Lane(0)};
+}
+
+// One sample of a filter on lane 0 of the block.
+void HighPassSample(const z::ShapeTables& t, z::VoiceBlock& b, float x) {
+    z::HighPassLanes<Lanes>(t, b, Lanes::M::FromBits(1), F::Broadcast(x));
+}
+void LowPassSample(const z::ShapeTables& t, z::VoiceBlock& b, float x) {
+    z::LowPassLanes<Lanes>(t, b, Lanes::M::FromBits(1), F::Broadcast(x));
+}
 
 TEST(ShapeTables, CurvesPassTheirPointsAndAreMonotonic) {
     const auto& t = z::ShapeTables::Instance();
@@ -24,10 +51,10 @@ TEST(ShapeTables, CurvesPassTheirPointsAndAreMonotonic) {
     // u·Sat(|u|) rises to the limit at |u| = 1 and stays there.
     float previous = 0.0f;
     for (float u = 0.0f; u <= 2.0f; u += 0.001f) {
-        const float y = z::Saturate(t, u);
+        const float y = Saturate(t, u);
         EXPECT_GE(y, previous - 1e-7f) << u;
         EXPECT_LE(y, z::kSaturationLimit + 1e-6f);
-        EXPECT_FLOAT_EQ(z::Saturate(t, -u), -y);
+        EXPECT_FLOAT_EQ(Saturate(t, -u), -y);
         previous = y;
     }
 }
@@ -37,12 +64,12 @@ TEST(Filters, CutoffIndexesOutsideTheTableUseTheEndEntries) {
     r.Build(44100.0, 1.0);
     const z::CurveTables c;
     for (const float index : {-50.0f, 0.0f, 0.000001f, std::nanf("")}) {
-        const auto s = z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, 0.5f);
+        const auto s = CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, 0.5f);
         EXPECT_EQ(s.pole, r.lpfPole[0]) << index;
         EXPECT_EQ(s.fbPole, r.fbPole[0]) << index;
     }
-    for (const float index : {128.0f, 400.0f}) EXPECT_EQ(z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, 0.5f).pole, r.lpfPole[128]);
-    const auto mid = z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, 64.5f, 0.5f);
+    for (const float index : {128.0f, 400.0f}) EXPECT_EQ(CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, 0.5f).pole, r.lpfPole[128]);
+    const auto mid = CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, 64.5f, 0.5f);
     EXPECT_FLOAT_EQ(mid.pole, 0.5f * (r.lpfPole[64] + r.lpfPole[65]));
 }
 
@@ -51,10 +78,10 @@ TEST(Filters, PeakIsLimitedAboveIndex109AndFloorsAtZero) {
     r.Build(44100.0, 1.0);
     const z::CurveTables c;
     const float top = c.peak[128];
-    EXPECT_FLOAT_EQ(z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, 60.0f, top).peak, top);
+    EXPECT_FLOAT_EQ(CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, 60.0f, top).peak, top);
     for (const float index : {110.0f, 120.0f, 128.0f, 200.0f})
-        EXPECT_FLOAT_EQ(z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, top).peak, 1.001f) << index;
-    EXPECT_EQ(z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, 60.0f, 0.0f).peak, z::kMinPeak);
+        EXPECT_FLOAT_EQ(CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, top).peak, 1.001f) << index;
+    EXPECT_EQ(CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, 60.0f, 0.0f).peak, z::kMinPeak);
 }
 
 TEST(Filters, FullScaleInputWithoutPeakStaysBelowTheSaturatorLimit) {
@@ -62,14 +89,14 @@ TEST(Filters, FullScaleInputWithoutPeakStaysBelowTheSaturatorLimit) {
     z::RateTables r;
     r.Build(44100.0, 1.0);
     z::VoiceBlock b{};
-    const auto s = z::CutoffCoefficients(r.hpfPole, r.fbPole, z::CurveTables().maxPeak, 0.0f, 0.0f);
+    const auto s = CutoffCoefficients(r.hpfPole, r.fbPole, z::CurveTables().maxPeak, 0.0f, 0.0f);
     b.hpfPole[0] = s.pole;
     b.hpfFbPole[0] = s.fbPole;
     b.hpfPeak[0] = s.peak;
     float peak = 0.0f;
     for (int32_t i = 0; i < 44100; ++i) {
         const float x = (i / 50) % 2 ? 1.0f : -1.0f;
-        z::HighPassSample(t, b, 0, x);
+        HighPassSample(t, b, x);
         peak = std::max(peak, std::abs(b.hpfOut[0]));
     }
     EXPECT_LT(peak, 0.2336f);
@@ -84,12 +111,12 @@ TEST(Filters, ResonanceAtFullPeakStaysBounded) {
         r.Build(fs, 1.0);
         for (const float index : {20.0f, 64.0f, 100.0f, 128.0f}) {
             z::VoiceBlock b{};
-            const auto s = z::CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, c.peak[128]);
+            const auto s = CutoffCoefficients(r.lpfPole, r.fbPole, c.maxPeak, index, c.peak[128]);
             b.lpfPole[0] = s.pole;
             b.lpfFbPole[0] = s.fbPole;
             b.lpfPeak[0] = s.peak;
             for (int32_t i = 0; i < 20000; ++i) {
-                z::LowPassSample(t, b, 0, i < 10 ? 1.0f : 0.0f);
+                LowPassSample(t, b, i < 10 ? 1.0f : 0.0f);
                 ASSERT_TRUE(std::isfinite(b.lpfFb[0]));
                 ASSERT_LE(std::abs(b.lpfOut[0]), z::kSaturationLimit + 1e-6f);
             }
@@ -100,12 +127,12 @@ TEST(Filters, ResonanceAtFullPeakStaysBounded) {
 TEST(Amplifier, EnvelopePeakOpensTheAmplifierAndClampsItsInput) {
     const auto& t = z::ShapeTables::Instance();
     const float peakCtl = (0.00001f + 0.36f * 1.08f) * 1500.0f;
-    EXPECT_FLOAT_EQ(z::AmplifierGain(t, 1.0f, peakCtl, 1.0f), z::kAmplifierClamp);
-    EXPECT_FLOAT_EQ(z::AmplifierGain(t, -1.0f, peakCtl, 0.5f), -0.5f * z::kAmplifierClamp);
-    EXPECT_FLOAT_EQ(z::AmplifierGain(t, 0.2f, 250.0f, 1.0f), 0.469314f * 0.2f);
-    EXPECT_EQ(z::AmplifierGain(t, 0.2f, 0.00001f, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(AmplifierGain(t, 1.0f, peakCtl, 1.0f), z::kAmplifierClamp);
+    EXPECT_FLOAT_EQ(AmplifierGain(t, -1.0f, peakCtl, 0.5f), -0.5f * z::kAmplifierClamp);
+    EXPECT_FLOAT_EQ(AmplifierGain(t, 0.2f, 250.0f, 1.0f), 0.469314f * 0.2f);
+    EXPECT_EQ(AmplifierGain(t, 0.2f, 0.00001f, 1.0f), 0.0f);
     // Entries up to 28 are 0.00001: a small input flushes to exact 0.
-    EXPECT_EQ(z::AmplifierGain(t, 0.001f, 10.0f, 1.0f), 0.0f);
+    EXPECT_EQ(AmplifierGain(t, 0.001f, 10.0f, 1.0f), 0.0f);
 }
 
 }  // namespace

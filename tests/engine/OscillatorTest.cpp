@@ -23,6 +23,23 @@ using halvo::test::RenderEngine;
 using halvo::test::Skip;
 using halvo::test::ZeroCrossingFrequency;
 using z::halvo::CHalvoDsp;
+using Lanes = z::NativeLanes;
+using F = Lanes::F;
+
+// The four-lane oscillator helpers on one value (every lane alike), read from lane 0.
+float ReadTable(const z::HalvoWaveTables::Row& row, float phase, float offset = 0.0f) {
+    return z::ReadRowsLanes<Lanes>(row.data(), Lanes::I::Broadcast(0), F::Broadcast(phase), F::Broadcast(offset))
+        .Lane(0);
+}
+
+int32_t AdvancePhase(float& phase, float pitch, const z::OscillatorFrame& frame) {
+    F lanes = F::Broadcast(phase);
+    const auto row = z::AdvancePhaseLanes<Lanes>(lanes, F::Broadcast(pitch), frame);
+    phase = lanes.Lane(0);
+    return row.Lane(0);
+}
+
+float RingModulate(float s, float a) { return z::RingModulateLanes(F::Broadcast(s), F::Broadcast(a)).Lane(0); }
 
 // Magnitude of harmonic k of one table row (a cycle of 2048 samples).
 double Harmonic(const z::HalvoWaveTables::Row& row, int32_t k) {
@@ -105,8 +122,7 @@ struct OscillatorRig {
     OscillatorRig() {
         rates.Build(44100.0, 1.0);
         frame.waves = &z::HalvoWaveTables::Instance();
-        frame.noteIncrement = rates.noteIncrement.data();
-        frame.tuning = rates.tuning.data();
+        frame.phaseIncrement = rates.phaseIncrement.data();
         block.laneMask = 1;
     }
     std::vector<float> Run(z::OscillatorStage stage, float pitch, int32_t samples, const float* out) {
@@ -144,7 +160,7 @@ TEST(Oscillators, RingModulationIsAnExclusiveOrOfTheTwoPulses) {
         float s, a, out;
     };
     for (const Case c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{1, 0, 0.166666f}, Case{0, 1, 0.166666f}})
-        EXPECT_NEAR(z::RingModulate(c.s, c.a), c.out, 1e-7f) << c.s << "," << c.a;
+        EXPECT_NEAR(RingModulate(c.s, c.a), c.out, 1e-7f) << c.s << "," << c.a;
 }
 
 // With the table pulses (which stop short of full level) the output stays
@@ -166,8 +182,8 @@ TEST(Oscillators, RingModulatedOutputFollowsThePulses) {
         EXPECT_GE(y, -1e-6f);
         EXPECT_LE(y, 0.166667f);
         const bool up1 = rig.block.vco1Square[0] > 0.5f;
-        const float s2 = z::ReadTable(table.saw[52], rig.block.vco2Phase[0]) -
-                         z::ReadTable(table.saw[52], rig.block.vco2Phase[0], 0.5f) + table.pulseOffset[52][0];
+        const float s2 = ReadTable(table.saw[52], rig.block.vco2Phase[0]) -
+                         ReadTable(table.saw[52], rig.block.vco2Phase[0], 0.5f) + table.pulseOffset[52][0];
         const bool up2 = s2 > 0.5f;
         if (up1 != up2) {
             oneUp += y;
@@ -201,7 +217,7 @@ TEST(Oscillators, PitchesOutsideTheKeyboardClampAndPhasesStayInRange) {
         EXPECT_TRUE(std::isfinite(rig.block.vco1Out[0]));
     }
     float phase = 0.999f;
-    EXPECT_EQ(z::AdvancePhase(phase, 500.0f, rig.frame), 127);
+    EXPECT_EQ(AdvancePhase(phase, 500.0f, rig.frame), 127);
     EXPECT_GE(phase, 0.0f);
     EXPECT_LT(phase, 1.0f);
 }
