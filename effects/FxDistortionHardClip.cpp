@@ -20,6 +20,10 @@ constexpr float kSaturatorDry = 0.3f;
 const float kPreGain = std::pow(10.0f, 0.75f);
 const float kSaturatorGain = std::pow(10.0f, 1.2f);
 
+// tanh through one exponential: the library's tanhf goes through expm1f and costs about
+// twice as much here; the two differ by less than 2e-7.
+float Tanh(float y) { return 1.0f - 2.0f / (std::exp(2.0f * y) + 1.0f); }
+
 }  // namespace
 
 float OnePoleDecay(float hz, float rate) {
@@ -38,7 +42,7 @@ void DistortionSaturator::Setup(float k, float highPassCoefficient, float dryAmo
 float DistortionSaturator::Process(float v) {
     highPass = GuardDenormal(coefficient * highPass + (v - previous));
     previous = v;
-    return std::tanh(gain * highPass) * normaliser * (1.0f - dry) + dry * v;
+    return Tanh(gain * highPass) * normaliser * (1.0f - dry) + dry * v;
 }
 
 void DistortionHardClip::Setup(float rate, float tone, float /*mix*/, float drive) {

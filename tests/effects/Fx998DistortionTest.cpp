@@ -249,3 +249,17 @@ TEST(Fx998Distortion, TextsShowTheValueAskedFor) {
     EXPECT_EQ(dsp->GetParameter(kDistDrive), 0.123f);
     EXPECT_EQ(dsp->GetEngine().DriveTarget(), 0.9f * 0.123f + 0.1f);
 }
+
+// A saturator stage: tanh(k hp) / tanh(k) of its high-passed input, mixed with 0.3 of the input.
+TEST(Fx998Distortion, SaturatorIsANormalisedTanh) {
+    orvel::effector::DistortionSaturator stage;
+    const float k = std::pow(10.0f, 1.2f);
+    stage.Setup(k, 0.0f, 0.3f);  // coefficient 0: the high-pass passes each step's difference
+    float previous = 0.0f;
+    for (float v : {0.0f, 0.01f, 0.05f, -0.02f, 0.3f, -1.0f, 2.0f}) {
+        const double hp = static_cast<double>(v) - previous;
+        const double expected = std::tanh(k * hp) / std::tanh(static_cast<double>(k)) * 0.7 + 0.3 * v;
+        EXPECT_NEAR(stage.Process(v), expected, 1e-6) << v;
+        previous = v;
+    }
+}
