@@ -21,6 +21,10 @@
 
 namespace pelm::z4410 {
 
+struct GlobalBlock;
+struct PanelScaleRow;
+struct ParamTextRecord;
+
 inline constexpr int32_t kHostParamCount = 224;
 inline constexpr int32_t kSynthPageParamCount = 96;
 inline constexpr int32_t kFxUnitCount = 2;
@@ -166,6 +170,43 @@ class CZ4410Vst : public AudioEffectX,
   static VstInt32 GetFxHostParamIndex(int32_t unitNumber, int32_t index) {
     return (unitNumber == 1 ? 96 : 160) + index;
   }
+
+  // --- Global settings, tuning, controller map and panel-scale texts
+  // (GlobalSettings.cpp). The global block lives in the product class. The
+  // setters expect the plug-in mutex held, as the MIDI road and the state loads
+  // hold it; the editor calls the Locked forms from its UI thread.
+  virtual GlobalBlock& GetGlobalBlock() = 0;
+  static constexpr int32_t GetGlobalParamCount() { return 32; }
+  virtual void SetGlobalParam(int32_t index, float value);
+  void SetGlobalParamLocked(int32_t index, float value);
+  virtual float GetGlobalParam(int32_t index);
+  virtual void FormatGlobalParam(int32_t index, char* text, int32_t maxLen);
+  void GetGlobalParamDisplay(int32_t index, char* text, int32_t maxLen) { FormatGlobalParam(index, text, maxLen); }
+  // Sends the twelve offsets of the current scale (the pure scales tuned on the key).
+  void UpdateScaleOffsets();
+  // After a global block was loaded (bank chunk, bank file, global file): master
+  // tune, the current scale's offsets and the four controller slots reach the
+  // engine and both units again, so they play what the editor shows.
+  void ResendGlobalSettings();
+  virtual int32_t FindControllerOfParam(int32_t param);
+  // Controller 255 clears the parameter's assignments; other numbers above 95 are ignored.
+  virtual void AssignController(int32_t param, int32_t controller);
+  void AssignControllerLocked(int32_t param, int32_t controller);
+  void AssignControllerToParam(int32_t param, int32_t controller) { AssignController(param, controller); }
+  // The parameter that controller 0-95 drives (255 none); -1 for other numbers.
+  virtual int32_t GetParamOfController(int32_t controller);
+  virtual void SetParamOfController(int32_t controller, int32_t param);
+  static void GetScaleName(uint32_t index, char* text, int32_t maxLen);
+  static void GetControlChangeName(int32_t controller, char* text, int32_t maxLen);
+  static void GetControlChangeShortName(int32_t controller, char* text, int32_t maxLen);
+  virtual double AdjustDisplayValue(double value) { return value; }
+  // "PELM" and a 32-bit zero; returns 1.
+  int32_t GetVendorId(char* id);
+  virtual const PanelScaleRow* GetPanelScaleTable() const;
+  virtual int32_t ConvertParamText(int32_t command, int32_t index, ParamTextRecord* record);
+  virtual void ParamValueToText(int32_t index, float value, char* text, int32_t maxLen);
+  virtual float ParamTextToValue(int32_t index, const char* text);
+  virtual void FormatExtModSource(float value, char* text);
 
   // Library interfaces.
   SoundLibraryPort* GetSoundDatasource() override { return m_pSoundDatasource.get(); }
