@@ -13,15 +13,9 @@ namespace {
 namespace z = pelm::z4410;
 using z::halvo::CHalvoDsp;
 
-// Args: poly voices, unison copies, held notes, block length, sample rate.
-void BM_EngineRender(benchmark::State& state) {
-    const int32_t voices = static_cast<int32_t>(state.range(0));
-    const int32_t unison = static_cast<int32_t>(state.range(1));
-    const int32_t notes = static_cast<int32_t>(state.range(2));
-    const int32_t block = static_cast<int32_t>(state.range(3));
-    const float rate = static_cast<float>(state.range(4));
-
-    CHalvoDsp dsp(rate, 1);
+// A pulse-width and saw patch with a resonant low-pass, vibrato, drift and
+// detune, `notes` notes held for a second before timing starts.
+void PlayPatch(CHalvoDsp& dsp, int32_t voices, int32_t unison, int32_t notes, int32_t block, float rate) {
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, static_cast<float>(voices - 1) / 32.0f);
     dsp.SetParameter(0, z::kParamUnisonVoices, static_cast<float>(unison - 1) / 16.0f);
@@ -41,24 +35,69 @@ void BM_EngineRender(benchmark::State& state) {
     std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
     float* out[2] = {left.data(), right.data()};
     for (int32_t done = 0; done < static_cast<int32_t>(rate); done += block) dsp.ProcessReplacing(nullptr, out, block);
+}
 
+void SetRealTimeFactor(benchmark::State& state, int32_t block, float rate) {
+    state.counters["rtf"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * block / rate, benchmark::Counter::kIsRate);
+}
+
+// Args: poly voices, unison copies, held notes, block length, sample rate,
+// kernels (0 vector, 1 the plain-float reference).
+void BM_EngineRender(benchmark::State& state) {
+    const int32_t block = static_cast<int32_t>(state.range(3));
+    const float rate = static_cast<float>(state.range(4));
+    CHalvoDsp dsp(rate, 1);
+    dsp.UseReferenceKernels(state.range(5) != 0);
+    PlayPatch(dsp, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
+              static_cast<int32_t>(state.range(2)), block, rate);
+
+    std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
+    float* out[2] = {left.data(), right.data()};
     for (auto _ : state) {
         dsp.ProcessReplacing(nullptr, out, block);
         benchmark::DoNotOptimize(left.data());
         benchmark::ClobberMemory();
     }
-    state.counters["rtf"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * block / rate, benchmark::Counter::kIsRate);
+    SetRealTimeFactor(state, block, rate);
 }
 
 BENCHMARK(BM_EngineRender)
-    ->ArgNames({"voices", "unison", "notes", "block", "rate"})
-    ->Args({32, 1, 32, 256, 44100})
-    ->Args({1, 1, 1, 256, 44100})
-    ->Args({8, 1, 8, 256, 44100})
-    ->Args({32, 4, 8, 256, 44100})
-    ->Args({32, 1, 32, 32, 44100})
-    ->Args({32, 1, 32, 1024, 44100})
-    ->Args({32, 1, 32, 256, 96000});
+    ->ArgNames({"voices", "unison", "notes", "block", "rate", "reference"})
+    ->Args({32, 1, 32, 256, 44100, 0})
+    ->Args({32, 1, 32, 256, 44100, 1})
+    ->Args({1, 1, 1, 256, 44100, 0})
+    ->Args({8, 1, 8, 256, 44100, 0})
+    ->Args({32, 4, 8, 256, 44100, 0})
+    ->Args({32, 1, 32, 32, 44100, 0})
+    ->Args({32, 1, 32, 1024, 44100, 0})
+    ->Args({32, 1, 32, 256, 96000, 0});
+
+// 1,000 note events (note-ons and their note-offs) queued into one 256-sample
+// block of 32 sounding voices: the queue and note starts, steals and releases.
+void BM_EngineEventBurst(benchmark::State& state) {
+    constexpr int32_t kBlock = 256;
+    constexpr float kRate = 44100.0f;
+    constexpr int32_t kEvents = 1000;
+    CHalvoDsp dsp(kRate, 1);
+    PlayPatch(dsp, 32, 1, 32, kBlock, kRate);
+
+    std::vector<float> left(kBlock), right(kBlock);
+    float* out[2] = {left.data(), right.data()};
+    for (auto _ : state) {
+        for (int32_t e = 0; e < kEvents; e += 2) {
+            const int32_t offset = e * (kBlock - 1) / kEvents;
+            const auto note = static_cast<uint32_t>(24 + e / 2 % 80);
+            dsp.NoteOn(offset, note, 100);
+            dsp.NoteOff(offset + 1, note);
+        }
+        dsp.ProcessReplacing(nullptr, out, kBlock);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::ClobberMemory();
+    }
+    SetRealTimeFactor(state, kBlock, kRate);
+}
+
+BENCHMARK(BM_EngineEventBurst);
 
 }  // namespace

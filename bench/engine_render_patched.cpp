@@ -1,7 +1,8 @@
-// Real-time factor of the voice engine with the patch-panel stages at work:
-// sample and hold, patch amplifier, the external signal processor with its
-// band-pass and converter, and envelope sources on both modulation routes.
-// The unpatched row is the baseline of the same run.
+// Real-time factor of the voice engine with the patch-panel stages at work
+// ("full patch"): the external signal processor fed from "SIGNAL OUT" with its
+// band-pass and converter, the sample and hold into "HPF CUTOFF IN" and
+// "TOTAL IN", the patch amplifier in the mixer, and envelope sources on both
+// modulation routes. The unpatched row is the baseline of the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@ namespace {
 namespace z = pelm::z4410;
 using z::halvo::CHalvoDsp;
 
-// Args: poly voices, patched (0 or 1).
+// Args: poly voices, patched (0 or 1), kernels (0 vector, 1 the plain-float reference).
 void BM_EngineRenderPatched(benchmark::State& state) {
     const int32_t voices = static_cast<int32_t>(state.range(0));
     const bool patched = state.range(1) != 0;
@@ -26,6 +27,7 @@ void BM_EngineRenderPatched(benchmark::State& state) {
     constexpr float kRate = 44100.0f;
 
     CHalvoDsp dsp(kRate, 1);
+    dsp.UseReferenceKernels(state.range(2) != 0);
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, static_cast<float>(voices - 1) / 32.0f);
     dsp.SetParameter(0, z::kParamVco1Waveform, 0.5f);
@@ -42,6 +44,7 @@ void BM_EngineRenderPatched(benchmark::State& state) {
         dsp.ConnectJacks(0, z::kJackWhiteNoiseOut, z::kJackSampleHoldIn, 1);
         dsp.ConnectJacks(0, z::kJackMgPwOut, z::kJackSampleHoldClockIn, 1);
         dsp.ConnectJacks(0, z::kJackSampleHoldOut, z::kJackTotalIn, 1);
+        dsp.ConnectJacks(0, z::kJackSampleHoldOut, z::kJackHpfCutoffIn, 1);
         dsp.SetExtModSource(0, static_cast<int32_t>(z::ExtModSource::Eg1));
         dsp.SetExtModSource(1, static_cast<int32_t>(z::ExtModSource::Eg2Rev));
     }
@@ -61,10 +64,11 @@ void BM_EngineRenderPatched(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EngineRenderPatched)
-    ->ArgNames({"voices", "patched"})
-    ->Args({32, 0})
-    ->Args({32, 1})
-    ->Args({8, 0})
-    ->Args({8, 1});
+    ->ArgNames({"voices", "patched", "reference"})
+    ->Args({32, 0, 0})
+    ->Args({32, 1, 0})
+    ->Args({32, 1, 1})
+    ->Args({8, 0, 0})
+    ->Args({8, 1, 0});
 
 }  // namespace
