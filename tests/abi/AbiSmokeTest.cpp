@@ -1,0 +1,137 @@
+// The built module end to end through MiniHost, as a host sees it: creation,
+// identity, every parameter's name and display, a chunk round trip between two
+// instances, MIDI in and audio out.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/MiniHost.h"
+
+namespace halvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr VstInt32 kParams = 224;
+
+double Rms(const std::vector<float>& x) {
+  double sum = 0.0;
+  for (float v : x) sum += double(v) * v;
+  return x.empty() ? 0.0 : std::sqrt(sum / double(x.size()));
+}
+
+class AbiSmokeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/halvo-smoke-XXXXXX";
+    dir = mkdtemp(pattern);
+    setenv("HOME", dir.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("HALVO_COMMON_DATA_DIR", (dir / "common").c_str(), 1);
+    setenv("HALVO_DOCUMENTS_DIR", (dir / "documents").c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(dir, error);
+  }
+  std::unique_ptr<MiniHost> Started() {
+    std::string error;
+    auto host = MiniHost::Load(HALVO_MODULE_PATH, &error);
+    EXPECT_TRUE(host) << error;
+    if (!host) return host;
+    EXPECT_NE(host->Open(), nullptr);
+    host->Start();
+    return host;
+  }
+  fs::path dir;
+};
+
+TEST_F(AbiSmokeTest, CreationAndIdentity) {
+  auto host = Started();
+  ASSERT_TRUE(host && host->effect());
+  const AEffect* fx = host->effect();
+  EXPECT_EQ(fx->magic, 0x56737450);
+  EXPECT_EQ(fx->uniqueID, 0x5A574453);
+  EXPECT_EQ(fx->numParams, kParams);
+  EXPECT_EQ(fx->numOutputs, 2);
+  EXPECT_NE(fx->flags & effFlagsIsSynth, 0);
+  EXPECT_NE(fx->flags & effFlagsProgramChunks, 0);
+  EXPECT_EQ(host->GetString(effGetEffectName), "Halvo");
+  EXPECT_EQ(host->GetString(effGetVendorString), "PELM");
+  EXPECT_EQ(host->Dispatch(effGetVstVersion), 2400);
+  host->Stop();
+  host->Close();
+  EXPECT_EQ(host->effect(), nullptr);
+}
+
+// Hidden parameters answer an empty name; every name and display stays
+// within the interface's buffers at every value.
+TEST_F(AbiSmokeTest, EveryParameterAnswersABoundedNameAndDisplay) {
+  auto host = Started();
+  ASSERT_TRUE(host && host->effect());
+  int named = 0;
+  for (VstInt32 i = 0; i < kParams; ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = host->GetString(effGetParamName, i);
+    named += !name.empty();
+    EXPECT_LE(name.size(), 24u);
+    const float value = host->GetParameter(i);
+    EXPECT_TRUE(std::isfinite(value) && value >= 0.0f && value <= 1.0f);
+    for (float probe : {0.0f, 0.5f, 1.0f}) {
+      host->SetParameter(i, probe);
+      const std::string display = host->GetString(effGetParamDisplay, i);
+      EXPECT_LT(display.size(), 64u);
+    }
+    host->SetParameter(i, value);
+  }
+  EXPECT_GT(named, kParams / 2);
+  EXPECT_FALSE(host->GetString(effGetParamName, 0).empty());
+}
+
+TEST_F(AbiSmokeTest, ChunksRoundTripBetweenInstances) {
+  auto a = Started();
+  auto b = Started();
+  ASSERT_TRUE(a && a->effect() && b && b->effect());
+  a->SetParameter(3, 0.7f);
+  a->SetParameter(97, 0.4f);
+  const std::vector<uint8_t> bank = a->GetChunk(false);
+  ASSERT_FALSE(bank.empty());
+  EXPECT_EQ(b->SetChunk(bank, false), 1);
+  EXPECT_EQ(b->GetChunk(false), bank);
+  for (VstInt32 i = 0; i < kParams; ++i) EXPECT_EQ(b->GetParameter(i), a->GetParameter(i)) << i;
+
+  a->SetParameter(10, 0.25f);
+  const std::vector<uint8_t> program = a->GetChunk(true);
+  EXPECT_EQ(b->SetChunk(program, true), 1);
+  EXPECT_EQ(b->GetChunk(true), program);
+}
+
+TEST_F(AbiSmokeTest, ANoteSoundsAndStopsWithinTheBlocks) {
+  auto host = Started();
+  ASSERT_TRUE(host && host->effect());
+  std::vector<float> left, right;
+  host->ProcessReplacing(host->blockSize, left, right);
+  EXPECT_LT(Rms(left) + Rms(right), 1e-6);
+
+  ASSERT_EQ(host->SendMidi({{{0x90, 60, 100}, 0}}), 1);
+  double loud = 0.0;
+  for (int block = 0; block < 40; ++block) {
+    host->ProcessReplacing(host->blockSize, left, right);
+    for (float v : left) ASSERT_TRUE(std::isfinite(v));
+    loud = std::max(loud, Rms(left) + Rms(right));
+  }
+  EXPECT_GT(loud, 1e-3);
+
+  host->SendMidi({{{0x80, 60, 0}, 0}, {{0xB0, 123, 0}, 0}});
+  for (int block = 0; block < 800; ++block) host->ProcessReplacing(host->blockSize, left, right);
+  EXPECT_LT(Rms(left) + Rms(right), loud * 0.01);
+}
+
+}  // namespace
+}  // namespace halvo::test
