@@ -156,6 +156,7 @@ int32_t CHalvoVst::ReadBankChunk(const void* data, int32_t byteSize) {
   if (current < -1 || current >= GetSoundCount()) current = -1;
   curProgram = current;
   m_nBankCurrentProgram = static_cast<uint32_t>(current);
+  ResendGlobalSettings();  // tuning and controller slots play what the bank holds
   ApplyEditBuffer();
   SetModified(image->modified != 0);
   return 1;

@@ -205,6 +205,15 @@ TEST_F(HostChunksTest, BankFieldsGoOutFreshAndComeBackBounded) {
   EXPECT_EQ(GetLe32(out, kTrailer + 12), 0u);
 }
 
+TEST_F(HostChunksTest, ARestoredBanksGlobalSettingsReachTheUnits) {
+  StateInstance a, b;
+  a.plugin->GetGlobalBlock().modControllers[1] = {7, 1, {0, 0}};
+  a.plugin->GetGlobalBlock().masterTune = 0.75f;
+  ASSERT_EQ(b.host.SetChunk(a.Bank(), false), 1);
+  EXPECT_FLOAT_EQ(b.plugin->GetGlobalParam(0), 0.75f);
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(b.plugin->GetFxUnit(k)->GetGlobalSetting(1), 0x80 | 7);
+}
+
 TEST_F(HostChunksTest, TheBankCarriesTheCurrentSoundsNameBoundedTo17) {
   g_rigConfig.sounds = 3;
   StateInstance a;
