@@ -72,6 +72,11 @@ void Eg2GatePhase(VoiceBlock& b, int32_t lanesInUse, const float* trigger, float
         // hold integrator is 0 keeps its state and any other restarts its attack.
         const M holding =
             ((state == I::Broadcast(kEnvAttack)) | (state == I::Broadcast(kEnvDecay))) & (h == F::Broadcast(0.0f));
+        // Keys held through attack and decay change nothing but the mask bits.
+        if (Restrict(inUse, ~(down & holding)).Bits() == 0) {
+            b.laneMask |= Restrict(inUse, down).Bits();
+            return;
+        }
         const M restart = down & (state != I::Broadcast(kEnvPendingRestart)) & ~holding;
         envelope_detail::Eg2KeyUpHold<L>(~down & gated, h, state, hold);
         state = Select(restart, I::Broadcast(kEnvAttack), state);
@@ -201,7 +206,13 @@ void Eg1GatePhase(VoiceBlock& b, const float* trigger, float delay) {
         const F d = F::Load(b.eg1Delay);
         // Key down runs the delay integrator and starts the attack, unless a restart is pending.
         const M down = ~up & (state != I::Broadcast(kEnvPendingRestart));
-        F nextDelay = Select(down, d + (F::Broadcast(1.0f) - d) * F::Broadcast(delay), d);
+        const F rising = d + (F::Broadcast(1.0f) - d) * F::Broadcast(delay);
+        if (Restrict(active, ~down).Bits() == 0) {
+            StoreMasked(b.eg1Delay, active, rising);
+            StoreMasked(b.eg1State, active, I::Broadcast(kEnvAttack));
+            return;
+        }
+        F nextDelay = Select(down, rising, d);
         nextDelay = Select(up, F::Broadcast(0.0f), nextDelay);
         I nextState = Select(down, I::Broadcast(kEnvAttack), state);
         nextState = Select(up, I::Broadcast(kEnvRelease), nextState);
@@ -230,13 +241,14 @@ void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg1Coefficients& c) 
             StoreMasked(b.eg1RevOut, inUse, scale - out);
         };
         const M running = state != I::Broadcast(kEnvIdle);
-        // Lanes without a note, and lanes of held notes, change no state.
+        // Lanes without a note only pass their level on.
         if (Restrict(inUse, running).Bits() == 0) {
             writeOutputs(Flush(level));
             return;
         }
         const M delayed = F::Load(b.eg1Delay) >= F::Broadcast(0.5f);
         const F rising = Min(level + (one - level) * F::Broadcast(c.attack), one);
+        // Held notes stay in their attack.
         if (!c.monoSingle && Restrict(inUse, state != I::Broadcast(kEnvAttack)).Bits() == 0) {
             writeOutputs(Flush(Select(delayed, rising, zero)));
             return;

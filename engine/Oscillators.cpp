@@ -137,7 +137,11 @@ void CHalvoDsp::StepNoiseSource() {
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         const int32_t lanes = std::min(kLanesPerBlock, layout_.totalLanes - bi * kLanesPerBlock);
         float* raw = blocks_[bi].noiseRaw;
-        for (int32_t p = 0; p < lanes; ++p) raw[p] = NextNoise(reg);
+        if (lanes == kLanesPerBlock) {
+            std::copy_n(kNoiseSteps4.Next(reg), kLanesPerBlock, raw);
+        } else {
+            for (int32_t p = 0; p < lanes; ++p) raw[p] = NextNoise(reg);
+        }
     }
     noiseRegister_ = reg;
 }

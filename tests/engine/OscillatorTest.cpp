@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -237,6 +238,19 @@ TEST(Noise, SharedRegisterStepsOncePerLaneInLaneOrder) {
     for (int32_t i = 0; i < 29; ++i) EXPECT_EQ(z::NextNoise(reg), -0.06f);
     EXPECT_EQ(z::NextNoise(reg), 0.06f * -1.0f);
     EXPECT_EQ(z::NextNoise(reg), 0.06f);
+}
+
+// A whole block of lanes steps the register four times in one go; it must
+// give the values and the register of four single steps.
+TEST(Noise, FourStepsAtOnceMatchFourSingleSteps) {
+    std::mt19937 random(7);
+    for (int32_t i = 0; i < 100000; ++i) {
+        const uint32_t start = i < 64 ? 1u << (i % 32) : static_cast<uint32_t>(random());
+        uint32_t one = start, four = start;
+        const float* raw = z::kNoiseSteps4.Next(four);
+        for (int32_t k = 0; k < 4; ++k) ASSERT_EQ(raw[k], z::NextNoise(one)) << std::hex << start << " step " << k;
+        ASSERT_EQ(four, one) << std::hex << start;
+    }
 }
 
 }  // namespace
