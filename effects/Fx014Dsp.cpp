@@ -174,9 +174,8 @@ void CFx014Dsp::UpdateDecimatorLevel(int32_t sampleOffset) {
 // The offset curve takes the amount's range value, and the bipolar value scales its result.
 void CFx014Dsp::UpdateDecimatorLfoRate(int32_t sampleOffset) {
     const FxCommonState& c = Common();
-    const float frequency =
-        Clamp(m_lfoHz + KnobToLfoFrequencyOffset(Lerp(c.dmodAmount[kLfoSlot], -115.0f, 115.0f)) * c.dmodBipolar[kLfoSlot],
-              0.02f, 20.0f);
+    const float offset = KnobToLfoFrequencyOffset(Lerp(c.dmodAmount[kLfoSlot], -115.0f, 115.0f));
+    const float frequency = Clamp(m_lfoHz + offset * c.dmodBipolar[kLfoSlot], 0.02f, 20.0f);
     const auto increment = static_cast<int32_t>(static_cast<int64_t>(frequency * m_twoPow32OverFs));
     PushParamEventInt(&m_pState->lfoIncrement, increment, sampleOffset);
 }

@@ -93,8 +93,9 @@ TEST(Fx998Distortion, TypeValuesSelectTheCharacters) {
         const char* text;
     };
     auto dsp = MakeDistortion(0.0f);
-    for (const Case c : {Case{0.0f, Distortion::kBrennix, "Brennix"}, Case{0.4f, Distortion::kSoftClip, "Soft Clip"},
-                         Case{0.5f, Distortion::kSoftClip, "Soft Clip"}, Case{1.0f, Distortion::kHardClip, "Hard Clip"}}) {
+    for (const Case c :
+         {Case{0.0f, Distortion::kBrennix, "Brennix"}, Case{0.4f, Distortion::kSoftClip, "Soft Clip"},
+          Case{0.5f, Distortion::kSoftClip, "Soft Clip"}, Case{1.0f, Distortion::kHardClip, "Hard Clip"}}) {
         dsp->SetParameter(kDistType, c.value, 0);
         EXPECT_EQ(dsp->GetEngine().GetType(), c.type) << c.value;
         EXPECT_EQ(Display(*dsp, kDistType, c.value), c.text) << c.value;
