@@ -1,0 +1,116 @@
+// The install step puts the factory content under the common data folder, and
+// the sound library finds it there on first run: every sound, in order, in
+// its bank, with its type and texts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FactorySandbox.h"
+#include "library/HalvoBrowserDatasource.h"
+#include "library/SoundTagTable.h"
+#include "tools/factory/FactoryPresets.h"
+
+namespace halvo::test {
+namespace {
+
+using namespace pelm::z4410;
+using namespace pelm::z4410::factory;
+using pelm::z4410::halvo::CHalvoBrowserDatasource;
+namespace fs = std::filesystem;
+
+struct ExpectedSound {
+    std::string name;  // file name without extension
+    std::string bank;
+    int32_t typeId;
+    std::string infoName;
+    std::string infoText;
+};
+
+// What the library must list: the factory sounds in their numbered order, then
+// the template (digits sort before letters).
+std::vector<ExpectedSound> ExpectedSounds() {
+    std::vector<ExpectedSound> sounds;
+    int number = 0;
+    for (const BankSpec& bank : FactoryBanks())
+        for (const PresetSpec& spec : bank.presets) {
+            const std::string file = PresetFileName(++number, spec.name);
+            sounds.push_back({file.substr(0, file.size() - 4), bank.name, spec.typeId, spec.name, spec.hint});
+        }
+    sounds.push_back({"Init Program", "Template", -1, "Init Program", ""});
+    return sounds;
+}
+
+class FactoryInstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string log;
+        ASSERT_TRUE(sandbox.InstallFactoryContent(log)) << log;
+    }
+
+    FactorySandbox sandbox;
+};
+
+TEST_F(FactoryInstallTest, TheLibraryListsEveryInstalledSoundInOrder) {
+    CHalvoBrowserDatasource library("Halvo");
+    const std::vector<ExpectedSound> expected = ExpectedSounds();
+    ASSERT_EQ(library.GetSoundCount(), static_cast<int32_t>(expected.size()));
+
+    std::vector<std::string> banks;
+    for (const BankSpec& bank : FactoryBanks()) banks.push_back(bank.name);
+    banks.push_back("Template");
+    // The user bank folder made by this first scan is listed from the next one on.
+    ASSERT_EQ(library.GetBankCount(), static_cast<int32_t>(banks.size()));
+    for (size_t i = 0; i < banks.size(); ++i) EXPECT_EQ(library.GetBankName(static_cast<int32_t>(i)), banks[i]);
+
+    const fs::path presets = sandbox.ProductFolder() / "Presets";
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SoundInfoRecord record;
+        ASSERT_TRUE(library.GetSoundInfo(static_cast<int32_t>(i), record));
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(record.name, expected[i].name);
+        EXPECT_EQ(library.GetBankName(static_cast<int32_t>(record.bankIndex)), expected[i].bank);
+        EXPECT_EQ(record.path, (presets / expected[i].bank / (expected[i].name + ".fxp")).string());
+        EXPECT_EQ(record.typeId, expected[i].typeId);
+        EXPECT_EQ(record.typeText, GetSoundTagNameById(expected[i].typeId));
+        EXPECT_EQ(record.infoName, expected[i].infoName);
+        EXPECT_EQ(record.infoText, expected[i].infoText);
+    }
+}
+
+TEST_F(FactoryInstallTest, EveryTagOfTheTableListsSounds) {
+    CHalvoBrowserDatasource library("Halvo");
+    std::vector<int> perType(static_cast<size_t>(GetSoundTagCount()), 0);
+    SoundInfoRecord record;
+    for (int32_t i = 0; library.GetSoundInfo(i, record); ++i) {
+        const int32_t index = library.FindTypeIndex(record.typeId);
+        ASSERT_GE(index, 0) << record.name;
+        ++perType[static_cast<size_t>(index)];
+    }
+    for (int32_t i = 0; i < GetSoundTagCount(); ++i) EXPECT_GE(perType[static_cast<size_t>(i)], 3) << GetSoundTagName(i);
+}
+
+TEST_F(FactoryInstallTest, BothEditionsGetTheSameContentAsTheBuildTree) {
+    const fs::path built = HALVO_FACTORY_DATA_DIR;
+    const std::vector<fs::path> builtFiles = ProgramFilesBelow(built / "Presets");
+    ASSERT_FALSE(builtFiles.empty());
+    for (const char* product : {"Halvo", "HalvoFX"}) {
+        SCOPED_TRACE(product);
+        const fs::path installed = sandbox.ProductFolder(product);
+        const std::vector<fs::path> installedFiles = ProgramFilesBelow(installed / "Presets");
+        ASSERT_EQ(installedFiles.size(), builtFiles.size());
+        for (size_t i = 0; i < builtFiles.size(); ++i) {
+            EXPECT_EQ(fs::relative(installedFiles[i], installed), fs::relative(builtFiles[i], built));
+            EXPECT_EQ(fs::file_size(installedFiles[i]), 2805u) << installedFiles[i];
+            EXPECT_EQ(ReadBytes(installedFiles[i]), ReadBytes(builtFiles[i])) << installedFiles[i];
+        }
+        EXPECT_EQ(ReadBytes(installed / "Effects" / "Ostrel.fxb"), ReadBytes(built / "Effects" / "Ostrel.fxb"));
+    }
+    CHalvoBrowserDatasource fxLibrary("HalvoFX");
+    EXPECT_EQ(fxLibrary.GetSoundCount(), static_cast<int32_t>(builtFiles.size()));
+}
+
+}  // namespace
+}  // namespace halvo::test

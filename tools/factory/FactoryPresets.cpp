@@ -1,0 +1,302 @@
+#include "tools/factory/FactoryPresets.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/JackIds.h"
+#include "library/SoundTagTable.h"
+#include "plugin/PresetFiles.h"
+#include "plugin/SynthParamTable.h"
+#include "tools/factory/ValueReading.h"
+
+namespace pelm::z4410::factory {
+
+namespace {
+
+constexpr size_t kProgramNameChars = 16;
+constexpr size_t kValueTextBytes = kSynthParamTextMax + 1;
+constexpr int kFxSlotParam = 13;  // the unit's slot position: 0 for unit 1, 1 for unit 2
+constexpr int kCableStyles = 4;
+// Loading a program re-applies parameters 0-93; 94 and 95 are commands.
+constexpr int kAppliedParamCount = 94;
+
+static_assert(sizeof(FxProgramRecord) == kFxProgramBytes);
+
+// The parameter rows reached as the plug-in's own setters reach them, with
+// the edit buffer replaced by the record being built. Nothing sounds here, so
+// the engine, reload and display requests go nowhere.
+class RecordParamHost final : public SynthParamHost {
+public:
+    explicit RecordParamHost(ProgramRecord& record) : m_record(record) {}
+
+    float ReadField(int field) const override {
+        return field >= 0 && field < kProgramFieldCount ? m_record.fields[field] : 0.0f;
+    }
+    void WriteField(int field, float value) override {
+        if (field >= 0 && field < kProgramFieldCount) m_record.fields[field] = value;
+    }
+    void SetSynthParam(int index, float value, int sampleOffset) override {
+        RunSynthParamSetter(*this, index, ClampParamValue(value), sampleOffset);
+    }
+    void BeginPatchReload() override {}
+    void SendParamToEngine(int, float, int) override {}
+    void SetExtModSource(int, int) override {}
+    void SetMgTempoSync(bool) override {}
+    void ApplyMgTempo(float) override {}
+    float GetEffectiveTempo() override { return 120.0f; }
+    void NotifyParamChanged(int, float) override {}
+    bool IsTandrelHost() const override { return false; }
+    void StoreEditBufferAsSaved() override {}
+    void SetReservedChannel(int) override {}
+
+private:
+    ProgramRecord& m_record;
+};
+
+int FindSynthParam(const std::string& name) {
+    if (name.empty()) return -1;
+    for (int i = 0; i < kSynthParamCount; ++i)
+        if (name == SynthParamTable[static_cast<size_t>(i)].name) return i;
+    return -1;
+}
+
+std::string SynthValueText(int index, float value) {
+    char text[kValueTextBytes] = {};
+    FormatSynthParamValue(index, value, kDefaultModControllers, text);
+    return text;
+}
+
+float ParamValue(const ProgramRecord& record, int index) {
+    const auto* fields = reinterpret_cast<const unsigned char*>(&record) + offsetof(ProgramRecord, fields);
+    return GetSynthParamFromFields(index, fields, -1);
+}
+
+int PanelJackOf(int32_t engineJack) {
+    for (int panel = 0; panel < kPanelJackCount; ++panel)
+        if (JackDspIdTable[static_cast<size_t>(panel)] == engineJack) return panel;
+    return -1;
+}
+
+void ApplySettings(const PresetSpec& spec, ProgramRecord& record, std::vector<std::string>& errors) {
+    RecordParamHost host(record);
+    for (const SynthSetting& setting : spec.settings) {
+        const std::string where = spec.name + ": " + setting.param;
+        const int index = FindSynthParam(setting.param);
+        if (index < 0) {
+            errors.push_back(where + ": no such parameter");
+            continue;
+        }
+        const std::optional<float> value =
+            FindValueForReading([index](float v) { return SynthValueText(index, v); }, setting.reading);
+        if (!value) {
+            errors.push_back(where + ": no value reads \"" + setting.reading + "\"");
+            continue;
+        }
+        host.SetSynthParam(index, *value, 0);
+    }
+}
+
+// Loading a program sends every parameter through its setter again, which
+// snaps stepped values the init program stores off their steps. Doing the
+// same here makes each record what the plug-in holds once it has loaded it.
+void SettleAsLoaded(ProgramRecord& record) {
+    RecordParamHost host(record);
+    for (int index = 0; index < kAppliedParamCount; ++index) host.SetSynthParam(index, ParamValue(record, index), 0);
+}
+
+// A later setting may move an earlier one (fewer poly voices limit the unison
+// count, two routes never share a source): every reading must hold at the end.
+void CheckReadings(const PresetSpec& spec, const ProgramRecord& record, std::vector<std::string>& errors) {
+    for (const SynthSetting& setting : spec.settings) {
+        const int index = FindSynthParam(setting.param);
+        if (index < 0) continue;
+        const std::string stored = SynthValueText(index, ParamValue(record, index));
+        if (WithoutBlanks(stored) != WithoutBlanks(setting.reading))
+            errors.push_back(spec.name + ": " + setting.param + " reads \"" + stored + "\", not \"" + setting.reading +
+                             "\"");
+    }
+}
+
+void ApplyCables(const PresetSpec& spec, ProgramRecord& record, std::vector<std::string>& errors) {
+    bool used[kPanelJackCount] = {};
+    int count = CountCables(record.cables);
+    for (const CableSpec& cable : spec.cables) {
+        const int from = PanelJackOf(cable.output);
+        const int to = PanelJackOf(cable.input);
+        if (from < 0 || to < 0 || !IsOutputJack(cable.output) || !IsInputJack(cable.input)) {
+            errors.push_back(spec.name + ": a cable must join an output to an input");
+            continue;
+        }
+        if (used[from] || used[to]) {
+            errors.push_back(spec.name + ": a jack takes one cable");
+            continue;
+        }
+        if (count >= kCableCount) {
+            errors.push_back(spec.name + ": too many cables");
+            continue;
+        }
+        used[from] = used[to] = true;
+        record.cables[count] = {static_cast<uint8_t>(from), static_cast<uint8_t>(to),
+                                static_cast<uint8_t>(count % kCableStyles), 0};
+        ++count;
+    }
+}
+
+bool MakeFxProgram(const std::string& name, FxProgramMaker& fx, FxProgramRecord& program, const std::string& where,
+                   std::vector<std::string>& errors, std::vector<std::string>& warnings) {
+    FxProgramBytes bytes = fx.InitProgram();
+    if (!name.empty()) {
+        const FxProgramSpec* spec = FindFactoryFxProgram(name);
+        if (spec == nullptr) {
+            errors.push_back(where + ": no effect program \"" + name + "\"");
+            return false;
+        }
+        if (!fx.Make(*spec, bytes, warnings)) {
+            errors.push_back(where + ": effect program \"" + name + "\" could not be made");
+            return false;
+        }
+    }
+    std::memcpy(&program, bytes.data(), bytes.size());
+    return true;
+}
+
+bool FitsField(const std::string& text, size_t width) { return text.size() <= width; }
+
+bool IsPlainName(const std::string& text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+    }
+    return !text.empty();
+}
+
+void FillInformation(ProgramRecord& record, const std::string& name, int32_t typeId, const std::string& hint) {
+    SetFieldText(record.name, name.c_str());
+    SetFieldText(record.soundName, name.c_str());
+    SetFieldText(record.infoName, name.c_str());
+    SetFieldText(record.infoText, hint.c_str());
+    record.infoTypeId = typeId;
+    record.reserved2644 = -1;
+    SetFieldText(record.infoTypeName, GetSoundTagNameById(typeId).c_str());
+}
+
+// The plug-in's program reader must take the record exactly as it stands.
+void CheckAsReaderSeesIt(const std::string& name, const ProgramRecord& record, std::vector<std::string>& errors) {
+    ProgramRecord read{};
+    if (!UpgradeProgramBlock(&record, sizeof record, read) || std::memcmp(&read, &record, sizeof record) != 0)
+        errors.push_back(name + ": the plug-in's reader would change the record");
+}
+
+void StartFromInitProgram(FxProgramMaker& fx, ProgramRecord& record) {
+    const FxProgramBytes init = fx.InitProgram();
+    FxProgramRecord fxInit{};
+    std::memcpy(&fxInit, init.data(), init.size());
+    CompleteInitProgramTemplate(fxInit);
+    record = InitProgramTemplate();
+}
+
+// The slot positions the plug-in writes into the programs it hands its units.
+void MarkFxSlots(ProgramRecord& record) {
+    record.fx1.param[kFxSlotParam] = 0.0f;
+    record.fx2.param[kFxSlotParam] = 1.0f;
+}
+
+std::vector<uint8_t> ProgramFileBytes(const ProgramRecord& record) {
+    const std::string name = FieldText(record.name);
+    return BuildFxFile(true, kHalvoFileId, kFxProgramParamCount, name.c_str(), &record,
+                       static_cast<uint32_t>(sizeof record));
+}
+
+}  // namespace
+
+std::string PresetFileName(int number, const std::string& name) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%02d ", number);
+    return prefix + name + ".fxp";
+}
+
+bool BuildPresetRecord(const PresetSpec& spec, FxProgramMaker& fx, ProgramRecord& record,
+                       std::vector<std::string>& errors, std::vector<std::string>& warnings) {
+    const size_t errorsBefore = errors.size();
+    if (!fx.IsReady()) {
+        errors.push_back("no effect unit to make effect programs on");
+        return false;
+    }
+    if (!IsPlainName(spec.name) || !FitsField(spec.name, kProgramNameChars))
+        errors.push_back(spec.name + ": the name must be plain ASCII of at most 16 characters");
+    if (!FitsField(spec.hint, sizeof record.infoText))
+        errors.push_back(spec.name + ": the hint is longer than 24 characters");
+    if (GetSoundTagNameById(spec.typeId).empty()) errors.push_back(spec.name + ": unknown sound type");
+
+    StartFromInitProgram(fx, record);
+    ApplySettings(spec, record, errors);
+    SettleAsLoaded(record);
+    CheckReadings(spec, record, errors);
+    ApplyCables(spec, record, errors);
+    MakeFxProgram(spec.fx1, fx, record.fx1, spec.name, errors, warnings);
+    MakeFxProgram(spec.fx2, fx, record.fx2, spec.name, errors, warnings);
+    MarkFxSlots(record);
+    FillInformation(record, spec.name, spec.typeId, spec.hint);
+    CheckAsReaderSeesIt(spec.name, record, errors);
+    return errors.size() == errorsBefore;
+}
+
+bool BuildTemplateRecord(FxProgramMaker& fx, ProgramRecord& record, std::vector<std::string>& errors) {
+    if (!fx.IsReady()) {
+        errors.push_back("no effect unit to make effect programs on");
+        return false;
+    }
+    const size_t errorsBefore = errors.size();
+    StartFromInitProgram(fx, record);
+    SettleAsLoaded(record);
+    MarkFxSlots(record);
+    FillInformation(record, kTemplateProgramName, -1, "");
+    CheckAsReaderSeesIt(kTemplateProgramName, record, errors);
+    return errors.size() == errorsBefore;
+}
+
+bool BuildFactoryProgramFiles(FxProgramMaker& fx, std::vector<ProgramFile>& files, std::vector<std::string>& errors,
+                              std::vector<std::string>& warnings) {
+    files.clear();
+    const size_t errorsBefore = errors.size();
+    int number = 0;
+    for (const BankSpec& bank : FactoryBanks()) {
+        if (!IsPlainName(bank.name)) errors.push_back(bank.name + ": not a plain folder name");
+        for (const PresetSpec& spec : bank.presets) {
+            ProgramFile file{bank.name, PresetFileName(++number, spec.name), {}, {}};
+            BuildPresetRecord(spec, fx, file.record, errors, warnings);
+            file.bytes = ProgramFileBytes(file.record);
+            files.push_back(std::move(file));
+        }
+    }
+    ProgramFile templateFile{kTemplateFolder, std::string(kTemplateProgramName) + ".fxp", {}, {}};
+    BuildTemplateRecord(fx, templateFile.record, errors);
+    templateFile.bytes = ProgramFileBytes(templateFile.record);
+    files.push_back(std::move(templateFile));
+    return errors.size() == errorsBefore;
+}
+
+bool WriteProgramFiles(const std::string& productFolder, const std::vector<ProgramFile>& files, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(productFolder) / kPresetsFolder;
+    std::error_code code;
+    for (const ProgramFile& file : files) fs::remove_all(root / file.bank, code);
+    for (const ProgramFile& file : files) {
+        const fs::path folder = root / file.bank;
+        fs::create_directories(folder, code);
+        const fs::path path = folder / file.fileName;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+        out.close();
+        if (!out) {
+            error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace pelm::z4410::factory

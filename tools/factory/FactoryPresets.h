@@ -1,0 +1,55 @@
+#pragma once
+// Turns the factory sound designs into program records and program files, the
+// way the plug-in itself writes them: the init program, each parameter through
+// its own setter, cables appended to the cable list, both effect programs, the
+// information fields, then the program-file container around the record. Each
+// record is what the plug-in holds once it has loaded it, so a file loads and
+// saves back unchanged.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin/StateRecords.h"
+#include "tools/factory/FactoryFxPrograms.h"
+#include "tools/factory/FactoryPresetSpec.h"
+
+namespace pelm::z4410::factory {
+
+inline constexpr const char* kPresetsFolder = "Presets";
+inline constexpr const char* kEffectsFolder = "Effects";
+inline constexpr const char* kStartupBankFileName = "Ostrel.fxb";
+// The template the plug-in loads over its init program at start-up, if present.
+inline constexpr const char* kTemplateFolder = "Template";
+inline constexpr const char* kTemplateProgramName = "Init Program";
+
+struct ProgramFile {
+    std::string bank;      // folder below the preset root
+    std::string fileName;  // "NN Name.fxp"
+    ProgramRecord record;
+    std::vector<uint8_t> bytes;  // the whole file
+};
+
+// "NN Name.fxp": the sound's number through all banks, from 1.
+std::string PresetFileName(int number, const std::string& name);
+
+// Completes the plug-in's init program with the effect unit's init program
+// (what the plug-in does at start-up) and builds one sound on it. Readings
+// that no value shows, unknown parameters or jacks, cables that reuse a jack,
+// texts too long for their fields and a record that the plug-in's reader
+// would change are errors; effect settings the unit cannot take yet are
+// warnings.
+bool BuildPresetRecord(const PresetSpec& spec, FxProgramMaker& fx, ProgramRecord& record,
+                       std::vector<std::string>& errors, std::vector<std::string>& warnings);
+// The init program, as loading settles it, with its information filled in: the template file.
+bool BuildTemplateRecord(FxProgramMaker& fx, ProgramRecord& record, std::vector<std::string>& errors);
+
+// Every factory sound in bank order, then the template.
+bool BuildFactoryProgramFiles(FxProgramMaker& fx, std::vector<ProgramFile>& files, std::vector<std::string>& errors,
+                              std::vector<std::string>& warnings);
+
+// Writes the files below productFolder/Presets, replacing the bank folders it
+// writes into so that sounds removed from the factory set do not linger.
+bool WriteProgramFiles(const std::string& productFolder, const std::vector<ProgramFile>& files, std::string& error);
+
+}  // namespace pelm::z4410::factory

@@ -1,0 +1,32 @@
+// Writes the effect units' start-up bank, one program per effect type, with
+// the unit's own bank writer below a product folder of the common data folder:
+//   make_fx_startup_bank <folder>   e.g. <data>/PELM/Halvo
+// gives <folder>/Effects/Ostrel.fxb.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/factory/FactoryPresets.h"
+
+int main(int argc, char** argv) {
+    using namespace pelm::z4410::factory;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <product folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / kEffectsFolder;
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    FxProgramMaker fx;
+    std::vector<std::string> warnings;
+    const std::string path = (folder / kStartupBankFileName).string();
+    const bool written = fx.WriteBank(StartupBankPrograms(), path, warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    if (!written) {
+        std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
