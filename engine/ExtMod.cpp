@@ -36,26 +36,29 @@ void WriteRoute2(VoiceBlock& b, int32_t lane, float amount, const ExtModDepths& 
     b.lpfMgOffset2[lane] = d.lpfMg * amount;
 }
 
-// Envelope source value of one lane; false when the lane is not updated.
-bool EnvelopeAmount(ExtModSource s, const VoiceBlock& b, int32_t lane, float& y)
+// Envelope source values of a block's lanes, and the lanes they update.
+template <class L>
+typename L::M EnvelopeAmounts(ExtModSource s, const VoiceBlock& b, typename L::F& y)
 {
-    const bool eg1Running = b.eg1State[lane] != kEnvIdle;
-    const bool active = (b.laneMask & (1u << lane)) != 0;
+    using F = typename L::F;
+    using I = typename L::I;
+    using M = typename L::M;
+    const F one = F::Broadcast(1.0f);
     switch (s) {
     case ExtModSource::Eg1:
-        y = b.eg1Level[lane];
-        return eg1Running;
-    case ExtModSource::Eg1Rev:
-        y = 1.0f - b.eg1Level[lane];
-        return eg1Running;
+    case ExtModSource::Eg1Rev: {
+        const F level = F::Load(b.eg1Level);
+        y = s == ExtModSource::Eg1 ? level : one - level;
+        return I::Load(b.eg1State) != I::Broadcast(kEnvIdle);
+    }
     case ExtModSource::Eg2:
-        y = std::min(1.0f, b.eg2Level[lane]);
-        return active;
-    case ExtModSource::Eg2Rev:
-        y = 1.0f - std::min(1.0f, b.eg2Level[lane]);
-        return active;
+    case ExtModSource::Eg2Rev: {
+        const F level = Min(F::Load(b.eg2Level), one);
+        y = s == ExtModSource::Eg2 ? level : one - level;
+        return M::FromBits(b.laneMask);
+    }
     default:
-        return false;
+        return M::FromBits(0);
     }
 }
 
@@ -127,16 +130,34 @@ void ExtMod::StartNote(VoiceBlock& b, int32_t lane, int32_t note, int32_t veloci
     }
 }
 
+template <class L>
 void ExtMod::StepEnvelopeSources(VoiceBlock& b, const ExtModDepths& d) const
 {
-    for (int32_t lane = 0; lane < kLanesPerBlock; ++lane) {
-        float y = 0.0f;
-        if (EnvelopeAmount(source_[0], b, lane, y))
-            WriteRoute1(b, lane, y, 24.0f * d.vco2Pitch * y, (y * y - 0.5f) * d.amp, d);
-        if (EnvelopeAmount(source_[1], b, lane, y))
-            WriteRoute2(b, lane, y, d);
+    using F = typename L::F;
+    const auto depth = [](float x) { return F::Broadcast(x); };
+    F y{};
+    const auto route1 = EnvelopeAmounts<L>(source_[0], b, y);
+    if (route1.Bits() != 0) {
+        StoreMasked(b.pulseWidthOffset, route1, depth(d.pulseWidth) * y);
+        StoreMasked(b.vco2PitchOffset, route1, depth(24.0f * d.vco2Pitch) * y);
+        StoreMasked(b.hpfOffset1, route1, depth(d.hpf1) * y);
+        StoreMasked(b.lpfOffset1, route1, depth(d.lpf1) * y);
+        StoreMasked(b.ampOffset, route1, (y * y - depth(0.5f)) * depth(d.amp));
+    }
+    const auto route2 = EnvelopeAmounts<L>(source_[1], b, y);
+    if (route2.Bits() != 0) {
+        StoreMasked(b.fmOffset, route2, depth(d.fm) * y);
+        StoreMasked(b.hpfOffset2, route2, depth(d.hpf2) * y);
+        StoreMasked(b.hpfMgOffset2, route2, depth(d.hpfMg) * y);
+        StoreMasked(b.lpfOffset2, route2, depth(d.lpf2) * y);
+        StoreMasked(b.lpfMgOffset2, route2, depth(d.lpfMg) * y);
     }
 }
+
+#define HALVO_INSTANTIATE(L) \
+    template void ExtMod::StepEnvelopeSources<L>(VoiceBlock& block, const ExtModDepths& depths) const;
+HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
+#undef HALVO_INSTANTIATE
 
 bool ExtMod::HasEnvelopeSource() const
 {
@@ -189,6 +210,7 @@ void CHalvoDsp::ApplyNoteExtModOffsets(int32_t lane, int32_t note, int32_t veloc
                       CurrentExtModDepths());
 }
 
+template <class L>
 void CHalvoDsp::StepExtModSources()
 {
     extMod_.StepModGeneratorSources(mg_.TriangleOut(), mg_.PulseOut());
@@ -197,7 +219,11 @@ void CHalvoDsp::StepExtModSources()
         return;
     const ExtModDepths depths = CurrentExtModDepths();
     for (int32_t b = 0; b < layout_.blocksInUse; ++b)
-        extMod_.StepEnvelopeSources(blocks_[b], depths);
+        extMod_.StepEnvelopeSources<L>(blocks_[b], depths);
 }
+
+#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepExtModSources<L>();
+HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
+#undef HALVO_INSTANTIATE
 
 }  // namespace pelm::z4410::halvo

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
 namespace pelm::z4410 {
@@ -77,6 +78,7 @@ public:
     // Every fourth sample, one block: the envelope sources. Envelope 1
     // sources update lanes whose envelope 1 is not idle, envelope 2 sources
     // lanes whose active bit is set.
+    template <class L = NativeLanes>
     void StepEnvelopeSources(VoiceBlock& block, const ExtModDepths& depths) const;
 
     bool HasEnvelopeSource() const;

@@ -104,7 +104,7 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
             StepCutoff<L>();
         }
         controlCounter_ = (controlCounter_ + 1) & 3;
-        if (extModCounter_ == 0) StepExtModSources();
+        if (extModCounter_ == 0) StepExtModSources<L>();
         extModCounter_ = (extModCounter_ + 1) & 3;
         StepSampleSmoothing();
         StepWheel();

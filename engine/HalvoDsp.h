@@ -206,7 +206,7 @@ private:
     template <class L> void StepPortamento();
     template <class L> void StepPitch();
     template <class L> void StepCutoff();
-    void StepExtModSources();                // 9, every fourth sample
+    template <class L> void StepExtModSources();  // 9, every fourth sample
     void StepSampleSmoothing();              // 10
     void StepWheel();
     template <class L> void StepVoices();    // 11 and 12
