@@ -127,6 +127,12 @@ TEST_F(FxHostingTest, AProgramLoadTellsEachUnitItsSlot) {
   EXPECT_EQ(plugin->Record(1).param[13], 1.0f);
   EXPECT_EQ(plugin->Unit(0).getParameter(13), 0.0f);
   EXPECT_EQ(plugin->Unit(1).getParameter(13), 1.0f);
+  const std::vector<uint8_t> chunk = host->GetChunk(true);
+  ASSERT_EQ(chunk.size(), pelm::z4410::kProgramRecordSize);
+  pelm::z4410::ProgramRecord program;
+  std::memcpy(&program, chunk.data(), sizeof program);
+  EXPECT_EQ(program.fx1.param[13], 0.0f);
+  EXPECT_EQ(program.fx2.param[13], 1.0f);
 }
 
 TEST_F(FxHostingTest, AProgramSwitchesEachUnitOnOrOff) {
