@@ -166,10 +166,6 @@ struct alignas(16) VoiceBlock {
     uint32_t laneMask;
 };
 
-inline bool LaneActive(const VoiceBlock& b, int32_t lane) {
-    return (b.laneMask & (kMaskAllLanes | (1u << lane))) != 0;
-}
-
 // Bit k set while lane k is active (all four with kMaskAllLanes).
 inline uint32_t ActiveLaneBits(const VoiceBlock& b) {
     return (b.laneMask & kMaskAllLanes) != 0 ? kMaskLaneBits : (b.laneMask & kMaskLaneBits);
