@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/JackIds.h"
+#include "library/HalvoBrowserDatasource.h"
 #include "plugin/HeadlessEditor.h"
 
 namespace pelm::z4410::halvo {
@@ -37,11 +38,14 @@ void CHalvoVst::ConfigureAEffect() {
 }
 
 std::unique_ptr<SoundLibraryPort> CHalvoVst::CreateSoundDatasource() {
-  return std::unique_ptr<SoundLibraryPort>(new (std::nothrow) EmptySoundLibrary);
+  // The library scans the preset folders and reads its lists as it is built.
+  std::unique_ptr<SoundDatasource> library(new (std::nothrow) CHalvoBrowserDatasource);
+  if (!library) return nullptr;
+  return std::unique_ptr<SoundLibraryPort>(new (std::nothrow) DatasourceLibraryPort(std::move(library)));
 }
 
-std::unique_ptr<AuditionPort> CHalvoVst::CreateAuditionPlayer() {
-  return std::unique_ptr<AuditionPort>(new (std::nothrow) SilentAuditionPlayer);
+std::unique_ptr<AuditionPlayer> CHalvoVst::CreateAuditionPlayer() {
+  return std::unique_ptr<AuditionPlayer>(new (std::nothrow) Z4410AuditionPlayer(GetProductName()));
 }
 
 EditorPort* CHalvoVst::CreateEditor() { return new (std::nothrow) HeadlessEditor(this); }

@@ -180,7 +180,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // Neighbours, replaced by tests.
   std::unique_ptr<FxUnitPort> CreateFxUnit(int32_t index) override;
   std::unique_ptr<SoundLibraryPort> CreateSoundDatasource() override;
-  std::unique_ptr<AuditionPort> CreateAuditionPlayer() override;
+  std::unique_ptr<AuditionPlayer> CreateAuditionPlayer() override;
   virtual EditorPort* CreateEditor();
 
   void SetBankCurrentProgram(int32_t program) override { m_nBankCurrentProgram = static_cast<uint32_t>(program); }

@@ -147,22 +147,4 @@ void CZ4410Vst::FlushUpdateDisplay() {
   updateDisplay();
 }
 
-void CZ4410Vst::ReceiveAuditionMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t, bool lock) {
-  // Phrase events land at the start of the block being rendered.
-  std::unique_lock<std::mutex> guard(m_mutex, std::defer_lock);
-  if (lock) guard.lock();
-  ReceiveMidi(status, data1, data2, 0);
-}
-
-void CZ4410Vst::ResetAuditionMidi(bool lock) {
-  std::unique_lock<std::mutex> guard(m_mutex, std::defer_lock);
-  if (lock) guard.lock();
-  ReceiveMidi(0xB0, 64, 0, 0);
-  ReceiveMidi(0xB0, 208, 0, 0);
-  ReceiveMidi(0xB0, 1, 0, 0);
-  ReceiveMidi(0xE0, 0, 64, 0);
-  HandleAllNotesOff(0);
-  HandleAllSoundOff(0);
-}
-
 }  // namespace pelm::z4410

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "engine/HalvoDsp.h"
+#include "library/AuditionPlayer.h"
+#include "library/VqInterfaces.h"
 #include "platform/vst2/AudioEffectX.h"
-#include "plugin/LibraryInterfaces.h"
 #include "plugin/ports/EditorPort.h"
 #include "plugin/ports/FxUnitPort.h"
 #include "plugin/ports/SoundLibraryPort.h"
@@ -208,17 +209,25 @@ class CZ4410Vst : public AudioEffectX,
   virtual float ParamTextToValue(int32_t index, const char* text);
   virtual void FormatExtModSource(float value, char* text);
 
-  // Library interfaces.
-  SoundLibraryPort* GetSoundDatasource() override { return m_pSoundDatasource.get(); }
-  AuditionPort* GetAuditionPlayer() override { return m_pAuditionPlayer.get(); }
+  // --- Library interfaces (LibraryPorts.cpp). The sound library and the
+  // audition player are created by Initialize and owned for the plug-in's life.
+  // The editor and the browser get the library object itself; the core reads
+  // it through its port, which tests may fill with a stand-in (whose library
+  // object is then null).
+  SoundDatasource* GetSoundDatasource() override;
+  AuditionPlayer* GetAuditionPlayer() override;
+  SoundLibraryPort* GetSoundLibraryPort() const { return m_pSoundDatasource.get(); }
   void ReceiveAuditionMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset, bool lock) override;
   void ReceiveAuditionMidiUnused(uint8_t, uint8_t, uint8_t, int32_t, bool) override {}
   void ResetAuditionMidi(bool lock) override;
-  bool IsAuditionMidiReady() override { return m_pEngine != nullptr; }
-  int32_t GetCurrentSoundIndex() override { return getProgram(); }
-  void SelectSound(int32_t index) override { setProgram(index); }
+  bool IsAuditionMidiReady() override;
+  // The plug-in mutex, held by the audition player around a UI-thread operation.
+  void LockAuditionMidi() override;
+  void UnlockAuditionMidi() override;
+  int32_t GetCurrentSoundIndex() override;
+  void SelectSound(int32_t index) override;
   virtual std::unique_ptr<SoundLibraryPort> CreateSoundDatasource() = 0;
-  virtual std::unique_ptr<AuditionPort> CreateAuditionPlayer() = 0;
+  virtual std::unique_ptr<AuditionPlayer> CreateAuditionPlayer() = 0;
   virtual int32_t GetSoundCount() = 0;
 
   // Program selection (Programs.cpp).
@@ -281,7 +290,7 @@ class CZ4410Vst : public AudioEffectX,
   bool m_bUnitCreated[kFxUnitCount] = {false, false};
   std::atomic<bool> m_bFxValueDisplaySuppressed{false};  // vendor command 2, read by unit automation
   std::unique_ptr<SoundLibraryPort> m_pSoundDatasource;
-  std::unique_ptr<AuditionPort> m_pAuditionPlayer;
+  std::unique_ptr<AuditionPlayer> m_pAuditionPlayer;
   uint32_t m_nSetChunkTime = 0;
 
  private:

@@ -1,26 +1,26 @@
 #pragma once
-// What the plug-in core uses of the sound library and the audition player.
-// The library implements these; an empty library and a silent player stand in
-// until it does, and tests use fakes.
+// What the plug-in core itself reads of the sound library: the sound count,
+// records for program selection, names and chunks, the program-change slots,
+// and the refresh after a program file was overwritten. The editor and the
+// browser reach the whole library through VqSoundListProvider instead.
+//
+// In the product the port is a thin adapter over the library object; tests of
+// other behaviour put a fake behind it.
 
 #include <cstdint>
-#include <string>
+#include <memory>
+
+#include "library/SoundDatasource.h"
 
 namespace pelm::z4410 {
 
-class VqAuditionMidiProcessor;
-
-struct SoundInfo {
-  int32_t id = 0;
-  int32_t typeId = -1;
-  int32_t bankIndex = 0;
-  std::string name;
-  std::string path;
-};
+using SoundInfo = SoundInfoRecord;
 
 class SoundLibraryPort {
  public:
   virtual ~SoundLibraryPort() = default;
+  // The library object behind the port; null for a stand-in.
+  virtual SoundDatasource* GetDatasource() { return nullptr; }
   virtual int32_t GetSoundCount() = 0;
   // False, with out untouched, for an index outside the list.
   virtual bool GetSoundInfo(int32_t index, SoundInfo& out) = 0;
@@ -29,46 +29,21 @@ class SoundLibraryPort {
   virtual int32_t GetProgramChangeEntry(int32_t program) = 0;
 };
 
-class AuditionPort {
+// The port over the real library, which it owns.
+class DatasourceLibraryPort final : public SoundLibraryPort {
  public:
-  virtual ~AuditionPort() = default;
-  virtual void SetMidiProcessor(VqAuditionMidiProcessor* processor) = 0;
-  virtual VqAuditionMidiProcessor* GetMidiProcessor() = 0;
-  virtual bool IsPlaying() = 0;
-  virtual void Advance(uint32_t samples) = 0;
-  virtual void SetTempo(float bpm) = 0;
-  virtual void SetSampleRate(float rate) = 0;
-  virtual void Start(bool lock) = 0;
-  virtual void Stop(bool lock) = 0;
-  virtual int32_t GetDefaultCategory(int32_t typeId) = 0;
-  virtual void SelectPhrase(int32_t category, int32_t index, bool lock) = 0;
-};
-
-class EmptySoundLibrary : public SoundLibraryPort {
- public:
-  int32_t GetSoundCount() override { return 0; }
-  bool GetSoundInfo(int32_t, SoundInfo&) override { return false; }
-  void RefreshSound(int32_t) override {}
-  int32_t GetProgramChangeEntry(int32_t) override { return -1; }
-};
-
-class SilentAuditionPlayer : public AuditionPort {
- public:
-  void SetMidiProcessor(VqAuditionMidiProcessor* processor) override { m_processor = processor; }
-  VqAuditionMidiProcessor* GetMidiProcessor() override { return m_processor; }
-  bool IsPlaying() override { return false; }
-  void Advance(uint32_t) override {}
-  void SetTempo(float) override {}
-  void SetSampleRate(float) override {}
-  void Start(bool) override {}
-  void Stop(bool) override {}
-  int32_t GetDefaultCategory(int32_t typeId) override {
-    return (typeId >= 0 && typeId <= 11 && typeId != 5) ? typeId : (typeId == 12 ? 11 : 5);
-  }
-  void SelectPhrase(int32_t, int32_t, bool) override {}
+  // datasource must not be null.
+  explicit DatasourceLibraryPort(std::unique_ptr<SoundDatasource> datasource);
+  SoundDatasource* GetDatasource() override { return m_datasource.get(); }
+  int32_t GetSoundCount() override;
+  bool GetSoundInfo(int32_t index, SoundInfo& out) override;
+  void RefreshSound(int32_t index) override;
+  // Slot program of the program-change list; -1 for an empty slot or one
+  // outside the list.
+  int32_t GetProgramChangeEntry(int32_t program) override;
 
  private:
-  VqAuditionMidiProcessor* m_processor = nullptr;
+  std::unique_ptr<SoundDatasource> m_datasource;
 };
 
 }  // namespace pelm::z4410

@@ -59,7 +59,7 @@ class StateHalvo : public TestHalvo {
   }
 
   StateEditor& Recorder() { return static_cast<StateEditor&>(*GetEditorPort()); }
-  GappyLibrary& Gappy() { return static_cast<GappyLibrary&>(*GetSoundDatasource()); }
+  GappyLibrary& Gappy() { return static_cast<GappyLibrary&>(*GetSoundLibraryPort()); }
   int32_t BankCurrentProgram() const { return GetBankCurrentProgram(); }
   size_t Mutes() {
     size_t n = 0;

@@ -180,7 +180,7 @@ class TestHalvo : public CHalvoVst {
   SpyDsp& Spy() { return static_cast<SpyDsp&>(*GetEngine()); }
   RecordingEditor* Editor() { return static_cast<RecordingEditor*>(GetEditorPort()); }
   CountingFxUnit& Unit(int index) { return static_cast<CountingFxUnit&>(*GetFxUnit(index)); }
-  FakeSoundLibrary* Library() { return static_cast<FakeSoundLibrary*>(GetSoundDatasource()); }
+  FakeSoundLibrary* Library() { return static_cast<FakeSoundLibrary*>(GetSoundLibraryPort()); }
   int tempoSets = 0;
   void SetTempo(float bpm) override {
     ++tempoSets;

@@ -1,0 +1,70 @@
+// The plug-in's side of the sound library: the port over the library object,
+// the four interfaces through which the library, the audition player and the
+// browser reach the plug-in, and the road of the audition player's MIDI into
+// the synthesizer.
+
+#include <mutex>
+#include <utility>
+
+#include "plugin/Z4410Vst.h"
+
+namespace pelm::z4410 {
+
+// ---- Port over the library object ------------------------------------------
+
+DatasourceLibraryPort::DatasourceLibraryPort(std::unique_ptr<SoundDatasource> datasource)
+    : m_datasource(std::move(datasource)) {}
+
+int32_t DatasourceLibraryPort::GetSoundCount() { return m_datasource->GetSoundCount(); }
+
+bool DatasourceLibraryPort::GetSoundInfo(int32_t index, SoundInfo& out) {
+  return m_datasource->GetSoundInfo(index, out);
+}
+
+void DatasourceLibraryPort::RefreshSound(int32_t index) { m_datasource->RefreshSound(index); }
+
+int32_t DatasourceLibraryPort::GetProgramChangeEntry(int32_t program) {
+  // The list answers -1 outside its 128 slots.
+  return m_datasource->GetIdList(SoundDatasource::kProgramChangeList).GetAt(program);
+}
+
+// ---- Providers --------------------------------------------------------------
+
+SoundDatasource* CZ4410Vst::GetSoundDatasource() {
+  return m_pSoundDatasource ? m_pSoundDatasource->GetDatasource() : nullptr;
+}
+
+AuditionPlayer* CZ4410Vst::GetAuditionPlayer() { return m_pAuditionPlayer.get(); }
+
+int32_t CZ4410Vst::GetCurrentSoundIndex() { return getProgram(); }
+
+void CZ4410Vst::SelectSound(int32_t index) { setProgram(index); }
+
+// ---- Audition MIDI ----------------------------------------------------------
+
+void CZ4410Vst::ReceiveAuditionMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t, bool lock) {
+  // Phrase events land at the start of the block being rendered.
+  std::unique_lock<std::mutex> guard(m_mutex, std::defer_lock);
+  if (lock) guard.lock();
+  ReceiveMidi(status, data1, data2, 0);
+}
+
+void CZ4410Vst::ResetAuditionMidi(bool lock) {
+  std::unique_lock<std::mutex> guard(m_mutex, std::defer_lock);
+  if (lock) guard.lock();
+  ReceiveMidi(0xB0, 64, 0, 0);
+  ReceiveMidi(0xB0, 208, 0, 0);
+  ReceiveMidi(0xB0, 1, 0, 0);
+  ReceiveMidi(0xE0, 0, 64, 0);
+  // Past the receive filter: these run even when controllers are not received.
+  HandleAllNotesOff(0);
+  HandleAllSoundOff(0);
+}
+
+bool CZ4410Vst::IsAuditionMidiReady() { return m_pEngine != nullptr; }
+
+void CZ4410Vst::LockAuditionMidi() { m_mutex.lock(); }
+
+void CZ4410Vst::UnlockAuditionMidi() { m_mutex.unlock(); }
+
+}  // namespace pelm::z4410

@@ -1,0 +1,98 @@
+#pragma once
+// The plug-in with its real sound library and audition player, in a sandbox:
+// only the engine (a spy) and the effect units (stand-ins) are replaced.
+// Helpers place program files in the factory and user preset roots.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PluginRig.h"
+#include "plugin/PresetFiles.h"
+#include "plugin/StubFxUnit.h"
+
+namespace halvo::test {
+
+class LibraryHalvo : public CHalvoVst {
+ public:
+  explicit LibraryHalvo(audioMasterCallback master) : CHalvoVst(master, std::make_unique<SpyDsp>()) {}
+  SpyDsp& Spy() { return static_cast<SpyDsp&>(*GetEngine()); }
+
+ protected:
+  std::unique_ptr<pelm::z4410::FxUnitPort> CreateFxUnit(int32_t) override {
+    return std::make_unique<pelm::z4410::StubFxUnit>();
+  }
+};
+
+inline AEffect* LibraryEntry(audioMasterCallback master) {
+  if (master(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+  return pelm::z4410::halvo::FinishPluginCreation(new LibraryHalvo(master));
+}
+
+inline LibraryHalvo* LibraryPlugin(AEffect* effect) {
+  return static_cast<LibraryHalvo*>(static_cast<AudioEffect*>(effect->object));
+}
+
+// A current program file (2,805 bytes) of the init program with its own
+// program name and sound type.
+inline std::vector<uint8_t> ProgramFileBytes(const std::string& name, int32_t typeId = -1) {
+  pelm::z4410::ProgramRecord record = pelm::z4410::InitProgramTemplate();
+  pelm::z4410::SetFieldText(record.name, name.c_str());
+  record.infoTypeId = typeId;
+  return pelm::z4410::BuildFxFile(true, pelm::z4410::kHalvoFileId, 224, name.c_str(), &record,
+                                  static_cast<uint32_t>(sizeof record));
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// SandboxedTest with the product's folders below the sandbox.
+class LibrarySandboxTest : public SandboxedTest {
+ protected:
+  // The plug-in closes (and its library writes its lists) before the sandbox goes.
+  void TearDown() override {
+    host.reset();
+    SandboxedTest::TearDown();
+  }
+  std::filesystem::path Home() const { return m_home; }
+  std::filesystem::path CommonProduct() const { return Home() / "common" / "PELM" / "Halvo"; }
+  std::filesystem::path FactoryPresets() const { return CommonProduct() / "Presets"; }
+  std::filesystem::path UserPresets() const { return Home() / "documents" / "PELM" / "Halvo" / "Presets"; }
+  std::filesystem::path UserSettings() const { return Home() / "config" / "PELM" / "Halvo"; }
+  std::filesystem::path CommonSettings() const { return CommonProduct(); }
+
+  std::filesystem::path FactorySound(const std::string& bank, const std::string& name, int32_t typeId = -1) const {
+    const auto path = FactoryPresets() / bank / (name + ".fxp");
+    WriteBytes(path, ProgramFileBytes(name, typeId));
+    return path;
+  }
+  std::filesystem::path UserSound(const std::string& bank, const std::string& name, int32_t typeId = -1) const {
+    const auto path = UserPresets() / bank / (name + ".fxp");
+    WriteBytes(path, ProgramFileBytes(name, typeId));
+    return path;
+  }
+
+  // Opens the plug-in over whatever the sandbox holds now.
+  LibraryHalvo* Open() {
+    host = std::make_unique<MiniHost>(&LibraryEntry);
+    AEffect* effect = host->Open();
+    if (!effect) return nullptr;
+    host->Start();
+    return LibraryPlugin(effect);
+  }
+
+  std::unique_ptr<MiniHost> host;
+};
+
+}  // namespace halvo::test
