@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "FactorySandbox.h"
@@ -66,15 +67,14 @@ TEST_F(FactoryPresetsTest, EverySoundAndTheTemplateAreBuilt) {
 }
 
 TEST_F(FactoryPresetsTest, FilesAreNumberedThroughAllBanksWithPlainNames) {
-    const std::regex pattern("([0-9][0-9]) ([ -~]+)\\.fxp");
     std::set<std::string> names;
     const std::vector<const PresetSpec*> specs = Specs();
     for (size_t i = 0; i < specs.size(); ++i) {
-        const ProgramFile& file = (*files)[i];
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(file.fileName, match, pattern)) << file.fileName;
-        EXPECT_EQ(std::stoi(match[1]), static_cast<int>(i) + 1) << file.fileName;
-        EXPECT_EQ(match[2], specs[i]->name);
+        const std::string& file = (*files)[i].fileName;
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d ", static_cast<int>(i) + 1);
+        EXPECT_EQ(file, number + specs[i]->name + ".fxp");
+        EXPECT_TRUE(std::all_of(file.begin(), file.end(), [](char c) { return c >= ' ' && c <= '~'; })) << file;
         EXPECT_LE(specs[i]->name.size(), 16u) << specs[i]->name;
         EXPECT_TRUE(names.insert(specs[i]->name).second) << "two sounds named " << specs[i]->name;
     }
