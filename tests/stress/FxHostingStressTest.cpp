@@ -108,7 +108,9 @@ TEST_F(FxHostingStressTest, UnitEditorsAndTheAudioRoadKeepOneConsistentState) {
   EXPECT_GT(blocks.load(), 0);
   EXPECT_GT(edits, 0);
 
-  // Settle every change of type, then compare the units with the synthesizer's records.
+  // A bypassed unit is not processed, so its change of type waits: switch both
+  // on, settle every change, then compare the units with the synthesizer's records.
+  for (int unit = 0; unit < 2; ++unit) plugin->Unit(unit).setParameterAutomated(0, 0.0f);
   Render(40);
   for (int unit = 0; unit < 2; ++unit) {
     SCOPED_TRACE(unit);
