@@ -6,12 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "effects/CZ4410FxVst.h"
 #include "effects/EffectTypeTable.h"
-#include "effects/FxDspFactory.h"
 #include "engine/ParamQuantise.h"
 
 namespace {
@@ -43,8 +41,7 @@ void BM_EffectType(benchmark::State& state) {
         state.SkipWithError("no unit");
         return;
     }
-    // Rows whose algorithm is not built yet run the "No Effect" stand-in; say so.
-    state.SetLabel(std::string(EffectTypeTable[type].longName) + (IsEffectTypeImplemented(type) ? "" : " (stand-in)"));
+    state.SetLabel(EffectTypeTable[type].longName);
     unit->setSampleRate(kSampleRate);
     unit->resume();
     unit->SetParameterAt(kFxParamEffectType, StepToNorm(type, kEffectTypeCount, 0), 0);

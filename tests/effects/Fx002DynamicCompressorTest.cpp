@@ -47,7 +47,6 @@ StereoBuffer RenderDc(CZ4410FxDsp& dsp, float rate, float left, float right, dou
 }  // namespace
 
 TEST(DynamicCompressor, IsBuiltByTheFactory) {
-    EXPECT_TRUE(IsEffectTypeImplemented(1));
     std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(1, nullptr, 4));
     ASSERT_NE(dynamic_cast<CFx002Dsp*>(dsp.get()), nullptr);
 }

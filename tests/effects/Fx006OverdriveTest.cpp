@@ -108,7 +108,6 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0
 }  // namespace
 
 TEST(Overdrive, IsBuiltByTheFactory) {
-    EXPECT_TRUE(IsEffectTypeImplemented(5));
     std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(5, nullptr, 4));
     ASSERT_NE(dynamic_cast<CFx006Dsp*>(dsp.get()), nullptr);
 }

@@ -70,7 +70,6 @@ double DcGainDb(CZ4410FxDsp& dsp, float rate, float level) {
 }  // namespace
 
 TEST(FourBandEq, IsBuiltByTheFactory) {
-    EXPECT_TRUE(IsEffectTypeImplemented(6));
     std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(6, nullptr, 4));
     ASSERT_NE(dynamic_cast<CFx007Dsp*>(dsp.get()), nullptr);
 }

@@ -80,7 +80,6 @@ std::string Label(CZ4410FxDsp& dsp, int index) {
 }  // namespace
 
 TEST(Exciter, IsBuiltByTheFactory) {
-    EXPECT_TRUE(IsEffectTypeImplemented(7));
     std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(7, nullptr, 4));
     ASSERT_NE(dynamic_cast<CFx011Dsp*>(dsp.get()), nullptr);
 }

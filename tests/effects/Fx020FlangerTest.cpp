@@ -68,7 +68,6 @@ std::string Label(CZ4410FxDsp& dsp, int index) {
 }  // namespace
 
 TEST(Fx020Flanger, IsBuiltByTheFactory) {
-    EXPECT_TRUE(IsEffectTypeImplemented(10));
     std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(10, nullptr, 4));
     ASSERT_NE(dynamic_cast<CFx020Dsp*>(dsp.get()), nullptr);
 }

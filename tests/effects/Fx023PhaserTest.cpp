@@ -102,7 +102,6 @@ std::string Label(CZ4410FxDsp& dsp, int index) {
 }  // namespace
 
 TEST(Fx023Phaser, IsBuiltByTheFactory) {
-    EXPECT_TRUE(IsEffectTypeImplemented(11));
     std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(11, nullptr, 4));
     ASSERT_NE(dynamic_cast<CFx023Dsp*>(dsp.get()), nullptr);
 }

@@ -51,7 +51,6 @@ float SettledMeter(CFx091Dsp& dsp, float rate, double frequency, float amplitude
 }  // namespace
 
 TEST(MultiBandLimiter, IsBuiltByTheFactory) {
-    EXPECT_TRUE(IsEffectTypeImplemented(3));
     std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(3, nullptr, 4));
     ASSERT_NE(dynamic_cast<CFx091Dsp*>(dsp.get()), nullptr);
 }

@@ -72,7 +72,6 @@ size_t PeakIndex(const std::vector<float>& x) {
 }  // namespace
 
 TEST(Compressor, IsBuiltByTheFactory) {
-    EXPECT_TRUE(IsEffectTypeImplemented(2));
     std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(2, nullptr, 4));
     ASSERT_NE(dynamic_cast<CFx200Dsp*>(dsp.get()), nullptr);
 }

@@ -44,7 +44,6 @@ float MaxAbs(const StereoBuffer& b) {
 }  // namespace
 
 TEST(MasteringLimiter, IsBuiltByTheFactory) {
-    EXPECT_TRUE(IsEffectTypeImplemented(4));
     std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(4, nullptr, 4));
     ASSERT_NE(dynamic_cast<CFx201Dsp*>(dsp.get()), nullptr);
 }

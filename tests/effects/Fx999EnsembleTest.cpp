@@ -56,7 +56,6 @@ std::string Label(CZ4410FxDsp& dsp, int index) {
 }  // namespace
 
 TEST(Fx999Ensemble, IsBuiltByTheFactory) {
-    EXPECT_TRUE(IsEffectTypeImplemented(12));
     std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(12, nullptr, 4));
     ASSERT_NE(dynamic_cast<CFx999Dsp*>(dsp.get()), nullptr);
 }

@@ -210,6 +210,5 @@ TEST(EffectTypes, FactoryBuildsEveryRowAndRefusesOthers) {
     }
     EXPECT_EQ(CreateEffectDsp(-1, area, 4), nullptr);
     EXPECT_EQ(CreateEffectDsp(22, area, 4), nullptr);
-    EXPECT_TRUE(IsEffectTypeImplemented(0));
     FreeSharedWork(area);
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "FxUnitFixture.h"
-#include "effects/FxDspFactory.h"
 #include "engine/ParamQuantise.h"
 
 using namespace pelm::z4410;
@@ -97,11 +96,9 @@ TEST_F(FxUnitTest, TypeParameterLoadsDefaultsAndStoresNOver21) {
         EXPECT_EQ(edit.param[i], unit->GetCurrentDsp()->GetParameterDefault(i)) << i;
     }
     for (int i : {8, 10, 14}) EXPECT_EQ(edit.param[i], 0.25f) << i;  // 9, 11, 12 store nothing
-    if (IsEffectTypeImplemented(12)) {
-        EXPECT_EQ(edit.param[32], 1.0f);
-        EXPECT_EQ(edit.param[33], 0.5f);
-        EXPECT_EQ(edit.param[34], 0.5f);
-    }
+    EXPECT_EQ(edit.param[32], 1.0f);
+    EXPECT_EQ(edit.param[33], 0.5f);
+    EXPECT_EQ(edit.param[34], 0.5f);
     unit->SetParameterAt(kFxParamEffectType, 1.0f, 0);
     EXPECT_EQ(edit.param[kFxParamEffectType], 1.0f);
     unit->SetParameterAt(kFxParamEffectType, 0.0f, 0);

@@ -10,7 +10,6 @@
 #include "FactorySandbox.h"
 #include "effects/CZ4410FxVst.h"
 #include "effects/EffectTypeTable.h"
-#include "effects/FxDspFactory.h"
 #include "support/MiniHost.h"
 #include "tools/factory/FactoryFxPrograms.h"
 
@@ -84,12 +83,11 @@ TEST_F(FxStartupBankTest, TheBuildTreeBankIsTheOneTheToolWrites) {
     EXPECT_EQ(ReadBytes(built), ReadBytes(fresh));
 }
 
-// Every setting of an effect type the unit carries names one of its
+// Every setting of an effect type names one of its
 // parameters and a reading its value text shows, and the program keeps it.
 TEST_F(FxStartupBankTest, EverySettingOfACarriedEffectTypeHolds) {
     FxProgramMaker maker;
     for (const FxProgramSpec& spec : FactoryFxPrograms()) {
-        if (!IsEffectTypeImplemented(spec.effectType)) continue;
         FxProgramBytes program{};
         std::vector<std::string> problems;
         ASSERT_TRUE(maker.Make(spec, program, problems)) << spec.name;
