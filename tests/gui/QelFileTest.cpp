@@ -1,5 +1,5 @@
 #include "gui/QelFile.h"
-#include "TestEnvironment.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/PreferenceStore.h"
-#include "TestEnvironment.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@ class ScopedEnvironment {
 public:
     ScopedEnvironment()
     {
-        char pattern[] = "/tmp/halvo_platform_XXXXXX";
+        char pattern[] = "/tmp/halvo_test_XXXXXX";
         root = mkdtemp(pattern);
     }
     ~ScopedEnvironment()
