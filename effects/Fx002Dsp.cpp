@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "effects/FxEnvelopeFollower.h"
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
@@ -32,8 +32,7 @@ const FxParamDescriptor kParams[CFx002Dsp::kOwnParamCount] = {
     {"Output Level", "", 0.0f, 100.0f, 35.0f, FxDisplayKind::kFormat3x1},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index < kFxParamOwnFirst + CFx002Dsp::kOwnParamCount; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 constexpr float kLowShelfHz = 500.0f;
 constexpr float kHighShelfHz = 1500.0f;
@@ -64,7 +63,7 @@ void CopyTo16(const T& value, float (&out)[4]) {
 }  // namespace
 
 CFx002Dsp::CFx002Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     ResetObjectFields();
 }
@@ -164,9 +163,9 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             PushOutputLevel(sampleOffset);
         return result;
     }
-    if (!IsOwn(index) || m_pState == nullptr) return value;
+    if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     State& s = *m_pState;
     switch (index) {
         case kLink: {
@@ -208,12 +207,12 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 
 float CFx002Dsp::GetParameter(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
+    return kRows.Value(m_values, index);
 }
 
 float CFx002Dsp::GetParameterDefault(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return IsOwn(index) ? DescriptorDefault(Row(index)) : 0.0f;
+    return kRows.Default(index);
 }
 
 void CFx002Dsp::GetParameterLabel(int32_t index, char* text) {
@@ -221,7 +220,7 @@ void CFx002Dsp::GetParameterLabel(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterLabel(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+    kRows.Label(index, text);
 }
 
 void CFx002Dsp::GetParameterName(int32_t index, char* text) {
@@ -233,7 +232,7 @@ void CFx002Dsp::GetParameterName(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterName(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+    kRows.Name(index, text);
 }
 
 void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
@@ -242,7 +241,7 @@ void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
@@ -250,7 +249,7 @@ void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CopyFxText(text, NormToBool(value) ? "L+R" : "L R");
         return;
     }
-    FormatDescriptorValue(Row(index), value, text);
+    FormatDescriptorValue(kRows[index], value, text);
 }
 
 float CFx002Dsp::GetMeter(int32_t index) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
 namespace pelm::z4410 {
@@ -78,8 +78,7 @@ constexpr CabinetSection kCabinetFixed[2] = {{2000.0f, 3.2f, -7.0f}, {3200.0f, 3
 constexpr CabinetSection kCabinetPresence[2] = {{5000.0f, 2.2f, 6.0f}, {5000.0f, 2.2f, 9.0f}};
 constexpr CabinetSection kCabinetTop[2] = {{11800.0f, 1.2f, -12.0f}, {11800.0f, 1.2f, -10.0f}};
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index < kFxParamOwnFirst + CFx006Dsp::kOwnParamCount; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 // Q 0.5..10 of a knob 0..60: 0.1 per step below 25, 0.2 above.
 float QCurve(float x) { return x < 25.0f ? 0.1f * x + 0.5f : 0.2f * x - 2.0f; }
@@ -119,7 +118,7 @@ void CFx006Dsp::LocateState(FxWorkArea* area) {
 }
 
 void CFx006Dsp::LoadObjectDefaults() {
-    for (int i = 0; i < kOwnParamCount; ++i) m_values[i] = DescriptorDefault(kParams[i]);
+    kRows.LoadDefaults(m_values);
     m_wahSwitch = 0.0f;
     m_pedalFollows = true;
     m_previousWahDMod = 0.0f;
@@ -287,9 +286,9 @@ float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         }
         return result;
     }
-    if (!IsOwn(index) || m_pState == nullptr) return value;
+    if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     switch (index) {
         case kWah:
             m_wahSwitch = static_cast<float>(NormToIndex(value, 2, 0));
@@ -359,13 +358,13 @@ float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 
 float CFx006Dsp::GetParameter(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
+    return kRows.Value(m_values, index);
 }
 
 float CFx006Dsp::GetParameterDefault(int32_t index) {
     if (index == DModSourceParam(1)) return kPedalSourceDefault;
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return IsOwn(index) ? DescriptorDefault(Row(index)) : 0.0f;
+    return kRows.Default(index);
 }
 
 void CFx006Dsp::GetParameterLabel(int32_t index, char* text) {
@@ -373,7 +372,7 @@ void CFx006Dsp::GetParameterLabel(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterLabel(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+    kRows.Label(index, text);
 }
 
 void CFx006Dsp::GetParameterName(int32_t index, char* text) {
@@ -389,7 +388,7 @@ void CFx006Dsp::GetParameterName(int32_t index, char* text) {
         }
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+    kRows.Name(index, text);
 }
 
 void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
@@ -404,11 +403,11 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     switch (index) {
         // Mode 0 toggles on each upward crossing of the source; mode 1 follows it.
         case kPedalMode: CopyFxText(text, NormToBool(value) ? "Momentary" : "Toggle"); return;
@@ -428,7 +427,7 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             return;
         case kMid1Q:
         case kMid2Q: Format2x1(QCurve(x), text); return;
-        default: FormatDescriptorValue(Row(index), value, text); return;
+        default: FormatDescriptorValue(kRows[index], value, text); return;
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
 namespace pelm::z4410 {
@@ -42,8 +42,7 @@ constexpr float kDModSourceDefault = 0.5f;
 // Shelf corners stay below Nyquist, where the first-order designs turn unstable at low rates.
 constexpr float kMaxShelfFraction = 0.49f;
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index < kFxParamOwnFirst + CFx007Dsp::kOwnParamCount; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db) * 0.05)); }
 
@@ -59,7 +58,7 @@ void CFx007Dsp::LocateState(FxWorkArea* area) {
 }
 
 void CFx007Dsp::LoadEq4Defaults() {
-    for (int i = 0; i < kOwnParamCount; ++i) m_values[i] = DescriptorDefault(kParams[i]);
+    kRows.LoadDefaults(m_values);
     for (int b = 0; b < kBandCount; ++b) {
         Band& band = m_bands[b];
         band.type = 0;
@@ -163,9 +162,9 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         if (index >= DModSourceParam(0) && index <= DModValueParam(0)) UpdateEqBand2Gain(sampleOffset);
         return result;
     }
-    if (!IsOwn(index)) return value;
+    if (!kRows.Has(index)) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float r = DescriptorValue(Row(index), value);
+    const float r = DescriptorValue(kRows[index], value);
     switch (index) {
         case kTrim: {
             if (m_pState == nullptr) break;
@@ -212,13 +211,13 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 
 float CFx007Dsp::GetParameter(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
+    return kRows.Value(m_values, index);
 }
 
 float CFx007Dsp::GetParameterDefault(int32_t index) {
     if (index == DModSourceParam(0)) return kDModSourceDefault;
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return IsOwn(index) ? DescriptorDefault(Row(index)) : 0.0f;
+    return kRows.Default(index);
 }
 
 void CFx007Dsp::GetParameterLabel(int32_t index, char* text) {
@@ -230,7 +229,7 @@ void CFx007Dsp::GetParameterLabel(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterLabel(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+    kRows.Label(index, text);
 }
 
 void CFx007Dsp::GetParameterName(int32_t index, char* text) {
@@ -238,7 +237,7 @@ void CFx007Dsp::GetParameterName(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterName(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+    kRows.Name(index, text);
 }
 
 void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
@@ -251,14 +250,14 @@ void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
     switch (index) {
         case kBand1Type: CopyFxText(text, NormToBool(value) ? "LowShelv" : "Peaking"); return;
         case kBand4Type: CopyFxText(text, NormToBool(value) ? "HighShelv" : "Peaking"); return;
-        default: FormatDescriptorValue(Row(index), value, text); return;
+        default: FormatDescriptorValue(kRows[index], value, text); return;
     }
 }
 

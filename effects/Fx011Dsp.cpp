@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
@@ -51,8 +51,7 @@ constexpr float kMaxExciterDelay = static_cast<float>(CFx011Dsp::kExciterFrames 
 // The enhancer delays stay inside their ring (50 ms passes 16,383 frames only above 327 kHz).
 constexpr int32_t kMaxEnhancerDelay = static_cast<int32_t>(CFx011Dsp::kEnhancerFrames - 1);
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index < kFxParamOwnFirst + CFx011Dsp::kOwnParamCount; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 // The DMod slot (0..2) whose amount or value parameter this is, else -1.
 int ModulatedSlotOf(int32_t index) {
@@ -88,7 +87,7 @@ void CFx011Dsp::LocateState(FxWorkArea* area) {
 }
 
 void CFx011Dsp::LoadObjectDefaults() {
-    for (int i = 0; i < kOwnParamCount; ++i) m_values[i] = DescriptorDefault(kParams[i]);
+    kRows.LoadDefaults(m_values);
     m_blend = 0.5f;
     m_emphatic = 2.0f;
     m_depth = 0.0f;
@@ -191,9 +190,9 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         }
         return result;
     }
-    if (!IsOwn(index) || m_pState == nullptr) return value;
+    if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float r = DescriptorValue(Row(index), value);
+    const float r = DescriptorValue(kRows[index], value);
     switch (index) {
         case kExciterBlend:
             m_blend = r * 0.01f;
@@ -229,12 +228,12 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 
 float CFx011Dsp::GetParameter(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
+    return kRows.Value(m_values, index);
 }
 
 float CFx011Dsp::GetParameterDefault(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return IsOwn(index) ? DescriptorDefault(Row(index)) : 0.0f;
+    return kRows.Default(index);
 }
 
 void CFx011Dsp::GetParameterLabel(int32_t index, char* text) {
@@ -247,7 +246,7 @@ void CFx011Dsp::GetParameterLabel(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterLabel(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+    kRows.Label(index, text);
 }
 
 void CFx011Dsp::GetParameterName(int32_t index, char* text) {
@@ -260,7 +259,7 @@ void CFx011Dsp::GetParameterName(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterName(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+    kRows.Name(index, text);
 }
 
 void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
@@ -274,15 +273,15 @@ void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
     if (index == kEnhancerDelayL || index == kEnhancerDelayR) {
-        FormatTime(KnobToDelayTime(DescriptorValue(Row(index), value)), text);
+        FormatTime(KnobToDelayTime(DescriptorValue(kRows[index], value)), text);
         return;
     }
-    FormatDescriptorValue(Row(index), value, text);
+    FormatDescriptorValue(kRows[index], value, text);
 }
 
 void CFx011Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }

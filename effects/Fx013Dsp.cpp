@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "effects/FxLfo.h"
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
@@ -42,8 +42,7 @@ const FxParamDescriptor kParams[CFx013Dsp::kOwnParamCount] = {
     {"Resonance", "", 0.0f, 100.0f, 50.0f, FxDisplayKind::kFormat3x1},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kResonance; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 struct Formant {
     float hz;
@@ -80,7 +79,7 @@ bool IsDModOfSlot(int32_t index, int slot) { return index >= DModSourceParam(slo
 }  // namespace
 
 CFx013Dsp::CFx013Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadTalkDefaults();
 }
@@ -197,7 +196,7 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     m_values[index - kFxParamOwnFirst] = value;
     if (m_pState == nullptr) return value;
-    const float r = DescriptorValue(Row(index), value);
+    const float r = DescriptorValue(kRows[index], value);
     switch (index) {
         case kSweepMode:
             PushParamEventInt(&m_pState->sweepFlag, NormToBool(value) ? -1 : 0, sampleOffset);
@@ -255,14 +254,12 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 }
 
 float CFx013Dsp::GetParameter(int32_t index) {
-    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
     return CZ4410FxDsp::GetParameter(index);
 }
 
 float CFx013Dsp::GetParameterDefault(int32_t index) {
-    if (IsOwn(index)) return DescriptorDefault(Row(index));
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == DModSourceParam(kPositionDModSlot))
         return StepToNorm(kPositionDModDefaultSource, kFxDModSourceCount, 0);
     return CZ4410FxDsp::GetParameterDefault(index);
@@ -270,7 +267,7 @@ float CFx013Dsp::GetParameterDefault(int32_t index) {
 
 void CFx013Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        kRows.Label(index, text);
         return;
     }
     if (index == DModAmountParam(kLfoDModSlot)) {
@@ -282,7 +279,7 @@ void CFx013Dsp::GetParameterLabel(int32_t index, char* text) {
 
 void CFx013Dsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        kRows.Name(index, text);
         return;
     }
     if (index == DModValueParam(kPositionDModSlot)) {
@@ -310,11 +307,11 @@ void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
-    const float r = DescriptorValue(Row(index), value);
+    const float r = DescriptorValue(kRows[index], value);
     switch (index) {
         case kSweepMode:
             CopyFxText(text, NormToBool(value) ? "LFO" : "Manual");
@@ -345,7 +342,7 @@ void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             CopyFxText(text, kVowelNames[NormToIndex(value, kVowelCount, 0)]);
             return;
         default:
-            FormatDescriptorValue(Row(index), value, text);
+            FormatDescriptorValue(kRows[index], value, text);
             return;
     }
 }

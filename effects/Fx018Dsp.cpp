@@ -4,7 +4,7 @@
 
 #include "effects/FxDelayRing.h"
 #include "effects/FxLfo.h"
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
 namespace pelm::z4410 {
@@ -39,8 +39,7 @@ const FxParamDescriptor kParams[CFx018Dsp::kOwnParamCount] = {
     {"Tap1(000) Feedback", "", -100.0f, 100.0f, 20.0f, FxDisplayKind::kSigned3x1},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kLastOwn; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 int TapOf(int32_t index) { return (index - kFirstTapParam) / 4; }
 TapField FieldOf(int32_t index) { return static_cast<TapField>((index - kFirstTapParam) % 4); }
 
@@ -81,7 +80,7 @@ float CFx018Dsp::DepthCurve(float r) {
 
 CFx018Dsp::CFx018Dsp(FxWorkArea* area, int32_t capacity)
     : CFxDelayMixDsp(area, capacity, FxLaneForm::kPlain, 2) {
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadMultitapDefaults();
 }
@@ -177,7 +176,7 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     m_values[index - kFxParamOwnFirst] = value;
     if (m_pState == nullptr) return value;
-    const float r = DescriptorValue(Row(index), value);
+    const float r = DescriptorValue(kRows[index], value);
     if (index == kLfoFreq) {
         m_lfoHz = LfoCurve(r);
         WriteLfoIncrement();
@@ -208,21 +207,19 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 }
 
 float CFx018Dsp::GetParameter(int32_t index) {
-    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
     return CZ4410FxDsp::GetParameter(index);
 }
 
 float CFx018Dsp::GetParameterDefault(int32_t index) {
-    if (IsOwn(index)) return DescriptorDefault(Row(index));
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == kFxParamDryWet) return 0.5f;
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx018Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        kRows.Label(index, text);
         return;
     }
     CZ4410FxDsp::GetParameterLabel(index, text);
@@ -230,7 +227,7 @@ void CFx018Dsp::GetParameterLabel(int32_t index, char* text) {
 
 void CFx018Dsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        kRows.Name(index, text);
         return;
     }
     if (index == DModValueParam(kFeedbackDModSlot)) {
@@ -250,11 +247,11 @@ void CFx018Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
-    const float r = DescriptorValue(Row(index), value);
+    const float r = DescriptorValue(kRows[index], value);
     if (index == kLfoFreq) {
         Format2x3(LfoCurve(r), text);
     } else if (index != kFeedback && FieldOf(index) == kTime) {
@@ -262,7 +259,7 @@ void CFx018Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
     } else if (index != kFeedback && FieldOf(index) == kPan) {
         FormatPan(r, text);
     } else {
-        FormatDescriptorValue(Row(index), value, text);
+        FormatDescriptorValue(kRows[index], value, text);
     }
 }
 

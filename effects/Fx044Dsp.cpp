@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "effects/FxTempoSyncLength.h"
 #include "engine/ParamQuantise.h"
 
@@ -46,8 +46,7 @@ const FxParamDescriptor kParams[CFx044Dsp::kOwnParamCount] = {
     {"", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kOverIndicator; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 // DMod slots: 0 left feedback, 1 right feedback, 2 input level.
 constexpr int kInputLevelDModSlot = 2;
@@ -75,7 +74,7 @@ bool IsTargetedDModParam(int32_t index) {
 
 CFx044Dsp::CFx044Dsp(FxWorkArea* area, int32_t capacity)
     : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 4) {
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadCrossDelayDefaults();
 }
@@ -207,7 +206,7 @@ float CFx044Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         return stored;
     }
     float stored = value;
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     switch (index) {
         case kRouting:
         case kTempoSync:
@@ -297,21 +296,19 @@ float CFx044Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 }
 
 float CFx044Dsp::GetParameter(int32_t index) {
-    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
     return CZ4410FxDsp::GetParameter(index);
 }
 
 float CFx044Dsp::GetParameterDefault(int32_t index) {
-    if (IsOwn(index)) return DescriptorDefault(Row(index));
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == kFxParamDryWet) return 0.5f;
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx044Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        kRows.Label(index, text);
         return;
     }
     CZ4410FxDsp::GetParameterLabel(index, text);
@@ -319,7 +316,7 @@ void CFx044Dsp::GetParameterLabel(int32_t index, char* text) {
 
 void CFx044Dsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        kRows.Name(index, text);
         return;
     }
     for (int slot = 0; slot < kDModTargetSlots; ++slot) {
@@ -357,8 +354,8 @@ void CFx044Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         default:
             break;
     }
-    if (IsOwn(index)) {
-        FormatDescriptorValue(Row(index), value, text);
+    if (kRows.Has(index)) {
+        FormatDescriptorValue(kRows[index], value, text);
     } else {
         text[0] = '\0';
     }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "effects/FxTempoSyncLength.h"
 #include "engine/ParamQuantise.h"
 
@@ -48,8 +48,7 @@ const FxParamDescriptor kParams[CFx049Dsp::kOwnParamCount] = {
     {"Spread", "", 0.0f, 50.0f, 50.0f, FxDisplayKind::kFormat2x2},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kSpread; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 // Each tap's three parameters (base note, times, level) follow one another from 34.
 int TapOf(int32_t index) { return (index - kBaseNoteL) / 3; }
@@ -75,7 +74,7 @@ bool IsDModOfSlot(int32_t index, int slot) {
 
 CFx049Dsp::CFx049Dsp(FxWorkArea* area, int32_t capacity)
     : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 3) {
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadLcrDelayDefaults();
 }
@@ -201,7 +200,7 @@ float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     m_values[index - kFxParamOwnFirst] = stored;
     if (m_pState == nullptr) return stored;
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     switch (index) {
         case kTempo:
             m_tempo = x;
@@ -257,21 +256,19 @@ float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 }
 
 float CFx049Dsp::GetParameter(int32_t index) {
-    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
     return CZ4410FxDsp::GetParameter(index);
 }
 
 float CFx049Dsp::GetParameterDefault(int32_t index) {
-    if (IsOwn(index)) return DescriptorDefault(Row(index));
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == kFxParamDryWet) return 0.5f;
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx049Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        kRows.Label(index, text);
         return;
     }
     CZ4410FxDsp::GetParameterLabel(index, text);
@@ -279,7 +276,7 @@ void CFx049Dsp::GetParameterLabel(int32_t index, char* text) {
 
 void CFx049Dsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        kRows.Name(index, text);
         return;
     }
     if (index == DModValueParam(kFeedbackDModSlot)) {
@@ -315,8 +312,8 @@ void CFx049Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         default:
             break;
     }
-    if (IsOwn(index)) {
-        FormatDescriptorValue(Row(index), value, text);
+    if (kRows.Has(index)) {
+        FormatDescriptorValue(kRows[index], value, text);
     } else {
         text[0] = '\0';
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "effects/FxEnvelopeFollower.h"
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
@@ -34,8 +34,7 @@ const FxParamDescriptor kParams[CFx091Dsp::kOwnParamCount] = {
     {"Gain Adjust", "dB", -39.0f, 24.0f, 5.0f, FxDisplayKind::kCustom},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index < kFxParamOwnFirst + CFx091Dsp::kOwnParamCount; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 constexpr float kGainFloorDb = -39.0f;  // the bottom of Gain Adjust mutes
 constexpr float kGainCeilingDb = 24.0f;
@@ -56,7 +55,7 @@ float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 }  // namespace
 
 CFx091Dsp::CFx091Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
 
@@ -135,9 +134,9 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             PushOutputGain(sampleOffset);
         return result;
     }
-    if (!IsOwn(index) || m_pState == nullptr) return value;
+    if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     State& s = *m_pState;
     switch (index) {
         case kRatio:
@@ -171,12 +170,12 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 
 float CFx091Dsp::GetParameter(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
+    return kRows.Value(m_values, index);
 }
 
 float CFx091Dsp::GetParameterDefault(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return IsOwn(index) ? DescriptorDefault(Row(index)) : 0.0f;
+    return kRows.Default(index);
 }
 
 void CFx091Dsp::GetParameterLabel(int32_t index, char* text) {
@@ -188,7 +187,7 @@ void CFx091Dsp::GetParameterLabel(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterLabel(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+    kRows.Label(index, text);
 }
 
 void CFx091Dsp::GetParameterName(int32_t index, char* text) {
@@ -200,7 +199,7 @@ void CFx091Dsp::GetParameterName(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterName(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+    kRows.Name(index, text);
 }
 
 void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
@@ -213,11 +212,11 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     switch (index) {
         case kRatio:
             FormatRatio(KnobToRatioSlope(x), text);
@@ -229,7 +228,7 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
                 FormatSigned2x3(x, text);
             return;
         default:
-            FormatDescriptorValue(Row(index), value, text);
+            FormatDescriptorValue(kRows[index], value, text);
             return;
     }
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "effects/FxEnvelopeFollower.h"
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
@@ -62,8 +62,7 @@ const char* const kSourceNames[4] = {"L+R", "L  ", "  R", "L R"};
 const char* const kDetectNames[2] = {"RMS", "Peak"};
 const char* const kSideChainTypeNames[4] = {"Low Pass", "BandPass", "HighPass", "BandRjct"};
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index < kFxParamOwnFirst + CFx200Dsp::kOwnParamCount; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 constexpr float kGainFloorDb = -39.0f;  // the bottom of Output Gain mutes
 constexpr float kGainCeilingDb = 24.0f;
@@ -118,7 +117,7 @@ float ReductionGain(float reductionDb) {
 }  // namespace
 
 CFx200Dsp::CFx200Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
 
@@ -262,9 +261,9 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             PushOutputGain(sampleOffset);
         return result;
     }
-    if (!IsOwn(index) || m_pState == nullptr) return value;
+    if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     State& s = *m_pState;
     switch (index) {
         case kEnvelopeSource: {
@@ -337,12 +336,12 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 
 float CFx200Dsp::GetParameter(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
+    return kRows.Value(m_values, index);
 }
 
 float CFx200Dsp::GetParameterDefault(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return IsOwn(index) ? DescriptorDefault(Row(index)) : 0.0f;
+    return kRows.Default(index);
 }
 
 void CFx200Dsp::GetParameterLabel(int32_t index, char* text) {
@@ -354,7 +353,7 @@ void CFx200Dsp::GetParameterLabel(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterLabel(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+    kRows.Label(index, text);
 }
 
 void CFx200Dsp::GetParameterName(int32_t index, char* text) {
@@ -362,7 +361,7 @@ void CFx200Dsp::GetParameterName(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterName(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+    kRows.Name(index, text);
 }
 
 void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
@@ -375,11 +374,11 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     switch (index) {
         case kEnvelopeSource: CopyFxText(text, kSourceNames[NormToIndex(value, 4, 0)]); return;
         case kEnvelopeDetect: CopyFxText(text, kDetectNames[NormToIndex(value, 2, 0)]); return;
@@ -392,7 +391,7 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
                 FormatSigned2x2(x, text);
             return;
         default:
-            FormatDescriptorValue(Row(index), value, text);
+            FormatDescriptorValue(kRows[index], value, text);
             return;
     }
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "effects/FxEnvelopeFollower.h"
-#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
 namespace pelm::z4410 {
@@ -39,8 +39,7 @@ const FxParamDescriptor kParams[CFx201Dsp::kOwnParamCount] = {
     {"Release", "ms", 0.01f, 1000.0f, 1.0f, FxDisplayKind::kCustom},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index < kFxParamOwnFirst + CFx201Dsp::kOwnParamCount; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 constexpr uint32_t kWindowMask = CFx201Dsp::kLookAheadFrames - 1;
 constexpr float kCeilingScale = 0.9999998807907104f;  // 1 - 2^-23: 0 dB stays just below full scale
@@ -52,7 +51,7 @@ size_t Align16(size_t bytes) { return (bytes + 15u) & ~size_t{15}; }
 }  // namespace
 
 CFx201Dsp::CFx201Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
 
@@ -108,9 +107,9 @@ void CFx201Dsp::PushRelease(int32_t sampleOffset) {
 
 float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::SetParameter(index, value, sampleOffset);
-    if (!IsOwn(index) || m_pState == nullptr) return value;
+    if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     switch (index) {
         case kThreshold:
             PushParamEvent(&m_pState->threshold, DbToGain(x), sampleOffset);
@@ -130,12 +129,12 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 
 float CFx201Dsp::GetParameter(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
+    return kRows.Value(m_values, index);
 }
 
 float CFx201Dsp::GetParameterDefault(int32_t index) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return IsOwn(index) ? DescriptorDefault(Row(index)) : 0.0f;
+    return kRows.Default(index);
 }
 
 void CFx201Dsp::GetParameterLabel(int32_t index, char* text) {
@@ -143,7 +142,7 @@ void CFx201Dsp::GetParameterLabel(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterLabel(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+    kRows.Label(index, text);
 }
 
 void CFx201Dsp::GetParameterName(int32_t index, char* text) {
@@ -151,7 +150,7 @@ void CFx201Dsp::GetParameterName(int32_t index, char* text) {
         CZ4410FxDsp::GetParameterName(index, text);
         return;
     }
-    CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+    kRows.Name(index, text);
 }
 
 void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
@@ -160,20 +159,20 @@ void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
     if (index == kRelease) {
         // FormatTime shows no decimal from 1000 on; the top of the range keeps one.
-        const float x = DescriptorValue(Row(index), value);
+        const float x = DescriptorValue(kRows[index], value);
         if (x == 1000.0f)
             CopyFxText(text, "1000.0");
         else
             FormatTime(x, text);
         return;
     }
-    FormatDescriptorValue(Row(index), value, text);
+    FormatDescriptorValue(kRows[index], value, text);
 }
 
 float CFx201Dsp::GetMeter(int32_t index) {
