@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     const bool built = BuildFactoryProgramFiles(fx, files, errors, warnings);
-    // Effect settings of effect types the unit does not carry yet stay at their defaults.
+    // An effect setting the unit cannot take stays at the effect's default.
     for (const std::string& warning : warnings) std::fprintf(stderr, "warning: %s\n", warning.c_str());
     for (const std::string& error : errors) std::fprintf(stderr, "error: %s\n", error.c_str());
     if (!built) return 1;

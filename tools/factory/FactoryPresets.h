@@ -37,8 +37,9 @@ std::string PresetFileName(int number, const std::string& name);
 // (what the plug-in does at start-up) and builds one sound on it. Readings
 // that no value shows, unknown parameters or jacks, cables that reuse a jack,
 // texts too long for their fields and a record that the plug-in's reader
-// would change are errors; effect settings the unit cannot take yet are
-// warnings.
+// would change are errors. An effect setting the unit cannot take (a parameter
+// it does not have, a reading its value text does not show) leaves that
+// parameter at the effect's default and is a warning.
 bool BuildPresetRecord(const PresetSpec& spec, FxProgramMaker& fx, ProgramRecord& record,
                        std::vector<std::string>& errors, std::vector<std::string>& warnings);
 // The init program, as loading settles it, with its information filled in: the template file.
