@@ -63,7 +63,7 @@ void Eg2GatePhase(VoiceBlock& b, int32_t lanesInUse, const float* trigger, float
     using F = typename L::F;
     using I = typename L::I;
     using M = typename L::M;
-    ForActiveLanes<L>(FirstLaneBits(lanesInUse), [&](auto inUse) {
+    ForActiveLanes<L>(FirstLaneBits(lanesInUse), [&](auto inUse) HALVO_LANE_INLINE_LAMBDA {
         const M down = F::Load(trigger) <= F::Broadcast(kTriggerThreshold);
         const M gated = M::FromBits(b.laneMask);
         I state = I::Load(b.eg2State);
@@ -95,7 +95,7 @@ void Eg2SwitchGatePhase(VoiceBlock& b, int32_t lanesInUse, bool pressed, float h
     using I = typename L::I;
     using M = typename L::M;
     const uint32_t inUseBits = FirstLaneBits(lanesInUse);
-    ForActiveLanes<L>(inUseBits, [&](auto inUse) {
+    ForActiveLanes<L>(inUseBits, [&](auto inUse) HALVO_LANE_INLINE_LAMBDA {
         I state = I::Load(b.eg2State);
         F h = F::Load(b.eg2Hold);
         if (pressed) {
@@ -137,7 +137,7 @@ void Eg2LevelPhase(VoiceBlock& b, const Eg2LevelLanes<L>& c, OnRestart&& restart
     using F = typename L::F;
     using I = typename L::I;
     using M = typename L::M;
-    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) {
+    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
         const F zero = F::Broadcast(0.0f);
         const F level = F::Load(b.eg2Level);
         const I state = I::Load(b.eg2State);
@@ -200,7 +200,7 @@ void Eg1GatePhase(VoiceBlock& b, const float* trigger, float delay) {
     using F = typename L::F;
     using I = typename L::I;
     using M = typename L::M;
-    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) {
+    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
         const M up = F::Load(trigger) > F::Broadcast(kTriggerThreshold);
         const I state = I::Load(b.eg1State);
         const F d = F::Load(b.eg1Delay);
@@ -228,7 +228,7 @@ void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg1Coefficients& c) 
     using F = typename L::F;
     using I = typename L::I;
     using M = typename L::M;
-    ForActiveLanes<L>(FirstLaneBits(lanesInUse), [&](auto inUse) {
+    ForActiveLanes<L>(FirstLaneBits(lanesInUse), [&](auto inUse) HALVO_LANE_INLINE_LAMBDA {
         const F zero = F::Broadcast(0.0f), one = F::Broadcast(1.0f);
         const F level = F::Load(b.eg1Level);
         const I state = I::Load(b.eg1State);

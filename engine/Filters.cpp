@@ -27,7 +27,7 @@ void CHalvoDsp::StepCutoff() {
 
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
-        ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) {
+        ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
             const F t = Clamp(F::Load(signals_.Input(bi, kJackTotalIn)), minusOne, one);
             const F hpfIn = Clamp(F::Load(signals_.Input(bi, kJackHpfCutoffIn)), minusOne, one);
             const F lpfIn = Clamp(F::Load(signals_.Input(bi, kJackLpfCutoffIn)), minusOne, one);

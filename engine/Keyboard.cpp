@@ -243,7 +243,7 @@ void CHalvoDsp::StepPortamento() {
     const F c = F::Broadcast(portamentoCoefficient_);
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
-        ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) {
+        ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
             const F glide = F::Load(b.glidePitch);
             StoreMasked(b.glidePitch, active, glide + (F::Load(b.keyPitch) - glide) * c);
         });

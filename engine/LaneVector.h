@@ -21,6 +21,8 @@
 #endif
 
 #define HALVO_LANE_INLINE inline __attribute__((always_inline))
+// The same for a lambda that runs a kernel on a block.
+#define HALVO_LANE_INLINE_LAMBDA __attribute__((always_inline))
 
 namespace pelm::z4410 {
 

@@ -88,12 +88,12 @@ HALVO_LANE_INLINE void Vco2Lanes(VoiceBlock& b, const OscillatorFrame& f, Mask a
 
 template <class L, int32_t kWave, bool kRingReady>
 void Vco1(VoiceBlock& b, const OscillatorFrame& f) {
-    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) { Vco1Lanes<L, kWave, kRingReady>(b, f, active); });
+    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA { Vco1Lanes<L, kWave, kRingReady>(b, f, active); });
 }
 
 template <class L, int32_t kWave>
 void Vco2(VoiceBlock& b, const OscillatorFrame& f) {
-    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) { Vco2Lanes<L, kWave>(b, f, active); });
+    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA { Vco2Lanes<L, kWave>(b, f, active); });
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ void CHalvoDsp::StepNoiseFilters() {
     const F thirty = F::Broadcast(30.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
-        ForActiveLanes<L>(FirstLaneBits(layout_.totalLanes - bi * kLanesPerBlock), [&](auto inUse) {
+        ForActiveLanes<L>(FirstLaneBits(layout_.totalLanes - bi * kLanesPerBlock), [&](auto inUse) HALVO_LANE_INLINE_LAMBDA {
             const F raw = F::Load(b.noiseRaw);
             const F w = raw + white * (F::Load(b.whiteNoise) - raw);
             const F x = Clamp(thirty * w, minusOne, one);
@@ -178,7 +178,7 @@ void CHalvoDsp::StepPitch() {
         VoiceBlock& b = blocks_[bi];
         const float* cv1 = signals_.Input(bi, kJackVcoCvIn);
         const float* cv2 = signals_.Input(bi, kJackVco2CvIn);
-        ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) {
+        ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
             const F mod = Clamp(mgDepth + F::Load(b.fmOffset), zero, depthScale) *
                               F::Load(signals_.Input(bi, kJackTotalIn)) +
                           F::Load(signals_.Input(bi, kJackVcoFreqIn)) * egDepth;

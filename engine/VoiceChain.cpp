@@ -69,7 +69,7 @@ void CHalvoDsp::StepVoices() {
         stage2(b, vco2);
         const float* ext = signals_.Input(bi, kJackExtSignalIn);
         const float* initialGain = signals_.Input(bi, kJackVcaIniGainIn);
-        ForActiveLanes<L>(bits, [&](auto active) {
+        ForActiveLanes<L>(bits, [&](auto active) HALVO_LANE_INLINE_LAMBDA {
             const F mix = level1 * F::Load(b.vco1Out) + level2 * F::Load(b.vco2Out) +
                           noiseFloor * F::Load(b.whiteNoise) + F::Load(ext);
             StoreMasked(b.mixerSum, active, mix);
