@@ -46,7 +46,7 @@ void CFx997Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames
 
 void CFx997Dsp::Run(float** inputs, float** outputs, int32_t frames) {
     // The engine takes the gained input unclamped, one frame per sample.
-    RunSplitMixFrame<false>(inputs, outputs, frames, [this](float xL, float xR, float& eL, float& eR) {
+    RunDelayMixFrame<false>(inputs, outputs, frames, [this](float xL, float xR, float& eL, float& eR) {
         eL = xL;
         eR = xR;
         m_engine.ProcessFrame(eL, eR);

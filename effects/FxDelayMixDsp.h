@@ -1,16 +1,17 @@
 #pragma once
-// Frame and dry/wet law of the delay effects. The effective dry/wet share w
-// drives two gains by the split law (both 0.75 at w = 0.5, so the middle is not
-// a dip): the wet gain rides the first smoother's dry/wet lane, the dry gain
-// second-smoother lane 1, and the mix is y = (wet x s1 + x x dry) x output gain.
-// The delays keep their own smoothed targets in the other second-smoother lanes.
+// Split dry/wet frame of the delay effects and the reverbs. The effective dry/wet
+// share w drives two gains by the split law (both 0.75 at w = 0.5, so the middle is
+// not a dip): the wet gain rides the first smoother's dry/wet lane, the dry gain a
+// second-smoother lane (1 for the delays, 0 for the reverbs), and the mix is
+// y = (wet x s1 + x x dry) x output gain. The effects keep their own smoothed
+// targets in the other second-smoother lanes.
 
 #include "effects/CZ4410FxDsp.h"
 #include "effects/FxDryWetLaw.h"
 
 namespace pelm::z4410 {
 
-inline constexpr int kLaneDelayDry = 1;  // second-smoother lane of the dry gain
+inline constexpr int kLaneDelayDry = 1;  // second-smoother lane of the delays' dry gain
 
 // How an effect steps its second-smoother lanes.
 enum class FxLaneForm {
@@ -20,8 +21,8 @@ enum class FxLaneForm {
 
 class CFxDelayMixDsp : public CZ4410FxDsp {
 public:
-    CFxDelayMixDsp(FxWorkArea* area, int32_t capacity, FxLaneForm form, int laneCount)
-        : CZ4410FxDsp(area, capacity), m_form(form), m_laneCount(laneCount) {}
+    CFxDelayMixDsp(FxWorkArea* area, int32_t capacity, FxLaneForm form, int laneCount, int dryLane = kLaneDelayDry)
+        : CZ4410FxDsp(area, capacity), m_form(form), m_laneCount(laneCount), m_dryLane(dryLane) {}
 
     // w := clamp((2 amount - 1) bipolar + dryWetRaw, 0, 1) as the dry/wet target; the
     // wet and dry gains of the split law queued to their lanes.
@@ -31,7 +32,7 @@ public:
         const FxDryWetGains g = SplitDryWetLaw(w);
         PushParamEvent(&c.target[kLaneDryWet], w, sampleOffset);
         PushParamEvent(&c.increment[kLaneDryWet], SmoothIncrement(c.coefficient[kLaneDryWet], g.wet), sampleOffset);
-        PushSecondLaneTarget(kLaneDelayDry, g.dry, sampleOffset);
+        PushSecondLaneTarget(m_dryLane, g.dry, sampleOffset);
     }
 
 protected:
@@ -44,7 +45,7 @@ protected:
     }
 
     // The common frame with the split mix. core(xL, xR, oL, oR) gets the input-gained
-    // samples after the second-smoother lanes have stepped and writes the delayed pair;
+    // samples after the second-smoother lanes have stepped and writes the wet pair;
     // it is called once per sample.
     template <bool Accumulate, class CoreFn>
     void RunDelayMixFrame(float** inputs, float** outputs, int32_t frames, CoreFn&& core) {
@@ -63,7 +64,7 @@ protected:
             inR[i] = dryR;
             const FrameLanes s = StepFirstSmoother();
             StepSecondLanes(c);
-            const float dry = c.smoothed2[kLaneDelayDry];
+            const float dry = c.smoothed2[m_dryLane];
             const float xL = dryL * s.inputGain;
             const float xR = dryR * s.inputGain;
             inPeakL = std::fmax(inPeakL, std::fabs(xL));
@@ -92,6 +93,7 @@ private:
 
     FxLaneForm m_form;
     int m_laneCount;
+    int m_dryLane;
 };
 
 }  // namespace pelm::z4410

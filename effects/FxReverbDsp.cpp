@@ -78,7 +78,7 @@ void CFxReverbDsp::ProcessReplacing(float** inputs, float** outputs, int32_t fra
 
 template <bool Accumulate>
 void CFxReverbDsp::Run(float** inputs, float** outputs, int32_t frames) {
-    RunSplitMixFrame<Accumulate>(inputs, outputs, frames,
+    RunDelayMixFrame<Accumulate>(inputs, outputs, frames,
                                  [this](float xL, float xR, float& eL, float& eR) { ReverbSample(xL, xR, eL, eR); });
 }
 
