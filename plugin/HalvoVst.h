@@ -124,10 +124,12 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   void SetProgramInfoTypeName(const std::string& text) { SetFieldText(m_editBuffer.infoTypeName, text.c_str()); }
   // Whether the current program is factory content (or has no file of its own).
   bool IsFactoryProgram();
-  // Writes the edit buffer over the current sound's program file.
+  // Writes the edit buffer over the current sound's program file, replacing it
+  // only once the new file is complete. Takes the plug-in mutex: call it without.
   bool OverwriteProgramFile();
   // The names the editor and the library use for the operations above.
   bool WriteProgram(int32_t slot) { return StoreProgram(slot); }
+  bool IsFactoryProgram(int32_t /*index*/) { return IsFactoryProgram(); }
   std::string GetEditBufferTitle() const { return GetEditBufferSoundName(); }
   void GetCurrentProgramName(char* text, int32_t maxLen, bool fallback) { GetProgramName(text, maxLen, fallback); }
   void SetEditBufferName(const char* name) { SetProgramName(name); }
