@@ -8,14 +8,26 @@
 #include <memory>
 #include <string>
 
+#include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
 #include "plugin/SynthParamTable.h"
 #include "plugin/Z4410Vst.h"
+
+class CQelFile;
 
 namespace pelm::z4410 {
 
 // What canParameterBeAutomated and the exported query report for a host index.
 bool GetHostParamAutomatable(int32_t hostIndex);
+
+// --- Base folders of the plug-in's files (Files.cpp); "" when unknown, never created.
+// The common application-data folder followed by "PELM": factory presets, the
+// init-program template, audition phrases.
+std::string GetCommonMakerFolder();
+// The user's documents folder: user presets and the library's lists.
+std::string GetUserDocumentsFolder();
+// The per-user application-data folder followed by "Application Support" and "PELM".
+std::string GetUserMakerSupportFolder();
 
 }  // namespace pelm::z4410
 
@@ -157,6 +169,68 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // a restore; tests hand in their own.
   void SetMillisecondClock(MillisecondClock clock);
   bool IsWithinSetChunkGuard() const;
+
+  // ---- Files and settings folders (Files.cpp) ----
+  // Program (.fxp) and bank (.fxb) files, controller maps (.cmap), the global
+  // settings file and the folders they live in. A save writes a new file beside
+  // the target and renames it over it, so a failed save keeps the old file.
+  // The entries the editor calls on its UI thread take the plug-in mutex
+  // themselves, after the disk was read; LoadFxFile belongs to program
+  // selection and start-up, whose callers hold the mutex (or own the object alone).
+  virtual uint32_t GetFileId() const { return kHalvoFileId; }
+  virtual bool AcceptsFileId(uint32_t fileId) const { return AcceptsHalvoFileId(fileId); }
+  // The program file of the edit buffer (program -1) or of slot 0-31, or the bank file.
+  bool WriteFxFile(CQelFile& file, bool isProgram, int32_t program = -1);
+  bool SaveFxFile(const char* path, bool isProgram, int32_t program, bool remember);
+  // Checks a file and, unless dryRun, applies its chunk; true only when the
+  // chunk was accepted. A refused file changes nothing.
+  bool ReadFxFile(CQelFile& file, bool isProgram, bool dryRun);
+  bool LoadFxFile(const char* path, bool isProgram) override;
+  // The same for a file image of size bytes; an applied bank then selects program 0.
+  bool ReadFxData(const void* data, size_t size, bool isProgram, bool dryRun);
+  // The library carries no file resources: always false.
+  bool LoadFxResource(int32_t resourceId, bool isProgram, bool dryRun);
+  // The default bank file of the per-user settings folder, else of the common one.
+  bool LoadDefaultBank();
+  // A program: the current program's name with " ' * / : ; < > ? \ made '_';
+  // a bank: the remembered bank name.
+  void GetDefaultFileName(char* text, int32_t maxLen, bool isProgram);
+  // Remembers path as the bank name unless it is a program's.
+  void RememberBankPath(const char* path, bool isProgram);
+  void SetBankName(const char* name, bool keep) { RememberBankPath(name, keep); }
+  void GetDefaultBankName(char* text, int32_t maxLen) const { GetDefaultBankFileName(text, maxLen); }
+  // Paths are written only when they fit size bytes with their terminator.
+  void GetSettingsFolder(char* buffer, int32_t size, bool perUser) const;
+  void GetDefaultBankPath(char* buffer, int32_t size, bool perUser) const;
+  void GetDefaultControllerMapPath(char* buffer, int32_t size, bool perUser) const;
+  std::string GetGlobalFilePath() const;
+  // <documents>/PELM/<product>/Presets; "" when the documents folder is unknown.
+  std::string GetUserPresetFolder() const;
+  // Controller maps: the reader applies under the plug-in mutex unless dryRun.
+  bool ReadControllerMap(CQelFile& file, bool dryRun);
+  // The 160 bytes of a map file; applying expects the plug-in mutex held.
+  bool ParseControllerMap(const uint8_t* bytes, bool dryRun);
+  bool WriteControllerMap(CQelFile& file);
+  bool SaveControllerMapFile(const char* path, bool remember);
+  bool SaveDefaultControllerMap();
+  // The per-user default map, else the common one.
+  bool LoadDefaultControllerMap();
+  // The map last saved with remember set; "" when none.
+  void GetControllerMapPath(char* text, int32_t maxLen) const;
+  // The per-user global settings file: only its first 2,048 bytes are read.
+  bool LoadGlobalFile();
+  bool SaveGlobalFile();
+  bool SaveGlobalDefault() { return SaveGlobalFile(); }
+  // A checked global block from size bytes replaces the live one, then all
+  // sound off and the edit buffer applied again; the plug-in mutex held.
+  virtual bool ApplyGlobalData(const void* data, size_t size);
+  // The edit buffer as <user presets>/User/<legal name>[.fxp].
+  bool SaveProgramToUserFolder(const std::string& name);
+  bool ImportProgramToUserPresets(const std::string& fileName) { return SaveProgramToUserFolder(fileName); }
+  // The 32 slots as "NN <name>.fxp" into a new folder of the user presets
+  // named after the remembered bank file.
+  virtual bool ExportBankAsPrograms();
+  bool ImportBankToUserPresets() { return ExportBankAsPrograms(); }
 
   // Cables (Cables.cpp), on the edit buffer's cable list.
   void ConnectCable(int32_t jackA, int32_t jackB, int32_t style, int32_t time);

@@ -3,9 +3,10 @@
 // browser reach the plug-in, and the road of the audition player's MIDI into
 // the synthesizer.
 
-#include <mutex>
+#include <optional>
 #include <utility>
 
+#include "plugin/PluginMutex.h"
 #include "plugin/Z4410Vst.h"
 
 namespace pelm::z4410 {
@@ -43,15 +44,15 @@ void CZ4410Vst::SelectSound(int32_t index) { setProgram(index); }
 // ---- Audition MIDI ----------------------------------------------------------
 
 void CZ4410Vst::ReceiveAuditionMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t, bool lock) {
+  std::optional<PluginLock> guard;
+  if (lock) guard.emplace(m_mutex);
   // Phrase events land at the start of the block being rendered.
-  std::unique_lock<std::mutex> guard(m_mutex, std::defer_lock);
-  if (lock) guard.lock();
   ReceiveMidi(status, data1, data2, 0);
 }
 
 void CZ4410Vst::ResetAuditionMidi(bool lock) {
-  std::unique_lock<std::mutex> guard(m_mutex, std::defer_lock);
-  if (lock) guard.lock();
+  std::optional<PluginLock> guard;
+  if (lock) guard.emplace(m_mutex);
   ReceiveMidi(0xB0, 64, 0, 0);
   ReceiveMidi(0xB0, 208, 0, 0);
   ReceiveMidi(0xB0, 1, 0, 0);
@@ -63,8 +64,14 @@ void CZ4410Vst::ResetAuditionMidi(bool lock) {
 
 bool CZ4410Vst::IsAuditionMidiReady() { return m_pEngine != nullptr; }
 
-void CZ4410Vst::LockAuditionMidi() { m_mutex.lock(); }
+void CZ4410Vst::LockAuditionMidi() {
+  lockcheck::NoteAcquire(LockRank::Plugin);
+  m_mutex.lock();
+}
 
-void CZ4410Vst::UnlockAuditionMidi() { m_mutex.unlock(); }
+void CZ4410Vst::UnlockAuditionMidi() {
+  m_mutex.unlock();
+  lockcheck::NoteRelease(LockRank::Plugin);
+}
 
 }  // namespace pelm::z4410

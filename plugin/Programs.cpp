@@ -103,6 +103,10 @@ bool CHalvoVst::InitializeBank() {
   curProgram = -1;
   m_bModified = false;
 
+  // The user's saved controller map and global settings, when there are any.
+  LoadDefaultControllerMap();
+  LoadGlobalFile();
+
   ResetPendingParams();
   CZ4410Vst::SetReservedChannel(-1);
 

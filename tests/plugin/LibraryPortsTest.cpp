@@ -80,6 +80,7 @@ TEST_F(LibraryPortsTest, ProgramChangeLoadsTheSoundOfItsSlot) {
 
   host->SendMidi({{{0xC0, 5, 0}, 0}});
   EXPECT_EQ(plugin->getProgram(), 2);
+  EXPECT_EQ(pelm::z4410::FieldText(plugin->GetEditBuffer().name), "c");
 
   host->SendMidi({{{0xC0, 6, 0}, 0}});  // an empty slot
   EXPECT_EQ(plugin->getProgram(), 2);
@@ -92,6 +93,7 @@ TEST_F(LibraryPortsTest, SelectSoundLoadsInsideTheListAndIgnoresTheRest) {
   ASSERT_NE(plugin, nullptr);
   plugin->SelectSound(1);
   EXPECT_EQ(plugin->GetCurrentSoundIndex(), 1);
+  EXPECT_EQ(pelm::z4410::FieldText(plugin->GetEditBuffer().name), "b");
 
   const pelm::z4410::ProgramRecord before = plugin->GetEditBuffer();
   for (int32_t outside : {-1, 2, 1000}) {

@@ -62,6 +62,7 @@ class LibrarySandboxTest : public SandboxedTest {
  protected:
   // The plug-in closes (and its library writes its lists) before the sandbox goes.
   void TearDown() override {
+    other.reset();
     host.reset();
     SandboxedTest::TearDown();
   }
@@ -84,15 +85,18 @@ class LibrarySandboxTest : public SandboxedTest {
   }
 
   // Opens the plug-in over whatever the sandbox holds now.
-  LibraryHalvo* Open() {
-    host = std::make_unique<MiniHost>(&LibraryEntry);
-    AEffect* effect = host->Open();
+  LibraryHalvo* Open() { return OpenIn(host); }
+  // Another instance, in a host of its own.
+  LibraryHalvo* OpenIn(std::unique_ptr<MiniHost>& into) {
+    into = std::make_unique<MiniHost>(&LibraryEntry);
+    AEffect* effect = into->Open();
     if (!effect) return nullptr;
-    host->Start();
+    into->Start();
     return LibraryPlugin(effect);
   }
 
   std::unique_ptr<MiniHost> host;
+  std::unique_ptr<MiniHost> other;
 };
 
 }  // namespace halvo::test
