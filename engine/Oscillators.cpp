@@ -51,8 +51,9 @@ HALVO_LANE_INLINE void Vco1Lanes(VoiceBlock& b, const OscillatorFrame& f, Mask a
     if constexpr (kSquare) {
         const F a = Clamp(Abs(pw), F::Broadcast(0.00001f), F::Broadcast(1.0f));
         const auto width = Truncate(F::Broadcast(1024.0f) * a);
+        const auto offsetRow = RowStart<L, HalvoWaveTables::kPulseOffsetLength>(row);
         const F square = sawNow - ReadRowsLanes<L>(saw, sawRow, phase, half + half * a) +
-                         Gather(Flat(f.waves->pulseOffset), RowStart<L, HalvoWaveTables::kPulseOffsetLength>(row) + width);
+                         Gather(Flat(f.waves->pulseOffset), offsetRow + width);
         StoreMasked(b.vco1Square, active, square);
     }
 }
@@ -88,12 +89,16 @@ HALVO_LANE_INLINE void Vco2Lanes(VoiceBlock& b, const OscillatorFrame& f, Mask a
 
 template <class L, int32_t kWave, bool kRingReady>
 void Vco1(VoiceBlock& b, const OscillatorFrame& f) {
-    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA { Vco1Lanes<L, kWave, kRingReady>(b, f, active); });
+    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
+        Vco1Lanes<L, kWave, kRingReady>(b, f, active);
+    });
 }
 
 template <class L, int32_t kWave>
 void Vco2(VoiceBlock& b, const OscillatorFrame& f) {
-    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA { Vco2Lanes<L, kWave>(b, f, active); });
+    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
+        Vco2Lanes<L, kWave>(b, f, active);
+    });
 }
 
 }  // namespace
@@ -154,7 +159,8 @@ void CHalvoDsp::StepNoiseFilters() {
     const F thirty = F::Broadcast(30.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
-        ForActiveLanes<L>(FirstLaneBits(layout_.totalLanes - bi * kLanesPerBlock), [&](auto inUse) HALVO_LANE_INLINE_LAMBDA {
+        const uint32_t inUseBits = FirstLaneBits(layout_.totalLanes - bi * kLanesPerBlock);
+        ForActiveLanes<L>(inUseBits, [&](auto inUse) HALVO_LANE_INLINE_LAMBDA {
             const F raw = F::Load(b.noiseRaw);
             const F w = raw + white * (F::Load(b.whiteNoise) - raw);
             const F x = Clamp(thirty * w, minusOne, one);

@@ -37,7 +37,8 @@ public:
     template <class L>
     HALVO_LANE_INLINE typename L::F SemitoneLanes(typename L::F cv) const {
         using F = typename L::F;
-        const F x = Min(Max(cv * F::Broadcast(120.0f), F::Broadcast(0.0f)), F::Broadcast(static_cast<float>(kMaxInput)));
+        const F top = F::Broadcast(static_cast<float>(kMaxInput));
+        const F x = Min(Max(cv * F::Broadcast(120.0f), F::Broadcast(0.0f)), top);
         const auto i = Truncate(x);
         const F m = x * Gather(norm_.data(), i);
         const auto c = Truncate(

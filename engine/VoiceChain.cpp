@@ -38,7 +38,8 @@ void CHalvoDsp::StepVoices() {
     OscillatorFrame vco1{waves_, rates_.phaseIncrement.data()};
     OscillatorFrame vco2 = vco1;
     vco1.global = bend + vco1Scale_ + static_cast<float>(transpose_);
-    vco1.pulseWidth = 2.0f * x1 * (control_.Value(kBankExt1PulseWidth) - 2.0f) + (control_.Value(kBankPulseWidth) - 1.0f);
+    vco1.pulseWidth =
+        2.0f * x1 * (control_.Value(kBankExt1PulseWidth) - 2.0f) + (control_.Value(kBankPulseWidth) - 1.0f);
     vco2.global = 48.0f * x1 * (control_.Value(kBankExt1Vco2Pitch) - 2.0f) + vco2Scale_ +
                   (control_.Value(kBankVco2Tune) - 36.0f) + bend + static_cast<float>(transpose_);
     constexpr bool kNative = std::is_same_v<L, NativeLanes>;

@@ -67,8 +67,8 @@ TEST_P(RandomisedRender, OutputStaysFiniteAndBoundedAndEndsSilent) {
         }
         if (chance(0.1)) dsp.SetParameter(0, pick(0, z::kEngineParamCount - 1), unit());
         if (chance(0.05))
-            dsp.ConnectJacks(0, pick(z::kFirstOutputJack, z::kLastOutputJack), pick(z::kFirstInputJack, z::kLastInputJack),
-                             pick(0, 1));
+            dsp.ConnectJacks(0, pick(z::kFirstOutputJack, z::kLastOutputJack),
+                             pick(z::kFirstInputJack, z::kLastInputJack), pick(0, 1));
         if (chance(0.02)) {
             dsp.SetMgTempoSync(pick(0, 1));
             dsp.SetMgSyncRate(std::uniform_real_distribution<float>(40.0f, 300.0f)(random) / 60.0f / rate);
@@ -103,7 +103,8 @@ TEST_P(RandomisedRender, OutputStaysFiniteAndBoundedAndEndsSilent) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleRates, RandomisedRender, ::testing::Values(8000.0f, 11025.0f, 22050.0f, 44100.0f, 192000.0f),
+INSTANTIATE_TEST_SUITE_P(SampleRates, RandomisedRender,
+                         ::testing::Values(8000.0f, 11025.0f, 22050.0f, 44100.0f, 192000.0f),
                          [](const ::testing::TestParamInfo<float>& info) {
                              return std::to_string(static_cast<int32_t>(info.param)) + "Hz";
                          });

@@ -162,10 +162,13 @@ const std::vector<Scenario>& Scenarios() {
          [](CHalvoDsp& dsp, int32_t k) {
              // Notes, parameters and cables drawn from a generator seeded by the block.
              std::mt19937 random(static_cast<uint32_t>(k) * 7919u + 1u);
-             const auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+             const auto pick = [&](int32_t lo, int32_t hi) {
+                 return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+             };
              const auto unit = [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); };
              for (int32_t n = pick(0, 2); n > 0; --n)
-                 dsp.NoteOn(pick(0, kBlock - 1), static_cast<uint32_t>(pick(24, 100)), static_cast<uint32_t>(pick(0, 127)));
+                 dsp.NoteOn(pick(0, kBlock - 1), static_cast<uint32_t>(pick(24, 100)),
+                            static_cast<uint32_t>(pick(0, 127)));
              for (int32_t n = pick(0, 3); n > 0; --n) {
                  const int32_t id = pick(0, z::kEngineParamCount - 1);
                  // Layout and volume changes restart the voices; keep them rare.
