@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/SpecialFolders.h"
+#include "plugin/PluginMutex.h"
 #include "plugin/Z4410Vst.h"
 
 namespace pelm::z4410 {
@@ -145,7 +146,7 @@ void CZ4410Vst::AutomateFromFxUnit(int32_t unitNumber, int32_t index, float valu
   if (!m_bInitialized) return;
   bool reautomate;
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    PluginLock lock(m_mutex);
     reautomate = SetFxUnitParameter(unitNumber, index, value);
   }
   // The host's setParameter takes the mutex again and applies the same value.

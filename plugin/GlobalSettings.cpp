@@ -13,6 +13,7 @@
 #include "plugin/PanelScaleText.h"
 #include "plugin/StateRecords.h"
 #include "plugin/SynthParamTable.h"
+#include "plugin/PluginMutex.h"
 #include "plugin/Z4410Vst.h"
 
 namespace pelm::z4410 {
@@ -187,7 +188,7 @@ void CZ4410Vst::SetGlobalParam(int32_t index, float value) {
 }
 
 void CZ4410Vst::SetGlobalParamLocked(int32_t index, float value) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   SetGlobalParam(index, value);
 }
 
@@ -285,7 +286,7 @@ void CZ4410Vst::AssignController(int32_t param, int32_t controller) {
 }
 
 void CZ4410Vst::AssignControllerLocked(int32_t param, int32_t controller) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   AssignController(param, controller);
 }
 
