@@ -326,7 +326,7 @@ HALVO_LANE_INLINE M Restrict(AllLanes, M m) {
     return m;
 }
 
-// Runs body(mask) for the active lanes `bits` of a block: with AllLanes when
+// Runs body(mask) for the lanes `bits` of a block: with AllLanes when
 // all four are active (the common case under load), else with their mask.
 template <class L, class Body>
 HALVO_LANE_INLINE void ForActiveLanes(uint32_t bits, Body&& body) {
