@@ -6,6 +6,14 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="$ROOT/build"
 "$ROOT/scripts/setup.sh" "$BUILD"
 
+# Factory sounds, audition phrases and the effect units' start-up bank go to the
+# common data folder, where the plug-in's sound library finds them on first run.
+if cmake --install "$BUILD" --component factory_content >/dev/null; then
+  echo "Installed the factory content under $(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$BUILD/CMakeCache.txt")/share/PELM"
+else
+  echo "Could not install the factory content (run as root, or set HALVO_COMMON_DATA_DIR=$BUILD/data)"
+fi
+
 "$BUILD/tools/halvo_render" --plugin "$BUILD/Halvo.so" "$BUILD/demo.wav"
 
 echo
