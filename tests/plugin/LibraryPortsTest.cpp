@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -147,6 +148,36 @@ TEST_F(LibraryPortsTest, BrowserOperationsWaitForTheAudioBlock) {
   // Given back: the next block can take it.
   EXPECT_TRUE(plugin->GetMutex().try_lock());
   plugin->GetMutex().unlock();
+}
+
+TEST_F(LibraryPortsTest, BrowserAndAudioThreadShareThePlayerSafely) {
+  for (int32_t category = 0; category < 4; ++category)
+    WriteBytes(CommonProduct() / "MIDI" / pelm::z4410::AuditionPhraseTable[pelm::z4410::FirstPhraseOfCategory(category)],
+               OneNotePhrase());
+  LibraryHalvo* plugin = Open();
+  ASSERT_NE(plugin, nullptr);
+  AuditionPlayer* player = plugin->GetAuditionPlayer();
+  std::atomic<bool> stop{false};
+  std::atomic<bool> finite{true};
+  std::thread audio([&] {
+    std::vector<float> left, right;
+    while (!stop) {
+      host->ProcessReplacing(64, left, right);
+      for (size_t i = 0; i < left.size(); ++i)
+        if (!std::isfinite(left[i]) || !std::isfinite(right[i])) finite = false;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    player->SelectPhrase(i % 4, 0, true);
+    player->Start(true);
+    if (i % 3 == 0) player->Stop(true);
+  }
+  player->Stop(true);
+  stop = true;
+  audio.join();
+  EXPECT_TRUE(finite);
+  EXPECT_FALSE(player->IsPlaying());
+  EXPECT_EQ(plugin->GetHeldKeyTotal(), 0);
 }
 
 TEST_F(LibraryPortsTest, ResetWithControllersNotReceivedStillStopsTheNotes) {
