@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "engine/JackIds.h"
-#include "tools/factory/FactoryPresetSpec.h"
+#include "tools/factory/FactoryPresetDesign.h"
 
 namespace pelm::z4410::factory {
 

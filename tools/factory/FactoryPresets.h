@@ -12,7 +12,7 @@
 
 #include "plugin/StateRecords.h"
 #include "tools/factory/FactoryFxPrograms.h"
-#include "tools/factory/FactoryPresetSpec.h"
+#include "tools/factory/FactoryPresetDesign.h"
 
 namespace pelm::z4410::factory {
 
