@@ -254,13 +254,13 @@ std::string CZ4410FxVstBase::GetStartupBankPath(bool perUser) {
 // --- host entry points ---
 
 void CZ4410FxVstBase::suspend() {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     OnSuspend();
 }
 
 void CZ4410FxVstBase::resume() {
     OnBeforeResume();
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     OnResume();
     // Silence through the unit so a pending type change and the smoothers settle
     // before the host's first block.
@@ -275,26 +275,26 @@ void CZ4410FxVstBase::resume() {
 }
 
 void CZ4410FxVstBase::setSampleRate(float rate) {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     sampleRate = rate > 8000.0f ? rate : 8000.0f;
     OnSampleRateChanged();
 }
 
 void CZ4410FxVstBase::setBlockSize(VstInt32 frames) {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     blockSize = frames;
     OnBlockSizeChanged();
 }
 
 void CZ4410FxVstBase::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     BeginEditorBlock();
     ProcessInPlace(inputs, outputs, frames);
     EndEditorBlock();
 }
 
 void CZ4410FxVstBase::process(float** inputs, float** outputs, VstInt32 frames) {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     BeginEditorBlock();
     ProcessAccumulating(inputs, outputs, frames);
     EndEditorBlock();
@@ -302,7 +302,7 @@ void CZ4410FxVstBase::process(float** inputs, float** outputs, VstInt32 frames) 
 
 VstInt32 CZ4410FxVstBase::processEvents(VstEvents* events) {
     if (events == nullptr) return 1;
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
         const VstEvent* e = events->events[i];
         if (e == nullptr || e->type != kVstMidiType) continue;
@@ -314,20 +314,20 @@ VstInt32 CZ4410FxVstBase::processEvents(VstEvents* events) {
 }
 
 void CZ4410FxVstBase::setParameter(VstInt32 index, float value) {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     SetParameterAt(index, value, 0);
 }
 
 float CZ4410FxVstBase::getParameter(VstInt32 index) { return GetProgramParameter(-1, index); }
 
 void CZ4410FxVstBase::setProgram(VstInt32 program) {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     SelectProgram(program);
     FlushDisplayUpdate();
 }
 
 void CZ4410FxVstBase::setProgramName(char* name) {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     SetEditBufferName(name);
 }
 
@@ -340,12 +340,12 @@ bool CZ4410FxVstBase::getProgramNameIndexed(VstInt32, VstInt32 index, char* text
 }
 
 VstInt32 CZ4410FxVstBase::getChunk(void** data, bool isPreset) {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     return GetChunkData(data, isPreset);
 }
 
 VstInt32 CZ4410FxVstBase::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<FxUnitLock> guard(Lock());
     bool ok = false;
     if (m_hostIsTandrel) {
         ok = SetChunk(data, byteSize, isPreset);

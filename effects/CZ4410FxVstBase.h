@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "effects/FxUnitLock.h"
 #include "platform/vst2/AudioEffectX.h"
 
 namespace pelm::z4410 {
@@ -27,7 +28,7 @@ public:
 
     // Embedded in the synthesizer, the owner's mutex serialises the unit's entry points
     // with the owner's direct calls; on its own the unit uses a mutex of its own.
-    void UseOwnerLock(std::mutex* lock) { m_pLock = lock != nullptr ? lock : &m_ownMutex; }
+    void UseOwnerLock(FxUnitLock* lock) { m_pLock = lock != nullptr ? lock : &m_ownMutex; }
 
     // --- framework operations ---
     virtual bool Initialize();
@@ -146,7 +147,7 @@ protected:
     // Frames of silence rendered by resume before the host's first block.
     static int32_t ResumePreRollBlocks(float sampleRate);
 
-    std::mutex& Lock() { return *m_pLock; }
+    FxUnitLock& Lock() { return *m_pLock; }
 
     bool m_modified = false;
     bool m_programSelectBlocked = false;
@@ -163,8 +164,8 @@ protected:
 private:
     bool ReadFxImage(const uint8_t* data, size_t size, bool isPreset, bool checkOnly);
 
-    std::mutex m_ownMutex;
-    std::mutex* m_pLock = &m_ownMutex;
+    FxUnitOwnMutex m_ownMutex;
+    FxUnitLock* m_pLock = &m_ownMutex;
 };
 
 }  // namespace pelm::z4410

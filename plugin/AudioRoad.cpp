@@ -25,7 +25,7 @@ void ClearOutputs(float** outputs, VstInt32 frames) {
 }  // namespace
 
 void CZ4410Vst::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   const VstInt32 n = std::max<VstInt32>(frames, 0);
   if (m_pAuditionPlayer && m_pAuditionPlayer->IsPlaying()) {
     m_pAuditionPlayer->Advance(static_cast<uint32_t>(n));
@@ -40,7 +40,7 @@ void CZ4410Vst::processReplacing(float** inputs, float** outputs, VstInt32 frame
 }
 
 void CZ4410Vst::process(float** inputs, float** outputs, VstInt32 frames) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   SuspendEditorRefreshThread(m_pEditorPort);
   ProcessAccumulateBody(inputs, outputs, std::max<VstInt32>(frames, 0));
   ResumeEditorRefreshThread(m_pEditorPort);
@@ -63,7 +63,7 @@ void CZ4410Vst::ProcessAccumulateBody(float** inputs, float** outputs, VstInt32 
 
 VstInt32 CZ4410Vst::processEvents(VstEvents* events) {
   if (events && events->numEvents > 0) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    PluginLock lock(m_mutex);
     // A host offset outside the block would hold back the engine's event queue.
     const VstInt32 lastFrame = std::max<VstInt32>(blockSize - 1, 0);
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
@@ -80,7 +80,7 @@ VstInt32 CZ4410Vst::processEvents(VstEvents* events) {
 }
 
 void CZ4410Vst::suspend() {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   SuspendFxUnits();
   SuspendEngine();
 }
@@ -92,7 +92,7 @@ void CZ4410Vst::SuspendEngine() {
 
 void CZ4410Vst::resume() {
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    PluginLock lock(m_mutex);
     ResumeFxUnits();
     if (m_pEngine) m_pEngine->Start();
     ApplyEditBuffer();
@@ -118,7 +118,7 @@ void CZ4410Vst::resume() {
 }
 
 void CZ4410Vst::setSampleRate(float rate) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   sampleRate = rate >= kMinSampleRate ? rate : kMinSampleRate;  // also catches NaN
   ApplySampleRate(sampleRate);
 }
@@ -131,7 +131,7 @@ void CZ4410Vst::ApplySampleRate(float rate) {
 }
 
 void CZ4410Vst::setBlockSize(VstInt32 frames) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   blockSize = frames;
 }
 

@@ -70,6 +70,16 @@ int32_t CHalvoVst::GetCableStyle(int32_t cable) const {
   return m_editBuffer.cables[cable].style;
 }
 
+void CHalvoVst::ConnectCableLocked(int32_t jackA, int32_t jackB, int32_t style, int32_t time) {
+  PluginLock lock(m_mutex);
+  ConnectCable(jackA, jackB, style, time);
+}
+
+void CHalvoVst::DisconnectJackLocked(int32_t jack, int32_t time) {
+  PluginLock lock(m_mutex);
+  DisconnectJack(jack, time);
+}
+
 void CHalvoVst::ConnectCable(int32_t jackA, int32_t jackB, int32_t style, int32_t time) {
   if (static_cast<uint32_t>(jackA) >= static_cast<uint32_t>(kPanelJackCount) ||
       static_cast<uint32_t>(jackB) >= static_cast<uint32_t>(kPanelJackCount) || jackA == jackB)

@@ -96,7 +96,7 @@ class EmbeddedFxUnit final : public FxUnitPort {
 
 }  // namespace
 
-std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, std::mutex* ownerLock) {
+std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, FxUnitLock* ownerLock) {
   CZ4410FxVst* unit = FxUnitFromAEffect(CreateFxUnit(hostCallback));
   if (!unit) return nullptr;
   unit->UseOwnerLock(ownerLock);

@@ -3,8 +3,8 @@
 // cannot implement the plug-in's port, since the plug-in sits above it.
 
 #include <memory>
-#include <mutex>
 
+#include "effects/FxUnitLock.h"
 #include "platform/vst2/vst2_abi.h"
 #include "plugin/ports/FxUnitPort.h"
 
@@ -14,6 +14,6 @@ namespace pelm::z4410 {
 // makes ownerLock the lock of the unit's own entry points, so the unit's editor
 // and the synthesizer's direct calls are serialised by one mutex. Null when the
 // unit cannot be made.
-std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, std::mutex* ownerLock);
+std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, FxUnitLock* ownerLock);
 
 }  // namespace pelm::z4410

@@ -168,17 +168,28 @@ bool CHalvoVst::ReadFxFile(CQelFile& file, bool isProgram, bool dryRun) {
   return SetChunkData(chunk.data(), static_cast<int32_t>(chunk.size()), isProgram) == 1;
 }
 
-bool CHalvoVst::LoadFxFile(const char* path, bool isProgram) {
+bool CHalvoVst::ReadFxFileAt(const char* path, bool isProgram, std::vector<uint8_t>& chunk) {
   CQelFile file;
-  std::vector<uint8_t> chunk;
-  if (!path || !file.Open(path, kOpenRead) ||
-      !ReadFxFileChunk(file, isProgram, [this](uint32_t id) { return AcceptsFileId(id); }, chunk))
-    return false;
-  file.Close();
-  // Program selection holds the plug-in mutex already.
+  return path && file.Open(path, kOpenRead) &&
+         ReadFxFileChunk(file, isProgram, [this](uint32_t id) { return AcceptsFileId(id); }, chunk);
+}
+
+bool CHalvoVst::ApplyFxFileChunk(const char* path, bool isProgram, const std::vector<uint8_t>& chunk) {
   if (SetChunkData(chunk.data(), static_cast<int32_t>(chunk.size()), isProgram) != 1) return false;
   RememberBankPath(path, isProgram);
   return true;
+}
+
+bool CHalvoVst::LoadFxFile(const char* path, bool isProgram) {
+  std::vector<uint8_t> chunk;
+  return ReadFxFileAt(path, isProgram, chunk) && ApplyFxFileChunk(path, isProgram, chunk);
+}
+
+bool CHalvoVst::LoadFxFileLocked(const char* path, bool isProgram) {
+  std::vector<uint8_t> chunk;
+  if (!ReadFxFileAt(path, isProgram, chunk)) return false;
+  PluginLock lock(m_mutex);
+  return ApplyFxFileChunk(path, isProgram, chunk);
 }
 
 bool CHalvoVst::ReadFxData(const void* data, size_t size, bool isProgram, bool dryRun) {
@@ -329,6 +340,11 @@ bool CHalvoVst::LoadGlobalFile() {
   file.Close();
   PluginLock lock(m_mutex);
   return ApplyGlobalData(bytes.data(), bytes.size());
+}
+
+bool CHalvoVst::ApplyGlobalDataLocked(const void* data, size_t size) {
+  PluginLock lock(m_mutex);
+  return ApplyGlobalData(data, size);
 }
 
 bool CHalvoVst::ApplyGlobalData(const void* data, size_t size) {

@@ -290,6 +290,11 @@ void CZ4410Vst::AssignControllerLocked(int32_t param, int32_t controller) {
   AssignController(param, controller);
 }
 
+void CZ4410Vst::SetParamOfControllerLocked(int32_t controller, int32_t param) {
+  PluginLock lock(m_mutex);
+  SetParamOfController(controller, param);
+}
+
 int32_t CZ4410Vst::GetParamOfController(int32_t controller) {
   // The whole map, 95 included.
   if (static_cast<uint32_t>(controller) >= static_cast<uint32_t>(kControllerMapSize)) return -1;

@@ -73,6 +73,11 @@ void CHalvoVst::SetSynthParam(int index, float value, int sampleOffset) {
   RunSynthParamSetter(*this, index, v, sampleOffset);
 }
 
+void CHalvoVst::SetSynthParamLocked(int index, float value) {
+  PluginLock lock(m_mutex);
+  SetSynthParam(index, value, 0);
+}
+
 void CHalvoVst::SendParamToEngine(int engineId, float value, int sampleOffset) {
   if (engineId < 0 || engineId >= kEngineParamSlots) return;
   if (m_nReloadStage == 1) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
@@ -73,6 +74,8 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   float ReadField(int field) const override;
   void WriteField(int field, float value) override;
   void SetSynthParam(int index, float value, int sampleOffset) override;
+  // The editor's raw setter on its UI thread: under the plug-in mutex, the host not told.
+  void SetSynthParamLocked(int index, float value);
   void BeginPatchReload() override { CZ4410Vst::BeginPatchReload(kReloadDelayMs, kReloadHoldMs); }
   using CZ4410Vst::BeginPatchReload;
   void SendParamToEngine(int engineId, float value, int sampleOffset) override;
@@ -162,6 +165,8 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   virtual int32_t GetChunkData(void** data, bool isProgram, int32_t program = -1);
   // Replaces the live state from a chunk; 1, or 0 with nothing changed.
   virtual int32_t SetChunkData(const void* data, int32_t byteSize, bool isProgram);
+  // The editor's paste road: SetChunkData under the plug-in mutex.
+  int32_t SetChunkDataLocked(const void* data, int32_t byteSize, bool isProgram);
   static int32_t GetChunkSize(bool isProgram) {
     return static_cast<int32_t>(isProgram ? kProgramRecordSize : kAllDataChunkSize);
   }
@@ -175,7 +180,8 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // settings file and the folders they live in. A save writes a new file beside
   // the target and renames it over it, so a failed save keeps the old file.
   // The entries the editor calls on its UI thread take the plug-in mutex
-  // themselves, after the disk was read; LoadFxFile belongs to program
+  // themselves, after the disk was read (the ...Locked forms where a road also
+  // runs with the mutex held); LoadFxFile and ApplyGlobalData belong to program
   // selection and start-up, whose callers hold the mutex (or own the object alone).
   virtual uint32_t GetFileId() const { return kHalvoFileId; }
   virtual bool AcceptsFileId(uint32_t fileId) const { return AcceptsHalvoFileId(fileId); }
@@ -186,6 +192,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // chunk was accepted. A refused file changes nothing.
   bool ReadFxFile(CQelFile& file, bool isProgram, bool dryRun);
   bool LoadFxFile(const char* path, bool isProgram) override;
+  bool LoadFxFileLocked(const char* path, bool isProgram);
   // The same for a file image of size bytes; an applied bank then selects program 0.
   bool ReadFxData(const void* data, size_t size, bool isProgram, bool dryRun);
   // The library carries no file resources: always false.
@@ -224,6 +231,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // A checked global block from size bytes replaces the live one, then all
   // sound off and the edit buffer applied again; the plug-in mutex held.
   virtual bool ApplyGlobalData(const void* data, size_t size);
+  bool ApplyGlobalDataLocked(const void* data, size_t size);
   // The edit buffer as <user presets>/User/<legal name>[.fxp].
   bool SaveProgramToUserFolder(const std::string& name);
   bool ImportProgramToUserPresets(const std::string& fileName) { return SaveProgramToUserFolder(fileName); }
@@ -235,6 +243,9 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // Cables (Cables.cpp), on the edit buffer's cable list.
   void ConnectCable(int32_t jackA, int32_t jackB, int32_t style, int32_t time);
   void DisconnectJack(int32_t jack, int32_t time);
+  // The editor's cable edits on its UI thread, under the plug-in mutex.
+  void ConnectCableLocked(int32_t jackA, int32_t jackB, int32_t style, int32_t time);
+  void DisconnectJackLocked(int32_t jack, int32_t time);
   int32_t FindCableOfJack(int32_t jack) const;
   uint32_t GetConnectedJack(uint32_t jack) const;
   int32_t GetCableCount() const;
@@ -265,6 +276,9 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // Host chunk readers, called only by SetChunkData; 1 or 0.
   virtual int32_t ReadProgramChunk(const void* data, int32_t byteSize);
   virtual int32_t ReadBankChunk(const void* data, int32_t byteSize);
+  // A program or bank file read and checked, and its chunk applied.
+  bool ReadFxFileAt(const char* path, bool isProgram, std::vector<uint8_t>& chunk);
+  bool ApplyFxFileChunk(const char* path, bool isProgram, const std::vector<uint8_t>& chunk);
 
  private:
   void ConfigureAEffect();

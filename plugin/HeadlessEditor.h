@@ -1,14 +1,14 @@
 #pragma once
 // The editor object the plug-in attaches until the synthesizer editor
-// exists: it answers the editor opcodes without opening a window and ignores
-// the core's notifications.
+// exists: it answers the editor opcodes without opening a window and records
+// the core's notifications for a refresh tick to take.
 
 #include "platform/vst2/AEffEditor.h"
-#include "plugin/ports/EditorPort.h"
+#include "plugin/EditorNoticeBoard.h"
 
 namespace pelm::z4410 {
 
-class HeadlessEditor : public AEffEditor, public EditorPort {
+class HeadlessEditor : public AEffEditor, public EditorNoticeBoard {
  public:
   explicit HeadlessEditor(AudioEffect* effect) : AEffEditor(effect) {}
 

@@ -18,6 +18,7 @@
 #include "gui/QelLock.h"
 #include "plugin/ChunkInflate.h"
 #include "plugin/HalvoVst.h"
+#include "plugin/PluginMutex.h"
 #include "plugin/ProcessWide.h"
 
 namespace pelm::z4410::halvo {
@@ -26,28 +27,6 @@ namespace {
 
 // A host's program selection this soon after a restore is ignored.
 constexpr uint32_t kSetChunkGuardMs = 200;
-
-// The process-wide chunk mutex, held from the inflation until the inflated
-// image has been read, since every instance of the process shares the buffer.
-class ChunkMutexHold {
- public:
-  ChunkMutexHold() = default;
-  ~ChunkMutexHold() {
-    if (m_mutex) m_mutex->Unlock();
-  }
-  ChunkMutexHold(const ChunkMutexHold&) = delete;
-  ChunkMutexHold& operator=(const ChunkMutexHold&) = delete;
-
-  bool Lock() {
-    CQelMutex* mutex = ProcessWide::ChunkMutex();
-    if (!mutex || !mutex->Lock()) return false;
-    m_mutex = mutex;
-    return true;
-  }
-
- private:
-  CQelMutex* m_mutex = nullptr;
-};
 
 }  // namespace
 
@@ -60,7 +39,7 @@ bool CHalvoVst::IsWithinSetChunkGuard() const {
 }
 
 VstInt32 CHalvoVst::getChunk(void** data, bool isPreset) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   return GetChunkData(data, isPreset, -1);
 }
 
@@ -68,7 +47,7 @@ VstInt32 CHalvoVst::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
   m_nSetChunkTime = m_clock ? m_clock() : juce::Time::getMillisecondCounter();
   m_bSetChunkStamped = true;
   if (!data || byteSize < 1) return 0;
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   const int32_t result = SetChunkData(data, byteSize, isPreset);
   if (m_bTandrelHost && result == 1) {
     // Tandrel keeps what it restores as the compare copy, unedited.
@@ -108,6 +87,11 @@ int32_t CHalvoVst::GetChunkData(void** data, bool isProgram, int32_t program) {
   return GetChunkSize(false);
 }
 
+int32_t CHalvoVst::SetChunkDataLocked(const void* data, int32_t byteSize, bool isProgram) {
+  PluginLock lock(m_mutex);
+  return SetChunkData(data, byteSize, isProgram);
+}
+
 int32_t CHalvoVst::SetChunkData(const void* data, int32_t byteSize, bool isProgram) {
   if (!data || byteSize < 1) return 0;
   ChunkMutexHold hold;
@@ -115,7 +99,7 @@ int32_t CHalvoVst::SetChunkData(const void* data, int32_t byteSize, bool isProgr
   if (IsCompressedChunk(data, size)) {
     // Programs too: read as plain bytes, a stream would be taken for an old record.
     uint8_t* buffer = ProcessWide::InflateBuffer();
-    if (!buffer || !hold.Lock()) return 0;
+    if (!buffer || !hold.Lock(ProcessWide::ChunkMutex())) return 0;
     size = pelm::z4410::InflateChunk(data, size, buffer, ProcessWide::InflateBufferSize());
     if (size == 0) return 0;
     data = buffer;

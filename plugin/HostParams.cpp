@@ -61,7 +61,7 @@ void CHalvoVst::setParameter(VstInt32 index, float value) {
   int32_t page, i;
   GetParamPageAndIndex(index, page, i);
   if (!IsParamAutomatable(page, i)) return;
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   if (page == 0) {
     SetSynthParam(i, value, 0);
   } else {

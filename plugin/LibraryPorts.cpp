@@ -64,14 +64,8 @@ void CZ4410Vst::ResetAuditionMidi(bool lock) {
 
 bool CZ4410Vst::IsAuditionMidiReady() { return m_pEngine != nullptr; }
 
-void CZ4410Vst::LockAuditionMidi() {
-  lockcheck::NoteAcquire(LockRank::Plugin);
-  m_mutex.lock();
-}
+void CZ4410Vst::LockAuditionMidi() { m_mutex.lock(); }
 
-void CZ4410Vst::UnlockAuditionMidi() {
-  m_mutex.unlock();
-  lockcheck::NoteRelease(LockRank::Plugin);
-}
+void CZ4410Vst::UnlockAuditionMidi() { m_mutex.unlock(); }
 
 }  // namespace pelm::z4410

@@ -14,7 +14,7 @@ namespace pelm::z4410 {
 // Framework level.
 
 void CZ4410Vst::ReceiveMidiLocked(uint8_t status, uint8_t data1, uint8_t data2) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  PluginLock lock(m_mutex);
   ReceiveMidi(status, data1, data2, 0);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gui/QelLock.h"
+
 namespace pelm::z4410::lockcheck {
 namespace {
 
@@ -45,3 +47,25 @@ void ExpectHeld(LockRank rank) {
 }
 
 }  // namespace pelm::z4410::lockcheck
+
+namespace pelm::z4410 {
+
+bool ChunkMutexHold::Lock(CQelMutex* mutex) {
+  if (!mutex || m_mutex) return false;
+  lockcheck::NoteAcquire(LockRank::Chunk);
+  if (!mutex->Lock()) {
+    lockcheck::NoteRelease(LockRank::Chunk);
+    return false;
+  }
+  m_mutex = mutex;
+  return true;
+}
+
+void ChunkMutexHold::Unlock() {
+  if (!m_mutex) return;
+  m_mutex->Unlock();
+  m_mutex = nullptr;
+  lockcheck::NoteRelease(LockRank::Chunk);
+}
+
+}  // namespace pelm::z4410

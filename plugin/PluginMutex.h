@@ -7,6 +7,10 @@
 
 #include <mutex>
 
+#include "effects/FxUnitLock.h"
+
+class CQelMutex;
+
 namespace pelm::z4410 {
 
 enum class LockRank : unsigned { Plugin = 1u << 0, Chunk = 1u << 1 };
@@ -34,22 +38,47 @@ void ExpectHeld(LockRank rank);
 
 }  // namespace lockcheck
 
-// Scoped hold of the plug-in mutex with the checks above.
-class PluginLock {
+// The plug-in's non-recursive mutex with the checks above. It is also the
+// lock of the embedded effect units' own entry points.
+class PluginMutex final : public FxUnitLock {
  public:
-  explicit PluginLock(std::mutex& mutex) : m_mutex(mutex) {
+  void lock() override {
     lockcheck::NoteAcquire(LockRank::Plugin);
     m_mutex.lock();
   }
-  ~PluginLock() {
+  void unlock() override {
     m_mutex.unlock();
     lockcheck::NoteRelease(LockRank::Plugin);
   }
-  PluginLock(const PluginLock&) = delete;
-  PluginLock& operator=(const PluginLock&) = delete;
+  bool try_lock() {
+    lockcheck::NoteAcquire(LockRank::Plugin);
+    if (m_mutex.try_lock()) return true;
+    lockcheck::NoteRelease(LockRank::Plugin);
+    return false;
+  }
 
  private:
-  std::mutex& m_mutex;
+  std::mutex m_mutex;
+};
+
+using PluginLock = std::lock_guard<PluginMutex>;
+
+
+// Scoped hold of the process-wide chunk mutex (taken only after the plug-in
+// mutex, never before it), for as long as the shared inflate buffer is in use.
+class ChunkMutexHold {
+ public:
+  ChunkMutexHold() = default;
+  ~ChunkMutexHold() { Unlock(); }
+  ChunkMutexHold(const ChunkMutexHold&) = delete;
+  ChunkMutexHold& operator=(const ChunkMutexHold&) = delete;
+
+  // False when there is no chunk mutex or the system refuses the wait.
+  bool Lock(CQelMutex* mutex);
+  void Unlock();
+
+ private:
+  CQelMutex* m_mutex = nullptr;
 };
 
 }  // namespace pelm::z4410

@@ -152,7 +152,7 @@ void CHalvoVst::setProgram(VstInt32 program) {
   // chunk wins.
   if (IsWithinSetChunkGuard()) return;
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    PluginLock lock(m_mutex);
     SelectProgram(program, false);
   }
   FlushUpdateDisplay();
@@ -166,7 +166,7 @@ void CHalvoVst::SelectProgramAsSaved(int32_t program) {
 
 void CHalvoVst::setProgramName(char* name) {
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    PluginLock lock(m_mutex);
     SetProgramName(name);
   }
   FlushUpdateDisplay();
@@ -193,7 +193,7 @@ bool CHalvoVst::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
 bool CHalvoVst::copyProgram(VstInt32 destination) {
   bool copied;
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    PluginLock lock(m_mutex);
     copied = CopyEditBufferToProgram(destination);
   }
   FlushUpdateDisplay();
@@ -263,7 +263,7 @@ bool CHalvoVst::OverwriteProgramFile() {
   std::vector<uint8_t> file;
   {
     // The image is taken under the lock; the disk is written outside it.
-    std::lock_guard<std::mutex> lock(m_mutex);
+    PluginLock lock(m_mutex);
     void* chunk = nullptr;
     const int32_t size = GetChunkData(&chunk, true, -1);
     char name[kHostNameCapacity] = {};

@@ -124,12 +124,10 @@ bool CZ4410Vst::SetModified(bool modified) {
 
 uint32_t CZ4410Vst::InflateChunk(const void* chunk, uint32_t count) {
   if (!chunk || count < kChunkHeaderSize) return 0;
-  CQelMutex* mutex = ProcessWide::ChunkMutex();
   uint8_t* buffer = ProcessWide::InflateBuffer();
-  if (!mutex || !buffer || !mutex->Lock()) return 0;
-  const size_t size = pelm::z4410::InflateChunk(chunk, count, buffer, ProcessWide::InflateBufferSize());
-  mutex->Unlock();
-  return static_cast<uint32_t>(size);
+  ChunkMutexHold hold;
+  if (!buffer || !hold.Lock(ProcessWide::ChunkMutex())) return 0;
+  return static_cast<uint32_t>(pelm::z4410::InflateChunk(chunk, count, buffer, ProcessWide::InflateBufferSize()));
 }
 
 void CZ4410Vst::NotifyParamChanged(int32_t hostIndex, float value, bool flag) {

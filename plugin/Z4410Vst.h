@@ -16,6 +16,7 @@
 #include "library/AuditionPlayer.h"
 #include "library/VqInterfaces.h"
 #include "platform/vst2/AudioEffectX.h"
+#include "plugin/PluginMutex.h"
 #include "plugin/ports/EditorPort.h"
 #include "plugin/ports/FxUnitPort.h"
 #include "plugin/ports/SoundLibraryPort.h"
@@ -197,6 +198,7 @@ class CZ4410Vst : public AudioEffectX,
   // The parameter that controller 0-95 drives (255 none); -1 for other numbers.
   virtual int32_t GetParamOfController(int32_t controller);
   virtual void SetParamOfController(int32_t controller, int32_t param);
+  void SetParamOfControllerLocked(int32_t controller, int32_t param);
   static void GetScaleName(uint32_t index, char* text, int32_t maxLen);
   static void GetControlChangeName(int32_t controller, char* text, int32_t maxLen);
   static void GetControlChangeShortName(int32_t controller, char* text, int32_t maxLen);
@@ -235,7 +237,7 @@ class CZ4410Vst : public AudioEffectX,
 
   halvo::CHalvoDsp* GetEngine() const { return m_pEngine.get(); }
   EditorPort* GetEditorPort() const { return m_pEditorPort; }
-  std::mutex& GetMutex() { return m_mutex; }
+  PluginMutex& GetMutex() { return m_mutex; }
 
  protected:
   void CountNoteOn(int key, int velocity);
@@ -274,7 +276,7 @@ class CZ4410Vst : public AudioEffectX,
   int32_t m_nReloadStage = 0;
   int32_t m_nReloadHold = 0;
   char m_szLastFxFilePath[1024] = {};
-  std::mutex m_mutex;
+  PluginMutex m_mutex;
   bool m_bBrowserPage = false;
   bool m_bModified = false;
   bool m_bTandrelHost = false;

@@ -139,7 +139,7 @@ TEST_F(FxHostingTest, AProgramSwitchesEachUnitOnOrOff) {
   Open();
   plugin->Record(0).param[0] = 1.0f;
   plugin->Record(1).param[0] = 0.0f;
-  std::lock_guard<std::mutex> lock(plugin->GetMutex());
+  pelm::z4410::PluginLock lock(plugin->GetMutex());
   plugin->LoadFxProgramsIntoUnits();
   EXPECT_FALSE(plugin->IsFxUnitRunning(0));
   EXPECT_TRUE(plugin->IsFxUnitRunning(1));

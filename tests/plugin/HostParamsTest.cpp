@@ -67,7 +67,7 @@ TEST_F(HostParamsTest, ParametersNinetyFourAndFiveActUnderTandrel) {
 TEST_F(HostParamsTest, ARefusedParameterTakesNoLock) {
   Open();
   const float before = host->GetParameter(44);
-  std::unique_lock<std::mutex> held(plugin->GetMutex());
+  std::unique_lock<pelm::z4410::PluginMutex> held(plugin->GetMutex());
   auto call = std::async(std::launch::async, [&] { host->SetParameter(44, 1.0f); });
   const bool returned = call.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
   held.unlock();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin/ParamChangeSet.h"
+#include "gui/QelLock.h"
 #include "plugin/PluginMutex.h"
 
 namespace pelm::z4410 {
@@ -38,7 +39,7 @@ TEST(LockCheckTest, OnlyFirstLocksInPluginThenChunkOrderPass) {
 
 TEST(LockCheckTest, APluginLockIsTrackedOnItsThreadOnly) {
   if (!lockcheck::kEnabled) GTEST_SKIP() << "lock checks are off in this build";
-  std::mutex mutex;
+  PluginMutex mutex;
   {
     PluginLock lock(mutex);
     EXPECT_EQ(lockcheck::HeldByThisThread(), kPlugin);
@@ -52,11 +53,26 @@ TEST(LockCheckDeathTest, LockingThePluginMutexTwiceOnOneThreadAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        std::mutex mutex;
+        PluginMutex mutex;
         PluginLock outer(mutex);
         PluginLock inner(mutex);
       },
       "locked twice");
+}
+
+TEST(LockCheckDeathTest, TakingThePluginMutexUnderTheChunkMutexAborts) {
+  if (!lockcheck::kEnabled) GTEST_SKIP() << "lock checks are off in this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        CQelMutex chunk;
+        chunk.Create();
+        ChunkMutexHold hold;
+        hold.Lock(&chunk);
+        PluginMutex mutex;
+        PluginLock lock(mutex);
+      },
+      "chunk mutex held");
 }
 
 TEST(ParamChangeSetTest, MarksFromManyThreadsAreAllTakenOnce) {

@@ -1,0 +1,126 @@
+#include "plugin/EditorNoticeBoard.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+constexpr auto kRelease = std::memory_order_release;
+constexpr auto kAcquire = std::memory_order_acquire;
+
+bool IsKey(int32_t key) { return key >= 0 && key < 128; }
+
+}  // namespace
+
+// Each value is stored before its flag is raised, so a take that sees the flag
+// also sees the value (or a later one).
+
+void EditorNoticeBoard::MarkParamChanged(int32_t hostIndex, float, bool) { m_params.Mark(hostIndex); }
+
+void EditorNoticeBoard::ShowParameterValue(int32_t hostIndex) {
+  m_shownParameter.store(hostIndex, kRelease);
+  m_showParameter.store(true, kRelease);
+}
+
+void EditorNoticeBoard::SetValueToolTipPosition(int32_t x, int32_t y) {
+  const uint64_t packed = (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+  m_toolTip.store(static_cast<int64_t>(packed), kRelease);
+  m_toolTipMoved.store(true, kRelease);
+}
+
+void EditorNoticeBoard::RefreshEffectEditors() { m_refreshEffectEditors.store(true, kRelease); }
+
+void EditorNoticeBoard::SetModifiedIndicator(bool modified) {
+  m_modified.store(modified, kRelease);
+  m_modifiedChanged.store(true, kRelease);
+}
+
+void EditorNoticeBoard::SetCurrentProgram(int32_t program, bool refresh) {
+  m_currentProgram.store(program, kRelease);
+  if (refresh) m_redrawProgram.store(true, kRelease);
+  m_programChanged.store(true, kRelease);
+}
+
+// The editor reads the name from the plug-in on its own thread.
+void EditorNoticeBoard::OnProgramNameChanged(const char*, bool) { m_programNameChanged.store(true, kRelease); }
+
+void EditorNoticeBoard::OnProgramStored(int32_t) { m_programStored.store(true, kRelease); }
+
+void EditorNoticeBoard::SetBulkUpdate(bool on) {
+  m_bulkUpdate.store(on, kRelease);
+  m_bulkUpdateChanged.store(true, kRelease);
+}
+
+void EditorNoticeBoard::RefreshAfterProgramApplied(bool) { m_programApplied.store(true, kRelease); }
+
+void EditorNoticeBoard::OnGlobalParamChanged(int32_t index, float, bool) {
+  if (index >= 0 && index < 32) m_globals.fetch_or(1u << index, kRelease);
+}
+
+void EditorNoticeBoard::OnControllerAssigned(int32_t param, int32_t) { m_assignments.Mark(param); }
+
+void EditorNoticeBoard::OnStateLoadBegin(bool) { m_stateLoadBegan.store(true, kRelease); }
+
+void EditorNoticeBoard::OnStateLoadEnd(bool) { m_stateLoadEnded.store(true, kRelease); }
+
+void EditorNoticeBoard::OnMidiNoteOn(int32_t key, int32_t) {
+  if (!IsKey(key)) return;
+  m_keysDown.Set(static_cast<uint32_t>(key));
+  m_keysChanged.Set(static_cast<uint32_t>(key));
+}
+
+void EditorNoticeBoard::OnMidiNoteOff(int32_t key) {
+  if (!IsKey(key)) return;
+  m_keysDown.Clear(static_cast<uint32_t>(key));
+  m_keysChanged.Set(static_cast<uint32_t>(key));
+}
+
+void EditorNoticeBoard::OnMidiController(int32_t controller, int32_t value) {
+  if (!IsKey(controller)) return;
+  m_controllerValues[static_cast<size_t>(controller)].store(static_cast<uint8_t>(value & 127), kRelease);
+  m_controllers.Set(static_cast<uint32_t>(controller));
+}
+
+void EditorNoticeBoard::OnMidiAllNotesOff() {
+  m_keysDown.ClearAll();
+  m_keysChanged.SetAll();
+}
+
+void EditorNoticeBoard::OnTempoChanged(float bpm) {
+  m_tempo.store(bpm, kRelease);
+  m_tempoChanged.store(true, kRelease);
+}
+
+void EditorNoticeBoard::OnCablesChanged(int32_t, int32_t, bool) { m_cablesChanged.store(true, kRelease); }
+
+EditorNotices EditorNoticeBoard::Take() {
+  EditorNotices n;
+  m_params.TakeAll([&n](int32_t i) { n.params.set(static_cast<size_t>(i)); });
+  m_assignments.TakeAll([&n](int32_t i) { n.assignments.set(static_cast<size_t>(i)); });
+  n.globals = std::bitset<32>(m_globals.exchange(0, kAcquire));
+  m_keysChanged.TakeInto(n.keysChanged);
+  m_keysDown.ReadInto(n.keysDown);
+  m_controllers.TakeInto(n.controllers);
+  for (size_t c = 0; c < n.controllerValues.size(); ++c)
+    if (n.controllers.test(c)) n.controllerValues[c] = m_controllerValues[c].load(kAcquire);
+  if ((n.showParameter = TakeFlag(m_showParameter))) n.shownParameter = m_shownParameter.load(kAcquire);
+  if ((n.toolTipMoved = TakeFlag(m_toolTipMoved))) {
+    const auto packed = static_cast<uint64_t>(m_toolTip.load(kAcquire));
+    n.toolTipX = static_cast<int32_t>(static_cast<uint32_t>(packed >> 32));
+    n.toolTipY = static_cast<int32_t>(static_cast<uint32_t>(packed));
+  }
+  n.refreshEffectEditors = TakeFlag(m_refreshEffectEditors);
+  if ((n.modifiedChanged = TakeFlag(m_modifiedChanged))) n.modified = m_modified.load(kAcquire);
+  if ((n.programChanged = TakeFlag(m_programChanged))) n.currentProgram = m_currentProgram.load(kAcquire);
+  n.redrawProgram = TakeFlag(m_redrawProgram);
+  n.programNameChanged = TakeFlag(m_programNameChanged);
+  n.programStored = TakeFlag(m_programStored);
+  if ((n.bulkUpdateChanged = TakeFlag(m_bulkUpdateChanged))) n.bulkUpdate = m_bulkUpdate.load(kAcquire);
+  n.programApplied = TakeFlag(m_programApplied);
+  n.stateLoadBegan = TakeFlag(m_stateLoadBegan);
+  n.stateLoadEnded = TakeFlag(m_stateLoadEnded);
+  if ((n.tempoChanged = TakeFlag(m_tempoChanged))) n.tempo = m_tempo.load(kAcquire);
+  n.cablesChanged = TakeFlag(m_cablesChanged);
+  return n;
+}
+
+}  // namespace pelm::z4410
