@@ -1,18 +1,24 @@
-// Outside data of every kind the plug-in reads, malformed on purpose: each
-// input gets its fixed answer, a refused one leaves the whole state (the bank
-// chunk) byte for byte as it was, and an accepted one feeds the engine only
-// finite values in [0, 1]. Run under AddressSanitizer and UBSan in CI.
+// Outside data of every kind the plug-in reads, malformed on purpose: host
+// chunks, program and bank files, controller maps and the global settings
+// file. Each input gets its fixed answer, a refused one leaves the whole state
+// (the bank chunk) byte for byte as it was, and an accepted one feeds the
+// engine only finite values in [0, 1]. Run under AddressSanitizer and UBSan in CI.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "HostChunksRig.h"
+#include "LibraryRig.h"
+#include "gui/QelFile.h"
+#include "plugin/PluginMutex.h"
 
 namespace halvo::test {
 namespace {
@@ -128,6 +134,12 @@ TEST_F(BadInputTest, EveryChunkGetsItsAnswerAndARefusalChangesNothing) {
       {"random bytes flagged compressed", noiseBank, false, 0},
       {"stream of an image below the minimum", Compressed(globalOnly), false, 0},
       {"compressed flag on 16 bytes", Head(packed, 16), false, 0},
+      {"bank whose edit buffer is flagged compressed", [&] { Bytes b = bank; b[89904 + 12] |= 2; return b; }(), false,
+       1,
+       [](StateInstance& s) {
+         StateInstance fresh;
+         EXPECT_EQ(fresh.host.SetChunk(s.Program(), true), 1) << "the saved program no longer restores";
+       }},
       // Program chunks.
       {"program of 1 byte", {1}, true, 0},
       {"program of 2047 bytes", Head(program, 2047), true, 0},
@@ -187,6 +199,380 @@ TEST_F(BadInputTest, ASetChunkOfNoBytesIsRefused) {
   }
   EXPECT_EQ(target.host.Dispatch(effSetChunk, 0, kBank, nullptr), 0);
   EXPECT_EQ(target.Bank(), before);
+}
+
+// ---- Files -------------------------------------------------------------------
+
+using pelm::z4410::ControllerMap;
+using pelm::z4410::FourCharCode;
+using pelm::z4410::GlobalBlock;
+namespace fs = std::filesystem;
+
+constexpr size_t kFxpHeader = 60;
+constexpr size_t kFxbHeader = 160;
+constexpr uint32_t kMiB = 1024 * 1024;
+constexpr char kSourceName[] = "Filed Sound";
+
+Bytes WithBe32(Bytes bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+  return bytes;
+}
+
+Bytes Tail(const Bytes& bytes, size_t from) { return Bytes(bytes.begin() + from, bytes.end()); }
+
+Bytes FxFile(bool isProgram, const Bytes& chunk, uint32_t fxId = pelm::z4410::kHalvoFileId) {
+  return pelm::z4410::BuildFxFile(isProgram, fxId, isProgram ? 224 : 1, kSourceName, chunk.data(),
+                                  static_cast<uint32_t>(chunk.size()));
+}
+
+Bytes Padded(Bytes bytes, size_t size, uint8_t fill) {
+  bytes.resize(size, fill);
+  return bytes;
+}
+
+Bytes GlobalBytes(const GlobalBlock& block) { return pelm::z4410::BuildGlobalFile(block); }
+
+const uint8_t* RawGlobal(LibraryHalvo& plugin) { return reinterpret_cast<const uint8_t*>(&plugin.GetGlobalBlock()); }
+
+ControllerMap LiveMap(LibraryHalvo& plugin) {
+  ControllerMap map;
+  std::copy(std::begin(plugin.GetGlobalBlock().controllerMap), std::end(plugin.GetGlobalBlock().controllerMap),
+            map.begin());
+  return map;
+}
+
+using FileCheck = std::function<void(LibraryHalvo&)>;
+
+struct FileCase {
+  const char* name;
+  Bytes bytes;
+  bool accepted;
+  FileCheck check = nullptr;
+  bool isProgram = true;  // program and bank files only
+};
+
+// One reader of outside bytes, as the editor or start-up calls it.
+struct Road {
+  const char* name;
+  std::function<bool(LibraryHalvo&, const Bytes&, bool isProgram)> read;
+};
+
+class BadFileTest : public LibrarySandboxTest {
+ protected:
+  void SetUp() override {
+    LibrarySandboxTest::SetUp();
+    files = Home() / "files";
+    fs::create_directories(files);
+  }
+
+  // A fresh instance whose state differs from the files' source, so that an
+  // applied file shows and a refused one has something to keep.
+  LibraryHalvo* Target() {
+    std::error_code gone;
+    fs::remove(UserSettings() / "Halvo.global", gone);  // start-up reads it
+    LibraryHalvo* plugin = OpenIn(other);
+    EXPECT_NE(plugin, nullptr);
+    if (plugin) other->SetParameter(10, 0.3f);
+    return plugin;
+  }
+
+  fs::path Put(const Bytes& bytes, const char* name = "input.bin") {
+    const fs::path path = files / name;
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  bool ReadThroughFile(const Bytes& bytes, const std::function<bool(CQelFile&)>& read) {
+    const fs::path path = Put(bytes);
+    CQelFile file;
+    return file.Open(path.c_str(), CQelFile::kRead | CQelFile::kBinary) && read(file);
+  }
+
+  // Runs one read on the target and holds it to its row: the answer; a refusal
+  // keeps the bank byte for byte; whatever the answer, every host and global
+  // parameter stays a finite value in [0, 1] and the state a host saves next
+  // restores into a fresh instance.
+  void ExpectAnswer(LibraryHalvo& plugin, const FileCase& c, const std::function<bool()>& read) {
+    const Bytes before = other->GetChunk(false);
+    const bool answer = read();
+    EXPECT_EQ(answer, c.accepted);
+    if (!answer) {
+      EXPECT_EQ(other->GetChunk(false), before);
+    }
+    for (VstInt32 i = 0; i < 224; ++i) {
+      const float v = other->GetParameter(i);
+      EXPECT_TRUE(std::isfinite(v) && v >= 0.0f && v <= 1.0f) << "parameter " << i << " is " << v;
+    }
+    for (int32_t i = 0; i < plugin.GetGlobalParamCount(); ++i) {
+      const float v = plugin.GetGlobalParam(i);
+      EXPECT_TRUE(std::isfinite(v) && v >= 0.0f && v <= 1.0f) << "global parameter " << i << " is " << v;
+    }
+    if (answer) {
+      if (c.check) c.check(plugin);
+      StateInstance fresh;
+      EXPECT_EQ(fresh.host.SetChunk(other->GetChunk(false), false), 1) << "the saved bank no longer restores";
+      EXPECT_EQ(fresh.host.SetChunk(other->GetChunk(true), true), 1) << "the saved program no longer restores";
+    }
+  }
+
+  fs::path files;
+};
+
+TEST_F(BadFileTest, EveryProgramAndBankFileGetsItsAnswerOnEveryRoad) {
+  LibraryHalvo* source = Open();
+  ASSERT_NE(source, nullptr);
+  source->SetProgramName(kSourceName);
+  host->SetParameter(3, 0.7f);
+  ASSERT_TRUE(source->SaveFxFile((files / "source.fxp").c_str(), true, -1, false));
+  ASSERT_TRUE(source->SaveFxFile((files / "source.fxb").c_str(), false, -1, false));
+  const Bytes program = ReadBytes(files / "source.fxp");
+  const Bytes bank = ReadBytes(files / "source.fxb");
+  ASSERT_EQ(program.size(), kFxpHeader + kProgram);
+  ASSERT_EQ(bank.size(), kFxbHeader + kBank);
+  const Bytes programChunk = Tail(program, kFxpHeader);
+  const Bytes bankChunk = Tail(bank, kFxbHeader);
+  Bytes bomb(10 * 1024 * 1024, 0);
+  std::memcpy(bomb.data(), bankChunk.data(), 16);
+  Bytes brokenProgram = Compressed(programChunk);
+  brokenProgram.resize(brokenProgram.size() - 8);
+  // The compressed flag on plain bytes: whatever the record magic, the flag
+  // means a stream.
+  Bytes flaggedPlainBank = WithLe32(bankChunk, 0, 0x12345678);
+  flaggedPlainBank[12] |= 2;
+  // The same flag on records inside a plain bank, which nothing inflates.
+  Bytes flaggedRecords = bankChunk;
+  for (size_t record : {size_t{2048}, size_t{89904}, size_t{92649}}) flaggedRecords[record + 12] |= 2;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+
+  const FileCheck fromSource = [](LibraryHalvo& p) {
+    EXPECT_EQ(pelm::z4410::FieldText(p.GetEditBuffer().name), kSourceName);
+  };
+
+  const FileCase cases[] = {
+      // Program files.
+      {"program file", program, true, fromSource},
+      {"program file of id HLVE", WithBe32(program, 16, FourCharCode("HLVE")), true, fromSource},
+      {"empty file", {}, false},
+      {"header cut at 59 bytes", Head(program, kFxpHeader - 1), false},
+      {"header alone", Head(program, kFxpHeader), false},
+      {"chunk cut short", Head(program, kFxpHeader + 1000), false},
+      {"not a container", WithBe32(program, 0, FourCharCode("CcnX")), false},
+      {"parameter list, not a chunk", WithBe32(program, 8, FourCharCode("FxCk")), false},
+      {"bank magic in a program file", WithBe32(program, 8, FourCharCode("FBCh")), false},
+      {"effect unit id", WithBe32(program, 16, FourCharCode("QXFV")), false},
+      {"byte-swapped id", WithBe32(program, 16, FourCharCode("SDWZ")), false},
+      {"chunk size 0", WithBe32(program, 56, 0), false},
+      {"chunk size -1", WithBe32(program, 56, 0xFFFFFFFFu), false},
+      {"chunk size 0x7FFFFFFF", WithBe32(program, 56, 0x7FFFFFFFu), false},
+      {"chunk size past the end", WithBe32(program, 56, kProgram + 1), false},
+      {"chunk of 1 MiB and a byte, all present", FxFile(true, Padded(programChunk, kMiB + 1, 0)), false},
+      {"chunk of 1 MiB", FxFile(true, Padded(programChunk, kMiB, 0)), true, fromSource},
+      {"bytes after the chunk", Padded(program, program.size() + 300, 0xAB), true, fromSource},
+      {"chunk the reader refuses", FxFile(true, Bytes(100, 0x11)), false},
+      {"chunk of the first layout", FxFile(true, Head(programChunk, 2048)), true, fromSource},
+      {"chunk with NaN, Inf, -1 and 7",
+       FxFile(true, WithFloats(programChunk, {{1, nan}, {2, inf}, {3, -1.0f}, {4, 7.0f}, {5, -inf}})), true},
+      {"compressed chunk", FxFile(true, Compressed(programChunk)), true, fromSource},
+      {"compressed chunk with a broken stream", FxFile(true, brokenProgram), false},
+      // Bank files.
+      {"bank file", bank, true, fromSource, false},
+      {"bank file of id ZWDE", WithBe32(bank, 16, FourCharCode("ZWDE")), true, fromSource, false},
+      {"bank header cut at 159 bytes", Head(bank, kFxbHeader - 1), false, nullptr, false},
+      {"program magic in a bank file", WithBe32(bank, 8, FourCharCode("FPCh")), false, nullptr, false},
+      {"bank of a foreign id", WithBe32(bank, 16, FourCharCode("QXFX")), false, nullptr, false},
+      {"bank chunk size past the end", WithBe32(bank, 156, kBank + 1), false, nullptr, false},
+      {"bank chunk size 0", WithBe32(bank, 156, 0), false, nullptr, false},
+      {"bank chunk cut short", Head(bank, kFxbHeader + kBank / 2), false, nullptr, false},
+      {"bank chunk of a global block alone", FxFile(false, Head(bankChunk, 2048)), false, nullptr, false},
+      {"compressed bank chunk", FxFile(false, Compressed(bankChunk)), true, fromSource, false},
+      {"compressed bank inflating to 10 MB", FxFile(false, Compressed(bomb)), false, nullptr, false},
+      {"plain bank flagged compressed, with a foreign record magic", FxFile(false, flaggedPlainBank), false, nullptr,
+       false},
+      {"bank whose slot and edit buffers are flagged compressed", FxFile(false, flaggedRecords), true, fromSource,
+       false},
+  };
+
+  const Road roads[] = {
+      {"ReadFxFile",
+       [this](LibraryHalvo& p, const Bytes& b, bool isProgram) {
+         return ReadThroughFile(b, [&](CQelFile& f) { return p.ReadFxFile(f, isProgram, false); });
+       }},
+      {"ReadFxData",
+       [](LibraryHalvo& p, const Bytes& b, bool isProgram) {
+         return p.ReadFxData(b.data(), b.size(), isProgram, false);
+       }},
+      {"LoadFxFile",
+       [this](LibraryHalvo& p, const Bytes& b, bool isProgram) {
+         const fs::path path = Put(b, isProgram ? "input.fxp" : "input.fxb");
+         pelm::z4410::PluginLock lock(p.GetMutex());  // program selection's caller holds it
+         return p.LoadFxFile(path.c_str(), isProgram);
+       }},
+  };
+
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LibraryHalvo* target = Target();
+    ASSERT_NE(target, nullptr);
+    for (const Road& road : roads) {
+      SCOPED_TRACE(road.name);
+      ExpectAnswer(*target, c, [&] { return road.read(*target, c.bytes, c.isProgram); });
+    }
+  }
+}
+
+// Header numbers of a map file as older releases wrote them: little-endian.
+Bytes LittleEndianMap(Bytes bytes, uint32_t version) {
+  for (size_t at : {0u, 4u, 8u, 16u, 20u}) std::reverse(bytes.begin() + at, bytes.begin() + at + 4);
+  return WithLe32(std::move(bytes), 8, version);
+}
+
+TEST_F(BadFileTest, EveryControllerMapGetsItsAnswer) {
+  ControllerMap map;
+  map.fill(255);
+  map[1] = 12;
+  map[64] = 95;
+  map[95] = 223;
+  const auto built = pelm::z4410::BuildControllerMapFile(map, FourCharCode("ZWDS"));
+  const Bytes good(built.begin(), built.end());
+  ControllerMap stray = map;
+  stray[3] = 7;
+  stray[5] = 7;  // the same parameter twice: the later controller keeps it
+  stray[10] = 224;
+  stray[11] = 254;
+  stray[12] = 230;
+  const auto strayBuilt = pelm::z4410::BuildControllerMapFile(stray, FourCharCode("ZWDS"));
+
+  const FileCheck loadsMap = [map](LibraryHalvo& p) { EXPECT_EQ(LiveMap(p), map); };
+  const FileCheck strayResolved = [map](LibraryHalvo& p) {
+    ControllerMap expected = map;
+    expected[5] = 7;
+    EXPECT_EQ(LiveMap(p), expected);
+  };
+
+  const FileCase cases[] = {
+      {"big-endian map", good, true, loadsMap},
+      {"little-endian map of version 0x01020100", LittleEndianMap(good, 0x01020100), true, loadsMap},
+      {"little-endian map of version 0x01010900", LittleEndianMap(good, 0x01010900), true, loadsMap},
+      {"little-endian map known by its id", LittleEndianMap(good, 0x02030000), true, loadsMap},
+      {"empty file", {}, false},
+      {"159 bytes", Head(good, 159), false},
+      {"wrong magic", WithBe32(good, 0, FourCharCode("cmaq")), false},
+      {"little-endian map with a wrong magic", WithBe32(LittleEndianMap(good, 0x01020100), 0, FourCharCode("camp")),
+       false},
+      {"byteSize 160", WithBe32(good, 4, 160), false},
+      {"foreign id", WithBe32(good, 16, FourCharCode("QXFV")), false},
+      {"entries 224-254 and a parameter twice", Bytes(strayBuilt.begin(), strayBuilt.end()), true, strayResolved},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LibraryHalvo* target = Target();
+    ASSERT_NE(target, nullptr);
+    ExpectAnswer(*target, c, [&] {
+      return ReadThroughFile(c.bytes, [&](CQelFile& f) { return target->ReadControllerMap(f, false); });
+    });
+  }
+}
+
+TEST_F(BadFileTest, EveryGlobalSettingsFileGetsItsAnswerOnBothRoads) {
+  const GlobalBlock defaults = pelm::z4410::GlobalBlockTemplate();
+  GlobalBlock tuned = defaults;
+  tuned.masterTune = 0.25f;
+  const Bytes good = GlobalBytes(tuned);
+
+  GlobalBlock marked = tuned;
+  marked.header.version = 7;
+  std::memset(marked.controllerMap, '%', sizeof marked.controllerMap);
+  marked.controllerMap[2] = 30;
+  std::memset(marked.reserved352, '%', sizeof marked.reserved352);
+  GlobalBlock ownOffsets = tuned;
+  for (auto& scale : ownOffsets.scaleOffsets)
+    for (int8_t& cents : scale) cents = 50;
+  GlobalBlock beforeOffsets = ownOffsets;
+  beforeOffsets.header.version = 20;
+  GlobalBlock future = ownOffsets;
+  future.header.version = 0xFFFFFFFFu;
+  std::memset(future.controllerMap, '%', sizeof future.controllerMap);
+  GlobalBlock wild = tuned;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  wild.masterTune = nan;
+  wild.scale = inf;
+  wild.scaleKey = -1.0f;
+  wild.switches[0] = 7.0f;
+  wild.switches[1] = -inf;
+  GlobalBlock outOfRange = tuned;
+  outOfRange.scale = 1.0f;  // the last user scale, whose offsets the global parameters show
+  for (auto& scale : outOfRange.scaleOffsets)
+    for (int8_t& cents : scale) cents = 127;
+  outOfRange.scaleOffsets[1][0] = -128;
+  outOfRange.modControllers[0].controller = 200;
+  outOfRange.modControllers[1].controller = 96;
+  outOfRange.modControllers[2].bipolar = 0xEE;
+  GlobalBlock foreignMagic = tuned;
+  foreignMagic.header.magic = 0x12345678;
+  GlobalBlock flagged = tuned;
+  flagged.header.flags |= 2;
+
+  const FileCheck tunedApplied = [](LibraryHalvo& p) { EXPECT_FLOAT_EQ(p.GetGlobalBlock().masterTune, 0.25f); };
+  const auto offsetsOf = [](const GlobalBlock& expected) {
+    return [expected](LibraryHalvo& p) {
+      EXPECT_EQ(std::memcmp(p.GetGlobalBlock().scaleOffsets, expected.scaleOffsets, sizeof expected.scaleOffsets), 0);
+    };
+  };
+
+  const FileCase cases[] = {
+      {"current block", good, true, tunedApplied},
+      {"empty file", {}, false},
+      {"1,000 bytes", Head(good, 1000), false},
+      {"2,047 bytes", Head(good, 2047), false},
+      {"4,096 bytes", Padded(good, 4096, 0x5A), true, tunedApplied},
+      {"version 7 with '%' in 256-383", GlobalBytes(marked), true,
+       [](LibraryHalvo& p) {
+         const uint8_t* bytes = RawGlobal(p);
+         EXPECT_EQ(std::count(bytes + 256, bytes + 384, uint8_t('%')), 0);
+         EXPECT_EQ(p.GetGlobalBlock().controllerMap[0], 0xFF);
+         EXPECT_EQ(p.GetGlobalBlock().controllerMap[2], 30);
+       }},
+      {"version 20", GlobalBytes(beforeOffsets), true, offsetsOf(defaults)},
+      {"version 0xFFFFFFFF", GlobalBytes(future), true,
+       [&](LibraryHalvo& p) {
+         offsetsOf(ownOffsets)(p);
+         EXPECT_EQ(p.GetGlobalBlock().controllerMap[0], '%');  // no migration of a current block
+       }},
+      {"NaN, Inf, -1 and 7 in the settings", GlobalBytes(wild), true},
+      {"scale offsets and controller slots out of range", GlobalBytes(outOfRange), true},
+      {"a foreign record magic", GlobalBytes(foreignMagic), true, tunedApplied},
+      {"the compressed flag on a plain block", GlobalBytes(flagged), true, tunedApplied},
+  };
+
+  const fs::path globalFile = UserSettings() / "Halvo.global";
+  const Road roads[] = {
+      {"LoadGlobalFile",
+       [&](LibraryHalvo& p, const Bytes& b, bool) {
+         WriteBytes(globalFile, b);
+         return p.LoadGlobalFile();
+       }},
+      {"ApplyGlobalData",
+       [](LibraryHalvo& p, const Bytes& b, bool) {
+         pelm::z4410::PluginLock lock(p.GetMutex());
+         return p.ApplyGlobalData(b.data(), b.size());
+       }},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Road& road : roads) {
+      SCOPED_TRACE(road.name);
+      LibraryHalvo* target = Target();
+      ASSERT_NE(target, nullptr);
+      ExpectAnswer(*target, c, [&] { return road.read(*target, c.bytes, false); });
+    }
+  }
+
+  SCOPED_TRACE("no global file");
+  LibraryHalvo* target = Target();
+  ASSERT_NE(target, nullptr);
+  ExpectAnswer(*target, FileCase{"missing", {}, false}, [&] { return target->LoadGlobalFile(); });
 }
 
 }  // namespace
