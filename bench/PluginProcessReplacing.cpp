@@ -6,7 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/HalvoDsp.h"
@@ -53,7 +56,23 @@ void SendNotes(AEffect* fx) {
   fx->dispatcher(fx, effProcessEvents, 0, 0, &list, 0.0f);
 }
 
+// The plug-in reads its settings folders at creation: give it empty ones of
+// its own, so the figures do not depend on the user's files.
+// Returns the folder, which the caller removes.
+std::string UsePrivateFolders() {
+  char pattern[] = "/tmp/halvo-bench-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (!made) return {};
+  const std::string dir = made;
+  setenv("HOME", dir.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+  setenv("HALVO_COMMON_DATA_DIR", (dir + "/common").c_str(), 1);
+  setenv("HALVO_DOCUMENTS_DIR", (dir + "/documents").c_str(), 1);
+  return dir;
+}
+
 void BM_PluginProcessReplacing(benchmark::State& state) {
+  const std::string folders = UsePrivateFolders();
   g_time.tempo = 120.0;
   g_time.sampleRate = kRate;
   g_time.flags = kVstTempoValid;
@@ -91,6 +110,8 @@ void BM_PluginProcessReplacing(benchmark::State& state) {
     ++blocks;
   }
   fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
+  std::error_code error;
+  if (!folders.empty()) std::filesystem::remove_all(folders, error);
 
   const double audioSeconds = double(blocks) * kFrames / kRate;
   const double pluginSeconds = std::chrono::duration<double>(pluginTime).count();

@@ -268,7 +268,7 @@ bool CHalvoVst::OverwriteProgramFile() {
     const int32_t size = GetChunkData(&chunk, true, -1);
     char name[kHostNameCapacity] = {};
     GetProgramName(name, kHostNameCapacity, true);
-    file = BuildFxFile(true, kHalvoFileId, kHostParamCount, name, chunk, static_cast<uint32_t>(size));
+    file = BuildFxFile(true, GetFileId(), kHostParamCount, name, chunk, static_cast<uint32_t>(size));
   }
   // A new file renamed over the old one: a failed write keeps the user's file.
   if (!platform::WriteFileAtomically(info.path, file.data(), file.size())) return false;
