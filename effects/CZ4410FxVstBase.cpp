@@ -304,7 +304,7 @@ VstInt32 CZ4410FxVstBase::processEvents(VstEvents* events) {
     if (events == nullptr) return 1;
     std::lock_guard<FxUnitLock> guard(Lock());
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        const VstEvent* e = events->events[i];
+        const VstEvent* e = VstEventAt(events, i);
         if (e == nullptr || e->type != kVstMidiType) continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
         ReceiveMidi(static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),

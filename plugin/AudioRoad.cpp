@@ -67,7 +67,7 @@ VstInt32 CZ4410Vst::processEvents(VstEvents* events) {
     // A host offset outside the block would hold back the engine's event queue.
     const VstInt32 lastFrame = std::max<VstInt32>(blockSize - 1, 0);
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-      const VstEvent* event = events->events[i];
+      const VstEvent* event = VstEventAt(events, i);
       if (!event || event->type != kVstMidiType) continue;
       const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
       const int32_t offset = std::clamp<VstInt32>(midi->deltaFrames, 0, lastFrame);

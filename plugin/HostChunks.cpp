@@ -28,6 +28,10 @@ namespace {
 // A host's program selection this soon after a restore is ignored.
 constexpr uint32_t kSetChunkGuardMs = 200;
 
+// What goes out is never compressed. A record read in plain form may still
+// carry the flag; written out as it stands, its own restore would fail.
+void ClearCompressedFlag(ChunkHeader& header) { header.flags &= ~kChunkFlagCompressed; }
+
 }  // namespace
 
 void CHalvoVst::SetMillisecondClock(MillisecondClock clock) { m_clock = std::move(clock); }
@@ -67,6 +71,7 @@ int32_t CHalvoVst::GetChunkData(void** data, bool isProgram, int32_t program) {
       m_programChunkOut = m_editBuffer;
     else if (program >= 0 && program < kProgramSlotCount)
       m_programChunkOut = m_programs[program];
+    ClearCompressedFlag(m_programChunkOut.header);
     *data = &m_programChunkOut;
     return GetChunkSize(true);
   }
@@ -80,6 +85,10 @@ int32_t CHalvoVst::GetChunkData(void** data, bool isProgram, int32_t program) {
   image.reserved89900 = 0;
   image.editBuffer = m_editBuffer;
   image.savedEditBuffer = m_savedEditBuffer;
+  ClearCompressedFlag(image.global.header);
+  for (ProgramRecord& record : image.programs) ClearCompressedFlag(record.header);
+  ClearCompressedFlag(image.editBuffer.header);
+  ClearCompressedFlag(image.savedEditBuffer.header);
   SoundInfo info;
   if (m_pSoundDatasource && m_pSoundDatasource->GetSoundInfo(getProgram(), info))
     SetFieldText(image.editBuffer.soundName, info.name.c_str());

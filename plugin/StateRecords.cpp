@@ -402,6 +402,10 @@ void SanitiseProgramRecord(ProgramRecord& record)
 {
     for (int i = 0; i < kProgramFieldCount; ++i)
         record.fields[i] = SanitiseParameterValue(record.fields[i]);
+    // The effect programs are host parameters too (the unit pages read them as stored).
+    for (FxProgramRecord* fx : {&record.fx1, &record.fx2})
+        for (float& value : fx->param)
+            value = SanitiseParameterValue(value);
     SanitiseCables(record.cables);
 }
 

@@ -239,7 +239,8 @@ float SanitiseParameterValue(float value);
 // and differ, packed from entry 0, the rest empty. A valid list keeps its
 // bytes. Answers whether anything was dropped.
 bool SanitiseCables(CableEntry (&cables)[kCableCount]);
-// Parameter fields and cables; what a slot gets before it becomes the edit buffer.
+// Parameter fields, both effect programs' parameters and cables; what a slot gets
+// before it becomes the edit buffer.
 void SanitiseProgramRecord(ProgramRecord& record);
 // The global parameter floats (master tune, scale, key, switches).
 void SanitiseGlobalBlock(GlobalBlock& block);

@@ -174,6 +174,13 @@ struct VstEvents {
   VstEvent* events[2];  // really numEvents entries
 };
 
+// Entry i of a list of numEvents entries. Indexing the declared two-entry array
+// past 1 is out of bounds for the compiler, so lists go through a pointer.
+inline VstEvent*& VstEventAt(VstEvents* list, VstInt32 i) { return (static_cast<VstEvent**>(list->events))[i]; }
+inline VstEvent* VstEventAt(const VstEvents* list, VstInt32 i) {
+  return (static_cast<VstEvent* const*>(list->events))[i];
+}
+
 struct VstMidiEvent {
   VstInt32 type;
   VstInt32 byteSize;

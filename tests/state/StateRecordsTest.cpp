@@ -297,6 +297,9 @@ TEST(UpgradeProgramBlock, SanitisesValuesCablesAndKeepsTextBounds)
     source.fields[10] = -1.0f;
     source.fields[11] = 7.0f;
     source.fields[12] = 0.25f;
+    source.fx1.param[9] = 1.07e8f;
+    source.fx2.param[12] = std::numeric_limits<float>::quiet_NaN();
+    source.fx2.param[40] = 0.5f;
     source.cables[0] = {50, 3, 1, 0};
     std::memset(source.soundName, 'S', 17);
     std::memset(source.infoName, 'N', 24);
@@ -312,6 +315,9 @@ TEST(UpgradeProgramBlock, SanitisesValuesCablesAndKeepsTextBounds)
     EXPECT_EQ(Value(r.fields[10]), 0.0f);
     EXPECT_EQ(Value(r.fields[11]), 1.0f);
     EXPECT_EQ(Value(r.fields[12]), 0.25f);
+    EXPECT_EQ(Value(r.fx1.param[9]), 1.0f);  // the effect pages are host parameters too
+    EXPECT_EQ(Value(r.fx2.param[12]), 0.0f);
+    EXPECT_EQ(Value(r.fx2.param[40]), 0.5f);
     EXPECT_EQ(CountCables(r.cables), 0);
     EXPECT_EQ(FieldText(r.soundName), std::string(17, 'S'));
     EXPECT_EQ(FieldText(r.infoName), std::string(24, 'N'));

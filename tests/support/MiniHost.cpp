@@ -151,7 +151,7 @@ VstIntPtr MiniHost::SendMidi(const std::vector<MidiMessage>& messages) {
     e.byteSize = sizeof(VstMidiEvent);
     e.deltaFrames = messages[i].deltaFrames;
     for (int b = 0; b < 3; ++b) e.midiData[b] = static_cast<char>(messages[i].bytes[b]);
-    list->events[i] = reinterpret_cast<VstEvent*>(&e);
+    VstEventAt(list, static_cast<VstInt32>(i)) = reinterpret_cast<VstEvent*>(&e);
   }
   return Dispatch(effProcessEvents, 0, 0, list);
 }
@@ -205,7 +205,7 @@ VstIntPtr MiniHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, voi
     if (opcode == audioMasterProcessEvents && ptr) {
       const auto* list = static_cast<const VstEvents*>(ptr);
       for (VstInt32 i = 0; i < list->numEvents; ++i) {
-        const VstEvent* e = list->events[i];
+        const VstEvent* e = VstEventAt(list, i);
         if (e && e->type == kVstSysExType) {
           const auto* s = reinterpret_cast<const VstMidiSysexEvent*>(e);
           const auto* bytes = reinterpret_cast<const uint8_t*>(s->sysexDump);
