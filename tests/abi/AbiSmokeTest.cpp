@@ -3,11 +3,14 @@
 // instances, MIDI in and audio out.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr VstInt32 kParams = 224;
+
+// The installed layout when ctest staged one, else the build tree.
+struct Layout {
+  fs::path module;
+  fs::path commonData;  // what HALVO_COMMON_DATA_DIR names for the factory content
+};
+
+Layout ModuleLayout() {
+  if (const char* stage = std::getenv("HALVO_INSTALL_STAGE"); stage && *stage)
+    return {fs::path(stage) / HALVO_INSTALLED_MODULE, fs::path(stage) / HALVO_INSTALLED_DATA_DIR};
+  return {HALVO_MODULE_PATH, HALVO_BUILD_DATA_DIR};
+}
 
 double Rms(const std::vector<float>& x) {
   double sum = 0.0;
@@ -42,7 +57,7 @@ class AbiSmokeTest : public ::testing::Test {
   }
   std::unique_ptr<MiniHost> Started() {
     std::string error;
-    auto host = MiniHost::Load(HALVO_MODULE_PATH, &error);
+    auto host = MiniHost::Load(ModuleLayout().module.string(), &error);
     EXPECT_TRUE(host) << error;
     if (!host) return host;
     EXPECT_NE(host->Open(), nullptr);
@@ -131,6 +146,46 @@ TEST_F(AbiSmokeTest, ANoteSoundsAndStopsWithinTheBlocks) {
   host->SendMidi({{{0x80, 60, 0}, 0}, {{0xB0, 123, 0}, 0}});
   for (int block = 0; block < 800; ++block) host->ProcessReplacing(host->blockSize, left, right);
   EXPECT_LT(Rms(left) + Rms(right), loud * 0.01);
+}
+
+// With the common data folder at the installed factory content, both effect
+// units open and read the start-up bank installed there, and the factory
+// sounds are the plug-in's programs.
+TEST_F(AbiSmokeTest, FindsTheInstalledFactoryContent) {
+  const Layout layout = ModuleLayout();
+  const fs::path product = layout.commonData / "PELM" / "Halvo";
+  const fs::path bank = product / "Effects" / "Ostrel.fxb";
+  ASSERT_TRUE(fs::is_regular_file(bank)) << bank;
+  EXPECT_EQ(fs::file_size(bank), 160u + 39520u);
+  setenv("HALVO_COMMON_DATA_DIR", layout.commonData.c_str(), 1);
+
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  // Closes between the reads keep the two units' events from merging.
+  ASSERT_GE(inotify_add_watch(watch, bank.c_str(), IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE), 0);
+  auto host = Started();
+  ASSERT_TRUE(host && host->effect());
+  int opens = 0, reads = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      opens += (event->mask & IN_OPEN) != 0;
+      reads += (event->mask & IN_ACCESS) != 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  EXPECT_GE(opens, 2);
+  EXPECT_GE(reads, 2);
+
+  std::set<std::string> sounds;
+  for (const auto& entry : fs::recursive_directory_iterator(product / "Presets"))
+    if (entry.path().extension() == ".fxp") sounds.insert(entry.path().stem().string());
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_GT(host->effect()->numPrograms, 1);
+  EXPECT_TRUE(sounds.count(host->GetString(effGetProgramNameIndexed, 0)))
+      << host->GetString(effGetProgramNameIndexed, 0);
 }
 
 }  // namespace
