@@ -408,6 +408,10 @@ TEST_F(BadFileTest, EveryProgramAndBankFileGetsItsAnswerOnEveryRoad) {
          pelm::z4410::PluginLock lock(p.GetMutex());  // program selection's caller holds it
          return p.LoadFxFile(path.c_str(), isProgram);
        }},
+      {"LoadFxFileLocked",
+       [this](LibraryHalvo& p, const Bytes& b, bool isProgram) {
+         return p.LoadFxFileLocked(Put(b, isProgram ? "input.fxp" : "input.fxb").c_str(), isProgram);
+       }},
   };
 
   for (const FileCase& c : cases) {
@@ -558,6 +562,8 @@ TEST_F(BadFileTest, EveryGlobalSettingsFileGetsItsAnswerOnBothRoads) {
          pelm::z4410::PluginLock lock(p.GetMutex());
          return p.ApplyGlobalData(b.data(), b.size());
        }},
+      {"ApplyGlobalDataLocked",
+       [](LibraryHalvo& p, const Bytes& b, bool) { return p.ApplyGlobalDataLocked(b.data(), b.size()); }},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);
