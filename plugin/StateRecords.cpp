@@ -403,9 +403,11 @@ void SanitiseProgramRecord(ProgramRecord& record)
     for (int i = 0; i < kProgramFieldCount; ++i)
         record.fields[i] = SanitiseParameterValue(record.fields[i]);
     // The effect programs are host parameters too (the unit pages read them as stored).
-    for (FxProgramRecord* fx : {&record.fx1, &record.fx2})
-        for (float& value : fx->param)
-            value = SanitiseParameterValue(value);
+    // Member by member: the record is packed, so no pointer into it may be taken.
+    for (int i = 0; i < kFxProgramParamSlots; ++i) {
+        record.fx1.param[i] = SanitiseParameterValue(record.fx1.param[i]);
+        record.fx2.param[i] = SanitiseParameterValue(record.fx2.param[i]);
+    }
     SanitiseCables(record.cables);
 }
 

@@ -44,6 +44,9 @@ inline constexpr int kProgramSlotCount = 32;
 inline constexpr int kControllerMapSize = 96;
 inline constexpr uint8_t kNoParameter = 0xFF;
 
+// Parameters of one effect program kept in a synthesizer program.
+inline constexpr int kFxProgramParamSlots = 64;
+
 #pragma pack(push, 1)
 
 struct ChunkHeader {
@@ -65,7 +68,7 @@ struct FxProgramRecord {
     char name[32];
     uint32_t effectId;
     int32_t version;
-    float param[64];
+    float param[kFxProgramParamSlots];
 };
 
 struct ProgramRecord {
