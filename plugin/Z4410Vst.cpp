@@ -140,9 +140,9 @@ void CZ4410Vst::RequestUpdateDisplay(bool now) {
 }
 
 void CZ4410Vst::FlushUpdateDisplay() {
-  if (!m_bUpdateDisplayPending) return;
-  m_bUpdateDisplayPending = false;
-  updateDisplay();
+  // Requests come under the plug-in mutex, flushes after it is released, on
+  // any thread: exactly one flush sends a pending request.
+  if (m_bUpdateDisplayPending.exchange(false)) updateDisplay();
 }
 
 }  // namespace pelm::z4410

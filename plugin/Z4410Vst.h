@@ -282,7 +282,7 @@ class CZ4410Vst : public AudioEffectX,
   bool m_bTandrelHost = false;
   bool m_bOwnHost = false;
   bool m_bAaxHost = false;
-  bool m_bUpdateDisplayPending = false;
+  std::atomic<bool> m_bUpdateDisplayPending{false};
   std::vector<std::unique_ptr<FxUnitPort>> m_units;
   std::vector<AEffect*> m_unitEffects;
   bool m_bInitialized = false;
