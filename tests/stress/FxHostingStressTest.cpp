@@ -13,30 +13,11 @@
 
 #include "../plugin/FxHostingRig.h"
 #include "../plugin/FxHostingUnitAccess.h"
+#include "StressSupport.h"
 
 namespace halvo::test {
 namespace {
 
-double StressSeconds() {
-  const char* text = std::getenv("HALVO_STRESS_SECONDS");
-  const double seconds = text ? std::atof(text) : 0.0;
-  return seconds > 0.0 ? seconds : 2.0;
-}
-
-// A small deterministic generator, so a failing run can be repeated.
-class Sequence {
- public:
-  uint32_t Next() {
-    m_state = m_state * 1664525u + 1013904223u;
-    return m_state >> 8;
-  }
-  float Unit() { return static_cast<float>(Next() % 1001) / 1000.0f; }
-
- private:
-  uint32_t m_state = 12345u;
-};
-
-// Types that come back often, so a change often returns to the type still fading out.
 constexpr int kTypes[] = {0, 5, 12, 14, 16, 21};
 
 class FxHostingStressTest : public HostingTest {};

@@ -26,6 +26,7 @@
 
 #include "../plugin/FxHostingUnitAccess.h"
 #include "PluginStressRig.h"
+#include "StressSupport.h"
 #include "gui/QelFile.h"
 #include "plugin/PresetFiles.h"
 
@@ -33,28 +34,6 @@ namespace halvo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-double StressSeconds() {
-  const char* text = std::getenv("HALVO_STRESS_SECONDS");
-  const double seconds = text ? std::atof(text) : 0.0;
-  return seconds > 0.0 ? seconds : 2.0;
-}
-
-// A small deterministic generator, so a failing run can be repeated.
-class Sequence {
- public:
-  explicit Sequence(uint32_t seed) : m_state(seed) {}
-  uint32_t Next() {
-    m_state = m_state * 1664525u + 1013904223u;
-    return m_state >> 8;
-  }
-  uint32_t Below(uint32_t n) { return Next() % n; }
-  float Unit() { return static_cast<float>(Next() % 1001) / 1000.0f; }
-  bool OneIn(uint32_t n) { return Below(n) == 0; }
-
- private:
-  uint32_t m_state;
-};
 
 constexpr int kTypes[] = {0, 5, 12, 14, 16, 21};
 constexpr int kGoodSounds = 4;    // sounds 0-3: valid program files
