@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "gui/QelFile.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"
 #include "plugin/PresetFiles.h"
@@ -19,6 +21,8 @@ namespace {
 using halvo::test::MiniHost;
 using pelm::z4410::halvo::CHalvoVst;
 
+constexpr int32_t kOpenRead = CQelFile::kRead | CQelFile::kBinary;
+
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
   std::abort();
@@ -29,28 +33,87 @@ using pelm::z4410::halvo::CHalvoVst;
 struct Instance {
   Instance() : host(&pelm::z4410::halvo::CreateHalvoPlugin) {
     char pattern[] = "/tmp/halvo-fuzz-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
-    setenv("HOME", dir.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    setenv("HALVO_COMMON_DATA_DIR", (dir + "/common").c_str(), 1);
-    setenv("HALVO_DOCUMENTS_DIR", (dir + "/documents").c_str(), 1);
+    if (!mkdtemp(pattern)) Fail("no private folder");
+    folder = pattern;
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    setenv("HALVO_COMMON_DATA_DIR", (folder + "/common").c_str(), 1);
+    setenv("HALVO_DOCUMENTS_DIR", (folder + "/documents").c_str(), 1);
     if (!host.Open()) Fail("no plug-in");
     host.blockSize = 64;
     host.Start();
   }
   CHalvoVst& Plugin() { return *static_cast<CHalvoVst*>(static_cast<AudioEffect*>(host.effect()->object)); }
 
+  // Replaces the file at path (inside the private folder) with the input.
+  void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    if (path.compare(0, folder.size() + 1, folder + "/") != 0) Fail("a file outside the private folder");
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) Fail("cannot write the input file");
+    if (size && std::fwrite(data, 1, size, file) != size) Fail("cannot write the input file");
+    std::fclose(file);
+  }
+  std::string InputPath() const { return folder + "/input"; }
+
   void Render() {
     host.ProcessReplacing(host.blockSize, left, right);
     for (size_t i = 0; i < left.size(); ++i)
       if (!std::isfinite(left[i]) || !std::isfinite(right[i])) Fail("audio not finite");
   }
-  void CheckParameters() {
+  void CheckParameters(const char* when) {
     for (VstInt32 i = 0; i < 224; ++i) {
       const float v = host.GetParameter(i);
-      if (!(v >= 0.0f && v <= 1.0f)) Fail("parameter outside [0, 1]");
+      if (!(v >= 0.0f && v <= 1.0f)) {
+        std::fprintf(stderr, "parameter %d is %g %s\n", static_cast<int>(i), static_cast<double>(v), when);
+        Fail("parameter outside [0, 1]");
+      }
     }
   }
+  // What a controller-map file leaves: entries a parameter or none, and one
+  // controller per parameter. (The global block's own map may hold either;
+  // the MIDI road ignores entries past the parameters.)
+  void CheckControllerMap() {
+    bool held[pelm::z4410::kHighestMappableParameter + 1] = {};
+    for (uint8_t p : Plugin().GetGlobalBlock().controllerMap) {
+      if (p == pelm::z4410::kNoParameter) continue;
+      if (p > pelm::z4410::kHighestMappableParameter) Fail("controller map entry out of range");
+      if (held[p]) {
+        std::fprintf(stderr, "parameter %d\n", static_cast<int>(p));
+        Fail("two controllers hold one parameter");
+      }
+      held[p] = true;
+    }
+  }
+  // After an accepted input: values in range, every controller moved once,
+  // a note played; all of it must sound finite.
+  void Exercise() {
+    CheckParameters("after the load");
+    std::vector<halvo::test::MidiMessage> sweep;
+    for (uint8_t c = 0; c < 96; ++c) sweep.push_back({{0xB0, c, static_cast<uint8_t>(c * 37 & 127)}, 0});
+    sweep.push_back({{0x90, 60, 100}, 0});
+    host.SendMidi(sweep);  // one list of 97 events, as a host sends a block's worth
+    Render();
+    CheckParameters("after the controller sweep");
+    host.SendMidi({{{0x80, 60, 0}, 0}});
+    Render();
+  }
+
+  // Runs a reader first as a dry run, then for real. A dry run changes
+  // nothing and accepts whatever the real read accepts; a refusal leaves the
+  // bank chunk byte-identical.
+  template <typename Read>
+  bool CheckedRead(Read read) {
+    const std::vector<uint8_t> before = host.GetChunk(false);
+    const bool checked = read(true);
+    if (host.GetChunk(false) != before) Fail("a dry run changed the state");
+    const bool applied = read(false);
+    if (applied && !checked) Fail("the dry run refused what the reader applied");
+    if (!applied && host.GetChunk(false) != before) Fail("a refused input changed the state");
+    return applied;
+  }
+
   // Applies a chunk; a refusal must leave the bank chunk byte-identical.
   void SetChunk(const uint8_t* data, size_t size, bool isProgram) {
     const std::vector<uint8_t> before = host.GetChunk(false);
@@ -58,13 +121,11 @@ struct Instance {
         host.Dispatch(effSetChunk, isProgram ? 1 : 0, static_cast<VstIntPtr>(size), const_cast<uint8_t*>(data));
     if (result != 0 && result != 1) Fail("setChunk answered neither 0 nor 1");
     if (result == 0 && host.GetChunk(false) != before) Fail("a refused chunk changed the state");
-    if (result == 1) {
-      CheckParameters();
-      Render();
-    }
+    if (result == 1) Exercise();
   }
 
   MiniHost host;
+  std::string folder;
   std::vector<float> left, right;
 };
 
@@ -73,60 +134,73 @@ Instance& Shared() {
   return instance;
 }
 
+// The shared instance for the next input; the host's call records would
+// otherwise grow for the whole run.
+Instance& Begin() {
+  Instance& instance = Shared();
+  instance.host.ClearRecords();
+  return instance;
+}
+
 }  // namespace
 
+void Prepare() { Shared(); }
+
 int SetChunkBank(const uint8_t* data, size_t size) {
-  Shared().SetChunk(data, size, false);
+  Begin().SetChunk(data, size, false);
   return 0;
 }
 
 int SetChunkProgram(const uint8_t* data, size_t size) {
-  Shared().SetChunk(data, size, true);
+  Begin().SetChunk(data, size, true);
   return 0;
 }
 
 int ReadFxData(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool isProgram = data[0] & 1;
-  pelm::z4410::FxFileHeader header;
-  const uint8_t* chunk = nullptr;
-  if (!pelm::z4410::ParseFxImage(data + 1, size - 1, isProgram, pelm::z4410::AcceptsHalvoFileId, header, chunk))
-    return 0;
-  if (chunk < data + 1 || chunk + header.chunkSize > data + size) Fail("chunk outside the file");
-  Shared().SetChunk(chunk, header.chunkSize, isProgram);
+  const bool fromFile = data[0] & 2;
+  Instance& s = Begin();
+  CHalvoVst& plugin = s.Plugin();
+  bool applied = false;
+  if (fromFile) {
+    s.WriteFile(s.InputPath(), data + 1, size - 1);
+    applied = s.CheckedRead([&](bool dryRun) {
+      CQelFile file;
+      if (!file.Open(s.InputPath().c_str(), kOpenRead)) Fail("cannot open the input file");
+      return plugin.ReadFxFile(file, isProgram, dryRun);
+    });
+  } else {
+    applied = s.CheckedRead([&](bool dryRun) { return plugin.ReadFxData(data + 1, size - 1, isProgram, dryRun); });
+  }
+  if (applied) s.Exercise();
   return 0;
 }
 
 int ControllerMap(const uint8_t* data, size_t size) {
-  pelm::z4410::ControllerMap entries;
-  if (!pelm::z4410::ParseControllerMapFile(data, size, pelm::z4410::AcceptsHalvoFileId, entries)) return 0;
-  Instance& s = Shared();
+  Instance& s = Begin();
   CHalvoVst& plugin = s.Plugin();
-  for (int c = 0; c < static_cast<int>(entries.size()); ++c)
-    plugin.SetParamOfController(c, entries[c] <= pelm::z4410::kHighestMappableParameter ? entries[c] : 255);
-  const auto& map = plugin.GetGlobalBlock().controllerMap;
-  bool held[224] = {};
-  for (uint8_t p : map) {
-    if (p == 255) continue;
-    if (p > pelm::z4410::kHighestMappableParameter) Fail("controller map entry out of range");
-    if (held[p]) Fail("two controllers hold one parameter");
-    held[p] = true;
-  }
-  std::vector<halvo::test::MidiMessage> sweep;
-  for (uint8_t c = 0; c < 96; ++c) sweep.push_back({{0xB0, c, static_cast<uint8_t>(c * 37 & 127)}, 0});
-  s.host.SendMidi(sweep);
-  s.Render();
-  s.CheckParameters();
+  s.WriteFile(s.InputPath(), data, size);
+  const bool applied = s.CheckedRead([&](bool dryRun) {
+    CQelFile file;
+    if (!file.Open(s.InputPath().c_str(), kOpenRead)) Fail("cannot open the input file");
+    return plugin.ReadControllerMap(file, dryRun);
+  });
+  if (!applied) return 0;
+  s.CheckControllerMap();
+  s.Exercise();
   return 0;
 }
 
 int GlobalBlock(const uint8_t* data, size_t size) {
-  pelm::z4410::GlobalBlock block;
-  if (!pelm::z4410::ParseGlobalFile(data, size, block)) return 0;
-  Instance& s = Shared();
+  Instance& s = Begin();
   CHalvoVst& plugin = s.Plugin();
-  plugin.GetGlobalBlock() = block;
-  plugin.ResendGlobalSettings();
+  s.WriteFile(plugin.GetGlobalFilePath(), data, size);
+  const std::vector<uint8_t> before = s.host.GetChunk(false);
+  if (!plugin.LoadGlobalFile()) {
+    if (s.host.GetChunk(false) != before) Fail("a refused global file changed the state");
+    return 0;
+  }
   for (int32_t i = 0; i < 32; ++i) {
     const float v = plugin.GetGlobalParam(i);
     if (!std::isfinite(v)) Fail("global value not finite");
@@ -134,9 +208,7 @@ int GlobalBlock(const uint8_t* data, size_t size) {
     plugin.FormatGlobalParam(i, text, sizeof text - 1);
     if (!std::memchr(text, 0, sizeof text)) Fail("global text unterminated");
   }
-  s.host.SendMidi({{{0x90, 60, 100}, 0}});
-  s.Render();
-  s.host.SendMidi({{{0x80, 60, 0}, 0}});
+  s.Exercise();
   return 0;
 }
 

@@ -10,11 +10,17 @@
 
 namespace halvo::fuzz {
 
+// Starts the shared instance, so that its start-up is not timed as the first input.
+void Prepare();
+
 int SetChunkBank(const uint8_t* data, size_t size);
 int SetChunkProgram(const uint8_t* data, size_t size);
-// First byte: bit 0 set reads a program file, else a bank file; the rest is the file.
+// First byte: bit 0 set reads a program file, else a bank file; bit 1 set
+// reads it from a file on disk, else from memory. The rest is the file.
 int ReadFxData(const uint8_t* data, size_t size);
+// The input as a controller-map file on disk.
 int ControllerMap(const uint8_t* data, size_t size);
+// The input as the per-user global settings file.
 int GlobalBlock(const uint8_t* data, size_t size);
 
 }  // namespace halvo::fuzz
