@@ -43,6 +43,11 @@ struct Instance {
     host.blockSize = 64;
     host.Start();
   }
+  ~Instance() {
+    host.Close();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+  }
   CHalvoVst& Plugin() { return *static_cast<CHalvoVst*>(static_cast<AudioEffect*>(host.effect()->object)); }
 
   // Replaces the file at path (inside the private folder) with the input.
