@@ -257,7 +257,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // State.
   ProgramRecord& GetEditBuffer() { return m_editBuffer; }
   ProgramRecord& GetSavedEditBuffer() { return m_savedEditBuffer; }
-  GlobalBlock& GetGlobalBlock() { return m_global; }
+  GlobalBlock& GetGlobalBlock() override { return m_global; }
   ModControllerNumbers GetModControllerNumbers() const;
 
  protected:
