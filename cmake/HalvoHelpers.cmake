@@ -53,7 +53,8 @@ function(halvo_juce_core_library)
   target_compile_definitions(halvo_juce_core PUBLIC
     JUCE_STANDALONE_APPLICATION=0 JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 JUCE_MODULE_AVAILABLE_juce_core=1
-    $<IF:$<CONFIG:Debug>,DEBUG=1,NDEBUG=1>)
+    # JUCE on Linux reads only _DEBUG; every unit that includes it must agree.
+    "$<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1>")
   target_include_directories(halvo_juce_core PUBLIC
     $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_options(halvo_juce_core PRIVATE -w)
