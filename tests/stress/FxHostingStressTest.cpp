@@ -14,6 +14,7 @@
 #include "../plugin/FxHostingRig.h"
 #include "../plugin/FxHostingUnitAccess.h"
 #include "StressSupport.h"
+#include "UnitSettling.h"
 
 namespace halvo::test {
 namespace {
@@ -89,21 +90,10 @@ TEST_F(FxHostingStressTest, UnitEditorsAndTheAudioRoadKeepOneConsistentState) {
   EXPECT_GT(blocks.load(), 0);
   EXPECT_GT(edits, 0);
 
-  // A bypassed unit is not processed, so its change of type waits: switch both
-  // on, settle every change, then compare the units with the synthesizer's records.
-  for (int unit = 0; unit < 2; ++unit) plugin->Unit(unit).setParameterAutomated(0, 0.0f);
-  Render(40);
+  ExpectUnitsSettleOnTheirRecordedTypes(*plugin, [this](int blocks) { Render(blocks); });
+  // Unit knobs still reach the host once, and the record agrees with the unit.
   for (int unit = 0; unit < 2; ++unit) {
     SCOPED_TRACE(unit);
-    AEffect* effect = plugin->UnitEffect(unit);
-    EXPECT_TRUE(IsUnitSettled(effect));
-    const uint32_t id = UnitEffectId(effect);
-    EXPECT_EQ(plugin->Record(unit).effectId, id);
-    const float type = plugin->Unit(unit).getParameter(15);
-    EXPECT_EQ(plugin->Record(unit).param[15], type);
-    EXPECT_EQ(EffectIdOfType(static_cast<int32_t>(std::lround(type * 21.0f))), id);
-    EXPECT_EQ(plugin->IsFxUnitRunning(unit), plugin->Record(unit).param[0] == 0.0f);
-
     host->ClearRecords();
     plugin->Unit(unit).setParameterAutomated(33, 0.375f);
     EXPECT_EQ(host->Automations(), (std::vector<std::pair<VstInt32, float>>{{(unit ? 160 : 96) + 33, 0.375f}}));

@@ -27,6 +27,7 @@
 #include "../plugin/FxHostingUnitAccess.h"
 #include "PluginStressRig.h"
 #include "StressSupport.h"
+#include "UnitSettling.h"
 #include "gui/QelFile.h"
 #include "plugin/PresetFiles.h"
 
@@ -402,20 +403,7 @@ TEST_F(PluginStressTest, AudioMidiEditorEntriesAndTheRefreshTickKeepOneConsisten
     EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << "global parameter " << index << ": " << value;
   }
 
-  // Switch both units on and let every change of type settle: each unit plays
-  // the type its record in the edit buffer names.
-  for (int unit = 0; unit < 2; ++unit) plugin->Unit(unit).setParameterAutomated(0, 0.0f);
-  Render(40);
-  for (int unit = 0; unit < 2; ++unit) {
-    SCOPED_TRACE(unit);
-    AEffect* effect = plugin->UnitEffect(unit);
-    EXPECT_TRUE(IsUnitSettled(effect));
-    const float type = plugin->Unit(unit).getParameter(15);
-    EXPECT_EQ(plugin->Record(unit).param[15], type);
-    EXPECT_EQ(plugin->Record(unit).effectId, UnitEffectId(effect));
-    EXPECT_EQ(EffectIdOfType(static_cast<int32_t>(std::lround(type * 21.0f))), UnitEffectId(effect));
-    EXPECT_TRUE(plugin->IsFxUnitRunning(unit));
-  }
+  ExpectUnitsSettleOnTheirRecordedTypes(*plugin, [this](int blocks) { Render(blocks); });
 
   // The state after the race saves and restores whole, here and in a new instance.
   const std::vector<uint8_t> bank = host->GetChunk(false);
