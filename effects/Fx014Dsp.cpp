@@ -6,6 +6,7 @@
 
 #include "effects/FxLfo.h"
 #include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
@@ -33,8 +34,7 @@ const FxParamDescriptor kParams[CFx014Dsp::kOwnParamCount] = {
     {"LFO Depth", "", 0.0f, 100.0f, 0.0f, FxDisplayKind::kFormat3x1},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kLfoDepth; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 // DMod slots, all four with a target.
 enum DModSlot : int { kRateSlot = 0, kLevelSlot = 1, kLfoSlot = 2, kDepthSlot = 3 };
@@ -92,7 +92,7 @@ float ShapeDepth(float d) {
 }  // namespace
 
 CFx014Dsp::CFx014Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadDecimatorDefaults();
 }
@@ -212,7 +212,7 @@ float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     m_values[index - kFxParamOwnFirst] = value;
     if (m_pState == nullptr) return value;
-    const float r = DescriptorValue(Row(index), value);
+    const float r = DescriptorValue(kRows[index], value);
     switch (index) {
         case kPreLpf:
             m_preLpf = NormToBool(value);
@@ -249,20 +249,18 @@ float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 }
 
 float CFx014Dsp::GetParameter(int32_t index) {
-    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
     return CZ4410FxDsp::GetParameter(index);
 }
 
 float CFx014Dsp::GetParameterDefault(int32_t index) {
-    if (IsOwn(index)) return DescriptorDefault(Row(index));
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx014Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        kRows.Label(index, text);
         return;
     }
     if (IsDModParam(index) && index == DModAmountParam(DModSlotOf(index))) {
@@ -274,7 +272,7 @@ void CFx014Dsp::GetParameterLabel(int32_t index, char* text) {
 
 void CFx014Dsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        kRows.Name(index, text);
         return;
     }
     if (IsDModParam(index) && index == DModValueParam(DModSlotOf(index))) {
@@ -296,11 +294,11 @@ void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
-    const float r = DescriptorValue(Row(index), value);
+    const float r = DescriptorValue(kRows[index], value);
     switch (index) {
         case kSampleRate:
             Format2x3(r * 0.001f, text);
@@ -312,7 +310,7 @@ void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             Format2x3(KnobToLfoFrequency(r), text);
             return;
         default:
-            FormatDescriptorValue(Row(index), value, text);
+            FormatDescriptorValue(kRows[index], value, text);
             return;
     }
 }

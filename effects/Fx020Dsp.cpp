@@ -7,6 +7,7 @@
 #include "effects/FxDelayRing.h"
 #include "effects/FxDryWetLaw.h"
 #include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
@@ -45,8 +46,7 @@ const FxParamDescriptor kParams[CFx020Dsp::kOwnParamCount] = {
     {"High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, FxDisplayKind::kFrequencyThru},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kLastOwn; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 constexpr int32_t kLfoDModSlot = 0;
 constexpr float kDryWetDefault = 0.25f;  // -50: wet -0.75, dry 0.75
@@ -62,7 +62,7 @@ float LfoDModKnob(float amount) { return -115.0f + 230.0f * amount; }
 
 CFx020Dsp::CFx020Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
     static_assert(sizeof(State) <= kLineOffset);
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadFlangerDefaults();
 }
@@ -207,7 +207,7 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         return stored;
     }
     float stored = value;
-    const float r = DescriptorValue(Row(index), value);
+    const float r = DescriptorValue(kRows[index], value);
     switch (index) {
         case kBaseNote:
             m_rate.note = SweepNoteFromNorm(value);
@@ -267,21 +267,19 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 }
 
 float CFx020Dsp::GetParameter(int32_t index) {
-    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
     return CZ4410FxDsp::GetParameter(index);
 }
 
 float CFx020Dsp::GetParameterDefault(int32_t index) {
-    if (IsOwn(index)) return DescriptorDefault(Row(index));
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == kFxParamDryWet) return kDryWetDefault;
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx020Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        kRows.Label(index, text);
         return;
     }
     if (index == DModAmountParam(kLfoDModSlot)) {
@@ -293,7 +291,7 @@ void CFx020Dsp::GetParameterLabel(int32_t index, char* text) {
 
 void CFx020Dsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        kRows.Name(index, text);
         return;
     }
     if (index == DModValueParam(kLfoDModSlot)) {
@@ -315,17 +313,17 @@ void CFx020Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
-    const float r = DescriptorValue(Row(index), value);
+    const float r = DescriptorValue(kRows[index], value);
     switch (index) {
         case kDelayTime: FormatTime(KnobToDelayTime(r), text); return;
         case kWaveform: CopyFxText(text, NormToBool(value) ? "Sine" : "Triangle"); return;
         case kLfoFreq: Format2x3(KnobToLfoFrequency(r), text); return;
         case kLfoTimes: FormatInteger(SweepTimesFromNorm(value), text); return;
-        default: FormatDescriptorValue(Row(index), value, text); return;
+        default: FormatDescriptorValue(kRows[index], value, text); return;
     }
 }
 

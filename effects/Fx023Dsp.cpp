@@ -5,6 +5,7 @@
 
 #include "effects/FxDryWetLaw.h"
 #include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
@@ -43,8 +44,7 @@ const FxParamDescriptor kParams[CFx023Dsp::kOwnParamCount] = {
     {"High Damp", "Hz", 0.0f, 20001.0f, 20001.0f, FxDisplayKind::kFrequencyThru},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kLastOwn; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 constexpr int32_t kLfoDModSlot = 0;
 constexpr int32_t kDepthDModSlot = 1;
@@ -68,7 +68,7 @@ uint32_t CFx023Dsp::StageDelayForRate(float rate) {
 
 CFx023Dsp::CFx023Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
     static_assert(sizeof(State) <= kRingOffset);
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadPhaserDefaults();
 }
@@ -195,7 +195,7 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         return stored;
     }
     float stored = value;
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     switch (index) {
         case kWaveform: stored = NormToBool(value) ? 1.0f : 0.0f; break;
         case kTempoSync:
@@ -258,21 +258,19 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 }
 
 float CFx023Dsp::GetParameter(int32_t index) {
-    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
     return CZ4410FxDsp::GetParameter(index);
 }
 
 float CFx023Dsp::GetParameterDefault(int32_t index) {
-    if (IsOwn(index)) return DescriptorDefault(Row(index));
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == kFxParamDryWet) return kDryWetDefault;
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx023Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        kRows.Label(index, text);
         return;
     }
     if (index == DModAmountParam(kLfoDModSlot)) {
@@ -284,7 +282,7 @@ void CFx023Dsp::GetParameterLabel(int32_t index, char* text) {
 
 void CFx023Dsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        kRows.Name(index, text);
         return;
     }
     if (index == DModValueParam(kLfoDModSlot)) {
@@ -312,15 +310,15 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
     switch (index) {
         case kWaveform: CopyFxText(text, NormToBool(value) ? "Sine" : "Triangle"); return;
-        case kLfoFreq: Format2x3(KnobToLfoFrequency(DescriptorValue(Row(index), value)), text); return;
+        case kLfoFreq: Format2x3(KnobToLfoFrequency(DescriptorValue(kRows[index], value)), text); return;
         case kLfoTimes: FormatInteger(NormToIndex(value, 16, 0) + 1, text); return;
-        default: FormatDescriptorValue(Row(index), value, text); return;
+        default: FormatDescriptorValue(kRows[index], value, text); return;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "effects/Fx998Dsp.h"
 
+#include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
 namespace pelm::z4410 {
@@ -8,16 +10,20 @@ namespace {
 
 enum Param : int32_t { kDistType = 32, kDistDrive, kDistTone, kDistMix };
 
-const char* const kParamNames[CFx998Dsp::kOwnParamCount] = {"Dist Type", "Dist Drive", "Dist Tone", "Dist Mix"};
-const float kParamDefaults[CFx998Dsp::kOwnParamCount] = {0.0f, 0.5f, 0.5f, 0.5f};
+// Plain 0..1 rows: the engine reads the normalised values as they come.
+const FxParamDescriptor kParams[CFx998Dsp::kOwnParamCount] = {
+    {"Dist Type", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
+    {"Dist Drive", "", 0.0f, 1.0f, 0.5f, FxDisplayKind::kFixed3},
+    {"Dist Tone", "", 0.0f, 1.0f, 0.5f, FxDisplayKind::kFixed3},
+    {"Dist Mix", "", 0.0f, 1.0f, 0.5f, FxDisplayKind::kFixed3},
+};
+constexpr FxParamRows kRows(kParams);
 const char* const kTypeNames[3] = {"Brennix", "Soft Clip", "Hard Clip"};
-
-bool IsOwn(int32_t index) { return index >= kDistType && index <= kDistMix; }
 
 }  // namespace
 
 CFx998Dsp::CFx998Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = kParamDefaults[k];
+    kRows.LoadDefaults(m_values);
 }
 
 void CFx998Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
@@ -29,27 +35,25 @@ void CFx998Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames
 // Own values reach the engine at once; their sample offset is not used.
 float CFx998Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::SetParameter(index, value, sampleOffset);
-    if (!IsOwn(index)) return value;
+    if (!kRows.Has(index)) return value;
     m_engine.SetParameter(index - kFxParamOwnFirst, value);
     m_values[index - kFxParamOwnFirst] = value;
     return value;
 }
 
 float CFx998Dsp::GetParameter(int32_t index) {
-    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
     return CZ4410FxDsp::GetParameter(index);
 }
 
 float CFx998Dsp::GetParameterDefault(int32_t index) {
-    if (IsOwn(index)) return kParamDefaults[index - kFxParamOwnFirst];
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx998Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, "");
+        kRows.Label(index, text);
         return;
     }
     CZ4410FxDsp::GetParameterLabel(index, text);
@@ -57,7 +61,7 @@ void CFx998Dsp::GetParameterLabel(int32_t index, char* text) {
 
 void CFx998Dsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? kParamNames[index - kFxParamOwnFirst] : "");
+        kRows.Name(index, text);
         return;
     }
     CZ4410FxDsp::GetParameterName(index, text);
@@ -72,7 +76,7 @@ void CFx998Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
     }
     if (index == kDistType) {
         CopyFxText(text, kTypeNames[NormToStep(value, 3, 0)]);
-    } else if (IsOwn(index)) {
+    } else if (kRows.Has(index)) {
         FormatFixed3(value, text);
     } else {
         text[0] = '\0';

@@ -7,6 +7,7 @@
 #include "effects/FxDryWetLaw.h"
 #include "effects/FxLfo.h"
 #include "effects/FxParamDescriptor.h"
+#include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
 namespace pelm::z4410 {
@@ -22,8 +23,7 @@ const FxParamDescriptor kParams[CFx999Dsp::kOwnParamCount] = {
     {"Intensity", "", 0.0f, 10.0f, 5.0f, FxDisplayKind::kFormat2x2},
 };
 
-bool IsOwn(int32_t index) { return index >= kFxParamOwnFirst && index <= kLastOwn; }
-const FxParamDescriptor& Row(int32_t index) { return kParams[index - kFxParamOwnFirst]; }
+constexpr FxParamRows kRows(kParams);
 
 constexpr int32_t kDampDModSlot = 0;
 constexpr int32_t kIntensityDModSlot = 1;
@@ -57,7 +57,7 @@ float CFx999Dsp::DepthSamples(float intensity, float rate) {
 
 CFx999Dsp::CFx999Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
     static_assert(sizeof(State) <= kRingOffset);
-    for (int k = 0; k < kOwnParamCount; ++k) m_values[k] = DescriptorDefault(kParams[k]);
+    kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadEnsembleDefaults();
 }
@@ -159,7 +159,7 @@ float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         return stored;
     }
     m_values[index - kFxParamOwnFirst] = value;
-    const float x = DescriptorValue(Row(index), value);
+    const float x = DescriptorValue(kRows[index], value);
     switch (index) {
         case kHighDamp: m_highDamp = x; break;
         case kStereo: m_stereo = x * 0.1f; break;
@@ -177,20 +177,18 @@ float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 }
 
 float CFx999Dsp::GetParameter(int32_t index) {
-    if (IsOwn(index)) return m_values[index - kFxParamOwnFirst];
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
     return CZ4410FxDsp::GetParameter(index);
 }
 
 float CFx999Dsp::GetParameterDefault(int32_t index) {
-    if (IsOwn(index)) return DescriptorDefault(Row(index));
-    if (index >= kFxParamOwnFirst) return 0.0f;
+    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx999Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).label : "");
+        kRows.Label(index, text);
         return;
     }
     if (index == DModAmountParam(kDampDModSlot)) {
@@ -202,7 +200,7 @@ void CFx999Dsp::GetParameterLabel(int32_t index, char* text) {
 
 void CFx999Dsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst) {
-        CopyFxText(text, IsOwn(index) ? Row(index).name : "");
+        kRows.Name(index, text);
         return;
     }
     if (index == DModValueParam(kDampDModSlot)) {
@@ -228,11 +226,11 @@ void CFx999Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    if (!IsOwn(index)) {
+    if (!kRows.Has(index)) {
         text[0] = '\0';
         return;
     }
-    FormatDescriptorValue(Row(index), value, text);
+    FormatDescriptorValue(kRows[index], value, text);
 }
 
 void CFx999Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
