@@ -69,13 +69,7 @@ CFx002Dsp::CFx002Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, cap
 }
 
 void CFx002Dsp::LocateState(FxWorkArea* area) {
-    if (area == nullptr) {
-        m_pState = nullptr;
-        m_pRing = nullptr;
-        return;
-    }
-    m_pState = EffectMemoryAt<State>(area, 0);
-    m_pRing = EffectMemoryAt<float>(area, (sizeof(State) + 15u) & ~size_t{15});
+    LocateStateAndLine(area, m_pState, m_pRing);
 }
 
 void CFx002Dsp::ResetObjectFields() {

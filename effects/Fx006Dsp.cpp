@@ -107,13 +107,7 @@ CFx006Dsp::CFx006Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, cap
 }
 
 void CFx006Dsp::LocateState(FxWorkArea* area) {
-    if (area == nullptr) {
-        m_pState = nullptr;
-        m_pWahRing = nullptr;
-    } else {
-        m_pState = EffectMemoryAt<State>(area, 0);
-        m_pWahRing = EffectMemoryAt<WahEntry>(area, (sizeof(State) + 15u) & ~size_t{15});
-    }
+    LocateStateAndLine(area, m_pState, m_pWahRing);
     LoadObjectDefaults();
 }
 

@@ -63,8 +63,6 @@ int ModulatedSlotOf(int32_t index) {
 
 float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db) * 0.05)); }
 
-size_t Align16(size_t bytes) { return (bytes + 15u) & ~size_t{15}; }
-
 }  // namespace
 
 CFx011Dsp::CFx011Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
@@ -77,7 +75,7 @@ void CFx011Dsp::LocateState(FxWorkArea* area) {
         m_pExciter = nullptr;
         m_pEnhancer = nullptr;
     } else {
-        const size_t exciterOffset = Align16(sizeof(State));
+        const size_t exciterOffset = AlignEffectOffset(sizeof(State));
         const size_t enhancerOffset = exciterOffset + sizeof(ExciterEntry) * kExciterFrames;
         m_pState = EffectMemoryAt<State>(area, 0);
         m_pExciter = EffectMemoryAt<ExciterEntry>(area, exciterOffset);

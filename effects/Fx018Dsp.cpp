@@ -86,13 +86,7 @@ CFx018Dsp::CFx018Dsp(FxWorkArea* area, int32_t capacity)
 }
 
 void CFx018Dsp::LocateState(FxWorkArea* area) {
-    if (area == nullptr) {
-        m_pState = nullptr;
-        m_pLine = nullptr;
-        return;
-    }
-    m_pState = EffectMemoryAt<State>(area, 0);
-    m_pLine = EffectMemoryAt<float>(area, (sizeof(State) + 15u) & ~size_t{15});
+    LocateStateAndLine(area, m_pState, m_pLine);
 }
 
 void CFx018Dsp::LoadMultitapDefaults() {

@@ -80,13 +80,7 @@ CFx044Dsp::CFx044Dsp(FxWorkArea* area, int32_t capacity)
 }
 
 void CFx044Dsp::LocateState(FxWorkArea* area) {
-    if (area == nullptr) {
-        m_pState = nullptr;
-        m_pRing = nullptr;
-        return;
-    }
-    m_pState = EffectMemoryAt<State>(area, 0);
-    m_pRing = EffectMemoryAt<float>(area, (sizeof(State) + 15u) & ~size_t{15});
+    LocateStateAndLine(area, m_pState, m_pRing);
 }
 
 void CFx044Dsp::LoadCrossDelayDefaults() {

@@ -123,13 +123,7 @@ CFx200Dsp::CFx200Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, cap
 
 void CFx200Dsp::LocateState(FxWorkArea* area) {
     ResetObjectFields();
-    if (area == nullptr) {
-        m_pState = nullptr;
-        m_pRing = nullptr;
-        return;
-    }
-    m_pState = EffectMemoryAt<State>(area, 0);
-    m_pRing = EffectMemoryAt<float>(area, (sizeof(State) + 15u) & ~size_t{15});
+    LocateStateAndLine(area, m_pState, m_pRing);
 }
 
 void CFx200Dsp::ResetObjectFields() {

@@ -46,8 +46,6 @@ constexpr float kCeilingScale = 0.9999998807907104f;  // 1 - 2^-23: 0 dB stays j
 
 float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
-size_t Align16(size_t bytes) { return (bytes + 15u) & ~size_t{15}; }
-
 }  // namespace
 
 CFx201Dsp::CFx201Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
@@ -64,8 +62,8 @@ void CFx201Dsp::LocateState(FxWorkArea* area) {
         m_pHistory = nullptr;
         return;
     }
-    const size_t delayOffset = Align16(sizeof(State));
-    const size_t historyOffset = delayOffset + Align16(sizeof(float) * 2u * kLookAheadFrames);
+    const size_t delayOffset = AlignEffectOffset(sizeof(State));
+    const size_t historyOffset = delayOffset + AlignEffectOffset(sizeof(float) * 2u * kLookAheadFrames);
     m_pState = EffectMemoryAt<State>(area, 0);
     m_pDelay = EffectMemoryAt<float>(area, delayOffset);
     m_pHistory = EffectMemoryAt<float>(area, historyOffset);

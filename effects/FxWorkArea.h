@@ -106,4 +106,25 @@ T* EffectMemoryAt(FxWorkArea* area, size_t byteOffset) {
     return reinterpret_cast<T*>(area->effectMemory + byteOffset);
 }
 
+// bytes rounded up to the next 16-byte aligned offset.
+constexpr size_t AlignEffectOffset(size_t bytes) { return (bytes + 15u) & ~size_t{15}; }
+
+// First aligned offset after a T at offset 0: where an effect's line follows its state.
+template <class T>
+constexpr size_t EffectMemoryAfter() {
+    return AlignEffectOffset(sizeof(T));
+}
+
+// An effect's state at the start of the effect memory and its line right after it; both null without an area.
+template <class State, class Line>
+void LocateStateAndLine(FxWorkArea* area, State*& state, Line*& line) {
+    if (area == nullptr) {
+        state = nullptr;
+        line = nullptr;
+        return;
+    }
+    state = EffectMemoryAt<State>(area, 0);
+    line = EffectMemoryAt<Line>(area, EffectMemoryAfter<State>());
+}
+
 }  // namespace pelm::z4410
