@@ -171,6 +171,7 @@ float CZ4410FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset
 }
 
 float CZ4410FxDsp::GetParameter(int32_t index) {
+    if (index >= kFxParamOwnFirst) return m_pOwnRows != nullptr ? m_pOwnRows->Value(m_pOwnValues, index) : 0.0f;
     const FxCommonState& c = Common();
     switch (index) {
         case kFxParamOnOff: return c.target[kLaneBypass];
@@ -195,6 +196,7 @@ float CZ4410FxDsp::GetParameter(int32_t index) {
 }
 
 float CZ4410FxDsp::GetParameterDefault(int32_t index) {
+    if (index >= kFxParamOwnFirst) return m_pOwnRows != nullptr ? m_pOwnRows->Default(index) : 0.0f;
     switch (index) {
         case kFxParamDryWet: return 1.0f;
         case kFxParamInputGain:
@@ -210,9 +212,21 @@ float CZ4410FxDsp::GetParameterDefault(int32_t index) {
     return 0.0f;
 }
 
-void CZ4410FxDsp::GetParameterLabel(int32_t index, char* text) { GetCommonParamLabel(index, text); }
+void CZ4410FxDsp::GetParameterLabel(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst && m_pOwnRows != nullptr) {
+        m_pOwnRows->Label(index, text);
+        return;
+    }
+    GetCommonParamLabel(index, text);
+}
 
-void CZ4410FxDsp::GetParameterName(int32_t index, char* text) { GetCommonParamName(index, text); }
+void CZ4410FxDsp::GetParameterName(int32_t index, char* text) {
+    if (index >= kFxParamOwnFirst && m_pOwnRows != nullptr) {
+        m_pOwnRows->Name(index, text);
+        return;
+    }
+    GetCommonParamName(index, text);
+}
 
 void CZ4410FxDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;

@@ -9,9 +9,8 @@
 //       void Process(float** in, float** out, int32_t n) override          { Run<true>(in, out, n); }
 //       void ProcessReplacing(float** in, float** out, int32_t n) override { Run<false>(in, out, n); }
 //       float SetParameter(int32_t i, float v, int32_t offset) override;   // i >= 32 own; else base (or own law)
-//       float GetParameter(int32_t i) override;                             // own 32..63, base below
-//       float GetParameterDefault(int32_t i) override;                      // normalised defaults of 32..63
-//       void GetParameterName/Label(int32_t i, char* text) override;        // own rows; base below 32
+//       // UseOwnRows(kRows, m_values) in the constructor: the base then reads values, defaults,
+//       // names and labels of 32..63 from the rows; override those only for common-parameter changes.
 //       void GetParameterDisplay(int32_t i, char* text, float v) override;  // text of v (not the current value)
 //       void SetTempo(float bpm) override;           // base stores it, then re-derive tempo-synced rates
 //       void SetSampleRate(float rate) override;     // base (smoothing c), then rewrite rate-dependent values
@@ -43,6 +42,7 @@
 #include "effects/FxCommonParams.h"
 #include "effects/FxFormat.h"
 #include "effects/FxParamEvent.h"
+#include "effects/FxParamRows.h"
 #include "effects/FxSmoothing.h"
 #include "effects/FxWorkArea.h"
 
@@ -115,6 +115,14 @@ public:
     float GetTempo() const { return m_pWorkArea->common.tempo; }
 
 protected:
+    // The effect's own table: GetParameter, GetParameterDefault, GetParameterName and
+    // GetParameterLabel of 32 onwards read it, with values[k] the value of 32 + k.
+    // Both must outlive the DSP.
+    void UseOwnRows(const FxParamRows& rows, float* values) {
+        m_pOwnRows = &rows;
+        m_pOwnValues = values;
+    }
+
     // Queues a first-smoother lane target and its increment (both at the offset).
     void PushLaneTarget(int lane, float target, int32_t sampleOffset);
     // "R0.50"/"L0.50"/"Center" through MapDisplayValue.
@@ -229,6 +237,8 @@ private:
     void Push(const FxParamEvent& event);
 
     FxWorkArea* m_pWorkArea = nullptr;
+    const FxParamRows* m_pOwnRows = nullptr;  // null: the effect has no own rows (or reads them itself)
+    float* m_pOwnValues = nullptr;
     bool m_ownsWorkArea = false;
     FxWorkArea* m_pOwnWorkArea = nullptr;  // the area this DSP allocated, freed with it
     FxParamEvent* m_pEvents = nullptr;

@@ -63,6 +63,7 @@ void CopyTo16(const T& value, float (&out)[4]) {
 }  // namespace
 
 CFx002Dsp::CFx002Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     ResetObjectFields();
@@ -199,34 +200,12 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx002Dsp::GetParameter(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return kRows.Value(m_values, index);
-}
-
-float CFx002Dsp::GetParameterDefault(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return kRows.Default(index);
-}
-
-void CFx002Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterLabel(index, text);
-        return;
-    }
-    kRows.Label(index, text);
-}
-
 void CFx002Dsp::GetParameterName(int32_t index, char* text) {
     if (index == DModValueParam(0)) {
         CopyFxText(text, "DMod:Output Level");
         return;
     }
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterName(index, text);
-        return;
-    }
-    kRows.Name(index, text);
+    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

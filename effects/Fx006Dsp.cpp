@@ -103,6 +103,7 @@ uint32_t WahLagForRate(float rate) {
 }  // namespace
 
 CFx006Dsp::CFx006Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    UseOwnRows(kRows, m_values);
     LocateState(GetWorkArea());
 }
 
@@ -350,39 +351,21 @@ float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx006Dsp::GetParameter(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return kRows.Value(m_values, index);
-}
-
 float CFx006Dsp::GetParameterDefault(int32_t index) {
     if (index == DModSourceParam(1)) return kPedalSourceDefault;
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return kRows.Default(index);
-}
-
-void CFx006Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterLabel(index, text);
-        return;
-    }
-    kRows.Label(index, text);
+    return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx006Dsp::GetParameterName(int32_t index, char* text) {
-    if (index < kFxParamOwnFirst) {
-        if (index == DModValueParam(0)) {
-            CopyFxText(text, "DMod:Wah");
-        } else if (index == DModValueParam(1)) {
-            CopyFxText(text, "DMod:Wah Sweep Range");
-        } else if (index == DModValueParam(2)) {
-            CopyFxText(text, "DMod:Output Level");
-        } else {
-            CZ4410FxDsp::GetParameterName(index, text);
-        }
-        return;
+    if (index == DModValueParam(0)) {
+        CopyFxText(text, "DMod:Wah");
+    } else if (index == DModValueParam(1)) {
+        CopyFxText(text, "DMod:Wah Sweep Range");
+    } else if (index == DModValueParam(2)) {
+        CopyFxText(text, "DMod:Output Level");
+    } else {
+        CZ4410FxDsp::GetParameterName(index, text);
     }
-    kRows.Name(index, text);
 }
 
 void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

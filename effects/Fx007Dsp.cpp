@@ -49,6 +49,7 @@ float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<
 }  // namespace
 
 CFx007Dsp::CFx007Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    UseOwnRows(kRows, m_values);
     LocateState(GetWorkArea());
 }
 
@@ -209,15 +210,9 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx007Dsp::GetParameter(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return kRows.Value(m_values, index);
-}
-
 float CFx007Dsp::GetParameterDefault(int32_t index) {
     if (index == DModSourceParam(0)) return kDModSourceDefault;
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return kRows.Default(index);
+    return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx007Dsp::GetParameterLabel(int32_t index, char* text) {
@@ -225,19 +220,7 @@ void CFx007Dsp::GetParameterLabel(int32_t index, char* text) {
         CopyFxText(text, "dB");
         return;
     }
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterLabel(index, text);
-        return;
-    }
-    kRows.Label(index, text);
-}
-
-void CFx007Dsp::GetParameterName(int32_t index, char* text) {
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterName(index, text);
-        return;
-    }
-    kRows.Name(index, text);
+    CZ4410FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

@@ -66,6 +66,7 @@ float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<
 }  // namespace
 
 CFx011Dsp::CFx011Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    UseOwnRows(kRows, m_values);
     LocateState(GetWorkArea());
 }
 
@@ -224,40 +225,22 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx011Dsp::GetParameter(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return kRows.Value(m_values, index);
-}
-
-float CFx011Dsp::GetParameterDefault(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return kRows.Default(index);
-}
-
 void CFx011Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index < kFxParamOwnFirst) {
-        const int slot = ModulatedSlotOf(index);
-        if (slot >= 0 && index == DModAmountParam(slot)) {
-            CopyFxText(text, "");
-            return;
-        }
-        CZ4410FxDsp::GetParameterLabel(index, text);
+    const int slot = ModulatedSlotOf(index);
+    if (slot >= 0 && index == DModAmountParam(slot)) {
+        CopyFxText(text, "");
         return;
     }
-    kRows.Label(index, text);
+    CZ4410FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx011Dsp::GetParameterName(int32_t index, char* text) {
-    if (index < kFxParamOwnFirst) {
-        const int slot = ModulatedSlotOf(index);
-        if (slot >= 0 && index == DModValueParam(slot)) {
-            CopyFxText(text, kDModValueNames[slot]);
-            return;
-        }
-        CZ4410FxDsp::GetParameterName(index, text);
+    const int slot = ModulatedSlotOf(index);
+    if (slot >= 0 && index == DModValueParam(slot)) {
+        CopyFxText(text, kDModValueNames[slot]);
         return;
     }
-    kRows.Name(index, text);
+    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

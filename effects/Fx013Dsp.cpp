@@ -79,6 +79,7 @@ bool IsDModOfSlot(int32_t index, int slot) { return index >= DModSourceParam(slo
 }  // namespace
 
 CFx013Dsp::CFx013Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
+    UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadTalkDefaults();
@@ -253,23 +254,13 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx013Dsp::GetParameter(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
-    return CZ4410FxDsp::GetParameter(index);
-}
-
 float CFx013Dsp::GetParameterDefault(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == DModSourceParam(kPositionDModSlot))
         return StepToNorm(kPositionDModDefaultSource, kFxDModSourceCount, 0);
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx013Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Label(index, text);
-        return;
-    }
     if (index == DModAmountParam(kLfoDModSlot)) {
         CopyFxText(text, "Hz");
         return;
@@ -278,10 +269,6 @@ void CFx013Dsp::GetParameterLabel(int32_t index, char* text) {
 }
 
 void CFx013Dsp::GetParameterName(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Name(index, text);
-        return;
-    }
     if (index == DModValueParam(kPositionDModSlot)) {
         CopyFxText(text, "DMod:Sweep Mode");
         return;

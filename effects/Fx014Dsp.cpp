@@ -92,6 +92,7 @@ float ShapeDepth(float d) {
 }  // namespace
 
 CFx014Dsp::CFx014Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
+    UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadDecimatorDefaults();
@@ -248,21 +249,7 @@ float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx014Dsp::GetParameter(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
-    return CZ4410FxDsp::GetParameter(index);
-}
-
-float CFx014Dsp::GetParameterDefault(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Default(index);
-    return CZ4410FxDsp::GetParameterDefault(index);
-}
-
 void CFx014Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Label(index, text);
-        return;
-    }
     if (IsDModParam(index) && index == DModAmountParam(DModSlotOf(index))) {
         CopyFxText(text, kDModRows[DModSlotOf(index)].label);
         return;
@@ -271,10 +258,6 @@ void CFx014Dsp::GetParameterLabel(int32_t index, char* text) {
 }
 
 void CFx014Dsp::GetParameterName(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Name(index, text);
-        return;
-    }
     if (IsDModParam(index) && index == DModValueParam(DModSlotOf(index))) {
         CopyFxText(text, kDModRows[DModSlotOf(index)].valueName);
         return;

@@ -80,6 +80,7 @@ float CFx018Dsp::DepthCurve(float r) {
 
 CFx018Dsp::CFx018Dsp(FxWorkArea* area, int32_t capacity)
     : CFxDelayMixDsp(area, capacity, FxLaneForm::kPlain, 2) {
+    UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadMultitapDefaults();
@@ -200,30 +201,12 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx018Dsp::GetParameter(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
-    return CZ4410FxDsp::GetParameter(index);
-}
-
 float CFx018Dsp::GetParameterDefault(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == kFxParamDryWet) return 0.5f;
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
-void CFx018Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Label(index, text);
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
 void CFx018Dsp::GetParameterName(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Name(index, text);
-        return;
-    }
     if (index == DModValueParam(kFeedbackDModSlot)) {
         CopyFxText(text, "DMod:Tap1 Feedback");
         return;

@@ -61,6 +61,7 @@ float LfoDModKnob(float amount) { return -115.0f + 230.0f * amount; }
 }  // namespace
 
 CFx020Dsp::CFx020Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    UseOwnRows(kRows, m_values);
     static_assert(sizeof(State) <= kLineOffset);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
@@ -266,22 +267,12 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return stored;
 }
 
-float CFx020Dsp::GetParameter(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
-    return CZ4410FxDsp::GetParameter(index);
-}
-
 float CFx020Dsp::GetParameterDefault(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == kFxParamDryWet) return kDryWetDefault;
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx020Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Label(index, text);
-        return;
-    }
     if (index == DModAmountParam(kLfoDModSlot)) {
         CopyFxText(text, "Hz");
         return;
@@ -290,10 +281,6 @@ void CFx020Dsp::GetParameterLabel(int32_t index, char* text) {
 }
 
 void CFx020Dsp::GetParameterName(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Name(index, text);
-        return;
-    }
     if (index == DModValueParam(kLfoDModSlot)) {
         CopyFxText(text, "DMod:LFO Freq");
         return;

@@ -29,7 +29,6 @@ public:
     // Base Note and LFO Times come back quantised, so the stored value, its text and the
     // sound agree.
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;

@@ -67,6 +67,7 @@ uint32_t CFx023Dsp::StageDelayForRate(float rate) {
 }
 
 CFx023Dsp::CFx023Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
+    UseOwnRows(kRows, m_values);
     static_assert(sizeof(State) <= kRingOffset);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
@@ -257,22 +258,12 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return stored;
 }
 
-float CFx023Dsp::GetParameter(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
-    return CZ4410FxDsp::GetParameter(index);
-}
-
 float CFx023Dsp::GetParameterDefault(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == kFxParamDryWet) return kDryWetDefault;
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
 void CFx023Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Label(index, text);
-        return;
-    }
     if (index == DModAmountParam(kLfoDModSlot)) {
         CopyFxText(text, "Hz");
         return;
@@ -281,10 +272,6 @@ void CFx023Dsp::GetParameterLabel(int32_t index, char* text) {
 }
 
 void CFx023Dsp::GetParameterName(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Name(index, text);
-        return;
-    }
     if (index == DModValueParam(kLfoDModSlot)) {
         CopyFxText(text, "DMod:LFO Freq");
         return;

@@ -30,7 +30,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
     // Waveform and Tempo Sync come back as 0 or 1, Base Note and LFO Times quantised.
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
-    float GetParameter(int32_t index) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;

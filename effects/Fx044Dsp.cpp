@@ -74,6 +74,7 @@ bool IsTargetedDModParam(int32_t index) {
 
 CFx044Dsp::CFx044Dsp(FxWorkArea* area, int32_t capacity)
     : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 4) {
+    UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadCrossDelayDefaults();
@@ -289,30 +290,12 @@ float CFx044Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return stored;
 }
 
-float CFx044Dsp::GetParameter(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
-    return CZ4410FxDsp::GetParameter(index);
-}
-
 float CFx044Dsp::GetParameterDefault(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == kFxParamDryWet) return 0.5f;
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
-void CFx044Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Label(index, text);
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
 void CFx044Dsp::GetParameterName(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Name(index, text);
-        return;
-    }
     for (int slot = 0; slot < kDModTargetSlots; ++slot) {
         if (index == DModValueParam(slot)) {
             CopyFxText(text, kDModValueNames[slot]);

@@ -74,6 +74,7 @@ bool IsDModOfSlot(int32_t index, int slot) {
 
 CFx049Dsp::CFx049Dsp(FxWorkArea* area, int32_t capacity)
     : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 3) {
+    UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadLcrDelayDefaults();
@@ -249,30 +250,12 @@ float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return stored;
 }
 
-float CFx049Dsp::GetParameter(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
-    return CZ4410FxDsp::GetParameter(index);
-}
-
 float CFx049Dsp::GetParameterDefault(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Default(index);
     if (index == kFxParamDryWet) return 0.5f;
     return CZ4410FxDsp::GetParameterDefault(index);
 }
 
-void CFx049Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Label(index, text);
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
 void CFx049Dsp::GetParameterName(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Name(index, text);
-        return;
-    }
     if (index == DModValueParam(kFeedbackDModSlot)) {
         CopyFxText(text, "DMod:Feedback");
         return;

@@ -55,6 +55,7 @@ float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 }  // namespace
 
 CFx091Dsp::CFx091Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
@@ -168,26 +169,12 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx091Dsp::GetParameter(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return kRows.Value(m_values, index);
-}
-
-float CFx091Dsp::GetParameterDefault(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return kRows.Default(index);
-}
-
 void CFx091Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index == DModAmountParam(0)) {
         CopyFxText(text, "dB");
         return;
     }
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterLabel(index, text);
-        return;
-    }
-    kRows.Label(index, text);
+    CZ4410FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx091Dsp::GetParameterName(int32_t index, char* text) {
@@ -195,11 +182,7 @@ void CFx091Dsp::GetParameterName(int32_t index, char* text) {
         CopyFxText(text, "DMod:Gain Adjust");
         return;
     }
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterName(index, text);
-        return;
-    }
-    kRows.Name(index, text);
+    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

@@ -117,6 +117,7 @@ float ReductionGain(float reductionDb) {
 }  // namespace
 
 CFx200Dsp::CFx200Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
@@ -328,34 +329,12 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx200Dsp::GetParameter(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return kRows.Value(m_values, index);
-}
-
-float CFx200Dsp::GetParameterDefault(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return kRows.Default(index);
-}
-
 void CFx200Dsp::GetParameterLabel(int32_t index, char* text) {
     if (index == DModAmountParam(0)) {
         CopyFxText(text, "dB");
         return;
     }
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterLabel(index, text);
-        return;
-    }
-    kRows.Label(index, text);
-}
-
-void CFx200Dsp::GetParameterName(int32_t index, char* text) {
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterName(index, text);
-        return;
-    }
-    kRows.Name(index, text);
+    CZ4410FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

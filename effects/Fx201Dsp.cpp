@@ -49,6 +49,7 @@ float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 }  // namespace
 
 CFx201Dsp::CFx201Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
@@ -123,32 +124,6 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             break;
     }
     return value;
-}
-
-float CFx201Dsp::GetParameter(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameter(index);
-    return kRows.Value(m_values, index);
-}
-
-float CFx201Dsp::GetParameterDefault(int32_t index) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::GetParameterDefault(index);
-    return kRows.Default(index);
-}
-
-void CFx201Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterLabel(index, text);
-        return;
-    }
-    kRows.Label(index, text);
-}
-
-void CFx201Dsp::GetParameterName(int32_t index, char* text) {
-    if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterName(index, text);
-        return;
-    }
-    kRows.Name(index, text);
 }
 
 void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

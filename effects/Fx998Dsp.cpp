@@ -23,6 +23,7 @@ const char* const kTypeNames[3] = {"Brennix", "Soft Clip", "Hard Clip"};
 }  // namespace
 
 CFx998Dsp::CFx998Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
 }
 
@@ -39,32 +40,6 @@ float CFx998Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     m_engine.SetParameter(index - kFxParamOwnFirst, value);
     m_values[index - kFxParamOwnFirst] = value;
     return value;
-}
-
-float CFx998Dsp::GetParameter(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
-    return CZ4410FxDsp::GetParameter(index);
-}
-
-float CFx998Dsp::GetParameterDefault(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Default(index);
-    return CZ4410FxDsp::GetParameterDefault(index);
-}
-
-void CFx998Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Label(index, text);
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
-void CFx998Dsp::GetParameterName(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Name(index, text);
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 // Drive, tone and mix show the value asked for, so a host's text of any value is right.

@@ -56,6 +56,7 @@ float CFx999Dsp::DepthSamples(float intensity, float rate) {
 }
 
 CFx999Dsp::CFx999Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+    UseOwnRows(kRows, m_values);
     static_assert(sizeof(State) <= kRingOffset);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
@@ -176,21 +177,7 @@ float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx999Dsp::GetParameter(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Value(m_values, index);
-    return CZ4410FxDsp::GetParameter(index);
-}
-
-float CFx999Dsp::GetParameterDefault(int32_t index) {
-    if (index >= kFxParamOwnFirst) return kRows.Default(index);
-    return CZ4410FxDsp::GetParameterDefault(index);
-}
-
 void CFx999Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Label(index, text);
-        return;
-    }
     if (index == DModAmountParam(kDampDModSlot)) {
         CopyFxText(text, "Hz");
         return;
@@ -199,10 +186,6 @@ void CFx999Dsp::GetParameterLabel(int32_t index, char* text) {
 }
 
 void CFx999Dsp::GetParameterName(int32_t index, char* text) {
-    if (index >= kFxParamOwnFirst) {
-        kRows.Name(index, text);
-        return;
-    }
     if (index == DModValueParam(kDampDModSlot)) {
         CopyFxText(text, "DMod:High Damp");
         return;

@@ -6,6 +6,7 @@
 
 #include "FxTestFixture.h"
 #include "effects/Fx000Dsp.h"
+#include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
 using namespace pelm::z4410;
@@ -316,6 +317,45 @@ TEST_F(FxDspBase, OutOfRangeIndexesGiveEmptyTextsZeroOrNothing) {
     dsp->GetParameterLabel(2, nullptr);
     dsp->GetParameterDisplay(1, nullptr, 0.5f);
     EXPECT_FALSE(dsp->StringToParameter(0, "On"));
+}
+
+namespace {
+const FxParamDescriptor kTwoRows[] = {
+    {"Time", "ms", 0.0f, 200.0f, 50.0f, FxDisplayKind::kFormat3x1},
+    {"Depth", "", 0.0f, 100.0f, 100.0f, FxDisplayKind::kFormat3x1},
+};
+constexpr FxParamRows kTwoRowTable(kTwoRows);
+
+// The smallest effect with own rows: the base reads them, the effect only stores values.
+class TwoRowDsp : public CFx000Dsp {
+public:
+    TwoRowDsp() : CFx000Dsp(nullptr, kDefaultQueueCapacity) {
+        UseOwnRows(kTwoRowTable, values);
+        kTwoRowTable.LoadDefaults(values);
+    }
+    float values[2];
+};
+}  // namespace
+
+TEST(FxDspOwnRows, BaseReadsTheRegisteredRowsAndNothingPastThem) {
+    TwoRowDsp dsp;
+    ASSERT_TRUE(dsp.IsReady());
+    dsp.values[1] = 0.3f;  // read live, not copied at registration
+    const struct { int index; float value, def; const char* name; const char* label; } rows[] = {
+        {31, 0.0f, 0.0f, "", ""},  // still the common rows
+        {32, 0.25f, 0.25f, "Time", "ms"},
+        {33, 0.3f, 1.0f, "Depth", ""},
+        {34, 0.0f, 0.0f, "", ""},
+        {63, 0.0f, 0.0f, "", ""},
+        {64, 0.0f, 0.0f, "", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(dsp.GetParameter(row.index), row.value) << row.index;
+        EXPECT_EQ(dsp.GetParameterDefault(row.index), row.def) << row.index;
+        EXPECT_EQ(Name(dsp, row.index), row.name) << row.index;
+        EXPECT_EQ(Label(dsp, row.index), row.label) << row.index;
+    }
+    EXPECT_EQ(Name(dsp, 1), "Dry/Wet");
 }
 
 TEST_F(FxDspBase, HostExposedCommonSet) {
