@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/FxDecibels.h"
 #include "effects/FxEnvelopeFollower.h"
 #include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
@@ -39,8 +40,6 @@ constexpr float kHighShelfHz = 1500.0f;
 constexpr double kEnvelopeDecayAt48k = 0.999755859375;  // 1 - 2^-12
 constexpr float kDelayFramesAt48k = 28.0f;
 constexpr uint32_t kRingMask = CFx002Dsp::kRingFrames - 1;
-
-float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
 // Make-up of Sensitivity s: 64 y, y continuous at 60 and 90 and 1.0 at 100.
 float MakeUpGain(float s) {
@@ -180,14 +179,14 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             PushAttack(sampleOffset);
             break;
         case kTrim:
-            PushParamEvent(&s.trim, DbToGain(x), sampleOffset);
+            PushParamEvent(&s.trim, DbToGainFloat(x), sampleOffset);
             break;
         case kLowGain:
-            m_lowGain = DbToGain(x);
+            m_lowGain = DbToGainFloat(x);
             PushShelves(sampleOffset, true, false);
             break;
         case kHighGain:
-            m_highGain = DbToGain(x);
+            m_highGain = DbToGainFloat(x);
             PushShelves(sampleOffset, false, true);
             break;
         case kOutputLevel:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/FxDecibels.h"
 #include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
@@ -43,8 +44,6 @@ constexpr float kDModSourceDefault = 0.5f;
 constexpr float kMaxShelfFraction = 0.49f;
 
 constexpr FxParamRows kRows(kParams);
-
-float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db) * 0.05)); }
 
 }  // namespace
 
@@ -139,7 +138,7 @@ void CFx007Dsp::UpdateEqBandCoefficients(int band, int32_t sampleOffset) {
 
 void CFx007Dsp::SetEqBandGain(float db, int band, int32_t sampleOffset) {
     m_bands[band].gainDb = db;
-    m_bands[band].gain = DbToGain(db);
+    m_bands[band].gain = DbToGainDouble(db);
     UpdateEqBandCoefficients(band, sampleOffset);
 }
 
@@ -147,7 +146,7 @@ void CFx007Dsp::UpdateEqBand2Gain(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float modulation = Lerp(c.dmodAmount[0], -kGainLimitDb, kGainLimitDb) * c.dmodBipolar[0];
     const float db = Clamp(m_bands[1].gainDb + modulation, -kGainLimitDb, kGainLimitDb);
-    m_bands[1].gain = DbToGain(db);
+    m_bands[1].gain = DbToGainDouble(db);
     UpdateEqBandCoefficients(1, sampleOffset);
 }
 
@@ -169,7 +168,7 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     switch (index) {
         case kTrim: {
             if (m_pState == nullptr) break;
-            const float g = DbToGain(r);
+            const float g = DbToGainDouble(r);
             PushParamEvent(&m_pState->trim[0], g, sampleOffset);
             PushParamEvent(&m_pState->trim[1], g, sampleOffset);
             break;

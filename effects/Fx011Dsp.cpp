@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/FxDecibels.h"
 #include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
@@ -60,8 +61,6 @@ int ModulatedSlotOf(int32_t index) {
     }
     return -1;
 }
-
-float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db) * 0.05)); }
 
 }  // namespace
 
@@ -162,7 +161,7 @@ void CFx011Dsp::UpdateEnhancerDepth(int32_t sampleOffset) {
 void CFx011Dsp::UpdateExciterEq(int section, int32_t sampleOffset) {
     if (m_pState == nullptr) return;
     FilterCoefficients c;
-    ShelvingCoefficients(DbToGain(m_gainDb[section]), m_shelfK[section], section == 1, c);
+    ShelvingCoefficients(DbToGainDouble(m_gainDb[section]), m_shelfK[section], section == 1, c);
     ShelfCoefficients& target = m_pState->shelf[section];
     for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.b0[ch], c.b0, sampleOffset);
     for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.b1[ch], c.b1, sampleOffset);
@@ -208,7 +207,7 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             UpdateEnhancerDepth(sampleOffset);
             break;
         case kEqTrim: {
-            const float g = DbToGain(r);
+            const float g = DbToGainDouble(r);
             PushParamEvent(&m_pState->trim[0], g, sampleOffset);
             PushParamEvent(&m_pState->trim[1], g, sampleOffset);
             break;

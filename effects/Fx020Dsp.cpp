@@ -69,13 +69,7 @@ CFx020Dsp::CFx020Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, cap
 }
 
 void CFx020Dsp::LocateState(FxWorkArea* area) {
-    if (area == nullptr) {
-        m_pState = nullptr;
-        m_pLine = nullptr;
-        return;
-    }
-    m_pState = EffectMemoryAt<State>(area, 0);
-    m_pLine = EffectMemoryAt<float>(area, kLineOffset);
+    LocateStateAndLine(area, m_pState, m_pLine, kLineOffset);
 }
 
 void CFx020Dsp::LoadFlangerDefaults() {

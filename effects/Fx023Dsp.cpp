@@ -75,13 +75,7 @@ CFx023Dsp::CFx023Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, 
 }
 
 void CFx023Dsp::LocateState(FxWorkArea* area) {
-    if (area == nullptr) {
-        m_pState = nullptr;
-        m_pRows = nullptr;
-        return;
-    }
-    m_pState = EffectMemoryAt<State>(area, 0);
-    m_pRows = EffectMemoryAt<RingRow>(area, kRingOffset);
+    LocateStateAndLine(area, m_pState, m_pRows, kRingOffset);
 }
 
 void CFx023Dsp::LoadPhaserDefaults() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/FxDecibels.h"
 #include "effects/FxEnvelopeFollower.h"
 #include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
@@ -49,8 +50,6 @@ constexpr int kDetectorMeter = 6;
 constexpr int kOutputMeter = 12;
 int MeterIndex(int kind, int channel, int band) { return kind + 3 * channel + band; }
 float MeterRest(int index) { return index < kDetectorMeter ? 1.0f : 0.0f; }
-
-float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
 }  // namespace
 
@@ -124,7 +123,7 @@ void CFx091Dsp::PushOutputGain(int32_t sampleOffset) {
     FxCommonState& c = Common();
     const float db = Clamp(m_gainAdjustDb + Lerp(c.dmodAmount[0], -kDModRangeDb, kDModRangeDb) * c.dmodBipolar[0],
                            kGainFloorDb, kGainCeilingDb);
-    const float gain = db == kGainFloorDb ? 0.0f : DbToGain(db);
+    const float gain = db == kGainFloorDb ? 0.0f : DbToGainFloat(db);
     PushParamEvent(&c.increment2[0], SmoothIncrement(c.coefficient2[0], gain), sampleOffset);
 }
 
@@ -144,7 +143,7 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             PushParamEvent(&s.slope, KnobToRatioSlope(x), sampleOffset);
             break;
         case kThreshold:
-            PushParamEvent(&s.threshold, DbToGain(x), sampleOffset);
+            PushParamEvent(&s.threshold, DbToGainFloat(x), sampleOffset);
             break;
         case kAttack:
             m_attackMs = x;
@@ -157,7 +156,7 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         case kLowOffset:
         case kMidOffset:
         case kHighOffset:
-            PushParamEvent(&s.offset[index - kLowOffset], DbToGain(x), sampleOffset);
+            PushParamEvent(&s.offset[index - kLowOffset], DbToGainFloat(x), sampleOffset);
             break;
         case kGainAdjust:
             m_gainAdjustDb = x;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/FxDecibels.h"
 #include "effects/FxEnvelopeFollower.h"
 #include "effects/FxParamRows.h"
 #include "engine/DspMath.h"
@@ -84,8 +85,6 @@ constexpr float kReductionToIndex = 51.2f;      // table entries per dB of reduc
 constexpr float kOversamplingHalf[8] = {-0.0025986542f, -0.010837444f, -0.024831036f, -0.021539172f,
                                         0.040934589f,   0.18115327f,   0.35765922f,   0.48234981f};
 constexpr FxPolyphase16 kOversampling = SymmetricPolyphase16(kOversamplingHalf);
-
-float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
 // 10 log10(level) x factor through CompLogTable: level = 2^k (1 + f).
 float LevelDb(float level, float factor) {
@@ -245,7 +244,7 @@ void CFx200Dsp::PushOutputGain(int32_t sampleOffset) {
     FxCommonState& c = Common();
     const float db = Clamp(m_outputGainDb + Lerp(c.dmodAmount[0], -kDModRangeDb, kDModRangeDb) * c.dmodBipolar[0],
                            kGainFloorDb, kGainCeilingDb);
-    const float gain = db == kGainFloorDb ? 0.0f : DbToGain(db);
+    const float gain = db == kGainFloorDb ? 0.0f : DbToGainFloat(db);
     PushParamEvent(&c.increment2[0], SmoothIncrement(c.coefficient2[0], gain), sampleOffset);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/FxDecibels.h"
 #include "effects/FxEnvelopeFollower.h"
 #include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
@@ -43,8 +44,6 @@ constexpr FxParamRows kRows(kParams);
 
 constexpr uint32_t kWindowMask = CFx201Dsp::kLookAheadFrames - 1;
 constexpr float kCeilingScale = 0.9999998807907104f;  // 1 - 2^-23: 0 dB stays just below full scale
-
-float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
 }  // namespace
 
@@ -111,10 +110,10 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     const float x = DescriptorValue(kRows[index], value);
     switch (index) {
         case kThreshold:
-            PushParamEvent(&m_pState->threshold, DbToGain(x), sampleOffset);
+            PushParamEvent(&m_pState->threshold, DbToGainFloat(x), sampleOffset);
             break;
         case kCeiling:
-            PushParamEvent(&m_pState->ceiling, DbToGain(x) * kCeilingScale, sampleOffset);
+            PushParamEvent(&m_pState->ceiling, DbToGainFloat(x) * kCeilingScale, sampleOffset);
             break;
         case kRelease:
             m_releaseMs = x;

@@ -64,13 +64,7 @@ CFx999Dsp::CFx999Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, cap
 }
 
 void CFx999Dsp::LocateState(FxWorkArea* area) {
-    if (area == nullptr) {
-        m_pState = nullptr;
-        m_pRing = nullptr;
-        return;
-    }
-    m_pState = EffectMemoryAt<State>(area, 0);
-    m_pRing = EffectMemoryAt<float>(area, kRingOffset);
+    LocateStateAndLine(area, m_pState, m_pRing, kRingOffset);
 }
 
 void CFx999Dsp::LoadEnsembleDefaults() {

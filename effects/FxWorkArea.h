@@ -115,16 +115,18 @@ constexpr size_t EffectMemoryAfter() {
     return AlignEffectOffset(sizeof(T));
 }
 
-// An effect's state at the start of the effect memory and its line right after it; both null without an area.
+// An effect's state at the start of the effect memory and its line at lineOffset (by default
+// right after the state); both null without an area.
 template <class State, class Line>
-void LocateStateAndLine(FxWorkArea* area, State*& state, Line*& line) {
+void LocateStateAndLine(FxWorkArea* area, State*& state, Line*& line,
+                        size_t lineOffset = EffectMemoryAfter<State>()) {
     if (area == nullptr) {
         state = nullptr;
         line = nullptr;
         return;
     }
     state = EffectMemoryAt<State>(area, 0);
-    line = EffectMemoryAt<Line>(area, EffectMemoryAfter<State>());
+    line = EffectMemoryAt<Line>(area, lineOffset);
 }
 
 }  // namespace pelm::z4410
