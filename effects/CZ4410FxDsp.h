@@ -104,6 +104,11 @@ public:
     void PushParamEvent(float* target, float value, int32_t sampleOffset);
     void PushParamEventInt(int32_t* target, int32_t value, int32_t sampleOffset);
     void PushParamEventVec4(float* target, const float (&value)[4], int32_t sampleOffset);
+    // One value to both channels' targets, left first.
+    void PushParamEventPair(float (&target)[2], float value, int32_t sampleOffset) {
+        PushParamEvent(&target[0], value, sampleOffset);
+        PushParamEvent(&target[1], value, sampleOffset);
+    }
     // Applies every pending event in order, then EndBlock.
     void FlushParamEvents();
     int32_t PendingEventCount() const { return m_count - m_readIndex; }

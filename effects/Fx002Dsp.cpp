@@ -153,7 +153,7 @@ void CFx002Dsp::PushAttack(int32_t sampleOffset) {
 float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
         const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
-        if (m_pState != nullptr && index >= DModSourceParam(0) && index <= DModValueParam(0))
+        if (m_pState != nullptr && IsDModParamOf(index, 0))
             PushOutputLevel(sampleOffset);
         return result;
     }

@@ -276,7 +276,7 @@ float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             UpdateWahState(sampleOffset);
         } else if (index == DModSourceParam(1) || index == DModValueParam(1)) {
             UpdatePedal(sampleOffset);
-        } else if (index >= DModSourceParam(2) && index <= DModValueParam(2)) {
+        } else if (IsDModParamOf(index, 2)) {
             UpdateOutputLevel(sampleOffset);
         }
         return result;

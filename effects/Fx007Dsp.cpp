@@ -159,7 +159,7 @@ FilterCoefficients CFx007Dsp::GetBandCoefficients(int band) const {
 float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
         const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
-        if (index >= DModSourceParam(0) && index <= DModValueParam(0)) UpdateEqBand2Gain(sampleOffset);
+        if (IsDModParamOf(index, 0)) UpdateEqBand2Gain(sampleOffset);
         return result;
     }
     if (!kRows.Has(index)) return value;

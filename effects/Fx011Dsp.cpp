@@ -57,7 +57,7 @@ constexpr FxParamRows kRows(kParams);
 // The DMod slot (0..2) whose amount or value parameter this is, else -1.
 int ModulatedSlotOf(int32_t index) {
     for (int slot = 0; slot < 3; ++slot) {
-        if (index >= DModSourceParam(slot) && index <= DModValueParam(slot)) return slot;
+        if (IsDModParamOf(index, slot)) return slot;
     }
     return -1;
 }

@@ -74,8 +74,6 @@ constexpr int32_t kPositionDModDefaultSource = 11;  // "CC3"
 // Second-smoother lane of the manual position (lane 1 is the dry gain of the split law).
 constexpr int kLanePosition = 0;
 
-bool IsDModOfSlot(int32_t index, int slot) { return index >= DModSourceParam(slot) && index <= DModValueParam(slot); }
-
 }  // namespace
 
 CFx013Dsp::CFx013Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
@@ -190,7 +188,7 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
                 m_lastDModPosition = position;
                 PushPositionTarget(position, sampleOffset);
             }
-        } else if (IsDModOfSlot(index, kLfoDModSlot)) {
+        } else if (IsDModParamOf(index, kLfoDModSlot)) {
             UpdateTalkLfoRate(sampleOffset);
         }
         return stored;

@@ -82,13 +82,6 @@ int32_t ToFixed31(float v) {
     return static_cast<int32_t>(scaled);
 }
 
-// Piecewise-linear depth curve: gentle below 0.4, steep above 0.8 (0 -> 0, 1 -> 1).
-float ShapeDepth(float d) {
-    if (d < 0.4f) return d * 0.35714287f;
-    if (d < 0.8f) return d * 0.71428573f - 0.14285715f;
-    return d * 2.857143f - 1.8571428f;
-}
-
 }  // namespace
 
 CFx014Dsp::CFx014Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
@@ -185,7 +178,7 @@ void CFx014Dsp::UpdateDecimatorDepth(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float d =
         DModTarget(m_depth, c.dmodAmount[kDepthSlot], 0.0f, 100.0f, 0.01f, c.dmodBipolar[kDepthSlot], 0.0f, 1.0f);
-    PushParamEvent(&m_pState->depthScale, 0.5f * ShapeDepth(d), sampleOffset);
+    PushParamEvent(&m_pState->depthScale, 0.5f * LfoDepthCurve(d), sampleOffset);
 }
 
 void CFx014Dsp::UpdateDecimatorDamp(int32_t sampleOffset) {

@@ -165,7 +165,7 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     if (index > kLastOwn) return value;
     if (index < kFxParamOwnFirst) {
         const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
-        if (index >= DModSourceParam(kFeedbackDModSlot) && index <= DModValueParam(kFeedbackDModSlot))
+        if (IsDModParamOf(index, kFeedbackDModSlot))
             UpdateTapFeedback(sampleOffset);
         return stored;
     }

@@ -133,11 +133,6 @@ void CFx020Dsp::UpdateDryWetDMod(int32_t sampleOffset) {
     PushParamEvent(&c.increment2[kLaneDry], SmoothIncrement(c.coefficient2[kLaneDry], g.dry), sampleOffset);
 }
 
-void CFx020Dsp::PushPair(float (&target)[2], float value, int32_t sampleOffset) {
-    PushParamEvent(&target[0], value, sampleOffset);
-    PushParamEvent(&target[1], value, sampleOffset);
-}
-
 void CFx020Dsp::PushPlainLane(int lane, float target, int32_t sampleOffset) {
     FxCommonState& c = Common();
     PushParamEvent(&c.target[lane], target, sampleOffset);
@@ -145,21 +140,12 @@ void CFx020Dsp::PushPlainLane(int lane, float target, int32_t sampleOffset) {
 }
 
 void CFx020Dsp::UpdateFlangerDelay(int32_t sampleOffset) {
-    PushPair(m_pState->baseDelay, KnobToDelayTime(m_delayKnob) * GetSampleRate() * 0.001f, sampleOffset);
+    PushParamEventPair(m_pState->baseDelay, KnobToDelayTime(m_delayKnob) * GetSampleRate() * 0.001f, sampleOffset);
 }
 
-// Three straight segments: gentle at first, 10 ms at depth 1.
+// Along the LFO depth curve, 10 ms at depth 1.
 void CFx020Dsp::UpdateFlangerDepth(int32_t sampleOffset) {
-    const float d = m_depth;
-    float curved;
-    if (d < 0.4f) {
-        curved = d * 0.35714287f;
-    } else if (d < 0.8f) {
-        curved = d * 0.71428573f - 0.14285715f;
-    } else {
-        curved = d * 2.857143f - 1.8571428f;
-    }
-    PushPair(m_pState->depth, curved * 0.01f * GetSampleRate(), sampleOffset);
+    PushParamEventPair(m_pState->depth, LfoDepthCurve(m_depth) * 0.01f * GetSampleRate(), sampleOffset);
 }
 
 void CFx020Dsp::UpdateFlangerDamp(int32_t sampleOffset) {
@@ -169,13 +155,11 @@ void CFx020Dsp::UpdateFlangerDamp(int32_t sampleOffset) {
         b = static_cast<float>(std::exp(-kTwoPi * static_cast<double>(m_highDamp) /
                                         static_cast<double>(GetSampleRate())));
     }
-    PushPair(m_pState->damping, b, sampleOffset);
+    PushParamEventPair(m_pState->damping, b, sampleOffset);
 }
 
 void CFx020Dsp::UpdateFlangerLfoRate(int32_t sampleOffset) {
-    const FxCommonState& c = Common();
-    const float f = SweepFrequency(m_rate, c.tempo, c.dmodAmount[kLfoDModSlot], c.dmodBipolar[kLfoDModSlot]);
-    PushParamEventInt(&m_pState->lfoIncrement, static_cast<int32_t>(LfoIncrement(f, c.sampleRate)), sampleOffset);
+    PushParamEventInt(&m_pState->lfoIncrement, SweepLfoIncrement(m_rate, Common(), kLfoDModSlot), sampleOffset);
 }
 
 float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
@@ -197,7 +181,7 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
                 break;
         }
         const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
-        if (m_pState != nullptr && index >= DModSourceParam(kLfoDModSlot) && index <= DModValueParam(kLfoDModSlot))
+        if (m_pState != nullptr && IsDModParamOf(index, kLfoDModSlot))
             UpdateFlangerLfoRate(sampleOffset);
         return stored;
     }
@@ -234,7 +218,7 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             break;
         }
         case kShape:
-            PushPair(st.shape, r * 0.01f, sampleOffset);
+            PushParamEventPair(st.shape, r * 0.01f, sampleOffset);
             break;
         case kPhase:
             PushParamEventInt(&st.phaseOffset, SweepPhaseOffset(r), sampleOffset);
@@ -250,7 +234,7 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             UpdateFlangerDepth(sampleOffset);
             break;
         case kFeedback:
-            PushPair(st.feedback, r * 0.01f * kFeedbackLimit, sampleOffset);
+            PushParamEventPair(st.feedback, r * 0.01f * kFeedbackLimit, sampleOffset);
             break;
         case kHighDamp:
             UpdateFlangerDamp(sampleOffset);

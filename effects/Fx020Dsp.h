@@ -66,7 +66,6 @@ private:
     void UpdateFlangerDepth(int32_t sampleOffset);
     void UpdateFlangerDamp(int32_t sampleOffset);
     void UpdateFlangerLfoRate(int32_t sampleOffset);
-    void PushPair(float (&target)[2], float value, int32_t sampleOffset);
     // A first-smoother lane in the plain form: target and step term (1 - c) target.
     void PushPlainLane(int lane, float target, int32_t sampleOffset);
 

@@ -53,10 +53,6 @@ constexpr float kResonanceLimit = 0.999969482421875f;  // 32767 / 32768: |feedba
 constexpr int kLaneDepth = 0;                    // second-smoother lane of the depth
 constexpr size_t kRingOffset = 256;              // the row ring lies after the state
 
-bool IsDModParamOf(int32_t index, int32_t slot) {
-    return index >= DModSourceParam(slot) && index <= DModValueParam(slot);
-}
-
 }  // namespace
 
 uint32_t CFx023Dsp::StageDelayForRate(float rate) {
@@ -143,15 +139,8 @@ void CFx023Dsp::UpdateDryWetDMod(int32_t sampleOffset) {
     PushSecondLaneTarget(kLaneDelayDry, dry, sampleOffset);
 }
 
-void CFx023Dsp::PushPair(float (&target)[2], float value, int32_t sampleOffset) {
-    PushParamEvent(&target[0], value, sampleOffset);
-    PushParamEvent(&target[1], value, sampleOffset);
-}
-
 void CFx023Dsp::UpdatePhaserLfoRate(int32_t sampleOffset) {
-    const FxCommonState& c = Common();
-    const float f = SweepFrequency(m_rate, c.tempo, c.dmodAmount[kLfoDModSlot], c.dmodBipolar[kLfoDModSlot]);
-    PushParamEventInt(&m_pState->lfoIncrement, static_cast<int32_t>(LfoIncrement(f, c.sampleRate)), sampleOffset);
+    PushParamEventInt(&m_pState->lfoIncrement, SweepLfoIncrement(m_rate, Common(), kLfoDModSlot), sampleOffset);
 }
 
 // Three straight segments, continuous, up to 2.0 at depth 1.
@@ -176,7 +165,7 @@ void CFx023Dsp::UpdatePhaserDamping(int32_t sampleOffset) {
         const float exponent = m_highDamp * -6.2831854f / GetSampleRate();
         coefficient = static_cast<float>(std::exp(static_cast<double>(exponent)));
     }
-    PushPair(m_pState->damping, coefficient, sampleOffset);
+    PushParamEventPair(m_pState->damping, coefficient, sampleOffset);
 }
 
 float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
@@ -222,7 +211,7 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             break;
         }
         case kShape:
-            PushPair(st.shape, x * 0.01f, sampleOffset);
+            PushParamEventPair(st.shape, x * 0.01f, sampleOffset);
             break;
         case kPhase:
             PushParamEventInt(&st.phaseOffset, SweepPhaseOffset(x), sampleOffset);
@@ -241,7 +230,7 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             UpdatePhaserDepth(sampleOffset);
             break;
         case kResonance:
-            PushPair(st.resonance, x * 0.01f * kResonanceLimit, sampleOffset);
+            PushParamEventPair(st.resonance, x * 0.01f * kResonanceLimit, sampleOffset);
             break;
         case kHighDamp:
             UpdatePhaserDamping(sampleOffset);

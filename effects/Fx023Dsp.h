@@ -74,7 +74,6 @@ private:
     void UpdatePhaserLfoRate(int32_t sampleOffset);
     void UpdatePhaserDepth(int32_t sampleOffset);
     void UpdatePhaserDamping(int32_t sampleOffset);
-    void PushPair(float (&target)[2], float value, int32_t sampleOffset);
 
     float m_values[kOwnParamCount];
     State* m_pState = nullptr;

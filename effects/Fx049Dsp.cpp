@@ -66,10 +66,6 @@ constexpr int32_t kNoteCount = 8;
 constexpr int32_t kFirstNote = 2;
 constexpr int32_t kTimesCount = 16;
 
-bool IsDModOfSlot(int32_t index, int slot) {
-    return index >= DModSourceParam(slot) && index <= DModValueParam(slot);
-}
-
 }  // namespace
 
 CFx049Dsp::CFx049Dsp(FxWorkArea* area, int32_t capacity)
@@ -173,8 +169,8 @@ float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     if (index < kFxParamOwnFirst) {
         const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
         if (m_pState != nullptr) {
-            if (IsDModOfSlot(index, kFeedbackDModSlot)) UpdateLcrDelayFeedback(sampleOffset);
-            if (IsDModOfSlot(index, kInputLevelDModSlot)) UpdateLcrDelayInputLevel(sampleOffset);
+            if (IsDModParamOf(index, kFeedbackDModSlot)) UpdateLcrDelayFeedback(sampleOffset);
+            if (IsDModParamOf(index, kInputLevelDModSlot)) UpdateLcrDelayInputLevel(sampleOffset);
         }
         return stored;
     }

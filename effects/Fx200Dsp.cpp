@@ -251,7 +251,7 @@ void CFx200Dsp::PushOutputGain(int32_t sampleOffset) {
 float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
         const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
-        if (m_pState != nullptr && index >= DModSourceParam(0) && index <= DModValueParam(0))
+        if (m_pState != nullptr && IsDModParamOf(index, 0))
             PushOutputGain(sampleOffset);
         return result;
     }

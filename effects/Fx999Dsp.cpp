@@ -44,10 +44,6 @@ constexpr size_t kRingOffset = 256;  // the ring lies after the state
 constexpr float kMaxDepthSamples =
     static_cast<float>(CFx999Dsp::kRingMask - 1) / (CFx999Dsp::kFastWeight + CFx999Dsp::kSlowWeight);
 
-bool IsDModParamOf(int32_t index, int32_t slot) {
-    return index >= DModSourceParam(slot) && index <= DModValueParam(slot);
-}
-
 }  // namespace
 
 float CFx999Dsp::DepthSamples(float intensity, float rate) {

@@ -30,6 +30,10 @@ inline constexpr float kFxDefaultGainNorm = 42.0f / 54.0f;  // 0 dB
 inline constexpr int DModSourceParam(int slot) { return kFxParamDModFirst + 4 * slot; }
 inline constexpr int DModAmountParam(int slot) { return kFxParamDModFirst + 4 * slot + 1; }
 inline constexpr int DModValueParam(int slot) { return kFxParamDModFirst + 4 * slot + 2; }
+// Source, amount or value of the slot.
+inline constexpr bool IsDModParamOf(int index, int slot) {
+    return index >= DModSourceParam(slot) && index <= DModValueParam(slot);
+}
 
 // 10^(dB/20): step 0 silence, then -56..-40 dB in 4 dB, -36..-24 in 2 dB,
 // -23..-6 in 1 dB and -5.5..+6 in 0.5 dB steps (step 42 is 0 dB).

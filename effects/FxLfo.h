@@ -28,6 +28,13 @@ inline uint32_t LfoIncrement(float frequency, float sampleRate) {
     return static_cast<uint32_t>(static_cast<int64_t>(inc));
 }
 
+// Piecewise-linear depth curve: gentle below 0.4, steep above 0.8 (0 -> 0, 1 -> 1).
+inline float LfoDepthCurve(float d) {
+    if (d < 0.4f) return d * 0.35714287f;
+    if (d < 0.8f) return d * 0.71428573f - 0.14285715f;
+    return d * 2.857143f - 1.8571428f;
+}
+
 // Free-running rate: knob curve plus the DMod offset (amount and bipolar value of one slot), 0.02 .. 20 Hz.
 inline float LfoRateFromKnob(float knob, float dmodAmount, float dmodBipolar) {
     return Clamp(KnobToLfoFrequency(knob) + KnobToLfoFrequencyOffset((-115.0f + 230.0f * dmodAmount) * dmodBipolar),

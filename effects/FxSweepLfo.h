@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "effects/FxLfo.h"
+#include "effects/FxWorkArea.h"
 #include "engine/ParamQuantise.h"
 
 namespace pelm::z4410 {
@@ -32,6 +33,12 @@ inline float SweepTimesToNorm(int32_t times) { return StepToNorm(times, kSweepTi
 inline float SweepFrequency(const FxSweepRate& r, float hostTempo, float dmodAmount, float dmodBipolar) {
     if (r.sync) return LfoRateFromTempo(r.syncTempo, hostTempo, r.note, r.times);
     return LfoRateFromKnob(r.knob, dmodAmount, dmodBipolar);
+}
+
+// Phase increment per sample; DMod slot `slot` steers the free-running rate.
+inline int32_t SweepLfoIncrement(const FxSweepRate& r, const FxCommonState& c, int slot) {
+    const float f = SweepFrequency(r, c.tempo, c.dmodAmount[slot], c.dmodBipolar[slot]);
+    return static_cast<int32_t>(LfoIncrement(f, c.sampleRate));
 }
 
 // Phase of the right LFO relative to the left, in accumulator units (2^32 a cycle): the
