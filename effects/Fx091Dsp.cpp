@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/FxDModOutputGain.h"
 #include "effects/FxDecibels.h"
 #include "effects/FxEnvelopeFollower.h"
 #include "effects/FxParamRows.h"
@@ -37,9 +38,6 @@ const FxParamDescriptor kParams[CFx091Dsp::kOwnParamCount] = {
 
 constexpr FxParamRows kRows(kParams);
 
-constexpr float kGainFloorDb = -39.0f;  // the bottom of Gain Adjust mutes
-constexpr float kGainCeilingDb = 24.0f;
-constexpr float kDModRangeDb = 63.0f;
 constexpr float kEnvelopeCeiling = 0.99999994f;  // largest float below 1.0
 constexpr double kEnvelopeDecayAt48k = 0.999725341796875;  // 1 - 9/32768
 // 2 pi x 70, 560 and 4480 Hz; not pre-warped, so the digital centres lie near 140 Hz, 1118 Hz and 8 kHz.
@@ -121,9 +119,7 @@ void CFx091Dsp::PushRelease(int32_t sampleOffset) {
 
 void CFx091Dsp::PushOutputGain(int32_t sampleOffset) {
     FxCommonState& c = Common();
-    const float db = Clamp(m_gainAdjustDb + Lerp(c.dmodAmount[0], -kDModRangeDb, kDModRangeDb) * c.dmodBipolar[0],
-                           kGainFloorDb, kGainCeilingDb);
-    const float gain = db == kGainFloorDb ? 0.0f : DbToGainFloat(db);
+    const float gain = DModOutputGain(m_gainAdjustDb, c);
     PushParamEvent(&c.increment2[0], SmoothIncrement(c.coefficient2[0], gain), sampleOffset);
 }
 
@@ -187,7 +183,7 @@ void CFx091Dsp::GetParameterName(int32_t index, char* text) {
 void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index == DModAmountParam(0)) {
-        FormatFixed3(Lerp(value, -kDModRangeDb, kDModRangeDb), text);
+        FormatFixed3(Lerp(value, -kFxOutputGainDModRangeDb, kFxOutputGainDModRangeDb), text);
         return;
     }
     if (index < kFxParamOwnFirst) {
@@ -204,7 +200,7 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             FormatRatio(KnobToRatioSlope(x), text);
             return;
         case kGainAdjust:
-            if (x == kGainFloorDb)
+            if (x == kFxOutputGainFloorDb)
                 CopyFxText(text, "-oo  ");
             else
                 FormatSigned2x3(x, text);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/FxDModOutputGain.h"
 #include "effects/FxDecibels.h"
 #include "effects/FxEnvelopeFollower.h"
 #include "effects/FxParamRows.h"
@@ -65,9 +66,6 @@ const char* const kSideChainTypeNames[4] = {"Low Pass", "BandPass", "HighPass", 
 
 constexpr FxParamRows kRows(kParams);
 
-constexpr float kGainFloorDb = -39.0f;  // the bottom of Output Gain mutes
-constexpr float kGainCeilingDb = 24.0f;
-constexpr float kDModRangeDb = 63.0f;
 constexpr double kPeakDecayAt48k = 0.9997249841690063;
 constexpr double kGainSmootherAt48k = 0.9739999771118164;
 constexpr double kMaxLookAheadSeconds = 0.0075;
@@ -242,9 +240,7 @@ void CFx200Dsp::PushSideChain(int32_t sampleOffset) {
 
 void CFx200Dsp::PushOutputGain(int32_t sampleOffset) {
     FxCommonState& c = Common();
-    const float db = Clamp(m_outputGainDb + Lerp(c.dmodAmount[0], -kDModRangeDb, kDModRangeDb) * c.dmodBipolar[0],
-                           kGainFloorDb, kGainCeilingDb);
-    const float gain = db == kGainFloorDb ? 0.0f : DbToGainFloat(db);
+    const float gain = DModOutputGain(m_outputGainDb, c);
     PushParamEvent(&c.increment2[0], SmoothIncrement(c.coefficient2[0], gain), sampleOffset);
 }
 
@@ -339,7 +335,7 @@ void CFx200Dsp::GetParameterLabel(int32_t index, char* text) {
 void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index == DModAmountParam(0)) {
-        FormatFixed3(Lerp(value, -kDModRangeDb, kDModRangeDb), text);
+        FormatFixed3(Lerp(value, -kFxOutputGainDModRangeDb, kFxOutputGainDModRangeDb), text);
         return;
     }
     if (index < kFxParamOwnFirst) {
@@ -357,7 +353,7 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         case kRatio: FormatRatio(KnobToRatioSlope(x), text); return;
         case kSideChainType: CopyFxText(text, kSideChainTypeNames[NormToIndex(value, 4, 0)]); return;
         case kOutputGain:
-            if (x == kGainFloorDb)
+            if (x == kFxOutputGainFloorDb)
                 CopyFxText(text, "-oo  ");
             else
                 FormatSigned2x2(x, text);
