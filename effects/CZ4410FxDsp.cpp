@@ -62,7 +62,9 @@ void CZ4410FxDsp::Push(const FxParamEvent& event) {
     m_pEvents[m_count++] = event;
 }
 
-void CZ4410FxDsp::PushParamEvent(float* target, float value, int32_t sampleOffset) {
+template <class Word>
+void CZ4410FxDsp::PushWord(Word* target, Word value, int32_t sampleOffset) {
+    static_assert(sizeof(Word) == sizeof(uint32_t));
     if (sampleOffset <= 0) {
         *target = value;
         return;
@@ -75,17 +77,12 @@ void CZ4410FxDsp::PushParamEvent(float* target, float value, int32_t sampleOffse
     Push(e);
 }
 
+void CZ4410FxDsp::PushParamEvent(float* target, float value, int32_t sampleOffset) {
+    PushWord(target, value, sampleOffset);
+}
+
 void CZ4410FxDsp::PushParamEventInt(int32_t* target, int32_t value, int32_t sampleOffset) {
-    if (sampleOffset <= 0) {
-        *target = value;
-        return;
-    }
-    FxParamEvent e;
-    e.sampleOffset = sampleOffset;
-    e.kind = FxParamEvent::kWord;
-    e.target = target;
-    std::memcpy(&e.value.word, &value, sizeof(value));
-    Push(e);
+    PushWord(target, value, sampleOffset);
 }
 
 void CZ4410FxDsp::PushParamEventVec4(float* target, const float (&value)[4], int32_t sampleOffset) {

@@ -240,6 +240,9 @@ protected:
 
 private:
     void Push(const FxParamEvent& event);
+    // A 32-bit word written at once (offset <= 0) or queued.
+    template <class Word>
+    void PushWord(Word* target, Word value, int32_t sampleOffset);
 
     FxWorkArea* m_pWorkArea = nullptr;
     const FxParamRows* m_pOwnRows = nullptr;  // null: the effect has no own rows (or reads them itself)
