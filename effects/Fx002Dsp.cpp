@@ -225,8 +225,7 @@ void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
 }
 
 float CFx002Dsp::GetMeter(int32_t index) {
-    if (index < 0 || index > 1 || m_pState == nullptr) return 0.0f;
-    return m_meters.Read(index, m_pState->meter[index]);
+    return m_meters.ReadOrZero(index, m_pState != nullptr ? m_pState->meter : nullptr);
 }
 
 void CFx002Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
@@ -241,10 +240,7 @@ void CFx002Dsp::Run(float** inputs, float** outputs, int32_t frames) {
     State& s = *m_pState;
     float* ring = m_pRing;
     float meter[2];
-    for (int ch = 0; ch < 2; ++ch) {
-        m_meters.RestartIfRead(ch, s.meter[ch], 1.0f);
-        meter[ch] = LoadMeter(s.meter[ch]);
-    }
+    m_meters.Begin(s.meter, meter, 1.0f);
     FxCommonState& common = Common();
 
     RunCommonFrame<Accumulate>(inputs, outputs, frames, [&](float& left, float& right) {
@@ -283,8 +279,7 @@ void CFx002Dsp::Run(float** inputs, float** outputs, int32_t frames) {
         ++s.counter;
     });
 
-    StoreMeter(s.meter[0], meter[0]);
-    StoreMeter(s.meter[1], meter[1]);
+    m_meters.End(s.meter, meter);
 }
 
 }  // namespace pelm::z4410

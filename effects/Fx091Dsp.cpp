@@ -212,8 +212,7 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
 }
 
 float CFx091Dsp::GetMeter(int32_t index) {
-    if (index < 0 || index >= kMeterCount || m_pState == nullptr) return 0.0f;
-    return m_meters.Read(index, m_pState->meter[index]);
+    return m_meters.ReadOrZero(index, m_pState != nullptr ? m_pState->meter : nullptr);
 }
 
 void CFx091Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
@@ -227,10 +226,7 @@ void CFx091Dsp::Run(float** inputs, float** outputs, int32_t frames) {
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     float meter[kMeterCount];
-    for (int i = 0; i < kMeterCount; ++i) {
-        m_meters.RestartIfRead(i, s.meter[i], MeterRest(i));
-        meter[i] = LoadMeter(s.meter[i]);
-    }
+    m_meters.Begin(s.meter, meter, MeterRest);
     FxCommonState& common = Common();
 
     RunCommonFrame<Accumulate>(inputs, outputs, frames, [&](float& left, float& right) {
@@ -280,7 +276,7 @@ void CFx091Dsp::Run(float** inputs, float** outputs, int32_t frames) {
         right = wet[1];
     });
 
-    for (int i = 0; i < kMeterCount; ++i) StoreMeter(s.meter[i], meter[i]);
+    m_meters.End(s.meter, meter);
 }
 
 }  // namespace pelm::z4410

@@ -365,8 +365,7 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
 }
 
 float CFx200Dsp::GetMeter(int32_t index) {
-    if (index < 0 || index > 1 || m_pState == nullptr) return 0.0f;
-    return m_meters.Read(index, m_pState->meter[index]);
+    return m_meters.ReadOrZero(index, m_pState != nullptr ? m_pState->meter : nullptr);
 }
 
 void CFx200Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
@@ -381,10 +380,7 @@ void CFx200Dsp::Run(float** inputs, float** outputs, int32_t frames) {
     State& s = *m_pState;
     float* ring = m_pRing;
     float meter[2];
-    for (int ch = 0; ch < 2; ++ch) {
-        m_meters.RestartIfRead(ch, s.meter[ch], 0.0f);
-        meter[ch] = LoadMeter(s.meter[ch]);
-    }
+    m_meters.Begin(s.meter, meter, 0.0f);
     FxCommonState& common = Common();
 
     RunCommonFrame<Accumulate>(inputs, outputs, frames, [&](float& left, float& right) {
@@ -451,8 +447,7 @@ void CFx200Dsp::Run(float** inputs, float** outputs, int32_t frames) {
         right = wet[1];
     });
 
-    StoreMeter(s.meter[0], meter[0]);
-    StoreMeter(s.meter[1], meter[1]);
+    m_meters.End(s.meter, meter);
 }
 
 }  // namespace pelm::z4410

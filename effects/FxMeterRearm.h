@@ -37,6 +37,29 @@ public:
         if (m_flags[static_cast<size_t>(index)].exchange(false, std::memory_order_relaxed)) StoreMeter(meter, rest);
     }
 
+    // Editor side, for meters of a state that may not be located yet (null): 0.0 then
+    // and for an index outside 0..N-1.
+    float ReadOrZero(int index, float* meters) {
+        if (meters == nullptr || index < 0 || index >= N) return 0.0f;
+        return Read(index, meters[index]);
+    }
+
+    // Audio side, around a processing call: restarts the read meters at rest(i) (or at one
+    // rest value) and loads all N into the call's own copies, which End stores back.
+    template <class RestFn>
+    void Begin(float* meters, float* local, RestFn&& rest) {
+        for (int i = 0; i < N; ++i) {
+            RestartIfRead(i, meters[i], rest(i));
+            local[i] = LoadMeter(meters[i]);
+        }
+    }
+    void Begin(float* meters, float* local, float rest) {
+        Begin(meters, local, [rest](int) { return rest; });
+    }
+    static void End(float* meters, const float* local) {
+        for (int i = 0; i < N; ++i) StoreMeter(meters[i], local[i]);
+    }
+
     void Clear() {
         for (auto& flag : m_flags) flag.store(false, std::memory_order_relaxed);
     }
