@@ -209,9 +209,20 @@ float CZ4410FxDsp::GetParameterDefault(int32_t index) {
     return 0.0f;
 }
 
+const char* CZ4410FxDsp::DModText(int32_t index, int32_t field) const {
+    if (m_pDModTexts == nullptr || index < kFxParamDModFirst || index >= kFxParamOwnFirst) return nullptr;
+    if (DModFieldOf(index) != field) return nullptr;
+    const FxDModTexts& t = m_pDModTexts[DModSlotOf(index)];
+    return field == 1 ? t.amountLabel : t.valueName;
+}
+
 void CZ4410FxDsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst && m_pOwnRows != nullptr) {
         m_pOwnRows->Label(index, text);
+        return;
+    }
+    if (const char* label = DModText(index, 1); label != nullptr) {
+        CopyFxText(text, label);
         return;
     }
     GetCommonParamLabel(index, text);
@@ -220,6 +231,10 @@ void CZ4410FxDsp::GetParameterLabel(int32_t index, char* text) {
 void CZ4410FxDsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst && m_pOwnRows != nullptr) {
         m_pOwnRows->Name(index, text);
+        return;
+    }
+    if (const char* name = DModText(index, 2); name != nullptr) {
+        CopyFxText(text, name);
         return;
     }
     GetCommonParamName(index, text);

@@ -10,7 +10,8 @@
 //       void ProcessReplacing(float** in, float** out, int32_t n) override { Run<false>(in, out, n); }
 //       float SetParameter(int32_t i, float v, int32_t offset) override;   // i >= 32 own; else base (or own law)
 //       // UseOwnRows(kRows, m_values) in the constructor: the base then reads values, defaults,
-//       // names and labels of 32..63 from the rows; override those only for common-parameter changes.
+//       // names and labels of 32..63 from the rows; UseDModTexts(kDModTexts) names what the DMod
+//       // slots steer. Override those only for other common-parameter changes.
 //       void GetParameterDisplay(int32_t i, char* text, float v) override;  // text of v (not the current value)
 //       void SetTempo(float bpm) override;           // base stores it, then re-derive tempo-synced rates
 //       void SetSampleRate(float rate) override;     // base (smoothing c), then rewrite rate-dependent values
@@ -47,6 +48,13 @@
 #include "effects/FxWorkArea.h"
 
 namespace pelm::z4410 {
+
+// What an effect's DMod slot steers: the name of its value row and the unit of its
+// amount row; null keeps the common text.
+struct FxDModTexts {
+    const char* valueName = nullptr;
+    const char* amountLabel = nullptr;
+};
 
 class CZ4410FxDsp {
 public:
@@ -127,6 +135,8 @@ protected:
         m_pOwnRows = &rows;
         m_pOwnValues = values;
     }
+    // The texts of the four DMod slots' value names and amount labels; the table must outlive the DSP.
+    void UseDModTexts(const FxDModTexts (&texts)[kFxDModSlotCount]) { m_pDModTexts = texts; }
 
     // Queues a first-smoother lane target and its increment (both at the offset).
     void PushLaneTarget(int lane, float target, int32_t sampleOffset);
@@ -240,6 +250,8 @@ protected:
 
 private:
     void Push(const FxParamEvent& event);
+    // The effect's text for field 1 (amount label) or 2 (value name) of a DMod row, or null.
+    const char* DModText(int32_t index, int32_t field) const;
     // A 32-bit word written at once (offset <= 0) or queued.
     template <class Word>
     void PushWord(Word* target, Word value, int32_t sampleOffset);
@@ -247,6 +259,7 @@ private:
     FxWorkArea* m_pWorkArea = nullptr;
     const FxParamRows* m_pOwnRows = nullptr;  // null: the effect has no own rows (or reads them itself)
     float* m_pOwnValues = nullptr;
+    const FxDModTexts* m_pDModTexts = nullptr;  // null: the common DMod texts
     bool m_ownsWorkArea = false;
     FxWorkArea* m_pOwnWorkArea = nullptr;  // the area this DSP allocated, freed with it
     FxParamEvent* m_pEvents = nullptr;

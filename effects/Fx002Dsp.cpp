@@ -59,10 +59,19 @@ void CopyTo16(const T& value, float (&out)[4]) {
     std::memcpy(out, &value, sizeof(out));
 }
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:Output Level", nullptr},
+    {},
+    {},
+    {},
+};
+
 }  // namespace
 
 CFx002Dsp::CFx002Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     ResetObjectFields();
@@ -197,14 +206,6 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             break;
     }
     return value;
-}
-
-void CFx002Dsp::GetParameterName(int32_t index, char* text) {
-    if (index == DModValueParam(0)) {
-        CopyFxText(text, "DMod:Output Level");
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

@@ -25,7 +25,6 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void GetParameterName(int32_t index, char* text) override;
     float GetMeter(int32_t index) override;
     void SetSampleRate(float rate) override;
     void Reset() override;

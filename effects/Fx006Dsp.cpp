@@ -100,10 +100,19 @@ uint32_t WahLagForRate(float rate) {
     return 4;
 }
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:Wah", nullptr},
+    {"DMod:Wah Sweep Range", nullptr},
+    {"DMod:Output Level", nullptr},
+    {},
+};
+
 }  // namespace
 
 CFx006Dsp::CFx006Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     LocateState(GetWorkArea());
 }
 
@@ -354,18 +363,6 @@ float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 float CFx006Dsp::GetParameterDefault(int32_t index) {
     if (index == DModSourceParam(1)) return kPedalSourceDefault;
     return CZ4410FxDsp::GetParameterDefault(index);
-}
-
-void CFx006Dsp::GetParameterName(int32_t index, char* text) {
-    if (index == DModValueParam(0)) {
-        CopyFxText(text, "DMod:Wah");
-    } else if (index == DModValueParam(1)) {
-        CopyFxText(text, "DMod:Wah Sweep Range");
-    } else if (index == DModValueParam(2)) {
-        CopyFxText(text, "DMod:Output Level");
-    } else {
-        CZ4410FxDsp::GetParameterName(index, text);
-    }
 }
 
 void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

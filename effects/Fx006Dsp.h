@@ -28,7 +28,6 @@ public:
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
     float GetParameterDefault(int32_t index) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void GetParameterName(int32_t index, char* text) override;
     void SetSampleRate(float rate) override;
     void Reset() override;
     void InitState() override;

@@ -45,10 +45,19 @@ constexpr float kMaxShelfFraction = 0.49f;
 
 constexpr FxParamRows kRows(kParams);
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {nullptr, "dB"},
+    {},
+    {},
+    {},
+};
+
 }  // namespace
 
 CFx007Dsp::CFx007Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     LocateState(GetWorkArea());
 }
 
@@ -212,14 +221,6 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 float CFx007Dsp::GetParameterDefault(int32_t index) {
     if (index == DModSourceParam(0)) return kDModSourceDefault;
     return CZ4410FxDsp::GetParameterDefault(index);
-}
-
-void CFx007Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index == DModAmountParam(0)) {
-        CopyFxText(text, "dB");
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

@@ -39,9 +39,8 @@ constexpr int kLaneEnhancerGain = 0;
 constexpr int kLaneExciterDelay = 1;
 constexpr int kLaneExciterBlend = 2;
 
-// DMod slots 0..2: the range of each amount and the name of each value parameter.
+// DMod slots 0..2: the range of each amount.
 constexpr float kDModRange[3] = {100.0f, 70.0f, 100.0f};
-const char* const kDModValueNames[3] = {"DMod:Exciter Blend", "DMod:Emphatic Point", "DMod:Enhancer Depth"};
 
 constexpr float kLowShelfHz = 500.0f;
 constexpr float kHighShelfHz = 1500.0f;
@@ -62,10 +61,19 @@ int ModulatedSlotOf(int32_t index) {
     return -1;
 }
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:Exciter Blend", nullptr},
+    {"DMod:Emphatic Point", nullptr},
+    {"DMod:Enhancer Depth", nullptr},
+    {},
+};
+
 }  // namespace
 
 CFx011Dsp::CFx011Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     LocateState(GetWorkArea());
 }
 
@@ -222,24 +230,6 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         default: break;
     }
     return value;
-}
-
-void CFx011Dsp::GetParameterLabel(int32_t index, char* text) {
-    const int slot = ModulatedSlotOf(index);
-    if (slot >= 0 && index == DModAmountParam(slot)) {
-        CopyFxText(text, "");
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
-void CFx011Dsp::GetParameterName(int32_t index, char* text) {
-    const int slot = ModulatedSlotOf(index);
-    if (slot >= 0 && index == DModValueParam(slot)) {
-        CopyFxText(text, kDModValueNames[slot]);
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

@@ -74,10 +74,19 @@ constexpr int32_t kPositionDModDefaultSource = 11;  // "CC3"
 // Second-smoother lane of the manual position (lane 1 is the dry gain of the split law).
 constexpr int kLanePosition = 0;
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:Sweep Mode", nullptr},
+    {"DMod:LFO Frequency", "Hz"},
+    {},
+    {},
+};
+
 }  // namespace
 
 CFx013Dsp::CFx013Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadTalkDefaults();
@@ -256,26 +265,6 @@ float CFx013Dsp::GetParameterDefault(int32_t index) {
     if (index == DModSourceParam(kPositionDModSlot))
         return StepToNorm(kPositionDModDefaultSource, kFxDModSourceCount, 0);
     return CZ4410FxDsp::GetParameterDefault(index);
-}
-
-void CFx013Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index == DModAmountParam(kLfoDModSlot)) {
-        CopyFxText(text, "Hz");
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
-void CFx013Dsp::GetParameterName(int32_t index, char* text) {
-    if (index == DModValueParam(kPositionDModSlot)) {
-        CopyFxText(text, "DMod:Sweep Mode");
-        return;
-    }
-    if (index == DModValueParam(kLfoDModSlot)) {
-        CopyFxText(text, "DMod:LFO Frequency");
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

@@ -39,9 +39,7 @@ public:
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
     float GetParameterDefault(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void GetParameterName(int32_t index, char* text) override;
     void SetTempo(float bpm) override;
     void SetSampleRate(float rate) override;
     void Reset() override;

@@ -39,17 +39,22 @@ constexpr FxParamRows kRows(kParams);
 // DMod slots, all four with a target.
 enum DModSlot : int { kRateSlot = 0, kLevelSlot = 1, kLfoSlot = 2, kDepthSlot = 3 };
 
-struct DModRow {
+// The amount range of each slot, in its value's units.
+struct DModRange {
     float min;
     float max;
-    const char* label;
-    const char* valueName;
 };
-const DModRow kDModRows[kFxDModSlotCount] = {
-    {-48000.0f, 48000.0f, "Hz", "DMod:Sampling Freq"},
-    {-100.0f, 100.0f, "", "DMod:Output Level"},
-    {-115.0f, 115.0f, "Hz", "DMod:LFO Freq"},
-    {0.0f, 100.0f, "", "DMod:Depth"},
+const DModRange kDModRanges[kFxDModSlotCount] = {
+    {-48000.0f, 48000.0f},
+    {-100.0f, 100.0f},
+    {-115.0f, 115.0f},
+    {0.0f, 100.0f},
+};
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:Sampling Freq", "Hz"},
+    {"DMod:Output Level", ""},
+    {"DMod:LFO Freq", "Hz"},
+    {"DMod:Depth", ""},
 };
 
 int DModSlotOf(int32_t index) { return (index - kFxParamDModFirst) / 4; }
@@ -86,6 +91,7 @@ int32_t ToFixed31(float v) {
 
 CFx014Dsp::CFx014Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadDecimatorDefaults();
@@ -242,28 +248,12 @@ float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-void CFx014Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (IsDModParam(index) && index == DModAmountParam(DModSlotOf(index))) {
-        CopyFxText(text, kDModRows[DModSlotOf(index)].label);
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
-void CFx014Dsp::GetParameterName(int32_t index, char* text) {
-    if (IsDModParam(index) && index == DModValueParam(DModSlotOf(index))) {
-        CopyFxText(text, kDModRows[DModSlotOf(index)].valueName);
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
-}
-
 void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         if (IsDModParam(index) && index == DModAmountParam(DModSlotOf(index))) {
             const int slot = DModSlotOf(index);
-            const float range = Lerp(value, kDModRows[slot].min, kDModRows[slot].max);
+            const float range = Lerp(value, kDModRanges[slot].min, kDModRanges[slot].max);
             FormatFixed3(slot == kLfoSlot ? KnobToLfoFrequencyOffset(range) : range, text);
             return;
         }

@@ -50,6 +50,14 @@ constexpr float kFeedbackLimit = 0.99996948f;
 constexpr float kMaxBaseDelay =
     static_cast<float>(CFx018Dsp::kLineMask - 1) - CFx018Dsp::kMaxDepthSamples;
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:Tap1 Feedback", nullptr},
+    {},
+    {},
+    {},
+};
+
 }  // namespace
 
 float CFx018Dsp::LfoCurve(float r) {
@@ -81,6 +89,7 @@ float CFx018Dsp::DepthCurve(float r) {
 CFx018Dsp::CFx018Dsp(FxWorkArea* area, int32_t capacity)
     : CFxDelayMixDsp(area, capacity, FxLaneForm::kPlain, 2) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadMultitapDefaults();
@@ -204,14 +213,6 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 float CFx018Dsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return 0.5f;
     return CZ4410FxDsp::GetParameterDefault(index);
-}
-
-void CFx018Dsp::GetParameterName(int32_t index, char* text) {
-    if (index == DModValueParam(kFeedbackDModSlot)) {
-        CopyFxText(text, "DMod:Tap1 Feedback");
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx018Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

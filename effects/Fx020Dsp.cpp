@@ -58,10 +58,19 @@ constexpr size_t kLineOffset = 256;        // the line follows the state in the 
 // DMod slot 0's amount in knob units -115 .. 115.
 float LfoDModKnob(float amount) { return -115.0f + 230.0f * amount; }
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:LFO Freq", "Hz"},
+    {},
+    {},
+    {},
+};
+
 }  // namespace
 
 CFx020Dsp::CFx020Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     static_assert(sizeof(State) <= kLineOffset);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
@@ -248,22 +257,6 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 float CFx020Dsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return kDryWetDefault;
     return CZ4410FxDsp::GetParameterDefault(index);
-}
-
-void CFx020Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index == DModAmountParam(kLfoDModSlot)) {
-        CopyFxText(text, "Hz");
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
-void CFx020Dsp::GetParameterName(int32_t index, char* text) {
-    if (index == DModValueParam(kLfoDModSlot)) {
-        CopyFxText(text, "DMod:LFO Freq");
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx020Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

@@ -30,9 +30,7 @@ public:
     // sound agree.
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
     float GetParameterDefault(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void GetParameterName(int32_t index, char* text) override;
     void SetTempo(float bpm) override;
     // Bipolar law: e in [-1, 1]; the split law at |e|, wet gain negated below 0.
     void UpdateDryWetDMod(int32_t sampleOffset) override;

@@ -53,6 +53,14 @@ constexpr float kResonanceLimit = 0.999969482421875f;  // 32767 / 32768: |feedba
 constexpr int kLaneDepth = 0;                    // second-smoother lane of the depth
 constexpr size_t kRingOffset = 256;              // the row ring lies after the state
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:LFO Freq", "Hz"},
+    {"DMod:Depth", nullptr},
+    {},
+    {},
+};
+
 }  // namespace
 
 uint32_t CFx023Dsp::StageDelayForRate(float rate) {
@@ -64,6 +72,7 @@ uint32_t CFx023Dsp::StageDelayForRate(float rate) {
 
 CFx023Dsp::CFx023Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     static_assert(sizeof(State) <= kRingOffset);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
@@ -244,26 +253,6 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 float CFx023Dsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return kDryWetDefault;
     return CZ4410FxDsp::GetParameterDefault(index);
-}
-
-void CFx023Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index == DModAmountParam(kLfoDModSlot)) {
-        CopyFxText(text, "Hz");
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
-void CFx023Dsp::GetParameterName(int32_t index, char* text) {
-    if (index == DModValueParam(kLfoDModSlot)) {
-        CopyFxText(text, "DMod:LFO Freq");
-        return;
-    }
-    if (index == DModValueParam(kDepthDModSlot)) {
-        CopyFxText(text, "DMod:Depth");
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

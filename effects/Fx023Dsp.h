@@ -31,9 +31,7 @@ public:
     // Waveform and Tempo Sync come back as 0 or 1, Base Note and LFO Times quantised.
     float SetParameter(int32_t index, float value, int32_t sampleOffset) override;
     float GetParameterDefault(int32_t index) override;
-    void GetParameterLabel(int32_t index, char* text) override;
     void GetParameterDisplay(int32_t index, char* text, float value) override;
-    void GetParameterName(int32_t index, char* text) override;
     void SetTempo(float bpm) override;
     // Signed law: w in [-1, 1]; the split law at |w|, wet gain with the sign of w.
     void UpdateDryWetDMod(int32_t sampleOffset) override;

@@ -51,7 +51,6 @@ constexpr FxParamRows kRows(kParams);
 // DMod slots: 0 left feedback, 1 right feedback, 2 input level.
 constexpr int kInputLevelDModSlot = 2;
 constexpr int kDModTargetSlots = 3;
-const char* const kDModValueNames[kDModTargetSlots] = {"DMod:L Feedback", "DMod:R Feedback", "DMod:Input Level"};
 
 // Second-smoother lanes (lane 1 is the dry gain of the split law).
 constexpr int kLaneInputLevel = 0;
@@ -70,11 +69,20 @@ bool IsTargetedDModParam(int32_t index) {
            (index - kFxParamDModFirst) % 4 != 3;
 }
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:L Feedback", nullptr},
+    {"DMod:R Feedback", nullptr},
+    {"DMod:Input Level", nullptr},
+    {},
+};
+
 }  // namespace
 
 CFx044Dsp::CFx044Dsp(FxWorkArea* area, int32_t capacity)
     : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 4) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadCrossDelayDefaults();
@@ -293,16 +301,6 @@ float CFx044Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 float CFx044Dsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return 0.5f;
     return CZ4410FxDsp::GetParameterDefault(index);
-}
-
-void CFx044Dsp::GetParameterName(int32_t index, char* text) {
-    for (int slot = 0; slot < kDModTargetSlots; ++slot) {
-        if (index == DModValueParam(slot)) {
-            CopyFxText(text, kDModValueNames[slot]);
-            return;
-        }
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx044Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

@@ -66,11 +66,20 @@ constexpr int32_t kNoteCount = 8;
 constexpr int32_t kFirstNote = 2;
 constexpr int32_t kTimesCount = 16;
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:Feedback", nullptr},
+    {"DMod:Input Level", nullptr},
+    {},
+    {},
+};
+
 }  // namespace
 
 CFx049Dsp::CFx049Dsp(FxWorkArea* area, int32_t capacity)
     : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 3) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
     LoadLcrDelayDefaults();
@@ -249,18 +258,6 @@ float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 float CFx049Dsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return 0.5f;
     return CZ4410FxDsp::GetParameterDefault(index);
-}
-
-void CFx049Dsp::GetParameterName(int32_t index, char* text) {
-    if (index == DModValueParam(kFeedbackDModSlot)) {
-        CopyFxText(text, "DMod:Feedback");
-        return;
-    }
-    if (index == DModValueParam(kInputLevelDModSlot)) {
-        CopyFxText(text, "DMod:Input Level");
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx049Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

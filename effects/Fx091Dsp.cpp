@@ -49,10 +49,19 @@ constexpr int kOutputMeter = 12;
 int MeterIndex(int kind, int channel, int band) { return kind + 3 * channel + band; }
 float MeterRest(int index) { return index < kDetectorMeter ? 1.0f : 0.0f; }
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:Gain Adjust", "dB"},
+    {},
+    {},
+    {},
+};
+
 }  // namespace
 
 CFx091Dsp::CFx091Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
@@ -162,22 +171,6 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             break;
     }
     return value;
-}
-
-void CFx091Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index == DModAmountParam(0)) {
-        CopyFxText(text, "dB");
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
-void CFx091Dsp::GetParameterName(int32_t index, char* text) {
-    if (index == DModValueParam(0)) {
-        CopyFxText(text, "DMod:Gain Adjust");
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

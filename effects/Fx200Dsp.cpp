@@ -111,10 +111,19 @@ float ReductionGain(float reductionDb) {
     return a + (b - a) * (j - static_cast<float>(i));
 }
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {nullptr, "dB"},
+    {},
+    {},
+    {},
+};
+
 }  // namespace
 
 CFx200Dsp::CFx200Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
@@ -322,14 +331,6 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             break;
     }
     return value;
-}
-
-void CFx200Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index == DModAmountParam(0)) {
-        CopyFxText(text, "dB");
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
 }
 
 void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

@@ -44,6 +44,14 @@ constexpr size_t kRingOffset = 256;  // the ring lies after the state
 constexpr float kMaxDepthSamples =
     static_cast<float>(CFx999Dsp::kRingMask - 1) / (CFx999Dsp::kFastWeight + CFx999Dsp::kSlowWeight);
 
+// By slot: what its value row is called and the unit of its amount.
+const FxDModTexts kDModTexts[kFxDModSlotCount] = {
+    {"DMod:High Damp", "Hz"},
+    {"DMod:Intensity", nullptr},
+    {},
+    {},
+};
+
 }  // namespace
 
 float CFx999Dsp::DepthSamples(float intensity, float rate) {
@@ -53,6 +61,7 @@ float CFx999Dsp::DepthSamples(float intensity, float rate) {
 
 CFx999Dsp::CFx999Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
+    UseDModTexts(kDModTexts);
     static_assert(sizeof(State) <= kRingOffset);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
@@ -165,26 +174,6 @@ float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         default: break;
     }
     return value;
-}
-
-void CFx999Dsp::GetParameterLabel(int32_t index, char* text) {
-    if (index == DModAmountParam(kDampDModSlot)) {
-        CopyFxText(text, "Hz");
-        return;
-    }
-    CZ4410FxDsp::GetParameterLabel(index, text);
-}
-
-void CFx999Dsp::GetParameterName(int32_t index, char* text) {
-    if (index == DModValueParam(kDampDModSlot)) {
-        CopyFxText(text, "DMod:High Damp");
-        return;
-    }
-    if (index == DModValueParam(kIntensityDModSlot)) {
-        CopyFxText(text, "DMod:Intensity");
-        return;
-    }
-    CZ4410FxDsp::GetParameterName(index, text);
 }
 
 void CFx999Dsp::GetParameterDisplay(int32_t index, char* text, float value) {

@@ -325,12 +325,14 @@ const FxParamDescriptor kTwoRows[] = {
     {"Depth", "", 0.0f, 100.0f, 100.0f, FxDisplayKind::kFormat3x1},
 };
 constexpr FxParamRows kTwoRowTable(kTwoRows);
+const FxDModTexts kSlotOneTexts[kFxDModSlotCount] = {{}, {"DMod:Time", "ms"}, {}, {}};
 
-// The smallest effect with own rows: the base reads them, the effect only stores values.
+// The smallest effect with own rows and DMod texts: the base reads them, the effect only stores values.
 class TwoRowDsp : public CFx000Dsp {
 public:
     TwoRowDsp() : CFx000Dsp(nullptr, kDefaultQueueCapacity) {
         UseOwnRows(kTwoRowTable, values);
+        UseDModTexts(kSlotOneTexts);
         kTwoRowTable.LoadDefaults(values);
     }
     float values[2];
@@ -356,6 +358,20 @@ TEST(FxDspOwnRows, BaseReadsTheRegisteredRowsAndNothingPastThem) {
         EXPECT_EQ(Label(dsp, row.index), row.label) << row.index;
     }
     EXPECT_EQ(Name(dsp, 1), "Dry/Wet");
+}
+
+TEST(FxDspOwnRows, DModTextsReplaceOnlyTheirSlotsValueNameAndAmountLabel) {
+    TwoRowDsp dsp;
+    ASSERT_TRUE(dsp.IsReady());
+    const struct { int index; const char* name; const char* label; } rows[] = {
+        {17, "DMod0:Amount", ""}, {18, "DMod0:Value", ""},  // slot 0 has no texts
+        {20, "DMod1:Source", ""}, {21, "DMod1:Amount", "ms"}, {22, "DMod:Time", ""}, {23, "", ""},
+        {26, "DMod2:Value", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Name(dsp, row.index), row.name) << row.index;
+        EXPECT_EQ(Label(dsp, row.index), row.label) << row.index;
+    }
 }
 
 TEST_F(FxDspBase, HostExposedCommonSet) {
