@@ -30,12 +30,6 @@ std::unique_ptr<CFx002Dsp> MakeReady(float rate) {
 
 float Knob(float x, float min, float max) { return InvLerp(x, min, max); }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-
 // Last output sample of a DC input (both channels) held for the given time.
 StereoBuffer RenderDc(CZ4410FxDsp& dsp, float rate, float left, float right, double seconds) {
     FxRenderer r(DspBlock(dsp), rate);
@@ -126,8 +120,8 @@ TEST(DynamicCompressor, LinkMakesBothDetectorsFollowTheAverage) {
         }
     }
     auto dsp = MakeReady(48000.0f);
-    EXPECT_EQ(Display(*dsp, kLink, 0.5f), "L+R");
-    EXPECT_EQ(Display(*dsp, kLink, 0.0f), "L R");
+    EXPECT_EQ(ParamDisplay(*dsp, kLink, 0.5f), "L+R");
+    EXPECT_EQ(ParamDisplay(*dsp, kLink, 0.0f), "L R");
 }
 
 // The trim scales the signal path only: the detector, and so the gain, stay as they were.
@@ -178,11 +172,11 @@ TEST(DynamicCompressor, ParameterRows) {
     EXPECT_STREQ(text, "ms");
     dsp->GetParameterName(39, text);
     EXPECT_STREQ(text, "");
-    EXPECT_EQ(Display(*dsp, kSensitivity, dsp->GetParameterDefault(kSensitivity)), " 50.0");
-    EXPECT_EQ(Display(*dsp, kAttack, dsp->GetParameterDefault(kAttack)), "2.100");
-    EXPECT_EQ(Display(*dsp, kTrim, 0.0f), "-24.00");
-    EXPECT_EQ(Display(*dsp, kOutputLevel, dsp->GetParameterDefault(kOutputLevel)), " 35.0");
-    EXPECT_EQ(Display(*dsp, 39, 0.5f), "");
+    EXPECT_EQ(ParamDisplay(*dsp, kSensitivity, dsp->GetParameterDefault(kSensitivity)), " 50.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kAttack, dsp->GetParameterDefault(kAttack)), "2.100");
+    EXPECT_EQ(ParamDisplay(*dsp, kTrim, 0.0f), "-24.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kOutputLevel, dsp->GetParameterDefault(kOutputLevel)), " 35.0");
+    EXPECT_EQ(ParamDisplay(*dsp, 39, 0.5f), "");
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kSensitivity), 49.0f / 99.0f);
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kOutputLevel), 0.35f);
     dsp->SetParameter(kTrim, 0.25f, 0);

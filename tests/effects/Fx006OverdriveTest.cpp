@@ -91,18 +91,6 @@ float SettledLane(CFx006Dsp& dsp, float rate, int lane) {
     return dsp.Common().smoothed2[lane];
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
 }  // namespace
@@ -357,11 +345,11 @@ TEST(Overdrive, LowBandStaysStableAtLowRates) {
 
 TEST(Overdrive, NamesDefaultsAndTexts) {
     auto dsp = MakeReady(48000.0f);
-    EXPECT_EQ(Name(*dsp, kWah), "Wah");
-    EXPECT_EQ(Name(*dsp, kPedalMode), "");
-    EXPECT_EQ(Name(*dsp, kMid2Q), "Mid 2 Q");
-    EXPECT_EQ(Name(*dsp, 49), "");
-    EXPECT_EQ(Display(*dsp, 49, 0.5f), "");
+    EXPECT_EQ(ParamName(*dsp, kWah), "Wah");
+    EXPECT_EQ(ParamName(*dsp, kPedalMode), "");
+    EXPECT_EQ(ParamName(*dsp, kMid2Q), "Mid 2 Q");
+    EXPECT_EQ(ParamName(*dsp, 49), "");
+    EXPECT_EQ(ParamDisplay(*dsp, 49, 0.5f), "");
     char label[32] = "x";
     dsp->GetParameterLabel(kPreLowCut, label);
     EXPECT_STREQ(label, "Hz");
@@ -372,34 +360,34 @@ TEST(Overdrive, NamesDefaultsAndTexts) {
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kMid2Gain), GainNorm(-13.0f));
     EXPECT_EQ(dsp->GetParameterDefault(kPedalMode), 1.0f);
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(DModSourceParam(1)), 10.0f / 12.0f);
-    EXPECT_EQ(Display(*dsp, DModSourceParam(1), dsp->GetParameterDefault(DModSourceParam(1))), "CC2");
+    EXPECT_EQ(ParamDisplay(*dsp, DModSourceParam(1), dsp->GetParameterDefault(DModSourceParam(1))), "CC2");
     EXPECT_EQ(dsp->GetParameterDefault(DModSourceParam(0)), 0.0f);
 
-    EXPECT_EQ(Display(*dsp, kWah, 1.0f), "On");
-    EXPECT_EQ(Display(*dsp, kPedalMode, 0.0f), "Toggle");
-    EXPECT_EQ(Display(*dsp, kPedalMode, 1.0f), "Momentary");
-    EXPECT_EQ(Display(*dsp, kWahSweepRange, 0.0f), "10.00");
-    EXPECT_EQ(Display(*dsp, kWahSweepRange, 0.5f), " 0.00");
-    EXPECT_EQ(Display(*dsp, kWahSweepRange, 0.75f), "- 5.00");
-    EXPECT_EQ(Display(*dsp, kDriveMode, 0.49f), "Overdrive");
-    EXPECT_EQ(Display(*dsp, kDriveMode, 0.5f), "Hi-Gain");
-    EXPECT_EQ(Display(*dsp, kDrive, 1.0f), "100.0");
-    EXPECT_EQ(Display(*dsp, kPreLowCut, 0.0f), "Thru");
-    EXPECT_EQ(Display(*dsp, kPreLowCut, 0.5f), " 90.0");
-    EXPECT_EQ(Display(*dsp, kLowCutoff, InvLerp(100.0f, 20.0f, 20000.0f)), "100.00");
-    EXPECT_EQ(Display(*dsp, kLowGain, GainNorm(12.0f)), "+12.0");
-    EXPECT_EQ(Display(*dsp, kMid1Q, 5.0f / 60.0f), " 1.0");
-    EXPECT_EQ(Display(*dsp, kMid2Q, 35.0f / 60.0f), " 5.0");
-    EXPECT_EQ(Display(*dsp, kMid2Q, 1.0f), "10.0");
-    EXPECT_EQ(Display(*dsp, kCabinet, 0.0f), "Off");
+    EXPECT_EQ(ParamDisplay(*dsp, kWah, 1.0f), "On");
+    EXPECT_EQ(ParamDisplay(*dsp, kPedalMode, 0.0f), "Toggle");
+    EXPECT_EQ(ParamDisplay(*dsp, kPedalMode, 1.0f), "Momentary");
+    EXPECT_EQ(ParamDisplay(*dsp, kWahSweepRange, 0.0f), "10.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kWahSweepRange, 0.5f), " 0.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kWahSweepRange, 0.75f), "- 5.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kDriveMode, 0.49f), "Overdrive");
+    EXPECT_EQ(ParamDisplay(*dsp, kDriveMode, 0.5f), "Hi-Gain");
+    EXPECT_EQ(ParamDisplay(*dsp, kDrive, 1.0f), "100.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kPreLowCut, 0.0f), "Thru");
+    EXPECT_EQ(ParamDisplay(*dsp, kPreLowCut, 0.5f), " 90.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kLowCutoff, InvLerp(100.0f, 20.0f, 20000.0f)), "100.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kLowGain, GainNorm(12.0f)), "+12.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kMid1Q, 5.0f / 60.0f), " 1.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kMid2Q, 35.0f / 60.0f), " 5.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kMid2Q, 1.0f), "10.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kCabinet, 0.0f), "Off");
 
-    EXPECT_EQ(Name(*dsp, DModValueParam(0)), "DMod:Wah");
-    EXPECT_EQ(Name(*dsp, DModValueParam(1)), "DMod:Wah Sweep Range");
-    EXPECT_EQ(Name(*dsp, DModValueParam(2)), "DMod:Output Level");
-    EXPECT_EQ(Name(*dsp, DModValueParam(3)), "DMod3:Value");
-    EXPECT_EQ(Display(*dsp, DModAmountParam(0), 0.3f), "(N/A)");
-    EXPECT_EQ(Display(*dsp, DModAmountParam(1), 0.3f), "(N/A)");
-    EXPECT_EQ(Display(*dsp, DModAmountParam(2), 1.0f), "+ 50.0");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(0)), "DMod:Wah");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(1)), "DMod:Wah Sweep Range");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(2)), "DMod:Output Level");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(3)), "DMod3:Value");
+    EXPECT_EQ(ParamDisplay(*dsp, DModAmountParam(0), 0.3f), "(N/A)");
+    EXPECT_EQ(ParamDisplay(*dsp, DModAmountParam(1), 0.3f), "(N/A)");
+    EXPECT_EQ(ParamDisplay(*dsp, DModAmountParam(2), 1.0f), "+ 50.0");
 
     // Switches come back quantised.
     EXPECT_EQ(dsp->SetParameter(kWah, 0.7f, 0), 1.0f);

@@ -42,24 +42,6 @@ std::unique_ptr<CFx007Dsp> MakeReady(float rate) {
     return dsp;
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
-std::string Label(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
-
 // Steady output over input of a DC level, in dB.
 double DcGainDb(CZ4410FxDsp& dsp, float rate, float level) {
     FxRenderer r(DspBlock(dsp), rate);
@@ -255,7 +237,7 @@ class FourBandEqBand4Type : public ::testing::TestWithParam<TypeCase> {};
 TEST_P(FourBandEqBand4Type, DisplayAndFilterAgree) {
     const TypeCase c = GetParam();
     auto dsp = MakeReady(48000.0f);
-    EXPECT_EQ(Display(*dsp, kBand4Type, c.value), c.text);
+    EXPECT_EQ(ParamDisplay(*dsp, kBand4Type, c.value), c.text);
     dsp->SetParameter(GainParam(3), GainNorm(6.0f), 0);
     dsp->SetParameter(kBand4Type, c.value, 0);
     const FilterCoefficients coefficients = dsp->GetBandCoefficients(3);
@@ -305,29 +287,29 @@ TEST(FourBandEq, RateChangeRedesignsTheBands) {
 
 TEST(FourBandEq, NamesLabelsDefaultsAndTexts) {
     auto dsp = MakeReady(48000.0f);
-    EXPECT_EQ(Name(*dsp, kTrim), "Trim");
-    EXPECT_EQ(Label(*dsp, kTrim), "dB");
-    EXPECT_EQ(Name(*dsp, FreqParam(3)), "Band 4 Freq");
-    EXPECT_EQ(Label(*dsp, FreqParam(3)), "Hz");
-    EXPECT_EQ(Label(*dsp, QParam(0)), "");
-    EXPECT_EQ(Name(*dsp, 47), "");
-    EXPECT_EQ(Display(*dsp, 47, 0.5f), "");
+    EXPECT_EQ(ParamName(*dsp, kTrim), "Trim");
+    EXPECT_EQ(ParamLabel(*dsp, kTrim), "dB");
+    EXPECT_EQ(ParamName(*dsp, FreqParam(3)), "Band 4 Freq");
+    EXPECT_EQ(ParamLabel(*dsp, FreqParam(3)), "Hz");
+    EXPECT_EQ(ParamLabel(*dsp, QParam(0)), "");
+    EXPECT_EQ(ParamName(*dsp, 47), "");
+    EXPECT_EQ(ParamDisplay(*dsp, 47, 0.5f), "");
     EXPECT_EQ(dsp->GetParameterDefault(47), 0.0f);
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(FreqParam(2)), HzNorm(6300.0f));
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(GainParam(0)), 0.5f);
-    EXPECT_EQ(Display(*dsp, kTrim, 0.0f), "-24.00");
-    EXPECT_EQ(Display(*dsp, kBand1Type, 0.5f), "LowShelv");
-    EXPECT_EQ(Display(*dsp, FreqParam(1), HzNorm(1000.0f)), " 1.00k");
-    EXPECT_EQ(Display(*dsp, QParam(1), QNorm(1.0f)), " 1.000");
-    EXPECT_EQ(Display(*dsp, GainParam(1), 1.0f), "+18.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kTrim, 0.0f), "-24.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kBand1Type, 0.5f), "LowShelv");
+    EXPECT_EQ(ParamDisplay(*dsp, FreqParam(1), HzNorm(1000.0f)), " 1.00k");
+    EXPECT_EQ(ParamDisplay(*dsp, QParam(1), QNorm(1.0f)), " 1.000");
+    EXPECT_EQ(ParamDisplay(*dsp, GainParam(1), 1.0f), "+18.00");
 
     // DMod slot 0 (band 2 gain): "Velocity" by default, amount in dB.
     EXPECT_EQ(dsp->GetParameterDefault(DModSourceParam(0)), 0.5f);
-    EXPECT_EQ(Display(*dsp, DModSourceParam(0), 0.5f), "Velocity");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(0)), "dB");
-    EXPECT_EQ(Display(*dsp, DModAmountParam(0), 1.0f), "+ 18.0");
-    EXPECT_EQ(Display(*dsp, DModAmountParam(0), 0.0f), "- 18.0");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(1)), "");
+    EXPECT_EQ(ParamDisplay(*dsp, DModSourceParam(0), 0.5f), "Velocity");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(0)), "dB");
+    EXPECT_EQ(ParamDisplay(*dsp, DModAmountParam(0), 1.0f), "+ 18.0");
+    EXPECT_EQ(ParamDisplay(*dsp, DModAmountParam(0), 0.0f), "- 18.0");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(1)), "");
     EXPECT_EQ(dsp->GetParameterDefault(DModSourceParam(1)), 0.0f);
 
     dsp->SetParameter(GainParam(2), 0.25f, 0);

@@ -59,24 +59,6 @@ StereoBuffer SettledImpulse(CZ4410FxDsp& dsp, float rate, size_t frames, float l
     return r.Render(in);
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
-std::string Label(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
-
 }  // namespace
 
 TEST(Exciter, IsBuiltByTheFactory) {
@@ -237,31 +219,31 @@ TEST(Exciter, InitialStateIsSilent) {
 
 TEST(Exciter, NamesLabelsDefaultsAndTexts) {
     auto dsp = MakeReady(48000.0f);
-    EXPECT_EQ(Name(*dsp, kEnhancerDelayL), "Enhancer Delay L");
-    EXPECT_EQ(Label(*dsp, kEnhancerDelayL), "ms");
-    EXPECT_EQ(Label(*dsp, kEqHighGain), "dB");
-    EXPECT_EQ(Label(*dsp, kExciterBlend), "");
-    EXPECT_EQ(Name(*dsp, 40), "");
-    EXPECT_EQ(Display(*dsp, 40, 0.3f), "");
+    EXPECT_EQ(ParamName(*dsp, kEnhancerDelayL), "Enhancer Delay L");
+    EXPECT_EQ(ParamLabel(*dsp, kEnhancerDelayL), "ms");
+    EXPECT_EQ(ParamLabel(*dsp, kEqHighGain), "dB");
+    EXPECT_EQ(ParamLabel(*dsp, kExciterBlend), "");
+    EXPECT_EQ(ParamName(*dsp, 40), "");
+    EXPECT_EQ(ParamDisplay(*dsp, 40, 0.3f), "");
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kExciterBlend), 0.75f);
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kEnhancerDelayR), 100.0f / 140.0f);
     EXPECT_EQ(dsp->GetParameterDefault(kEnhancerDepth), 0.0f);
 
-    EXPECT_EQ(Display(*dsp, kExciterBlend, 0.75f), "+ 50.0");
-    EXPECT_EQ(Display(*dsp, kEmphaticPoint, 1.0f), "70.00");
-    EXPECT_EQ(Display(*dsp, kEnhancerDelayL, 82.0f / 140.0f), "8.200");
-    EXPECT_EQ(Display(*dsp, kEnhancerDelayR, 1.0f), "50.00");
-    EXPECT_EQ(Display(*dsp, kEnhancerDepth, 1.0f), "100.0");
-    EXPECT_EQ(Display(*dsp, kEqTrim, 0.0f), "-24.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kExciterBlend, 0.75f), "+ 50.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kEmphaticPoint, 1.0f), "70.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kEnhancerDelayL, 82.0f / 140.0f), "8.200");
+    EXPECT_EQ(ParamDisplay(*dsp, kEnhancerDelayR, 1.0f), "50.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kEnhancerDepth, 1.0f), "100.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kEqTrim, 0.0f), "-24.00");
 
-    EXPECT_EQ(Name(*dsp, DModValueParam(0)), "DMod:Exciter Blend");
-    EXPECT_EQ(Name(*dsp, DModValueParam(1)), "DMod:Emphatic Point");
-    EXPECT_EQ(Name(*dsp, DModValueParam(2)), "DMod:Enhancer Depth");
-    EXPECT_EQ(Name(*dsp, DModValueParam(3)), "DMod3:Value");
-    EXPECT_EQ(Display(*dsp, DModAmountParam(1), 1.0f), "70.000");
-    EXPECT_EQ(Display(*dsp, DModAmountParam(0), 0.0f), "-100.000");
-    EXPECT_EQ(Display(*dsp, DModAmountParam(3), 1.0f), "+100.0");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(2)), "");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(0)), "DMod:Exciter Blend");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(1)), "DMod:Emphatic Point");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(2)), "DMod:Enhancer Depth");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(3)), "DMod3:Value");
+    EXPECT_EQ(ParamDisplay(*dsp, DModAmountParam(1), 1.0f), "70.000");
+    EXPECT_EQ(ParamDisplay(*dsp, DModAmountParam(0), 0.0f), "-100.000");
+    EXPECT_EQ(ParamDisplay(*dsp, DModAmountParam(3), 1.0f), "+100.0");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(2)), "");
 }
 
 class ExciterUnit : public FxUnitTest {};

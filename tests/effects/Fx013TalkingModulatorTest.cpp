@@ -55,22 +55,6 @@ std::vector<float> QuietImpulseResponse(CFx013Dsp& dsp, size_t frames) {
     return r.ImpulseResponse(frames, 0.001f).left;
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-std::string Label(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
-
 uint32_t Increment(const CFx013Dsp& dsp) { return dsp.GetState()->lfoIncrement; }
 
 }  // namespace
@@ -117,17 +101,17 @@ TEST(Fx013TalkingModulator, ManualEndsAndMiddleSelectOneVoice) {
         }
         EXPECT_GT(peak, 1e-5) << c.text;
         EXPECT_LT(diff, 1e-4 * peak) << c.text;
-        EXPECT_EQ(Display(*mixed, kManualVoice, c.manual / 100.0f), c.text);
+        EXPECT_EQ(ParamDisplay(*mixed, kManualVoice, c.manual / 100.0f), c.text);
     }
     auto dsp = MakeTalk();
-    EXPECT_EQ(Display(*dsp, kManualVoice, 0.25f), " 25.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kManualVoice, 0.25f), " 25.0");
 }
 
 TEST(Fx013TalkingModulator, TempoSyncedQuarterAt120BpmIsTwoHertz) {
     auto dsp = MakeTalk();
     dsp->SetParameter(kTempoSync, 1.0f, 0);
     dsp->SetParameter(kSyncTempo, InvLerp(120.0f, 19.0f, 400.0f), 0);
-    ASSERT_EQ(Display(*dsp, kBaseNote, dsp->GetParameter(kBaseNote)), "1/4");
+    ASSERT_EQ(ParamDisplay(*dsp, kBaseNote, dsp->GetParameter(kBaseNote)), "1/4");
     EXPECT_EQ(Increment(*dsp), 178956u);
     dsp->SetParameter(kLfoTimes, StepToNorm(2, 16, 1), 0);  // two quarters per cycle: 1 Hz
     EXPECT_EQ(Increment(*dsp), LfoIncrement(1.0f, kFs));
@@ -137,7 +121,7 @@ TEST(Fx013TalkingModulator, SyncTempoBelowTwentyFollowsTheHost) {
     auto dsp = MakeTalk();
     dsp->SetParameter(kTempoSync, 1.0f, 0);
     dsp->SetParameter(kSyncTempo, 0.0f, 0);  // 19: "MIDI"
-    EXPECT_EQ(Display(*dsp, kSyncTempo, 0.0f), "MIDI");
+    EXPECT_EQ(ParamDisplay(*dsp, kSyncTempo, 0.0f), "MIDI");
     dsp->SetTempo(120.0f);
     EXPECT_EQ(Increment(*dsp), 178956u);
     dsp->SetTempo(60.0f);
@@ -247,21 +231,21 @@ TEST(Fx013TalkingModulator, TextsNamesAndDefaults) {
                          Case{kBottomVowel, 1.0f, "O"}, Case{kFormantShift, 0.0f, "-100.0"},
                          Case{kResonance, 1.0f, "100.0"}, Case{DModAmountParam(0), 0.3f, "(N/A)"},
                          Case{DModAmountParam(1), 1.0f, "+ 20.0"}}) {
-        EXPECT_EQ(Display(*dsp, c.index, c.value), c.text) << c.index << " " << c.value;
+        EXPECT_EQ(ParamDisplay(*dsp, c.index, c.value), c.text) << c.index << " " << c.value;
     }
     // Slot 0's value shows its normalised value only while a source is chosen.
     dsp->SetParameter(DModSourceParam(0), 0.0f, 0);
-    EXPECT_EQ(Display(*dsp, DModValueParam(0), 0.75f), "   0.0");
+    EXPECT_EQ(ParamDisplay(*dsp, DModValueParam(0), 0.75f), "   0.0");
     dsp->SetParameter(DModSourceParam(0), StepToNorm(9, 13, 0), 0);
-    EXPECT_EQ(Display(*dsp, DModValueParam(0), 0.75f), "+  0.8");
+    EXPECT_EQ(ParamDisplay(*dsp, DModValueParam(0), 0.75f), "+  0.8");
 
-    EXPECT_EQ(Name(*dsp, kManualVoice), "Manual Voice Control");
-    EXPECT_EQ(Name(*dsp, kSyncTempo), "");
-    EXPECT_EQ(Name(*dsp, DModValueParam(0)), "DMod:Sweep Mode");
-    EXPECT_EQ(Name(*dsp, DModValueParam(1)), "DMod:LFO Frequency");
-    EXPECT_EQ(Name(*dsp, 44), "");
-    EXPECT_EQ(Label(*dsp, kLfoFreq), "Hz");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(1)), "Hz");
+    EXPECT_EQ(ParamName(*dsp, kManualVoice), "Manual Voice Control");
+    EXPECT_EQ(ParamName(*dsp, kSyncTempo), "");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(0)), "DMod:Sweep Mode");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(1)), "DMod:LFO Frequency");
+    EXPECT_EQ(ParamName(*dsp, 44), "");
+    EXPECT_EQ(ParamLabel(*dsp, kLfoFreq), "Hz");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(1)), "Hz");
 
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kLfoFreq), 24.0f / 229.0f);
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kBaseNote), 4.0f / 7.0f);

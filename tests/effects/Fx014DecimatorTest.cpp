@@ -64,22 +64,6 @@ std::vector<size_t> RunLengths(const std::vector<float>& x) {
     return runs;
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-std::string Label(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
-
 }  // namespace
 
 TEST(Fx014Decimator, OneKilohertzHoldsRunsOfFortyEightSamples) {
@@ -175,7 +159,7 @@ TEST(Fx014Decimator, HighDampThruBypassesTheDampFilter) {
     auto dsp = MakeDecimator();
     EXPECT_LT(dsp->GetState()->dampL, 1.0f);
     dsp->SetParameter(kHighDamp, 1.0f, 0);
-    EXPECT_EQ(Display(*dsp, kHighDamp, 1.0f), "Thru ");
+    EXPECT_EQ(ParamDisplay(*dsp, kHighDamp, 1.0f), "Thru ");
     EXPECT_EQ(dsp->GetState()->dampL, 1.0f);
     EXPECT_EQ(dsp->GetState()->dampR, 1.0f);
 }
@@ -219,19 +203,19 @@ TEST(Fx014Decimator, TextsNamesAndDefaults) {
                          Case{kLfoDepth, 0.5f, " 50.0"}, Case{DModAmountParam(0), 1.0f, "48000.000"},
                          Case{DModAmountParam(1), 0.0f, "-100.000"}, Case{DModAmountParam(2), 1.0f, "20.000"},
                          Case{DModAmountParam(3), 0.5f, "50.000"}, Case{39, 0.5f, ""}}) {
-        EXPECT_EQ(Display(*dsp, c.index, c.value), c.text) << c.index << " " << c.value;
+        EXPECT_EQ(ParamDisplay(*dsp, c.index, c.value), c.text) << c.index << " " << c.value;
     }
-    EXPECT_EQ(Name(*dsp, kSampleRate), "Sample Rate");
-    EXPECT_EQ(Label(*dsp, kSampleRate), "kHz");
-    EXPECT_EQ(Label(*dsp, kResolution), "bit");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(0)), "Hz");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(1)), "");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(2)), "Hz");
-    EXPECT_EQ(Name(*dsp, DModValueParam(0)), "DMod:Sampling Freq");
-    EXPECT_EQ(Name(*dsp, DModValueParam(1)), "DMod:Output Level");
-    EXPECT_EQ(Name(*dsp, DModValueParam(2)), "DMod:LFO Freq");
-    EXPECT_EQ(Name(*dsp, DModValueParam(3)), "DMod:Depth");
-    EXPECT_EQ(Name(*dsp, 39), "");
+    EXPECT_EQ(ParamName(*dsp, kSampleRate), "Sample Rate");
+    EXPECT_EQ(ParamLabel(*dsp, kSampleRate), "kHz");
+    EXPECT_EQ(ParamLabel(*dsp, kResolution), "bit");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(0)), "Hz");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(1)), "");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(2)), "Hz");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(0)), "DMod:Sampling Freq");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(1)), "DMod:Output Level");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(2)), "DMod:LFO Freq");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(3)), "DMod:Depth");
+    EXPECT_EQ(ParamName(*dsp, 39), "");
 
     EXPECT_EQ(dsp->GetParameterDefault(kPreLpf), 1.0f);
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kSampleRate), 11000.0f / 47000.0f);

@@ -63,17 +63,6 @@ size_t FirstEcho(const std::vector<float>& x) {
     return x.size();
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
 }  // namespace
 
 TEST(Fx018Multitap, TapOneHardLeftEchoesOnTheLeftOnly) {
@@ -243,14 +232,14 @@ TEST(Fx018Multitap, ParameterTextsAndDefaults) {
                           Case{TapPan(1), 0.5f, "Center"}, Case{TapPan(3), 0.75f, "R3.00"},
                           Case{kFeedback, 0.6f, "+ 20.0"}, Case{DModAmountParam(0), 1.0f, "100.000"},
                           Case{50, 0.5f, ""}}) {
-        EXPECT_EQ(Display(*dsp, c.index, c.value), c.text) << c.index;
+        EXPECT_EQ(ParamDisplay(*dsp, c.index, c.value), c.text) << c.index;
     }
-    EXPECT_EQ(Name(*dsp, TapTime(1)), "Tap2(180) Delay Time");
-    EXPECT_EQ(Name(*dsp, TapPan(3)), "Tap4(270) Pan");
-    EXPECT_EQ(Name(*dsp, kFeedback), "Tap1(000) Feedback");
-    EXPECT_EQ(Name(*dsp, DModValueParam(0)), "DMod:Tap1 Feedback");
-    EXPECT_EQ(Name(*dsp, DModValueParam(1)), "DMod1:Value");
-    EXPECT_EQ(Name(*dsp, 50), "");
+    EXPECT_EQ(ParamName(*dsp, TapTime(1)), "Tap2(180) Delay Time");
+    EXPECT_EQ(ParamName(*dsp, TapPan(3)), "Tap4(270) Pan");
+    EXPECT_EQ(ParamName(*dsp, kFeedback), "Tap1(000) Feedback");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(0)), "DMod:Tap1 Feedback");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(1)), "DMod1:Value");
+    EXPECT_EQ(ParamName(*dsp, 50), "");
 
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kFxParamDryWet), 0.5f);
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kLfoFreq), 41.0f / 62.0f);

@@ -49,22 +49,6 @@ StereoBuffer SettledImpulseResponse(CFx020Dsp& dsp, float fs, size_t frames) {
     return r.ImpulseResponse(frames);
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-std::string Label(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
-
 }  // namespace
 
 TEST(Fx020Flanger, IsBuiltByTheFactory) {
@@ -173,16 +157,16 @@ TEST(Fx020Flanger, SelectorsReturnTheirQuantisedValue) {
     const float note = dsp->SetParameter(kBaseNote, 0.125f, 0);
     EXPECT_FLOAT_EQ(note, 1.0f / 7.0f);
     EXPECT_EQ(dsp->GetParameter(kBaseNote), note);
-    EXPECT_EQ(Display(*dsp, kBaseNote, note), "1/8T");
+    EXPECT_EQ(ParamDisplay(*dsp, kBaseNote, note), "1/8T");
     const char* const notes[] = {"1/16", "1/8T", "1/8", "1/4T", "1/4", "1/2T", "1/2", "1/1"};
     for (int i = 0; i < 8; ++i) {
         const float v = static_cast<float>(i) / 7.0f;
         EXPECT_EQ(dsp->SetParameter(kBaseNote, v, 0), v) << i;  // stored i/7 values are unchanged
-        EXPECT_EQ(Display(*dsp, kBaseNote, v), notes[i]) << i;
+        EXPECT_EQ(ParamDisplay(*dsp, kBaseNote, v), notes[i]) << i;
     }
     const float times = dsp->SetParameter(kLfoTimes, 0.5f, 0);
     EXPECT_FLOAT_EQ(times, 8.0f / 15.0f);
-    EXPECT_EQ(Display(*dsp, kLfoTimes, times), "      9");
+    EXPECT_EQ(ParamDisplay(*dsp, kLfoTimes, times), "      9");
     for (int i = 0; i < 16; ++i) {
         const float v = static_cast<float>(i) / 15.0f;
         EXPECT_EQ(dsp->SetParameter(kLfoTimes, v, 0), v) << i;
@@ -202,13 +186,13 @@ TEST(Fx020Flanger, TextsNamesAndDefaults) {
                           Case{DModAmountParam(0), 1.0f, "+ 20.0"}, Case{kLfoFreq, 24.0f / 229.0f, " 0.500"},
                           Case{38, 0.0f, "MIDI"}, Case{kHighDamp, 1.0f, "Thru "},
                           Case{kFeedback, 0.25f, "- 50.0"}, Case{44, 0.5f, ""}}) {
-        EXPECT_EQ(Display(*dsp, c.index, c.value), c.text) << c.index;
+        EXPECT_EQ(ParamDisplay(*dsp, c.index, c.value), c.text) << c.index;
     }
-    EXPECT_EQ(Name(*dsp, DModValueParam(0)), "DMod:LFO Freq");
-    EXPECT_EQ(Name(*dsp, 38), "");
-    EXPECT_EQ(Name(*dsp, kBaseNote), "Base Note");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(0)), "Hz");
-    EXPECT_EQ(Label(*dsp, kDelayTime), "ms");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(0)), "DMod:LFO Freq");
+    EXPECT_EQ(ParamName(*dsp, 38), "");
+    EXPECT_EQ(ParamName(*dsp, kBaseNote), "Base Note");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(0)), "Hz");
+    EXPECT_EQ(ParamLabel(*dsp, kDelayTime), "ms");
     EXPECT_EQ(dsp->GetParameterDefault(kFxParamDryWet), 0.25f);
     EXPECT_EQ(dsp->GetParameterDefault(kPhase), 1.0f);
     EXPECT_EQ(dsp->GetParameterDefault(kShape), 0.25f);

@@ -83,22 +83,6 @@ double HeardLfoHz(CFx023Dsp& dsp, float fs, double seconds) {
     return ZeroCrossingFrequency(centred, fs / kWindow);
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-std::string Label(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
-
 }  // namespace
 
 TEST(Fx023Phaser, IsBuiltByTheFactory) {
@@ -277,15 +261,15 @@ TEST(Fx023Phaser, TextsNamesAndDefaults) {
                           Case{kLfoTimes, 1.0f, "     16"}, Case{kManual, 0.9f, " 90.0"},
                           Case{kResonance, 1.0f, "+100.0"}, Case{kHighDamp, 1.0f, "Thru "},
                           Case{kPhase, 0.75f, "+ 90.0"}, Case{45, 0.3f, ""}}) {
-        EXPECT_EQ(Display(*dsp, c.index, c.value), c.text) << c.index;
+        EXPECT_EQ(ParamDisplay(*dsp, c.index, c.value), c.text) << c.index;
     }
-    EXPECT_EQ(Name(*dsp, DModValueParam(0)), "DMod:LFO Freq");
-    EXPECT_EQ(Name(*dsp, DModValueParam(1)), "DMod:Depth");
-    EXPECT_EQ(Name(*dsp, kSyncTempo), "");
-    EXPECT_EQ(Name(*dsp, kManual), "Manual");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(0)), "Hz");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(1)), "");
-    EXPECT_EQ(Label(*dsp, kHighDamp), "Hz");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(0)), "DMod:LFO Freq");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(1)), "DMod:Depth");
+    EXPECT_EQ(ParamName(*dsp, kSyncTempo), "");
+    EXPECT_EQ(ParamName(*dsp, kManual), "Manual");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(0)), "Hz");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(1)), "");
+    EXPECT_EQ(ParamLabel(*dsp, kHighDamp), "Hz");
     EXPECT_EQ(dsp->GetParameterDefault(kFxParamDryWet), 0.75f);
     EXPECT_EQ(dsp->GetParameterDefault(kPhase), 0.75f);
     EXPECT_EQ(dsp->GetParameterDefault(kManual), 0.9f);

@@ -76,22 +76,6 @@ size_t FirstEcho(const std::vector<float>& x) {
     return x.size();
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value = 0.0f) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-std::string Label(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
-
 // |H| of the echo path's damping: one-pole low-pass, then the first-order high-pass
 // y = (1 + a)/2 (s - s') + a y' with a = -c.
 double DampingGainDb(float highHz, float lowHz, double f, double fs) {
@@ -166,7 +150,7 @@ TEST(Fx044StereoCrossDelay, MillisecondTimesAreWholeAndShowOneDecimal) {
     const float fs = 44100.0f;
     auto dsp = MakeCrossDelay(fs);
     const float between = 100.7f / 680.0f;
-    EXPECT_EQ(Display(*dsp, kDelayTimeL, between), "100.7");
+    EXPECT_EQ(ParamDisplay(*dsp, kDelayTimeL, between), "100.7");
     EXPECT_FLOAT_EQ(dsp->SetParameter(kDelayTimeL, between, 0), 100.0f / 680.0f);
     EXPECT_FLOAT_EQ(dsp->GetParameter(kDelayTimeL), 100.0f / 680.0f);
     SetFeedback(*dsp, kFeedbackL, 0.0f);
@@ -227,25 +211,25 @@ TEST(Fx044StereoCrossDelay, TempoSyncCutsLongNotesAndShowsOverUntilThatChannelFi
     SetNote(*dsp, kWhole);
     SetTimes(*dsp, kTimesR, 1);  // 2 s: 96,000 samples fit
     dsp->SetParameter(kTempoSync, 1.0f, 0);
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "----");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "----");
 
     SetTimes(*dsp, kTimesL, 2);  // 4 s: 192,000 samples do not
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "OVER!!");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "OVER!!");
     const StereoBuffer out = EchoesOf(*dsp, fs, 131100, 1.0f, 0.0f);
     EXPECT_EQ(FirstEcho(out.left), 131071u);
 
     // The right channel fitting again does not clear the left one's cut.
     SetTimes(*dsp, kTimesR, 1);
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "OVER!!");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "OVER!!");
     // Nor does leaving tempo sync; millisecond times leave the indicator alone.
     dsp->SetParameter(kTempoSync, 0.0f, 0);
     SetTime(*dsp, kDelayTimeL, 100.0f);
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "OVER!!");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "OVER!!");
     // A later synchronised length of the left channel that fits clears it.
     dsp->SetParameter(kTempoSync, 1.0f, 0);
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "OVER!!");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "OVER!!");
     SetTimes(*dsp, kTimesL, 1);
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "----");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "----");
 }
 
 TEST(Fx044StereoCrossDelay, TempoSyncFollowsTheHostBelowTwentyBpm) {
@@ -277,7 +261,7 @@ TEST(Fx044StereoCrossDelay, MillisecondLengthsAreCappedAtTheRingAboveTwoHundredK
     SetFeedback(*dsp, kFeedbackL, 0.0f);
     const StereoBuffer out = EchoesOf(*dsp, fs, 131100, 1.0f, 0.0f);
     EXPECT_EQ(FirstEcho(out.left), 131071u);
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "----");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "----");
 }
 
 TEST(Fx044StereoCrossDelay, DampingShapesTheEchoes) {
@@ -344,19 +328,19 @@ TEST(Fx044StereoCrossDelay, ParameterTextsNamesAndDefaults) {
                           Case{kTimesR, 1.0f, "     16"}, Case{kOverIndicator, 1.0f, "----"},
                           Case{DModAmountParam(0), 0.0f, "-100.000"}, Case{DModAmountParam(2), 0.75f, "50.000"},
                           Case{47, 0.5f, ""}}) {
-        EXPECT_EQ(Display(*dsp, c.index, c.value), c.text) << c.index;
+        EXPECT_EQ(ParamDisplay(*dsp, c.index, c.value), c.text) << c.index;
     }
-    EXPECT_EQ(Name(*dsp, kRouting), "Stereo/Cross");
-    EXPECT_EQ(Name(*dsp, kTempo), "");
-    EXPECT_EQ(Name(*dsp, kTimesR), "R Times");
-    EXPECT_EQ(Name(*dsp, kOverIndicator), "");
-    EXPECT_EQ(Name(*dsp, DModValueParam(0)), "DMod:L Feedback");
-    EXPECT_EQ(Name(*dsp, DModValueParam(1)), "DMod:R Feedback");
-    EXPECT_EQ(Name(*dsp, DModValueParam(2)), "DMod:Input Level");
-    EXPECT_EQ(Name(*dsp, DModValueParam(3)), "DMod3:Value");
-    EXPECT_EQ(Label(*dsp, kDelayTimeL), "ms");
-    EXPECT_EQ(Label(*dsp, kHighDamp), "Hz");
-    EXPECT_EQ(Label(*dsp, kSpread), "");
+    EXPECT_EQ(ParamName(*dsp, kRouting), "Stereo/Cross");
+    EXPECT_EQ(ParamName(*dsp, kTempo), "");
+    EXPECT_EQ(ParamName(*dsp, kTimesR), "R Times");
+    EXPECT_EQ(ParamName(*dsp, kOverIndicator), "");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(0)), "DMod:L Feedback");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(1)), "DMod:R Feedback");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(2)), "DMod:Input Level");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(3)), "DMod3:Value");
+    EXPECT_EQ(ParamLabel(*dsp, kDelayTimeL), "ms");
+    EXPECT_EQ(ParamLabel(*dsp, kHighDamp), "Hz");
+    EXPECT_EQ(ParamLabel(*dsp, kSpread), "");
 
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kFxParamDryWet), 0.5f);
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kDelayTimeL), 300.0f / 680.0f);

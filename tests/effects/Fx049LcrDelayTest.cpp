@@ -69,17 +69,6 @@ std::vector<size_t> Echoes(const std::vector<float>& x, size_t end) {
     return at;
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value = 0.0f) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
 }  // namespace
 
 TEST(Fx049LcrDelay, DefaultTapsAtHostTempo) {
@@ -120,11 +109,11 @@ TEST(Fx049LcrDelay, HostTempoMovesAllTapsWhileTheTempoReadsMidi) {
 TEST(Fx049LcrDelay, LongTapsAreCutAndShowOverUntilEveryTapFits) {
     const float fs = 48000.0f;
     auto dsp = MakeLcrDelay(fs);
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "----");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "----");
     Set(*dsp, kTempo, 60.0f, 19.0f, 400.0f);
     SetNote(*dsp, kBaseNoteC, kWhole);
     SetTimes(*dsp, kTimesC, 16);  // 64 s
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "OVER!!");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "OVER!!");
     SetNote(*dsp, kBaseNoteL, kWhole);
     SetTimes(*dsp, kTimesL, 16);
     SetLevel(*dsp, kLevelL, 0.0f);
@@ -134,9 +123,9 @@ TEST(Fx049LcrDelay, LongTapsAreCutAndShowOverUntilEveryTapFits) {
     EXPECT_EQ(Echoes(out.left, out.size()), (std::vector<size_t>{262143}));
 
     SetTimes(*dsp, kTimesC, 1);  // 4 s fits, the left tap still does not
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "OVER!!");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "OVER!!");
     SetTimes(*dsp, kTimesL, 1);
-    EXPECT_EQ(Display(*dsp, kOverIndicator), "----");
+    EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "----");
 }
 
 TEST(Fx049LcrDelay, FeedbackCirculatesThroughTheCentreEvenWhenItIsSilent) {
@@ -243,15 +232,15 @@ TEST(Fx049LcrDelay, ParameterTextsNamesAndDefaults) {
                           Case{kInputTrim, 1.0f, "100.0"}, Case{kSpread, 1.0f, "50.00"},
                           Case{DModAmountParam(0), 1.0f, "100.000"}, Case{DModAmountParam(1), 0.25f, "-50.000"},
                           Case{48, 0.5f, ""}}) {
-        EXPECT_EQ(Display(*dsp, c.index, c.value), c.text) << c.index;
+        EXPECT_EQ(ParamDisplay(*dsp, c.index, c.value), c.text) << c.index;
     }
-    EXPECT_EQ(Name(*dsp, kTempo), "");
-    EXPECT_EQ(Name(*dsp, kBaseNoteC), "C Delay Base Note");
-    EXPECT_EQ(Name(*dsp, kFeedback), "Feedback (C Delay)");
-    EXPECT_EQ(Name(*dsp, DModValueParam(0)), "DMod:Feedback");
-    EXPECT_EQ(Name(*dsp, DModValueParam(1)), "DMod:Input Level");
-    EXPECT_EQ(Name(*dsp, DModValueParam(2)), "DMod2:Value");
-    EXPECT_EQ(Name(*dsp, 48), "");
+    EXPECT_EQ(ParamName(*dsp, kTempo), "");
+    EXPECT_EQ(ParamName(*dsp, kBaseNoteC), "C Delay Base Note");
+    EXPECT_EQ(ParamName(*dsp, kFeedback), "Feedback (C Delay)");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(0)), "DMod:Feedback");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(1)), "DMod:Input Level");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(2)), "DMod2:Value");
+    EXPECT_EQ(ParamName(*dsp, 48), "");
 
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kFxParamDryWet), 0.5f);
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kTimesL), 2.0f / 15.0f);

@@ -46,22 +46,6 @@ float Norm(const CFxReverbDsp& dsp, int index, float value) {
     return InvLerp(value, d.min, d.max);
 }
 
-std::string Text(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-std::string Label(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
-
 double StereoEnergy(const StereoBuffer& b, size_t begin, size_t end) {
     return WindowEnergy(b.left, begin, end) + WindowEnergy(b.right, begin, end);
 }
@@ -139,35 +123,35 @@ TEST(FxReverb, ParameterTextsAndDefaultsPerType) {
         auto dsp = MakeReverb(row.type, 48000.0f);
         SCOPED_TRACE(row.type);
         EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kFxParamDryWet), 0.2f);
-        EXPECT_EQ(Text(*dsp, 32, dsp->GetParameterDefault(32)), row.time);
-        EXPECT_EQ(Text(*dsp, 33, dsp->GetParameterDefault(33)), row.damp);
+        EXPECT_EQ(ParamDisplay(*dsp, 32, dsp->GetParameterDefault(32)), row.time);
+        EXPECT_EQ(ParamDisplay(*dsp, 33, dsp->GetParameterDefault(33)), row.damp);
         EXPECT_EQ(dsp->Type().params[1].min, row.dampMin);
-        EXPECT_EQ(Text(*dsp, 33, 1.0f), "Thru ");
-        EXPECT_EQ(Text(*dsp, 34, dsp->GetParameterDefault(34)), " 60.0");
-        EXPECT_EQ(Text(*dsp, 35, dsp->GetParameterDefault(35)), " 20.0");
-        EXPECT_EQ(Text(*dsp, 36, dsp->GetParameterDefault(36)), "  0.00");
-        EXPECT_EQ(Text(*dsp, 36, 0.0f), "-24.00");
-        EXPECT_EQ(Text(*dsp, 37, 1.0f), "+15.00");
-        EXPECT_EQ(Text(*dsp, 38, 0.0f), "-15.00");
+        EXPECT_EQ(ParamDisplay(*dsp, 33, 1.0f), "Thru ");
+        EXPECT_EQ(ParamDisplay(*dsp, 34, dsp->GetParameterDefault(34)), " 60.0");
+        EXPECT_EQ(ParamDisplay(*dsp, 35, dsp->GetParameterDefault(35)), " 20.0");
+        EXPECT_EQ(ParamDisplay(*dsp, 36, dsp->GetParameterDefault(36)), "  0.00");
+        EXPECT_EQ(ParamDisplay(*dsp, 36, 0.0f), "-24.00");
+        EXPECT_EQ(ParamDisplay(*dsp, 37, 1.0f), "+15.00");
+        EXPECT_EQ(ParamDisplay(*dsp, 38, 0.0f), "-15.00");
         const char* names[] = {"Reverb Time",   "High Damp",       "Pre Delay",       "Pre Delay Thru",
                                "Pre EQ Trim",   "Pre EQ Low Gain", "Pre EQ High Gain"};
         const char* labels[] = {"s", "Hz", "ms", "%", "dB", "dB", "dB"};
         for (int k = 0; k < 7; ++k) {
-            EXPECT_EQ(Name(*dsp, 32 + k), names[k]);
-            EXPECT_EQ(Label(*dsp, 32 + k), labels[k]);
+            EXPECT_EQ(ParamName(*dsp, 32 + k), names[k]);
+            EXPECT_EQ(ParamLabel(*dsp, 32 + k), labels[k]);
             EXPECT_FLOAT_EQ(dsp->GetParameter(32 + k), dsp->GetParameterDefault(32 + k));
         }
         for (int i : {39, 50, 63}) {
-            EXPECT_EQ(Name(*dsp, i), "");
-            EXPECT_EQ(Label(*dsp, i), "");
-            EXPECT_EQ(Text(*dsp, i, 0.5f), "");
+            EXPECT_EQ(ParamName(*dsp, i), "");
+            EXPECT_EQ(ParamLabel(*dsp, i), "");
+            EXPECT_EQ(ParamDisplay(*dsp, i, 0.5f), "");
             EXPECT_EQ(dsp->GetParameterDefault(i), 0.0f);
             EXPECT_EQ(dsp->SetParameter(i, 0.7f, 0), 0.7f);
             EXPECT_EQ(dsp->GetParameter(i), 0.0f);
         }
-        EXPECT_EQ(Name(*dsp, 1), "Dry/Wet");
-        EXPECT_EQ(Name(*dsp, -1), "");
-        EXPECT_EQ(Text(*dsp, 64, 0.5f), "");
+        EXPECT_EQ(ParamName(*dsp, 1), "Dry/Wet");
+        EXPECT_EQ(ParamName(*dsp, -1), "");
+        EXPECT_EQ(ParamDisplay(*dsp, 64, 0.5f), "");
     }
 }
 

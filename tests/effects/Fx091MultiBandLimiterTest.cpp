@@ -33,12 +33,6 @@ std::unique_ptr<CFx091Dsp> MakeReady(float rate) {
     return dsp;
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-
 // Meter after a settled sine: read once to restart it, run on, read again.
 float SettledMeter(CFx091Dsp& dsp, float rate, double frequency, float amplitude, int meter) {
     FxRenderer r(DspBlock(dsp), rate);
@@ -71,7 +65,7 @@ TEST(MultiBandLimiter, QuietSignalsSeeTheSumOfTheThreeBands) {
 
 TEST(MultiBandLimiter, InfiniteRatioHoldsEachBandAtTheThreshold) {
     auto dsp = MakeReady(48000.0f);
-    EXPECT_EQ(Display(*dsp, kRatio, 1.0f), "oo  :1");
+    EXPECT_EQ(ParamDisplay(*dsp, kRatio, 1.0f), "oo  :1");
     dsp->SetParameter(kRatio, 1.0f, 0);
     dsp->SetParameter(kGainAdjust, kGainAdjust0dB, 0);
     const float level = SettledMeter(*dsp, 48000.0f, 1118.0, 1.0f, kLeftOutput + 1);
@@ -95,9 +89,9 @@ TEST(MultiBandLimiter, OffsetScalesWhatTheBandDetectorSees) {
 
 TEST(MultiBandLimiter, GainAdjustAtTheBottomMutesTheWetPath) {
     auto dsp = MakeReady(48000.0f);
-    EXPECT_EQ(Display(*dsp, kGainAdjust, 0.0f), "-oo  ");
-    EXPECT_EQ(Display(*dsp, kGainAdjust, InvLerp(-38.9f, -39.0f, 24.0f)), "-38.900");
-    EXPECT_EQ(Display(*dsp, kGainAdjust, dsp->GetParameterDefault(kGainAdjust)), "+ 5.000");
+    EXPECT_EQ(ParamDisplay(*dsp, kGainAdjust, 0.0f), "-oo  ");
+    EXPECT_EQ(ParamDisplay(*dsp, kGainAdjust, InvLerp(-38.9f, -39.0f, 24.0f)), "-38.900");
+    EXPECT_EQ(ParamDisplay(*dsp, kGainAdjust, dsp->GetParameterDefault(kGainAdjust)), "+ 5.000");
     dsp->SetParameter(kGainAdjust, 0.0f, 0);
     FxRenderer r(DspBlock(*dsp), 48000.0);
     r.Settle(0.1);
@@ -121,8 +115,8 @@ TEST(MultiBandLimiter, DModSlot0MovesTheGainAdjust) {
     char text[64];
     modulated->GetParameterLabel(DModAmountParam(0), text);
     EXPECT_STREQ(text, "dB");
-    EXPECT_EQ(Display(*modulated, DModAmountParam(0), 1.0f), "63.000");
-    EXPECT_EQ(Display(*modulated, DModAmountParam(0), 0.0f), "-63.000");
+    EXPECT_EQ(ParamDisplay(*modulated, DModAmountParam(0), 1.0f), "63.000");
+    EXPECT_EQ(ParamDisplay(*modulated, DModAmountParam(0), 0.0f), "-63.000");
     modulated->GetParameterName(DModValueParam(0), text);
     EXPECT_STREQ(text, "DMod:Gain Adjust");
 }
@@ -143,13 +137,13 @@ TEST(MultiBandLimiter, MetersRestAfterSilence) {
 
 TEST(MultiBandLimiter, ParameterRows) {
     auto dsp = MakeReady(48000.0f);
-    EXPECT_EQ(Display(*dsp, kRatio, dsp->GetParameterDefault(kRatio)), "3.500:1");
-    EXPECT_EQ(Display(*dsp, kThreshold, dsp->GetParameterDefault(kThreshold)), "-25.00");
-    EXPECT_EQ(Display(*dsp, kAttack, dsp->GetParameterDefault(kAttack)), "1.350");
-    EXPECT_EQ(Display(*dsp, kRelease, dsp->GetParameterDefault(kRelease)), "123.0");
-    EXPECT_EQ(Display(*dsp, kLowOffset, 1.0f), "  0.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kRatio, dsp->GetParameterDefault(kRatio)), "3.500:1");
+    EXPECT_EQ(ParamDisplay(*dsp, kThreshold, dsp->GetParameterDefault(kThreshold)), "-25.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kAttack, dsp->GetParameterDefault(kAttack)), "1.350");
+    EXPECT_EQ(ParamDisplay(*dsp, kRelease, dsp->GetParameterDefault(kRelease)), "123.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kLowOffset, 1.0f), "  0.00");
     EXPECT_EQ(dsp->GetParameterDefault(kHighOffset), 1.0f);
-    EXPECT_EQ(Display(*dsp, 40, 0.5f), "");
+    EXPECT_EQ(ParamDisplay(*dsp, 40, 0.5f), "");
     char text[64];
     dsp->GetParameterName(kHighOffset, text);
     EXPECT_STREQ(text, "High Offset");

@@ -52,12 +52,6 @@ void SetFourToOne(CFx200Dsp& dsp, float kneeDb) {
     dsp.SetParameter(kLookAhead, 0.0f, 0);
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-
 StereoBuffer RenderDc(CZ4410FxDsp& dsp, float rate, float left, float right, double seconds) {
     FxRenderer r(DspBlock(dsp), rate);
     StereoBuffer in = Dc(left, r.Frames(seconds));
@@ -98,7 +92,7 @@ TEST(Compressor, UnityRatioPassesTheInputWithTheOversamplingGain) {
 TEST(Compressor, HardKneeReducesByTheRatioAboveTheThreshold) {
     auto dsp = MakeReady(48000.0f);
     SetFourToOne(*dsp, 0.0f);
-    EXPECT_EQ(Display(*dsp, kRatio, 30.0f / 131.0f), "4.000:1");
+    EXPECT_EQ(ParamDisplay(*dsp, kRatio, 30.0f / 131.0f), "4.000:1");
     const StereoBuffer out = RenderDc(*dsp, 48000.0f, 0.31623f, 0.31623f, 0.5);
     EXPECT_NEAR(ToDb(out.left.back()), ToDb(0.13395), 0.05);
     EXPECT_NEAR(ToDb(out.right.back()), ToDb(0.13395), 0.05);
@@ -216,8 +210,8 @@ TEST(Compressor, SideChainFilterStaysStableAtLowRates) {
 
 TEST(Compressor, OutputGainAtTheBottomMutesTheWetPath) {
     auto dsp = MakeReady(48000.0f);
-    EXPECT_EQ(Display(*dsp, kOutputGain, 0.0f), "-oo  ");
-    EXPECT_EQ(Display(*dsp, kOutputGain, dsp->GetParameterDefault(kOutputGain)), "  0.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kOutputGain, 0.0f), "-oo  ");
+    EXPECT_EQ(ParamDisplay(*dsp, kOutputGain, dsp->GetParameterDefault(kOutputGain)), "  0.00");
     dsp->SetParameter(kOutputGain, 0.0f, 0);
     const StereoBuffer out = RenderDc(*dsp, 48000.0f, 0.5f, 0.5f, 0.2);
     EXPECT_LT(std::fabs(out.left.back()), 1e-5f);
@@ -259,9 +253,9 @@ TEST(Compressor, ParameterTexts) {
         {kLookAhead, 1.0f, "On"},         {kSideChain, 0.0f, "Off"},        {kSideChainQ, 1.0f, "10.000"},
         {kSideChainFreq, 1.0f, "12.00k"}, {DModAmountParam(0), 1.0f, "63.000"}, {46, 0.5f, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(Display(*dsp, c.index, c.value), c.text) << c.index << " " << c.value;
-    EXPECT_EQ(Display(*dsp, kSideChainFreq, dsp->GetParameterDefault(kSideChainFreq)), "100.00");
-    EXPECT_EQ(Display(*dsp, kAttack, dsp->GetParameterDefault(kAttack)), "1.350");
+    for (const auto& c : cases) EXPECT_EQ(ParamDisplay(*dsp, c.index, c.value), c.text) << c.index << " " << c.value;
+    EXPECT_EQ(ParamDisplay(*dsp, kSideChainFreq, dsp->GetParameterDefault(kSideChainFreq)), "100.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kAttack, dsp->GetParameterDefault(kAttack)), "1.350");
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kSideChainType), 1.0f / 3.0f);
     EXPECT_EQ(dsp->GetParameterDefault(kLookAhead), 1.0f);
     char text[64];

@@ -29,12 +29,6 @@ std::unique_ptr<CFx201Dsp> MakeReady(float rate, float thresholdDb, float ceilin
     return dsp;
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-
 float MaxAbs(const StereoBuffer& b) {
     float m = 0.0f;
     for (size_t i = 0; i < b.size(); ++i) m = std::max({m, std::fabs(b.left[i]), std::fabs(b.right[i])});
@@ -160,12 +154,12 @@ TEST(MasteringLimiter, SpikeDucksBothChannelsAndTheGainRecoversWithTheRelease) {
 
 TEST(MasteringLimiter, ParameterTexts) {
     auto dsp = MakeReady(48000.0f, 0.0f, 0.0f);
-    EXPECT_EQ(Display(*dsp, kRelease, 1.0f), "1000.0");
-    EXPECT_EQ(Display(*dsp, kRelease, dsp->GetParameterDefault(kRelease)), "1.000");
-    EXPECT_EQ(Display(*dsp, kRelease, 0.5f), "500.0");
-    EXPECT_EQ(Display(*dsp, kThreshold, 0.8f), "- 6.00");
-    EXPECT_EQ(Display(*dsp, kCeiling, 1.0f), "  0.00");
-    EXPECT_EQ(Display(*dsp, 35, 0.5f), "");
+    EXPECT_EQ(ParamDisplay(*dsp, kRelease, 1.0f), "1000.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kRelease, dsp->GetParameterDefault(kRelease)), "1.000");
+    EXPECT_EQ(ParamDisplay(*dsp, kRelease, 0.5f), "500.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kThreshold, 0.8f), "- 6.00");
+    EXPECT_EQ(ParamDisplay(*dsp, kCeiling, 1.0f), "  0.00");
+    EXPECT_EQ(ParamDisplay(*dsp, 35, 0.5f), "");
     EXPECT_FLOAT_EQ(dsp->GetParameterDefault(kRelease), 0.99f / 999.99f);
     EXPECT_EQ(dsp->GetParameterDefault(kThreshold), 1.0f);
     char text[64];

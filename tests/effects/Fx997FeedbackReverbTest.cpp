@@ -33,17 +33,6 @@ std::unique_ptr<CFx997Dsp> MakeFeedbackReverb(float fs, float dryWet = 1.0f) {
     return dsp;
 }
 
-std::string Text(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
 // RMS of x after a band-pass (Q 4) at f, from frame `begin` on.
 double BandRms(const std::vector<float>& x, double f, double fs, size_t begin) {
     FilterCoefficients c;
@@ -99,29 +88,29 @@ TEST(FxFeedbackReverb, ParameterTextsAndStoredSteps) {
         const char* text;
     } types[] = {{0.0f, "Space"}, {1.0f / 3.0f, "Riser"}, {2.0f / 3.0f, "Submarine"}, {1.0f, "Horror"}};
     for (int n = 0; n < 4; ++n) {
-        EXPECT_EQ(Text(*dsp, kFeedbackReverbParamType, types[n].value), types[n].text);
+        EXPECT_EQ(ParamDisplay(*dsp, kFeedbackReverbParamType, types[n].value), types[n].text);
         // Any value inside a step is stored as n/3.
         EXPECT_EQ(dsp->SetParameter(kFeedbackReverbParamType, types[n].value + (n < 3 ? 0.03f : -0.03f), 0),
                   StepToNorm(n, 4, 0));
         EXPECT_EQ(dsp->GetParameter(kFeedbackReverbParamType), StepToNorm(n, 4, 0));
         EXPECT_EQ(dsp->Engine().Type(), n);
     }
-    EXPECT_EQ(Text(*dsp, kFeedbackReverbParamTone, 0.0f), "100Hz");
-    EXPECT_EQ(Text(*dsp, kFeedbackReverbParamTone, 0.81f), "16219Hz");
-    EXPECT_EQ(Text(*dsp, kFeedbackReverbParamTone, 1.0f), "20000Hz");
-    EXPECT_EQ(Text(*dsp, kFeedbackReverbParamTime, 0.5f), "63");
-    EXPECT_EQ(Text(*dsp, kFeedbackReverbParamTime, 1.0f), "127");
-    EXPECT_EQ(Text(*dsp, kFeedbackReverbParamLevel, 1.0f), "100%");
-    EXPECT_EQ(Text(*dsp, kFeedbackReverbParamLevel, 0.0f), "0%");
+    EXPECT_EQ(ParamDisplay(*dsp, kFeedbackReverbParamTone, 0.0f), "100Hz");
+    EXPECT_EQ(ParamDisplay(*dsp, kFeedbackReverbParamTone, 0.81f), "16219Hz");
+    EXPECT_EQ(ParamDisplay(*dsp, kFeedbackReverbParamTone, 1.0f), "20000Hz");
+    EXPECT_EQ(ParamDisplay(*dsp, kFeedbackReverbParamTime, 0.5f), "63");
+    EXPECT_EQ(ParamDisplay(*dsp, kFeedbackReverbParamTime, 1.0f), "127");
+    EXPECT_EQ(ParamDisplay(*dsp, kFeedbackReverbParamLevel, 1.0f), "100%");
+    EXPECT_EQ(ParamDisplay(*dsp, kFeedbackReverbParamLevel, 0.0f), "0%");
 
     const char* names[] = {"Type", "Time", "Tone", "Level"};
     const float defaults[] = {0.333333f, 0.5f, 0.81f, 1.0f};
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(Name(*dsp, 32 + k), names[k]);
+        EXPECT_EQ(ParamName(*dsp, 32 + k), names[k]);
         EXPECT_FLOAT_EQ(dsp->GetParameterDefault(32 + k), defaults[k]);
     }
-    EXPECT_EQ(Name(*dsp, 36), "");
-    EXPECT_EQ(Text(*dsp, 36, 0.5f), "");
+    EXPECT_EQ(ParamName(*dsp, 36), "");
+    EXPECT_EQ(ParamDisplay(*dsp, 36, 0.5f), "");
     EXPECT_EQ(dsp->GetParameter(40), 0.0f);
     EXPECT_EQ(dsp->SetParameter(40, 0.3f, 0), 0.3f);
     // Time, Tone and Level are stored on a 1001-step grid.

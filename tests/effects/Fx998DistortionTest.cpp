@@ -55,17 +55,6 @@ StereoBuffer RunEngine(Distortion& e, const StereoBuffer& in) {
     return out;
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-
 }  // namespace
 
 TEST(Fx998Distortion, MixZeroPassesTheInput) {
@@ -98,7 +87,7 @@ TEST(Fx998Distortion, TypeValuesSelectTheCharacters) {
           Case{0.5f, Distortion::kSoftClip, "Soft Clip"}, Case{1.0f, Distortion::kHardClip, "Hard Clip"}}) {
         dsp->SetParameter(kDistType, c.value, 0);
         EXPECT_EQ(dsp->GetEngine().GetType(), c.type) << c.value;
-        EXPECT_EQ(Display(*dsp, kDistType, c.value), c.text) << c.value;
+        EXPECT_EQ(ParamDisplay(*dsp, kDistType, c.value), c.text) << c.value;
         EXPECT_EQ(dsp->GetParameter(kDistType), c.value);
     }
 }
@@ -235,13 +224,13 @@ TEST(Fx998Distortion, DModSlotsMoveNothing) {
 
 TEST(Fx998Distortion, TextsShowTheValueAskedFor) {
     auto dsp = MakeDistortion(kTypeValues[0]);
-    EXPECT_EQ(Display(*dsp, kDistDrive, 0.25f), "0.250");
-    EXPECT_EQ(Display(*dsp, kDistTone, 1.0f), "1.000");
-    EXPECT_EQ(Display(*dsp, kDistMix, 0.0f), "0.000");
-    EXPECT_EQ(Display(*dsp, 36, 0.5f), "");
-    EXPECT_EQ(Name(*dsp, kDistType), "Dist Type");
-    EXPECT_EQ(Name(*dsp, kDistMix), "Dist Mix");
-    EXPECT_EQ(Name(*dsp, 36), "");
+    EXPECT_EQ(ParamDisplay(*dsp, kDistDrive, 0.25f), "0.250");
+    EXPECT_EQ(ParamDisplay(*dsp, kDistTone, 1.0f), "1.000");
+    EXPECT_EQ(ParamDisplay(*dsp, kDistMix, 0.0f), "0.000");
+    EXPECT_EQ(ParamDisplay(*dsp, 36, 0.5f), "");
+    EXPECT_EQ(ParamName(*dsp, kDistType), "Dist Type");
+    EXPECT_EQ(ParamName(*dsp, kDistMix), "Dist Mix");
+    EXPECT_EQ(ParamName(*dsp, 36), "");
     EXPECT_EQ(dsp->GetParameterDefault(kDistType), 0.0f);
     EXPECT_EQ(dsp->GetParameterDefault(kDistDrive), 0.5f);
     EXPECT_EQ(dsp->GetParameterDefault(36), 0.0f);

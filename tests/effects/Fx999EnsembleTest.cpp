@@ -37,22 +37,6 @@ StereoBuffer SettledImpulseResponse(CFx999Dsp& dsp, float fs, size_t frames) {
     return r.ImpulseResponse(frames);
 }
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-std::string Label(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
-
 }  // namespace
 
 TEST(Fx999Ensemble, IsBuiltByTheFactory) {
@@ -167,15 +151,15 @@ TEST(Fx999Ensemble, TextsNamesAndDefaults) {
                           Case{kStereo, 0.5f, " 5.00"}, Case{kIntensity, 1.0f, "10.00"},
                           Case{DModAmountParam(0), 1.0f, "19980.000"}, Case{DModAmountParam(1), 0.0f, "-10.000"},
                           Case{kFxParamDryWet, 1.0f, "000:100"}, Case{35, 0.5f, ""}}) {
-        EXPECT_EQ(Display(*dsp, c.index, c.value), c.text) << c.index;
+        EXPECT_EQ(ParamDisplay(*dsp, c.index, c.value), c.text) << c.index;
     }
-    EXPECT_EQ(Name(*dsp, DModValueParam(0)), "DMod:High Damp");
-    EXPECT_EQ(Name(*dsp, DModValueParam(1)), "DMod:Intensity");
-    EXPECT_EQ(Name(*dsp, kIntensity), "Intensity");
-    EXPECT_EQ(Name(*dsp, 35), "");
-    EXPECT_EQ(Label(*dsp, DModAmountParam(0)), "Hz");
-    EXPECT_EQ(Label(*dsp, kHighDamp), "Hz");
-    EXPECT_EQ(Label(*dsp, kStereo), "");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(0)), "DMod:High Damp");
+    EXPECT_EQ(ParamName(*dsp, DModValueParam(1)), "DMod:Intensity");
+    EXPECT_EQ(ParamName(*dsp, kIntensity), "Intensity");
+    EXPECT_EQ(ParamName(*dsp, 35), "");
+    EXPECT_EQ(ParamLabel(*dsp, DModAmountParam(0)), "Hz");
+    EXPECT_EQ(ParamLabel(*dsp, kHighDamp), "Hz");
+    EXPECT_EQ(ParamLabel(*dsp, kStereo), "");
     EXPECT_EQ(dsp->GetParameterDefault(kHighDamp), 1.0f);
     EXPECT_EQ(dsp->GetParameterDefault(kStereo), 0.5f);
     EXPECT_EQ(dsp->GetParameterDefault(kIntensity), 0.5f);

@@ -14,22 +14,6 @@ using namespace halvo::test;
 
 namespace {
 
-std::string Display(CZ4410FxDsp& dsp, int index, float value) {
-    char text[64] = "unchanged";
-    dsp.GetParameterDisplay(index, text, value);
-    return text;
-}
-std::string Name(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterName(index, text);
-    return text;
-}
-std::string Label(CZ4410FxDsp& dsp, int index) {
-    char text[64] = "unchanged";
-    dsp.GetParameterLabel(index, text);
-    return text;
-}
-
 class FxDspBase : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,10 +69,10 @@ TEST_F(FxDspBase, InputGainStepsFollowTheCommonGainTable) {
     // The +0.01 offset stops a falling lane near 1e-7 (about -140 dB), not at 0.
     for (float v : silent.left) EXPECT_LT(std::fabs(v), 1e-6f);
 
-    EXPECT_EQ(Display(*dsp, kFxParamInputGain, 0.0f), "  -oo   ");
-    EXPECT_EQ(Display(*dsp, kFxParamInputGain, 0.5f), "-9.000");
-    EXPECT_EQ(Display(*dsp, kFxParamOutputGain, 7.0f / 9.0f), "0.000");
-    EXPECT_EQ(Display(*dsp, kFxParamOutputGain, 1.0f), "6.000");
+    EXPECT_EQ(ParamDisplay(*dsp, kFxParamInputGain, 0.0f), "  -oo   ");
+    EXPECT_EQ(ParamDisplay(*dsp, kFxParamInputGain, 0.5f), "-9.000");
+    EXPECT_EQ(ParamDisplay(*dsp, kFxParamOutputGain, 7.0f / 9.0f), "0.000");
+    EXPECT_EQ(ParamDisplay(*dsp, kFxParamOutputGain, 1.0f), "6.000");
 }
 
 TEST_F(FxDspBase, CommonGainTableCoversMinus56ToPlus6Decibels) {
@@ -138,10 +122,10 @@ TEST_F(FxDspBase, QueuedEventLandsAtItsSample) {
 TEST_F(FxDspBase, OnOffSwitchesAtOneHalf) {
     EXPECT_EQ(dsp->SetParameter(kFxParamOnOff, 0.49f, 0), 0.0f);
     EXPECT_EQ(dsp->GetParameter(kFxParamOnOff), 0.0f);
-    EXPECT_EQ(Display(*dsp, kFxParamOnOff, 0.49f), "On");
+    EXPECT_EQ(ParamDisplay(*dsp, kFxParamOnOff, 0.49f), "On");
     EXPECT_EQ(dsp->SetParameter(kFxParamOnOff, 0.5f, 0), 1.0f);
     EXPECT_EQ(dsp->GetParameter(kFxParamOnOff), 1.0f);
-    EXPECT_EQ(Display(*dsp, kFxParamOnOff, 0.5f), "Off");
+    EXPECT_EQ(ParamDisplay(*dsp, kFxParamOnOff, 0.5f), "Off");
 }
 
 TEST_F(FxDspBase, DModSourcesSnapToTwelfthsAndDisplayByThirteenths) {
@@ -150,13 +134,13 @@ TEST_F(FxDspBase, DModSourcesSnapToTwelfthsAndDisplayByThirteenths) {
         EXPECT_EQ(dsp->SetParameter(index, 0.51f, 0), 0.5f) << index;
         EXPECT_EQ(dsp->SetParameter(index, 1.0f, 0), 1.0f) << index;
         EXPECT_EQ(dsp->GetParameter(index), 12.0f / 13.0f) << index;
-        EXPECT_EQ(Display(*dsp, index, 0.0f), "Off") << index;
-        EXPECT_EQ(Display(*dsp, index, 6.0f / 13.0f), "Velocity") << index;
-        EXPECT_EQ(Display(*dsp, index, 6.0f / 13.0f - 0.000005f), "Velocity") << index;
-        EXPECT_EQ(Display(*dsp, index, 1.0f), "CC4") << index;
+        EXPECT_EQ(ParamDisplay(*dsp, index, 0.0f), "Off") << index;
+        EXPECT_EQ(ParamDisplay(*dsp, index, 6.0f / 13.0f), "Velocity") << index;
+        EXPECT_EQ(ParamDisplay(*dsp, index, 6.0f / 13.0f - 0.000005f), "Velocity") << index;
+        EXPECT_EQ(ParamDisplay(*dsp, index, 1.0f), "CC4") << index;
     }
-    EXPECT_EQ(Display(*dsp, 17, 1.0f), "+100.0");
-    EXPECT_EQ(Display(*dsp, 5, 0.5f), "   0.0");
+    EXPECT_EQ(ParamDisplay(*dsp, 17, 1.0f), "+100.0");
+    EXPECT_EQ(ParamDisplay(*dsp, 5, 0.5f), "   0.0");
 }
 
 TEST_F(FxDspBase, DryWetDModClampsTheEffectiveShare) {
@@ -169,16 +153,16 @@ TEST_F(FxDspBase, DryWetDModClampsTheEffectiveShare) {
     dsp->SetParameter(kFxParamDryWetDModValue, 0.0f, 0);
     EXPECT_EQ(c.dryWetDModBipolar, -1.0f);
     EXPECT_EQ(c.target[kLaneDryWet], 0.0f);
-    EXPECT_EQ(Display(*dsp, kFxParamDryWetDModValue, 0.7f), "-  1.0");
+    EXPECT_EQ(ParamDisplay(*dsp, kFxParamDryWetDModValue, 0.7f), "-  1.0");
     dsp->SetParameter(kFxParamDryWetDModSource, 0.0f, 0);
     EXPECT_EQ(c.dryWetDModBipolar, 0.0f);
     EXPECT_EQ(c.target[kLaneDryWet], 1.0f);
 }
 
 TEST_F(FxDspBase, DryWetDisplayShowsDryShareFirst) {
-    EXPECT_EQ(Display(*dsp, kFxParamDryWet, 1.0f), "000:100");
-    EXPECT_EQ(Display(*dsp, kFxParamDryWet, 0.5f), "050:050");
-    EXPECT_EQ(Display(*dsp, kFxParamDryWet, 0.0f), "100:000");
+    EXPECT_EQ(ParamDisplay(*dsp, kFxParamDryWet, 1.0f), "000:100");
+    EXPECT_EQ(ParamDisplay(*dsp, kFxParamDryWet, 0.5f), "050:050");
+    EXPECT_EQ(ParamDisplay(*dsp, kFxParamDryWet, 0.0f), "100:000");
 }
 
 TEST_F(FxDspBase, PeaksAreTakenBeforeTheClampAndReArmedByAReading) {
@@ -282,16 +266,16 @@ TEST_F(FxDspBase, DefaultsNamesAndLabelsOfTheCommonRows) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(dsp->GetParameterDefault(row.index), row.def) << row.index;
-        EXPECT_EQ(Name(*dsp, row.index), row.name) << row.index;
-        EXPECT_EQ(Label(*dsp, row.index), row.label) << row.index;
+        EXPECT_EQ(ParamName(*dsp, row.index), row.name) << row.index;
+        EXPECT_EQ(ParamLabel(*dsp, row.index), row.label) << row.index;
     }
     EXPECT_EQ(kFxDefaultGainNorm, 0.7777778f);
 }
 
 TEST_F(FxDspBase, NoEffectHidesTheDryWetDModRows) {
     for (int index = 4; index <= 7; ++index) {
-        EXPECT_EQ(Name(*dsp, index), "") << index;
-        EXPECT_EQ(Label(*dsp, index), "") << index;
+        EXPECT_EQ(ParamName(*dsp, index), "") << index;
+        EXPECT_EQ(ParamLabel(*dsp, index), "") << index;
     }
     EXPECT_EQ(dsp->GetParameterDefault(5), 0.5f);  // the values stay the base's
     char text[64];
@@ -301,9 +285,9 @@ TEST_F(FxDspBase, NoEffectHidesTheDryWetDModRows) {
 
 TEST_F(FxDspBase, OutOfRangeIndexesGiveEmptyTextsZeroOrNothing) {
     for (int index : {-1, -100, 64, 1000}) {
-        EXPECT_EQ(Name(*dsp, index), "") << index;
-        EXPECT_EQ(Label(*dsp, index), "") << index;
-        EXPECT_EQ(Display(*dsp, index, 0.5f), "") << index;
+        EXPECT_EQ(ParamName(*dsp, index), "") << index;
+        EXPECT_EQ(ParamLabel(*dsp, index), "") << index;
+        EXPECT_EQ(ParamDisplay(*dsp, index, 0.5f), "") << index;
         EXPECT_EQ(dsp->GetParameter(index), 0.0f) << index;
         EXPECT_EQ(dsp->GetParameterDefault(index), 0.0f) << index;
         EXPECT_EQ(dsp->SetParameter(index, 0.3f, 0), 0.3f) << index;
@@ -354,10 +338,10 @@ TEST(FxDspOwnRows, BaseReadsTheRegisteredRowsAndNothingPastThem) {
     for (const auto& row : rows) {
         EXPECT_EQ(dsp.GetParameter(row.index), row.value) << row.index;
         EXPECT_EQ(dsp.GetParameterDefault(row.index), row.def) << row.index;
-        EXPECT_EQ(Name(dsp, row.index), row.name) << row.index;
-        EXPECT_EQ(Label(dsp, row.index), row.label) << row.index;
+        EXPECT_EQ(ParamName(dsp, row.index), row.name) << row.index;
+        EXPECT_EQ(ParamLabel(dsp, row.index), row.label) << row.index;
     }
-    EXPECT_EQ(Name(dsp, 1), "Dry/Wet");
+    EXPECT_EQ(ParamName(dsp, 1), "Dry/Wet");
 }
 
 TEST(FxDspOwnRows, DModTextsReplaceOnlyTheirSlotsValueNameAndAmountLabel) {
@@ -369,8 +353,8 @@ TEST(FxDspOwnRows, DModTextsReplaceOnlyTheirSlotsValueNameAndAmountLabel) {
         {26, "DMod2:Value", ""},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(Name(dsp, row.index), row.name) << row.index;
-        EXPECT_EQ(Label(dsp, row.index), row.label) << row.index;
+        EXPECT_EQ(ParamName(dsp, row.index), row.name) << row.index;
+        EXPECT_EQ(ParamLabel(dsp, row.index), row.label) << row.index;
     }
 }
 

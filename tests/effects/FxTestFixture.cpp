@@ -107,4 +107,22 @@ double FxRenderer::ToneGainDb(double frequency, float amplitude, double seconds,
 
 StereoBuffer FxRenderer::ImpulseResponse(size_t frames, float amplitude) { return Render(Impulse(frames, amplitude)); }
 
+std::string ParamDisplay(pelm::z4410::CZ4410FxDsp& dsp, int index, float value) {
+    char text[64] = "unchanged";
+    dsp.GetParameterDisplay(index, text, value);
+    return text;
+}
+
+std::string ParamName(pelm::z4410::CZ4410FxDsp& dsp, int index) {
+    char text[64] = "unchanged";
+    dsp.GetParameterName(index, text);
+    return text;
+}
+
+std::string ParamLabel(pelm::z4410::CZ4410FxDsp& dsp, int index) {
+    char text[64] = "unchanged";
+    dsp.GetParameterLabel(index, text);
+    return text;
+}
+
 }  // namespace halvo::test

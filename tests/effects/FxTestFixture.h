@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/CZ4410FxDsp.h"
@@ -46,6 +47,11 @@ std::unique_ptr<Dsp> MakeDsp() {
 // What the unit does when a DSP becomes current with a program's common values
 // (on, given dry/wet, 0 dB gains): rate, common parameters, reset.
 void PrepareDsp(pelm::z4410::CZ4410FxDsp& dsp, float sampleRate, float dryWet = 1.0f);
+
+// A parameter's texts as the editor reads them; "unchanged" where the effect writes nothing.
+std::string ParamDisplay(pelm::z4410::CZ4410FxDsp& dsp, int index, float value = 0.0f);
+std::string ParamName(pelm::z4410::CZ4410FxDsp& dsp, int index);
+std::string ParamLabel(pelm::z4410::CZ4410FxDsp& dsp, int index);
 
 class FxRenderer {
 public:
