@@ -34,10 +34,10 @@ struct ExpectedSound {
 std::vector<ExpectedSound> ExpectedSounds() {
     std::vector<ExpectedSound> sounds;
     int number = 0;
-    for (const BankSpec& bank : FactoryBanks())
-        for (const PresetSpec& spec : bank.presets) {
-            const std::string file = PresetFileName(++number, spec.name);
-            sounds.push_back({file.substr(0, file.size() - 4), bank.name, spec.typeId, spec.name, spec.hint});
+    for (const BankDesign& bank : FactoryBanks())
+        for (const PresetDesign& design : bank.presets) {
+            const std::string file = PresetFileName(++number, design.name);
+            sounds.push_back({file.substr(0, file.size() - 4), bank.name, design.typeId, design.name, design.hint});
         }
     sounds.push_back({"Init Program", "Template", -1, "Init Program", ""});
     return sounds;
@@ -59,7 +59,7 @@ TEST_F(FactoryInstallTest, TheLibraryListsEveryInstalledSoundInOrder) {
     ASSERT_EQ(library.GetSoundCount(), static_cast<int32_t>(expected.size()));
 
     std::vector<std::string> banks;
-    for (const BankSpec& bank : FactoryBanks()) banks.push_back(bank.name);
+    for (const BankDesign& bank : FactoryBanks()) banks.push_back(bank.name);
     banks.push_back("Template");
     // The user bank folder made by this first scan is listed from the next one on.
     ASSERT_EQ(library.GetBankCount(), static_cast<int32_t>(banks.size()));

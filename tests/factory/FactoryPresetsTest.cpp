@@ -41,11 +41,11 @@ protected:
         delete fx;
     }
 
-    static std::vector<const PresetSpec*> Specs() {
-        std::vector<const PresetSpec*> specs;
-        for (const BankSpec& bank : FactoryBanks())
-            for (const PresetSpec& spec : bank.presets) specs.push_back(&spec);
-        return specs;
+    static std::vector<const PresetDesign*> Designs() {
+        std::vector<const PresetDesign*> designs;
+        for (const BankDesign& bank : FactoryBanks())
+            for (const PresetDesign& design : bank.presets) designs.push_back(&design);
+        return designs;
     }
 
     static float Field(const ProgramRecord& record, int param) {
@@ -61,22 +61,22 @@ protected:
 
 TEST_F(FactoryPresetsTest, EverySoundAndTheTemplateAreBuilt) {
     ASSERT_TRUE(built);
-    ASSERT_EQ(files->size(), Specs().size() + 1);
+    ASSERT_EQ(files->size(), Designs().size() + 1);
     EXPECT_EQ(files->back().bank, "Template");
     EXPECT_EQ(files->back().fileName, "Init Program.fxp");
 }
 
 TEST_F(FactoryPresetsTest, FilesAreNumberedThroughAllBanksWithPlainNames) {
     std::set<std::string> names;
-    const std::vector<const PresetSpec*> specs = Specs();
-    for (size_t i = 0; i < specs.size(); ++i) {
+    const std::vector<const PresetDesign*> designs = Designs();
+    for (size_t i = 0; i < designs.size(); ++i) {
         const std::string& file = (*files)[i].fileName;
         char number[16];
         std::snprintf(number, sizeof number, "%02d ", static_cast<int>(i) + 1);
-        EXPECT_EQ(file, number + specs[i]->name + ".fxp");
+        EXPECT_EQ(file, number + designs[i]->name + ".fxp");
         EXPECT_TRUE(std::all_of(file.begin(), file.end(), [](char c) { return c >= ' ' && c <= '~'; })) << file;
-        EXPECT_LE(specs[i]->name.size(), 16u) << specs[i]->name;
-        EXPECT_TRUE(names.insert(specs[i]->name).second) << "two sounds named " << specs[i]->name;
+        EXPECT_LE(designs[i]->name.size(), 16u) << designs[i]->name;
+        EXPECT_TRUE(names.insert(designs[i]->name).second) << "two sounds named " << designs[i]->name;
     }
 }
 
@@ -103,12 +103,12 @@ TEST_F(FactoryPresetsTest, TheLibraryReadsTypeTypeTextAndNamesFromEveryFile) {
     FactorySandbox sandbox;
     std::string error;
     ASSERT_TRUE(WriteProgramFiles(sandbox.ProductFolder().string(), *files, error)) << error;
-    const std::vector<const PresetSpec*> specs = Specs();
+    const std::vector<const PresetDesign*> designs = Designs();
     for (size_t i = 0; i < files->size(); ++i) {
         const ProgramFile& file = (*files)[i];
-        const bool isTemplate = i == specs.size();
-        const int32_t typeId = isTemplate ? -1 : specs[i]->typeId;
-        const std::string name = isTemplate ? "Init Program" : specs[i]->name;
+        const bool isTemplate = i == designs.size();
+        const int32_t typeId = isTemplate ? -1 : designs[i]->typeId;
+        const std::string name = isTemplate ? "Init Program" : designs[i]->name;
         bool current = false;
         const ProgramFileFields fields = ReadProgramFileFields(
             (sandbox.ProductFolder() / "Presets" / file.bank / file.fileName).string(), &current);
@@ -117,7 +117,7 @@ TEST_F(FactoryPresetsTest, TheLibraryReadsTypeTypeTextAndNamesFromEveryFile) {
         EXPECT_EQ(fields.typeId, typeId);
         EXPECT_EQ(fields.typeText, GetSoundTagNameById(typeId));
         EXPECT_EQ(fields.infoName, name);
-        EXPECT_EQ(fields.infoText, isTemplate ? "" : specs[i]->hint);
+        EXPECT_EQ(fields.infoText, isTemplate ? "" : designs[i]->hint);
         EXPECT_EQ(FieldText(file.record.soundName), name);
     }
 }
@@ -140,17 +140,17 @@ TEST_F(FactoryPresetsTest, NoTwoSoundsShareTheirPatch) {
 }
 
 TEST_F(FactoryPresetsTest, CablesRunFromAnOutputToAnInputAndEachJackTakesOne) {
-    const std::vector<const PresetSpec*> specs = Specs();
+    const std::vector<const PresetDesign*> designs = Designs();
     int patched = 0;
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < designs.size(); ++i) {
         const ProgramRecord& record = (*files)[i].record;
         const int count = CountCables(record.cables);
-        SCOPED_TRACE(specs[i]->name);
-        ASSERT_EQ(count, static_cast<int>(specs[i]->cables.size()));
+        SCOPED_TRACE(designs[i]->name);
+        ASSERT_EQ(count, static_cast<int>(designs[i]->cables.size()));
         std::set<int> jacks;
         for (int c = 0; c < count; ++c) {
-            EXPECT_EQ(JackDspIdTable[record.cables[c].jackA], specs[i]->cables[static_cast<size_t>(c)].output);
-            EXPECT_EQ(JackDspIdTable[record.cables[c].jackB], specs[i]->cables[static_cast<size_t>(c)].input);
+            EXPECT_EQ(JackDspIdTable[record.cables[c].jackA], designs[i]->cables[static_cast<size_t>(c)].output);
+            EXPECT_EQ(JackDspIdTable[record.cables[c].jackB], designs[i]->cables[static_cast<size_t>(c)].input);
             EXPECT_TRUE(jacks.insert(record.cables[c].jackA).second);
             EXPECT_TRUE(jacks.insert(record.cables[c].jackB).second);
         }
@@ -189,13 +189,13 @@ TEST_F(FactoryPresetsTest, TheTemplateIsTheInitProgramWithItsInformation) {
 // Sounds are made through the parameters' own setters: a poly sound asks for
 // its layout and gets it, a mono one stays on one key.
 TEST_F(FactoryPresetsTest, VoiceLayoutsAreTheOnesTheSoundsAskFor) {
-    const std::vector<const PresetSpec*> specs = Specs();
-    for (size_t i = 0; i < specs.size(); ++i) {
+    const std::vector<const PresetDesign*> designs = Designs();
+    for (size_t i = 0; i < designs.size(); ++i) {
         const ProgramRecord& record = (*files)[i].record;
         bool poly = false;
-        for (const SynthSetting& setting : specs[i]->settings)
+        for (const SynthSetting& setting : designs[i]->settings)
             if (setting.param == "Poly Mode") poly = setting.reading == "Poly";
-        SCOPED_TRACE(specs[i]->name);
+        SCOPED_TRACE(designs[i]->name);
         EXPECT_EQ(NormToBool(Field(record, 44)), poly);
         if (poly) {
             EXPECT_GE(NormToStep(Field(record, 48), 32, 1), 8);
@@ -206,7 +206,7 @@ TEST_F(FactoryPresetsTest, VoiceLayoutsAreTheOnesTheSoundsAskFor) {
 
 struct BuilderCase {
     const char* what;
-    PresetSpec spec;
+    PresetDesign design;
     const char* error;
 };
 
@@ -217,13 +217,13 @@ TEST_P(PresetBuilderChecks, RefuseADesignThatDoesNotSayWhatItMeans) {
     ProgramRecord record{};
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
-    EXPECT_FALSE(BuildPresetRecord(GetParam().spec, fx, record, errors, warnings));
+    EXPECT_FALSE(BuildPresetRecord(GetParam().design, fx, record, errors, warnings));
     std::string all;
     for (const std::string& error : errors) all += error + "\n";
     EXPECT_NE(all.find(GetParam().error), std::string::npos) << all;
 }
 
-PresetSpec Design(std::vector<SynthSetting> settings, std::vector<CableSpec> cables = {}, std::string fx1 = "",
+PresetDesign Design(std::vector<SynthSetting> settings, std::vector<CableDesign> cables = {}, std::string fx1 = "",
                   std::string name = "Test Sound", std::string hint = "") {
     return {std::move(name), 1, std::move(hint), std::move(settings), std::move(cables), std::move(fx1), ""};
 }

@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(FxStartupBankTest, OneProgramPerEffectTypeInTableOrder) {
-    const std::vector<FxProgramSpec>& programs = StartupBankPrograms();
+    const std::vector<FxProgramDesign>& programs = StartupBankPrograms();
     ASSERT_EQ(programs.size(), static_cast<size_t>(kEffectTypeCount));
     for (int32_t n = 0; n < kEffectTypeCount; ++n) {
         EXPECT_EQ(programs[static_cast<size_t>(n)].effectType, n);
@@ -87,18 +87,18 @@ TEST_F(FxStartupBankTest, TheBuildTreeBankIsTheOneTheToolWrites) {
 // parameters and a reading its value text shows, and the program keeps it.
 TEST_F(FxStartupBankTest, EverySettingOfACarriedEffectTypeHolds) {
     FxProgramMaker maker;
-    for (const FxProgramSpec& spec : FactoryFxPrograms()) {
+    for (const FxProgramDesign& design : FactoryFxPrograms()) {
         FxProgramBytes program{};
         std::vector<std::string> problems;
-        ASSERT_TRUE(maker.Make(spec, program, problems)) << spec.name;
+        ASSERT_TRUE(maker.Make(design, program, problems)) << design.name;
         for (const std::string& problem : problems) ADD_FAILURE() << problem;
 
         FxProgramRecord record{};
         std::memcpy(&record, program.data(), sizeof record);
-        EXPECT_EQ(record.effectId, EffectIdFromIndex(spec.effectType)) << spec.name;
-        EXPECT_EQ(std::string(record.name), spec.name);
+        EXPECT_EQ(record.effectId, EffectIdFromIndex(design.effectType)) << design.name;
+        EXPECT_EQ(std::string(record.name), design.name);
         ASSERT_TRUE(unit->SetChunk(&record, static_cast<int32_t>(sizeof record), true));
-        EXPECT_EQ(unit->GetEffectType(), EffectIdFromIndex(spec.effectType)) << spec.name;
+        EXPECT_EQ(unit->GetEffectType(), EffectIdFromIndex(design.effectType)) << design.name;
     }
 }
 

@@ -26,7 +26,7 @@ VstIntPtr HostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, fl
     return opcode == audioMasterVersion ? kHostVersion : 0;
 }
 
-std::vector<FxProgramSpec> MakeStartupBankPrograms() {
+std::vector<FxProgramDesign> MakeStartupBankPrograms() {
     // Entry n is effect type n (EffectTypeTable order).
     return {
         {"Init Program", 0, {}},
@@ -73,8 +73,8 @@ std::vector<FxProgramSpec> MakeStartupBankPrograms() {
     };
 }
 
-std::vector<FxProgramSpec> MakeFactoryFxPrograms() {
-    std::vector<FxProgramSpec> programs = MakeStartupBankPrograms();
+std::vector<FxProgramDesign> MakeFactoryFxPrograms() {
+    std::vector<FxProgramDesign> programs = MakeStartupBankPrograms();
     // Variations for particular sounds.
     programs.push_back({"Short Room", 19, {Reading("Dry/Wet", "085:015"), Reading("Reverb Time", "0.704"),
                                             Reading("Pre Delay", "5.0")}});
@@ -90,19 +90,19 @@ std::vector<FxProgramSpec> MakeFactoryFxPrograms() {
 
 FxSetting Reading(std::string param, std::string reading) { return {std::move(param), std::move(reading)}; }
 
-const std::vector<FxProgramSpec>& StartupBankPrograms() {
-    static const std::vector<FxProgramSpec> programs = MakeStartupBankPrograms();
+const std::vector<FxProgramDesign>& StartupBankPrograms() {
+    static const std::vector<FxProgramDesign> programs = MakeStartupBankPrograms();
     return programs;
 }
 
-const std::vector<FxProgramSpec>& FactoryFxPrograms() {
-    static const std::vector<FxProgramSpec> programs = MakeFactoryFxPrograms();
+const std::vector<FxProgramDesign>& FactoryFxPrograms() {
+    static const std::vector<FxProgramDesign> programs = MakeFactoryFxPrograms();
     return programs;
 }
 
-const FxProgramSpec* FindFactoryFxProgram(const std::string& name) {
-    for (const FxProgramSpec& spec : FactoryFxPrograms())
-        if (spec.name == name) return &spec;
+const FxProgramDesign* FindFactoryFxProgram(const std::string& name) {
+    for (const FxProgramDesign& design : FactoryFxPrograms())
+        if (design.name == name) return &design;
     return nullptr;
 }
 
@@ -164,12 +164,12 @@ struct FxProgramMaker::Unit {
         return text;
     }
 
-    void Apply(const FxProgramSpec& spec, std::vector<std::string>& problems) {
+    void Apply(const FxProgramDesign& design, std::vector<std::string>& problems) {
         LoadInit();
-        unit->SetParameterAt(kFxParamEffectType, StepToNorm(spec.effectType, kEffectTypeCount, 0), 0);
+        unit->SetParameterAt(kFxParamEffectType, StepToNorm(design.effectType, kEffectTypeCount, 0), 0);
         Settle();
-        for (const FxSetting& setting : spec.settings) {
-            const std::string where = spec.name + ": " + setting.param;
+        for (const FxSetting& setting : design.settings) {
+            const std::string where = design.name + ": " + setting.param;
             const int32_t index = FindParameter(setting.param);
             if (index < 0) {
                 problems.push_back(where + ": no such parameter");
@@ -185,7 +185,7 @@ struct FxProgramMaker::Unit {
             if (WithoutBlanks(StoredText(index)) != WithoutBlanks(setting.reading))
                 problems.push_back(where + ": stored as \"" + StoredText(index) + "\"");
         }
-        unit->SetEditBufferName(spec.name.c_str());
+        unit->SetEditBufferName(design.name.c_str());
         Settle();
     }
 };
@@ -202,30 +202,30 @@ FxProgramBytes FxProgramMaker::InitProgram() const {
     return bytes;
 }
 
-bool FxProgramMaker::Make(const FxProgramSpec& spec, FxProgramBytes& program, std::vector<std::string>& problems) {
-    if (!IsReady() || spec.effectType < 0 || spec.effectType >= kEffectTypeCount) return false;
-    if (const auto found = m_unit->made.find(spec.name); found != m_unit->made.end()) {
+bool FxProgramMaker::Make(const FxProgramDesign& design, FxProgramBytes& program, std::vector<std::string>& problems) {
+    if (!IsReady() || design.effectType < 0 || design.effectType >= kEffectTypeCount) return false;
+    if (const auto found = m_unit->made.find(design.name); found != m_unit->made.end()) {
         program = found->second;
         return true;
     }
-    m_unit->Apply(spec, problems);
+    m_unit->Apply(design, problems);
     void* chunk = nullptr;
     if (m_unit->unit->GetChunkData(&chunk, true) != static_cast<int32_t>(program.size()) || chunk == nullptr)
         return false;
     std::memcpy(program.data(), chunk, program.size());
-    m_unit->made[spec.name] = program;
+    m_unit->made[design.name] = program;
     return true;
 }
 
-bool FxProgramMaker::WriteBank(const std::vector<FxProgramSpec>& programs, const std::string& path,
+bool FxProgramMaker::WriteBank(const std::vector<FxProgramDesign>& programs, const std::string& path,
                                std::vector<std::string>& problems) {
     if (!IsReady() || programs.size() > static_cast<size_t>(kStartupBankProgramCount)) return false;
     CZ4410FxVst& unit = *m_unit->unit;
     for (int32_t slot = 0; slot < kStartupBankProgramCount; ++slot) {
         if (slot < static_cast<int32_t>(programs.size())) {
-            const FxProgramSpec& spec = programs[static_cast<size_t>(slot)];
-            if (spec.effectType < 0 || spec.effectType >= kEffectTypeCount) return false;
-            m_unit->Apply(spec, problems);
+            const FxProgramDesign& design = programs[static_cast<size_t>(slot)];
+            if (design.effectType < 0 || design.effectType >= kEffectTypeCount) return false;
+            m_unit->Apply(design, problems);
         } else {
             m_unit->LoadInit();
         }

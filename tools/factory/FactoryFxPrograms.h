@@ -26,7 +26,7 @@ struct FxSetting {
     std::string reading;
 };
 
-struct FxProgramSpec {
+struct FxProgramDesign {
     std::string name;  // at most 16 characters: what the unit's program list shows
     int32_t effectType = 0;
     std::vector<FxSetting> settings;
@@ -35,11 +35,11 @@ struct FxProgramSpec {
 FxSetting Reading(std::string param, std::string reading);
 
 // The start-up bank's programs: entry n is effect type n, for all 22 types.
-const std::vector<FxProgramSpec>& StartupBankPrograms();
+const std::vector<FxProgramDesign>& StartupBankPrograms();
 // Every named effect program the factory sounds can take: the start-up bank's
 // and a few variations.
-const std::vector<FxProgramSpec>& FactoryFxPrograms();
-const FxProgramSpec* FindFactoryFxProgram(const std::string& name);
+const std::vector<FxProgramDesign>& FactoryFxPrograms();
+const FxProgramDesign* FindFactoryFxProgram(const std::string& name);
 
 // Programs the unit's start-up bank holds; the slots after the effect types
 // keep the unit's init program.
@@ -64,12 +64,12 @@ public:
     // or whose reading no value shows, is left at the effect's default and
     // described in problems. False only when the unit is missing or the type
     // is not one of the 22.
-    bool Make(const FxProgramSpec& spec, FxProgramBytes& program, std::vector<std::string>& problems);
+    bool Make(const FxProgramDesign& design, FxProgramBytes& program, std::vector<std::string>& problems);
 
     // Stores the programs in slots 0, 1, ... of the unit, leaves every other
     // slot at the init program, selects slot 0 and writes the bank with the
     // unit's own bank-file writer.
-    bool WriteBank(const std::vector<FxProgramSpec>& programs, const std::string& path,
+    bool WriteBank(const std::vector<FxProgramDesign>& programs, const std::string& path,
                    std::vector<std::string>& problems);
 
 private:

@@ -16,28 +16,28 @@ struct SynthSetting {
 };
 
 // A patch cable from an output jack to an input jack, by engine jack id.
-struct CableSpec {
+struct CableDesign {
     int32_t output;
     int32_t input;
 };
 
-struct PresetSpec {
+struct PresetDesign {
     std::string name;  // program, sound and information name; at most 16 characters
     int32_t typeId;    // sound type (SoundTagTable id), -1 for no tag
     std::string hint;  // the second information text: how to play it; at most 24 characters
     std::vector<SynthSetting> settings;  // applied in order over the init program
-    std::vector<CableSpec> cables;
+    std::vector<CableDesign> cables;
     std::string fx1;  // factory effect program of unit 1; "" keeps the unit's init program
     std::string fx2;  // and of unit 2
 };
 
-struct BankSpec {
+struct BankDesign {
     std::string name;  // the bank's folder name
-    std::vector<PresetSpec> presets;
+    std::vector<PresetDesign> presets;
 };
 
 // The banks in the order their folders sort; sounds are numbered through all
 // banks in this order, so the library lists them in this order too.
-const std::vector<BankSpec>& FactoryBanks();
+const std::vector<BankDesign>& FactoryBanks();
 
 }  // namespace pelm::z4410::factory

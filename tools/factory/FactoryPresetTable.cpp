@@ -82,10 +82,10 @@ Settings WheelVibrato(const char* rate = "2.80") {
 }
 Settings Level(const char* volume) { return {{"Volume", volume}}; }
 
-CableSpec Cable(int32_t output, int32_t input) { return {output, input}; }
+CableDesign Cable(int32_t output, int32_t input) { return {output, input}; }
 
-std::vector<BankSpec> MakeBanks() {
-    std::vector<BankSpec> banks;
+std::vector<BankDesign> MakeBanks() {
+    std::vector<BankDesign> banks;
 
     banks.push_back({"Analog Essentials", {
         {"Round Bass", kBass, "Velocity: brightness",
@@ -301,8 +301,8 @@ std::vector<BankSpec> MakeBanks() {
 
 }  // namespace
 
-const std::vector<BankSpec>& FactoryBanks() {
-    static const std::vector<BankSpec> banks = MakeBanks();
+const std::vector<BankDesign>& FactoryBanks() {
+    static const std::vector<BankDesign> banks = MakeBanks();
     return banks;
 }
 

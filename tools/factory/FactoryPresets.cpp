@@ -80,10 +80,10 @@ int PanelJackOf(int32_t engineJack) {
     return -1;
 }
 
-void ApplySettings(const PresetSpec& spec, ProgramRecord& record, std::vector<std::string>& errors) {
+void ApplySettings(const PresetDesign& design, ProgramRecord& record, std::vector<std::string>& errors) {
     RecordParamHost host(record);
-    for (const SynthSetting& setting : spec.settings) {
-        const std::string where = spec.name + ": " + setting.param;
+    for (const SynthSetting& setting : design.settings) {
+        const std::string where = design.name + ": " + setting.param;
         const int index = FindSynthParam(setting.param);
         if (index < 0) {
             errors.push_back(where + ": no such parameter");
@@ -109,33 +109,33 @@ void SettleAsLoaded(ProgramRecord& record) {
 
 // A later setting may move an earlier one (fewer poly voices limit the unison
 // count, two routes never share a source): every reading must hold at the end.
-void CheckReadings(const PresetSpec& spec, const ProgramRecord& record, std::vector<std::string>& errors) {
-    for (const SynthSetting& setting : spec.settings) {
+void CheckReadings(const PresetDesign& design, const ProgramRecord& record, std::vector<std::string>& errors) {
+    for (const SynthSetting& setting : design.settings) {
         const int index = FindSynthParam(setting.param);
         if (index < 0) continue;
         const std::string stored = SynthValueText(index, ParamValue(record, index));
         if (WithoutBlanks(stored) != WithoutBlanks(setting.reading))
-            errors.push_back(spec.name + ": " + setting.param + " reads \"" + stored + "\", not \"" + setting.reading +
+            errors.push_back(design.name + ": " + setting.param + " reads \"" + stored + "\", not \"" + setting.reading +
                              "\"");
     }
 }
 
-void ApplyCables(const PresetSpec& spec, ProgramRecord& record, std::vector<std::string>& errors) {
+void ApplyCables(const PresetDesign& design, ProgramRecord& record, std::vector<std::string>& errors) {
     bool used[kPanelJackCount] = {};
     int count = CountCables(record.cables);
-    for (const CableSpec& cable : spec.cables) {
+    for (const CableDesign& cable : design.cables) {
         const int from = PanelJackOf(cable.output);
         const int to = PanelJackOf(cable.input);
         if (from < 0 || to < 0 || !IsOutputJack(cable.output) || !IsInputJack(cable.input)) {
-            errors.push_back(spec.name + ": a cable must join an output to an input");
+            errors.push_back(design.name + ": a cable must join an output to an input");
             continue;
         }
         if (used[from] || used[to]) {
-            errors.push_back(spec.name + ": a jack takes one cable");
+            errors.push_back(design.name + ": a jack takes one cable");
             continue;
         }
         if (count >= kCableCount) {
-            errors.push_back(spec.name + ": too many cables");
+            errors.push_back(design.name + ": too many cables");
             continue;
         }
         used[from] = used[to] = true;
@@ -149,12 +149,12 @@ bool MakeFxProgram(const std::string& name, FxProgramMaker& fx, FxProgramRecord&
                    std::vector<std::string>& errors, std::vector<std::string>& warnings) {
     FxProgramBytes bytes = fx.InitProgram();
     if (!name.empty()) {
-        const FxProgramSpec* spec = FindFactoryFxProgram(name);
-        if (spec == nullptr) {
+        const FxProgramDesign* design = FindFactoryFxProgram(name);
+        if (design == nullptr) {
             errors.push_back(where + ": no effect program \"" + name + "\"");
             return false;
         }
-        if (!fx.Make(*spec, bytes, warnings)) {
+        if (!fx.Make(*design, bytes, warnings)) {
             errors.push_back(where + ": effect program \"" + name + "\" could not be made");
             return false;
         }
@@ -218,29 +218,29 @@ std::string PresetFileName(int number, const std::string& name) {
     return prefix + name + ".fxp";
 }
 
-bool BuildPresetRecord(const PresetSpec& spec, FxProgramMaker& fx, ProgramRecord& record,
+bool BuildPresetRecord(const PresetDesign& design, FxProgramMaker& fx, ProgramRecord& record,
                        std::vector<std::string>& errors, std::vector<std::string>& warnings) {
     const size_t errorsBefore = errors.size();
     if (!fx.IsReady()) {
         errors.push_back("no effect unit to make effect programs on");
         return false;
     }
-    if (!IsPlainName(spec.name) || !FitsField(spec.name, kProgramNameChars))
-        errors.push_back(spec.name + ": the name must be plain ASCII of at most 16 characters");
-    if (!FitsField(spec.hint, sizeof record.infoText))
-        errors.push_back(spec.name + ": the hint is longer than 24 characters");
-    if (GetSoundTagNameById(spec.typeId).empty()) errors.push_back(spec.name + ": unknown sound type");
+    if (!IsPlainName(design.name) || !FitsField(design.name, kProgramNameChars))
+        errors.push_back(design.name + ": the name must be plain ASCII of at most 16 characters");
+    if (!FitsField(design.hint, sizeof record.infoText))
+        errors.push_back(design.name + ": the hint is longer than 24 characters");
+    if (GetSoundTagNameById(design.typeId).empty()) errors.push_back(design.name + ": unknown sound type");
 
     StartFromInitProgram(fx, record);
-    ApplySettings(spec, record, errors);
+    ApplySettings(design, record, errors);
     SettleAsLoaded(record);
-    CheckReadings(spec, record, errors);
-    ApplyCables(spec, record, errors);
-    MakeFxProgram(spec.fx1, fx, record.fx1, spec.name, errors, warnings);
-    MakeFxProgram(spec.fx2, fx, record.fx2, spec.name, errors, warnings);
+    CheckReadings(design, record, errors);
+    ApplyCables(design, record, errors);
+    MakeFxProgram(design.fx1, fx, record.fx1, design.name, errors, warnings);
+    MakeFxProgram(design.fx2, fx, record.fx2, design.name, errors, warnings);
     MarkFxSlots(record);
-    FillInformation(record, spec.name, spec.typeId, spec.hint);
-    CheckAsReaderSeesIt(spec.name, record, errors);
+    FillInformation(record, design.name, design.typeId, design.hint);
+    CheckAsReaderSeesIt(design.name, record, errors);
     return errors.size() == errorsBefore;
 }
 
@@ -263,11 +263,11 @@ bool BuildFactoryProgramFiles(FxProgramMaker& fx, std::vector<ProgramFile>& file
     files.clear();
     const size_t errorsBefore = errors.size();
     int number = 0;
-    for (const BankSpec& bank : FactoryBanks()) {
+    for (const BankDesign& bank : FactoryBanks()) {
         if (!IsPlainName(bank.name)) errors.push_back(bank.name + ": not a plain folder name");
-        for (const PresetSpec& spec : bank.presets) {
-            ProgramFile file{bank.name, PresetFileName(++number, spec.name), {}, {}};
-            BuildPresetRecord(spec, fx, file.record, errors, warnings);
+        for (const PresetDesign& design : bank.presets) {
+            ProgramFile file{bank.name, PresetFileName(++number, design.name), {}, {}};
+            BuildPresetRecord(design, fx, file.record, errors, warnings);
             file.bytes = ProgramFileBytes(file.record);
             files.push_back(std::move(file));
         }

@@ -40,7 +40,7 @@ std::string PresetFileName(int number, const std::string& name);
 // would change are errors. An effect setting the unit cannot take (a parameter
 // it does not have, a reading its value text does not show) leaves that
 // parameter at the effect's default and is a warning.
-bool BuildPresetRecord(const PresetSpec& spec, FxProgramMaker& fx, ProgramRecord& record,
+bool BuildPresetRecord(const PresetDesign& design, FxProgramMaker& fx, ProgramRecord& record,
                        std::vector<std::string>& errors, std::vector<std::string>& warnings);
 // The init program, as loading settles it, with its information filled in: the template file.
 bool BuildTemplateRecord(FxProgramMaker& fx, ProgramRecord& record, std::vector<std::string>& errors);
