@@ -261,6 +261,10 @@ void CZ4410FxVstBase::suspend() {
 void CZ4410FxVstBase::resume() {
     OnBeforeResume();
     std::lock_guard<FxUnitLock> guard(Lock());
+    ResumeUnderLock();
+}
+
+void CZ4410FxVstBase::ResumeUnderLock() {
     OnResume();
     // Silence through the unit so a pending type change and the smoothers settle
     // before the host's first block.
@@ -276,6 +280,10 @@ void CZ4410FxVstBase::resume() {
 
 void CZ4410FxVstBase::setSampleRate(float rate) {
     std::lock_guard<FxUnitLock> guard(Lock());
+    SetSampleRateUnderLock(rate);
+}
+
+void CZ4410FxVstBase::SetSampleRateUnderLock(float rate) {
     sampleRate = rate > 8000.0f ? rate : 8000.0f;
     OnSampleRateChanged();
 }

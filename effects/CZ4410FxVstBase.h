@@ -70,6 +70,10 @@ public:
     virtual void OnSuspend() = 0;
     virtual void OnResume() = 0;
     virtual void OnBeforeResume() {}
+    // The bodies of resume (after OnBeforeResume) and setSampleRate, for an owner
+    // that already holds the unit's lock.
+    void ResumeUnderLock();
+    void SetSampleRateUnderLock(float rate);
 
     // MIDI road (the unit listens for its dynamic-modulation sources). ReceiveMidi masks the
     // data bytes to 7 bits, drops what IsMidiBlocked refuses and dispatches by status; the

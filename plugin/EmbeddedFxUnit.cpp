@@ -10,10 +10,6 @@ namespace pelm::z4410 {
 
 namespace {
 
-constexpr float kMinUnitSampleRate = 8000.0f;
-constexpr int32_t kPreRollFrames = 256;
-constexpr double kPreRollSeconds = 0.1;
-
 static_assert(sizeof(FxProgramRecord) == kFxProgramRecordSize);
 
 // The owner holds its mutex around every call, and that mutex is the unit's
@@ -34,24 +30,10 @@ class EmbeddedFxUnit final : public FxUnitPort {
 
   void Resume() override {
     m_unit->OnBeforeResume();
-    m_unit->OnResume();
-    // The unit's own pre-roll: silence until a pending type change and the smoothers settle.
-    float scratch[4][kPreRollFrames];
-    const auto total = static_cast<int64_t>(static_cast<double>(m_unit->getSampleRate()) * kPreRollSeconds);
-    const int64_t blocks = (total + kPreRollFrames - 1) / kPreRollFrames;
-    for (int64_t b = 0; b < blocks; ++b) {
-      std::memset(scratch, 0, sizeof scratch);
-      float* inputs[2] = {scratch[0], scratch[1]};
-      float* outputs[2] = {scratch[2], scratch[3]};
-      m_unit->ProcessInPlace(inputs, outputs, kPreRollFrames);
-    }
+    m_unit->ResumeUnderLock();
   }
   void OnSuspend() override { m_unit->OnSuspend(); }
-  void OnSampleRateChanged(float rate) override {
-    // The plain store of the SDK base; the unit's own setSampleRate would take the lock.
-    m_unit->AudioEffect::setSampleRate(rate >= kMinUnitSampleRate ? rate : kMinUnitSampleRate);
-    m_unit->OnSampleRateChanged();
-  }
+  void OnSampleRateChanged(float rate) override { m_unit->SetSampleRateUnderLock(rate); }
   float GetSampleRate() const override { return m_unit->getSampleRate(); }
 
   void ProcessInPlace(float** channels, int32_t frames) override { m_unit->ProcessInPlace(channels, channels, frames); }
