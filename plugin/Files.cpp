@@ -118,20 +118,6 @@ bool ReadFxFileChunk(CQelFile& file, bool isProgram, const FileIdFilter& accepts
   return true;
 }
 
-// The whole file of the edit buffer (program -1), a slot or the bank, taken
-// under the plug-in mutex; empty for a slot outside 0-31.
-std::vector<uint8_t> BuildFxFileImage(CHalvoVst& plugin, bool isProgram, int32_t program) {
-  if (isProgram && program != -1 && (program < 0 || program >= kProgramSlotCount)) return {};
-  PluginLock lock(plugin.GetMutex());
-  void* chunk = nullptr;
-  const int32_t size = plugin.GetChunkData(&chunk, isProgram, program);
-  if (!chunk || size <= 0) return {};
-  char name[kHostNameCapacity] = {};
-  if (isProgram) plugin.getProgramName(name);
-  const int32_t count = isProgram ? kFxProgramParamCount : plugin.GetSoundCount();
-  return BuildFxFile(isProgram, plugin.GetFileId(), count, name, chunk, static_cast<uint32_t>(size));
-}
-
 ControllerMap CopyControllerMap(CHalvoVst& plugin) {
   PluginLock lock(plugin.GetMutex());
   ControllerMap map{};
@@ -144,8 +130,20 @@ ControllerMap CopyControllerMap(CHalvoVst& plugin) {
 
 // ---- Program and bank files ----------------------------------------------------
 
+std::vector<uint8_t> CHalvoVst::BuildFxFileImage(bool isProgram, int32_t program) {
+  if (isProgram && program != -1 && (program < 0 || program >= kProgramSlotCount)) return {};
+  PluginLock lock(m_mutex);
+  void* chunk = nullptr;
+  const int32_t size = GetChunkData(&chunk, isProgram, program);
+  if (!chunk || size <= 0) return {};
+  char name[kHostNameCapacity] = {};
+  if (isProgram) getProgramName(name);
+  const int32_t count = isProgram ? kFxProgramParamCount : GetSoundCount();
+  return BuildFxFile(isProgram, GetFileId(), count, name, chunk, static_cast<uint32_t>(size));
+}
+
 bool CHalvoVst::WriteFxFile(CQelFile& file, bool isProgram, int32_t program) {
-  const std::vector<uint8_t> image = BuildFxFileImage(*this, isProgram, program);
+  const std::vector<uint8_t> image = BuildFxFileImage(isProgram, program);
   const size_t headerSize = FxHeaderSize(isProgram);
   if (image.size() <= headerSize) return false;
   return WriteExactly(file, image.data(), headerSize) &&
@@ -154,7 +152,7 @@ bool CHalvoVst::WriteFxFile(CQelFile& file, bool isProgram, int32_t program) {
 
 bool CHalvoVst::SaveFxFile(const char* path, bool isProgram, int32_t program, bool remember) {
   if (!path || !*path) return false;
-  const std::vector<uint8_t> image = BuildFxFileImage(*this, isProgram, program);
+  const std::vector<uint8_t> image = BuildFxFileImage(isProgram, program);
   if (image.empty() || !platform::WriteFileAtomically(path, image.data(), image.size())) return false;
   if (remember) RememberBankPath(path, isProgram);
   return true;

@@ -172,15 +172,15 @@ const GlobalDispatch& Dispatch() {
 
 bool IsGlobalIndex(int32_t index) { return index >= 0 && index < kGlobalParamCount; }
 
-ModControllerNumbers SlotControllers(CZ4410Vst& plugin) {
-  ModControllerNumbers numbers{};
-  for (int i = 0; i < kModControllerSlotCount; ++i) numbers[i] = plugin.GetGlobalBlock().modControllers[i].controller;
-  return numbers;
-}
-
 }  // namespace
 
 // --- global parameters ---
+
+ModControllerNumbers CZ4410Vst::GetModControllerNumbers() {
+  ModControllerNumbers numbers{};
+  for (int i = 0; i < kModControllerSlotCount; ++i) numbers[i] = GetGlobalBlock().modControllers[i].controller;
+  return numbers;
+}
 
 void CZ4410Vst::SetGlobalParam(int32_t index, float value) {
   if (!IsGlobalIndex(index)) return;
@@ -333,7 +333,7 @@ int32_t CZ4410Vst::ConvertParamText(int32_t command, int32_t index, ParamTextRec
 
 void CZ4410Vst::ParamValueToText(int32_t index, float value, char* text, int32_t maxLen) {
   if (!text) return;
-  ::pelm::z4410::ParamValueToText(GetPanelScaleTable(), index, value, SlotControllers(*this), text, maxLen);
+  ::pelm::z4410::ParamValueToText(GetPanelScaleTable(), index, value, GetModControllerNumbers(), text, maxLen);
 }
 
 float CZ4410Vst::ParamTextToValue(int32_t index, const char* text) {
@@ -342,7 +342,7 @@ float CZ4410Vst::ParamTextToValue(int32_t index, const char* text) {
 }
 
 void CZ4410Vst::FormatExtModSource(float value, char* text) {
-  if (text) ::pelm::z4410::FormatExtModSource(value, SlotControllers(*this), text);
+  if (text) ::pelm::z4410::FormatExtModSource(value, GetModControllerNumbers(), text);
 }
 
 }  // namespace pelm::z4410

@@ -50,12 +50,6 @@ std::unique_ptr<AuditionPlayer> CHalvoVst::CreateAuditionPlayer() {
 
 EditorPort* CHalvoVst::CreateEditor() { return new (std::nothrow) HeadlessEditor(this); }
 
-ModControllerNumbers CHalvoVst::GetModControllerNumbers() const {
-  ModControllerNumbers numbers{};
-  for (int i = 0; i < kModControllerSlotCount; ++i) numbers[i] = m_global.modControllers[i].controller;
-  return numbers;
-}
-
 float CHalvoVst::ReadField(int field) const {
   if (field < 0 || field >= kProgramFieldCount) return 0.0f;
   return m_editBuffer.fields[field];

@@ -258,7 +258,6 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   ProgramRecord& GetEditBuffer() { return m_editBuffer; }
   ProgramRecord& GetSavedEditBuffer() { return m_savedEditBuffer; }
   GlobalBlock& GetGlobalBlock() override { return m_global; }
-  ModControllerNumbers GetModControllerNumbers() const;
 
  protected:
   // Tests hand in an engine of their own.
@@ -276,6 +275,9 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // Host chunk readers, called only by SetChunkData; 1 or 0.
   virtual int32_t ReadProgramChunk(const void* data, int32_t byteSize);
   virtual int32_t ReadBankChunk(const void* data, int32_t byteSize);
+  // The whole file of the edit buffer (program -1), a slot or the bank, taken
+  // under the plug-in mutex; empty for a slot outside 0-31.
+  std::vector<uint8_t> BuildFxFileImage(bool isProgram, int32_t program);
   // A program or bank file read and checked, and its chunk applied.
   bool ReadFxFileAt(const char* path, bool isProgram, std::vector<uint8_t>& chunk);
   bool ApplyFxFileChunk(const char* path, bool isProgram, const std::vector<uint8_t>& chunk);
@@ -298,7 +300,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   ProgramRecord m_programChunkOut{};
   AllDataChunk m_bankChunkOut{};
   MillisecondClock m_clock;
-  bool m_bSetChunkStamped = false;
+  std::atomic<bool> m_bSetChunkStamped{false};  // with the time: a host may select on another thread
 };
 
 }  // namespace pelm::z4410::halvo

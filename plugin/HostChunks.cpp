@@ -37,7 +37,7 @@ void ClearCompressedFlag(ChunkHeader& header) { header.flags &= ~kChunkFlagCompr
 void CHalvoVst::SetMillisecondClock(MillisecondClock clock) { m_clock = std::move(clock); }
 
 bool CHalvoVst::IsWithinSetChunkGuard() const {
-  if (!m_bSetChunkStamped) return false;
+  if (!m_bSetChunkStamped.load(std::memory_order_acquire)) return false;
   const uint32_t now = m_clock ? m_clock() : juce::Time::getMillisecondCounter();
   return now - m_nSetChunkTime < kSetChunkGuardMs;  // unsigned: the counter may wrap
 }
@@ -49,7 +49,7 @@ VstInt32 CHalvoVst::getChunk(void** data, bool isPreset) {
 
 VstInt32 CHalvoVst::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
   m_nSetChunkTime = m_clock ? m_clock() : juce::Time::getMillisecondCounter();
-  m_bSetChunkStamped = true;
+  m_bSetChunkStamped.store(true, std::memory_order_release);
   if (!data || byteSize < 1) return 0;
   PluginLock lock(m_mutex);
   const int32_t result = SetChunkData(data, byteSize, isPreset);

@@ -41,11 +41,6 @@ void NoteRelease(LockRank rank) {
 
 unsigned HeldByThisThread() { return t_held; }
 
-void ExpectHeld(LockRank rank) {
-  if constexpr (!kEnabled) return;
-  if (!(t_held & Bit(rank))) Report("a caller was expected to hold the mutex");
-}
-
 }  // namespace pelm::z4410::lockcheck
 
 namespace pelm::z4410 {

@@ -32,9 +32,6 @@ void NoteAcquire(LockRank rank);
 void NoteRelease(LockRank rank);
 // The ranks this thread holds now (always 0 with checks off).
 unsigned HeldByThisThread();
-// Asserts (checks on) that this thread holds rank: for code that expects its
-// caller to hold the plug-in mutex.
-void ExpectHeld(LockRank rank);
 
 }  // namespace lockcheck
 

@@ -260,18 +260,10 @@ bool CHalvoVst::OverwriteProgramFile() {
   SoundInfo info;
   const int32_t program = getProgram();
   if (!m_pSoundDatasource || !m_pSoundDatasource->GetSoundInfo(program, info) || info.path.empty()) return false;
-  std::vector<uint8_t> file;
-  {
-    // The image is taken under the lock; the disk is written outside it.
-    PluginLock lock(m_mutex);
-    void* chunk = nullptr;
-    const int32_t size = GetChunkData(&chunk, true, -1);
-    char name[kHostNameCapacity] = {};
-    GetProgramName(name, kHostNameCapacity, true);
-    file = BuildFxFile(true, GetFileId(), kHostParamCount, name, chunk, static_cast<uint32_t>(size));
-  }
-  // A new file renamed over the old one: a failed write keeps the user's file.
-  if (!platform::WriteFileAtomically(info.path, file.data(), file.size())) return false;
+  // The image is taken under the lock; the disk is written outside it, to a new
+  // file renamed over the old one, so a failed write keeps the user's file.
+  const std::vector<uint8_t> file = BuildFxFileImage(true, -1);
+  if (file.empty() || !platform::WriteFileAtomically(info.path, file.data(), file.size())) return false;
   m_pSoundDatasource->RefreshSound(program);
   return true;
 }

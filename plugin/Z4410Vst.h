@@ -16,6 +16,7 @@
 #include "library/AuditionPlayer.h"
 #include "library/VqInterfaces.h"
 #include "platform/vst2/AudioEffectX.h"
+#include "plugin/GlobalSettingsTables.h"
 #include "plugin/PluginMutex.h"
 #include "plugin/ports/EditorPort.h"
 #include "plugin/ports/FxUnitPort.h"
@@ -158,9 +159,10 @@ class CZ4410Vst : public AudioEffectX,
   bool IsFxValueDisplaySuppressed() const { return m_bFxValueDisplaySuppressed.load(); }
   virtual void* GetFxProgramRecord(int32_t unit) = 0;
   void CaptureFxPrograms();
-  // Steps 1-3 and 5 of a unit parameter change, with the plug-in mutex held. True
-  // when the change came from the unit itself and is still to be re-automated to
-  // the host, which the caller does after releasing the mutex.
+  // Stores a unit parameter in the unit and its program record and follows the
+  // ON/OFF switch, with the plug-in mutex held. True when the change came from
+  // the unit itself and is still to be re-automated to the host, which the
+  // caller does after releasing the mutex.
   bool SetFxUnitParameter(int32_t unitNumber, int32_t index, float value);
   void LoadFxProgramsIntoUnits();
   void NotifyEditorFxParam(int32_t unitNumber, int32_t index);
@@ -178,6 +180,8 @@ class CZ4410Vst : public AudioEffectX,
   // setters expect the plug-in mutex held, as the MIDI road and the state loads
   // hold it; the editor calls the Locked forms from its UI thread.
   virtual GlobalBlock& GetGlobalBlock() = 0;
+  // The controller numbers of the four modulation slots.
+  ModControllerNumbers GetModControllerNumbers();
   static constexpr int32_t GetGlobalParamCount() { return 32; }
   virtual void SetGlobalParam(int32_t index, float value);
   void SetGlobalParamLocked(int32_t index, float value);
@@ -293,7 +297,7 @@ class CZ4410Vst : public AudioEffectX,
   std::atomic<bool> m_bFxValueDisplaySuppressed{false};  // vendor command 2, read by unit automation
   std::unique_ptr<SoundLibraryPort> m_pSoundDatasource;
   std::unique_ptr<AuditionPlayer> m_pAuditionPlayer;
-  uint32_t m_nSetChunkTime = 0;
+  std::atomic<uint32_t> m_nSetChunkTime{0};
 
  private:
   void DetectHost();
