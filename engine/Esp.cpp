@@ -1,7 +1,6 @@
 #include "engine/Esp.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/HalvoDsp.h"
 

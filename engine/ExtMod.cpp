@@ -1,6 +1,5 @@
 #include "engine/ExtMod.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/HalvoDsp.h"

@@ -145,7 +145,6 @@ public:
     // Renders with the plain-float reference kernels (ScalarLanes) instead of
     // the vector ones; both give bit-identical output. For verification.
     void UseReferenceKernels(bool on) { referenceKernels_ = on; }
-    bool ReferenceKernels() const { return referenceKernels_; }
 
     // --- Read-only views for tests and diagnostics ---
     bool Running() const { return running_.load(std::memory_order_relaxed); }

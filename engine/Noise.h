@@ -2,7 +2,6 @@
 // The noise source: one shift register shared by all lanes, stepped once per
 // lane in lane order.
 
-#include <array>
 #include <cstdint>
 
 namespace pelm::z4410 {

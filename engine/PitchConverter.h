@@ -2,7 +2,6 @@
 // The logarithmic converter from keyboard control voltage (linear in
 // frequency) to semitones: octave from the integer part, cents from a table.
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>

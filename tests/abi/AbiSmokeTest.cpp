@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AudioMeasure.h"
 #include "tests/support/MiniHost.h"
 
 namespace halvo::test {
@@ -33,12 +34,6 @@ Layout ModuleLayout() {
   if (const char* stage = std::getenv("HALVO_INSTALL_STAGE"); stage && *stage)
     return {fs::path(stage) / HALVO_INSTALLED_MODULE, fs::path(stage) / HALVO_INSTALLED_DATA_DIR};
   return {HALVO_MODULE_PATH, HALVO_BUILD_DATA_DIR};
-}
-
-double Rms(const std::vector<float>& x) {
-  double sum = 0.0;
-  for (float v : x) sum += double(v) * v;
-  return x.empty() ? 0.0 : std::sqrt(sum / double(x.size()));
 }
 
 class AbiSmokeTest : public ::testing::Test {

@@ -205,7 +205,7 @@ TEST_P(ReferenceKernels, VectorKernelsRenderTheReferenceBits) {
     EXPECT_GT(energy, 1.0) << s.name << " must make sound to compare anything";
 }
 
-INSTANTIATE_TEST_SUITE_P(Patches, ReferenceKernels, ::testing::Range<size_t>(0, 6),
+INSTANTIATE_TEST_SUITE_P(Patches, ReferenceKernels, ::testing::Range<size_t>(0, Scenarios().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) { return Scenarios()[info.param].name; });
 
 }  // namespace

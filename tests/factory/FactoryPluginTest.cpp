@@ -63,8 +63,6 @@ protected:
         return host;
     }
 
-    static bool TakesProgramChunks(MiniHost& host) { return host.GetChunk(true).size() == kProgramRecordSize; }
-
     static std::vector<float> Render(MiniHost& host, double seconds) {
         std::vector<float> all;
         std::vector<float> left;
@@ -84,7 +82,7 @@ protected:
 TEST_F(FactoryPluginTest, EverySoundLoadsAsItStands) {
     std::unique_ptr<MiniHost> host = OpenPlugin();
     ASSERT_NE(host, nullptr);
-    if (!TakesProgramChunks(*host)) GTEST_SKIP() << "this build of the plug-in takes no program chunks";
+    ASSERT_EQ(host->GetChunk(true).size(), kProgramRecordSize);
     for (const InstalledSound& sound : sounds) {
         SCOPED_TRACE(sound.path.filename().string());
         ASSERT_EQ(host->SetChunk(sound.chunk, true), 1);
@@ -101,7 +99,7 @@ TEST_F(FactoryPluginTest, EverySoundPlaysAKeyAndRestsWithoutOne) {
         SCOPED_TRACE(sound.path.filename().string());
         std::unique_ptr<MiniHost> host = OpenPlugin();
         ASSERT_NE(host, nullptr);
-        if (!TakesProgramChunks(*host)) GTEST_SKIP() << "this build of the plug-in takes no program chunks";
+        ASSERT_EQ(host->GetChunk(true).size(), kProgramRecordSize);
         ASSERT_EQ(host->SetChunk(sound.chunk, true), 1);
 
         const std::vector<float> rest = Render(*host, 0.3);

@@ -112,7 +112,6 @@ TEST_F(UiEntriesLockTest, EachEntryWaitsForThePluginMutexAndThenApplies) {
       EXPECT_FALSE(finished) << "ran without the plug-in mutex";
     }
     ui.join();
-    EXPECT_TRUE(finished);
     EXPECT_TRUE(entry.done(*plugin));
   }
 }
