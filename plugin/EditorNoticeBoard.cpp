@@ -53,7 +53,7 @@ void EditorNoticeBoard::SetBulkUpdate(bool on) {
 void EditorNoticeBoard::RefreshAfterProgramApplied(bool) { m_programApplied.store(true, kRelease); }
 
 void EditorNoticeBoard::OnGlobalParamChanged(int32_t index, float, bool) {
-  if (index >= 0 && index < 32) m_globals.fetch_or(1u << index, kRelease);
+  m_globals.Mark(index);
 }
 
 void EditorNoticeBoard::OnControllerAssigned(int32_t param, int32_t) { m_assignments.Mark(param); }
@@ -63,26 +63,24 @@ void EditorNoticeBoard::OnStateLoadBegin(bool) { m_stateLoadBegan.store(true, kR
 void EditorNoticeBoard::OnStateLoadEnd(bool) { m_stateLoadEnded.store(true, kRelease); }
 
 void EditorNoticeBoard::OnMidiNoteOn(int32_t key, int32_t) {
-  if (!IsKey(key)) return;
-  m_keysDown.Set(static_cast<uint32_t>(key));
-  m_keysChanged.Set(static_cast<uint32_t>(key));
+  m_keysDown.Mark(key);
+  m_keysChanged.Mark(key);
 }
 
 void EditorNoticeBoard::OnMidiNoteOff(int32_t key) {
-  if (!IsKey(key)) return;
-  m_keysDown.Clear(static_cast<uint32_t>(key));
-  m_keysChanged.Set(static_cast<uint32_t>(key));
+  m_keysDown.Clear(key);
+  m_keysChanged.Mark(key);
 }
 
 void EditorNoticeBoard::OnMidiController(int32_t controller, int32_t value) {
   if (!IsKey(controller)) return;
   m_controllerValues[static_cast<size_t>(controller)].store(static_cast<uint8_t>(value & 127), kRelease);
-  m_controllers.Set(static_cast<uint32_t>(controller));
+  m_controllers.Mark(controller);
 }
 
 void EditorNoticeBoard::OnMidiAllNotesOff() {
   m_keysDown.ClearAll();
-  m_keysChanged.SetAll();
+  m_keysChanged.MarkAll();
 }
 
 void EditorNoticeBoard::OnTempoChanged(float bpm) {
@@ -94,9 +92,9 @@ void EditorNoticeBoard::OnCablesChanged(int32_t, int32_t, bool) { m_cablesChange
 
 EditorNotices EditorNoticeBoard::Take() {
   EditorNotices n;
-  m_params.TakeAll([&n](int32_t i) { n.params.set(static_cast<size_t>(i)); });
-  m_assignments.TakeAll([&n](int32_t i) { n.assignments.set(static_cast<size_t>(i)); });
-  n.globals = std::bitset<32>(m_globals.exchange(0, kAcquire));
+  m_params.TakeInto(n.params);
+  m_assignments.TakeInto(n.assignments);
+  m_globals.TakeInto(n.globals);
   m_keysChanged.TakeInto(n.keysChanged);
   m_keysDown.ReadInto(n.keysDown);
   m_controllers.TakeInto(n.controllers);

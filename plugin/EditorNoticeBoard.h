@@ -75,43 +75,14 @@ class EditorNoticeBoard : public EditorPort {
   EditorNotices Take();
 
  private:
-  // A set of 128 or 256 bits in 32-bit words, marked and taken without a lock.
-  template <size_t Words>
-  struct AtomicBits {
-    std::array<std::atomic<uint32_t>, Words> words{};
-    void Set(uint32_t bit) { words[bit / 32].fetch_or(1u << (bit % 32), std::memory_order_release); }
-    void Clear(uint32_t bit) { words[bit / 32].fetch_and(~(1u << (bit % 32)), std::memory_order_release); }
-    void SetAll() {
-      for (auto& w : words) w.store(~0u, std::memory_order_release);
-    }
-    void ClearAll() {
-      for (auto& w : words) w.store(0, std::memory_order_release);
-    }
-    template <size_t N>
-    void TakeInto(std::bitset<N>& out) {
-      for (size_t w = 0; w < Words; ++w) Copy(words[w].exchange(0, std::memory_order_acquire), w, out);
-    }
-    template <size_t N>
-    void ReadInto(std::bitset<N>& out) const {
-      for (size_t w = 0; w < Words; ++w) Copy(words[w].load(std::memory_order_acquire), w, out);
-    }
-    template <size_t N>
-    static void Copy(uint32_t bits, size_t word, std::bitset<N>& out) {
-      for (; bits; bits &= bits - 1) {
-        const size_t bit = word * 32 + static_cast<size_t>(__builtin_ctz(bits));
-        if (bit < N) out.set(bit);
-      }
-    }
-  };
-
   static bool TakeFlag(std::atomic<bool>& flag) { return flag.exchange(false, std::memory_order_acq_rel); }
 
   ParamChangeSet m_params;
   ParamChangeSet m_assignments;
-  std::atomic<uint32_t> m_globals{0};
-  AtomicBits<4> m_keysChanged;
-  AtomicBits<4> m_keysDown;
-  AtomicBits<4> m_controllers;
+  AtomicBitSet<32> m_globals;
+  AtomicBitSet<128> m_keysChanged;
+  AtomicBitSet<128> m_keysDown;
+  AtomicBitSet<128> m_controllers;
   std::array<std::atomic<uint8_t>, 128> m_controllerValues{};
   std::atomic<bool> m_showParameter{false};
   std::atomic<int32_t> m_shownParameter{-1};
