@@ -50,8 +50,7 @@ constexpr int32_t kHostNameCapacity = kVstMaxProgNameLen + 1;
 constexpr const char* kProgramExtension = "fxp";
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return {};
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
+  return library_folders::Join(folder, {name.c_str()});
 }
 
 // Writes path into buffer only when it fits with its terminator.

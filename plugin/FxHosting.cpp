@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/SpecialFolders.h"
+#include "library/LibraryFolders.h"
 #include "plugin/PluginMutex.h"
 #include "plugin/Z4410Vst.h"
 
@@ -41,9 +41,7 @@ constexpr const char* kVendorName = "PELM";
 constexpr const char* kStartupBankProduct = "Halvo";
 
 std::string StartupBankPath() {
-  const std::string common = platform::SpecialFolder(platform::SpecialFolderKind::CommonAppData);
-  if (common.empty()) return {};
-  return common + "/PELM/" + kStartupBankProduct + "/Effects/Ostrel.fxb";
+  return library_folders::Join(library_folders::CommonMakerFolder(), {kStartupBankProduct, "Effects", "Ostrel.fxb"});
 }
 
 // Unit parameters whose value the synthesizer's display does not show: the
@@ -71,6 +69,7 @@ bool CZ4410Vst::CreateFxUnits() {
   m_units.clear();
   m_unitEffects.clear();
   CreatingSynthScope creating(this);
+  const std::string bank = StartupBankPath();
   for (int32_t k = 0; k < kFxUnitCount; ++k) {
     std::unique_ptr<FxUnitPort> unit = CreateFxUnit(k);
     // The plug-in indexes both slots everywhere: a missing unit fails the initialisation.
@@ -79,7 +78,6 @@ bool CZ4410Vst::CreateFxUnits() {
     m_unitEffects.push_back(effect);
     effect->resvd1 = reinterpret_cast<VstIntPtr>(this);
     m_units.push_back(std::move(unit));
-    const std::string bank = StartupBankPath();
     if (!bank.empty()) m_units.back()->LoadFxFile(bank.c_str(), false);  // a bad file keeps the defaults
     m_bUnitRunning[k] = true;
     m_bUnitCreated[k] = true;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "library/LibraryFolders.h"
 #include "platform/SpecialFolders.h"
 #include "plugin/HalvoVst.h"
 #include "plugin/PresetFiles.h"
@@ -61,10 +62,7 @@ bool IsStoredSlot(int32_t slot, int32_t soundCount) {
   return slot >= 0 && slot < kProgramSlotCount && slot < soundCount;
 }
 
-std::string ProductFolder(const char* product) {
-  const std::string common = platform::SpecialFolder(platform::SpecialFolderKind::CommonAppData);
-  return common.empty() ? std::string() : common + "/PELM/" + product;
-}
+std::string ProductFolder(const char* product) { return library_folders::Join(GetCommonMakerFolder(), {product}); }
 
 // Whether path names something inside folder, compared by path components
 // after "." and ".." are resolved, so a path cannot climb out of the folder.
