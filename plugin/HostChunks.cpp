@@ -107,11 +107,9 @@ int32_t CHalvoVst::SetChunkData(const void* data, int32_t byteSize, bool isProgr
   size_t size = static_cast<size_t>(byteSize);
   if (IsCompressedChunk(data, size)) {
     // Programs too: read as plain bytes, a stream would be taken for an old record.
-    uint8_t* buffer = ProcessWide::InflateBuffer();
-    if (!buffer || !hold.Lock(ProcessWide::ChunkMutex())) return 0;
-    size = pelm::z4410::InflateChunk(data, size, buffer, ProcessWide::InflateBufferSize());
+    size = InflateChunk(data, static_cast<uint32_t>(size), hold);
     if (size == 0) return 0;
-    data = buffer;
+    data = ProcessWide::InflateBuffer();
   }
   EditorPort* editor = GetEditorPort();
   if (editor) editor->OnStateLoadBegin(isProgram);

@@ -122,10 +122,9 @@ bool CZ4410Vst::SetModified(bool modified) {
   return previous;
 }
 
-uint32_t CZ4410Vst::InflateChunk(const void* chunk, uint32_t count) {
+uint32_t CZ4410Vst::InflateChunk(const void* chunk, uint32_t count, ChunkMutexHold& hold) {
   if (!chunk || count < kChunkHeaderSize) return 0;
   uint8_t* buffer = ProcessWide::InflateBuffer();
-  ChunkMutexHold hold;
   if (!buffer || !hold.Lock(ProcessWide::ChunkMutex())) return 0;
   return static_cast<uint32_t>(pelm::z4410::InflateChunk(chunk, count, buffer, ProcessWide::InflateBufferSize()));
 }

@@ -73,8 +73,9 @@ class CZ4410Vst : public AudioEffectX,
   bool SetModified(bool modified);
   bool IsModified() const { return m_bModified; }
 
-  // Inflates a compressed chunk into the process-wide buffer; the image size, 0 on failure.
-  uint32_t InflateChunk(const void* chunk, uint32_t count);
+  // Inflates a compressed chunk into the process-wide buffer, which hold keeps
+  // locked for the caller's read; the image size, 0 on failure.
+  uint32_t InflateChunk(const void* chunk, uint32_t count, ChunkMutexHold& hold);
 
   // Audio road (AudioRoad.cpp).
   void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;

@@ -232,9 +232,13 @@ TEST_F(PluginObjectTest, InflateChunkCases) {
   AEffect* fx = host.Open();
   ASSERT_NE(fx, nullptr);
   CHalvoVst* plugin = Plugin(fx);
+  const auto inflate = [plugin](const uint8_t* chunk, size_t count) {
+    pelm::z4410::ChunkMutexHold hold;
+    return plugin->InflateChunk(chunk, static_cast<uint32_t>(count), hold);
+  };
 
   const std::vector<uint8_t> bank = CompressedChunk(95394, 2 | 8);
-  ASSERT_EQ(plugin->InflateChunk(bank.data(), static_cast<uint32_t>(bank.size())), 95394u);
+  ASSERT_EQ(inflate(bank.data(), bank.size()), 95394u);
   uint32_t flags;
   std::memcpy(&flags, ProcessWide::InflateBuffer() + 12, 4);
   EXPECT_EQ(flags, 8u);  // the compressed flag is cleared, the rest kept
@@ -243,13 +247,13 @@ TEST_F(PluginObjectTest, InflateChunkCases) {
   EXPECT_EQ(std::memcmp(ProcessWide::InflateBuffer() + 16, original.data() + 16, 95394 - 16), 0);
 
   const std::vector<uint8_t> tooLarge = CompressedChunk(200000, 2);
-  EXPECT_EQ(plugin->InflateChunk(tooLarge.data(), static_cast<uint32_t>(tooLarge.size())), 0u);
+  EXPECT_EQ(inflate(tooLarge.data(), tooLarge.size()), 0u);
 
-  EXPECT_EQ(plugin->InflateChunk(bank.data(), static_cast<uint32_t>(bank.size() / 2)), 0u);
+  EXPECT_EQ(inflate(bank.data(), bank.size() / 2), 0u);
 
   // Exactly ten readable bytes: nothing past them may be read.
   std::vector<uint8_t> tiny(bank.begin(), bank.begin() + 10);
-  EXPECT_EQ(plugin->InflateChunk(tiny.data(), 10), 0u);
+  EXPECT_EQ(inflate(tiny.data(), 10), 0u);
 }
 
 }  // namespace
