@@ -140,6 +140,16 @@ protected:
 
     // Queues a first-smoother lane target and its increment (both at the offset).
     void PushLaneTarget(int lane, float target, int32_t sampleOffset);
+    // Queues the step term of a second-smoother lane for its target: the offset form
+    // (StepSecondSmoother, SmoothStep) or the plain form (SmoothStepPlain).
+    void PushSecondLaneTarget(int lane, float target, int32_t sampleOffset) {
+        FxCommonState& c = Common();
+        PushParamEvent(&c.increment2[lane], SmoothIncrement(c.coefficient2[lane], target), sampleOffset);
+    }
+    void PushSecondLanePlainTarget(int lane, float target, int32_t sampleOffset) {
+        FxCommonState& c = Common();
+        PushParamEvent(&c.increment2[lane], SmoothAddTerm(c.coefficient2[lane], target), sampleOffset);
+    }
     // "R0.50"/"L0.50"/"Center" through MapDisplayValue.
     void FormatPan(float value, char* text);
 

@@ -152,7 +152,7 @@ void CFx002Dsp::PushOutputLevel(int32_t sampleOffset) {
     FxCommonState& c = Common();
     const float level = Clamp(m_outputLevel + Lerp(c.dmodAmount[0], -100.0f, 100.0f) * 0.01f * c.dmodBipolar[0],
                               0.0f, 1.0f);
-    PushParamEvent(&c.increment2[0], SmoothIncrement(c.coefficient2[0], level), sampleOffset);
+    PushSecondLaneTarget(0, level, sampleOffset);
 }
 
 void CFx002Dsp::PushAttack(int32_t sampleOffset) {

@@ -206,11 +206,6 @@ void CFx006Dsp::SelectCabinetVoicing() {
     m_pState->cabinet[3] = m_cabinetTop[mode];
 }
 
-void CFx006Dsp::PushLane(int lane, float target, int32_t sampleOffset) {
-    FxCommonState& c = Common();
-    PushParamEvent(&c.increment2[lane], SmoothIncrement(c.coefficient2[lane], target), sampleOffset);
-}
-
 void CFx006Dsp::UpdateWahState(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float m = c.dmodBipolar[0];
@@ -222,7 +217,7 @@ void CFx006Dsp::UpdateWahState(int32_t sampleOffset) {
         m_wahState = 1.0f - m_wahState;
     }
     m_previousWahDMod = m;
-    PushLane(kLaneWah, m_wahState, sampleOffset);
+    PushSecondLaneTarget(kLaneWah, m_wahState, sampleOffset);
 }
 
 void CFx006Dsp::UpdatePedal(int32_t sampleOffset) {
@@ -230,13 +225,13 @@ void CFx006Dsp::UpdatePedal(int32_t sampleOffset) {
     const float m = c.dmodSource[1] == 0 ? 1.0f : c.dmodBipolar[1];
     const float r = m_sweepRange;
     const float p = r > 0.0f ? (2.0f * m - m * m) * r : 1.0f + m * m * r;
-    PushLane(kLanePedal, Clamp(p, 0.0f, 1.0f), sampleOffset);
+    PushSecondLaneTarget(kLanePedal, Clamp(p, 0.0f, 1.0f), sampleOffset);
 }
 
 void CFx006Dsp::UpdateOutputLevel(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float modulation = Lerp(c.dmodAmount[2], -kLevelDModRange, kLevelDModRange) * c.dmodBipolar[2];
-    PushLane(kLaneLevel, Clamp((m_outputLevel + modulation) * kLevelScale, 0.0f, 2.0f), sampleOffset);
+    PushSecondLaneTarget(kLaneLevel, Clamp((m_outputLevel + modulation) * kLevelScale, 0.0f, 2.0f), sampleOffset);
 }
 
 void CFx006Dsp::UpdateBandPrewarp(int band) {

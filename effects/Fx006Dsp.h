@@ -74,7 +74,6 @@ private:
     void SelectCabinetVoicing();
     void PushDriveFactor(int32_t sampleOffset);
     void PushPreLowCut(int32_t sampleOffset);
-    void PushLane(int lane, float target, int32_t sampleOffset);
 
     float m_values[kOwnParamCount];
     // Sections 3 and 4 of the cabinet for each voicing: 5 kHz +6 / +9 dB, 11.8 kHz -12 / -10 dB.

@@ -138,11 +138,11 @@ void CFx007Dsp::UpdateEqBandCoefficients(int band, int32_t sampleOffset) {
     else
         PeakingCoefficients(b.gain, b.k, b.w, c);
     SectionCoefficients& target = m_pState->coefficients[band];
-    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.b0[ch], c.b0, sampleOffset);
-    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.b1[ch], c.b1, sampleOffset);
-    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.b2[ch], c.b2, sampleOffset);
-    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.a1[ch], c.a1, sampleOffset);
-    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.a2[ch], c.a2, sampleOffset);
+    PushParamEventPair(target.b0, c.b0, sampleOffset);
+    PushParamEventPair(target.b1, c.b1, sampleOffset);
+    PushParamEventPair(target.b2, c.b2, sampleOffset);
+    PushParamEventPair(target.a1, c.a1, sampleOffset);
+    PushParamEventPair(target.a2, c.a2, sampleOffset);
 }
 
 void CFx007Dsp::SetEqBandGain(float db, int band, int32_t sampleOffset) {
@@ -178,8 +178,7 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         case kTrim: {
             if (m_pState == nullptr) break;
             const float g = DbToGainDouble(r);
-            PushParamEvent(&m_pState->trim[0], g, sampleOffset);
-            PushParamEvent(&m_pState->trim[1], g, sampleOffset);
+            PushParamEventPair(m_pState->trim, g, sampleOffset);
             break;
         }
         case kBand1Type:

@@ -141,15 +141,10 @@ void CFx011Dsp::SetSampleRate(float rate) {
     UpdateEmphaticPoint(0);
 }
 
-void CFx011Dsp::PushLane(int lane, float target, int32_t sampleOffset) {
-    FxCommonState& c = Common();
-    PushParamEvent(&c.increment2[lane], SmoothAddTerm(c.coefficient2[lane], target), sampleOffset);
-}
-
 void CFx011Dsp::UpdateExciterBlend(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float amount = Lerp(c.dmodAmount[0], -kDModRange[0], kDModRange[0]);
-    PushLane(kLaneExciterBlend, Clamp(m_blend + amount * 0.01f * c.dmodBipolar[0], -1.0f, 1.0f), sampleOffset);
+    PushSecondLanePlainTarget(kLaneExciterBlend, Clamp(m_blend + amount * 0.01f * c.dmodBipolar[0], -1.0f, 1.0f), sampleOffset);
 }
 
 void CFx011Dsp::UpdateEmphaticPoint(int32_t sampleOffset) {
@@ -157,13 +152,13 @@ void CFx011Dsp::UpdateEmphaticPoint(int32_t sampleOffset) {
     const float amount = Lerp(c.dmodAmount[1], -kDModRange[1], kDModRange[1]);
     const float point = Clamp(1.0f + m_emphatic + amount * 0.1f * c.dmodBipolar[1], 1.0f, 8.0f);
     const float frames = point * GetSampleRate() * (1.0f / kEmphaticReferenceRate);
-    PushLane(kLaneExciterDelay, frames < kMaxExciterDelay ? frames : kMaxExciterDelay, sampleOffset);
+    PushSecondLanePlainTarget(kLaneExciterDelay, frames < kMaxExciterDelay ? frames : kMaxExciterDelay, sampleOffset);
 }
 
 void CFx011Dsp::UpdateEnhancerDepth(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float amount = Lerp(c.dmodAmount[2], -kDModRange[2], kDModRange[2]);
-    PushLane(kLaneEnhancerGain, -Clamp(m_depth + amount * 0.01f * c.dmodBipolar[2], 0.0f, 1.0f), sampleOffset);
+    PushSecondLanePlainTarget(kLaneEnhancerGain, -Clamp(m_depth + amount * 0.01f * c.dmodBipolar[2], 0.0f, 1.0f), sampleOffset);
 }
 
 void CFx011Dsp::UpdateExciterEq(int section, int32_t sampleOffset) {
@@ -171,9 +166,9 @@ void CFx011Dsp::UpdateExciterEq(int section, int32_t sampleOffset) {
     FilterCoefficients c;
     ShelvingCoefficients(DbToGainDouble(m_gainDb[section]), m_shelfK[section], section == 1, c);
     ShelfCoefficients& target = m_pState->shelf[section];
-    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.b0[ch], c.b0, sampleOffset);
-    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.b1[ch], c.b1, sampleOffset);
-    for (int ch = 0; ch < 2; ++ch) PushParamEvent(&target.a1[ch], c.a1, sampleOffset);
+    PushParamEventPair(target.b0, c.b0, sampleOffset);
+    PushParamEventPair(target.b1, c.b1, sampleOffset);
+    PushParamEventPair(target.a1, c.a1, sampleOffset);
 }
 
 void CFx011Dsp::SetEnhancerDelay(int channel, float knob, int32_t sampleOffset) {
@@ -216,8 +211,7 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             break;
         case kEqTrim: {
             const float g = DbToGainDouble(r);
-            PushParamEvent(&m_pState->trim[0], g, sampleOffset);
-            PushParamEvent(&m_pState->trim[1], g, sampleOffset);
+            PushParamEventPair(m_pState->trim, g, sampleOffset);
             break;
         }
         case kEqLowGain:

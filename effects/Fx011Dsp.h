@@ -66,7 +66,6 @@ private:
     void UpdateEnhancerDepth(int32_t sampleOffset);
     void UpdateExciterEq(int section, int32_t sampleOffset);
     void SetEnhancerDelay(int channel, float knob, int32_t sampleOffset);
-    void PushLane(int lane, float target, int32_t sampleOffset);
 
     float m_values[kOwnParamCount];
     float m_blend = 0.5f;     // Exciter Blend / 100

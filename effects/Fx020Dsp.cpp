@@ -99,7 +99,6 @@ void CFx020Dsp::InitState() {
     CZ4410FxDsp::InitState();
     if (m_pState == nullptr) return;
     std::memset(m_pState, 0, sizeof(State));
-    LocateState(GetWorkArea());
     Reset();
 }
 
@@ -139,7 +138,7 @@ void CFx020Dsp::UpdateDryWetDMod(int32_t sampleOffset) {
     const FxDryWetGains g = SignedSplitDryWetLaw(e);
     PushParamEvent(&c.target[kLaneDryWet], e, sampleOffset);
     PushParamEvent(&c.increment[kLaneDryWet], SmoothAddTerm(c.coefficient[kLaneDryWet], g.wet), sampleOffset);
-    PushParamEvent(&c.increment2[kLaneDry], SmoothIncrement(c.coefficient2[kLaneDry], g.dry), sampleOffset);
+    PushSecondLaneTarget(kLaneDry, g.dry, sampleOffset);
 }
 
 void CFx020Dsp::PushPlainLane(int lane, float target, int32_t sampleOffset) {

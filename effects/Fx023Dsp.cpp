@@ -100,7 +100,6 @@ void CFx023Dsp::InitState() {
     if (m_pState == nullptr) return;
     std::memset(m_pState, 0, sizeof(State));
     m_pState->stageDelay = 1;
-    LocateState(GetWorkArea());
     Reset();
 }
 

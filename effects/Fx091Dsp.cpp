@@ -129,7 +129,7 @@ void CFx091Dsp::PushRelease(int32_t sampleOffset) {
 void CFx091Dsp::PushOutputGain(int32_t sampleOffset) {
     FxCommonState& c = Common();
     const float gain = DModOutputGain(m_gainAdjustDb, c);
-    PushParamEvent(&c.increment2[0], SmoothIncrement(c.coefficient2[0], gain), sampleOffset);
+    PushSecondLaneTarget(0, gain, sampleOffset);
 }
 
 float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {

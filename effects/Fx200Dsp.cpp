@@ -250,7 +250,7 @@ void CFx200Dsp::PushSideChain(int32_t sampleOffset) {
 void CFx200Dsp::PushOutputGain(int32_t sampleOffset) {
     FxCommonState& c = Common();
     const float gain = DModOutputGain(m_outputGainDb, c);
-    PushParamEvent(&c.increment2[0], SmoothIncrement(c.coefficient2[0], gain), sampleOffset);
+    PushSecondLaneTarget(0, gain, sampleOffset);
 }
 
 float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {

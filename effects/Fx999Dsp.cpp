@@ -93,7 +93,6 @@ void CFx999Dsp::InitState() {
         m_pState->fastPhase[k] = kTapStartPhase[k];
         m_pState->slowPhase[k] = kTapStartPhase[k];
     }
-    LocateState(GetWorkArea());
     Reset();
 }
 
@@ -118,11 +117,6 @@ void CFx999Dsp::SetSampleRate(float rate) {
     UpdateEnsembleIntensity(0);
 }
 
-void CFx999Dsp::PushLane(int lane, float target, int32_t sampleOffset) {
-    FxCommonState& c = Common();
-    PushParamEvent(&c.increment2[lane], SmoothIncrement(c.coefficient2[lane], target), sampleOffset);
-}
-
 // 20001 Hz ("Thru ") switches the damping off whatever DMod does.
 void CFx999Dsp::UpdateEnsembleHighDamp(int32_t sampleOffset) {
     float coefficient = 0.0f;
@@ -133,19 +127,19 @@ void CFx999Dsp::UpdateEnsembleHighDamp(int32_t sampleOffset) {
         const float exponent = f * -6.2831854f / GetSampleRate();
         coefficient = static_cast<float>(std::exp(static_cast<double>(exponent)));
     }
-    PushLane(kLaneDamping, coefficient, sampleOffset);
+    PushSecondLaneTarget(kLaneDamping, coefficient, sampleOffset);
 }
 
 void CFx999Dsp::UpdateEnsembleIntensity(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float i = DModTarget(m_intensity, c.dmodAmount[kIntensityDModSlot], -kIntensityDModRange,
                                kIntensityDModRange, 0.1f, c.dmodBipolar[kIntensityDModSlot], 0.0f, 1.0f);
-    PushLane(kLaneDepth, DepthSamples(i, GetSampleRate()), sampleOffset);
+    PushSecondLaneTarget(kLaneDepth, DepthSamples(i, GetSampleRate()), sampleOffset);
 }
 
 // Up to a twelfth of a cycle (30 degrees) at Stereo 10.
 void CFx999Dsp::UpdateEnsembleStereo(int32_t sampleOffset) {
-    PushLane(kLaneStereo, m_stereo * m_stereo * (1.0f / 6.0f) * 2147483648.0f, sampleOffset);
+    PushSecondLaneTarget(kLaneStereo, m_stereo * m_stereo * (1.0f / 6.0f) * 2147483648.0f, sampleOffset);
 }
 
 float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {

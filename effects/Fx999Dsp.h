@@ -58,7 +58,6 @@ private:
     void UpdateEnsembleHighDamp(int32_t sampleOffset);
     void UpdateEnsembleIntensity(int32_t sampleOffset);
     void UpdateEnsembleStereo(int32_t sampleOffset);
-    void PushLane(int lane, float target, int32_t sampleOffset);
 
     float m_values[kOwnParamCount];
     State* m_pState = nullptr;

@@ -36,12 +36,13 @@ public:
     }
 
 protected:
-    // Queues the step term of a second-smoother lane for its target.
+    // Queues the step term of a second-smoother lane for its target in this effect's form.
     void PushSecondLaneTarget(int lane, float target, int32_t sampleOffset) {
-        FxCommonState& c = Common();
-        const float k = m_form == FxLaneForm::kPlain ? SmoothAddTerm(c.coefficient2[lane], target)
-                                                     : SmoothIncrement(c.coefficient2[lane], target);
-        PushParamEvent(&c.increment2[lane], k, sampleOffset);
+        if (m_form == FxLaneForm::kPlain) {
+            PushSecondLanePlainTarget(lane, target, sampleOffset);
+        } else {
+            CZ4410FxDsp::PushSecondLaneTarget(lane, target, sampleOffset);
+        }
     }
 
     // The common frame with the split mix. core(xL, xR, oL, oR) gets the input-gained
@@ -67,14 +68,14 @@ protected:
             const float dry = c.smoothed2[m_dryLane];
             const float xL = dryL * s.inputGain;
             const float xR = dryR * s.inputGain;
-            inPeakL = std::fmax(inPeakL, std::fabs(xL));
-            inPeakR = std::fmax(inPeakR, std::fabs(xR));
+            inPeakL = PeakOf(inPeakL, xL);
+            inPeakR = PeakOf(inPeakR, xR);
             float oL = 0.0f, oR = 0.0f;
             core(xL, xR, oL, oR);
             const float yL = (oL * s.dryWet + dry * xL) * s.outputGain;
             const float yR = (oR * s.dryWet + dry * xR) * s.outputGain;
-            outPeakL = std::fmax(outPeakL, std::fabs(yL));
-            outPeakR = std::fmax(outPeakR, std::fabs(yR));
+            outPeakL = PeakOf(outPeakL, yL);
+            outPeakR = PeakOf(outPeakR, yR);
             WriteOutput<Accumulate>(outL[i], FinishFrameSample(yL, s.bypass, dryL));
             WriteOutput<Accumulate>(outR[i], FinishFrameSample(yR, s.bypass, dryR));
         }

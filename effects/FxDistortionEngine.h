@@ -47,8 +47,6 @@ public:
     float SmoothedTone() const { return m_tone; }
     float SmoothedMix() const { return m_mix; }
     float DriveTarget() const { return m_driveTarget; }
-    float ToneTarget() const { return m_toneTarget; }
-    float MixTarget() const { return m_mixTarget; }
 
 private:
     void ProcessSample(float inL, float inR, float& outL, float& outR);

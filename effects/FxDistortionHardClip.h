@@ -36,8 +36,6 @@ public:
 
     void SetGainB(float gain) { m_gainB = gain; }
     void SetToneMix(float tone) { m_toneMix = tone; }
-    float GainB() const { return m_gainB; }
-    float ToneMix() const { return m_toneMix; }
 
 private:
     float m_previousInput = 0.0f;
