@@ -11,38 +11,12 @@
 namespace halvo::test {
 
 namespace {
-const char* const kOverriddenVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "HALVO_COMMON_DATA_DIR",
-                                            "HALVO_DOCUMENTS_DIR"};
-
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 }  // namespace
 
-FactorySandbox::FactorySandbox() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halvo-factory-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-    m_root = pattern;
-    for (const char* name : kOverriddenVariables) {
-        const char* old = std::getenv(name);
-        m_savedEnvironment.emplace_back(name, old != nullptr ? std::string("=") + old : std::string());
-    }
-    std::filesystem::create_directories(m_root / "home");
-    setenv("HOME", (m_root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_root / "home" / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (m_root / "home" / ".local" / "share").c_str(), 1);
-    setenv("HALVO_COMMON_DATA_DIR", CommonData().c_str(), 1);
-    setenv("HALVO_DOCUMENTS_DIR", (m_root / "documents").c_str(), 1);
-}
+FactorySandbox::FactorySandbox() { m_environment.UseFoldersInside(CommonData(), Root() / "documents"); }
 
-FactorySandbox::~FactorySandbox() {
-    for (const auto& [name, value] : m_savedEnvironment) {
-        if (value.empty())
-            unsetenv(name.c_str());
-        else
-            setenv(name.c_str(), value.c_str() + 1, 1);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
-}
+FactorySandbox::~FactorySandbox() = default;
 
 std::filesystem::path FactorySandbox::CommonData() const { return Prefix() / HALVO_INSTALL_DATADIR_NAME; }
 

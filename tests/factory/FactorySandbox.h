@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/TestEnvironment.h"
+
 namespace halvo::test {
 
 class FactorySandbox {
@@ -18,8 +20,8 @@ public:
     FactorySandbox(const FactorySandbox&) = delete;
     FactorySandbox& operator=(const FactorySandbox&) = delete;
 
-    std::filesystem::path Root() const { return m_root; }
-    std::filesystem::path Prefix() const { return m_root / "prefix"; }
+    std::filesystem::path Root() const { return m_environment.root; }
+    std::filesystem::path Prefix() const { return Root() / "prefix"; }
     // The common data folder: the install prefix's data folder.
     std::filesystem::path CommonData() const;
     std::filesystem::path ProductFolder(const std::string& product = "Halvo") const {
@@ -31,8 +33,7 @@ public:
     bool InstallFactoryContent(std::string& log) const;
 
 private:
-    std::filesystem::path m_root;
-    std::vector<std::pair<std::string, std::string>> m_savedEnvironment;
+    ScopedEnvironment m_environment;
 };
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestEnvironment.h"
+
 namespace halvo::test {
 
 class Sandbox {
@@ -17,9 +19,9 @@ public:
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
-    const std::filesystem::path& Root() const { return m_root; }
-    std::filesystem::path CommonData() const { return m_root / "common"; }
-    std::filesystem::path Documents() const { return m_root / "documents"; }
+    const std::filesystem::path& Root() const { return m_environment.root; }
+    std::filesystem::path CommonData() const { return Root() / "common"; }
+    std::filesystem::path Documents() const { return Root() / "documents"; }
 
     // Writes bytes to a file below the sandbox, creating its folders.
     std::filesystem::path WriteFile(const std::filesystem::path& relative, const std::vector<uint8_t>& bytes) const;
@@ -27,8 +29,7 @@ public:
     static std::string ReadText(const std::filesystem::path& path);
 
 private:
-    std::filesystem::path m_root;
-    std::vector<std::pair<std::string, std::string>> m_savedEnvironment;
+    ScopedEnvironment m_environment;
 };
 
 }  // namespace halvo::test

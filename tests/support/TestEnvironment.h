@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -13,8 +14,10 @@ class ScopedEnvironment {
 public:
     ScopedEnvironment()
     {
-        char pattern[] = "/tmp/halvo_test_XXXXXX";
-        root = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "halvo_test_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary folder");
+        root = pattern;
     }
     ~ScopedEnvironment()
     {
@@ -25,6 +28,9 @@ public:
                 unsetenv(name.c_str());
         }
         std::error_code ignored;
+        // A test may have taken its own rights away from the folder.
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
         std::filesystem::remove_all(root, ignored);
     }
     void Set(const std::string& name, const std::string& value)
@@ -36,6 +42,17 @@ public:
     {
         Save(name);
         unsetenv(name.c_str());
+    }
+    // Home (with its per-user settings and data folders) inside root, and the
+    // plug-in's common data and documents folders where the caller says.
+    void UseFoldersInside(const std::filesystem::path& commonData, const std::filesystem::path& documents)
+    {
+        std::filesystem::create_directories(root / "home");
+        Set("HOME", (root / "home").string());
+        Set("XDG_CONFIG_HOME", (root / "home" / ".config").string());
+        Set("XDG_DATA_HOME", (root / "home" / ".local" / "share").string());
+        Set("HALVO_COMMON_DATA_DIR", commonData.string());
+        Set("HALVO_DOCUMENTS_DIR", documents.string());
     }
 
     std::filesystem::path root;
