@@ -16,6 +16,7 @@
 
 #include "tests/support/AudioMeasure.h"
 #include "tests/support/MiniHost.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace halvo::test {
 namespace {
@@ -38,18 +39,7 @@ Layout ModuleLayout() {
 
 class AbiSmokeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/halvo-smoke-XXXXXX";
-    dir = mkdtemp(pattern);
-    setenv("HOME", dir.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("HALVO_COMMON_DATA_DIR", (dir / "common").c_str(), 1);
-    setenv("HALVO_DOCUMENTS_DIR", (dir / "documents").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code error;
-    fs::remove_all(dir, error);
-  }
+  void SetUp() override { environment.UseFoldersInside(dir / "common", dir / "documents"); }
   std::unique_ptr<MiniHost> Started() {
     std::string error;
     auto host = MiniHost::Load(ModuleLayout().module.string(), &error);
@@ -59,7 +49,8 @@ class AbiSmokeTest : public ::testing::Test {
     host->Start();
     return host;
   }
-  fs::path dir;
+  ScopedEnvironment environment;
+  const fs::path dir = environment.root;
 };
 
 TEST_F(AbiSmokeTest, CreationAndIdentity) {

@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AudioMeasure.h"
+#include "tests/support/TestEnvironment.h"
+
 namespace {
+
+using halvo::test::Rms;
 
 namespace fs = std::filesystem;
 
@@ -53,33 +58,16 @@ bool ReadWav(const fs::path& path, Wav& wav) {
   return true;
 }
 
-double Rms(const std::vector<float>& x, size_t begin, size_t end) {
-  double sum = 0.0;
-  end = std::min(end, x.size());
-  for (size_t i = begin; i < end; ++i) sum += double(x[i]) * x[i];
-  return end > begin ? std::sqrt(sum / double(end - begin)) : 0.0;
-}
-
 class RenderAbiTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/halvo-render-XXXXXX";
-    dir = mkdtemp(pattern);
-    setenv("HOME", dir.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("HALVO_COMMON_DATA_DIR", (dir / "common").c_str(), 1);
-    setenv("HALVO_DOCUMENTS_DIR", (dir / "documents").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code error;
-    fs::remove_all(dir, error);
-  }
+  void SetUp() override { environment.UseFoldersInside(dir / "common", dir / "documents"); }
   int Run(const std::string& arguments) {
     const std::string command = std::string("'") + HALVO_RENDER_PATH + "' " + arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  fs::path dir;
+  ScopedEnvironment environment;
+  const fs::path dir = environment.root;
 };
 
 TEST_F(RenderAbiTest, BuiltInPhraseIsFiniteSoundingAndEndsInSilence) {
