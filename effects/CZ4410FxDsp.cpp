@@ -19,9 +19,6 @@ void StoreFloat(float& f, float v) { std::atomic_ref<float>(f).store(v, std::mem
 uint32_t LoadFlag(uint32_t& f) { return std::atomic_ref<uint32_t>(f).load(std::memory_order_relaxed); }
 void StoreFlag(uint32_t& f, uint32_t v) { std::atomic_ref<uint32_t>(f).store(v, std::memory_order_relaxed); }
 
-int32_t DModSlotOf(int32_t index) { return (index - 16) / 4; }
-int32_t DModFieldOf(int32_t index) { return (index - 16) % 4; }  // 0 source, 1 amount, 2 value, 3 none
-
 // Source number of a normalised source value as the displays read it.
 int32_t DisplayedSource(float value) {
     const auto n = static_cast<int32_t>(value * 13.0f + 0.0001f);

@@ -54,12 +54,7 @@ constexpr int32_t kMaxEnhancerDelay = static_cast<int32_t>(CFx011Dsp::kEnhancerF
 constexpr FxParamRows kRows(kParams);
 
 // The DMod slot (0..2) whose amount or value parameter this is, else -1.
-int ModulatedSlotOf(int32_t index) {
-    for (int slot = 0; slot < 3; ++slot) {
-        if (IsDModParamOf(index, slot)) return slot;
-    }
-    return -1;
-}
+int ModulatedSlotOf(int32_t index) { return IsDModParam(index) && DModSlotOf(index) < 3 ? DModSlotOf(index) : -1; }
 
 // By slot: what its value row is called and the unit of its amount.
 const FxDModTexts kDModTexts[kFxDModSlotCount] = {

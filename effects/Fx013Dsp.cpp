@@ -275,7 +275,7 @@ void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         } else if (index == DModValueParam(kPositionDModSlot)) {
             FormatSigned3x1(Common().dmodSource[kPositionDModSlot] != 0 ? value : 0.0f, text);
         } else if (index == DModAmountParam(kLfoDModSlot)) {
-            FormatSigned3x1(KnobToLfoFrequencyOffset(-115.0f + 230.0f * value), text);
+            FormatSigned3x1(KnobToLfoFrequencyOffset(LfoDModKnob(value)), text);
         } else {
             CZ4410FxDsp::GetParameterDisplay(index, text, value);
         }

@@ -57,9 +57,10 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
     {"DMod:Depth", ""},
 };
 
-int DModSlotOf(int32_t index) { return (index - kFxParamDModFirst) / 4; }
-bool IsDModParam(int32_t index) {
-    return index >= kFxParamDModFirst && index < kFxParamOwnFirst && (index - kFxParamDModFirst) % 4 != 3;
+// base steered by a slot over its amount range, scaled, limited to lo .. hi.
+float SlotTarget(const FxCommonState& c, int slot, float base, float scale, float lo, float hi) {
+    return DModTarget(base, c.dmodAmount[slot], kDModRanges[slot].min, kDModRanges[slot].max, scale,
+                      c.dmodBipolar[slot], lo, hi);
 }
 
 constexpr int32_t kResolutionSteps = 21;
@@ -147,8 +148,7 @@ void CFx014Dsp::SetSampleRate(float rate) {
 
 void CFx014Dsp::UpdateDecimatorRate(int32_t sampleOffset) {
     const FxCommonState& c = Common();
-    float fd = DModTarget(m_rateKnobHz, c.dmodAmount[kRateSlot], -48000.0f, 48000.0f, 1.0f, c.dmodBipolar[kRateSlot],
-                          kMinSamplingHz, kMaxSamplingHz);
+    float fd = SlotTarget(c, kRateSlot, m_rateKnobHz, 1.0f, kMinSamplingHz, kMaxSamplingHz);
     if (fd > c.sampleRate) fd = c.sampleRate;
     m_effectiveHz = fd;
     PushParamEvent(&m_pState->baseStep, fd * m_twoPow32OverFs * 0.25f, sampleOffset);
@@ -166,15 +166,14 @@ void CFx014Dsp::UpdateDecimatorPreLpf(int32_t sampleOffset) {
 
 void CFx014Dsp::UpdateDecimatorLevel(int32_t sampleOffset) {
     const FxCommonState& c = Common();
-    const float level =
-        DModTarget(m_level, c.dmodAmount[kLevelSlot], -100.0f, 100.0f, 0.01f, c.dmodBipolar[kLevelSlot], 0.0f, 1.0f);
+    const float level = SlotTarget(c, kLevelSlot, m_level, 0.01f, 0.0f, 1.0f);
     PushSecondLaneTarget(kLaneLevel, level, sampleOffset);
 }
 
 // The offset curve takes the amount's range value, and the bipolar value scales its result.
 void CFx014Dsp::UpdateDecimatorLfoRate(int32_t sampleOffset) {
     const FxCommonState& c = Common();
-    const float offset = KnobToLfoFrequencyOffset(Lerp(c.dmodAmount[kLfoSlot], -115.0f, 115.0f));
+    const float offset = KnobToLfoFrequencyOffset(LfoDModKnob(c.dmodAmount[kLfoSlot]));
     const float frequency = Clamp(m_lfoHz + offset * c.dmodBipolar[kLfoSlot], 0.02f, 20.0f);
     const auto increment = static_cast<int32_t>(static_cast<int64_t>(frequency * m_twoPow32OverFs));
     PushParamEventInt(&m_pState->lfoIncrement, increment, sampleOffset);
@@ -182,8 +181,7 @@ void CFx014Dsp::UpdateDecimatorLfoRate(int32_t sampleOffset) {
 
 void CFx014Dsp::UpdateDecimatorDepth(int32_t sampleOffset) {
     const FxCommonState& c = Common();
-    const float d =
-        DModTarget(m_depth, c.dmodAmount[kDepthSlot], 0.0f, 100.0f, 0.01f, c.dmodBipolar[kDepthSlot], 0.0f, 1.0f);
+    const float d = SlotTarget(c, kDepthSlot, m_depth, 0.01f, 0.0f, 1.0f);
     PushParamEvent(&m_pState->depthScale, 0.5f * LfoDepthCurve(d), sampleOffset);
 }
 

@@ -55,9 +55,6 @@ constexpr float kLineLimit = 0.99999994f;  // just below 1: the line never holds
 constexpr int kLaneDry = 0;                // second-smoother lane of the dry gain
 constexpr size_t kLineOffset = 256;        // the line follows the state in the effect memory
 
-// DMod slot 0's amount in knob units -115 .. 115.
-float LfoDModKnob(float amount) { return -115.0f + 230.0f * amount; }
-
 // By slot: what its value row is called and the unit of its amount.
 const FxDModTexts kDModTexts[kFxDModSlotCount] = {
     {"DMod:LFO Freq", "Hz"},

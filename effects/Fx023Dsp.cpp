@@ -260,7 +260,7 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         if (index == kFxParamDryWet) {
             FormatBalance(value, text);
         } else if (index == DModAmountParam(kLfoDModSlot)) {
-            FormatFixed3(KnobToLfoFrequencyOffset(Lerp(value, -115.0f, 115.0f)), text);
+            FormatFixed3(KnobToLfoFrequencyOffset(LfoDModKnob(value)), text);
         } else if (index == DModAmountParam(kDepthDModSlot)) {
             FormatFixed3(Lerp(value, -100.0f, 100.0f), text);
         } else {
@@ -275,7 +275,7 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
     switch (index) {
         case kWaveform: CopyFxText(text, NormToBool(value) ? "Sine" : "Triangle"); return;
         case kLfoFreq: Format2x3(KnobToLfoFrequency(DescriptorValue(kRows[index], value)), text); return;
-        case kLfoTimes: FormatInteger(NormToIndex(value, 16, 0) + 1, text); return;
+        case kLfoTimes: FormatInteger(SweepTimesFromNorm(value), text); return;
         default: FormatDescriptorValue(kRows[index], value, text); return;
     }
 }

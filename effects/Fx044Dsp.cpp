@@ -63,11 +63,7 @@ constexpr int32_t kNoteCount = 8;
 constexpr int32_t kFirstNote = 2;
 constexpr int32_t kTimesCount = 16;
 
-int DModSlotOf(int32_t index) { return (index - kFxParamDModFirst) / 4; }
-bool IsTargetedDModParam(int32_t index) {
-    return index >= DModSourceParam(0) && index <= DModValueParam(kDModTargetSlots - 1) &&
-           (index - kFxParamDModFirst) % 4 != 3;
-}
+bool IsTargetedDModParam(int32_t index) { return IsDModParam(index) && DModSlotOf(index) < kDModTargetSlots; }
 
 // By slot: what its value row is called and the unit of its amount.
 const FxDModTexts kDModTexts[kFxDModSlotCount] = {

@@ -34,6 +34,13 @@ inline constexpr int DModValueParam(int slot) { return kFxParamDModFirst + 4 * s
 inline constexpr bool IsDModParamOf(int index, int slot) {
     return index >= DModSourceParam(slot) && index <= DModValueParam(slot);
 }
+// Slot (0..3) and field (0 source, 1 amount, 2 value, 3 unused) of an index in 16..31.
+inline constexpr int DModSlotOf(int index) { return (index - kFxParamDModFirst) / 4; }
+inline constexpr int DModFieldOf(int index) { return (index - kFxParamDModFirst) % 4; }
+// Source, amount or value of any slot.
+inline constexpr bool IsDModParam(int index) {
+    return index >= kFxParamDModFirst && index < kFxParamOwnFirst && DModFieldOf(index) != 3;
+}
 
 // 10^(dB/20): step 0 silence, then -56..-40 dB in 4 dB, -36..-24 in 2 dB,
 // -23..-6 in 1 dB and -5.5..+6 in 0.5 dB steps (step 42 is 0 dB).

@@ -35,10 +35,13 @@ inline float LfoDepthCurve(float d) {
     return d * 2.857143f - 1.8571428f;
 }
 
+// A DMod amount (0..1) steering an LFO rate, in knob units -115 .. 115.
+inline float LfoDModKnob(float dmodAmount) { return -115.0f + 230.0f * dmodAmount; }
+
 // Free-running rate: knob curve plus the DMod offset (amount and bipolar value of one slot), 0.02 .. 20 Hz.
 inline float LfoRateFromKnob(float knob, float dmodAmount, float dmodBipolar) {
-    return Clamp(KnobToLfoFrequency(knob) + KnobToLfoFrequencyOffset((-115.0f + 230.0f * dmodAmount) * dmodBipolar),
-                 0.02f, 20.0f);
+    return Clamp(KnobToLfoFrequency(knob) + KnobToLfoFrequencyOffset(LfoDModKnob(dmodAmount) * dmodBipolar), 0.02f,
+                 20.0f);
 }
 
 // Tempo-synchronised rate: the sync tempo, or the host tempo while the sync tempo is below 20 ("MIDI").
