@@ -214,7 +214,7 @@ constexpr uint32_t kMiB = 1024 * 1024;
 constexpr char kSourceName[] = "Filed Sound";
 
 Bytes WithBe32(Bytes bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+  pelm::z4410::WriteBe32(&bytes[at], value);
   return bytes;
 }
 
@@ -233,13 +233,6 @@ Bytes Padded(Bytes bytes, size_t size, uint8_t fill) {
 Bytes GlobalBytes(const GlobalBlock& block) { return pelm::z4410::BuildGlobalFile(block); }
 
 const uint8_t* RawGlobal(LibraryHalvo& plugin) { return reinterpret_cast<const uint8_t*>(&plugin.GetGlobalBlock()); }
-
-ControllerMap LiveMap(LibraryHalvo& plugin) {
-  ControllerMap map;
-  std::copy(std::begin(plugin.GetGlobalBlock().controllerMap), std::end(plugin.GetGlobalBlock().controllerMap),
-            map.begin());
-  return map;
-}
 
 using FileCheck = std::function<void(LibraryHalvo&)>;
 
@@ -423,12 +416,6 @@ TEST_F(BadFileTest, EveryProgramAndBankFileGetsItsAnswerOnEveryRoad) {
       ExpectAnswer(*target, c, [&] { return road.read(*target, c.bytes, c.isProgram); });
     }
   }
-}
-
-// Header numbers of a map file as older releases wrote them: little-endian.
-Bytes LittleEndianMap(Bytes bytes, uint32_t version) {
-  for (size_t at : {0u, 4u, 8u, 16u, 20u}) std::reverse(bytes.begin() + at, bytes.begin() + at + 4);
-  return WithLe32(std::move(bytes), 8, version);
 }
 
 TEST_F(BadFileTest, EveryControllerMapGetsItsAnswer) {

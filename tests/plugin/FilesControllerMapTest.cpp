@@ -30,18 +30,7 @@ std::vector<uint8_t> MapFile(const ControllerMap& map, uint32_t fxId = FourCharC
 
 // The same map as older releases wrote it: header numbers little-endian.
 std::vector<uint8_t> LittleEndianMapFile(const ControllerMap& map, uint32_t version) {
-  std::vector<uint8_t> bytes = MapFile(map);
-  const uint32_t version32 = version;
-  for (size_t at : {0u, 4u, 8u, 16u, 20u}) std::reverse(bytes.begin() + at, bytes.begin() + at + 4);
-  for (int i = 0; i < 4; ++i) bytes[8 + i] = uint8_t(version32 >> (8 * i));
-  return bytes;
-}
-
-ControllerMap LiveMap(LibraryHalvo* plugin) {
-  ControllerMap map;
-  std::copy(std::begin(plugin->GetGlobalBlock().controllerMap), std::end(plugin->GetGlobalBlock().controllerMap),
-            map.begin());
-  return map;
+  return LittleEndianMap(MapFile(map), version);
 }
 
 class FilesControllerMapTest : public LibrarySandboxTest {
@@ -66,8 +55,8 @@ TEST_F(FilesControllerMapTest, LittleEndianMapLoadsLikeItsBigEndianTwin) {
   ASSERT_NE(little, nullptr);
   ASSERT_TRUE(Load(big, MapFile(map)));
   ASSERT_TRUE(Load(little, LittleEndianMapFile(map, 0x01020100)));
-  EXPECT_EQ(LiveMap(big), map);
-  EXPECT_EQ(LiveMap(little), map);
+  EXPECT_EQ(LiveMap(*big), map);
+  EXPECT_EQ(LiveMap(*little), map);
   // The other old version, and a little-endian file known by its id alone.
   EXPECT_TRUE(Load(little, LittleEndianMapFile(map, 0x01010900), true));
   EXPECT_TRUE(Load(little, LittleEndianMapFile(map, 0x02030000), true));
@@ -90,15 +79,15 @@ TEST_F(FilesControllerMapTest, BrokenMapsAreRefusedWithoutChange) {
       {"byteSize 160", patched(4, 160)},
       {"foreign id", patched(16, FourCharCode("QXFV"))},
   };
-  const ControllerMap before = LiveMap(plugin);
+  const ControllerMap before = LiveMap(*plugin);
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
     EXPECT_FALSE(Load(plugin, bytes));
     EXPECT_FALSE(Load(plugin, bytes, true));
   }
-  EXPECT_EQ(LiveMap(plugin), before);
+  EXPECT_EQ(LiveMap(*plugin), before);
   EXPECT_TRUE(Load(plugin, good, true));
-  EXPECT_EQ(LiveMap(plugin), before);  // a check changes nothing
+  EXPECT_EQ(LiveMap(*plugin), before);  // a check changes nothing
 }
 
 TEST_F(FilesControllerMapTest, EachParameterEndsOnOneControllerAndStrayEntriesMeanNone) {
@@ -111,7 +100,7 @@ TEST_F(FilesControllerMapTest, EachParameterEndsOnOneControllerAndStrayEntriesMe
   map[11] = 224;
   map[12] = 223;
   ASSERT_TRUE(Load(plugin, MapFile(map)));
-  const ControllerMap live = LiveMap(plugin);
+  const ControllerMap live = LiveMap(*plugin);
   EXPECT_EQ(live[3], 255);
   EXPECT_EQ(live[5], 7);
   EXPECT_EQ(live[10], 255);
@@ -133,7 +122,7 @@ TEST_F(FilesControllerMapTest, SavedMapHasTheFileLayoutAndOnlyARememberedSaveIsK
 
   const std::vector<uint8_t> bytes = ReadBytes(first);
   ASSERT_EQ(bytes.size(), 160u);
-  EXPECT_EQ(bytes, MapFile(LiveMap(plugin)));
+  EXPECT_EQ(bytes, MapFile(LiveMap(*plugin)));
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12), (std::vector<uint8_t>{2, 3, 0, 0}));
   EXPECT_EQ(bytes[32 + 20], 33);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +45,22 @@ inline std::vector<uint8_t> ProgramFileBytes(const std::string& name, int32_t ty
   record.infoTypeId = typeId;
   return pelm::z4410::BuildFxFile(true, pelm::z4410::kHalvoFileId, 224, name.c_str(), &record,
                                   static_cast<uint32_t>(sizeof record));
+}
+
+// The controller map the plug-in plays now.
+inline pelm::z4410::ControllerMap LiveMap(LibraryHalvo& plugin) {
+  pelm::z4410::ControllerMap map;
+  std::copy(std::begin(plugin.GetGlobalBlock().controllerMap), std::end(plugin.GetGlobalBlock().controllerMap),
+            map.begin());
+  return map;
+}
+
+// A controller-map file with its header numbers little-endian, as older
+// releases wrote them, and the given version.
+inline std::vector<uint8_t> LittleEndianMap(std::vector<uint8_t> bytes, uint32_t version) {
+  for (size_t at : {0u, 4u, 8u, 16u, 20u}) std::reverse(bytes.begin() + at, bytes.begin() + at + 4);
+  for (int i = 0; i < 4; ++i) bytes[8 + i] = static_cast<uint8_t>(version >> (8 * i));
+  return bytes;
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
