@@ -35,7 +35,7 @@ class BadInputTest : public SandboxedTest {};
 Bytes Head(const Bytes& bytes, size_t n) { return Bytes(bytes.begin(), bytes.begin() + std::min(n, bytes.size())); }
 
 Bytes WithLe32(Bytes bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  PutLe32(bytes, at, value);
   return bytes;
 }
 
