@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/FxDecibels.h"
 #include "effects/FxPolyphase4x.h"
 
 namespace orvel::effector {
@@ -61,7 +62,7 @@ void Distortion::SetParameter(int32_t id, float value) {
             break;
         case kTrim:
             m_trimDb = 24.0f * value - 12.0f;
-            m_trimGain = std::pow(10.0f, m_trimDb / 20.0f);
+            m_trimGain = pelm::z4410::DbToGainFloat(m_trimDb);
             break;
         default:
             break;
@@ -75,7 +76,6 @@ void Distortion::Reset() {
     m_clipper.Setup(m_sampleRate, m_toneTarget, m_mixTarget, m_driveTarget);
     m_x1 = m_x2 = m_x3 = 0.0f;
     m_d0 = m_d1 = m_d2 = 0.0f;
-    m_trimGain = std::pow(10.0f, m_trimDb / 20.0f);
     m_cHighPass = OnePoleDecay(kShaperHighPassHz, m_sampleRate);
     m_cLowPass = OnePoleDecay(kShaperLowPassHz, m_sampleRate);
     m_controlCounter = 0;
