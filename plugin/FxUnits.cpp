@@ -14,7 +14,6 @@ namespace pelm::z4410 {
 namespace {
 
 constexpr int kFxParamOffset = 40;  // parameters inside a unit program record
-constexpr int kFxSlotParam = 13;    // the slot position the unit panels read
 constexpr int kFxOnOffParam = 0;    // 0.0 on, 1.0 bypassed
 constexpr int32_t kBypassResetMs = 20;
 
@@ -32,7 +31,7 @@ void CZ4410Vst::LoadFxProgramsIntoUnits() {
   for (int32_t k = 0; k < static_cast<int32_t>(m_units.size()); ++k) {
     void* record = GetFxProgramRecord(k);
     const float slot = static_cast<float>(k);
-    std::memcpy(RecordParams(record) + kFxSlotParam, &slot, sizeof slot);
+    std::memcpy(RecordParams(record) + kFxUnitSlotParam, &slot, sizeof slot);
     m_units[k]->SetProgramRecord(record);
     float onOff;
     std::memcpy(&onOff, RecordParams(record) + kFxOnOffParam, sizeof onOff);

@@ -134,7 +134,7 @@ void CHalvoVst::ApplyEditBuffer() {
   EditorPort* editor = GetEditorPort();
   if (editor) editor->SetBulkUpdate(true);
   m_bNoteSinceLoad = false;
-  for (int i = 0; i < 94; ++i) SetSynthParam(i, getParameter(i), 0);
+  for (int i = 0; i < kLoadedSynthParamCount; ++i) SetSynthParam(i, getParameter(i), 0);
   RefreshExtModValues(0);
   LoadFxProgramsIntoUnits();
   CaptureFxPrograms();

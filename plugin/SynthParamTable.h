@@ -29,6 +29,8 @@
 namespace pelm::z4410 {
 
 inline constexpr int kSynthParamCount = 96;
+// Loading a program re-applies parameters 0-93; 94 and 95 are commands.
+inline constexpr int kLoadedSynthParamCount = 94;
 // Longest name, label or value text, without the terminator.
 inline constexpr int kSynthParamTextMax = 24;
 inline constexpr int kNoField = -1;

@@ -14,6 +14,8 @@ class CZ4410FxVst;
 
 inline constexpr int kFxUnitParamCount = 64;
 inline constexpr int kFxProgramRecordSize = 296;
+// The unit parameter that tells a unit its slot: 0 for unit 1, 1 for unit 2.
+inline constexpr int kFxUnitSlotParam = 13;
 
 class FxUnitPort {
  public:

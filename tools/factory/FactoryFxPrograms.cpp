@@ -219,6 +219,7 @@ bool FxProgramMaker::Make(const FxProgramDesign& design, FxProgramBytes& program
 
 bool FxProgramMaker::WriteBank(const std::vector<FxProgramDesign>& programs, const std::string& path,
                                std::vector<std::string>& problems) {
+    static_assert(kStartupBankProgramCount == kFxProgramCount, "the start-up bank fills the unit's bank");
     if (!IsReady() || programs.size() > static_cast<size_t>(kStartupBankProgramCount)) return false;
     CZ4410FxVst& unit = *m_unit->unit;
     for (int32_t slot = 0; slot < kStartupBankProgramCount; ++slot) {

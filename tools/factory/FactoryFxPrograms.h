@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "plugin/ports/FxUnitPort.h"
+
 namespace pelm::z4410::factory {
 
-inline constexpr size_t kFxProgramBytes = 296;
+inline constexpr size_t kFxProgramBytes = kFxProgramRecordSize;
 using FxProgramBytes = std::array<uint8_t, kFxProgramBytes>;
 
 // One parameter of an effect program: its name as the unit shows it (a name

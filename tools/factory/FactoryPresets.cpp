@@ -18,10 +18,7 @@ namespace {
 
 constexpr size_t kProgramNameChars = 16;
 constexpr size_t kValueTextBytes = kSynthParamTextMax + 1;
-constexpr int kFxSlotParam = 13;  // the unit's slot position: 0 for unit 1, 1 for unit 2
 constexpr int kCableStyles = 4;
-// Loading a program re-applies parameters 0-93; 94 and 95 are commands.
-constexpr int kAppliedParamCount = 94;
 
 static_assert(sizeof(FxProgramRecord) == kFxProgramBytes);
 
@@ -104,7 +101,7 @@ void ApplySettings(const PresetDesign& design, ProgramRecord& record, std::vecto
 // same here makes each record what the plug-in holds once it has loaded it.
 void SettleAsLoaded(ProgramRecord& record) {
     RecordParamHost host(record);
-    for (int index = 0; index < kAppliedParamCount; ++index) host.SetSynthParam(index, ParamValue(record, index), 0);
+    for (int index = 0; index < kLoadedSynthParamCount; ++index) host.SetSynthParam(index, ParamValue(record, index), 0);
 }
 
 // A later setting may move an earlier one (fewer poly voices limit the unison
@@ -200,8 +197,8 @@ void StartFromInitProgram(FxProgramMaker& fx, ProgramRecord& record) {
 
 // The slot positions the plug-in writes into the programs it hands its units.
 void MarkFxSlots(ProgramRecord& record) {
-    record.fx1.param[kFxSlotParam] = 0.0f;
-    record.fx2.param[kFxSlotParam] = 1.0f;
+    record.fx1.param[kFxUnitSlotParam] = 0.0f;
+    record.fx2.param[kFxUnitSlotParam] = 1.0f;
 }
 
 std::vector<uint8_t> ProgramFileBytes(const ProgramRecord& record) {
