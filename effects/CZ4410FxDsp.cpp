@@ -239,6 +239,15 @@ void CZ4410FxDsp::GetParameterName(int32_t index, char* text) {
 
 void CZ4410FxDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
+    if (index >= kFxParamOwnFirst) {
+        // Rows with their own display kind; custom rows are left to the effect.
+        if (m_pOwnRows != nullptr && m_pOwnRows->Has(index)) {
+            FormatDescriptorValue((*m_pOwnRows)[index], value, text);
+        } else {
+            text[0] = '\0';
+        }
+        return;
+    }
     const FxCommonState& c = Common();
     switch (index) {
         case kFxParamOnOff:

@@ -10,9 +10,9 @@
 //       void ProcessReplacing(float** in, float** out, int32_t n) override { Run<false>(in, out, n); }
 //       float SetParameter(int32_t i, float v, int32_t offset) override;   // i >= 32 own; else base (or own law)
 //       // UseOwnRows(kRows, m_values) in the constructor: the base then reads values, defaults,
-//       // names and labels of 32..63 from the rows; UseDModTexts(kDModTexts) names what the DMod
-//       // slots steer. Override those only for other common-parameter changes.
-//       void GetParameterDisplay(int32_t i, char* text, float v) override;  // text of v (not the current value)
+//       // names, labels and display texts of 32..63 from the rows; UseDModTexts(kDModTexts) names
+//       // what the DMod slots steer. Override those only for other common-parameter changes.
+//       void GetParameterDisplay(int32_t i, char* text, float v) override;  // custom texts of v; the rest to the base
 //       void SetTempo(float bpm) override;           // base stores it, then re-derive tempo-synced rates
 //       void SetSampleRate(float rate) override;     // base (smoothing c), then rewrite rate-dependent values
 //       void Reset() override;                       // base, then clear lines, filter states, LFO phases
@@ -128,8 +128,9 @@ public:
     float GetTempo() const { return m_pWorkArea->common.tempo; }
 
 protected:
-    // The effect's own table: GetParameter, GetParameterDefault, GetParameterName and
-    // GetParameterLabel of 32 onwards read it, with values[k] the value of 32 + k.
+    // The effect's own table: GetParameter, GetParameterDefault, GetParameterName,
+    // GetParameterLabel and GetParameterDisplay of 32 onwards read it, with values[k] the
+    // value of 32 + k. Rows of the custom display kind get no text from the base.
     // Both must outlive the DSP.
     void UseOwnRows(const FxParamRows& rows, float* values) {
         m_pOwnRows = &rows;

@@ -214,15 +214,11 @@ void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
     if (index == kLink) {
         CopyFxText(text, NormToBool(value) ? "L+R" : "L R");
         return;
     }
-    FormatDescriptorValue(kRows[index], value, text);
+    CZ4410FxDsp::GetParameterDisplay(index, text, value);
 }
 
 float CFx002Dsp::GetMeter(int32_t index) {

@@ -287,7 +287,7 @@ float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float x = DescriptorValue(kRows[index], value);
+    const float x = kRows.RealValue(index, value);
     switch (index) {
         case kWah:
             m_wahSwitch = static_cast<float>(NormToIndex(value, 2, 0));
@@ -372,11 +372,7 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
-    const float x = DescriptorValue(kRows[index], value);
+    const float x = kRows.RealValue(index, value);
     switch (index) {
         // Mode 0 toggles on each upward crossing of the source; mode 1 follows it.
         case kPedalMode: CopyFxText(text, NormToBool(value) ? "Momentary" : "Toggle"); return;
@@ -396,7 +392,7 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             return;
         case kMid1Q:
         case kMid2Q: Format2x1(QCurve(x), text); return;
-        default: FormatDescriptorValue(kRows[index], value, text); return;
+        default: CZ4410FxDsp::GetParameterDisplay(index, text, value); return;
     }
 }
 

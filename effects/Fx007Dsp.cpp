@@ -232,14 +232,10 @@ void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
     switch (index) {
         case kBand1Type: CopyFxText(text, NormToBool(value) ? "LowShelv" : "Peaking"); return;
         case kBand4Type: CopyFxText(text, NormToBool(value) ? "HighShelv" : "Peaking"); return;
-        default: FormatDescriptorValue(kRows[index], value, text); return;
+        default: CZ4410FxDsp::GetParameterDisplay(index, text, value); return;
     }
 }
 

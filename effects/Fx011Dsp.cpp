@@ -232,15 +232,11 @@ void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
     if (index == kEnhancerDelayL || index == kEnhancerDelayR) {
         FormatTime(KnobToDelayTime(DescriptorValue(kRows[index], value)), text);
         return;
     }
-    FormatDescriptorValue(kRows[index], value, text);
+    CZ4410FxDsp::GetParameterDisplay(index, text, value);
 }
 
 void CFx011Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }

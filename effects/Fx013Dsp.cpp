@@ -204,7 +204,7 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     m_values[index - kFxParamOwnFirst] = value;
     if (m_pState == nullptr) return value;
-    const float r = DescriptorValue(kRows[index], value);
+    const float r = kRows.RealValue(index, value);
     switch (index) {
         case kSweepMode:
             PushParamEventInt(&m_pState->sweepFlag, NormToBool(value) ? -1 : 0, sampleOffset);
@@ -281,11 +281,7 @@ void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
-    const float r = DescriptorValue(kRows[index], value);
+    const float r = kRows.RealValue(index, value);
     switch (index) {
         case kSweepMode:
             CopyFxText(text, NormToBool(value) ? "LFO" : "Manual");
@@ -316,7 +312,7 @@ void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             CopyFxText(text, kVowelNames[NormToIndex(value, kVowelCount, 0)]);
             return;
         default:
-            FormatDescriptorValue(kRows[index], value, text);
+            CZ4410FxDsp::GetParameterDisplay(index, text, value);
             return;
     }
 }

@@ -210,7 +210,7 @@ float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     m_values[index - kFxParamOwnFirst] = value;
     if (m_pState == nullptr) return value;
-    const float r = DescriptorValue(kRows[index], value);
+    const float r = kRows.RealValue(index, value);
     switch (index) {
         case kPreLpf:
             m_preLpf = NormToBool(value);
@@ -258,11 +258,7 @@ void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
-    const float r = DescriptorValue(kRows[index], value);
+    const float r = kRows.RealValue(index, value);
     switch (index) {
         case kSampleRate:
             Format2x3(r * 0.001f, text);
@@ -274,7 +270,7 @@ void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             Format2x3(KnobToLfoFrequency(r), text);
             return;
         default:
-            FormatDescriptorValue(kRows[index], value, text);
+            CZ4410FxDsp::GetParameterDisplay(index, text, value);
             return;
     }
 }

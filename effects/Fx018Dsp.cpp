@@ -225,19 +225,15 @@ void CFx018Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
-    const float r = DescriptorValue(kRows[index], value);
+    const float r = kRows.RealValue(index, value);
     if (index == kLfoFreq) {
         Format2x3(LfoCurve(r), text);
-    } else if (index != kFeedback && FieldOf(index) == kTime) {
+    } else if (index >= kFirstTapParam && index < kFeedback && FieldOf(index) == kTime) {
         Format3x2(DelayCurve(r), text);
-    } else if (index != kFeedback && FieldOf(index) == kPan) {
+    } else if (index >= kFirstTapParam && index < kFeedback && FieldOf(index) == kPan) {
         FormatPan(r, text);
     } else {
-        FormatDescriptorValue(kRows[index], value, text);
+        CZ4410FxDsp::GetParameterDisplay(index, text, value);
     }
 }
 

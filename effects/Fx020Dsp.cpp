@@ -267,17 +267,13 @@ void CFx020Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
     const float r = DescriptorValue(kRows[index], value);
     switch (index) {
         case kDelayTime: FormatTime(KnobToDelayTime(r), text); return;
         case kWaveform: CopyFxText(text, NormToBool(value) ? "Sine" : "Triangle"); return;
         case kLfoFreq: Format2x3(KnobToLfoFrequency(r), text); return;
         case kLfoTimes: FormatInteger(SweepTimesFromNorm(value), text); return;
-        default: FormatDescriptorValue(kRows[index], value, text); return;
+        default: CZ4410FxDsp::GetParameterDisplay(index, text, value); return;
     }
 }
 

@@ -268,15 +268,11 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
     switch (index) {
         case kWaveform: CopyFxText(text, NormToBool(value) ? "Sine" : "Triangle"); return;
         case kLfoFreq: Format2x3(KnobToLfoFrequency(DescriptorValue(kRows[index], value)), text); return;
         case kLfoTimes: FormatInteger(SweepTimesFromNorm(value), text); return;
-        default: FormatDescriptorValue(kRows[index], value, text); return;
+        default: CZ4410FxDsp::GetParameterDisplay(index, text, value); return;
     }
 }
 

@@ -325,11 +325,7 @@ void CFx044Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         default:
             break;
     }
-    if (kRows.Has(index)) {
-        FormatDescriptorValue(kRows[index], value, text);
-    } else {
-        text[0] = '\0';
-    }
+    CZ4410FxDsp::GetParameterDisplay(index, text, value);
 }
 
 void CFx044Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }

@@ -282,11 +282,7 @@ void CFx049Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         default:
             break;
     }
-    if (kRows.Has(index)) {
-        FormatDescriptorValue(kRows[index], value, text);
-    } else {
-        text[0] = '\0';
-    }
+    CZ4410FxDsp::GetParameterDisplay(index, text, value);
 }
 
 void CFx049Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }

@@ -183,11 +183,7 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
-    const float x = DescriptorValue(kRows[index], value);
+    const float x = kRows.RealValue(index, value);
     switch (index) {
         case kRatio:
             FormatRatio(KnobToRatioSlope(x), text);
@@ -199,7 +195,7 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
                 FormatSigned2x3(x, text);
             return;
         default:
-            FormatDescriptorValue(kRows[index], value, text);
+            CZ4410FxDsp::GetParameterDisplay(index, text, value);
             return;
     }
 }

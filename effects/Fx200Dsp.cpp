@@ -343,11 +343,7 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
-    const float x = DescriptorValue(kRows[index], value);
+    const float x = kRows.RealValue(index, value);
     switch (index) {
         case kEnvelopeSource: CopyFxText(text, kSourceNames[NormToIndex(value, 4, 0)]); return;
         case kEnvelopeDetect: CopyFxText(text, kDetectNames[NormToIndex(value, 2, 0)]); return;
@@ -360,7 +356,7 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
                 FormatSigned2x2(x, text);
             return;
         default:
-            FormatDescriptorValue(kRows[index], value, text);
+            CZ4410FxDsp::GetParameterDisplay(index, text, value);
             return;
     }
 }

@@ -131,10 +131,6 @@ void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         CZ4410FxDsp::GetParameterDisplay(index, text, value);
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
     if (index == kRelease) {
         // FormatTime shows no decimal from 1000 on; the top of the range keeps one.
         const float x = DescriptorValue(kRows[index], value);
@@ -144,7 +140,7 @@ void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             FormatTime(x, text);
         return;
     }
-    FormatDescriptorValue(kRows[index], value, text);
+    CZ4410FxDsp::GetParameterDisplay(index, text, value);
 }
 
 float CFx201Dsp::GetMeter(int32_t index) {

@@ -182,11 +182,7 @@ void CFx999Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    if (!kRows.Has(index)) {
-        text[0] = '\0';
-        return;
-    }
-    FormatDescriptorValue(kRows[index], value, text);
+    CZ4410FxDsp::GetParameterDisplay(index, text, value);
 }
 
 void CFx999Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }

@@ -33,6 +33,10 @@ public:
     float Value(const float* values, int32_t index) const {
         return Has(index) ? values[index - kFxParamOwnFirst] : 0.0f;
     }
+    // The row's value of a normalised one, 0 past the table.
+    float RealValue(int32_t index, float normalised) const {
+        return Has(index) ? DescriptorValue((*this)[index], normalised) : 0.0f;
+    }
     float Default(int32_t index) const { return Has(index) ? DescriptorDefault((*this)[index]) : 0.0f; }
     void Name(int32_t index, char* text) const { CopyFxText(text, Has(index) ? (*this)[index].name : ""); }
     void Label(int32_t index, char* text) const { CopyFxText(text, Has(index) ? (*this)[index].label : ""); }

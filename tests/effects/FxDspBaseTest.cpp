@@ -344,6 +344,37 @@ TEST(FxDspOwnRows, BaseReadsTheRegisteredRowsAndNothingPastThem) {
     EXPECT_EQ(ParamName(dsp, 1), "Dry/Wet");
 }
 
+namespace {
+const FxParamDescriptor kMixedRows[] = {
+    {"Time", "ms", 0.0f, 200.0f, 50.0f, FxDisplayKind::kFormat3x1},
+    {"Mode", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
+};
+constexpr FxParamRows kMixedTable(kMixedRows);
+
+// An effect that formats no text itself: custom rows stay the effect's to write.
+class MixedRowDsp : public CFx000Dsp {
+public:
+    MixedRowDsp() : CFx000Dsp(nullptr, kDefaultQueueCapacity) {
+        UseOwnRows(kMixedTable, values);
+        kMixedTable.LoadDefaults(values);
+    }
+    float values[2];
+};
+}  // namespace
+
+TEST(FxDspOwnRows, BaseFormatsRowsByTheirKindAndLeavesCustomRowsToTheEffect) {
+    MixedRowDsp dsp;
+    ASSERT_TRUE(dsp.IsReady());
+    const struct { int index; float value; const char* text; } rows[] = {
+        {32, 0.25f, " 50.0"},     // 0.25 of 0..200 ms
+        {32, 1.0f, "200.0"},
+        {33, 1.0f, "unchanged"},  // custom: nothing written
+        {34, 0.5f, ""},           // past the table
+        {64, 0.5f, ""},
+    };
+    for (const auto& row : rows) EXPECT_EQ(ParamDisplay(dsp, row.index, row.value), row.text) << row.index;
+}
+
 TEST(FxDspOwnRows, DModTextsReplaceOnlyTheirSlotsValueNameAndAmountLabel) {
     TwoRowDsp dsp;
     ASSERT_TRUE(dsp.IsReady());
