@@ -59,12 +59,9 @@ const Formant kFormantTable[CFx013Dsp::kVowelCount][CFx013Dsp::kFormantCount] = 
 };
 
 const char* const kVowelNames[CFx013Dsp::kVowelCount] = {"A", "I", "U", "E", "O"};
-const char* const kNoteNames[8] = {"1/16", "1/8T", "1/8", "1/4T", "1/4", "1/2T", "1/2", "1/1"};
+const char* const kNoteNames[kSweepNoteCount] = {"1/16", "1/8T", "1/8", "1/4T", "1/4", "1/2T", "1/2", "1/1"};
 
 constexpr float kResonanceScale = 0.99996948f;
-constexpr int32_t kNoteCount = 8;
-constexpr int32_t kFirstNote = 2;
-constexpr int32_t kTimesCount = 16;
 
 // DMod slots: 0 the position, 1 the free LFO rate.
 constexpr int kPositionDModSlot = 0;
@@ -96,11 +93,7 @@ void CFx013Dsp::LocateState(FxWorkArea* area) { m_pState = area != nullptr ? Eff
 
 void CFx013Dsp::LoadTalkDefaults() {
     m_position = 0.5f;
-    m_lfoKnob = 25.0f;
-    m_tempoSync = false;
-    m_syncTempo = 19.0f;
-    m_baseNote = 6;
-    m_times = 1;
+    m_rate = FxSweepRate{};
     m_resonance = 0.5f * kResonanceScale;
     m_formantShift = 0.0f;
     m_vowel[kVoiceTop] = 1;
@@ -154,13 +147,8 @@ void CFx013Dsp::PushPositionTarget(float position, int32_t sampleOffset) {
 }
 
 void CFx013Dsp::UpdateTalkLfoRate(int32_t sampleOffset) {
-    const FxCommonState& c = Common();
-    const float frequency = m_tempoSync
-                                ? LfoRateFromTempo(m_syncTempo, c.tempo, m_baseNote, m_times)
-                                : LfoRateFromKnob(m_lfoKnob, c.dmodAmount[kLfoDModSlot], c.dmodBipolar[kLfoDModSlot]);
-    const uint32_t increment = LfoIncrement(frequency, c.sampleRate);
-    PushParamEventInt(reinterpret_cast<int32_t*>(&m_pState->lfoIncrement), static_cast<int32_t>(increment),
-                      sampleOffset);
+    PushParamEventInt(reinterpret_cast<int32_t*>(&m_pState->lfoIncrement),
+                      SweepLfoIncrement(m_rate, Common(), kLfoDModSlot), sampleOffset);
 }
 
 void CFx013Dsp::UpdateFormants(Voice voice, int32_t sampleOffset) {
@@ -213,23 +201,23 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             PushPositionTarget(r * 0.01f, sampleOffset);
             break;
         case kLfoFreq:
-            m_lfoKnob = r;
+            m_rate.knob = r;
             UpdateTalkLfoRate(sampleOffset);
             break;
         case kTempoSync:
-            m_tempoSync = NormToBool(value);
+            m_rate.sync = NormToBool(value);
             UpdateTalkLfoRate(sampleOffset);
             break;
         case kSyncTempo:
-            m_syncTempo = r;
+            m_rate.syncTempo = r;
             UpdateTalkLfoRate(sampleOffset);
             break;
         case kBaseNote:
-            m_baseNote = NormToIndex(value, kNoteCount, kFirstNote);
+            m_rate.note = SweepNoteFromNorm(value);
             UpdateTalkLfoRate(sampleOffset);
             break;
         case kLfoTimes:
-            m_times = NormToIndex(value, kTimesCount, 1);
+            m_rate.times = SweepTimesFromNorm(value);
             UpdateTalkLfoRate(sampleOffset);
             break;
         case kTopVowel:
@@ -301,10 +289,10 @@ void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             Format2x3(KnobToLfoFrequency(r), text);
             return;
         case kBaseNote:
-            CopyFxText(text, kNoteNames[NormToIndex(value, kNoteCount, 0)]);
+            CopyFxText(text, kNoteNames[SweepNoteFromNorm(value) - kSweepFirstNote]);
             return;
         case kLfoTimes:
-            FormatInteger(NormToIndex(value, kTimesCount, 1), text);
+            FormatInteger(SweepTimesFromNorm(value), text);
             return;
         case kTopVowel:
         case kCenterVowel:

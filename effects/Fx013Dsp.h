@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "effects/FxDelayMixDsp.h"
+#include "effects/FxSweepLfo.h"
 
 namespace pelm::z4410 {
 
@@ -65,11 +66,7 @@ private:
     float m_values[kOwnParamCount];
     State* m_pState = nullptr;
     float m_position = 0.5f;        // last position target, from Manual Voice Control or DMod slot 0
-    float m_lfoKnob = 25.0f;
-    bool m_tempoSync = false;
-    float m_syncTempo = 19.0f;
-    int32_t m_baseNote = 6;
-    int32_t m_times = 1;
+    FxSweepRate m_rate;
     float m_lastDModPosition = 0.0f;
     float m_resonance = 0.5f * 0.99996948f;
     float m_formantShift = 0.0f;
