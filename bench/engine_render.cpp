@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/EngineParams.h"
+#include "EngineBench.h"
 #include "engine/HalvoDsp.h"
 
 namespace {
@@ -14,8 +15,8 @@ namespace z = pelm::z4410;
 using z::halvo::CHalvoDsp;
 
 // A pulse-width and saw patch with a resonant low-pass, vibrato, drift and
-// detune, `notes` notes held for a second before timing starts.
-void PlayPatch(CHalvoDsp& dsp, int32_t voices, int32_t unison, int32_t notes, int32_t block, float rate) {
+// detune, `notes` notes held.
+void PlayPatch(CHalvoDsp& dsp, int32_t voices, int32_t unison, int32_t notes) {
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, static_cast<float>(voices - 1) / 32.0f);
     dsp.SetParameter(0, z::kParamUnisonVoices, static_cast<float>(unison - 1) / 16.0f);
@@ -31,15 +32,6 @@ void PlayPatch(CHalvoDsp& dsp, int32_t voices, int32_t unison, int32_t notes, in
     dsp.SetParameter(0, z::kParamAnalog, 0.3f);
     dsp.SetParameter(0, z::kParamUnisonDetune, 0.2f);
     for (int32_t n = 0; n < notes; ++n) dsp.NoteOn(0, static_cast<uint32_t>(36 + n * 7 % 48), 100);
-
-    std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
-    float* out[2] = {left.data(), right.data()};
-    for (int32_t done = 0; done < static_cast<int32_t>(rate); done += block) dsp.ProcessReplacing(nullptr, out, block);
-}
-
-void SetRealTimeFactor(benchmark::State& state, int32_t block, float rate) {
-    state.counters["rtf"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * block / rate, benchmark::Counter::kIsRate);
 }
 
 // Args: poly voices, unison copies, held notes, block length, sample rate,
@@ -50,16 +42,8 @@ void BM_EngineRender(benchmark::State& state) {
     CHalvoDsp dsp(rate, 1);
     dsp.UseReferenceKernels(state.range(5) != 0);
     PlayPatch(dsp, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
-              static_cast<int32_t>(state.range(2)), block, rate);
-
-    std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
-    float* out[2] = {left.data(), right.data()};
-    for (auto _ : state) {
-        dsp.ProcessReplacing(nullptr, out, block);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::ClobberMemory();
-    }
-    SetRealTimeFactor(state, block, rate);
+              static_cast<int32_t>(state.range(2)));
+    TimeEngineBlocks(state, dsp, block, rate);
 }
 
 BENCHMARK(BM_EngineRender)
@@ -80,7 +64,8 @@ void BM_EngineEventBurst(benchmark::State& state) {
     constexpr float kRate = 44100.0f;
     constexpr int32_t kEvents = 1000;
     CHalvoDsp dsp(kRate, 1);
-    PlayPatch(dsp, 32, 1, 32, kBlock, kRate);
+    PlayPatch(dsp, 32, 1, 32);
+    SettleEngine(dsp, kBlock, kRate);
 
     std::vector<float> left(kBlock), right(kBlock);
     float* out[2] = {left.data(), right.data()};

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "EngineBench.h"
 #include "engine/EngineParams.h"
 #include "engine/ExtMod.h"
 #include "engine/HalvoDsp.h"
@@ -49,18 +50,7 @@ void BM_EngineRenderPatched(benchmark::State& state) {
         dsp.SetExtModSource(1, static_cast<int32_t>(z::ExtModSource::Eg2Rev));
     }
     for (int32_t n = 0; n < voices; ++n) dsp.NoteOn(0, static_cast<uint32_t>(36 + n * 7 % 48), 100);
-
-    std::vector<float> left(kBlock), right(kBlock);
-    float* out[2] = {left.data(), right.data()};
-    for (int32_t done = 0; done < static_cast<int32_t>(kRate); done += kBlock) dsp.ProcessReplacing(nullptr, out, kBlock);
-
-    for (auto _ : state) {
-        dsp.ProcessReplacing(nullptr, out, kBlock);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["rtf"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+    TimeEngineBlocks(state, dsp, kBlock, kRate);
 }
 
 BENCHMARK(BM_EngineRenderPatched)
