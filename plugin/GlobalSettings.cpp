@@ -317,18 +317,7 @@ void CZ4410Vst::SetParamOfController(int32_t controller, int32_t param) {
 const PanelScaleRow* CZ4410Vst::GetPanelScaleTable() const { return PanelScaleTable; }
 
 int32_t CZ4410Vst::ConvertParamText(int32_t command, int32_t index, ParamTextRecord* record) {
-  if (command != kParamTextValueToText && command != kParamTextTextToValue) return 0;
-  if (!record) return 1;
-  constexpr int32_t kCapacity = static_cast<int32_t>(sizeof record->text) - 1;
-  if (command == kParamTextValueToText) {
-    // The record's own text bounds what the caller may ask for.
-    const int32_t maxLen = record->maxLen < 0 || record->maxLen > kCapacity ? kCapacity : record->maxLen;
-    ParamValueToText(index, record->value, record->text, maxLen);
-  } else {
-    record->text[kCapacity] = '\0';
-    record->value = ParamTextToValue(index, record->text);
-  }
-  return 1;
+  return ::pelm::z4410::ConvertParamText(GetPanelScaleTable(), command, index, record, GetModControllerNumbers());
 }
 
 void CZ4410Vst::ParamValueToText(int32_t index, float value, char* text, int32_t maxLen) {
