@@ -27,7 +27,7 @@ void CHalvoDsp::StepEnvelope2() {
     const Eg2LevelLanes<L> level(c);
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
-        const int32_t lanes = std::min(kLanesPerBlock, layout_.totalLanes - bi * kLanesPerBlock);
+        const int32_t lanes = layout_.LanesInBlock(bi);
         if (signals_.FromMomentarySwitch(bi, kJackKbdTrigIn)) Eg2SwitchGatePhase<L>(b, lanes, switchPressed_, c.hold);
         else Eg2GatePhase<L>(b, lanes, signals_.Input(bi, kJackKbdTrigIn), c.hold);
         Eg2LevelPhase<L>(b, level, [this, &b](int32_t p) { CompletePendingRestart(b, p); });
@@ -47,7 +47,7 @@ void CHalvoDsp::StepEnvelope1() {
     alignas(16) const float releasedLanes[kLanesPerBlock] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
-        const int32_t lanes = std::min(kLanesPerBlock, layout_.totalLanes - bi * kLanesPerBlock);
+        const int32_t lanes = layout_.LanesInBlock(bi);
         // "EG1 TRIG IN" when patched, else "KBD TRIG IN"; either may carry the momentary switch.
         const int32_t source = signals_.Input(bi, kJackEg1TrigIn) != nullptr ? kJackEg1TrigIn : kJackKbdTrigIn;
         const float* trigger = signals_.Input(bi, source);

@@ -140,7 +140,7 @@ void CHalvoDsp::SelectOscillatorStages() {
 void CHalvoDsp::StepNoiseSource() {
     uint32_t reg = noiseRegister_;
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
-        const int32_t lanes = std::min(kLanesPerBlock, layout_.totalLanes - bi * kLanesPerBlock);
+        const int32_t lanes = layout_.LanesInBlock(bi);
         float* raw = blocks_[bi].noiseRaw;
         if (lanes == kLanesPerBlock) {
             std::copy_n(kNoiseSteps4.Next(reg), kLanesPerBlock, raw);
@@ -159,7 +159,7 @@ void CHalvoDsp::StepNoiseFilters() {
     const F thirty = F::Broadcast(30.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
-        const uint32_t inUseBits = FirstLaneBits(layout_.totalLanes - bi * kLanesPerBlock);
+        const uint32_t inUseBits = FirstLaneBits(layout_.LanesInBlock(bi));
         ForActiveLanes<L>(inUseBits, [&](auto inUse) HALVO_LANE_INLINE_LAMBDA {
             const F raw = F::Load(b.noiseRaw);
             const F w = raw + white * (F::Load(b.whiteNoise) - raw);

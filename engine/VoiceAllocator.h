@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/VoiceBlock.h"
+
 namespace pelm::z4410 {
 
 struct VoiceLayout {
@@ -16,6 +18,11 @@ struct VoiceLayout {
 
     // Clamps P to 1..32 and U to 1..16 and derives N, T and B.
     static VoiceLayout From(int32_t polyVoices, int32_t unison);
+    // Lanes in use in block bi of those in use (the last may be partly used).
+    int32_t LanesInBlock(int32_t bi) const {
+        const int32_t rest = totalLanes - bi * kLanesPerBlock;
+        return rest < kLanesPerBlock ? rest : kLanesPerBlock;
+    }
 };
 
 class VoiceAllocator {
