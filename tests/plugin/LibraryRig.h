@@ -13,7 +13,7 @@
 
 #include "PluginRig.h"
 #include "plugin/PresetFiles.h"
-#include "plugin/StubFxUnit.h"
+#include "StubFxUnit.h"
 
 namespace halvo::test {
 

@@ -18,7 +18,7 @@
 #include "platform/vst2/AEffEditor.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"
-#include "plugin/StubFxUnit.h"
+#include "StubFxUnit.h"
 
 namespace halvo::test {
 

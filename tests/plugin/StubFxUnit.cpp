@@ -1,4 +1,4 @@
-#include "plugin/StubFxUnit.h"
+#include "StubFxUnit.h"
 
 #include <cmath>
 #include <cstdio>
