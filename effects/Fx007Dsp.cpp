@@ -173,7 +173,7 @@ float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     if (!kRows.Has(index)) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float r = DescriptorValue(kRows[index], value);
+    const float r = kRows.RealValue(index, value);
     switch (index) {
         case kTrim: {
             if (m_pState == nullptr) break;

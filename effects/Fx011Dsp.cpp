@@ -188,7 +188,7 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float r = DescriptorValue(kRows[index], value);
+    const float r = kRows.RealValue(index, value);
     switch (index) {
         case kExciterBlend:
             m_blend = r * 0.01f;
@@ -233,7 +233,7 @@ void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         return;
     }
     if (index == kEnhancerDelayL || index == kEnhancerDelayR) {
-        FormatTime(KnobToDelayTime(DescriptorValue(kRows[index], value)), text);
+        FormatTime(KnobToDelayTime(kRows.RealValue(index, value)), text);
         return;
     }
     CZ4410FxDsp::GetParameterDisplay(index, text, value);

@@ -180,7 +180,7 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     m_values[index - kFxParamOwnFirst] = value;
     if (m_pState == nullptr) return value;
-    const float r = DescriptorValue(kRows[index], value);
+    const float r = kRows.RealValue(index, value);
     if (index == kLfoFreq) {
         m_lfoHz = LfoCurve(r);
         WriteLfoIncrement();

@@ -191,7 +191,7 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         return stored;
     }
     float stored = value;
-    const float r = DescriptorValue(kRows[index], value);
+    const float r = kRows.RealValue(index, value);
     switch (index) {
         case kBaseNote:
             m_rate.note = SweepNoteFromNorm(value);
@@ -267,7 +267,7 @@ void CFx020Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         }
         return;
     }
-    const float r = DescriptorValue(kRows[index], value);
+    const float r = kRows.RealValue(index, value);
     switch (index) {
         case kDelayTime: FormatTime(KnobToDelayTime(r), text); return;
         case kWaveform: CopyFxText(text, NormToBool(value) ? "Sine" : "Triangle"); return;

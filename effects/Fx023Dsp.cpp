@@ -187,7 +187,7 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         return stored;
     }
     float stored = value;
-    const float x = DescriptorValue(kRows[index], value);
+    const float x = kRows.RealValue(index, value);
     switch (index) {
         case kWaveform: stored = NormToBool(value) ? 1.0f : 0.0f; break;
         case kTempoSync:
@@ -270,7 +270,7 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
     }
     switch (index) {
         case kWaveform: CopyFxText(text, NormToBool(value) ? "Sine" : "Triangle"); return;
-        case kLfoFreq: Format2x3(KnobToLfoFrequency(DescriptorValue(kRows[index], value)), text); return;
+        case kLfoFreq: Format2x3(KnobToLfoFrequency(kRows.RealValue(index, value)), text); return;
         case kLfoTimes: FormatInteger(SweepTimesFromNorm(value), text); return;
         default: CZ4410FxDsp::GetParameterDisplay(index, text, value); return;
     }

@@ -205,7 +205,7 @@ float CFx044Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         return stored;
     }
     float stored = value;
-    const float x = DescriptorValue(kRows[index], value);
+    const float x = kRows.RealValue(index, value);
     switch (index) {
         case kRouting:
         case kTempoSync:

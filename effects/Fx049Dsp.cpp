@@ -200,7 +200,7 @@ float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     m_values[index - kFxParamOwnFirst] = stored;
     if (m_pState == nullptr) return stored;
-    const float x = DescriptorValue(kRows[index], value);
+    const float x = kRows.RealValue(index, value);
     switch (index) {
         case kTempo:
             m_tempo = x;

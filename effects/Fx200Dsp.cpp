@@ -262,7 +262,7 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     }
     if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float x = DescriptorValue(kRows[index], value);
+    const float x = kRows.RealValue(index, value);
     State& s = *m_pState;
     switch (index) {
         case kEnvelopeSource: {

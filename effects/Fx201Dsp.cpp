@@ -107,7 +107,7 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     if (index < kFxParamOwnFirst) return CZ4410FxDsp::SetParameter(index, value, sampleOffset);
     if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
-    const float x = DescriptorValue(kRows[index], value);
+    const float x = kRows.RealValue(index, value);
     switch (index) {
         case kThreshold:
             PushParamEvent(&m_pState->threshold, DbToGainFloat(x), sampleOffset);
@@ -133,7 +133,7 @@ void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
     }
     if (index == kRelease) {
         // FormatTime shows no decimal from 1000 on; the top of the range keeps one.
-        const float x = DescriptorValue(kRows[index], value);
+        const float x = kRows.RealValue(index, value);
         if (x == 1000.0f)
             CopyFxText(text, "1000.0");
         else

@@ -153,7 +153,7 @@ float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
         return stored;
     }
     m_values[index - kFxParamOwnFirst] = value;
-    const float x = DescriptorValue(kRows[index], value);
+    const float x = kRows.RealValue(index, value);
     switch (index) {
         case kHighDamp: m_highDamp = x; break;
         case kStereo: m_stereo = x * 0.1f; break;
