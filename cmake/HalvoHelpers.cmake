@@ -61,3 +61,30 @@ function(halvo_juce_core_library)
   find_package(Threads REQUIRED)
   target_link_libraries(halvo_juce_core PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()
+
+# The VST3 bridge and the standalone host load a VST 2.4 library from
+# <Program Files>/Common Files/PELM/Tessary, where <Program Files> falls back to
+# the install prefix's library folder. The install step links the installed
+# library there (a relative link to its <prefix>/lib/vst copy), so both load
+# what the user installed.
+function(halvo_install_program_files_link target)
+  include(GNUInstallDirs)
+  set(module_dir ${HALVO_VST2_INSTALL_DIR})
+  set(link_dir "${CMAKE_INSTALL_LIBDIR}/Common Files/PELM/Tessary")
+  install(CODE "
+    set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(link_dir \"${link_dir}\")
+    set(module_dir \"${module_dir}\")
+    if(NOT IS_ABSOLUTE \"\${link_dir}\")
+      set(link_dir \"\${prefix}/\${link_dir}\")
+    endif()
+    if(NOT IS_ABSOLUTE \"\${module_dir}\")
+      set(module_dir \"\${prefix}/\${module_dir}\")
+    endif()
+    file(MAKE_DIRECTORY \"\${link_dir}\")
+    file(RELATIVE_PATH relative \"\${link_dir}\" \"\${module_dir}/$<TARGET_FILE_NAME:${target}>\")
+    file(REMOVE \"\${link_dir}/$<TARGET_FILE_NAME:${target}>\")
+    file(CREATE_LINK \"\${relative}\" \"\${link_dir}/$<TARGET_FILE_NAME:${target}>\" SYMBOLIC)
+    message(STATUS \"Linking: \${link_dir}/$<TARGET_FILE_NAME:${target}> -> \${relative}\")"
+    COMPONENT plugin)
+endfunction()

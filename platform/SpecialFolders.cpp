@@ -10,6 +10,9 @@
 #ifndef HALVO_INSTALL_DATADIR
 #define HALVO_INSTALL_DATADIR "/usr/local/share"
 #endif
+#ifndef HALVO_INSTALL_LIBDIR
+#define HALVO_INSTALL_LIBDIR "/usr/local/lib"
+#endif
 
 namespace pelm::platform {
 namespace {
@@ -107,6 +110,12 @@ std::string SpecialFolder(SpecialFolderKind kind)
                 return WithoutTrailingSlash(documents);
         }
         return home.empty() ? std::string() : home + "/Documents";
+    }
+    case SpecialFolderKind::ProgramFiles: {
+        std::string programFiles = Environment("HALVO_PROGRAM_FILES_DIR");
+        if (IsUsable(programFiles))
+            return WithoutTrailingSlash(programFiles);
+        return WithoutTrailingSlash(HALVO_INSTALL_LIBDIR);
     }
     }
     return {};

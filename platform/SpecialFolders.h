@@ -16,6 +16,10 @@ enum class SpecialFolderKind {
     // The user's documents: $HALVO_DOCUMENTS_DIR, else XDG_DOCUMENTS_DIR
     // (environment, then ~/.config/user-dirs.dirs), else ~/Documents.
     Documents,
+    // Where the VST3 bridge and the standalone host find the plug-in libraries
+    // (below it: "Common Files/PELM/Tessary"): $HALVO_PROGRAM_FILES_DIR, else
+    // the install prefix's library folder.
+    ProgramFiles,
 };
 
 // Absolute path without a trailing '/', or "" when it cannot be determined.

@@ -174,5 +174,15 @@ TEST_F(AbiSmokeTest, FindsTheInstalledFactoryContent) {
       << host->GetString(effGetProgramNameIndexed, 0);
 }
 
+TEST_F(AbiSmokeTest, InstallLinksTheModuleWhereTheBridgeLooks) {
+  const char* stage = std::getenv("HALVO_INSTALL_STAGE");
+  if (!stage || !*stage) GTEST_SKIP() << "runs on the staged install only";
+  const fs::path link = fs::path(stage) / HALVO_INSTALLED_LIBDIR / "Common Files/PELM/Tessary/Halvo.so";
+  ASSERT_TRUE(fs::is_symlink(link)) << link;
+  // Relative, so a moved prefix keeps working.
+  EXPECT_TRUE(fs::read_symlink(link).is_relative()) << fs::read_symlink(link);
+  EXPECT_TRUE(fs::equivalent(link, ModuleLayout().module));
+}
+
 }  // namespace
 }  // namespace halvo::test

@@ -13,6 +13,8 @@ TEST(SpecialFolders, EnvironmentOverridesWinAndLoseTrailingSlash)
     env.Set("XDG_CONFIG_HOME", env.root.string() + "/config/");
     env.Set("HALVO_COMMON_DATA_DIR", env.root.string() + "/common");
     env.Set("HALVO_DOCUMENTS_DIR", env.root.string() + "/docs//");
+    env.Set("HALVO_PROGRAM_FILES_DIR", env.root.string() + "/programs/");
+    EXPECT_EQ(SpecialFolder(SpecialFolderKind::ProgramFiles), env.root.string() + "/programs");
     EXPECT_EQ(SpecialFolder(SpecialFolderKind::UserAppData), env.root.string() + "/config");
     EXPECT_EQ(SpecialFolder(SpecialFolderKind::CommonAppData), env.root.string() + "/common");
     EXPECT_EQ(SpecialFolder(SpecialFolderKind::Documents), env.root.string() + "/docs");
@@ -42,12 +44,17 @@ TEST(SpecialFolders, DocumentsComeFromUserDirsFile)
     EXPECT_EQ(SpecialFolder(SpecialFolderKind::Documents), env.root.string() + "/Dokumente");
 }
 
-TEST(SpecialFolders, CommonDataHasAnAbsoluteDefault)
+TEST(SpecialFolders, InstallFoldersHaveAbsoluteDefaults)
 {
     ScopedEnvironment env;
     env.Unset("HALVO_COMMON_DATA_DIR");
+    env.Set("HALVO_PROGRAM_FILES_DIR", "relative/programs");
     std::string common = SpecialFolder(SpecialFolderKind::CommonAppData);
     ASSERT_FALSE(common.empty());
     EXPECT_EQ(common.front(), '/');
     EXPECT_NE(common, "/opt");
+    std::string programs = SpecialFolder(SpecialFolderKind::ProgramFiles);
+    ASSERT_FALSE(programs.empty());
+    EXPECT_EQ(programs.front(), '/');
+    EXPECT_NE(programs, common);
 }
