@@ -1,0 +1,137 @@
+// The generator's rule check and its determinism.
+
+#include "Generator.h"
+#include "Manifest.h"
+#include "Rules.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Mentions(const std::vector<std::string>& problems, const std::string& word)
+{
+    for (const std::string& p : problems)
+        if (p.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+const char kSmallManifest[] = R"(
+palette ink 0xFFE4E7EB
+palette dark 0xFF262B33
+palette grey 0xFF707070
+pair ink dark
+element Panel 2x 64 32 1 one panel "chosen" label=%LABEL% stroke=%STROKE%
+element Caption 2x 64 32 1 one panel "chosen" ink=%INK% surface=dark
+)";
+
+std::string Small(const std::string& label, const std::string& stroke, const std::string& ink)
+{
+    std::string text = kSmallManifest;
+    auto put = [&](const std::string& key, const std::string& value) {
+        text.replace(text.find(key), key.size(), value);
+    };
+    put("%LABEL%", label);
+    put("%STROKE%", stroke);
+    put("%INK%", ink);
+    return text;
+}
+
+TEST(SkinRules, RejectRowsThatBreakTheLegibilityRules)
+{
+    struct Case {
+        const char* what;
+        std::string manifest;
+        const char* problem;  // nullptr: the manifest is sound
+    };
+    const Case cases[] = {
+        {"sound", Small("20", "2", "ink"), nullptr},
+        {"small label", Small("16", "2", "ink"), "label text"},
+        {"thin stroke", Small("20", "1", "ink"), "strokes"},
+        {"low contrast", Small("20", "2", "grey"), "contrast"},
+        {"unknown colour", Small("20", "2", "nothing"), "unknown colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto problems = skingen::CheckRules(skingen::ParseManifest(c.manifest));
+        if (!c.problem)
+            EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+        else
+            EXPECT_TRUE(Mentions(problems, c.problem)) << problems.size() << " problems";
+    }
+}
+
+TEST(SkinRules, ContrastOfThePairsIsMeasured)
+{
+    EXPECT_NEAR(skingen::ContrastRatio(0xFFFFFFFF, 0xFF000000), 21.0, 0.01);
+    EXPECT_NEAR(skingen::ContrastRatio(0xFF777777, 0xFF777777), 1.0, 0.01);
+    // White on the selected-row teal the code fixes passes; the teal as text on the panel does not.
+    EXPECT_GE(skingen::ContrastRatio(0xFFFFFFFF, 0xFF176E72), 4.5);
+    EXPECT_LT(skingen::ContrastRatio(0xFF176E72, 0xFF1A1D23), 4.5);
+}
+
+TEST(SkinRules, TheProjectManifestIsSound)
+{
+    const auto problems = skingen::CheckRules(skingen::LoadManifest(HALVO_SKIN_MANIFEST));
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+}
+
+TEST(SkinRules, MalformedRowsNameTheirLine)
+{
+    try {
+        skingen::ParseManifest("palette a 0xFF000000\nelement X both 10 ten 1 one knob \"chosen\"\n");
+        FAIL() << "a bad number was accepted";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("line 2"), std::string::npos) << error.what();
+    }
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(SkinGenerator, TwoRunsGiveByteIdenticalFiles)
+{
+    const fs::path root = fs::temp_directory_path() / ("halvo_skin_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const skingen::Manifest manifest = skingen::LoadManifest(HALVO_SKIN_MANIFEST);
+    for (const char* run : {"a", "b"}) {
+        skingen::Options options;
+        options.outDir = (root / run).string();
+        options.tableHeader = (root / run / "SkinTables.h").string();
+        skingen::Generate(manifest, options);
+    }
+    std::set<std::string> expected {"SkinTables.h"};
+    for (const skingen::Element& element : manifest.elements)
+        for (const std::string& name : skingen::OutputFiles(element))
+            expected.insert(name);
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(root / "a"))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, expected);
+    for (const skingen::Element& element : manifest.elements)
+        for (const std::string& name : skingen::OutputFiles(element)) {
+            SCOPED_TRACE(name);
+            const std::string a = ReadAll(root / "a" / name), b = ReadAll(root / "b" / name);
+            ASSERT_FALSE(a.empty());
+            EXPECT_TRUE(a == b);
+            // No time or text chunks.
+            EXPECT_EQ(a.find("tIME"), std::string::npos);
+            EXPECT_EQ(a.find("tEXt"), std::string::npos);
+        }
+    EXPECT_EQ(ReadAll(root / "a" / "SkinTables.h"), ReadAll(root / "b" / "SkinTables.h"));
+    fs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#pragma once
+// Draws every element of the manifest at skin resolution.
+
+#include "Canvas.h"
+#include "Manifest.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace skingen {
+
+// Knob pointer geometry shared by the art and the tests: the pointer of
+// frame k of n points at start + sweep * k / (n - 1) degrees, counter-clockwise
+// from the positive x axis with y up.
+constexpr double kKnobStartDeg = 246.0, kKnobSweepDeg = -312.0;
+constexpr double kSelectStartDeg = 135.0, kSelectSweepDeg = -90.0;
+double PointerAngleDeg(const Element& element, int frame);
+double KnobRadius(const Element& element);
+// Distance of the pointer's painted tip from the knob centre, skin pixels.
+double PointerTipRadius(const Element& element);
+
+class Art {
+public:
+    explicit Art(const Manifest& manifest);
+
+    // The whole strip of an element at skin resolution (plain-only elements
+    // at their own half size, since that is the image the library carries).
+    std::unique_ptr<Canvas> Render(const Element& element);
+
+    // Widths of the proportional list font, in plain pixels (codes 0..127).
+    const std::array<int, 128>& ProportionalWidths() const { return m_propWidths; }
+    int ProportionalHeight() const { return m_propHeight; }
+
+    // Labels that collide with each other or with a control, found while drawing.
+    const std::vector<std::string>& Problems() const { return m_problems; }
+
+private:
+    struct Box {
+        double left, top, right, bottom;
+        std::string what;
+    };
+
+    void DrawMainPanel(Canvas& canvas, const Element& element, int page);
+    void DrawGlobalPage(Canvas& canvas, const Element& element);
+    void DrawHeader(Canvas& canvas, const Element& element);
+    void DrawAbout(Canvas& canvas, const Element& element);
+    void DrawProgramInfo(Canvas& canvas, const Element& element);
+    void DrawFxSlot(Canvas& canvas, const Element& element);
+    void DrawFxPanel(Canvas& canvas, const Element& element);
+
+    void DrawKnobFrame(cairo_t* cr, const Element& element, int frame);
+    void DrawSelectKnobFrame(cairo_t* cr, const Element& element, int frame);
+    void DrawLedFrame(cairo_t* cr, const Element& element, int frame);
+    void DrawWheelFrame(cairo_t* cr, const Element& element, int frame);
+    void DrawPushButton(cairo_t* cr, const Element& element, int value, bool pressed);
+    void DrawKeyboardFrame(cairo_t* cr, const Element& element, int frame);
+    void DrawIcon(cairo_t* cr, const Element& element, int value, bool pressed);
+    void DrawTextButton(cairo_t* cr, const Element& element, int value, bool pressed);
+    void DrawScrollArrow(cairo_t* cr, const Element& element, int frame);
+    void DrawPlug(cairo_t* cr, const Element& element);
+    void DrawBead(cairo_t* cr, const Element& element);
+    void DrawGlyphStrip(Canvas& canvas, const Element& element, double scale);
+    void DrawProportionalStrip(Canvas& canvas, const Element& element);
+    void DrawVuMeter(cairo_t* cr, const Element& element);
+    void DrawSlideSwitchFrame(cairo_t* cr, const Element& element, int frame);
+    void DrawFaderHandle(cairo_t* cr, const Element& element);
+
+    // Panel furniture.
+    void Section(cairo_t* cr, double l, double t, double r, double b, const char* title, bool titleBelow);
+    void KnobScale(cairo_t* cr, const Element& knob, double x, double y);
+    void LcdWindow(cairo_t* cr, double x, double y, double w, double h);
+    void LedBezel(cairo_t* cr, double x, double y, double size);
+    void Socket(cairo_t* cr, double cx, double cy, bool output);
+    void Label(cairo_t* cr, double x, double cy, Align align, const std::string& text, double squeeze = 0.9);
+    void Title(cairo_t* cr, double x, double cy, Align align, const std::string& text, uint32_t colour);
+    void Keep(double l, double t, double r, double b, const std::string& what);
+    void CheckOverlaps();
+
+    uint32_t C(const char* name) const { return m_manifest.Colour(name); }
+    const Element& Need(const char* name) const;
+    Font LabelFont(double squeeze = 0.9) const;
+    Font TitleFont() const;
+
+    const Manifest& m_manifest;
+    std::array<int, 128> m_propWidths {};
+    int m_propHeight = 10;
+    double m_labelSize = 22;
+    double m_titleSize = 24;
+    std::vector<Box> m_labels;
+    std::vector<Box> m_controls;
+    std::vector<std::string> m_problems;
+};
+
+}  // namespace skingen

@@ -1,0 +1,116 @@
+#include "PanelLayout.h"
+
+namespace skingen::layout {
+
+using S = KnobStrip;
+
+const std::vector<Knob> kKnobs = {
+    {224, 843, S::Small, "DETUNE", 0},     {374, 843, S::Small, "SPREAD", 0},
+    {515, 843, S::Small, "ANALOG", 0},     {800, 843, S::Small, "BEND RANGE", 0},
+    {942, 843, S::Small, "TRANSPOSE", 0},  {658, 843, S::Small, "PAN", 0},
+    {1329, 843, S::Small, "HPF CUT", 1},   {1471, 843, S::Small, "LPF CUT", 1},
+    {1614, 843, S::Small, "VCO1 PW", 1},   {1756, 843, S::Small, "VCO2 PITCH", 1},
+    {1898, 843, S::Small, "AMP", 1},       {1329, 843, S::Small, "HPF CUT", 2},
+    {1471, 843, S::Small, "LPF CUT", 2},   {1614, 843, S::Small, "FM MG", 2},
+    {1756, 843, S::Small, "HPF MG", 2},    {1898, 843, S::Small, "LPF MG", 2},
+    {67, 364, S::Small, "PW", 0},          {67, 687, S::Small, "PORTA", 0},
+    {224, 364, S::Small, "TUNE", 0},       {224, 687, S::Small, "FINE", 0},
+    {374, 220, S::Small, "VCO 1", 0},      {374, 380, S::Small, "VCO 2", 0},
+    {374, 568, S::Small, "MG/T.EXT", 0},   {374, 687, S::Small, "EG1/EXT", 0},
+    {499, 204, S::Large128, "CUTOFF", 0},  {515, 380, S::Small, "PEAK", 0},
+    {515, 568, S::Small, "MG/T.EXT", 0},   {515, 687, S::Small, "EG2/EXT", 0},
+    {642, 204, S::Large128, "CUTOFF", 0},  {658, 380, S::Small, "PEAK", 0},
+    {658, 568, S::Small, "MG/T.EXT", 0},   {658, 687, S::Small, "EG2/EXT", 0},
+    {800, 568, S::Small, "WAVE", 0},       {800, 687, S::Small, "RATE", 0},
+    {942, 447, S::Small, "DELAY", 0},      {942, 568, S::Small, "ATTACK", 0},
+    {942, 687, S::Small, "RELEASE", 0},    {1084, 220, S::Small, "HOLD", 0},
+    {1084, 330, S::Small, "ATTACK", 0},    {1084, 447, S::Small, "DECAY", 0},
+    {1084, 568, S::Small, "SUSTAIN", 0},   {1084, 687, S::Small, "RELEASE", 0},
+    {1217, 687, S::Small, "LEVEL", 0},     {1329, 687, S::Small, "LOW CUT", 0},
+    {1441, 687, S::Small, "HIGH CUT", 0},  {1553, 687, S::Small, "CV ADJ", 0},
+    {1666, 687, S::Small, "THRESH", 0}, {1785, 176, S::Large, "VOLUME", 0},
+};
+
+const std::vector<SelectKnob> kSelectKnobs = {
+    {51, 204, "WAVE", {"TRI", "SAW", "PW", "NOISE"}},
+    {51, 492, "SCALE", {"32'", "16'", "8'", "4'"}},
+    {208, 204, "WAVE", {"SAW", "50%", "10%", "RING"}},
+    {208, 492, "SCALE", {"32'", "16'", "8'", "4'"}},
+};
+
+const std::vector<Led> kLeds = {
+    {47, 862, false},   {47, 892, false},   {110, 862, false},  {110, 890, false},
+    {776, 418, false},  {838, 418, false},  {812, 505, true},   {1039, 409, false},
+    {1776, 551, false}, {1947, 551, false}, {1093, 53, false},  {1189, 550, false},
+    {1190, 826, false}, {1190, 850, false},
+};
+
+const std::vector<Field> kFields = {
+    {62, 818, 40}, {125, 818, 40}, {1204, 890, 96}, {1204, 890, 96},
+    {790, 476, 110}, {1080, 850, 92}, {1080, 900, 92},
+};
+
+const std::vector<Jack> kJacks = {
+    {1240, 264, false, "TOTAL", false},   {1240, 362, true, "MG TRI", false},
+    {1240, 512, false, "S/H IN", false},  {1240, 616, false, "SIG IN", false},
+    {1314, 436, false, "S/H CLK", false}, {1350, 264, false, "VCO FREQ", false},
+    {1390, 362, true, "MG PW", false},    {1390, 512, true, "S/H OUT", false},
+    {1390, 616, true, "AMP", false},  {1434, 264, false, "EXT IN", false},
+    {1464, 362, true, "EG1", false},      {1464, 436, true, "EG1 REV", false},
+    {1464, 512, false, "VCA IN", false},  {1520, 264, false, "HPF CUT", false},
+    {1540, 436, false, "VCA CV", false},  {1540, 616, true, "BPF", false},
+    {1580, 512, true, "VCA OUT", false},  {1614, 264, false, "LPF CUT", false},
+    {1654, 436, false, "EG1 TRIG", false}, {1654, 512, true, "PINK", false},
+    {1690, 616, true, "CV", false},   {1712, 264, false, "VCA GAIN", false},
+    {1752, 362, true, "EG2 REV", false},  {1804, 512, true, "WHITE", false},
+    {1816, 400, false, "VCO2 CV", true},  {1886, 362, false, "VCO CV", false},
+    {1886, 436, false, "TRG IN", false}, {1886, 512, true, "WHEEL", false},
+    {1886, 616, true, "ENV", false},  {1962, 190, true, "SIGNAL", true},
+    {1962, 264, true, "PHONES", true},    {1962, 362, true, "KBD CV", false},
+    {1962, 436, true, "TRG OUT", false}, {1962, 512, true, "MOM SW", false},
+    {1962, 616, true, "TRIG", false},
+};
+
+const std::vector<Section> kSections = {
+    {24, 140, 182, 806, "VCO 1", false},     {186, 140, 344, 806, "VCO 2", false},
+    {348, 140, 478, 806, "MIXER", false},    {482, 140, 626, 806, "HPF", false},
+    {630, 140, 764, 806, "LPF", false},      {768, 140, 918, 806, "MG", false},
+    {922, 140, 1064, 806, "EG 1", false},    {1068, 140, 1176, 806, "EG 2", false},
+    {1180, 140, 2026, 650, "PATCH", false},  {1180, 654, 2026, 806, "ESP", false},
+    {24, 810, 1040, 998, "VOICE", true},     {1044, 810, 1176, 998, "AUDIO", true},
+    {1180, 810, 2026, 998, "EXT MOD", true},
+};
+
+const std::vector<Text> kTexts = {
+    {82, 849, 1, "VOICE", 0},   {145, 849, 1, "UNI", 0},
+    {73, 872, 0, "M", 0},       {73, 902, 0, "P", 0},
+    {136, 872, 0, "S", 0},      {136, 900, 0, "M", 0},
+    {57, 930, 1, "MODE", 0},    {120, 930, 1, "TRIG", 0},
+    {786, 402, 1, "KEY", 0},    {848, 402, 1, "TEMPO", 0},
+    {845, 457, 1, "BASE NOTE", 0},
+    {1216, 836, 0, "MOD 1", 0}, {1216, 860, 0, "MOD 2", 0},
+    {1252, 922, 1, "SOURCE", 0},
+    {1126, 836, 1, "IN GAIN", 0}, {1126, 884, 1, "OUT GAIN", 0},
+    {1213, 560, 0, "IN", 0},
+    {340, 1266, 1, "PRESS", 0}, {420, 1226, 1, "MOD", 0},
+};
+
+const std::vector<GlobalField> kGlobalFields = {
+    {124, 352, 330, 44, false}, {124, 526, 330, 44, false}, {124, 700, 330, 44, false},
+    {124, 874, 330, 44, false}, {1664, 298, 324, 44, false}, {1664, 398, 324, 44, false},
+    {1664, 498, 324, 44, false},
+    {1404, 790, 70, 40, true}, {1444, 682, 70, 40, true}, {1484, 790, 70, 40, true},
+    {1524, 682, 70, 40, true}, {1564, 790, 70, 40, true}, {1644, 790, 70, 40, true},
+    {1684, 682, 70, 40, true}, {1724, 790, 70, 40, true}, {1764, 682, 70, 40, true},
+    {1804, 790, 70, 40, true}, {1844, 682, 70, 40, true}, {1884, 790, 70, 40, true},
+};
+
+const std::vector<std::array<int, 2>> kGlobalButtons = {
+    {596, 352}, {596, 526}, {596, 700}, {596, 874}, {1120, 300}, {1120, 398}, {1120, 500}, {1848, 86},
+};
+
+const std::vector<FooterButton> kFooterButtons = {
+    {1956, 28}, {1871, 28}, {1127, 28}, {46, 28}, {971, 28}, {1042, 28}, {131, 28}, {881, 28},
+};
+
+}  // namespace skingen::layout
