@@ -1,5 +1,6 @@
 // The generator's rule check and its determinism.
 
+#include "Canvas.h"
 #include "Generator.h"
 #include "Manifest.h"
 #include "Rules.h"
@@ -131,6 +132,43 @@ TEST(SkinGenerator, TwoRunsGiveByteIdenticalFiles)
             EXPECT_EQ(a.find("tEXt"), std::string::npos);
         }
     EXPECT_EQ(ReadAll(root / "a" / "SkinTables.h"), ReadAll(root / "b" / "SkinTables.h"));
+    fs::remove_all(root);
+}
+
+// The effect editor's images come later as manifest rows only: 99-frame knob
+// strips, 876 x 176 panel backgrounds, meters and slide switches draw with the
+// styles that exist.
+TEST(SkinGenerator, EffectEditorKindsNeedOnlyManifestRows)
+{
+    std::ifstream project(HALVO_SKIN_MANIFEST);
+    std::string text, line;
+    while (std::getline(project, line))
+        if (line.rfind("palette ", 0) == 0)
+            text += line + "\n";
+    text += R"(
+element Zq4_Effect_Knob both 64 64 99 stack knob "fixed: 99 frames of 64"
+element Zq4_Effect_Background_Test both 876 176 1 one fxpanel "fixed: 876 x 176" name=CHORUS
+element CmnVuMeter 1x 312 4 1 one vumeter "fixed: plain only" lit=1
+element CmnVuMeterOff 1x 312 4 1 one vumeter "fixed: plain only" lit=0
+element Ostrel_SlideSwitchLedRed1 both 40 60 3 stack slideswitch "chosen"
+element CmnHFaderTop both 46 24 1 one faderhandle "fixed: grab area 46 x 24"
+element Ostrel_LedRed both 20 20 2 stack led "chosen" steps=2
+)";
+    const fs::path root = fs::temp_directory_path() / ("halvo_skin_fx_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    skingen::Options options;
+    options.outDir = root.string();
+    const skingen::Manifest manifest = skingen::ParseManifest(text);
+    ASSERT_NO_THROW(skingen::Generate(manifest, options));
+    for (const skingen::Element& element : manifest.elements)
+        for (const std::string& name : skingen::OutputFiles(element)) {
+            SCOPED_TRACE(name);
+            int width = 0, height = 0;
+            const bool plain = name.find("_2X") == std::string::npos;
+            skingen::ReadPngRgba((root / name).string(), width, height);
+            EXPECT_EQ(width, plain ? element.width / 2 : element.width);
+            EXPECT_EQ(height, plain ? element.StripHeight() / 2 : element.StripHeight());
+        }
     fs::remove_all(root);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace skingen {
@@ -153,10 +154,6 @@ std::unique_ptr<Canvas> Art::Render(const Element& element)
         DrawGlyphStrip(*canvas, element, scale);
         return canvas;
     }
-    if (style == "propfont") {
-        DrawProportionalStrip(*canvas, element);
-        return canvas;
-    }
     if (style == "mainpanel") {
         DrawMainPanel(*canvas, element, 1);
         return canvas;
@@ -170,28 +167,16 @@ std::unique_ptr<Canvas> Art::Render(const Element& element)
         canvas->CopyFrom(full, static_cast<int>(element.Number("x", 0)), static_cast<int>(element.Number("y", 0)));
         return canvas;
     }
-    if (style == "globalpage") {
-        DrawGlobalPage(*canvas, element);
-        return canvas;
-    }
-    if (style == "header") {
-        DrawHeader(*canvas, element);
-        return canvas;
-    }
-    if (style == "about") {
-        DrawAbout(*canvas, element);
-        return canvas;
-    }
-    if (style == "proginfo") {
-        DrawProgramInfo(*canvas, element);
-        return canvas;
-    }
-    if (style == "fxslot") {
-        DrawFxSlot(*canvas, element);
-        return canvas;
-    }
-    if (style == "fxpanel") {
-        DrawFxPanel(*canvas, element);
+    // Styles that draw one whole image.
+    using WholeImage = void (Art::*)(Canvas&, const Element&);
+    static const std::map<std::string, WholeImage> wholeImages = {
+        {"propfont", &Art::DrawProportionalStrip}, {"globalpage", &Art::DrawGlobalPage},
+        {"header", &Art::DrawHeader},              {"about", &Art::DrawAbout},
+        {"proginfo", &Art::DrawProgramInfo},       {"fxslot", &Art::DrawFxSlot},
+        {"fxpanel", &Art::DrawFxPanel},
+    };
+    if (auto found = wholeImages.find(style); found != wholeImages.end()) {
+        (this->*found->second)(*canvas, element);
         return canvas;
     }
 
@@ -917,6 +902,38 @@ void Art::DrawMainPanel(Canvas& canvas, const Element& element, int page)
         Socket(cr, jack.x, jack.y, jack.output);
         Label(cr, jack.x, jack.labelBelow ? jack.y + 33 : jack.y - 33, Align::Centre, jack.label, 0.75);
     }
+    // Line drawings in the open tops of the MG and EG 1 sections: the shapes they make.
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    RoundedRect(cr, 784, 190, 118, 170, 8);
+    SetColour(cr, C("recess"));
+    cairo_fill(cr);
+    cairo_move_to(cr, 796, 250);
+    for (int i = 0; i < 4; ++i) {
+        cairo_line_to(cr, 808 + i * 24, i % 2 ? 250 : 210);
+    }
+    cairo_line_to(cr, 890, 230);
+    Stroke(cr, C("accentBright"), 3.0);
+    cairo_move_to(cr, 796, 340);
+    for (int i = 0; i < 3; ++i) {
+        const double x = 796 + i * 32;
+        cairo_line_to(cr, x, 290);
+        cairo_line_to(cr, x + 16, 290);
+        cairo_line_to(cr, x + 16, 340);
+        cairo_line_to(cr, x + 32, 340);
+    }
+    Stroke(cr, C("accentBright"), 3.0);
+    RoundedRect(cr, 936, 190, 116, 170, 8);
+    SetColour(cr, C("recess"));
+    cairo_fill(cr);
+    cairo_move_to(cr, 946, 330);
+    cairo_line_to(cr, 972, 330);   // delay
+    cairo_line_to(cr, 994, 220);   // attack
+    cairo_curve_to(cr, 1010, 250, 1022, 320, 1042, 330);  // release
+    Stroke(cr, C("accentBright"), 3.0);
+    cairo_move_to(cr, 946, 344);
+    cairo_line_to(cr, 1042, 344);
+    Stroke(cr, C("tick"), 2.0);
     // Key to the sockets: outputs wear the teal ring.
     Circle(cr, 1214, 196, 12);
     SetColour(cr, C("title"));
