@@ -60,6 +60,7 @@ TEST(SkinRules, RejectRowsThatBreakTheLegibilityRules)
         {"thin stroke", Small("20", "1", "ink"), "strokes"},
         {"low contrast", Small("20", "2", "grey"), "contrast"},
         {"unknown colour", Small("20", "2", "nothing"), "unknown colour"},
+        {"strip too long", Small("20", "2", "ink") + "element Long 2x 64 200 100 stack knob \"chosen\"\n", "refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -88,6 +88,9 @@ std::vector<std::string> CheckRules(const Manifest& manifest)
             problems.push_back(where + "a single image has one frame");
         if (element.HasPlainImage() && (element.width % 2 || element.StripHeight() % 2))
             problems.push_back(where + "a half-size image needs an even width and strip height");
+        if (element.StripHeight() > kMaxStripSide || element.width > kMaxStripSide)
+            problems.push_back(where + "a strip longer than " + std::to_string(kMaxStripSide) +
+                               " pixels is refused by the editor's bitmaps");
         if (element.source.empty())
             problems.push_back(where + "say where the size comes from");
 

@@ -15,6 +15,8 @@ constexpr double kMinLabelSize = 20.0;
 constexpr double kMinCapHeight = 14.0;
 constexpr double kMinStroke = 2.0;
 constexpr double kMinContrast = 4.5;
+// The editor's bitmaps refuse a side longer than this (a strip is one image).
+constexpr int kMaxStripSide = 16384;
 
 // WCAG contrast ratio of two opaque colours (text alpha is composited over the surface).
 double ContrastRatio(uint32_t text, uint32_t surface);
