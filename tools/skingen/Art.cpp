@@ -316,11 +316,12 @@ void Art::DrawWheelFrame(cairo_t* cr, const Element& element, int frame)
     const double x0 = 8, x1 = w - 8, top = 6, bottom = painted - 6;
     const double cy = (top + bottom) / 2, radius = (bottom - top) / 2;
     cairo_rectangle(cr, x0, top, x1 - x0, bottom - top);
-    LinearFill(cr, top, bottom, C("knobRim"), C("knobRim"));
+    SetColour(cr, C("knobCapLight"));
+    cairo_fill(cr);
     cairo_pattern_t* shade = cairo_pattern_create_linear(0, top, 0, bottom);
-    cairo_pattern_add_color_stop_rgba(shade, 0, 0, 0, 0, 0.8);
-    cairo_pattern_add_color_stop_rgba(shade, 0.5, 1, 1, 1, 0.10);
-    cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0, 0.8);
+    cairo_pattern_add_color_stop_rgba(shade, 0, 0, 0, 0, 0.85);
+    cairo_pattern_add_color_stop_rgba(shade, 0.5, 1, 1, 1, 0.08);
+    cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0, 0.85);
     const int frames = std::max(1, element.frames);
     const double turn = (static_cast<double>(frame) / frames) * 180.0;  // degrees over the whole travel
     for (int i = -40; i < 40; ++i) {
@@ -330,7 +331,7 @@ void Art::DrawWheelFrame(cairo_t* cr, const Element& element, int frame)
         double y = cy + radius * std::sin(Rad(phi));
         cairo_move_to(cr, x0, y);
         cairo_line_to(cr, x1, y);
-        Stroke(cr, C("knobGrip"), 2.0 * std::max(0.5, std::cos(Rad(phi))) + 0.5);
+        Stroke(cr, C("knobGrip"), 3.0 * std::max(0.7, std::cos(Rad(phi))));
     }
     // The centre mark (the rest position) travels with the drum.
     double phi = turn - 90.0;
@@ -1032,7 +1033,7 @@ void Art::DrawGlobalPage(Canvas& canvas, const Element& element)
     }
     Font logo = TitleFont();
     logo.size = 56;
-    DrawLabel(cr, logo, C("sectionEdge"), W - 60, H - 80, Align::Right, "HALVO");
+    DrawLabel(cr, logo, C("logo"), W - 60, H - 80, Align::Right, "HALVO");
     m_labels.clear();
     m_controls.clear();
 }
