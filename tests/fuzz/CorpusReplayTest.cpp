@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplayTest,
                                            Target{"set_chunk_program", &SetChunkProgram},
                                            Target{"read_fx_data", &ReadFxData},
                                            Target{"controller_map", &ControllerMap},
-                                           Target{"global_block", &GlobalBlock}),
+                                           Target{"global_block", &GlobalBlock},
+                                           Target{"png_decode", &PngDecode}),
                          [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/QelBmp.h"
 #include "gui/QelFile.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"
@@ -214,6 +215,26 @@ int GlobalBlock(const uint8_t* data, size_t size) {
     if (!std::memchr(text, 0, sizeof text)) Fail("global text unterminated");
   }
   s.Exercise();
+  return 0;
+}
+
+int PngDecode(const uint8_t* data, size_t size) {
+  // A copy of exactly the input's length, so a read past it shows under the sanitizer.
+  const std::vector<uint8_t> bytes(data, data + size);
+  CQelBmp bitmap;
+  if (!bitmap.LoadPngData(bytes.data(), bytes.size())) {
+    if (bitmap.m_iWidth != 0 || bitmap.m_iHeight != 0 || bitmap.Lock()) Fail("a refused PNG left pixels");
+    return 0;
+  }
+  if (bitmap.m_iWidth <= 0 || bitmap.m_iHeight <= 0 || bitmap.m_iWidth > CQelBmp::kMaxSide ||
+      bitmap.m_iHeight > CQelBmp::kMaxSide)
+    Fail("decoded size out of range");
+  const uint8_t* bits = bitmap.Lock();
+  if (!bits || bitmap.GetStride() != bitmap.m_iWidth * 4) Fail("decoded pixels not addressable");
+  // Touch the last pixel: the whole buffer must be there.
+  volatile uint8_t last = bits[static_cast<size_t>(bitmap.m_iHeight) * bitmap.GetStride() - 1];
+  (void)last;
+  bitmap.Unlock();
   return 0;
 }
 

@@ -22,5 +22,7 @@ int ReadFxData(const uint8_t* data, size_t size);
 int ControllerMap(const uint8_t* data, size_t size);
 // The input as the per-user global settings file.
 int GlobalBlock(const uint8_t* data, size_t size);
+// The input as PNG data for a bitmap.
+int PngDecode(const uint8_t* data, size_t size);
 
 }  // namespace halvo::fuzz

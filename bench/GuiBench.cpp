@@ -1,0 +1,111 @@
+// Drawing benchmarks: layer composition (vectorised against the scalar rule
+// in the same run), a line of text, and decoding a panel-sized PNG.
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <vector>
+
+#include "gui/QelBmp.h"
+#include "gui/QelDrawContext.h"
+#include "gui/QelPixelRules.h"
+
+namespace {
+
+constexpr int32_t kWidth = 2048;
+constexpr int32_t kHeight = 1400;
+
+// A layer of the panel's size: opaque everywhere, or transparent but for a
+// few control-sized patches (how most layers above the panel look).
+std::vector<uint32_t> Layer(bool opaque)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const uint32_t colour = static_cast<uint32_t>((x * 7) & 0xFF) << 16 | ((y * 3) & 0xFF) << 8 | ((x ^ y) & 0xFF);
+            const bool patch = (x % 256) < 48 && (y % 200) < 48;
+            const uint32_t alpha = opaque ? 0xFF : patch ? static_cast<uint32_t>((x + y) & 0xFF) : 0;
+            pixels[static_cast<size_t>(y) * kWidth + x] = alpha << 24 | colour;
+        }
+    return pixels;
+}
+
+void BM_CompositeLayer(benchmark::State& state)
+{
+    const bool opaque = state.range(0) != 0;
+    const bool vector = state.range(1) != 0;
+    if (vector && !QelHasVectorComposite()) {
+        state.SkipWithError("no SSE4.1 on this processor");
+        return;
+    }
+    const std::vector<uint32_t> layer = Layer(opaque);
+    std::vector<uint32_t> base(layer.size(), 0xFF202428u);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kHeight; ++y) {
+            uint32_t* dst = &base[static_cast<size_t>(y) * kWidth];
+            const uint32_t* src = &layer[static_cast<size_t>(y) * kWidth];
+            if (vector)
+                QelCompositeRow(dst, src, kWidth);
+            else
+                QelCompositeRowScalar(dst, src, kWidth);
+        }
+        benchmark::DoNotOptimize(base.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        static_cast<double>(kWidth) * kHeight * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+    state.SetLabel(std::string(opaque ? "opaque" : "mostly transparent") + (vector ? ", SSE4.1" : ", scalar"));
+}
+BENCHMARK(BM_CompositeLayer)->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond);
+
+void BM_DrawText(benchmark::State& state)
+{
+    CQelOffscreenContext context(400, 40);
+    for (auto _ : state)
+        context.DrawText(0, 0, 400, 40, "Cutoff  12345 Hz", "Arial", 12.0f, 0xFFFFFFFF, 0);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawText)->Unit(benchmark::kMicrosecond);
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void Flush(png_structp) {}
+
+std::vector<uint8_t> PanelPng()
+{
+    const std::vector<uint32_t> pixels = Layer(false);
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, AppendBytes, Flush);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    for (int32_t y = 0; y < kHeight; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&pixels[static_cast<size_t>(y) * kWidth]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+void BM_DecodePng(benchmark::State& state)
+{
+    const std::vector<uint8_t> png = PanelPng();
+    CQelBmp bitmap;
+    for (auto _ : state)
+        if (!bitmap.LoadPngData(png.data(), png.size()))
+            state.SkipWithError("decode failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);
+
+}  // namespace

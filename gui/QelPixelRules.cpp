@@ -1,0 +1,108 @@
+#include "gui/QelPixelRules.h"
+
+#include <algorithm>
+
+// SSE4.1 forms, defined in their own file built for that instruction set.
+void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count);
+void QelCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
+
+namespace {
+
+inline uint32_t Composite(uint32_t d, uint32_t s, uint32_t weight)
+{
+    const uint32_t n = 65535u - weight;
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t dc = ((d >> shift) & 0xFFu) * 256u + 255u;
+        const uint32_t sc = ((s >> shift) & 0xFFu) * 256u + 255u;
+        result |= ((dc * n + sc * weight) >> 24) << shift;
+    }
+    const uint32_t alpha = std::min<uint32_t>(255u, (((d >> 24) * 256u + 255u) + weight) >> 8);
+    return result | alpha << 24;
+}
+
+bool DetectVector()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("sse4.1");
+#else
+    return false;
+#endif
+}
+
+const bool g_vector = DetectVector();
+
+}  // namespace
+
+float QelClampOpacity(float opacity)
+{
+    if (!(opacity > 0.0f))
+        return 0.0f;
+    return opacity > 1.0f ? 1.0f : opacity;
+}
+
+bool QelHasVectorComposite()
+{
+    return g_vector;
+}
+
+void QelCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        dst[i] = Composite(dst[i], src[i], (src[i] >> 24) * 256u + 255u);
+}
+
+void QelCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
+{
+    opacity = QelClampOpacity(opacity);
+    for (int32_t i = 0; i < count; ++i) {
+        const float product = static_cast<float>(src[i] >> 24) * opacity;
+        dst[i] = Composite(dst[i], src[i], (static_cast<uint32_t>(product) << 8) | 255u);
+    }
+}
+
+void QelCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_vector)
+        return QelCompositeRowSse41(dst, src, count);
+#endif
+    QelCompositeRowScalar(dst, src, count);
+}
+
+void QelCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_vector)
+        return QelCompositeRowAlphaSse41(dst, src, count, QelClampOpacity(opacity));
+#endif
+    QelCompositeRowAlphaScalar(dst, src, count, opacity);
+}
+
+void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t s = src[i];
+        if ((s >> 24) == 0)
+            continue;
+        uint32_t d = dst[i];
+        uint32_t result = 0;
+        for (int shift = 0; shift <= 24; shift += 8)
+            result |= std::max((d >> shift) & 0xFFu, (s >> shift) & 0xFFu) << shift;
+        dst[i] = result;
+    }
+}
+
+void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t a = src[i] >> 24;
+        const uint32_t d = dst[i];
+        uint32_t result = 0;
+        for (int shift = 0; shift <= 24; shift += 8) {
+            const uint32_t byte = (d >> shift) & 0xFFu;
+            result |= (byte > a ? byte - a : 0u) << shift;
+        }
+        dst[i] = result;
+    }
+}

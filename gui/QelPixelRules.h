@@ -1,0 +1,29 @@
+#pragma once
+// The per-pixel rules of the offscreen bitmap operations, one row at a time,
+// in 32-bit unsigned integer arithmetic. The compositing rows have a
+// vectorised form (SSE4.1, chosen at run time) that gives exactly the scalar
+// results.
+
+#include <cstdint>
+
+// Composite: s = Sa x 256 + 255, n = 65535 - s;
+// each colour = ((Dc x 256 + 255) x n + (Sc x 256 + 255) x s) >> 24;
+// alpha = min(255, ((Da x 256 + 255) + s) >> 8).
+void QelCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count);
+// The same with s = (trunc(Sa x opacity) << 8) | 255; opacity in 0..1.
+void QelCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
+// Each byte of the destination becomes the larger of itself and the source's,
+// where the source's alpha is not 0.
+void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count);
+// Each byte of the destination becomes max(0, byte - source alpha).
+void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count);
+
+// The scalar forms, always available (the benchmark and tests compare against them).
+void QelCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+void QelCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
+// Whether the vectorised forms are in use on this processor.
+bool QelHasVectorComposite();
+
+// Opacity as the compositing rule takes it: NaN and values outside 0..1 are
+// pulled into the range, so the alpha product always lies in 0..255.
+float QelClampOpacity(float opacity);

@@ -1,0 +1,71 @@
+// The compositing rows four pixels at a time with SSE4.1 (32-bit lane
+// multiplies and unsigned minimum); the tail of each row uses the scalar rule.
+// This file alone is compiled for SSE4.1 and is only called when the
+// processor has it.
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <smmintrin.h>
+
+#include <cstdint>
+
+#include "gui/QelPixelRules.h"
+
+namespace {
+
+inline __m128i CompositeFour(__m128i d, __m128i s, __m128i weight)
+{
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i low = _mm_set1_epi32(255);
+    const __m128i n = _mm_sub_epi32(_mm_set1_epi32(65535), weight);
+    __m128i result = _mm_setzero_si128();
+    // Blue, green, red: both products and their sum stay below 2^32.
+    const __m128i dc0 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(d, byte), 8), low);
+    const __m128i sc0 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(s, byte), 8), low);
+    result = _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi32(dc0, n), _mm_mullo_epi32(sc0, weight)), 24);
+    const __m128i dc1 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(d, 8), byte), 8), low);
+    const __m128i sc1 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(s, 8), byte), 8), low);
+    result = _mm_or_si128(
+        result,
+        _mm_slli_epi32(_mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi32(dc1, n), _mm_mullo_epi32(sc1, weight)), 24), 8));
+    const __m128i dc2 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(d, 16), byte), 8), low);
+    const __m128i sc2 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(s, 16), byte), 8), low);
+    result = _mm_or_si128(
+        result,
+        _mm_slli_epi32(_mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi32(dc2, n), _mm_mullo_epi32(sc2, weight)), 24), 16));
+    const __m128i da = _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(d, 24), 8), low);
+    const __m128i alpha = _mm_min_epu32(_mm_srli_epi32(_mm_add_epi32(da, weight), 8), low);
+    return _mm_or_si128(result, _mm_slli_epi32(alpha, 24));
+}
+
+}  // namespace
+
+void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    const __m128i low = _mm_set1_epi32(255);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i weight = _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(s, 24), 8), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), CompositeFour(d, s, weight));
+    }
+    QelCompositeRowScalar(dst + i, src + i, count - i);
+}
+
+void QelCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
+{
+    const __m128i low = _mm_set1_epi32(255);
+    const __m128 scale = _mm_set1_ps(opacity);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        // trunc(Sa x opacity) in single precision, as the scalar rule computes it.
+        const __m128i product = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(s, 24)), scale));
+        const __m128i weight = _mm_or_si128(_mm_slli_epi32(product, 8), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), CompositeFour(d, s, weight));
+    }
+    QelCompositeRowAlphaScalar(dst + i, src + i, count - i, opacity);
+}
+
+#endif

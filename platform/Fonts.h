@@ -1,0 +1,24 @@
+#pragma once
+// Font look-up for the framework's text: family names of the Windows design
+// mapped to installed faces through fontconfig, and the point-to-pixel rule.
+
+#include <string>
+
+namespace pelm::platform {
+
+struct FontFile {
+    std::string path;  // empty when no font could be found
+    int index = 0;     // face index inside the file
+};
+
+// "Arial" -> DejaVu Sans, "Consolas" -> DejaVu Sans Mono (names compare
+// without regard to case), anything else -> fontconfig's best sans-serif
+// match. Fontconfig is initialised once per process; answers are cached.
+// Safe to call from any thread.
+FontFile ResolveFontFamily(const std::string& family);
+
+// Pixel em of a font given in points on a 96-dpi bitmap, divided by the
+// display scale (text keeps its size in skin pixels on a denser display).
+float FontPixelSize(float points, float displayScale);
+
+}  // namespace pelm::platform
