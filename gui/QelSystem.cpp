@@ -59,8 +59,19 @@ QelInstanceHandle QelGetInstanceHandle()
     return g_instanceHandle.load();
 }
 
+namespace {
+std::atomic<QelClockSource> g_clockSource{nullptr};
+}  // namespace
+
+QelClockSource QelSetClockSource(QelClockSource source)
+{
+    return g_clockSource.exchange(source);
+}
+
 uint32_t timeGetTime()
 {
+    if (const QelClockSource source = g_clockSource.load())
+        return source();
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;

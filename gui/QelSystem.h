@@ -47,3 +47,8 @@ uint32_t QelSizeofResource(QelResourceHandle handle);
 
 // Milliseconds of a monotonic clock, wrapping at 2^32.
 uint32_t timeGetTime();
+// Test hook: timeGetTime answers from this source instead (double-click
+// timing, drag speed, blinking, ticks); null restores the clock. Answers the
+// previous source.
+using QelClockSource = uint32_t (*)();
+QelClockSource QelSetClockSource(QelClockSource source);

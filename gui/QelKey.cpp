@@ -1,0 +1,170 @@
+#include "gui/QelKey.h"
+
+#include "gui/QelLock.h"
+#include "gui/QelSystem.h"
+#include "platform/WindowBackend.h"
+
+namespace {
+
+CQelKey* g_key = nullptr;
+int32_t g_keyUses = 0;
+
+void GiveKeyboard(uint64_t window)
+{
+    if (window == 0)
+        return;
+    if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend())
+        backend->TakeFocus(window);
+}
+
+}  // namespace
+
+bool QelAcquireKey()
+{
+    if (!g_key)
+        g_key = new CQelKey();
+    ++g_keyUses;
+    return g_key != nullptr;
+}
+
+bool QelReleaseKey()
+{
+    if (g_keyUses <= 0)
+        return false;
+    if (--g_keyUses == 0) {
+        delete g_key;
+        g_key = nullptr;
+    }
+    return true;
+}
+
+CQelKey* QelGetKey()
+{
+    return g_key;
+}
+
+bool CQelKey::KeyDown(int32_t code, int32_t extra)
+{
+    return m_pListener && m_pListener->OnKeyDown(this, code, extra);
+}
+
+bool CQelKey::KeyUp(int32_t code, int32_t extra)
+{
+    return m_pListener && m_pListener->OnKeyUp(this, code, extra);
+}
+
+bool CQelKey::Char(int32_t code, int32_t extra)
+{
+    return m_pListener && m_pListener->OnChar(this, code, extra);
+}
+
+void CQelKey::Release()
+{
+    CQelKeyListener* listener = m_pListener;
+    m_pListener = nullptr;
+    if (listener)
+        listener->OnKeyFocusLost(this);
+}
+
+void CQelKey::SetFocus(CQelKeyListener* listener, uint64_t window)
+{
+    if (listener == m_pListener)
+        return;
+    m_pListener = listener;
+    GiveKeyboard(window);
+    if (listener)
+        listener->OnKeyFocusGained(this);
+}
+
+void CQelKey::ReleaseFocus()
+{
+    m_pListener = nullptr;
+}
+
+int32_t CQelKeyFocus::MapKeyCode(int32_t vk)
+{
+    switch (vk) {
+    case 37: return 28;
+    case 39: return 29;
+    case 38: return 30;
+    case 40: return 31;
+    case 46: return 127;
+    default: return vk;
+    }
+}
+
+int32_t CQelKeyFocus::OnSetFocusMessage()
+{
+    m_bHasFocus = true;
+    if (m_pListener)
+        m_pListener->OnFocusGained(this);
+    return 0;
+}
+
+int32_t CQelKeyFocus::OnKillFocusMessage()
+{
+    m_bHasFocus = false;
+    if (m_pListener)
+        m_pListener->OnFocusLost(this);
+    return 0;
+}
+
+int32_t CQelKeyFocus::OnKeyDownMessage(int32_t vk, QelCtrlFlags flags, bool repeat)
+{
+    if (!m_pListener)
+        return -1;
+    const int32_t code = MapKeyCode(vk);
+    if (repeat)
+        return m_pListener->OnKeyRepeat(this, code, 0, flags) ? 0 : -1;
+    if (vk == 16 || vk == 17)
+        return -1;
+    return m_pListener->OnKeyDown(this, code, 0, flags) ? 0 : -1;
+}
+
+int32_t CQelKeyFocus::OnKeyUpMessage(int32_t vk, QelCtrlFlags flags)
+{
+    if (!m_pListener)
+        return -1;
+    return m_pListener->OnKeyUp(this, MapKeyCode(vk), 0, flags) ? 0 : -1;
+}
+
+int32_t CQelKeyFocus::OnCharMessage(int32_t character)
+{
+    if (!m_pListener || character < 32 || character > 127)
+        return -1;
+    return m_pListener->OnChar(this, character) ? 0 : -1;
+}
+
+bool CQelKeyFocus::SetFocus(CQelKeyFocusListener* listener, uint64_t parent)
+{
+    CQelUiLock lock;
+    if (!listener || parent == 0)
+        return false;
+    if (listener == m_pListener) {
+        if (!m_bHasFocus && m_parent != 0) {
+            GiveKeyboard(m_parent);
+            OnSetFocusMessage();
+        }
+        return true;
+    }
+    // The old listener loses the keyboard first, then the new one takes it.
+    if (m_bHasFocus)
+        OnKillFocusMessage();
+    m_pListener = listener;
+    m_parent = parent;
+    GiveKeyboard(parent);
+    OnSetFocusMessage();
+    return true;
+}
+
+void CQelKeyFocus::Release()
+{
+    CQelUiLock lock;
+    CQelKeyFocusListener* listener = m_pListener;
+    if (!listener)
+        return;
+    m_pListener = nullptr;
+    m_parent = 0;
+    m_bHasFocus = false;
+    listener->OnFocusLost(this);
+}

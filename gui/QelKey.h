@@ -1,0 +1,78 @@
+#pragma once
+// Keyboard routing: the process-wide key object (the current key listener,
+// counted like the mouse object) and each window's key focus, which hands
+// typed keys to one key-focus listener (text entry). There is no hidden edit
+// window: the key focus records its listener, and the window back-end gives
+// the window the keyboard.
+
+#include <cstdint>
+
+#include "gui/QelListeners.h"
+
+class CQelKey {
+public:
+    CQelKey() = default;
+    virtual ~CQelKey() = default;
+    CQelKey(const CQelKey&) = delete;
+    CQelKey& operator=(const CQelKey&) = delete;
+
+    // Each forwards to the current listener; false without one.
+    virtual bool KeyDown(int32_t code, int32_t extra);
+    virtual bool KeyUp(int32_t code, int32_t extra);
+    virtual bool Char(int32_t code, int32_t extra);
+    // Tells the current listener OnKeyFocusLost and clears it.
+    virtual void Release();
+
+    // Nothing when the listener is current already; otherwise it becomes
+    // current, the window gets the keyboard, and the listener is told
+    // OnKeyFocusGained (the previous one is not told).
+    void SetFocus(CQelKeyListener* listener, uint64_t window);
+    // Clears the current listener without telling it.
+    void ReleaseFocus();
+    CQelKeyListener* GetListener() const { return m_pListener; }
+
+private:
+    CQelKeyListener* m_pListener = nullptr;
+};
+
+bool QelAcquireKey();
+bool QelReleaseKey();
+CQelKey* QelGetKey();
+
+// A window's key focus.
+class CQelKeyFocus {
+public:
+    CQelKeyFocus() = default;
+    virtual ~CQelKeyFocus() = default;
+    CQelKeyFocus(const CQelKeyFocus&) = delete;
+    CQelKeyFocus& operator=(const CQelKeyFocus&) = delete;
+
+    // The window's keyboard events while a listener is set. Results are 0
+    // when the listener took the key, -1 otherwise.
+    virtual int32_t OnSetFocusMessage();
+    virtual int32_t OnKillFocusMessage();
+    // vk: the Windows virtual-key code; mapped Left 28, Right 29, Up 30,
+    // Down 31, Delete 127. Shift (16) and Ctrl (17) alone are dropped on key
+    // down (key up delivers them); auto-repeats go to OnKeyRepeat.
+    virtual int32_t OnKeyDownMessage(int32_t vk, QelCtrlFlags flags, bool repeat);
+    virtual int32_t OnKeyUpMessage(int32_t vk, QelCtrlFlags flags);
+    // Characters 32..127 only.
+    virtual int32_t OnCharMessage(int32_t character);
+
+    // False when either is null. The same listener: takes the keyboard back
+    // when it lost it, true. Another: the old listener loses the focus and is
+    // cleared, the new one becomes current and gets the keyboard
+    // (OnFocusGained).
+    bool SetFocus(CQelKeyFocusListener* listener, uint64_t parent);
+    // The listener (if any) is told OnFocusLost and cleared.
+    void Release();
+    CQelKeyFocusListener* GetListener() const { return m_pListener; }
+    bool HasFocus() const { return m_bHasFocus; }
+
+    static int32_t MapKeyCode(int32_t vk);
+
+private:
+    CQelKeyFocusListener* m_pListener = nullptr;
+    bool m_bHasFocus = false;
+    uint64_t m_parent = 0;  // the window that gets the keyboard; 0 while idle
+};

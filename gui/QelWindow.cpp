@@ -1,0 +1,611 @@
+#include "gui/QelWindow.h"
+
+#include <algorithm>
+
+#include "gui/QelDrawContext.h"
+#include "gui/QelKey.h"
+#include "gui/QelLock.h"
+#include "gui/QelMouse.h"
+#include "gui/QelSystem.h"
+#include "gui/QelWindowLayer.h"
+
+using pelm::platform::InputEvent;
+using pelm::platform::InputKind;
+using pelm::platform::WindowBackend;
+
+namespace {
+
+WindowBackend* Backend()
+{
+    return pelm::platform::GetWindowBackend();
+}
+
+// Keys that the plain window hands over on key down (and drops as characters).
+bool IsCommandKey(int32_t code)
+{
+    switch (code) {
+    case 8: case 13: case 27: case 37: case 38: case 39: case 40: case 46: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+CQelWindow::CQelWindow()
+    : m_pKeyFocus(std::make_unique<CQelKeyFocus>())
+{
+    m_sink.owner = this;
+}
+
+CQelWindow::~CQelWindow()
+{
+    if (m_hWindow != 0)
+        DestroyHandle();
+    delete m_pBaseLayer;
+    if (CQelMouse* mouse = QelGetMouse())
+        mouse->ForgetWindow(this);
+}
+
+// ---- platform side ----
+
+bool CQelWindow::CreateIn(uintptr_t parent, const QelRect& placement)
+{
+    WindowBackend* backend = Backend();
+    if (!backend || m_hWindow != 0)
+        return false;
+    m_hWindow = backend->CreateChildWindow(parent, placement.left, placement.top, placement.Width(),
+                                           placement.Height(), &m_sink);
+    if (m_hWindow == 0)
+        return false;
+    m_iClientWidth = placement.Width();
+    m_iClientHeight = placement.Height();
+    if (!OnCreate()) {
+        backend->DestroyWindow(m_hWindow);
+        m_hWindow = 0;
+        return false;
+    }
+    return true;
+}
+
+void CQelWindow::DestroyHandle()
+{
+    OnDestroy();
+    if (m_hWindow != 0 && Backend())
+        Backend()->DestroyWindow(m_hWindow);
+    m_hWindow = 0;
+}
+
+void CQelWindow::DispatchInputEvent(const InputEvent& event)
+{
+    CQelUiLock lock;
+    OnInputEvent(event);
+}
+
+void CQelWindow::OnInputEvent(const InputEvent& event)
+{
+    const int32_t x = event.screenX, y = event.screenY;
+    const QelCtrlFlags flags = event.flags;
+    if (event.kind <= InputKind::MouseWheel) {
+        CQelMouse* mouse = QelGetMouse();
+        if (!mouse) {
+            if (event.kind != InputKind::MButtonUp)
+                QelMessageBox("Mouse=0", "error", 0, 0);
+            return;
+        }
+        CQelMouseListener* holder = mouse->GetCaptureHolder();
+        CQelMouseListener* target = holder ? holder : this;
+        // Right and middle presses take the keyboard when nothing holds the
+        // capture; a middle double click always does.
+        const bool takesKeyboard = (!holder && (event.kind == InputKind::RButtonDown ||
+                                                event.kind == InputKind::MButtonDown)) ||
+                                   event.kind == InputKind::MButtonDblClk;
+        if (takesKeyboard && Backend() && m_hWindow)
+            Backend()->TakeFocus(m_hWindow);
+        switch (event.kind) {
+        case InputKind::LButtonDown: target->OnScreenLButtonDown(mouse, x, y, flags); break;
+        case InputKind::LButtonDblClk: target->OnScreenLButtonDblClk(mouse, x, y, flags); break;
+        case InputKind::LButtonUp: target->OnScreenLButtonUp(mouse, x, y, flags); break;
+        case InputKind::RButtonDown: target->OnScreenRButtonDown(mouse, x, y, flags); break;
+        case InputKind::RButtonDblClk: target->OnScreenRButtonDblClk(mouse, x, y, flags); break;
+        case InputKind::RButtonUp: target->OnScreenRButtonUp(mouse, x, y, flags); break;
+        case InputKind::MButtonDown: target->OnScreenMButtonDown(mouse, x, y, flags); break;
+        case InputKind::MButtonDblClk: target->OnScreenMButtonDblClk(mouse, x, y, flags); break;
+        case InputKind::MButtonUp: target->OnScreenMButtonUp(mouse, x, y, flags); break;
+        case InputKind::MouseMove: target->OnScreenMouseMove(mouse, x, y, flags); break;
+        default: target->OnScreenMouseWheel(mouse, x, y, event.axis, event.delta, flags); break;
+        }
+        return;
+    }
+    switch (event.kind) {
+    case InputKind::KeyDown:
+    case InputKind::KeyUp:
+    case InputKind::Char: HandleKey(event); break;
+    case InputKind::FocusIn:
+        if (m_pKeyFocus->GetListener() && !m_pKeyFocus->HasFocus())
+            m_pKeyFocus->OnSetFocusMessage();
+        break;
+    case InputKind::FocusOut:
+        if (m_pKeyFocus->HasFocus())
+            m_pKeyFocus->OnKillFocusMessage();
+        break;
+    case InputKind::CaptureLost:
+        if (CQelMouse* mouse = QelGetMouse())
+            mouse->DropCapture();
+        break;
+    case InputKind::Expose: Invalidate(nullptr); break;
+    case InputKind::Destroyed: m_hWindow = 0; break;
+    default: break;
+    }
+}
+
+void CQelWindow::HandleKey(const InputEvent& event)
+{
+    // A text field that holds the key focus gets the keys, mapped.
+    if (m_pKeyFocus->GetListener() && m_pKeyFocus->HasFocus()) {
+        if (event.kind == InputKind::KeyDown)
+            m_pKeyFocus->OnKeyDownMessage(event.keyCode, event.flags, event.repeat);
+        else if (event.kind == InputKind::KeyUp)
+            m_pKeyFocus->OnKeyUpMessage(event.keyCode, event.flags);
+        else
+            m_pKeyFocus->OnCharMessage(event.character);
+        return;
+    }
+    CQelKey* key = QelGetKey();
+    if (!key) {
+        QelMessageBox("Key=0", "error", 0, 0);
+        return;
+    }
+    if (event.kind == InputKind::KeyDown && IsCommandKey(event.keyCode))
+        key->Char(event.keyCode, 0);
+    else if (event.kind == InputKind::Char && !IsCommandKey(event.character))
+        key->Char(event.character, 0);
+}
+
+QelDragEffect CQelWindow::DispatchDragEvent(const QelDragEvent& event)
+{
+    CQelUiLock lock;
+    QelDragToken* token = QelGetDragToken();
+    if (!token)
+        return kQelDragNone;
+    if (event.kind == QelDragEvent::Leave) {
+        OnScreenDragLeave(token);
+        return kQelDragNone;
+    }
+    std::unique_ptr<QelDragData> data = QelMakeDragData(event);
+    int32_t effect = 0;
+    const int32_t x = event.screen.x, y = event.screen.y;
+    if (event.kind == QelDragEvent::Enter)
+        OnScreenDragEnter(token, data.get(), x, y, event.flags, &effect);
+    else if (event.kind == QelDragEvent::Over)
+        OnScreenDragOver(token, data.get(), x, y, event.flags, &effect);
+    else
+        OnScreenDrop(token, data.get(), x, y, event.flags, &effect);
+    return QelMapDragEffect(effect);
+}
+
+// ---- mouse road ----
+
+bool CQelWindow::ScreenMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    RecordMouseEvent(mouse, x, y, flags);
+    QelPoint point{x, y};
+    ScreenToClient(&point);
+    return ClientMouse(kind, mouse, point.x, point.y, flags);
+}
+
+bool CQelWindow::ClientMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    // Top down; a copy, since a handler may change the stack.
+    const std::vector<CQelWindowLayer*> layers = m_layers;
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        CQelWindowLayer* layer = *it;
+        if (!layer->IsVisible() || !QelPtInRect(layer->GetRect(), QelPoint{x, y}))
+            continue;
+        const int32_t lx = x - layer->GetRect().left, ly = y - layer->GetRect().top;
+        bool taken = false;
+        switch (kind) {
+        case Mouse::LDown: taken = layer->OnLayerLButtonDown(mouse, lx, ly, flags); break;
+        case Mouse::LDbl: taken = layer->OnLayerLButtonDblClk(mouse, lx, ly, flags); break;
+        case Mouse::LUp: taken = layer->OnLayerLButtonUp(mouse, lx, ly, flags); break;
+        case Mouse::RDown: taken = layer->OnLayerRButtonDown(mouse, lx, ly, flags); break;
+        case Mouse::RDbl: taken = layer->OnLayerRButtonDblClk(mouse, lx, ly, flags); break;
+        case Mouse::RUp: taken = layer->OnLayerRButtonUp(mouse, lx, ly, flags); break;
+        case Mouse::MDown: taken = layer->OnLayerMButtonDown(mouse, lx, ly, flags); break;
+        case Mouse::MDbl: taken = layer->OnLayerMButtonDblClk(mouse, lx, ly, flags); break;
+        case Mouse::MUp: taken = layer->OnLayerMButtonUp(mouse, lx, ly, flags); break;
+        case Mouse::Move: taken = layer->OnLayerMouseMove(mouse, lx, ly, flags); break;
+        }
+        if (taken)
+            return true;
+    }
+    return false;
+}
+
+#define QEL_WINDOW_MOUSE(Name, Kind)                                                                 \
+    bool CQelWindow::OnScreen##Name(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)      \
+    {                                                                                                \
+        return ScreenMouse(Mouse::Kind, mouse, x, y, flags);                                         \
+    }                                                                                                \
+    bool CQelWindow::On##Name(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)            \
+    {                                                                                                \
+        return ClientMouse(Mouse::Kind, mouse, x, y, flags);                                         \
+    }
+QEL_WINDOW_MOUSE(LButtonDown, LDown)
+QEL_WINDOW_MOUSE(LButtonDblClk, LDbl)
+QEL_WINDOW_MOUSE(LButtonUp, LUp)
+QEL_WINDOW_MOUSE(RButtonDown, RDown)
+QEL_WINDOW_MOUSE(RButtonDblClk, RDbl)
+QEL_WINDOW_MOUSE(RButtonUp, RUp)
+QEL_WINDOW_MOUSE(MButtonDown, MDown)
+QEL_WINDOW_MOUSE(MButtonDblClk, MDbl)
+QEL_WINDOW_MOUSE(MButtonUp, MUp)
+QEL_WINDOW_MOUSE(MouseMove, Move)
+#undef QEL_WINDOW_MOUSE
+
+bool CQelWindow::OnScreenMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                                    QelCtrlFlags flags)
+{
+    QelPoint point{x, y};
+    ScreenToClient(&point);
+    return OnMouseWheel(mouse, point.x, point.y, axis, delta, flags);
+}
+
+bool CQelWindow::OnMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                              QelCtrlFlags flags)
+{
+    const std::vector<CQelWindowLayer*> layers = m_layers;
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        CQelWindowLayer* layer = *it;
+        if (layer->IsVisible() && QelPtInRect(layer->GetRect(), QelPoint{x, y}) &&
+            layer->OnLayerMouseWheel(mouse, x - layer->GetRect().left, y - layer->GetRect().top, axis, delta, flags))
+            return true;
+    }
+    return false;
+}
+
+// ---- drag road ----
+
+bool CQelWindow::OnScreenDragEnter(QelDragToken* token, QelDragData* data, int32_t x, int32_t y,
+                                   QelCtrlFlags flags, int32_t* effect)
+{
+    for (CQelWindowLayer* layer : std::vector<CQelWindowLayer*>(m_layers))
+        if (layer->IsVisible() && layer->OnScreenDragEnter(token, data, x, y, flags, effect))
+            return true;
+    QelPoint point{x, y};
+    ScreenToClient(&point);
+    return OnDragEnter(token, data, point.x, point.y, flags, effect);
+}
+
+bool CQelWindow::OnScreenDragOver(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+                                  int32_t* effect)
+{
+    for (CQelWindowLayer* layer : std::vector<CQelWindowLayer*>(m_layers))
+        if (layer->IsVisible() && layer->OnScreenDragOver(token, data, x, y, flags, effect))
+            return true;
+    QelPoint point{x, y};
+    ScreenToClient(&point);
+    return OnDragOver(token, data, point.x, point.y, flags, effect);
+}
+
+bool CQelWindow::OnScreenDragLeave(QelDragToken* token)
+{
+    for (CQelWindowLayer* layer : std::vector<CQelWindowLayer*>(m_layers))
+        if (layer->IsVisible() && layer->OnScreenDragLeave(token))
+            return true;
+    return OnDragLeave(token);
+}
+
+bool CQelWindow::OnScreenDrop(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+                              int32_t* effect)
+{
+    for (CQelWindowLayer* layer : std::vector<CQelWindowLayer*>(m_layers))
+        if (layer->IsVisible() && layer->OnScreenDrop(token, data, x, y, flags, effect))
+            return true;
+    QelPoint point{x, y};
+    ScreenToClient(&point);
+    return OnDrop(token, data, point.x, point.y, flags, effect);
+}
+
+// ---- window operations ----
+
+void CQelWindow::Invalidate(const QelRect* r)
+{
+    // A plain window shows its base bitmap unscaled.
+    WindowBackend* backend = Backend();
+    if (!backend || m_hWindow == 0 || !m_pBaseLayer || !m_pBaseLayer->GetContext())
+        return;
+    CQelBmp* bitmap = m_pBaseLayer->GetContext()->GetBitmap();
+    QelRect area{0, 0, bitmap->m_iWidth, bitmap->m_iHeight};
+    if (r && !QelIntersectRect(&area, *r, area))
+        return;
+    const uint8_t* bits = bitmap->Lock();
+    if (!bits)
+        return;
+    const int32_t stride = bitmap->GetStride();
+    backend->Present(m_hWindow,
+                     reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(area.top) * stride) + area.left,
+                     stride, area.left, area.top, area.Width(), area.Height());
+    bitmap->Unlock();
+}
+
+void CQelWindow::QueueRedraw(const QelRect* r)
+{
+    QelRect rect = r ? *r : QelRect{0, 0, m_iClientWidth, m_iClientHeight};
+    if (m_uRedrawMode == kRedrawUnion) {
+        if (m_dirtyUnion.Width() <= 0)
+            m_dirtyUnion = rect;
+        else
+            QelUnionRect(&m_dirtyUnion, m_dirtyUnion, rect);
+        return;
+    }
+    // List mode: a queued rectangle containing r stops the scan and r is
+    // appended all the same; the first queued one that r contains is replaced.
+    for (QelRect& queued : m_dirtyList) {
+        if (QelRectContains(queued, rect))
+            break;
+        if (QelRectContains(rect, queued)) {
+            queued = rect;
+            return;
+        }
+    }
+    m_dirtyList.push_back(rect);
+}
+
+void CQelWindow::FlushRedraw()
+{
+    if (m_uRedrawMode == kRedrawUnion) {
+        const QelRect area = m_dirtyUnion;
+        m_dirtyUnion = QelRect{};
+        if (area.Width() > 0 && area.Height() > 0)
+            Redraw(&area, true);
+        return;
+    }
+    const std::vector<QelRect> queued = std::move(m_dirtyList);
+    m_dirtyList.clear();
+    for (const QelRect& area : queued)
+        Redraw(&area, true);
+}
+
+void CQelWindow::GetWindowRect(QelRect* out)
+{
+    if (!out || m_hWindow == 0 || !Backend())
+        return;
+    int32_t x = 0, y = 0;
+    Backend()->GetWindowOrigin(m_hWindow, &x, &y);
+    *out = QelRect{x, y, x + m_iClientWidth, y + m_iClientHeight};
+}
+
+void CQelWindow::GetClientRect(QelRect* out)
+{
+    if (!out || m_hWindow == 0)
+        return;
+    *out = QelRect{0, 0, m_iClientWidth, m_iClientHeight};
+}
+
+bool CQelWindow::Resize(int32_t width, int32_t height, bool)
+{
+    if (m_hWindow == 0 || !Backend() || !Backend()->ResizeWindow(m_hWindow, width, height))
+        return false;
+    m_iClientWidth = width;
+    m_iClientHeight = height;
+    return true;
+}
+
+bool CQelWindow::OnCreate()
+{
+    if (m_pBaseLayer)
+        return false;
+    m_pBaseLayer = new CQelWindowLayer();
+    if (!m_pBaseLayer->Create(0, 0, m_iClientWidth, m_iClientHeight, this)) {
+        delete m_pBaseLayer;
+        m_pBaseLayer = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void CQelWindow::OnDestroy()
+{
+    while (!m_layers.empty())
+        RemoveLayer(m_layers.back(), false);
+    if (m_pBaseLayer) {
+        m_pBaseLayer->Destroy();
+        delete m_pBaseLayer;
+        m_pBaseLayer = nullptr;
+    }
+    DisableDrop();
+}
+
+void CQelWindow::Paint(CQelDrawContext* dc, const QelRect* r)
+{
+    if (!dc || !r || !m_pBaseLayer || !m_pBaseLayer->GetContext())
+        return;
+    const int32_t x = std::max(r->left, 0), y = std::max(r->top, 0);
+    m_pBaseLayer->GetContext()->CopyTo(dc, x, y, r->right - x, r->bottom - y, x, y);
+}
+
+void CQelWindow::PaintTo(CQelDrawContext* dc, const QelRect* r)
+{
+    if (!dc || !r || !m_pBaseLayer || !m_pBaseLayer->GetContext())
+        return;
+    const int32_t x = std::max(r->left, 0), y = std::max(r->top, 0);
+    dc->PutBitmap(x, y, r->right - x, r->bottom - y, m_pBaseLayer->GetContext()->GetBitmap(), x, y);
+}
+
+// ---- stack ----
+
+bool CQelWindow::AddLayer(CQelWindowLayer* layer, bool redraw)
+{
+    if (!layer || GetLayerIndex(layer) >= 0)
+        return false;
+    m_layers.push_back(layer);
+    layer->SetWindow(this);
+    if (redraw)
+        RedrawAll(true);
+    return true;
+}
+
+bool CQelWindow::RemoveLayer(CQelWindowLayer* layer, bool redraw)
+{
+    const int32_t index = GetLayerIndex(layer);
+    if (index < 0)
+        return false;
+    layer->OnRemovedFromWindow();
+    m_layers.erase(m_layers.begin() + index);
+    if (redraw && m_pBaseLayer)
+        RedrawAll(true);
+    return true;
+}
+
+void CQelWindow::RemoveAllLayers(bool redraw)
+{
+    while (!m_layers.empty())
+        RemoveLayer(m_layers.back(), false);
+    if (redraw)
+        RedrawAll(true);
+}
+
+bool CQelWindow::MoveLayer(CQelWindowLayer* layer, int32_t mode, bool redraw)
+{
+    try {
+        const int32_t index = GetLayerIndex(layer);
+        if (index < 0)
+            throw "Layer is not found.";
+        const int32_t top = static_cast<int32_t>(m_layers.size()) - 1;
+        switch (mode) {
+        case kLayerToTop:
+            m_layers.erase(m_layers.begin() + index);
+            m_layers.push_back(layer);
+            break;
+        case kLayerToBottom:
+            m_layers.erase(m_layers.begin() + index);
+            m_layers.insert(m_layers.begin(), layer);
+            break;
+        case kLayerUp:
+            if (index < top)
+                std::swap(m_layers[index], m_layers[index + 1]);
+            break;
+        case kLayerDown:
+            if (index > 0)
+                std::swap(m_layers[index], m_layers[index - 1]);
+            break;
+        default: break;
+        }
+        if (redraw)
+            RedrawAll(true);
+        return true;
+    } catch (const char* message) {
+        QelTrace("CQelWindow::MoveLayer() - %s", message);
+    }
+    return false;
+}
+
+int32_t CQelWindow::GetLayerIndex(const CQelWindowLayer* layer) const
+{
+    for (size_t i = 0; i < m_layers.size(); ++i)
+        if (m_layers[i] == layer)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+CQelWindowLayer* CQelWindow::GetLayer(int32_t index) const
+{
+    return index >= 0 && index < GetLayerCount() ? m_layers[index] : nullptr;
+}
+
+void CQelWindow::Redraw(const QelRect* r, bool immediate)
+{
+    if (!m_pBaseLayer || !m_pBaseLayer->GetContext())
+        return;
+    if (!immediate) {
+        QueueRedraw(r);
+        return;
+    }
+    const QelRect area = r ? *r : QelRect{0, 0, m_pBaseLayer->GetWidth(), m_pBaseLayer->GetHeight()};
+    const int32_t x0 = std::max(area.left, 0), y0 = std::max(area.top, 0);
+    const int32_t w = area.right - x0, h = area.bottom - y0;
+    CQelOffscreenContext* base = m_pBaseLayer->GetContext();
+    const QelRect& baseRect = m_pBaseLayer->GetRect();
+    base->ClearRect(static_cast<float>(x0 - baseRect.left), static_cast<float>(y0 - baseRect.top),
+                    static_cast<float>(w), static_cast<float>(h));
+    for (CQelWindowLayer* layer : m_layers)
+        if (layer->IsVisible() && layer->GetContext())
+            layer->GetContext()->CopyTo(base, x0 - baseRect.left, y0 - baseRect.top, w, h, x0 - layer->GetRect().left,
+                                        y0 - layer->GetRect().top);
+    Invalidate(&area);
+}
+
+void CQelWindow::RedrawAll(bool immediate)
+{
+    if (!m_pBaseLayer)
+        return;
+    const QelRect all{0, 0, m_pBaseLayer->GetWidth(), m_pBaseLayer->GetHeight()};
+    Redraw(&all, immediate);
+}
+
+void CQelWindow::SetRedrawMode(uint32_t mode)
+{
+    if (mode == kRedrawUnion || mode == kRedrawList)
+        m_uRedrawMode = mode;
+}
+
+bool CQelWindow::ScreenToClient(QelPoint* point) const
+{
+    if (!point)
+        return false;
+    int32_t x = 0, y = 0;
+    if (m_hWindow != 0 && Backend() && Backend()->GetWindowOrigin(m_hWindow, &x, &y)) {
+        point->x -= x;
+        point->y -= y;
+    }
+    return true;
+}
+
+bool CQelWindow::ClientToScreen(QelPoint* point) const
+{
+    if (!point)
+        return false;
+    int32_t x = 0, y = 0;
+    if (m_hWindow != 0 && Backend() && Backend()->GetWindowOrigin(m_hWindow, &x, &y)) {
+        point->x += x;
+        point->y += y;
+    }
+    return true;
+}
+
+void CQelWindow::SetKeyFocus(CQelKeyFocusListener* listener)
+{
+    if (m_hWindow != 0)
+        m_pKeyFocus->SetFocus(listener, m_hWindow);
+}
+
+bool CQelWindow::HasKeyFocus(const CQelKeyFocusListener* listener) const
+{
+    return m_pKeyFocus->HasFocus() && m_pKeyFocus->GetListener() == listener;
+}
+
+void CQelWindow::ReleaseKeyFocus(const CQelKeyFocusListener* listener)
+{
+    if (!listener || m_pKeyFocus->GetListener() == listener)
+        m_pKeyFocus->Release();
+}
+
+void CQelWindow::EnableDrop()
+{
+    if (QelGetDragToken() && m_hWindow != 0)
+        m_bDropEnabled = true;
+}
+
+void CQelWindow::DisableDrop()
+{
+    m_bDropEnabled = false;
+}
+
+void CQelWindow::RecordMouseEvent(CQelMouse* mouse, int32_t screenX, int32_t screenY, QelCtrlFlags flags)
+{
+    if (!mouse)
+        return;
+    QelPoint client{screenX, screenY};
+    ScreenToClient(&client);
+    mouse->RecordEvent(this, QelPoint{screenX, screenY}, client, flags);
+}

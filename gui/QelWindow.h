@@ -1,0 +1,178 @@
+#pragma once
+// A framework window: a stack of layers composed into the base layer's
+// bitmap, input routed down the stack, deferred redraw. Every window-system
+// call goes through the window back-end (platform/WindowBackend.h); the
+// back-end's events enter through DispatchInputEvent and DispatchDragEvent.
+//
+// Mouse road: the capture holder's screen entry when there is one, else the
+// window's; the window walks the visible layers from the top down; a layer
+// offers the event to its shown and enabled controls, first added first, then
+// takes it itself; the first true ends the road. A layer that holds the
+// capture gets every event in its own coordinates, its controls none.
+//
+// A window does not own its layers (only the base layer) and a layer does not
+// own its controls: each owner removes what it added before deleting it.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gui/QelDrag.h"
+#include "gui/QelGeometry.h"
+#include "gui/QelListeners.h"
+#include "platform/WindowBackend.h"
+
+class CQelDrawContext;
+class CQelKeyFocus;
+class CQelWindowLayer;
+
+class CQelWindow : public CQelMouseListener, public CQelDragListener {
+public:
+    enum RedrawMode : uint32_t { kRedrawUnion = 0, kRedrawList = 1 };
+    // MoveLayer modes.
+    enum : int32_t { kLayerToTop = 0, kLayerToBottom = 1, kLayerUp = 2, kLayerDown = 3 };
+
+    CQelWindow();
+    ~CQelWindow() override;
+    CQelWindow(const CQelWindow&) = delete;
+    CQelWindow& operator=(const CQelWindow&) = delete;
+
+    // Screen entries: button and move events are recorded in the mouse
+    // object, converted to client coordinates and dispatched to the layers.
+    bool OnScreenLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenRButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenRButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenMButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenMButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenMButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                            QelCtrlFlags flags) override;
+    // Client operations: the layers from the top down.
+    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnRButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnRButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                      QelCtrlFlags flags) override;
+    // Screen drag entries: the visible layers from the bottom up, then the window's own.
+    bool OnScreenDragEnter(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+                           int32_t* effect) override;
+    bool OnScreenDragOver(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+                          int32_t* effect) override;
+    bool OnScreenDragLeave(QelDragToken* token) override;
+    bool OnScreenDrop(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+                      int32_t* effect) override;
+
+    // ---- virtual operations of the window, in slot order ----
+    virtual bool Reserved1() { return false; }
+    // Shows an area of the base bitmap (null: all) on the window.
+    virtual void Invalidate(const QelRect* r);
+    virtual void QueueRedraw(const QelRect* r);
+    virtual void FlushRedraw();
+    virtual void GetWindowRect(QelRect* out);
+    virtual void GetClientRect(QelRect* out);
+    virtual bool Resize(int32_t width, int32_t height, bool redraw);
+    // Makes the base layer at the client size; false when there is one.
+    virtual bool OnCreate();
+    // Removes every layer without redrawing and deletes the base layer.
+    virtual void OnDestroy();
+    virtual void DeleteThis() { delete this; }
+    virtual void Paint(CQelDrawContext* dc, const QelRect* r);
+    virtual void PaintTo(CQelDrawContext* dc, const QelRect* r);
+    virtual void Reserved13() {}
+    virtual void OnActivate() {}
+    virtual void OnDeactivate() {}
+    virtual void OnSizing(int32_t*, int32_t*) {}
+    virtual void OnSized(int32_t, int32_t) {}
+    virtual void OnMoving(int32_t*, int32_t*) {}
+    virtual void OnMoved(int32_t, int32_t) {}
+    virtual bool Reserved20() { return true; }
+    virtual bool Reserved21() { return true; }
+    virtual bool CanClose() { return true; }
+    virtual bool Reserved23() { return false; }
+    virtual bool Reserved24() { return false; }
+    virtual bool OnTimerMessage() { return true; }
+    virtual int32_t Reserved26() { return 1; }
+    virtual bool Reserved27() { return true; }
+    // The back-end's input events of this window (what a window procedure
+    // does with its messages). Mouse points are taken in screen coordinates.
+    virtual void OnInputEvent(const pelm::platform::InputEvent& event);
+
+    // ---- the platform side ----
+    // Makes the back-end window as a child of parent at the rectangle (client
+    // size = its size), then OnCreate; false (and no window) when either fails.
+    bool CreateIn(uintptr_t parent, const QelRect& placement);
+    // OnDestroy, then the back-end window goes.
+    void DestroyHandle();
+    uint64_t GetHandle() const { return m_hWindow; }
+    // Entry of the back-end's events (and of tests): under the UI lock.
+    void DispatchInputEvent(const pelm::platform::InputEvent& event);
+    // A drag event of the window system; answers the effect to report.
+    QelDragEffect DispatchDragEvent(const QelDragEvent& event);
+
+    // ---- non-virtual operations ----
+    bool AddLayer(CQelWindowLayer* layer, bool redraw);
+    bool RemoveLayer(CQelWindowLayer* layer, bool redraw);
+    void RemoveAllLayers(bool redraw);
+    bool MoveLayer(CQelWindowLayer* layer, int32_t mode, bool redraw);
+    int32_t GetLayerIndex(const CQelWindowLayer* layer) const;
+    int32_t GetLayerCount() const { return static_cast<int32_t>(m_layers.size()); }
+    CQelWindowLayer* GetLayer(int32_t index) const;
+    CQelWindowLayer* GetBaseLayer() const { return m_pBaseLayer; }
+    // Composition of r (clamped at 0): cleared, every visible layer drawn
+    // over it bottom-up, then shown; deferred when not immediate.
+    void Redraw(const QelRect* r, bool immediate);
+    void RedrawAll(bool immediate);
+    void SetRedrawMode(uint32_t mode);
+    bool ScreenToClient(QelPoint* point) const;
+    bool ClientToScreen(QelPoint* point) const;
+    void SetKeyFocus(CQelKeyFocusListener* listener);
+    bool HasKeyFocus(const CQelKeyFocusListener* listener) const;
+    // Releases the key focus when the listener holds it (any holder for null).
+    void ReleaseKeyFocus(const CQelKeyFocusListener* listener);
+    CQelKeyFocus* GetKeyFocus() const { return m_pKeyFocus.get(); }
+    void EnableDrop();
+    void DisableDrop();
+    bool IsDropEnabled() const { return m_bDropEnabled; }
+    void RecordMouseEvent(CQelMouse* mouse, int32_t screenX, int32_t screenY, QelCtrlFlags flags);
+
+    // The queued area (union mode) and rectangles (list mode), for inspection.
+    const QelRect& GetDirtyUnion() const { return m_dirtyUnion; }
+    const std::vector<QelRect>& GetDirtyList() const { return m_dirtyList; }
+
+protected:
+    // Client size used for the base layer and GetClientRect.
+    int32_t m_iClientWidth = 0;
+    int32_t m_iClientHeight = 0;
+    CQelWindowLayer* m_pBaseLayer = nullptr;
+    uint64_t m_hWindow = 0;
+
+private:
+    struct Sink : pelm::platform::WindowEventSink {
+        CQelWindow* owner = nullptr;
+        void OnWindowEvent(const pelm::platform::InputEvent& event) override { owner->DispatchInputEvent(event); }
+    };
+    enum class Mouse { LDown, LDbl, LUp, RDown, RDbl, RUp, MDown, MDbl, MUp, Move };
+    bool ScreenMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
+    bool ClientMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
+    void HandleKey(const pelm::platform::InputEvent& event);
+
+    CQelWindow* m_pParentWindow = nullptr;
+    std::vector<CQelWindowLayer*> m_layers;
+    QelRect m_dirtyUnion;
+    std::vector<QelRect> m_dirtyList;
+    uint32_t m_uRedrawMode = kRedrawUnion;
+    std::unique_ptr<CQelKeyFocus> m_pKeyFocus;
+    bool m_bDropEnabled = false;
+    Sink m_sink;
+};
