@@ -8,6 +8,10 @@
 #include "gui/QelBmp.h"
 #include "gui/QelDrawContext.h"
 #include "gui/QelPixelRules.h"
+#include "gui/QelVstEditor.h"
+#include "platform/MemoryWindowBackend.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "plugin/ports/EditorPort.h"
 
 namespace {
 
@@ -107,5 +111,60 @@ void BM_DecodePng(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 4);
 }
 BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);
+
+struct SilentEffect : AudioEffectX {
+    SilentEffect() : AudioEffectX(nullptr, 1, 1) {}
+    void processReplacing(float**, float**, VstInt32) override {}
+};
+
+// An open editor of the panel's size on the memory back-end.
+struct OpenEditor {
+    explicit OpenEditor(float scale)
+    {
+        previous = pelm::platform::SetWindowBackend(&backend);
+        editor.SetSize(kWidth, kHeight, 0, 1.0f);
+        editor.open(nullptr);
+        editor.SetScale(scale);
+    }
+    ~OpenEditor()
+    {
+        editor.close();
+        pelm::platform::SetWindowBackend(previous);
+    }
+    pelm::platform::MemoryWindowBackend backend;
+    pelm::platform::WindowBackend* previous = nullptr;
+    SilentEffect effect;
+    CQelVstEditor editor{&effect};
+};
+
+void BM_BlitScaled(benchmark::State& state)
+{
+    const float scale = static_cast<float>(state.range(0)) / 100.0f;
+    OpenEditor open(scale);
+    for (auto _ : state)
+        open.editor.BlitScaled(nullptr);
+    state.SetLabel("scale " + std::to_string(scale).substr(0, 4));
+}
+BENCHMARK(BM_BlitScaled)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshGate(benchmark::State& state)
+{
+    pelm::z4410::RefreshGate gate;
+    for (auto _ : state) {
+        gate.EnterBlock();
+        benchmark::ClobberMemory();
+        gate.LeaveBlock();
+    }
+}
+BENCHMARK(BM_RefreshGate);
+
+void BM_IdleTimer(benchmark::State& state)
+{
+    OpenEditor open(1.0f);
+    open.editor.OnTimer();  // the pending reblit of the open
+    for (auto _ : state)
+        open.editor.OnTimer();
+}
+BENCHMARK(BM_IdleTimer);
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <numeric>
 
+#include "platform/WindowBackend.h"
+
 namespace {
 
 std::array<QelScaleRow, kQelScaleCount> BuildTable()
@@ -35,6 +37,11 @@ float ComputeDisplayScale()
     }
     if (g_scaleSource) {
         const float value = g_scaleSource();
+        if (value > 0.0f && value < 16.0f)
+            return value;
+    }
+    if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend()) {
+        const float value = backend->GetDisplayScale();
         if (value > 0.0f && value < 16.0f)
             return value;
     }

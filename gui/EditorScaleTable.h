@@ -21,8 +21,8 @@ const std::array<QelScaleRow, kQelScaleCount>& EditorScaleTable();
 QelScaleRow QelFindNearestScale(float s);
 
 // The display scale (dots per inch / 96), computed once and cached:
-// HALVO_DISPLAY_SCALE in the environment wins, else the window back-end's
-// answer, else 1.0.
+// HALVO_DISPLAY_SCALE in the environment wins, then the source set below,
+// then the installed window back-end's answer, else 1.0.
 float QelGetDisplayScale();
 // Computes and caches it again.
 float QelRefreshDisplayScale();

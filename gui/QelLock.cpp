@@ -1,5 +1,7 @@
 #include "gui/QelLock.h"
 
+#include <chrono>
+
 #include <pthread.h>
 
 struct CQelMutex::Handle {
@@ -86,4 +88,65 @@ CQelCriticalSection& QelGetCriticalSection()
 {
     static CQelCriticalSection section;
     return section;
+}
+
+namespace {
+
+std::recursive_timed_mutex& UiMutex()
+{
+    static std::recursive_timed_mutex mutex;
+    return mutex;
+}
+
+thread_local int32_t t_uiLevels = 0;
+
+}  // namespace
+
+CQelUiLock::CQelUiLock()
+{
+    UiMutex().lock();
+    ++t_uiLevels;
+}
+
+CQelUiLock::~CQelUiLock()
+{
+    --t_uiLevels;
+    UiMutex().unlock();
+}
+
+bool CQelUiLock::TryAcquire(int32_t milliseconds)
+{
+    if (!UiMutex().try_lock_for(std::chrono::milliseconds(milliseconds)))
+        return false;
+    ++t_uiLevels;
+    return true;
+}
+
+void CQelUiLock::Release()
+{
+    if (t_uiLevels <= 0)
+        return;
+    --t_uiLevels;
+    UiMutex().unlock();
+}
+
+int32_t CQelUiLock::ReleaseAll()
+{
+    const int32_t levels = t_uiLevels;
+    for (int32_t i = 0; i < levels; ++i)
+        UiMutex().unlock();
+    t_uiLevels = 0;
+    return levels;
+}
+
+void CQelUiLock::Restore(int32_t levels)
+{
+    for (int32_t i = 0; i < levels; ++i)
+        UiMutex().lock();
+    t_uiLevels += levels > 0 ? levels : 0;
+}
+
+int32_t CQelUiLock::HeldLevels()
+{
+    return t_uiLevels;
 }

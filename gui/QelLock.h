@@ -75,12 +75,29 @@ private:
 // The framework's process-wide critical section.
 CQelCriticalSection& QelGetCriticalSection();
 
-// Scoped marker around framework operations; it excludes nothing, because the
-// framework's threads are kept apart by the editor's own discipline.
+// The UI lock: one process-wide recursive lock held by every host editor
+// entry, every event the window back-end dispatches and every refresh tick,
+// so layers, controls and bitmaps are never touched by two threads at once.
+// Order: UI lock, then the plug-in mutex, then the chunk mutex; the audio
+// thread never takes it.
 class CQelUiLock {
 public:
-    CQelUiLock() = default;
-    virtual ~CQelUiLock() = default;
+    // Waits for the lock.
+    CQelUiLock();
+    virtual ~CQelUiLock();
     CQelUiLock(const CQelUiLock&) = delete;
     CQelUiLock& operator=(const CQelUiLock&) = delete;
+
+    // Takes one level within the time, for a thread that must be able to give
+    // up (the refresh tick); false when it did not get it.
+    static bool TryAcquire(int32_t milliseconds);
+    // Gives back one level taken with TryAcquire.
+    static void Release();
+    // Modal loops: gives back every level the calling thread holds (so ticks
+    // go on while it waits for input) and answers how many.
+    static int32_t ReleaseAll();
+    // Takes the given number of levels again.
+    static void Restore(int32_t levels);
+    // Levels the calling thread holds.
+    static int32_t HeldLevels();
 };

@@ -49,11 +49,6 @@ bool MemoryWindowBackend::ResizeWindow(WindowId window, int32_t width, int32_t h
     w.picture = std::move(picture);
     w.width = width;
     w.height = height;
-    // A parent area follows its child, as a host that honours the request would.
-    if (m_parents.count(w.parent)) {
-        m_parents[w.parent].width = width;
-        m_parents[w.parent].height = height;
-    }
     records.push_back(Record{Record::Resize, window, width});
     return true;
 }
@@ -124,6 +119,12 @@ bool MemoryWindowBackend::GetPointerPosition(int32_t* x, int32_t* y)
     return true;
 }
 
+void MemoryWindowBackend::SetParentSize(uintptr_t parent, int32_t width, int32_t height)
+{
+    m_parents[parent].width = width;
+    m_parents[parent].height = height;
+}
+
 void MemoryWindowBackend::SetParentOrigin(uintptr_t parent, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     m_parents[parent] = ParentArea{x, y, width, height};
@@ -141,6 +142,9 @@ bool MemoryWindowBackend::Inject(WindowId window, InputEvent event)
         m_pointerY = event.screenY;
     }
     found->second.sink->OnWindowEvent(event);
+    // A window the window system destroyed is gone, as on a real server.
+    if (event.kind == InputKind::Destroyed)
+        m_windows.erase(window);
     return true;
 }
 

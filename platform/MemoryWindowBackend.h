@@ -51,6 +51,8 @@ public:
     // Screen position of a parent's client area; windows made in it are
     // placed relative to it. A null parent sits at (0, 0).
     void SetParentOrigin(uintptr_t parent, int32_t x, int32_t y, int32_t width, int32_t height);
+    // The parent's client size changes (a host that honours a size request).
+    void SetParentSize(uintptr_t parent, int32_t width, int32_t height);
     // Refuses every window made in this parent from now on (a parent that is no window).
     void RefuseParent(uintptr_t parent) { m_refused[parent] = true; }
 

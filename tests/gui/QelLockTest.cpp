@@ -106,6 +106,6 @@ TEST(QelCriticalSection, ProcessWideSectionIsRecursive)
     section.Enter();
     section.Leave();
     section.Leave();
-    CQelUiLock scoped;  // excludes nothing; nesting is harmless
+    CQelUiLock scoped;  // recursive: nesting on one thread is harmless
     CQelUiLock nested;
 }

@@ -1,0 +1,430 @@
+#include "gui/QelVstEditor.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "gui/EditorScaleTable.h"
+#include "gui/QelDrawContext.h"
+#include "gui/QelKey.h"
+#include "gui/QelLock.h"
+#include "gui/QelMouse.h"
+#include "gui/QelScaler.h"
+#include "gui/QelSystem.h"
+#include "gui/QelWindowLayer.h"
+#include "platform/vst2/AudioEffectX.h"
+
+using pelm::platform::InputEvent;
+using pelm::platform::InputKind;
+
+namespace {
+
+std::atomic<int32_t> g_editorCount{0};
+char g_className[64] = {};
+
+pelm::platform::WindowBackend* Backend()
+{
+    return pelm::platform::GetWindowBackend();
+}
+
+void ErrorBox(const char* text)
+{
+    QelMessageBox(text, "Error", 0, 0);
+}
+
+}  // namespace
+
+int32_t QelGetEditorCount()
+{
+    return g_editorCount.load();
+}
+
+const char* QelGetEditorClassName()
+{
+    return g_className;
+}
+
+CQelVstEditor::CQelVstEditor(AudioEffect* effect)
+    : AEffEditor(effect)
+{
+    CQelUiLock lock;
+    if (g_editorCount.load() == 0)
+        std::snprintf(g_className, sizeof g_className, "%s_%08x", "QelVstEditorClass",
+                      static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
+    ++g_editorCount;
+}
+
+CQelVstEditor::~CQelVstEditor()
+{
+    if (m_bOpen || m_hWindow != 0 || m_refreshThread.joinable() || m_bAcquired)
+        close();
+    --g_editorCount;
+}
+
+bool CQelVstEditor::getRect(ERect** rect)
+{
+    CQelUiLock lock;
+    if (!rect)
+        return false;
+    m_hostRect.top = 0;
+    m_hostRect.left = 0;
+    m_hostRect.bottom = static_cast<int16_t>(static_cast<float>(m_size.Height()) * m_fScale);
+    m_hostRect.right = static_cast<int16_t>(static_cast<float>(m_size.Width()) * m_fScale);
+    *rect = &m_hostRect;
+    return true;
+}
+
+bool CQelVstEditor::open(void* parent)
+{
+    if (m_bOpen || m_hWindow != 0)
+        close();
+    CQelUiLock lock;
+    AEffEditor::open(parent);
+    QelAcquireMouse();
+    QelAcquireKey();
+    m_bAcquired = true;
+    if (!CreateIn(reinterpret_cast<uintptr_t>(parent), m_placement)) {
+        // No window: nothing stays behind, and a later open can try again.
+        QelReleaseKey();
+        QelReleaseMouse();
+        m_bAcquired = false;
+        AEffEditor::close();
+        return false;
+    }
+    EnableDrop();
+    m_bCreated = true;
+    m_bOpen = true;
+    return true;
+}
+
+void CQelVstEditor::close()
+{
+    m_bOpen = false;
+    DisableDrop();
+    StopRefreshThread();
+    CQelUiLock lock;
+    m_bCreated = false;
+    ReleaseKeyFocus(nullptr);
+    if (CQelKey* key = QelGetKey(); key && key->GetListener() == static_cast<CQelKeyListener*>(this))
+        key->ReleaseFocus();
+    if (CQelMouse* mouse = QelGetMouse()) {
+        // A gesture still running in this window ends with it.
+        if (mouse->GetCaptureHolder() && mouse->GetLastWindow() == this)
+            mouse->DropCapture();
+        mouse->ForgetWindow(this);
+    }
+    DestroyHandle();
+    if (m_bAcquired) {
+        QelReleaseMouse();
+        QelReleaseKey();
+        m_bAcquired = false;
+    }
+    AEffEditor::close();
+}
+
+void CQelVstEditor::idle()
+{
+    if (!m_bOpen)
+        return;
+    {
+        CQelUiLock lock;
+        if (Backend())
+            Backend()->Pump();
+    }
+    if (!m_bOpen)
+        return;
+    if (m_bThreaded) {
+        if (!m_refreshThread.joinable()) {
+            std::lock_guard guard(m_refreshMutex);
+            m_bStopRefresh = false;
+            m_refreshThread = std::thread(&CQelVstEditor::RefreshThreadProc, this);
+        }
+    } else {
+        CQelUiLock lock;
+        Update();
+    }
+}
+
+bool CQelVstEditor::setKnobMode(VstInt32 mode)
+{
+    QelSetKnobMode(mode);
+    return false;
+}
+
+void CQelVstEditor::SetSize(int32_t width, int32_t height, int32_t, float scale)
+{
+    m_size = m_placement = QelRect{0, 0, width, height};
+    m_fScale = scale;
+}
+
+void CQelVstEditor::SetScale(float scale)
+{
+    const QelScaleRow row = QelFindNearestScale(scale);
+    m_fScale = row.scale;
+    m_iScaleDenominator = row.denominator;
+    Resize(static_cast<int32_t>(static_cast<float>(m_size.Width()) * m_fScale),
+           static_cast<int32_t>(static_cast<float>(m_size.Height()) * m_fScale), true);
+    m_bReblitPending = true;
+}
+
+int32_t CQelVstEditor::RequestBlit()
+{
+    m_bReblitPending = true;
+    return 1;
+}
+
+void CQelVstEditor::OnTimer()
+{
+    CQelUiLock lock;
+    if (m_bReblitPending && m_pBaseLayer) {
+        m_bReblitPending = false;
+        BlitScaled(nullptr);
+    }
+    Update();
+}
+
+// ---- refresh thread ----
+
+void CQelVstEditor::RefreshThreadProc()
+{
+    // Lowest priority: a higher nice value for this thread alone.
+    const pid_t thread = static_cast<pid_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(thread), std::min(nice + 5, 19));
+
+    std::unique_lock guard(m_refreshMutex);
+    for (;;) {
+        if (m_refreshWake.wait_for(guard, std::chrono::milliseconds(m_iRefreshInterval),
+                                   [this] { return m_bStopRefresh; }))
+            return;
+        guard.unlock();
+        bool ticked = false;
+        while (!ticked) {
+            {
+                std::lock_guard check(m_refreshMutex);
+                if (m_bStopRefresh)
+                    return;
+            }
+            // No tick while an audio block is in progress: look again shortly.
+            if (!MayTickNow()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            // The UI lock, given up when close asks the thread to stop.
+            if (!CQelUiLock::TryAcquire(5))
+                continue;
+            OnTimer();
+            CQelUiLock::Release();
+            ticked = true;
+        }
+        guard.lock();
+    }
+}
+
+void CQelVstEditor::StopRefreshThread()
+{
+    if (!m_refreshThread.joinable())
+        return;
+    {
+        std::lock_guard guard(m_refreshMutex);
+        m_bStopRefresh = true;
+    }
+    m_refreshWake.notify_all();
+    // The thread gives up waiting for the UI lock, so this cannot deadlock
+    // even when the caller holds it.
+    const int32_t levels = CQelUiLock::ReleaseAll();
+    m_refreshThread.join();
+    CQelUiLock::Restore(levels);
+}
+
+// ---- window ----
+
+bool CQelVstEditor::OnCreate()
+{
+    auto* base = new CQelWindowLayer();
+    m_pBaseLayer = base;
+    if (!base->Create(0, 0, m_size.Width(), m_size.Height(), this)) {
+        RemoveLayer(base, false);
+        delete base;
+        m_pBaseLayer = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void CQelVstEditor::Invalidate(const QelRect* r)
+{
+    BlitScaled(r);
+}
+
+void CQelVstEditor::BlitScaled(const QelRect* r)
+{
+    pelm::platform::WindowBackend* backend = Backend();
+    if (!backend || m_hWindow == 0 || !m_pBaseLayer || !m_pBaseLayer->GetContext())
+        return;
+    CQelBmp* bitmap = m_pBaseLayer->GetContext()->GetBitmap();
+    QelRect area = r ? *r : QelRect{0, 0, bitmap->m_iWidth, bitmap->m_iHeight};
+    area.left = std::max(area.left, 0);
+    area.top = std::max(area.top, 0);
+    if (QelIsRectEmpty(area))
+        return;
+    const int32_t d = std::max(m_iScaleDenominator, 1);
+    const auto n = static_cast<int32_t>(std::lround(m_fScale * static_cast<float>(d)));
+    if (n <= 0)
+        return;
+    // Widened to multiples of d; the right and bottom always gain up to d.
+    const int32_t x0 = area.left - area.left % d, y0 = area.top - area.top % d;
+    const int32_t x1 = area.right - area.right % d + d, y1 = area.bottom - area.bottom % d + d;
+    const int32_t sw = x1 - x0, sh = y1 - y0;
+    const QelDibSection* dib = bitmap->CreateDibSection(x0, y0, sw, sh);
+    if (!dib)
+        return;
+    const int32_t dw = sw / d * n, dh = sh / d * n;
+    m_scaled.resize(static_cast<size_t>(dw) * dh);
+    QelScaleBlocks(dib->pixels.data(), sw * 4, sw, sh, n, d, m_scaled.data(), dw * 4);
+    bitmap->DeleteDibSection();
+    backend->Present(m_hWindow, m_scaled.data(), dw * 4, x0 / d * n, y0 / d * n, dw, dh);
+}
+
+bool CQelVstEditor::Resize(int32_t width, int32_t height, bool)
+{
+    pelm::platform::WindowBackend* backend = Backend();
+    if (m_hWindow == 0 || !backend)
+        return false;
+    int32_t parentWidth = 0, parentHeight = 0;
+    if (!backend->GetParentSize(m_hWindow, &parentWidth, &parentHeight)) {
+        ErrorBox("Failed to get parent window.");
+        return false;
+    }
+    const int32_t wantedWidth = parentWidth + (width - m_placement.Width());
+    const int32_t wantedHeight = parentHeight + (height - m_placement.Height());
+    if (!effect) {
+        ErrorBox("Failed to resize parent window.");
+        return false;
+    }
+    backend->ResizeWindow(m_hWindow, wantedWidth, wantedHeight);
+    backend->GetParentSize(m_hWindow, &parentWidth, &parentHeight);
+    if (parentWidth != wantedWidth || parentHeight != wantedHeight)
+        if (auto* host = dynamic_cast<AudioEffectX*>(effect)) {
+            char canDo[] = "sizeWindow";
+            if (host->canHostDo(canDo) != 0)
+                host->sizeWindow(width, height);
+        }
+    if (!backend->ResizeWindow(m_hWindow, width, height)) {
+        ErrorBox("Failed to resize own window.");
+        return false;
+    }
+    m_placement.right = m_placement.left + width;
+    m_placement.bottom = m_placement.top + height;
+    m_iClientWidth = width;
+    m_iClientHeight = height;
+    OnSized(width, height);
+    return true;
+}
+
+// ---- input ----
+
+void CQelVstEditor::OnInputEvent(const InputEvent& event)
+{
+    const int32_t x = event.clientX, y = event.clientY;
+    switch (event.kind) {
+    case InputKind::LButtonDown: OnLButtonDownMessage(x, y, event.flags); break;
+    case InputKind::LButtonDblClk: OnLButtonDblClkMessage(x, y, event.flags); break;
+    case InputKind::LButtonUp: OnLButtonUpMessage(x, y, event.flags); break;
+    case InputKind::RButtonDown: OnRButtonDownMessage(x, y, event.flags); break;
+    case InputKind::RButtonDblClk: OnRButtonDblClkMessage(x, y, event.flags); break;
+    case InputKind::RButtonUp: OnRButtonUpMessage(x, y, event.flags); break;
+    case InputKind::MButtonDown: OnMButtonDownMessage(x, y, event.flags); break;
+    case InputKind::MButtonDblClk: OnMButtonDblClkMessage(x, y, event.flags); break;
+    case InputKind::MButtonUp: OnMButtonUpMessage(x, y, event.flags); break;
+    case InputKind::MouseMove: OnMouseMoveMessage(x, y, event.flags); break;
+    case InputKind::MouseWheel: OnMouseWheelMessage(x, y, event.axis, event.delta, event.flags); break;
+    case InputKind::CaptureLost: OnCaptureChanged(); break;
+    case InputKind::Expose: RequestBlit(); break;
+    case InputKind::KeyDown:
+    case InputKind::KeyUp:
+    case InputKind::Char:
+        // Keys reach only a text field holding the key focus.
+        if (GetKeyFocus()->GetListener() && GetKeyFocus()->HasFocus())
+            CQelWindow::OnInputEvent(event);
+        break;
+    default: CQelWindow::OnInputEvent(event); break;
+    }
+}
+
+int32_t CQelVstEditor::HandleMouse(MouseMessage kind, int32_t clientX, int32_t clientY, QelCtrlFlags flags)
+{
+    // Base-bitmap coordinates, truncated toward zero.
+    QelPoint point{static_cast<int32_t>(static_cast<float>(clientX) / m_fScale),
+                   static_cast<int32_t>(static_cast<float>(clientY) / m_fScale)};
+    ClientToScreen(&point);
+    CQelMouse* mouse = QelGetMouse();
+    if (!mouse)
+        return 0;
+    CQelMouseListener* holder = mouse->GetCaptureHolder();
+    CQelMouseListener* target = holder ? holder : static_cast<CQelWindow*>(this);
+    const int32_t x = point.x, y = point.y;
+    bool taken = false;
+    switch (kind) {
+    case MouseMessage::LDown: taken = target->OnScreenLButtonDown(mouse, x, y, flags); break;
+    case MouseMessage::LDbl: taken = target->OnScreenLButtonDblClk(mouse, x, y, flags); break;
+    case MouseMessage::LUp: taken = target->OnScreenLButtonUp(mouse, x, y, flags); break;
+    case MouseMessage::RDown: taken = target->OnScreenRButtonDown(mouse, x, y, flags); break;
+    case MouseMessage::RDbl: taken = target->OnScreenRButtonDblClk(mouse, x, y, flags); break;
+    case MouseMessage::RUp: taken = target->OnScreenRButtonUp(mouse, x, y, flags); break;
+    case MouseMessage::MDown: taken = target->OnScreenMButtonDown(mouse, x, y, flags); break;
+    case MouseMessage::MDbl: taken = target->OnScreenMButtonDblClk(mouse, x, y, flags); break;
+    case MouseMessage::MUp: taken = target->OnScreenMButtonUp(mouse, x, y, flags); break;
+    case MouseMessage::Move: taken = target->OnScreenMouseMove(mouse, x, y, flags); break;
+    }
+    const bool press = kind == MouseMessage::LDown || kind == MouseMessage::LDbl || kind == MouseMessage::RDown ||
+                       kind == MouseMessage::RDbl || kind == MouseMessage::MDown || kind == MouseMessage::MDbl;
+    const bool release = kind == MouseMessage::LUp || kind == MouseMessage::RUp || kind == MouseMessage::MUp;
+    // A click on an empty place takes the keyboard away from a text field.
+    if (press && !holder && !taken)
+        if (CQelKey* key = QelGetKey(); key && key->GetListener() != static_cast<CQelKeyListener*>(this))
+            key->SetFocus(this, m_hWindow);
+    if (release && !taken)
+        if (CQelMouse* current = QelGetMouse())
+            current->ReleaseCapture();
+    return 0;
+}
+
+int32_t CQelVstEditor::OnLButtonDownMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::LDown, x, y, f); }
+int32_t CQelVstEditor::OnLButtonDblClkMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::LDbl, x, y, f); }
+int32_t CQelVstEditor::OnLButtonUpMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::LUp, x, y, f); }
+int32_t CQelVstEditor::OnRButtonDownMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::RDown, x, y, f); }
+int32_t CQelVstEditor::OnRButtonDblClkMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::RDbl, x, y, f); }
+int32_t CQelVstEditor::OnRButtonUpMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::RUp, x, y, f); }
+int32_t CQelVstEditor::OnMButtonDownMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::MDown, x, y, f); }
+int32_t CQelVstEditor::OnMButtonDblClkMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::MDbl, x, y, f); }
+int32_t CQelVstEditor::OnMButtonUpMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::MUp, x, y, f); }
+int32_t CQelVstEditor::OnMouseMoveMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::Move, x, y, f); }
+
+int32_t CQelVstEditor::OnCaptureChanged()
+{
+    if (CQelMouse* mouse = QelGetMouse())
+        mouse->DropCapture();
+    return 0;
+}
+
+int32_t CQelVstEditor::OnMouseWheelMessage(int32_t clientX, int32_t clientY, int32_t axis, int32_t delta,
+                                           QelCtrlFlags flags)
+{
+    CQelMouse* mouse = QelGetMouse();
+    if (!mouse)
+        return 0;
+    QelPoint point{static_cast<int32_t>(static_cast<float>(clientX) / m_fScale),
+                   static_cast<int32_t>(static_cast<float>(clientY) / m_fScale)};
+    ClientToScreen(&point);
+    CQelMouseListener* holder = mouse->GetCaptureHolder();
+    CQelMouseListener* target = holder ? holder : static_cast<CQelWindow*>(this);
+    target->OnScreenMouseWheel(mouse, point.x, point.y, axis, delta, flags);
+    return 0;
+}
