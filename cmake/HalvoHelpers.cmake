@@ -3,6 +3,12 @@ function(halvo_folder_library target)
   cmake_parse_arguments(ARG "EXACT_FP" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # A sub-folder with a CMakeLists.txt of its own builds its own library.
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list ${own_lists})
+    get_filename_component(folder ${list} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${folder}/")
+  endforeach()
   if(srcs)
     add_library(${target} STATIC ${srcs})
     set(scope PUBLIC)

@@ -1,0 +1,637 @@
+#include "platform/x11/X11WindowBackend.h"
+
+// Names Xlib's headers turn into macros, taken before they are included.
+namespace {
+using Shape = pelm::platform::CursorShape;
+constexpr pelm::platform::InputKind kFocusInEvent = pelm::platform::InputKind::FocusIn;
+constexpr pelm::platform::InputKind kFocusOutEvent = pelm::platform::InputKind::FocusOut;
+constexpr pelm::platform::InputKind kExposeEvent = pelm::platform::InputKind::Expose;
+}  // namespace
+
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+namespace pelm::platform {
+
+struct X11WindowBackend::Child {
+    Window window = 0;
+    Window parent = 0;
+    WindowEventSink* sink = nullptr;
+    GC gc = nullptr;
+    Visual* visual = nullptr;
+    int depth = 0;
+    int32_t width = 0, height = 0;
+    int32_t originX = 0, originY = 0;
+    bool gone = false;  // destroyed by the server (the host destroyed its window)
+};
+
+namespace {
+
+// Process-wide error handling: our connections' errors are counted, every
+// other connection's go to the handler that was installed before ours.
+std::mutex g_errorMutex;
+std::set<Display*> g_ourDisplays;
+std::map<Display*, int32_t> g_errorCounts;
+XErrorHandler g_previousHandler = nullptr;
+XIOErrorHandler g_previousIoHandler = nullptr;
+bool g_handlerInstalled = false;
+
+int OnXError(Display* display, XErrorEvent* event)
+{
+    XErrorHandler previous = nullptr;
+    {
+        std::lock_guard lock(g_errorMutex);
+        if (g_ourDisplays.count(display)) {
+            ++g_errorCounts[display];
+            return 0;
+        }
+        previous = g_previousHandler;
+    }
+    return previous ? previous(display, event) : 0;
+}
+
+// Xlib's own I/O error handler ends the process; for our connections the
+// per-display exit handler below takes over instead.
+int OnXIoError(Display* display)
+{
+    XIOErrorHandler previous = nullptr;
+    {
+        std::lock_guard lock(g_errorMutex);
+        if (g_ourDisplays.count(display))
+            return 0;
+        previous = g_previousIoHandler;
+    }
+    return previous ? previous(display) : 0;
+}
+
+void OnIoErrorExit(Display*, void* backend)
+{
+    // The server went away: stop using the connection; the host goes on.
+    *static_cast<bool*>(backend) = true;
+}
+
+uint32_t FlagsOf(unsigned int state)
+{
+    return ((state & ShiftMask) ? 1u : 0u) | ((state & ControlMask) ? 2u : 0u) | ((state & Mod1Mask) ? 4u : 0u);
+}
+
+int32_t VirtualKeyOf(KeySym sym)
+{
+    if (sym >= XK_a && sym <= XK_z)
+        return static_cast<int32_t>('A' + (sym - XK_a));
+    if (sym >= XK_A && sym <= XK_Z)
+        return static_cast<int32_t>('A' + (sym - XK_A));
+    if (sym >= XK_0 && sym <= XK_9)
+        return static_cast<int32_t>('0' + (sym - XK_0));
+    switch (sym) {
+    case XK_BackSpace: return 8;
+    case XK_Tab: return 9;
+    case XK_Return:
+    case XK_KP_Enter: return 13;
+    case XK_Escape: return 27;
+    case XK_space: return 32;
+    case XK_Page_Up: return 33;
+    case XK_Page_Down: return 34;
+    case XK_End: return 35;
+    case XK_Home: return 36;
+    case XK_Left: return 37;
+    case XK_Up: return 38;
+    case XK_Right: return 39;
+    case XK_Down: return 40;
+    case XK_Delete: return 46;
+    case XK_Shift_L:
+    case XK_Shift_R: return 16;
+    case XK_Control_L:
+    case XK_Control_R: return 17;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R: return 18;
+    case XK_KP_Add: return 107;
+    case XK_KP_Subtract: return 109;
+    case XK_plus:
+    case XK_equal: return 187;
+    case XK_minus: return 189;
+    default: return 0;
+    }
+}
+
+float ReadDpiScale(Display* display)
+{
+    const char* resources = XResourceManagerString(display);
+    if (!resources)
+        return 0.0f;
+    static std::once_flag xrmOnce;
+    std::call_once(xrmOnce, [] { XrmInitialize(); });
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (!database)
+        return 0.0f;
+    float scale = 0.0f;
+    char* type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        const float dpi = std::strtof(value.addr, nullptr);
+        if (dpi > 0.0f)
+            scale = dpi / 96.0f;
+    }
+    XrmDestroyDatabase(database);
+    return scale;
+}
+
+}  // namespace
+
+X11WindowBackend::X11WindowBackend() = default;
+
+X11WindowBackend::~X11WindowBackend()
+{
+    for (auto& [id, child] : m_children) {
+        if (m_display && !m_dead && !child->gone) {
+            XFreeGC(m_display, child->gc);
+            XDestroyWindow(m_display, child->window);
+        }
+        delete child;
+    }
+    m_children.clear();
+    Disconnect();
+}
+
+bool X11WindowBackend::Connect()
+{
+    if (m_display)
+        return !m_dead;
+    m_dead = false;
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display)
+        return false;
+    {
+        std::lock_guard lock(g_errorMutex);
+        g_ourDisplays.insert(m_display);
+        if (!g_handlerInstalled) {
+            g_previousHandler = XSetErrorHandler(OnXError);
+            g_previousIoHandler = XSetIOErrorHandler(OnXIoError);
+            g_handlerInstalled = true;
+        }
+    }
+    XSetIOErrorExitHandler(m_display, OnIoErrorExit, &m_dead);
+    const unsigned int shapes[6] = {XC_left_ptr, XC_xterm, XC_crosshair, XC_watch, XC_hand2, XC_sb_h_double_arrow};
+    for (int i = 0; i < 6; ++i)
+        m_cursors[i] = XCreateFontCursor(m_display, shapes[i]);
+    return true;
+}
+
+void X11WindowBackend::Disconnect()
+{
+    if (!m_display)
+        return;
+    if (!m_dead) {
+        for (unsigned long& cursor : m_cursors)
+            if (cursor)
+                XFreeCursor(m_display, cursor);
+        if (m_grabbed)
+            XUngrabPointer(m_display, CurrentTime);
+        XCloseDisplay(m_display);
+    }
+    // A dead connection is left as it is: any further request would only
+    // raise the I/O error again.
+    std::lock_guard lock(g_errorMutex);
+    g_ourDisplays.erase(m_display);
+    g_errorCounts.erase(m_display);
+    if (g_ourDisplays.empty() && g_handlerInstalled) {
+        // Removed only if it is still the installed one.
+        XErrorHandler current = XSetErrorHandler(g_previousHandler);
+        if (current != OnXError)
+            XSetErrorHandler(current);
+        XIOErrorHandler currentIo = XSetIOErrorHandler(g_previousIoHandler);
+        if (currentIo != OnXIoError)
+            XSetIOErrorHandler(currentIo);
+        g_handlerInstalled = false;
+        g_previousHandler = nullptr;
+        g_previousIoHandler = nullptr;
+    }
+    std::memset(m_cursors, 0, sizeof m_cursors);
+    m_display = nullptr;
+    m_grabbed = 0;
+    m_buttonsDown = 0;
+}
+
+int32_t X11WindowBackend::GetErrorCount() const
+{
+    std::lock_guard lock(g_errorMutex);
+    auto found = g_errorCounts.find(m_display);
+    return found == g_errorCounts.end() ? 0 : found->second;
+}
+
+X11WindowBackend::Child* X11WindowBackend::FindChild(unsigned long window)
+{
+    auto found = m_children.find(window);
+    return found == m_children.end() ? nullptr : found->second;
+}
+
+WindowId X11WindowBackend::CreateChildWindow(uintptr_t parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                                             WindowEventSink* sink)
+{
+    if (parent == 0 || width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return 0;
+    if (!Connect())
+        return 0;
+    auto failed = [this]() -> WindowId {
+        if (m_children.empty())
+            Disconnect();
+        return 0;
+    };
+    // A parent id that is no window answers BadWindow: caught, and no window is made.
+    const int32_t errorsBefore = GetErrorCount();
+    XWindowAttributes attributes{};
+    const Status status = XGetWindowAttributes(m_display, static_cast<Window>(parent), &attributes);
+    if (m_dead || status == 0 || GetErrorCount() != errorsBefore)
+        return failed();
+    Visual* visual = attributes.visual;
+    if (!visual || visual->c_class != TrueColor || (attributes.depth != 24 && attributes.depth != 32) ||
+        visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
+        return failed();
+
+    XSetWindowAttributes set{};
+    set.colormap = attributes.colormap;
+    set.border_pixel = 0;
+    set.background_pixmap = None;
+    set.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                     FocusChangeMask | EnterWindowMask | LeaveWindowMask | ExposureMask | StructureNotifyMask;
+    const Window window =
+        XCreateWindow(m_display, static_cast<Window>(parent), x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, attributes.depth, InputOutput, visual,
+                      CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &set);
+    XSync(m_display, False);
+    if (m_dead || window == 0 || GetErrorCount() != errorsBefore) {
+        if (window && !m_dead)
+            XDestroyWindow(m_display, window);
+        return failed();
+    }
+    XClassHint hint{};
+    char name[] = "QelVstEditor";
+    char className[80] = "QelVstEditorClass";
+    if (const char* fromEnv = std::getenv("HALVO_X11_CLASS"))
+        std::strncpy(className, fromEnv, sizeof className - 1);
+    hint.res_name = name;
+    hint.res_class = className;
+    XSetClassHint(m_display, window, &hint);
+    XStoreName(m_display, window, name);
+
+    auto* child = new Child();
+    child->window = window;
+    child->parent = static_cast<Window>(parent);
+    child->sink = sink;
+    child->gc = XCreateGC(m_display, window, 0, nullptr);
+    child->visual = visual;
+    child->depth = attributes.depth;
+    child->width = width;
+    child->height = height;
+    Window unused = 0;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &child->originX, &child->originY,
+                          &unused);
+    m_children[window] = child;
+    XMapWindow(m_display, window);
+    XSync(m_display, False);
+    return window;
+}
+
+void X11WindowBackend::DestroyWindow(WindowId window)
+{
+    Child* child = FindChild(static_cast<unsigned long>(window));
+    if (!child)
+        return;
+    if (m_display && !m_dead) {
+        if (m_grabbed == child->window)
+            ReleasePointer();
+        XFreeGC(m_display, child->gc);
+        if (!child->gone)
+            XDestroyWindow(m_display, child->window);  // BadWindow, if the host's went first, is caught
+        XSync(m_display, False);
+    }
+    m_children.erase(child->window);
+    delete child;
+    if (m_children.empty())
+        Disconnect();
+}
+
+bool X11WindowBackend::ResizeWindow(WindowId window, int32_t width, int32_t height)
+{
+    Child* child = FindChild(static_cast<unsigned long>(window));
+    if (!child || m_dead || child->gone || width <= 0 || height <= 0)
+        return false;
+    XResizeWindow(m_display, child->window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(m_display, False);
+    child->width = width;
+    child->height = height;
+    return true;
+}
+
+bool X11WindowBackend::GetParentSize(WindowId window, int32_t* width, int32_t* height)
+{
+    Child* child = FindChild(static_cast<unsigned long>(window));
+    if (!child || m_dead || child->gone)
+        return false;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    const int32_t errorsBefore = GetErrorCount();
+    if (!XGetGeometry(m_display, child->parent, &root, &x, &y, &w, &h, &border, &depth) ||
+        GetErrorCount() != errorsBefore)
+        return false;
+    *width = static_cast<int32_t>(w);
+    *height = static_cast<int32_t>(h);
+    return true;
+}
+
+bool X11WindowBackend::GetWindowOrigin(WindowId window, int32_t* x, int32_t* y)
+{
+    Child* child = FindChild(static_cast<unsigned long>(window));
+    if (!child)
+        return false;
+    *x = child->originX;
+    *y = child->originY;
+    return true;
+}
+
+void X11WindowBackend::Present(WindowId window, const uint32_t* pixels, int32_t stride, int32_t x, int32_t y,
+                               int32_t width, int32_t height)
+{
+    Child* child = FindChild(static_cast<unsigned long>(window));
+    if (!child || m_dead || child->gone || !pixels || width <= 0 || height <= 0)
+        return;
+    // Cut to the window: XPutImage of a rectangle far outside would only cost.
+    int32_t fromX = 0, fromY = 0;
+    if (x < 0) {
+        fromX = -x;
+        width += x;
+        x = 0;
+    }
+    if (y < 0) {
+        fromY = -y;
+        height += y;
+        y = 0;
+    }
+    width = std::min(width, child->width - x);
+    height = std::min(height, child->height - y);
+    if (width <= 0 || height <= 0)
+        return;
+    const char* first = reinterpret_cast<const char*>(pixels) + static_cast<size_t>(fromY) * stride + fromX * 4;
+    XImage* image = XCreateImage(m_display, child->visual, static_cast<unsigned>(child->depth), ZPixmap, 0,
+                                 const_cast<char*>(first), static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 32, stride);
+    if (!image)
+        return;
+    image->byte_order = LSBFirst;  // our words are little-endian BGRA
+    XPutImage(m_display, child->window, child->gc, image, 0, 0, x, y, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    image->data = nullptr;  // ours, not the image's
+    XDestroyImage(image);
+    XFlush(m_display);
+}
+
+void X11WindowBackend::SetCursor(WindowId window, Shape shape)
+{
+    Child* child = FindChild(static_cast<unsigned long>(window));
+    const auto index = static_cast<size_t>(shape);
+    if (!child || m_dead || child->gone || index >= 6)
+        return;
+    XDefineCursor(m_display, child->window, m_cursors[index]);
+}
+
+void X11WindowBackend::TakeFocus(WindowId window)
+{
+    Child* child = FindChild(static_cast<unsigned long>(window));
+    if (!child || m_dead || child->gone)
+        return;
+    XSetInputFocus(m_display, child->window, RevertToParent, CurrentTime);
+    XFlush(m_display);
+}
+
+void X11WindowBackend::GrabPointer(WindowId window)
+{
+    Child* child = FindChild(static_cast<unsigned long>(window));
+    if (!child || m_dead || child->gone)
+        return;
+    // While a button is held the server's implicit grab already does it.
+    if (m_buttonsDown != 0)
+        return;
+    if (XGrabPointer(m_display, child->window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
+        m_grabbed = child->window;
+}
+
+void X11WindowBackend::ReleasePointer()
+{
+    if (!m_display || m_dead || !m_grabbed)
+        return;
+    XUngrabPointer(m_display, CurrentTime);
+    XFlush(m_display);
+    m_grabbed = 0;
+}
+
+bool X11WindowBackend::GetPointerPosition(int32_t* x, int32_t* y)
+{
+    *x = m_pointerX;
+    *y = m_pointerY;
+    return true;
+}
+
+float X11WindowBackend::GetDisplayScale()
+{
+    if (m_display && !m_dead)
+        return ReadDpiScale(m_display);
+    if (!std::getenv("DISPLAY"))
+        return 0.0f;
+    Display* shortLived = XOpenDisplay(nullptr);
+    if (!shortLived)
+        return 0.0f;
+    const float scale = ReadDpiScale(shortLived);
+    XCloseDisplay(shortLived);
+    return scale;
+}
+
+void X11WindowBackend::Dispatch(Child& child, const InputEvent& event)
+{
+    if (child.sink)
+        child.sink->OnWindowEvent(event);
+}
+
+void X11WindowBackend::Pump()
+{
+    if (!m_display || m_dead)
+        return;
+    while (m_display && !m_dead && XPending(m_display) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        HandleEvent(&event);
+    }
+    if (m_display && m_children.empty())
+        Disconnect();
+}
+
+void X11WindowBackend::HandleEvent(void* raw)
+{
+    XEvent& event = *static_cast<XEvent*>(raw);
+    Child* child = FindChild(event.xany.window);
+    if (!child)
+        return;
+    InputEvent input;
+    switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease: {
+        const XButtonEvent& b = event.xbutton;
+        input.screenX = b.x_root;
+        input.screenY = b.y_root;
+        input.clientX = b.x;
+        input.clientY = b.y;
+        input.flags = FlagsOf(b.state);
+        child->originX = b.x_root - b.x;
+        child->originY = b.y_root - b.y;
+        m_pointerX = b.x_root;
+        m_pointerY = b.y_root;
+        if (b.button >= 4 && b.button <= 7) {
+            if (event.type == ButtonRelease)
+                return;
+            input.kind = InputKind::MouseWheel;
+            input.axis = b.button <= 5 ? 1 : 0;
+            input.delta = (b.button == 4 || b.button == 7) ? 120 : -120;
+            break;
+        }
+        if (b.button < 1 || b.button > 3)
+            return;
+        const int index = b.button == 1 ? 0 : b.button == 3 ? 1 : 2;  // left, right, middle
+        if (event.type == ButtonPress) {
+            m_buttonsDown |= 1u << b.button;
+            // A second press of the same button within 500 ms and 4 px is a double click.
+            const bool twice = m_lastButton == b.button && b.time - m_lastPressTime <= 500 &&
+                               std::abs(b.x_root - m_lastPressX) <= 4 && std::abs(b.y_root - m_lastPressY) <= 4;
+            static constexpr InputKind downs[3] = {InputKind::LButtonDown, InputKind::RButtonDown, InputKind::MButtonDown};
+            static constexpr InputKind doubles[3] = {InputKind::LButtonDblClk, InputKind::RButtonDblClk,
+                                                     InputKind::MButtonDblClk};
+            input.kind = twice ? doubles[index] : downs[index];
+            m_lastButton = twice ? 0 : b.button;
+            m_lastPressTime = b.time;
+            m_lastPressX = b.x_root;
+            m_lastPressY = b.y_root;
+        } else {
+            m_buttonsDown &= ~(1u << b.button);
+            static constexpr InputKind ups[3] = {InputKind::LButtonUp, InputKind::RButtonUp, InputKind::MButtonUp};
+            input.kind = ups[index];
+        }
+        break;
+    }
+    case MotionNotify: {
+        // Only the last of the pending moves counts.
+        XEvent next;
+        while (XCheckTypedWindowEvent(m_display, child->window, MotionNotify, &next))
+            event = next;
+        const XMotionEvent& m = event.xmotion;
+        input.kind = InputKind::MouseMove;
+        input.screenX = m.x_root;
+        input.screenY = m.y_root;
+        input.clientX = m.x;
+        input.clientY = m.y;
+        input.flags = FlagsOf(m.state);
+        child->originX = m.x_root - m.x;
+        child->originY = m.y_root - m.y;
+        m_pointerX = m.x_root;
+        m_pointerY = m.y_root;
+        // As Windows does before each uncaptured move: back to the arrow, so
+        // a hover handler's cursor lasts only while it sets it.
+        if (m_buttonsDown == 0 && m_grabbed == 0)
+            XDefineCursor(m_display, child->window, m_cursors[0]);
+        break;
+    }
+    case KeyPress:
+    case KeyRelease: {
+        XKeyEvent& k = event.xkey;
+        char text[8] = {};
+        KeySym sym = NoSymbol;
+        const int length = XLookupString(&k, text, sizeof text - 1, &sym, nullptr);
+        input.flags = FlagsOf(k.state);
+        input.keyCode = VirtualKeyOf(sym);
+        if (event.type == KeyRelease) {
+            // Auto-repeat arrives as a release and a press at the same time: a repeat.
+            if (XEventsQueued(m_display, QueuedAfterReading) > 0) {
+                XEvent next;
+                XPeekEvent(m_display, &next);
+                if (next.type == KeyPress && next.xkey.keycode == k.keycode && next.xkey.time == k.time) {
+                    XNextEvent(m_display, &next);
+                    input.kind = InputKind::KeyDown;
+                    input.repeat = true;
+                    if (input.keyCode)
+                        Dispatch(*child, input);
+                    return;
+                }
+            }
+            if (!input.keyCode)
+                return;
+            input.kind = InputKind::KeyUp;
+            break;
+        }
+        if (input.keyCode) {
+            input.kind = InputKind::KeyDown;
+            Dispatch(*child, input);
+            child = FindChild(event.xany.window);
+            if (!child)
+                return;
+        }
+        const auto character = static_cast<unsigned char>(text[0]);
+        if (length != 1 || character < 32 || character > 127)
+            return;
+        input.kind = InputKind::Char;
+        input.character = character;
+        break;
+    }
+    case FocusIn:
+        input.kind = kFocusInEvent;
+        break;
+    case FocusOut:
+        if (event.xfocus.mode == NotifyGrab) {
+            input.kind = InputKind::CaptureLost;
+            Dispatch(*child, input);
+            child = FindChild(event.xany.window);
+            if (!child)
+                return;
+        }
+        input.kind = kFocusOutEvent;
+        break;
+    case LeaveNotify:
+        if (event.xcrossing.mode != NotifyGrab)
+            return;
+        input.kind = InputKind::CaptureLost;
+        break;
+    case Expose:
+        if (event.xexpose.count != 0)
+            return;
+        input.kind = kExposeEvent;
+        break;
+    case DestroyNotify: {
+        if (event.xdestroywindow.window != child->window)
+            return;
+        // The host destroyed its window, and ours with it: the editor is told
+        // and the window is forgotten here (the last one closes the connection
+        // once the pump is done).
+        child->gone = true;
+        input.kind = InputKind::Destroyed;
+        Dispatch(*child, input);
+        if (Child* still = FindChild(event.xdestroywindow.window)) {
+            XFreeGC(m_display, still->gc);
+            m_children.erase(still->window);
+            delete still;
+        }
+        return;
+    }
+    default: return;
+    }
+    Dispatch(*child, input);
+}
+
+}  // namespace pelm::platform

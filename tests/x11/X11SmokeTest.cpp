@@ -1,0 +1,487 @@
+// The editor in a real X11 window under Xvfb: a small test host (its own
+// connection, a top-level window, XTest input, XGetImage read-back) drives a
+// test editor through the X11 back-end, compared with the memory back-end.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "gui/GuiTestSupport.h"
+#include "gui/QelDrawContext.h"
+#include "gui/QelVstEditor.h"
+#include "gui/WindowFixture.h"
+#include "platform/MemoryWindowBackend.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "platform/x11/X11WindowBackend.h"
+
+// Xlib last: its macros (None, Status, True, ...) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using pelm::platform::InputKind;
+
+namespace {
+
+std::string g_display;
+
+// DISPLAY from the shared Xvfb of the CTest fixture.
+class XvfbEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const char* state = std::getenv("HALVO_XVFB_STATE");
+        ASSERT_NE(state, nullptr) << "run through ctest (the x11_server fixture starts Xvfb)";
+        std::ifstream file(std::string(state) + "/display");
+        std::string number;
+        file >> number;
+        ASSERT_FALSE(number.empty()) << "no Xvfb display in " << state;
+        g_display = ":" + number;
+        setenv("DISPLAY", g_display.c_str(), 1);
+    }
+};
+const auto* g_environment = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+// A test editor: a picture with detail everywhere, a control that records.
+// The plug-in side: no host callback, so the host is never asked to resize.
+struct SilentEffect : AudioEffectX {
+    SilentEffect() : AudioEffectX(nullptr, 1, 1) {}
+    void processReplacing(float**, float**, VstInt32) override {}
+};
+SilentEffect g_effect;
+
+class SmokeEditor : public CQelVstEditor {
+public:
+    explicit SmokeEditor(int32_t width = 320, int32_t height = 200)
+        : CQelVstEditor(&g_effect)
+        , control("control", &log)
+    {
+        SetSize(width, height, 0, 1.0f);
+        SetThreaded(false);
+    }
+    ~SmokeEditor() override { close(); }
+    bool OnCreate() override
+    {
+        if (!CQelVstEditor::OnCreate())
+            return false;
+        layer = std::make_unique<qeltest::RecordingLayer>("layer", &log, false);
+        layer->Create(0, 0, m_size.Width(), m_size.Height(), this);
+        CQelOffscreenContext& context = *layer->GetContext();
+        CQelBmp& bitmap = *context.GetBitmap();
+        for (int32_t y = 0; y < bitmap.m_iHeight; ++y)
+            for (int32_t x = 0; x < bitmap.m_iWidth; ++x)
+                qeltest::SetPixel(bitmap, x, y,
+                                  0xFF000000u | static_cast<uint32_t>((x * 5) & 0xFF) << 16 |
+                                      static_cast<uint32_t>((y * 3) & 0xFF) << 8 | static_cast<uint32_t>((x ^ y) & 0xFF));
+        context.SetFillColor(0xFFF0F0F0);
+        context.FillRoundRect(20, 20, 120, 60, 12);
+        context.DrawText(20, 20, 120, 60, "Halvo", "Arial", 14, 0xFF202020, 0);
+        layer->Show(false);
+        control.Place(layer.get(), 200, 100, 80, 60);
+        RedrawAll(false);
+        return true;
+    }
+    void OnDestroy() override
+    {
+        CQelVstEditor::OnDestroy();
+        if (layer) {
+            layer->Destroy();
+            layer.reset();
+        }
+    }
+    // The refresh: queued areas are composed and shown.
+    void Update() override { FlushRedraw(); }
+    // A synchronous tick, as the refresh thread would run it.
+    void Tick()
+    {
+        idle();
+        OnTimer();
+    }
+
+    qeltest::EventLog log;
+    qeltest::RecordingControl control;
+    std::unique_ptr<qeltest::RecordingLayer> layer;
+};
+
+// The test host: its own connection and a top-level window.
+class TestHost {
+public:
+    TestHost(int32_t width, int32_t height)
+    {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 0, 0, 0);
+        XSelectInput(display, window, StructureNotifyMask);
+        XMapWindow(display, window);
+        XEvent event;
+        do
+            XNextEvent(display, &event);
+        while (event.type != MapNotify);
+    }
+    ~TestHost()
+    {
+        if (!display)
+            return;
+        if (window)
+            XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+    void* Parent() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
+    // RGB of the picture on screen.
+    std::vector<uint32_t> Picture(Window which, int32_t width, int32_t height)
+    {
+        XSync(display, False);
+        std::vector<uint32_t> out;
+        XImage* image = XGetImage(display, which, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return out;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                out.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return out;
+    }
+    void Click(int32_t x, int32_t y, unsigned button = 1)
+    {
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, 0);
+        XTestFakeButtonEvent(display, button, True, 0);
+        XTestFakeButtonEvent(display, button, False, 0);
+        XSync(display, False);
+    }
+    void Key(KeySym sym)
+    {
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        XTestFakeKeyEvent(display, code, True, 0);
+        XTestFakeKeyEvent(display, code, False, 0);
+        XSync(display, False);
+    }
+    int32_t ChildCount()
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display, window, &root, &parent, &children, &count);
+        if (children)
+            XFree(children);
+        return static_cast<int32_t>(count);
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+int32_t OpenFileCount()
+{
+    int32_t count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* entry = readdir(dir))
+            count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count;
+}
+
+// Lets the server deliver, then pumps the editor a few times.
+void Settle(SmokeEditor& editor)
+{
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        editor.Tick();
+    }
+}
+
+class X11Test : public ::testing::Test {
+protected:
+    void SetUp() override { previous = pelm::platform::SetWindowBackend(&backend); }
+    void TearDown() override { pelm::platform::SetWindowBackend(previous); }
+    pelm::platform::X11WindowBackend backend;
+    pelm::platform::WindowBackend* previous = nullptr;
+};
+
+}  // namespace
+
+TEST_F(X11Test, PictureEqualsTheMemoryBackEndPixelForPixel)
+{
+    for (float scale : {1.0f, 0.35f, 1.5f}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        // The reference: the same editor on the memory back-end.
+        std::vector<uint32_t> reference;
+        int32_t width = 0, height = 0;
+        {
+            pelm::platform::MemoryWindowBackend memory;
+            pelm::platform::SetWindowBackend(&memory);
+            SmokeEditor editor;
+            ASSERT_TRUE(editor.open(nullptr));
+            editor.SetScale(scale);
+            editor.Tick();
+            const auto* window = memory.Find(editor.GetHandle());
+            width = window->width;
+            height = window->height;
+            for (uint32_t p : window->picture)
+                reference.push_back(p & 0xFFFFFFu);
+            editor.close();
+            pelm::platform::SetWindowBackend(&backend);
+        }
+        TestHost host(width, height);
+        ASSERT_NE(host.display, nullptr);
+        SmokeEditor editor;
+        ASSERT_TRUE(editor.open(host.Parent()));
+        editor.SetScale(scale);
+        Settle(editor);
+        const std::vector<uint32_t> onScreen = host.Picture(static_cast<Window>(editor.GetHandle()), width, height);
+        ASSERT_EQ(onScreen.size(), reference.size());
+        // The reference shows the editor: its gradient, the panel and the text.
+        EXPECT_GT(std::set<uint32_t>(reference.begin(), reference.end()).size(), 1000u);
+        size_t differing = 0;
+        for (size_t i = 0; i < reference.size(); ++i)
+            differing += onScreen[i] != reference[i];
+        EXPECT_EQ(differing, 0u);
+        if (scale == 1.0f) {
+            CQelBmp shot;
+            ASSERT_TRUE(shot.Create(width, height));
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    qeltest::SetPixel(shot, x, y, 0xFF000000u | onScreen[static_cast<size_t>(y) * width + x]);
+            qeltest::SaveScreenshot(shot, "x11_editor_1_0.png");
+        }
+        EXPECT_EQ(backend.GetErrorCount(), 0);
+        editor.close();
+    }
+}
+
+TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
+{
+    const float scale = 0.75f;
+    TestHost host(240, 150);
+    ASSERT_NE(host.display, nullptr);
+    SmokeEditor editor;
+    ASSERT_TRUE(editor.open(host.Parent()));
+    editor.SetScale(scale);
+    Settle(editor);
+
+    // The control at (200, 100) of the editor: window pixel (170, 90) is
+    // editor (226, 120), control (26, 20).
+    // Pointer moves are logged too; only the buttons are compared.
+    auto buttons = [&editor] {
+        qeltest::EventLog out;
+        for (const std::string& entry : editor.log)
+            if (entry.find(" Move ") == std::string::npos)
+                out.push_back(entry);
+        return out;
+    };
+    editor.log.clear();
+    host.Click(170, 90);
+    Settle(editor);
+    EXPECT_EQ(buttons(), (qeltest::EventLog{"control LDown 26,20", "control LUp 26,20"}));
+
+    // Two clicks within 500 ms and 4 px: press, then double click (after a
+    // pause, so the click above does not pair with the first).
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    editor.log.clear();
+    host.Click(171, 91);
+    host.Click(172, 92);
+    Settle(editor);
+    EXPECT_EQ(buttons(), (qeltest::EventLog{"control LDown 28,21", "control LUp 28,21", "control LDbl 29,22",
+                                            "control LUp 29,22"}));
+
+    // Wheel buttons: 4 up (+120 vertical), 7 right (+120 horizontal), off the control.
+    editor.log.clear();
+    host.Click(30, 30, 4);
+    host.Click(30, 30, 7);
+    Settle(editor);
+    EXPECT_EQ(buttons(), (qeltest::EventLog{"layer Wheel1:120 40,40", "layer Wheel0:120 40,40"}));
+
+    // Keys while the control holds the key focus.
+    editor.control.SetKeyFocus(0);
+    Settle(editor);
+    editor.log.clear();
+    host.Key(XK_Left);
+    host.Key(XK_a);
+    Settle(editor);
+    EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control KeyDown 28 f0"), editor.log.end());
+    EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control Char 97 f0"), editor.log.end());
+    EXPECT_EQ(backend.GetErrorCount(), 0);
+    editor.close();
+}
+
+TEST_F(X11Test, OpenCloseCyclesLeaveNothingBehind)
+{
+    TestHost host(200, 120);
+    ASSERT_NE(host.display, nullptr);
+    const int32_t files = OpenFileCount();
+    SmokeEditor editor(200, 120);
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        ASSERT_TRUE(editor.open(host.Parent()));
+        editor.Tick();
+        editor.Tick();
+        ASSERT_EQ(backend.GetErrorCount(), 0) << cycle;
+        editor.close();
+    }
+    EXPECT_EQ(host.ChildCount(), 0);
+    EXPECT_FALSE(backend.IsConnected());
+    EXPECT_EQ(OpenFileCount(), files);
+}
+
+TEST_F(X11Test, TwoEditorsOpenTickAndCloseInEitherOrder)
+{
+    TestHost first(200, 120), second(200, 120);
+    for (bool firstCloses : {true, false}) {
+        SmokeEditor a(200, 120), b(200, 120);
+        ASSERT_TRUE(a.open(first.Parent()));
+        ASSERT_TRUE(b.open(second.Parent()));
+        Settle(a);
+        Settle(b);
+        if (firstCloses) {
+            a.close();
+            Settle(b);
+            b.close();
+        } else {
+            b.close();
+            Settle(a);
+            a.close();
+        }
+        EXPECT_EQ(first.ChildCount(), 0);
+        EXPECT_EQ(second.ChildCount(), 0);
+    }
+}
+
+namespace {
+
+// A private Xvfb that a test can kill, started by the fixture's own script.
+struct PrivateServer {
+    PrivateServer()
+    {
+        char pattern[] = "/tmp/halvo-xvfb-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        state = pattern;
+        const std::string command = "sh " HALVO_XVFB_SCRIPT " start " + state + " > /dev/null";
+        if (std::system(command.c_str()) != 0)
+            return;
+        std::ifstream file(state + "/display");
+        std::string number;
+        file >> number;
+        if (!number.empty())
+            display = ":" + number;
+        std::ifstream pidFile(state + "/pid");
+        pidFile >> pid;
+    }
+    void Kill()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            pid = -1;
+            // Let the server's end of every connection close.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~PrivateServer()
+    {
+        Kill();
+        if (!state.empty())
+            std::system(("sh " HALVO_XVFB_SCRIPT " stop " + state + "; rm -rf " + state).c_str());
+    }
+    pid_t pid = -1;
+    std::string state;
+    std::string display;
+};
+
+void IgnoreExit(Display*, void*) {}
+
+}  // namespace
+
+TEST_F(X11Test, BadHostInputLeavesTheProcessRunning)
+{
+    struct Row {
+        const char* name;
+        void (*run)(pelm::platform::X11WindowBackend&);
+    };
+    const Row rows[] = {
+        {"DISPLAY unset", [](pelm::platform::X11WindowBackend&) {
+             unsetenv("DISPLAY");
+             SmokeEditor editor;
+             ERect* rect = nullptr;
+             EXPECT_TRUE(editor.getRect(&rect));
+             EXPECT_FALSE(editor.open(reinterpret_cast<void*>(0x200001)));
+             editor.idle();
+             editor.close();
+             setenv("DISPLAY", g_display.c_str(), 1);
+         }},
+        {"parent 0", [](pelm::platform::X11WindowBackend& backend) {
+             SmokeEditor editor;
+             EXPECT_FALSE(editor.open(nullptr));
+             editor.idle();
+             editor.close();
+             EXPECT_FALSE(backend.IsConnected());
+         }},
+        {"a made-up parent id", [](pelm::platform::X11WindowBackend& backend) {
+             SmokeEditor editor;
+             EXPECT_FALSE(editor.open(reinterpret_cast<void*>(0x3fffff1)));
+             EXPECT_FALSE(backend.IsConnected());  // nothing left behind
+             editor.idle();
+             editor.close();
+         }},
+        {"parent destroyed before close", [](pelm::platform::X11WindowBackend& backend) {
+             auto host = std::make_unique<TestHost>(200, 120);
+             SmokeEditor editor(200, 120);
+             ASSERT_TRUE(editor.open(host->Parent()));
+             Settle(editor);
+             XDestroyWindow(host->display, host->window);
+             host->window = 0;
+             XSync(host->display, False);
+             Settle(editor);
+             EXPECT_EQ(editor.GetHandle(), 0u);  // the editor knows its window is gone
+             editor.close();
+             EXPECT_FALSE(backend.IsConnected());
+         }},
+        {"second open and idle before open", [](pelm::platform::X11WindowBackend&) {
+             TestHost host(200, 120);
+             SmokeEditor editor(200, 120);
+             editor.idle();
+             ASSERT_TRUE(editor.open(host.Parent()));
+             ASSERT_TRUE(editor.open(host.Parent()));
+             Settle(editor);
+             EXPECT_EQ(host.ChildCount(), 1);
+             editor.close();
+             EXPECT_EQ(host.ChildCount(), 0);
+         }},
+        {"the X server killed while open", [](pelm::platform::X11WindowBackend& backend) {
+             PrivateServer server;
+             ASSERT_FALSE(server.display.empty());
+             setenv("DISPLAY", server.display.c_str(), 1);
+             {
+                 Display* host = XOpenDisplay(server.display.c_str());
+                 ASSERT_NE(host, nullptr);
+                 XSetIOErrorExitHandler(host, IgnoreExit, nullptr);
+                 const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 200, 120, 0, 0, 0);
+                 XMapWindow(host, parent);
+                 XSync(host, False);
+                 SmokeEditor editor(200, 120);
+                 ASSERT_TRUE(editor.open(reinterpret_cast<void*>(static_cast<uintptr_t>(parent))));
+                 editor.Tick();
+                 server.Kill();
+                 editor.Tick();
+                 editor.Tick();
+                 EXPECT_TRUE(backend.IsDisplayDead());
+                 editor.close();
+             }
+             setenv("DISPLAY", g_display.c_str(), 1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.run(backend);
+    }
+}

@@ -1,0 +1,28 @@
+#!/bin/sh
+# One Xvfb for every x11 test: "start STATE" starts it (-displayfd, a screen
+# large enough for the editor at scale 1.0) and writes its display number to
+# STATE/display; "stop STATE" stops it. A missing Xvfb fails, not skips.
+set -eu
+action=$1
+state=$2
+case "$action" in
+start)
+  mkdir -p "$state"
+  rm -f "$state/display" "$state/pid"
+  command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is missing (package xvfb)" >&2; exit 1; }
+  setsid Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset 3>"$state/display" >"$state/log" 2>&1 </dev/null &
+  echo $! >"$state/pid"
+  i=0
+  while [ ! -s "$state/display" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+  if [ ! -s "$state/display" ]; then cat "$state/log" >&2; exit 1; fi
+  echo "Xvfb on :$(cat "$state/display")"
+  ;;
+stop)
+  if [ -f "$state/pid" ]; then kill "$(cat "$state/pid")" 2>/dev/null || true; fi
+  rm -f "$state/pid" "$state/display"
+  ;;
+*)
+  echo "usage: $0 start|stop STATE" >&2
+  exit 2
+  ;;
+esac
