@@ -1,0 +1,98 @@
+#pragma once
+// Push buttons: a strip-image button and a drawn text button. Both report
+// their (unchanged) value once, when released over themselves; moving out
+// before the release reports nothing. They never change their own value.
+
+#include <cstdint>
+#include <string>
+
+#include "gui/QelControl.h"
+
+class CQelBmp;
+
+// The strip holds 2 x frames images: for each value a released, then a pressed image.
+struct QelButtonParam {
+    int32_t x = 0, y = 0;
+    int32_t width = 0;   // 0: the strip's width
+    int32_t height = 0;  // 0: the strip's height / (2 x frames)
+    CQelBmp* strip = nullptr;
+    CQelBmp* background = nullptr;  // drawn under the button when set
+    int32_t backgroundX = 0, backgroundY = 0;
+    int32_t frames = 1;
+};
+
+class CQelCtrlButton : public CQelControl {
+public:
+    CQelCtrlButton() = default;
+    ~CQelCtrlButton() override;
+
+    // False for a null record; the record is copied.
+    bool Create(const QelButtonParam* param, int32_t tag, int32_t index);
+    using CQelControl::Create;
+    void Destroy() override;
+
+    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnCaptureLost(CQelMouse* mouse) override;
+    // Frame 2 x value (+1 pressed); disabled: at the disabled opacity, no highlight.
+    void Paint(CQelDrawContext* dc) override;
+    // Clamped to 0 .. frames - 1.
+    void SetValue(int32_t value, bool redraw) override;
+
+    void SetBackColor(uint32_t argb);
+    bool IsPressed() const { return m_uPressed != 0; }
+    const QelButtonParam& GetParam() const { return m_param; }
+
+protected:
+    QelButtonParam m_param;
+    uint32_t m_uPressed = 0;  // kQelValuePressed while pressed
+    uint32_t m_uBackColor = 0;
+};
+
+struct QelTextButtonParam {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t cornerRadius = 0;
+    const char* fontFamily = "Arial";
+    int32_t fontHeight = 20;  // the label is drawn at trunc(fontHeight x 0.82) points
+    uint32_t faceColor = 0xFFFFFFFFu;
+    uint32_t faceColorPressed = 0xFF000000u;
+    uint32_t textColor = 0xFF000000u;
+    uint32_t textColorPressed = 0xFF000000u;
+    CQelBmp* background = nullptr;
+    const char* label = "";
+    int32_t backgroundX = 0, backgroundY = 0;
+};
+
+class CQelCtrlTextButton : public CQelControl {
+public:
+    CQelCtrlTextButton() = default;
+    ~CQelCtrlTextButton() override;
+
+    // False for a null record; the record, family and label are copied.
+    bool Create(const QelTextButtonParam* param, int32_t tag, int32_t index);
+    using CQelControl::Create;
+    void Destroy() override;
+
+    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnCaptureLost(CQelMouse* mouse) override;
+    // A rounded face and a centred label; pressed colours while pressed;
+    // disabled: the normal colours at the disabled opacity.
+    void Paint(CQelDrawContext* dc) override;
+    // Clamped to 0 .. 1.
+    void SetValue(int32_t value, bool redraw) override;
+
+    bool IsPressed() const { return m_uPressed != 0; }
+    const std::string& GetLabel() const { return m_label; }
+    void SetLabel(const std::string& label);
+
+protected:
+    QelTextButtonParam m_param;
+    uint32_t m_uPressed = 0;
+    std::string m_fontFamily;
+    std::string m_label;
+};

@@ -1,0 +1,387 @@
+// The control base and the simple controls: tables of gestures and the
+// reports they produce (recording listener), the frame each control shows
+// (fixture strips whose frame k is a colour encoding k), repaint and halo
+// areas, and the drag speed factor on the injected clock.
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "WindowFixture.h"
+#include "gui/QelCtrlButton.h"
+#include "gui/QelCtrlKeyboard.h"
+#include "gui/QelCtrlSwitch.h"
+#include "gui/QelDrawContext.h"
+#include "gui/QelPixelRules.h"
+
+using pelm::platform::InputKind;
+using qeltest::EventLog;
+
+namespace {
+
+class RecordingListener : public CQelControlListener {
+public:
+    void OnControlValueChanged(CQelControl*, int32_t value) override
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "value %08x", static_cast<uint32_t>(value));
+        log.push_back(text);
+    }
+    void OnControlBeginEdit(CQelControl*) override { log.push_back("begin"); }
+    void OnControlEndEdit(CQelControl*) override { log.push_back("end"); }
+    EventLog log;
+};
+
+std::string Value(uint32_t v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "value %08x", v);
+    return text;
+}
+
+CQelBmp* Strip(CQelBmp& bitmap, int32_t width, int32_t height, int32_t frames)
+{
+    const std::vector<uint8_t> png = qeltest::FrameStripPng(width, height, frames);
+    EXPECT_TRUE(bitmap.LoadPngData(png.data(), png.size()));
+    return &bitmap;
+}
+
+// A shown layer over the whole window, its controls painted on Update.
+class ControlTest : public qeltest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        layer = MakeLayer("layer", QelRect{0, 0, 200, 100});
+    }
+    void TearDown() override
+    {
+        Drop(layer);
+        WindowTest::TearDown();
+    }
+    void Place(CQelControl& control)
+    {
+        control.SetListener(&listener);
+        layer->AddControl(&control, false);
+        control.Show(true);
+        control.Update(true, true);
+    }
+    // The frame a control shows at a layer point.
+    int32_t FrameAt(int32_t x, int32_t y)
+    {
+        return qeltest::FrameOfColour(qeltest::PixelAt(*layer->GetContext()->GetBitmap(), x, y));
+    }
+    // A gesture at client points of the window (control at its layer place).
+    void Mouse(InputKind kind, int32_t x, int32_t y) { Click(kind, x, y); }
+
+    std::unique_ptr<qeltest::RecordingLayer> layer;
+    RecordingListener listener;
+};
+
+}  // namespace
+
+TEST_F(ControlTest, ButtonFiresOnlyWhenReleasedOverItself)
+{
+    CQelBmp strip;
+    CQelCtrlButton button;
+    QelButtonParam param;
+    param.x = 20;
+    param.y = 10;
+    param.strip = Strip(strip, 30, 20, 4);  // 2 values x (released, pressed)
+    param.frames = 2;
+    ASSERT_TRUE(button.Create(&param, QelTag('b', 't', 'n', ' '), 3));
+    EXPECT_EQ(button.GetRect(), (QelRect{20, 10, 50, 30}));  // height from the strip: 80 / 4
+    Place(button);
+    button.SetValue(1, true);
+    button.SetValue(7, true);  // clamped to frames - 1
+    EXPECT_EQ(button.GetValue(), 1);
+
+    struct Gesture {
+        const char* name;
+        std::vector<std::pair<InputKind, QelPoint>> steps;
+        EventLog reports;
+    };
+    const Gesture gestures[] = {
+        {"press, release", {{InputKind::LButtonDown, {25, 15}}, {InputKind::LButtonUp, {25, 15}}}, {Value(1)}},
+        {"press, leave, release",
+         {{InputKind::LButtonDown, {25, 15}}, {InputKind::MouseMove, {90, 60}}, {InputKind::LButtonUp, {90, 60}}},
+         {}},
+        {"press, leave, come back, release",
+         {{InputKind::LButtonDown, {25, 15}},
+          {InputKind::MouseMove, {90, 60}},
+          {InputKind::MouseMove, {30, 20}},
+          {InputKind::LButtonUp, {30, 20}}},
+         {Value(1)}},
+        {"double click counts as a press", {{InputKind::LButtonDblClk, {25, 15}}, {InputKind::LButtonUp, {25, 15}}},
+         {Value(1)}},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        listener.log.clear();
+        for (auto [kind, point] : g.steps) {
+            Mouse(kind, point.x, point.y);
+            button.Update(false, true);
+            if (kind == InputKind::LButtonDown || kind == InputKind::LButtonDblClk) {
+                EXPECT_EQ(FrameAt(30, 20), 3);  // value 1, pressed
+            }
+        }
+        EXPECT_EQ(listener.log, g.reports);
+        EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+        EXPECT_EQ(FrameAt(30, 20), 2);  // value 1, released: the button never changes its value
+    }
+}
+
+TEST_F(ControlTest, DisabledButtonDrawsFadedWithoutHighlight)
+{
+    CQelBmp strip;
+    CQelCtrlButton button;
+    QelButtonParam param;
+    param.x = 40;
+    param.y = 30;
+    param.strip = Strip(strip, 20, 10, 2);
+    ASSERT_TRUE(button.Create(&param, QelTag('b', 't', 'n', ' '), 0));
+    Place(button);
+    button.SetHighlightWidth(3);
+    button.SetKeyFocus(0);
+    button.Update(true, true);
+    CQelBmp& pixels = *layer->GetContext()->GetBitmap();
+    EXPECT_EQ(qeltest::PixelAt(pixels, 45, 35), qeltest::FrameColour(0));
+    EXPECT_NE(qeltest::PixelAt(pixels, 38, 28) >> 24, 0u);  // the halo around it
+
+    button.Disable(true);
+    qeltest::FillBitmap(pixels, 0);
+    button.Update(true, true);
+    uint32_t expected = 0;
+    const uint32_t source = qeltest::FrameColour(0);
+    QelCompositeRowAlphaScalar(&expected, &source, 1, 0.5f);
+    EXPECT_EQ(qeltest::PixelAt(pixels, 45, 35), expected);
+    EXPECT_EQ(qeltest::PixelAt(pixels, 38, 28), 0u);  // no highlight
+    // A disabled control gets no left-button events.
+    listener.log.clear();
+    Mouse(InputKind::LButtonDown, 45, 35);
+    Mouse(InputKind::LButtonUp, 45, 35);
+    EXPECT_TRUE(listener.log.empty());
+}
+
+TEST_F(ControlTest, SwitchReportsPressAndReleaseAndWaitsForItsOwner)
+{
+    CQelBmp strip;
+    CQelCtrlSwitch sw;
+    QelSwitchParam param;
+    param.x = 10;
+    param.y = 10;
+    param.strip = Strip(strip, 16, 16, 6);  // 3 positions
+    param.positions = 3;
+    EXPECT_FALSE(sw.Create(nullptr, 0, 0));
+    QelSwitchParam noPositions = param;
+    noPositions.positions = 0;
+    EXPECT_FALSE(sw.Create(&noPositions, 0, 0));
+    ASSERT_TRUE(sw.Create(&param, QelTag('s', 'w', ' ', ' '), 0));
+    Place(sw);
+    sw.SetValue(2, true);
+    sw.Update(false, true);
+    EXPECT_EQ(FrameAt(15, 15), 4);
+
+    Mouse(InputKind::LButtonDown, 15, 15);
+    sw.Update(false, true);
+    EXPECT_EQ(FrameAt(15, 15), 5);  // pressed image of position 2
+    Mouse(InputKind::LButtonUp, 15, 15);
+    sw.Update(false, true);
+    EXPECT_EQ(listener.log, (EventLog{"begin", Value(0x80000002u), Value(2), "end"}));
+    EXPECT_EQ(FrameAt(15, 15), 4);  // still position 2 until the owner sets another
+    EXPECT_EQ(sw.GetValue(), 2);
+
+    // The owner echoing a pressed value: the pressed image of that position.
+    sw.SetValue(static_cast<int32_t>(0x80000001u), true);
+    sw.Update(false, true);
+    EXPECT_EQ(FrameAt(15, 15), 3);
+    sw.SetValue(1, true);
+    sw.SetValue(9, true);  // clamped
+    sw.Update(false, true);
+    EXPECT_EQ(FrameAt(15, 15), 4);
+
+    // The capture taken away mid-press ends the gesture once; the release adds nothing.
+    listener.log.clear();
+    Mouse(InputKind::LButtonDown, 15, 15);
+    QelGetMouse()->DropCapture();
+    Mouse(InputKind::LButtonUp, 15, 15);
+    EXPECT_EQ(listener.log, (EventLog{"begin", Value(0x80000002u), Value(2), "end"}));
+
+    // Space while it holds the key focus.
+    listener.log.clear();
+    sw.SetKeyFocus(0);
+    pelm::platform::InputEvent space;
+    space.kind = InputKind::Char;
+    space.character = 32;
+    backend.Inject(window.GetHandle(), space);
+    EXPECT_EQ(listener.log, (EventLog{Value(0x80000002u)}));
+}
+
+namespace {
+
+// Three keys over three segments of a 30 x 10 keyboard: key 0 at x 0..9
+// (segment 0, bit 1), key 1 at x 10..19 (segments 0 and 1, bit 2), key 2 at
+// x 20..24 (segment 2, bit 1); x 25..29 is no key.
+struct KeyboardFixture {
+    KeyboardFixture()
+    {
+        hitMap.assign(30 * 10, 0xFF);
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 25; ++x)
+                hitMap[y * 30 + x] = static_cast<uint8_t>(x / 10);
+        param.x = 100;
+        param.y = 40;
+        param.keys = Strip(keys, 30, 10, 8);
+        param.keyCount = 3;
+        param.segmentCount = 3;
+        param.segments = segments;
+        param.keyMap = keyMap;
+        param.hitMap = hitMap.data();
+        param.baseNote = 60;
+    }
+    CQelBmp keys;
+    QelRect segments[3] = {{0, 0, 10, 10}, {10, 0, 20, 10}, {20, 0, 30, 10}};
+    QelKeyMapEntry keyMap[3] = {{0, -1, 1, 0}, {0, 1, 2, 0}, {2, -1, 1, 0}};
+    std::vector<uint8_t> hitMap;
+    QelKeyboardParam param;
+};
+
+}  // namespace
+
+TEST_F(ControlTest, KeyboardReportsNotesWithBalancedGestures)
+{
+    KeyboardFixture fixture;
+    CQelCtrlKeyboard keyboard;
+    EXPECT_FALSE(keyboard.Create(static_cast<const QelKeyboardParam*>(nullptr), 0, 0));
+    ASSERT_TRUE(keyboard.Create(&fixture.param, QelTag('k', 'e', 'y', 's'), 0));
+    Place(keyboard);
+    const int32_t x0 = 100, y0 = 45;
+
+    struct Gesture {
+        const char* name;
+        std::vector<std::pair<InputKind, int32_t>> steps;  // x in the keyboard
+        EventLog reports;
+    };
+    const Gesture gestures[] = {
+        {"one key", {{InputKind::LButtonDown, 5}, {InputKind::LButtonUp, 5}},
+         {"begin", Value(0x80000000u | 60), Value(60), "end"}},
+        {"a glide presses the new key before releasing the old one",
+         {{InputKind::LButtonDown, 5}, {InputKind::MouseMove, 8}, {InputKind::MouseMove, 12}, {InputKind::LButtonUp, 12}},
+         {"begin", Value(0x80000000u | 60), Value(0x80000000u | 61), Value(60), Value(61), "end"}},
+        {"a press outside every key reports nothing", {{InputKind::LButtonDown, 27}, {InputKind::LButtonUp, 27}}, {}},
+        {"from outside onto a key and off again",
+         {{InputKind::LButtonDown, 27}, {InputKind::MouseMove, 22}, {InputKind::MouseMove, 28}, {InputKind::LButtonUp, 28}},
+         {"begin", Value(0x80000000u | 62), Value(62), "end"}},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        listener.log.clear();
+        for (auto [kind, x] : g.steps)
+            Mouse(kind, x0 + x, y0);
+        EXPECT_EQ(listener.log, g.reports);
+        EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+    }
+}
+
+TEST_F(ControlTest, KeyboardShowsTheFrameItsSegmentsBitsSelect)
+{
+    KeyboardFixture fixture;
+    CQelCtrlKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Create(&fixture.param, QelTag('k', 'e', 'y', 's'), 0));
+    Place(keyboard);
+    struct Step {
+        uint32_t note;
+        int32_t frames[3];  // the frame each segment shows afterwards
+    };
+    const Step steps[] = {
+        {0x80000000u | 61, {2, 2, 0}},  // key 1 lights segments 0 and 1 with bit 2
+        {0x80000000u | 60, {3, 2, 0}},  // key 0 adds bit 1 in segment 0
+        {0x80000000u | 62, {3, 2, 1}},
+        {61, {1, 0, 1}},                // key 1 released: only the other bits stay
+        {59, {1, 0, 1}},                // below the base note: nothing
+        {0x80000000u | 63, {1, 0, 1}},  // at base + key count: nothing
+        {60, {0, 0, 1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.note);
+        keyboard.SetValue(static_cast<int32_t>(step.note), true);
+        keyboard.Update(false, true);
+        for (int32_t segment = 0; segment < 3; ++segment)
+            EXPECT_EQ(FrameAt(100 + segment * 10 + 5, 45), step.frames[segment]) << segment;
+    }
+    // Only the changed segment is repainted and redrawn.
+    window.SetRedrawMode(CQelWindow::kRedrawList);
+    keyboard.SetValue(static_cast<int32_t>(0x80000000u | 62), true);
+    keyboard.Update(false, false);
+    EXPECT_EQ(keyboard.GetChangedExtent(), (QelRect{20, 0, 30, 10}));
+    ASSERT_EQ(window.GetDirtyList().size(), 1u);
+    EXPECT_EQ(window.GetDirtyList()[0], (QelRect{120, 40, 130, 50}));
+}
+
+TEST_F(ControlTest, RepaintEraseAndHaloAreas)
+{
+    qeltest::RecordingControl control("c", &log);
+    control.Create(30, 20, 40, 10, QelTag('t', 'e', 's', 't'));
+    control.Enable(false);
+    layer->AddControl(&control, false);
+    control.Show(true);
+    window.SetRedrawMode(CQelWindow::kRedrawList);
+
+    control.Update(false, false);
+    EXPECT_EQ(control.paints, 1);
+    control.Update(false, false);  // not dirty: nothing
+    EXPECT_EQ(control.paints, 1);
+    control.Update(true, false);  // forced
+    EXPECT_EQ(control.paints, 2);
+
+    window.FlushRedraw();
+    control.Hide(true);
+    control.Refresh(16);
+    control.Refresh(16);
+    EXPECT_EQ(control.erases, 1);
+    ASSERT_EQ(window.GetDirtyList().size(), 1u);
+    EXPECT_EQ(window.GetDirtyList()[0], (QelRect{30, 20, 70, 30}));
+
+    window.FlushRedraw();
+    control.Show(true);
+    control.SetHighlightWidth(3);
+    control.Update(true, false);
+    ASSERT_EQ(window.GetDirtyList().size(), 1u);
+    EXPECT_EQ(window.GetDirtyList()[0], (QelRect{27, 17, 73, 33}));
+    EXPECT_TRUE(control.MoveTo(50, 60, true));
+    EXPECT_EQ(control.GetRect(), (QelRect{50, 60, 90, 70}));
+    EXPECT_EQ(control.GetHaloRect(), (QelRect{47, 57, 93, 73}));
+    control.SetHighlightWidth(-2);
+    EXPECT_EQ(control.GetHaloRect(), control.GetRect());
+    layer->RemoveControl(&control);
+    EXPECT_FALSE(control.MoveTo(0, 0, true));  // moved, but no layer
+}
+
+namespace {
+
+uint32_t g_now = 0;
+uint32_t Now()
+{
+    return g_now;
+}
+
+}  // namespace
+
+TEST(QelControlBase, DragSpeedFactorFollowsTheInjectedClock)
+{
+    const QelClockSource previous = QelSetClockSource(Now);
+    CQelControl control;
+    struct Row {
+        uint32_t advance;
+        float factor;
+    };
+    g_now = 1000;
+    EXPECT_FLOAT_EQ(control.GetDragSpeedFactor(), 0.05f);  // 1000 ms after the start (0)
+    const Row rows[] = {{50, 1.0f},  {100, 1.0f},     {101, 50.0f / 101.0f}, {400, 0.125f},
+                        {2000, 0.03125f}, {1600, 0.03125f}, {0, 1.0f}};
+    for (const Row& row : rows) {
+        g_now += row.advance;
+        EXPECT_FLOAT_EQ(control.GetDragSpeedFactor(), row.factor) << row.advance;
+    }
+    g_now -= 500;  // the clock went back
+    EXPECT_FLOAT_EQ(control.GetDragSpeedFactor(), 1.0f);
+    QelSetClockSource(previous);
+}
