@@ -6,6 +6,59 @@
 #include "gui/QelDrawContext.h"
 
 
+// ---- CQelPushButton ----
+
+bool CQelPushButton::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
+        return true;
+    m_uPressed = kQelValuePressed;
+    SetDirty(true);
+    BeginCapture();
+    return true;
+}
+
+bool CQelPushButton::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    return OnLButtonDown(mouse, x, y, flags);
+}
+
+bool CQelPushButton::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
+        return true;
+    if (!HoldsCapture())
+        return false;
+    const bool inside = x >= 0 && x < m_rect.Width() && y >= 0 && y < m_rect.Height();
+    const uint32_t pressed = inside ? kQelValuePressed : 0u;
+    if (pressed != m_uPressed) {
+        m_uPressed = pressed;
+        SetDirty(true);
+    }
+    return true;
+}
+
+bool CQelPushButton::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+{
+    if (!HoldsCapture())
+        return false;
+    if (m_uPressed) {
+        m_uPressed = 0;
+        ReportValue(m_iValue);
+        SetDirty(true);
+    }
+    EndCapture();
+    return true;
+}
+
+void CQelPushButton::OnCaptureLost(CQelMouse*)
+{
+    if (m_uPressed) {
+        m_uPressed = 0;
+        SetDirty(true);
+    }
+}
+
 // ---- CQelCtrlButton ----
 
 CQelCtrlButton::~CQelCtrlButton()
@@ -43,57 +96,6 @@ void CQelCtrlButton::Destroy()
     m_bCreated = false;
     m_uPressed = 0;
     CQelControl::Destroy();
-}
-
-bool CQelCtrlButton::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
-{
-    if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
-        return true;
-    m_uPressed = kQelValuePressed;
-    SetDirty(true);
-    BeginCapture();
-    return true;
-}
-
-bool CQelCtrlButton::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
-{
-    return OnLButtonDown(mouse, x, y, flags);
-}
-
-bool CQelCtrlButton::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
-{
-    if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
-        return true;
-    if (!HoldsCapture())
-        return false;
-    const bool inside = x >= 0 && x < m_rect.Width() && y >= 0 && y < m_rect.Height();
-    const uint32_t pressed = inside ? kQelValuePressed : 0u;
-    if (pressed != m_uPressed) {
-        m_uPressed = pressed;
-        SetDirty(true);
-    }
-    return true;
-}
-
-bool CQelCtrlButton::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
-{
-    if (!HoldsCapture())
-        return false;
-    if (m_uPressed) {
-        m_uPressed = 0;
-        ReportValue(m_iValue);
-        SetDirty(true);
-    }
-    EndCapture();
-    return true;
-}
-
-void CQelCtrlButton::OnCaptureLost(CQelMouse*)
-{
-    if (m_uPressed) {
-        m_uPressed = 0;
-        SetDirty(true);
-    }
 }
 
 void CQelCtrlButton::Paint(CQelDrawContext* dc)
@@ -172,57 +174,6 @@ void CQelCtrlTextButton::Destroy()
     m_bCreated = false;
     m_uPressed = 0;
     CQelControl::Destroy();
-}
-
-bool CQelCtrlTextButton::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
-{
-    if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
-        return true;
-    m_uPressed = kQelValuePressed;
-    SetDirty(true);
-    BeginCapture();
-    return true;
-}
-
-bool CQelCtrlTextButton::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
-{
-    return OnLButtonDown(mouse, x, y, flags);
-}
-
-bool CQelCtrlTextButton::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
-{
-    if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
-        return true;
-    if (!HoldsCapture())
-        return false;
-    const bool inside = x >= 0 && x < m_rect.Width() && y >= 0 && y < m_rect.Height();
-    const uint32_t pressed = inside ? kQelValuePressed : 0u;
-    if (pressed != m_uPressed) {
-        m_uPressed = pressed;
-        SetDirty(true);
-    }
-    return true;
-}
-
-bool CQelCtrlTextButton::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
-{
-    if (!HoldsCapture())
-        return false;
-    if (m_uPressed) {
-        m_uPressed = 0;
-        ReportValue(m_iValue);
-        SetDirty(true);
-    }
-    EndCapture();
-    return true;
-}
-
-void CQelCtrlTextButton::OnCaptureLost(CQelMouse*)
-{
-    if (m_uPressed) {
-        m_uPressed = 0;
-        SetDirty(true);
-    }
 }
 
 void CQelCtrlTextButton::Paint(CQelDrawContext* dc)

@@ -21,7 +21,29 @@ struct QelButtonParam {
     int32_t frames = 1;
 };
 
-class CQelCtrlButton : public CQelControl {
+// The press-and-release behaviour both buttons share (adds no operations of
+// its own): pressed while the mouse is held over the control, the value
+// reported once on a release over it, nothing when released elsewhere.
+class CQelPushButton : public CQelControl {
+public:
+    // The listener's OnControlMouseDown first (true consumes); then pressed,
+    // capture, cursor.
+    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    // As a press.
+    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    // Only while holding the capture: reports the value when pressed, then releases.
+    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    // While holding the capture: pressed inside the control, released outside.
+    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnCaptureLost(CQelMouse* mouse) override;
+
+    bool IsPressed() const { return m_uPressed != 0; }
+
+protected:
+    uint32_t m_uPressed = 0;  // kQelValuePressed while pressed
+};
+
+class CQelCtrlButton : public CQelPushButton {
 public:
     CQelCtrlButton() = default;
     ~CQelCtrlButton() override;
@@ -31,23 +53,16 @@ public:
     using CQelControl::Create;
     void Destroy() override;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
     // Frame 2 x value (+1 pressed); disabled: at the disabled opacity, no highlight.
     void Paint(CQelDrawContext* dc) override;
     // Clamped to 0 .. frames - 1.
     void SetValue(int32_t value, bool redraw) override;
 
     void SetBackColor(uint32_t argb);
-    bool IsPressed() const { return m_uPressed != 0; }
     const QelButtonParam& GetParam() const { return m_param; }
 
 protected:
     QelButtonParam m_param;
-    uint32_t m_uPressed = 0;  // kQelValuePressed while pressed
     uint32_t m_uBackColor = 0;
 };
 
@@ -65,7 +80,7 @@ struct QelTextButtonParam {
     int32_t backgroundX = 0, backgroundY = 0;
 };
 
-class CQelCtrlTextButton : public CQelControl {
+class CQelCtrlTextButton : public CQelPushButton {
 public:
     CQelCtrlTextButton() = default;
     ~CQelCtrlTextButton() override;
@@ -75,24 +90,17 @@ public:
     using CQelControl::Create;
     void Destroy() override;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
     // A rounded face and a centred label; pressed colours while pressed;
     // disabled: the normal colours at the disabled opacity.
     void Paint(CQelDrawContext* dc) override;
     // Clamped to 0 .. 1.
     void SetValue(int32_t value, bool redraw) override;
 
-    bool IsPressed() const { return m_uPressed != 0; }
     const std::string& GetLabel() const { return m_label; }
     void SetLabel(const std::string& label);
 
 protected:
     QelTextButtonParam m_param;
-    uint32_t m_uPressed = 0;
     std::string m_fontFamily;
     std::string m_label;
 };

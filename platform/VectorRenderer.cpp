@@ -239,99 +239,77 @@ VectorRenderer::~VectorRenderer()
             cairo_font_face_destroy(face);
 }
 
-void VectorRenderer::DrawLine(const PixelView& view, float x0, float y0, float x1, float y1, uint32_t argb,
-                              float width)
+namespace {
+
+// One shape on a scratch surface over its box (margin m around the extent),
+// filled (width < 0) or stroked, merged back "source over".
+template <class Path>
+void RenderShape(const PixelView& view, Smoothing smoothing, double x0, double y0, double x1, double y1, double margin,
+                 uint32_t argb, float width, Path path)
 {
     if (!Usable(view))
         return;
-    const double m = std::max(1.0f, width);
-    const Box box = BoxOf(view, std::min(x0, x1) - m, std::min(y0, y1) - m, std::max(x0, x1) + m,
-                          std::max(y0, y1) + m);
+    const Box box = BoxOf(view, x0 - margin, y0 - margin, x1 + margin, y1 + margin);
     if (box.Empty())
         return;
-    Scratch scratch(box, m_smoothing);
+    Scratch scratch(box, smoothing);
     if (!scratch.Ok())
         return;
     cairo_t* cr = scratch.Cr();
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    cairo_set_line_width(cr, width);
+    cairo_new_path(cr);
+    path(cr);
     SetColour(cr, argb);
-    cairo_stroke(cr);
+    if (width < 0) {
+        cairo_fill(cr);
+    } else {
+        cairo_set_line_width(cr, width);
+        cairo_stroke(cr);
+    }
     scratch.MergeOver(view);
+}
+
+}  // namespace
+
+void VectorRenderer::DrawLine(const PixelView& view, float x0, float y0, float x1, float y1, uint32_t argb,
+                              float width)
+{
+    RenderShape(view, m_smoothing, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1),
+                std::max(1.0f, width), argb, std::max(width, 0.0f), [&](cairo_t* cr) {
+                    cairo_move_to(cr, x0, y0);
+                    cairo_line_to(cr, x1, y1);
+                });
 }
 
 void VectorRenderer::FillRoundRect(const PixelView& view, float x, float y, float w, float h, float radius,
                                    uint32_t argb)
 {
-    if (!Usable(view))
-        return;
-    const Box box = BoxOf(view, x, y, x + w, y + h);
-    if (box.Empty())
-        return;
-    Scratch scratch(box, m_smoothing);
-    if (!scratch.Ok())
-        return;
-    RoundRectPath(scratch.Cr(), x, y, w, h, radius);
-    SetColour(scratch.Cr(), argb);
-    cairo_fill(scratch.Cr());
-    scratch.MergeOver(view);
+    RenderShape(view, m_smoothing, x, y, x + w, y + h, 0.0, argb, -1.0f,
+                [&](cairo_t* cr) { RoundRectPath(cr, x, y, w, h, radius); });
 }
 
 void VectorRenderer::FrameRoundRect(const PixelView& view, float x, float y, float w, float h, float radius,
                                     uint32_t argb, float width)
 {
-    if (!Usable(view))
-        return;
-    const double m = std::max(1.0f, width);
-    const Box box = BoxOf(view, x - m, y - m, x + w + m, y + h + m);
-    if (box.Empty())
-        return;
-    Scratch scratch(box, m_smoothing);
-    if (!scratch.Ok())
-        return;
-    RoundRectPath(scratch.Cr(), x, y, w, h, radius);
-    cairo_set_line_width(scratch.Cr(), width);
-    SetColour(scratch.Cr(), argb);
-    cairo_stroke(scratch.Cr());
-    scratch.MergeOver(view);
+    RenderShape(view, m_smoothing, x, y, x + w, y + h, std::max(1.0f, width), argb, std::max(width, 0.0f),
+                [&](cairo_t* cr) { RoundRectPath(cr, x, y, w, h, radius); });
 }
 
 void VectorRenderer::FillPie(const PixelView& view, float x, float y, float w, float h, float startDeg,
                              float sweepDeg, uint32_t argb)
 {
-    if (!Usable(view) || w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0)
         return;
-    const Box box = BoxOf(view, x, y, x + w, y + h);
-    if (box.Empty())
-        return;
-    Scratch scratch(box, m_smoothing);
-    if (!scratch.Ok())
-        return;
-    PiePath(scratch.Cr(), x, y, w, h, startDeg, sweepDeg);
-    SetColour(scratch.Cr(), argb);
-    cairo_fill(scratch.Cr());
-    scratch.MergeOver(view);
+    RenderShape(view, m_smoothing, x, y, x + w, y + h, 0.0, argb, -1.0f,
+                [&](cairo_t* cr) { PiePath(cr, x, y, w, h, startDeg, sweepDeg); });
 }
 
 void VectorRenderer::DrawArc(const PixelView& view, float x, float y, float w, float h, float startDeg,
                              float sweepDeg, uint32_t argb, float width)
 {
-    if (!Usable(view) || w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0)
         return;
-    const double m = std::max(1.0f, width);
-    const Box box = BoxOf(view, x - m, y - m, x + w + m, y + h + m);
-    if (box.Empty())
-        return;
-    Scratch scratch(box, m_smoothing);
-    if (!scratch.Ok())
-        return;
-    cairo_new_path(scratch.Cr());
-    ArcInBox(scratch.Cr(), x, y, w, h, startDeg, sweepDeg);
-    cairo_set_line_width(scratch.Cr(), width);
-    SetColour(scratch.Cr(), argb);
-    cairo_stroke(scratch.Cr());
-    scratch.MergeOver(view);
+    RenderShape(view, m_smoothing, x, y, x + w, y + h, std::max(1.0f, width), argb, std::max(width, 0.0f),
+                [&](cairo_t* cr) { ArcInBox(cr, x, y, w, h, startDeg, sweepDeg); });
 }
 
 void VectorRenderer::ClearPie(const PixelView& view, float x, float y, float w, float h, float startDeg,
