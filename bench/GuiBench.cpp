@@ -141,6 +141,7 @@ void BM_BlitScaled(benchmark::State& state)
 {
     const float scale = static_cast<float>(state.range(0)) / 100.0f;
     OpenEditor open(scale);
+    open.editor.BlitScaled(nullptr);  // first touch of the buffers and the window's picture
     for (auto _ : state)
         open.editor.BlitScaled(nullptr);
     state.SetLabel("scale " + std::to_string(scale).substr(0, 4));

@@ -125,7 +125,8 @@ bool CQelBmp::Create(int32_t width, int32_t height)
 
 void CQelBmp::Release()
 {
-    m_hWin32Bitmap.reset();
+    m_hWin32Bitmap = nullptr;
+    m_dibStorage.reset();
     m_lockedData = LockedData{};
     m_iWidth = 0;
     m_iHeight = 0;
@@ -199,7 +200,9 @@ QelDibSection* CQelBmp::CreateDibSection(int32_t x, int32_t y, int32_t width, in
             throw "m_hWin32Bitmap is already created.";
         if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
             throw "Failed to call CreateDIBSection().";
-        auto section = std::make_unique<QelDibSection>();
+        if (!m_dibStorage)
+            m_dibStorage = std::make_unique<QelDibSection>();
+        QelDibSection* section = m_dibStorage.get();
         section->width = width;
         section->height = height;
         section->pixels.assign(static_cast<size_t>(width) * height, 0u);
@@ -226,8 +229,8 @@ QelDibSection* CQelBmp::CreateDibSection(int32_t x, int32_t y, int32_t width, in
                             static_cast<size_t>(copyW) * 4);
             Unlock();
         }
-        m_hWin32Bitmap = std::move(section);
-        return m_hWin32Bitmap.get();
+        m_hWin32Bitmap = section;
+        return m_hWin32Bitmap;
     } catch (const char* message) {
         QelTrace("CQelBmp::CreateDibSection() - %s", message);
     } catch (const std::bad_alloc&) {
@@ -242,7 +245,7 @@ bool CQelBmp::DeleteDibSection()
         QelTrace("CQelBmp::DeleteDibSection() - %s", "m_hWin32Bitmap is invalid.");
         return false;
     }
-    m_hWin32Bitmap.reset();
+    m_hWin32Bitmap = nullptr;
     return true;
 }
 

@@ -79,5 +79,8 @@ private:
     int32_t m_iLockCount = 0;
     std::vector<uint32_t> m_image;
     LockedData m_lockedData;
-    std::unique_ptr<QelDibSection> m_hWin32Bitmap;
+    QelDibSection* m_hWin32Bitmap = nullptr;  // the section while one exists
+    // Its storage, kept between sections: the presenter copies a rectangle
+    // every frame, and a fresh allocation each time costs more than the copy.
+    std::unique_ptr<QelDibSection> m_dibStorage;
 };

@@ -1,5 +1,6 @@
 #include "gui/QelScaler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -48,6 +49,18 @@ void QelScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32
         for (int32_t y = 0; y < dstHeight; ++y)
             std::memcpy(const_cast<uint32_t*>(Row(dst, dstStride, y)), Row(src, srcStride, y),
                         static_cast<size_t>(dstWidth) * 4);
+        return;
+    }
+    if (d == 1) {
+        // Whole-number enlargement: each pixel repeated in an n x n block.
+        for (int32_t y = 0; y < height; ++y) {
+            const uint32_t* in = Row(src, srcStride, y);
+            uint32_t* out = const_cast<uint32_t*>(Row(dst, dstStride, y * n));
+            for (int32_t x = 0; x < width; ++x)
+                std::fill_n(out + x * n, n, in[x]);
+            for (int32_t k = 1; k < n; ++k)
+                std::memcpy(const_cast<uint32_t*>(Row(dst, dstStride, y * n + k)), out, static_cast<size_t>(dstWidth) * 4);
+        }
         return;
     }
     const std::vector<std::vector<Tap>> taps = Taps(n, d);

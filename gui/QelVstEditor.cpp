@@ -286,10 +286,15 @@ void CQelVstEditor::BlitScaled(const QelRect* r)
     if (!dib)
         return;
     const int32_t dw = sw / d * n, dh = sh / d * n;
-    m_scaled.resize(static_cast<size_t>(dw) * dh);
-    QelScaleBlocks(dib->pixels.data(), sw * 4, sw, sh, n, d, m_scaled.data(), dw * 4);
+    if (n == d) {
+        // Scale 1: the copy itself is the picture.
+        backend->Present(m_hWindow, dib->pixels.data(), sw * 4, x0, y0, sw, sh);
+    } else {
+        m_scaled.resize(static_cast<size_t>(dw) * dh);
+        QelScaleBlocks(dib->pixels.data(), sw * 4, sw, sh, n, d, m_scaled.data(), dw * 4);
+        backend->Present(m_hWindow, m_scaled.data(), dw * 4, x0 / d * n, y0 / d * n, dw, dh);
+    }
     bitmap->DeleteDibSection();
-    backend->Present(m_hWindow, m_scaled.data(), dw * 4, x0 / d * n, y0 / d * n, dw, dh);
 }
 
 bool CQelVstEditor::Resize(int32_t width, int32_t height, bool)

@@ -81,11 +81,14 @@ void MemoryWindowBackend::Present(WindowId window, const uint32_t* pixels, int32
     if (found == m_windows.end() || !pixels)
         return;
     Window& w = found->second;
+    const int32_t firstCol = std::max(0, -x), lastCol = std::min(width, w.width - x);
+    if (lastCol <= firstCol)
+        return;
     for (int32_t row = std::max(0, -y); row < height && y + row < w.height; ++row) {
         const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
                                                             static_cast<size_t>(row) * stride);
-        for (int32_t col = std::max(0, -x); col < width && x + col < w.width; ++col)
-            w.picture[static_cast<size_t>(y + row) * w.width + x + col] = src[col];
+        std::memcpy(&w.picture[static_cast<size_t>(y + row) * w.width + x + firstCol], src + firstCol,
+                    static_cast<size_t>(lastCol - firstCol) * 4);
     }
 }
 
