@@ -385,3 +385,61 @@ TEST(QelControlBase, DragSpeedFactorFollowsTheInjectedClock)
     EXPECT_FLOAT_EQ(control.GetDragSpeedFactor(), 1.0f);
     QelSetClockSource(previous);
 }
+
+TEST_F(ControlTest, TextButtonDrawsItsLabelAtTheFontHeightRule)
+{
+    struct Recorder : CQelDrawRecorder {
+        std::vector<QelTextCall> calls;
+        void OnText(const QelTextCall& call) override { calls.push_back(call); }
+    } recorder;
+    std::string label = "Save";
+    std::string family = "Arial";
+    QelTextButtonParam param;
+    param.x = 10;
+    param.y = 50;
+    param.width = 80;
+    param.height = 30;
+    param.cornerRadius = 8;
+    param.fontFamily = family.c_str();
+    param.fontHeight = 17;  // 17 x 0.82 = 13.94: drawn at 13 points
+    param.faceColor = 0xFF3A4048;
+    param.faceColorPressed = 0xFFE0E0E0;
+    param.textColor = 0xFFFFFFFF;
+    param.textColorPressed = 0xFF101010;
+    param.label = label.c_str();
+    CQelCtrlTextButton button;
+    ASSERT_TRUE(button.Create(&param, QelTag('t', 'b', 't', 'n'), 0));
+    label = "changed";  // the record's texts were copied
+    family = "Consolas";
+    QelSetDrawRecorder(&recorder);
+    Place(button);
+    Mouse(InputKind::LButtonDown, 50, 65);
+    button.Update(false, true);
+    QelSetDrawRecorder(nullptr);
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[0].text, "Save");
+    EXPECT_EQ(recorder.calls[0].family, "Arial");
+    EXPECT_FLOAT_EQ(recorder.calls[0].size, 13.0f);
+    EXPECT_EQ(recorder.calls[0].align, 0);
+    EXPECT_EQ(recorder.calls[0].argb, 0xFFFFFFFFu);
+    EXPECT_EQ(recorder.calls[1].argb, 0xFF101010u);  // pressed
+    EXPECT_EQ(qeltest::PixelAt(*layer->GetContext()->GetBitmap(), 14, 65), 0xFFE0E0E0u);
+    Mouse(InputKind::LButtonUp, 50, 65);
+    EXPECT_EQ(listener.log, (EventLog{Value(0)}));
+
+    // A row of controls as a panel shows them, for a look.
+    CQelBmp strip;
+    CQelCtrlSwitch sw;
+    QelSwitchParam switchParam;
+    switchParam.x = 110;
+    switchParam.y = 55;
+    switchParam.strip = Strip(strip, 20, 20, 4);
+    switchParam.positions = 2;
+    ASSERT_TRUE(sw.Create(&switchParam, QelTag('s', 'w', ' ', ' '), 0));
+    Place(sw);
+    button.SetHighlightWidth(4);
+    button.SetKeyFocus(0);
+    button.Update(true, true);
+    window.RedrawAll(true);
+    qeltest::SaveScreenshot(*window.GetBaseLayer()->GetContext()->GetBitmap(), "controls_row.png");
+}
