@@ -87,6 +87,8 @@ bool CQelVstEditor::open(void* parent)
     QelAcquireMouse();
     QelAcquireKey();
     m_bAcquired = true;
+    if (Backend())
+        Backend()->SetWindowClass(g_className);
     if (!CreateIn(reinterpret_cast<uintptr_t>(parent), m_placement)) {
         // No window: nothing stays behind, and a later open can try again.
         QelReleaseKey();

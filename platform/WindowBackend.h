@@ -87,6 +87,8 @@ public:
     virtual bool GetPointerPosition(int32_t* x, int32_t* y) = 0;
     // Dots per inch of the display / 96; 0 when unknown.
     virtual float GetDisplayScale() { return 0.0f; }
+    // The class name windows made from now on carry (the editors' per-process name).
+    virtual void SetWindowClass(const char*) {}
     // Hands every pending event of the back-end's windows to their sinks
     // without blocking.
     virtual void Pump() {}

@@ -276,11 +276,8 @@ WindowId X11WindowBackend::CreateChildWindow(uintptr_t parent, int32_t x, int32_
     }
     XClassHint hint{};
     char name[] = "QelVstEditor";
-    char className[80] = "QelVstEditorClass";
-    if (const char* fromEnv = std::getenv("HALVO_X11_CLASS"))
-        std::strncpy(className, fromEnv, sizeof className - 1);
     hint.res_name = name;
-    hint.res_class = className;
+    hint.res_class = m_className;
     XSetClassHint(m_display, window, &hint);
     XStoreName(m_display, window, name);
 
@@ -455,6 +452,14 @@ float X11WindowBackend::GetDisplayScale()
     const float scale = ReadDpiScale(shortLived);
     XCloseDisplay(shortLived);
     return scale;
+}
+
+void X11WindowBackend::SetWindowClass(const char* name)
+{
+    if (name && *name) {
+        std::strncpy(m_className, name, sizeof m_className - 1);
+        m_className[sizeof m_className - 1] = '\0';
+    }
 }
 
 void X11WindowBackend::Dispatch(Child& child, const InputEvent& event)

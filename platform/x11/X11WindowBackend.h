@@ -50,6 +50,7 @@ public:
     // "Xft.dpi" / 96 of the display (a short connection when none is open); 0 without.
     float GetDisplayScale() override;
     void Pump() override;
+    void SetWindowClass(const char* name) override;
 
     bool IsConnected() const { return m_display != nullptr; }
     bool IsDisplayDead() const { return m_dead; }
@@ -76,6 +77,7 @@ private:
     uint32_t m_lastButton = 0;
     unsigned long m_lastPressTime = 0;
     int32_t m_lastPressX = 0, m_lastPressY = 0;
+    char m_className[80] = "QelVstEditorClass";
 };
 
 }  // namespace pelm::platform

@@ -25,6 +25,7 @@
 
 // Xlib last: its macros (None, Status, True, ...) would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -484,4 +485,35 @@ TEST_F(X11Test, BadHostInputLeavesTheProcessRunning)
         SCOPED_TRACE(row.name);
         row.run(backend);
     }
+}
+
+TEST_F(X11Test, ClassHintAndDisplayScale)
+{
+    TestHost host(200, 120);
+    SmokeEditor editor(200, 120);
+    ASSERT_TRUE(editor.open(host.Parent()));
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(host.display, static_cast<Window>(editor.GetHandle()), &hint), 0);
+    EXPECT_STREQ(hint.res_name, "QelVstEditor");
+    EXPECT_STREQ(hint.res_class, QelGetEditorClassName());
+    EXPECT_EQ(std::string(hint.res_class).rfind("QelVstEditorClass_", 0), 0u);
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    editor.close();
+
+    // "Xft.dpi" / 96 of a server that has it, read through a short connection
+    // when no window is open; a server without it answers nothing (0).
+    PrivateServer server;
+    ASSERT_FALSE(server.display.empty());
+    setenv("DISPLAY", server.display.c_str(), 1);
+    EXPECT_EQ(backend.GetDisplayScale(), 0.0f);
+    Display* other = XOpenDisplay(server.display.c_str());
+    ASSERT_NE(other, nullptr);
+    const char resources[] = "Xft.dpi:\t144\n";
+    XChangeProperty(other, DefaultRootWindow(other), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources), sizeof resources - 1);
+    XSync(other, False);
+    EXPECT_FLOAT_EQ(backend.GetDisplayScale(), 1.5f);
+    XCloseDisplay(other);
+    setenv("DISPLAY", g_display.c_str(), 1);
 }
