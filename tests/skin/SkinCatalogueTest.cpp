@@ -1,5 +1,6 @@
-// Every image the synthesizer editor loads resolves, through the embedded
-// resources, to the size, frame pitch and frame count the manifest gives.
+// Every image the synthesizer editor loads resolves, through the framework's
+// skin image sets over the embedded resources, to the size, frame pitch and
+// frame count the manifest gives.
 
 #include "SkinImages.h"
 
@@ -41,37 +42,42 @@ const char* const kBrowserNames[11] = {
 };
 const char* const kProgramInfoNames[3] = {"ProgramInfoLayer", "GlobalButtonCloseLarge", "FontGeneva9"};
 
-std::vector<std::string> AllLoadedNames()
+// Loads a set of names the way an editor layer does and checks every element.
+void CheckSet(const std::vector<std::string>& names)
 {
-    std::vector<std::string> names;
-    for (const char* name : kSharedSkinNames)
-        if (*name)
-            names.push_back(name);
-    names.insert(names.end(), std::begin(kBrowserNames), std::end(kBrowserNames));
-    names.insert(names.end(), std::begin(kProgramInfoNames), std::end(kProgramInfoNames));
-    return names;
-}
-
-TEST(SkinCatalogue, EveryLoadedNameResolvesToItsManifestGeometry)
-{
-    for (const std::string& name : AllLoadedNames()) {
-        SCOPED_TRACE(name);
-        const Element* element = TheManifest().Find(name);
-        ASSERT_NE(element, nullptr) << "no manifest row";
-        skintest::Image image;
-        const bool loaded = skintest::LoadElement(name, image);
-        if (element->res == Resolution::Omitted) {
-            EXPECT_FALSE(loaded) << "an omitted element must stay an empty bitmap";
+    skintest::NamedSkinSet set(names);
+    set.Load();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        SCOPED_TRACE(name.empty() ? "(unused row " + std::to_string(i) + ")" : name);
+        CQelBmp* bitmap = set.GetBitmap(static_cast<int32_t>(i));
+        ASSERT_NE(bitmap, nullptr);
+        if (name.empty()) {
+            EXPECT_EQ(bitmap->m_iWidth, 0);
             continue;
         }
-        ASSERT_TRUE(loaded);
-        EXPECT_EQ(image.width, element->width);
-        EXPECT_EQ(image.height, element->StripHeight());
-        EXPECT_EQ(image.height % element->height, 0) << "frame pitch";
-        EXPECT_EQ(image.height / element->height, element->Images()) << "frame count";
+        const Element* element = TheManifest().Find(name);
+        ASSERT_NE(element, nullptr) << "no manifest row";
+        if (element->res == Resolution::Omitted) {
+            EXPECT_EQ(bitmap->m_iWidth, 0) << "an omitted element must stay an empty bitmap";
+            EXPECT_EQ(bitmap->m_iHeight, 0);
+            continue;
+        }
+        EXPECT_EQ(bitmap->m_iWidth, element->width);
+        EXPECT_EQ(bitmap->m_iHeight, element->StripHeight());
+        EXPECT_EQ(bitmap->m_iHeight % element->height, 0) << "frame pitch";
+        EXPECT_EQ(bitmap->m_iHeight / element->height, element->Images()) << "frame count";
         // Single-resolution elements come only as the plain image and load enlarged.
-        EXPECT_EQ(image.enlarged, element->res == Resolution::Plain);
+        const bool skinImage = pelm::platform::FindResource("PNG", (name + "_2x").c_str()) != nullptr;
+        EXPECT_EQ(!skinImage, element->res == Resolution::Plain);
     }
+}
+
+TEST(SkinCatalogue, EveryLoadedNameResolvesThroughTheSkinSetsToItsManifestGeometry)
+{
+    CheckSet(std::vector<std::string>(std::begin(kSharedSkinNames), std::end(kSharedSkinNames)));
+    CheckSet(std::vector<std::string>(std::begin(kBrowserNames), std::end(kBrowserNames)));
+    CheckSet(std::vector<std::string>(std::begin(kProgramInfoNames), std::end(kProgramInfoNames)));
 }
 
 TEST(SkinCatalogue, SharedTableHasItsFiftyThreeNames)
@@ -99,11 +105,11 @@ TEST(SkinCatalogue, PlainImagesAreHalfTheSkinImages)
         if (element.res != Resolution::Both)
             continue;
         SCOPED_TRACE(element.name);
-        skintest::Image skin, plain;
-        ASSERT_TRUE(skintest::Decode(pelm::platform::FindResource("PNG", (element.name + "_2X").c_str()), skin));
-        ASSERT_TRUE(skintest::Decode(pelm::platform::FindResource("PNG", element.name.c_str()), plain));
-        EXPECT_EQ(plain.width * 2, skin.width);
-        EXPECT_EQ(plain.height * 2, skin.height);
+        CQelBmp skin, plain;
+        ASSERT_TRUE(skin.LoadResource((element.name + "_2X").c_str()));
+        ASSERT_TRUE(plain.LoadResource(element.name.c_str()));
+        EXPECT_EQ(plain.m_iWidth * 2, skin.m_iWidth);
+        EXPECT_EQ(plain.m_iHeight * 2, skin.m_iHeight);
     }
 }
 

@@ -1,16 +1,29 @@
 #pragma once
-// Decodes the embedded skin images the way the editor's loader finds them:
-// "NAME_2x" first, else "NAME" enlarged twice by repeating pixels.
+// Loads skin elements through the editor framework's own skin image set (the
+// "_2x" image first, else the plain image enlarged twice) and reads their
+// pixels as RGBA.
 
+#include "gui/QelBmp.h"
+#include "gui/Z4410Resource.h"
 #include "platform/Resources.h"
-
-#include <png.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace skintest {
+
+// A skin image set over a list of names, as the editor's sets are.
+class NamedSkinSet : public pelm::z4410::CZ4410Resource {
+public:
+    explicit NamedSkinSet(std::vector<std::string> names) : m_names(std::move(names)) {}
+    int32_t GetCount() const override { return static_cast<int32_t>(m_names.size()); }
+    std::string GetName(int32_t index) const override { return m_names[static_cast<size_t>(index)]; }
+
+private:
+    std::vector<std::string> m_names;
+};
 
 struct Image {
     int width = 0;
@@ -21,42 +34,39 @@ struct Image {
     const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
-inline bool Decode(const pelm::platform::ResourceEntry* entry, Image& out)
+// Pixels of a loaded bitmap, blue-green-red-alpha in memory, as RGBA.
+inline void CopyPixels(CQelBmp& bitmap, Image& out)
 {
-    if (!entry || entry->size < 8 || png_sig_cmp(entry->data, 0, 8) != 0)
-        return false;
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, entry->data, entry->size))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    return true;
+    out.width = bitmap.m_iWidth;
+    out.height = bitmap.m_iHeight;
+    out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+    const uint8_t* rows = bitmap.Lock();
+    if (!rows)
+        return;
+    const int stride = bitmap.GetStride();
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const uint8_t* p = rows + y * stride + x * 4;
+            uint8_t* q = &out.rgba[(static_cast<size_t>(y) * out.width + x) * 4];
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+            q[3] = p[3];
+        }
+    bitmap.Unlock();
 }
 
-// The skin set's load of one element; false when neither image exists.
+// One element as the skin set loads it; false when it stays an empty bitmap.
 inline bool LoadElement(const std::string& name, Image& out)
 {
     out = Image {};
-    if (Decode(pelm::platform::FindResource("PNG", (name + "_2x").c_str()), out))
-        return true;
-    Image plain;
-    if (!Decode(pelm::platform::FindResource("PNG", name.c_str()), plain))
+    NamedSkinSet set({name});
+    set.Load();
+    CQelBmp* bitmap = set.GetBitmap(0);
+    if (!bitmap || bitmap->m_iWidth == 0)
         return false;
-    out.width = plain.width * 2;
-    out.height = plain.height * 2;
-    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < 4; ++c)
-                out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + c] = plain.At(x / 2, y / 2)[c];
-    out.enlarged = true;
+    CopyPixels(*bitmap, out);
+    out.enlarged = pelm::platform::FindResource("PNG", (name + "_2x").c_str()) == nullptr;
     return true;
 }
 
