@@ -108,7 +108,9 @@ bool CQelControl::Create(int32_t x, int32_t y, int32_t width, int32_t height, in
 
 void CQelControl::Destroy()
 {
-    if (m_bCreated && m_pLayer) {
+    // Also when a derived Destroy cleared created first: a window must never
+    // keep a destroyed control as its key-focus holder.
+    if (m_pLayer) {
         m_pLayer->ReleaseKeyFocus(this);
         m_iKeyFocusIndex = -1;
         m_bDirty = true;

@@ -155,6 +155,7 @@ bool CQelWindowLayer::RemoveControl(CQelControl* control)
     if (found == m_controls.end())
         return false;
     control->ReleaseKeyFocus();
+    ReleaseKeyFocus(control);  // also for a control no longer marked created
     control->DetachLayer();
     control->SetLayer(nullptr);
     m_controls.erase(std::find(m_controls.begin(), m_controls.end(), control));
