@@ -443,3 +443,21 @@ TEST_F(ControlTest, TextButtonDrawsItsLabelAtTheFontHeightRule)
     window.RedrawAll(true);
     qeltest::SaveScreenshot(*window.GetBaseLayer()->GetContext()->GetBitmap(), "controls_row.png");
 }
+
+TEST_F(ControlTest, ADestroyedControlLeavesNoKeyFocusHolderBehind)
+{
+    CQelBmp strip;
+    QelButtonParam param;
+    param.strip = Strip(strip, 10, 10, 2);
+    for (bool removeFirst : {false, true}) {
+        auto button = std::make_unique<CQelCtrlButton>();
+        ASSERT_TRUE(button->Create(&param, QelTag('b', 't', 'n', ' '), 0));
+        Place(*button);
+        button->SetKeyFocus(0);
+        ASSERT_EQ(window.GetKeyFocus()->GetListener(), static_cast<CQelKeyFocusListener*>(button.get()));
+        if (removeFirst)
+            layer->RemoveControl(button.get());
+        button.reset();
+        EXPECT_EQ(window.GetKeyFocus()->GetListener(), nullptr) << removeFirst;
+    }
+}
