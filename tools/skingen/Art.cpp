@@ -758,6 +758,12 @@ void Art::CheckOverlaps()
             if (hit(m_labels[i], control))
                 m_problems.push_back("label \"" + m_labels[i].what + "\" overlaps " + control.what);
     }
+    ForgetLayout();
+}
+
+void Art::ForgetLayout()
+{
+    // Only the main panel's labels are checked against its controls.
     m_labels.clear();
     m_controls.clear();
 }
@@ -1025,17 +1031,12 @@ void Art::DrawGlobalPage(Canvas& canvas, const Element& element)
     }
     for (size_t i = 7; i < kGlobalFields.size(); ++i) {
         const GlobalField& f = kGlobalFields[i];
-        RoundedRect(cr, f.x - 3, f.y - 3, f.width + 6, f.height + 6, 5);
-        SetColour(cr, C("lcd"));
-        cairo_fill(cr);
-        RoundedRect(cr, f.x - 3, f.y - 3, f.width + 6, f.height + 6, 5);
-        Stroke(cr, C("lcdEdge"), 2.0);
+        LcdWindow(cr, f.x - 3, f.y - 3, f.width + 6, f.height + 6);
     }
     Font logo = TitleFont();
     logo.size = 56;
     DrawLabel(cr, logo, C("logo"), W - 60, H - 80, Align::Right, "HALVO");
-    m_labels.clear();
-    m_controls.clear();
+    ForgetLayout();
 }
 
 void Art::DrawHeader(Canvas& canvas, const Element& element)
@@ -1065,8 +1066,7 @@ void Art::DrawHeader(Canvas& canvas, const Element& element)
     cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     Label(cr, kExtInLedX + size / 2, 108, Align::Centre, "EXT IN", 0.9);
-    m_labels.clear();
-    m_controls.clear();
+    ForgetLayout();
 }
 
 void Art::DrawAbout(Canvas& canvas, const Element& element)
@@ -1089,8 +1089,7 @@ void Art::DrawAbout(Canvas& canvas, const Element& element)
     SetColour(cr, C("sectionEdge"));
     cairo_fill(cr);
     Label(cr, W / 2, H - 60, Align::Centre, "CLICK TO CLOSE", 1.0);
-    m_labels.clear();
-    m_controls.clear();
+    ForgetLayout();
 }
 
 void Art::DrawProgramInfo(Canvas& canvas, const Element& element)
@@ -1109,15 +1108,10 @@ void Art::DrawProgramInfo(Canvas& canvas, const Element& element)
     Title(cr, 24, 26, Align::Left, "PROGRAM INFORMATION", C("titleText"));
     for (int row = 0; row < 2; ++row) {
         const double x = row ? kInfoTypeX : kInfoNameX, y = row ? kInfoTypeY : kInfoNameY;
-        RoundedRect(cr, x - 4, y - 4, kInfoFieldW + 8, kInfoFieldH + 8, 5);
-        SetColour(cr, C("lcd"));
-        cairo_fill(cr);
-        RoundedRect(cr, x - 4, y - 4, kInfoFieldW + 8, kInfoFieldH + 8, 5);
-        Stroke(cr, C("lcdEdge"), 2.0);
+        LcdWindow(cr, x - 4, y - 4, kInfoFieldW + 8, kInfoFieldH + 8);
         Label(cr, x - 20, y + kInfoFieldH / 2.0, Align::Right, row ? "TYPE" : "NAME");
     }
-    m_labels.clear();
-    m_controls.clear();
+    ForgetLayout();
 }
 
 void Art::DrawFxSlot(Canvas& canvas, const Element& element)

@@ -77,6 +77,7 @@ private:
     void Title(cairo_t* cr, double x, double cy, Align align, const std::string& text, uint32_t colour);
     void Keep(double l, double t, double r, double b, const std::string& what);
     void CheckOverlaps();
+    void ForgetLayout();
 
     uint32_t C(const char* name) const { return m_manifest.Colour(name); }
     const Element& Need(const char* name) const;
