@@ -57,6 +57,32 @@ BENCHMARK(BM_EngineRender)
     ->Args({32, 1, 32, 1024, 44100, 0})
     ->Args({32, 1, 32, 256, 96000, 0});
 
+// The start-up sound switched to Poly with 32 voices, `notes` notes held
+// (0: 32 voices allocated, none sounding). Args: notes, kernels (0 vector,
+// 1 the plain-float reference).
+void BM_EnginePoly32StartUpSound(benchmark::State& state) {
+    constexpr int32_t kBlock = 256;
+    constexpr float kRate = 44100.0f;
+    CHalvoDsp dsp(kRate, 1);
+    dsp.UseReferenceKernels(state.range(1) != 0);
+    dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
+    dsp.SetParameter(0, z::kParamPolyVoices, 31.0f / 32.0f);
+    if (dsp.Layout().totalLanes != 32) {
+        state.SkipWithError("the layout does not have 32 lanes");
+        return;
+    }
+    for (int32_t n = 0; n < state.range(0); ++n) dsp.NoteOn(0, static_cast<uint32_t>(36 + n * 7 % 48), 100);
+    TimeEngineBlocks(state, dsp, kBlock, kRate);
+}
+
+BENCHMARK(BM_EnginePoly32StartUpSound)
+    ->ArgNames({"notes", "reference"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({32, 0})
+    ->Args({32, 1});
+
 // 1,000 note events (note-ons and their note-offs) queued into one 256-sample
 // block of 32 sounding voices: the queue and note starts, steals and releases.
 void BM_EngineEventBurst(benchmark::State& state) {

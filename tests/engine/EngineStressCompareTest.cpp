@@ -1,0 +1,229 @@
+// Seeded stress comparison of the engine's fast path against the plain-float
+// reference kernels: two engines receive the same calls (notes with offsets,
+// steals, all notes off, reallocation, bends, external-modulation values and
+// every source, parameters, cables, mute, tuning, Mono/Poly, Single/Multi
+// trigger, every waveform pair, unison and detune, blocks of any length, the
+// adding and the replacing render) and must give the same output bits.
+//
+// Each episode is one seed; a failure names it so it can be replayed. The run
+// covers every waveform pair at least once, then continues for
+// HALVO_STRESS_SECONDS (2 s when unset), with a cap on episodes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/EngineParams.h"
+#include "engine/ExtMod.h"
+#include "engine/HalvoDsp.h"
+#include "engine/JackIds.h"
+#include "stress/StressSupport.h"
+
+namespace {
+
+namespace z = pelm::z4410;
+using z::halvo::CHalvoDsp;
+using halvo::test::Sequence;
+
+constexpr int32_t kWaveformPairs = 16;
+constexpr int32_t kMaxEpisodes = 400;
+constexpr int32_t kMaxBlock = 700;
+constexpr float kRates[] = {8000.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f};
+
+// Both engines, fed by one sequence of calls.
+class EnginePair {
+public:
+    explicit EnginePair(float rate) : fast_(rate, 1), reference_(rate, 1) { reference_.UseReferenceKernels(true); }
+
+    template <class Call>
+    void Both(Call&& call) {
+        call(fast_);
+        call(reference_);
+    }
+    CHalvoDsp& Fast() { return fast_; }
+    CHalvoDsp& Reference() { return reference_; }
+
+private:
+    CHalvoDsp fast_;
+    CHalvoDsp reference_;
+};
+
+float Waveform(int32_t w) { return static_cast<float>(w) / 4.0f + 0.1f; }
+
+// A patch drawn from the seed: layout, modes, waveforms, unison, cables, routes.
+void DrawPatch(EnginePair& engines, Sequence& random, int32_t waveformPair) {
+    const bool poly = !random.OneIn(4);
+    const float polyVoices = static_cast<float>(random.OneIn(2) ? 31 : random.Below(32)) / 32.0f;
+    const float unison = random.OneIn(3) ? static_cast<float>(random.Below(16)) / 16.0f : 0.0f;
+    const bool multi = random.OneIn(2);
+    const float detune = random.Unit(), spread = random.Unit(), analog = random.Unit();
+    const float portamento = random.OneIn(3) ? random.Unit() : 0.0f;
+    engines.Both([&](CHalvoDsp& dsp) {
+        dsp.SetParameter(0, z::kParamVoiceMode, poly ? 1.0f : 0.0f);
+        dsp.SetParameter(0, z::kParamPolyVoices, polyVoices);
+        dsp.SetParameter(0, z::kParamUnisonVoices, unison);
+        dsp.SetParameter(0, z::kParamTriggerMode, multi ? 1.0f : 0.0f);
+        dsp.SetParameter(0, z::kParamVco1Waveform, Waveform(waveformPair / 4));
+        dsp.SetParameter(0, z::kParamVco2Waveform, Waveform(waveformPair % 4));
+        dsp.SetParameter(0, z::kParamUnisonDetune, detune);
+        dsp.SetParameter(0, z::kParamUnisonSpread, spread);
+        dsp.SetParameter(0, z::kParamAnalog, analog);
+        dsp.SetParameter(0, z::kParamPortamentoTime, portamento);
+    });
+    // Most other parameters at random, so filters, envelopes and depths vary.
+    for (int32_t id = 0; id < z::kEngineParamCount; ++id) {
+        if (id == z::kParamVoiceMode || id == z::kParamPolyVoices || id == z::kParamUnisonVoices ||
+            id == z::kParamVco1Waveform || id == z::kParamVco2Waveform || id == z::kParamVolume ||
+            id == z::kParamTriggerMode || !random.OneIn(2))
+            continue;
+        const float v = random.Unit();
+        engines.Both([&](CHalvoDsp& dsp) { dsp.SetParameter(0, id, v); });
+    }
+    for (int32_t n = static_cast<int32_t>(random.Below(5)); n > 0; --n) {
+        const auto out = static_cast<int32_t>(z::kFirstOutputJack + random.Below(z::kOutputJackCount));
+        const auto in = static_cast<int32_t>(z::kFirstInputJack + random.Below(z::kInputJackCount));
+        engines.Both([&](CHalvoDsp& dsp) { dsp.ConnectJacks(0, out, in, 1); });
+    }
+    for (int32_t which = 0; which < 2; ++which) {
+        const auto source = static_cast<int32_t>(random.Below(15));
+        engines.Both([&](CHalvoDsp& dsp) { dsp.SetExtModSource(which, source); });
+    }
+}
+
+// The calls made before one block of `frames` samples.
+void DrawEvents(EnginePair& engines, Sequence& random, int32_t frames) {
+    const auto offset = [&] {
+        // Now and then an offset past the block, which holds the queue back.
+        return static_cast<int32_t>(random.OneIn(40) ? frames + random.Below(300) : random.Below(frames + 1));
+    };
+    for (int32_t n = static_cast<int32_t>(random.Below(4)); n > 0; --n) {
+        const int32_t at = offset();
+        const auto note = static_cast<uint32_t>(24 + random.Below(80));
+        const auto velocity = static_cast<uint32_t>(random.OneIn(5) ? 0 : 1 + random.Below(127));
+        engines.Both([&](CHalvoDsp& dsp) { dsp.NoteOn(at, note, velocity); });
+    }
+    if (random.OneIn(30)) {
+        const int32_t at = offset();
+        engines.Both([&](CHalvoDsp& dsp) { dsp.AllNotesOff(at); });
+    }
+    if (random.OneIn(60)) {
+        const int32_t at = offset();
+        engines.Both([&](CHalvoDsp& dsp) { dsp.ResetVoices(at); });
+    }
+    if (random.OneIn(4)) {
+        const int32_t at = offset();
+        const auto bend = random.Below(16384);
+        engines.Both([&](CHalvoDsp& dsp) { dsp.PushPitchBend(at, bend); });
+    }
+    if (random.OneIn(4)) {
+        const int32_t at = offset();
+        const auto which = random.Below(2);
+        const float value = random.Unit();
+        engines.Both([&](CHalvoDsp& dsp) { dsp.SetExtModValue(which, value, at); });
+    }
+    if (random.OneIn(25)) {
+        const auto which = static_cast<int32_t>(random.Below(2)), source = static_cast<int32_t>(random.Below(15));
+        engines.Both([&](CHalvoDsp& dsp) { dsp.SetExtModSource(which, source); });
+    }
+    if (random.OneIn(3)) {
+        const auto id = static_cast<int32_t>(random.Below(z::kEngineParamCount));
+        // Layout changes restart every voice; keep them rare.
+        const bool layout = id == z::kParamVoiceMode || id == z::kParamPolyVoices || id == z::kParamUnisonVoices;
+        const float v = id == z::kParamVolume ? 0.3f + 0.7f * random.Unit() : random.Unit();
+        if (!layout || random.OneIn(8)) engines.Both([&](CHalvoDsp& dsp) { dsp.SetParameter(0, id, v); });
+    }
+    if (random.OneIn(20)) {
+        const auto out = static_cast<int32_t>(z::kFirstOutputJack + random.Below(z::kOutputJackCount));
+        const auto in = static_cast<int32_t>(z::kFirstInputJack + random.Below(z::kInputJackCount));
+        const auto on = static_cast<int32_t>(random.Below(2));
+        engines.Both([&](CHalvoDsp& dsp) { dsp.ConnectJacks(0, out, in, on); });
+    }
+    if (random.OneIn(80)) engines.Both([&](CHalvoDsp& dsp) { dsp.ResetPatch(); });
+    if (random.OneIn(50)) {
+        const auto on = static_cast<int32_t>(random.Below(2));
+        engines.Both([&](CHalvoDsp& dsp) { dsp.SetMute(on); });
+    }
+    if (random.OneIn(100)) {
+        const auto index = static_cast<int32_t>(random.Below(14));
+        const float value = random.Unit();
+        engines.Both([&](CHalvoDsp& dsp) { dsp.SetTuning(index, value); });
+    }
+}
+
+int32_t DrawBlockLength(Sequence& random) {
+    switch (random.Below(4)) {
+        case 0: return static_cast<int32_t>(1 + random.Below(8));
+        case 1: return 256;
+        default: return static_cast<int32_t>(random.Below(kMaxBlock + 1));
+    }
+}
+
+// Runs one episode; returns "" or where the two engines first differ.
+std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, double& energy) {
+    Sequence random(seed);
+    const float rate = kRates[random.Below(std::size(kRates))];
+    EnginePair engines(rate);
+    DrawPatch(engines, random, waveformPair);
+
+    std::vector<float> fast(2 * kMaxBlock), reference(2 * kMaxBlock);
+    const int32_t blocks = static_cast<int32_t>(40 + random.Below(60));
+    for (int32_t k = 0; k < blocks; ++k) {
+        const int32_t n = DrawBlockLength(random);
+        DrawEvents(engines, random, n);
+        // The adding render starts from the same non-zero contents on both.
+        const bool adding = random.OneIn(5);
+        const float base = adding ? 0.25f * random.Unit() : 0.0f;
+        std::fill(fast.begin(), fast.end(), base);
+        std::fill(reference.begin(), reference.end(), base);
+        float* fastOut[2] = {fast.data(), fast.data() + kMaxBlock};
+        float* referenceOut[2] = {reference.data(), reference.data() + kMaxBlock};
+        if (adding) {
+            engines.Fast().Process(nullptr, fastOut, n);
+            engines.Reference().Process(nullptr, referenceOut, n);
+        } else {
+            engines.Fast().ProcessReplacing(nullptr, fastOut, n);
+            engines.Reference().ProcessReplacing(nullptr, referenceOut, n);
+        }
+        frames += n;
+        for (int32_t c = 0; c < 2; ++c) {
+            for (int32_t i = 0; i < n; ++i) {
+                const float a = fastOut[c][i], b = referenceOut[c][i];
+                if (std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b))
+                    return "seed " + std::to_string(seed) + ", block " + std::to_string(k) + " (" +
+                           std::to_string(n) + " frames), channel " + std::to_string(c) + ", sample " +
+                           std::to_string(i) + ": " + std::to_string(a) + " against " + std::to_string(b);
+                energy += static_cast<double>(a - base) * (a - base);
+            }
+        }
+    }
+    float fastSums[4], referenceSums[4];
+    const float fastCount = engines.Fast().TakeMeterSums(fastSums);
+    const float referenceCount = engines.Reference().TakeMeterSums(referenceSums);
+    if (fastCount != referenceCount || !std::equal(fastSums, fastSums + 4, referenceSums))
+        return "seed " + std::to_string(seed) + ": the meter sums differ";
+    return {};
+}
+
+TEST(EngineStressCompare, FastPathRendersTheReferenceBits) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(halvo::test::StressSeconds());
+    int64_t frames = 0;
+    double energy = 0.0;
+    int32_t episodes = 0;
+    while (episodes < kMaxEpisodes && (episodes < kWaveformPairs || Clock::now() < deadline)) {
+        const uint32_t seed = 1000u + static_cast<uint32_t>(episodes);
+        const std::string difference = RunEpisode(seed, episodes % kWaveformPairs, frames, energy);
+        ASSERT_EQ(difference, "") << "waveform pair " << episodes % kWaveformPairs;
+        ++episodes;
+    }
+    EXPECT_GT(energy, 1.0) << "the storm must make sound to compare anything";
+    RecordProperty("episodes", episodes);
+    RecordProperty("frames", static_cast<int>(frames));
+}
+
+}  // namespace
