@@ -209,6 +209,9 @@ private:
     void StepSampleSmoothing();              // 10
     void StepWheel();
     template <class L> void StepVoices();    // 11 and 12
+    // True when the inputs the voice chain reads lie in the same place of
+    // each of the blocks bi.. bi + blocks - 1, so they can run in lockstep.
+    bool VoiceInputsInStep(int32_t bi, int32_t blocks) const;
     StereoSample StepOutput();               // 13
     float OutputGain(float fadeLevel) const;
 
@@ -318,6 +321,9 @@ private:
     OscillatorStage vco2Stage_ = nullptr;
     OscillatorStage vco1ReferenceStage_ = nullptr;  // the same stages on ScalarLanes
     OscillatorStage vco2ReferenceStage_ = nullptr;
+    // The stages over 1, 2 and 4 blocks in lockstep.
+    std::array<OscillatorStage, 3> vco1Lockstep_{};
+    std::array<OscillatorStage, 3> vco2Lockstep_{};
     bool referenceKernels_ = false;
     uint32_t noiseRegister_ = 1;
 };

@@ -156,6 +156,8 @@ struct ScalarLanes {
     using F = ScalarFloat4;
     using I = ScalarInt4;
     using M = ScalarMask;
+    static constexpr int32_t kBlocks = 1;      // voice blocks per value
+    static constexpr uint32_t kAllBits = 0xfu;  // mask bits of all lanes
 };
 
 // ---------------------------------------------------------------------------
@@ -274,6 +276,8 @@ struct SimdLanes {
     using F = SseFloat4;
     using I = SseInt4;
     using M = SseMask;
+    static constexpr int32_t kBlocks = 1;
+    static constexpr uint32_t kAllBits = 0xfu;
 };
 
 using NativeLanes = SimdLanes;
@@ -292,11 +296,9 @@ HALVO_LANE_INLINE F Clamp(F x, F lo, F hi) {
     return Min(Max(x, lo), hi);
 }
 
-// The mask of a block whose four lanes are all active: a kernel instantiated
-// with it stores without blending.
-struct AllLanes {
-    static constexpr uint32_t Bits() { return 0xfu; }
-};
+// The mask of a value whose lanes are all active: a kernel instantiated with
+// it stores without blending.
+struct AllLanes {};
 
 // The value in the lanes of m, the old contents elsewhere.
 template <class F, class M>
@@ -326,11 +328,11 @@ HALVO_LANE_INLINE M Restrict(AllLanes, M m) {
     return m;
 }
 
-// Runs body(mask) for the lanes `bits` of a block: with AllLanes when
-// all four are active (the common case under load), else with their mask.
+// Runs body(mask) for the lanes `bits` of a value: with AllLanes when all
+// are active (the common case under load), else with their mask.
 template <class L, class Body>
 HALVO_LANE_INLINE void ForActiveLanes(uint32_t bits, Body&& body) {
-    if (bits == AllLanes::Bits()) body(AllLanes{});
+    if (bits == L::kAllBits) body(AllLanes{});
     else if (bits != 0) body(L::M::FromBits(bits));
 }
 

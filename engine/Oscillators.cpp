@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/HalvoDsp.h"
+#include "engine/LaneGroup.h"
 #include "engine/Noise.h"
 #include "engine/PitchConverter.h"
 
@@ -89,14 +90,14 @@ HALVO_LANE_INLINE void Vco2Lanes(VoiceBlock& b, const OscillatorFrame& f, Mask a
 
 template <class L, int32_t kWave, bool kRingReady>
 void Vco1(VoiceBlock& b, const OscillatorFrame& f) {
-    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
+    ForActiveLanes<L>(ActiveBits<L>(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
         Vco1Lanes<L, kWave, kRingReady>(b, f, active);
     });
 }
 
 template <class L, int32_t kWave>
 void Vco2(VoiceBlock& b, const OscillatorFrame& f) {
-    ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
+    ForActiveLanes<L>(ActiveBits<L>(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
         Vco2Lanes<L, kWave>(b, f, active);
     });
 }
@@ -126,6 +127,14 @@ OscillatorStage Vco2Stage(int32_t waveform) {
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 
+// Two and four blocks in lockstep.
+using LockstepLanes2 = GroupLanes<NativeLanes, 2>;
+using LockstepLanes4 = GroupLanes<NativeLanes, 4>;
+template OscillatorStage Vco1Stage<LockstepLanes2>(int32_t waveform, bool ringReady);
+template OscillatorStage Vco2Stage<LockstepLanes2>(int32_t waveform);
+template OscillatorStage Vco1Stage<LockstepLanes4>(int32_t waveform, bool ringReady);
+template OscillatorStage Vco2Stage<LockstepLanes4>(int32_t waveform);
+
 namespace halvo {
 
 void CHalvoDsp::SelectOscillatorStages() {
@@ -134,6 +143,10 @@ void CHalvoDsp::SelectOscillatorStages() {
     vco2Stage_ = Vco2Stage<NativeLanes>(vco2Waveform_);
     vco1ReferenceStage_ = Vco1Stage<ScalarLanes>(vco1Waveform_, ring);
     vco2ReferenceStage_ = Vco2Stage<ScalarLanes>(vco2Waveform_);
+    vco1Lockstep_ = {vco1Stage_, Vco1Stage<GroupLanes<NativeLanes, 2>>(vco1Waveform_, ring),
+                     Vco1Stage<GroupLanes<NativeLanes, 4>>(vco1Waveform_, ring)};
+    vco2Lockstep_ = {vco2Stage_, Vco2Stage<GroupLanes<NativeLanes, 2>>(vco2Waveform_),
+                     Vco2Stage<GroupLanes<NativeLanes, 4>>(vco2Waveform_)};
 }
 
 // The shared register steps once per lane in use, in lane order.

@@ -49,7 +49,7 @@ HALVO_LANE_INLINE typename L::F AmplifierLanes(const ShapeTables& t, typename L:
     const auto open = ctl >= F::Broadcast(500.0f);
     const F clamped = Clamp(input, F::Broadcast(-kAmplifierClamp), F::Broadcast(kAmplifierClamp)) * m;
     // Sustained notes often hold the amplifier fully open.
-    if (open.Bits() == 0xfu) return clamped;
+    if (open.Bits() == L::kAllBits) return clamped;
     const auto partly = ctl > F::Broadcast(0.00001f);
     const auto onCurve = partly & ~open;
     const F c = Select(onCurve, ctl, F::Broadcast(0.0f));

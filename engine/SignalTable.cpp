@@ -30,17 +30,17 @@ void SignalTable::Bind(VoiceBlock* blocks) {
         auto& normal = blocks_[i].normal;
         normal[kJackTotalIn - kFirstInputJack] = b.mgTriOut;
         normal[kJackVcoFreqIn - kFirstInputJack] = b.eg1FreqOut;
-        normal[kJackExtSignalIn - kFirstInputJack] = kZeroLanes;
+        normal[kJackExtSignalIn - kFirstInputJack] = b.zeroLanes;
         normal[kJackHpfCutoffIn - kFirstInputJack] = b.eg2CutoffOut;
         normal[kJackLpfCutoffIn - kFirstInputJack] = b.eg2CutoffOut;
-        normal[kJackVcaIniGainIn - kFirstInputJack] = kZeroLanes;
+        normal[kJackVcaIniGainIn - kFirstInputJack] = b.zeroLanes;
         normal[kJackVcoCvIn - kFirstInputJack] = b.glidePitch;
         normal[kJackVco2CvIn - kFirstInputJack] = nullptr;
         normal[kJackSampleHoldClockIn - kFirstInputJack] = nullptr;
         normal[kJackVcaControlIn - kFirstInputJack] = b.eg1Out;
         normal[kJackEg1TrigIn - kFirstInputJack] = nullptr;
         normal[kJackKbdTrigIn - kFirstInputJack] = b.kbdTrig;
-        normal[kJackSampleHoldIn - kFirstInputJack] = kZeroLanes;
+        normal[kJackSampleHoldIn - kFirstInputJack] = b.zeroLanes;
         normal[kJackVcaIn - kFirstInputJack] = nullptr;
         normal[kJackEspSignalIn - kFirstInputJack] = nullptr;
     }

@@ -11,9 +11,6 @@
 
 namespace pelm::z4410 {
 
-// Four lanes of 0: the source of "constant 0" inputs.
-alignas(16) inline constexpr float kZeroLanes[kLanesPerBlock] = {0.0f, 0.0f, 0.0f, 0.0f};
-
 struct BlockSignals {
     // Output jack id − 100 → the block's four lanes of that signal.
     std::array<const float*, kOutputJackCount> output{};

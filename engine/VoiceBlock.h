@@ -162,6 +162,9 @@ struct alignas(16) VoiceBlock {
     float espConvLp1[4];
     float espConvLp2[4];
 
+    // Always 0: the source of the "constant 0" inputs.
+    float zeroLanes[4];
+
     // Active lanes (bits 0-3) and kMaskAllLanes.
     uint32_t laneMask;
 };

@@ -2,15 +2,19 @@
 // and low-pass filters, the voice amplifier and the voice sum with its lane
 // copies, the unison spread and the soft clip.
 //
-// The chain runs one voice block at a time. Lanes of different blocks meet
-// only in the stereo sum, so this gives what running each stage over all
-// blocks gives, while a block's signals stay in registers from stage to stage.
+// Lanes of different blocks meet only in the stereo sum, so the chain may run
+// block by block, a block's signals staying in registers from stage to stage.
+// The vector path runs two or four consecutive blocks in lockstep (LaneGroup.h)
+// so that their long chains of dependent look-ups overlap; the sum still adds
+// the blocks one after another, in block order, so every path gives the same
+// bits as the reference kernels run one block at a time.
 
 #include <algorithm>
 #include <type_traits>
 
 #include "engine/Filters.h"
 #include "engine/HalvoDsp.h"
+#include "engine/LaneGroup.h"
 #include "engine/ShapeTables.h"
 
 namespace pelm::z4410::halvo {
@@ -25,73 +29,134 @@ float SoftClip(float x) {
     return 1.5f * c - 0.5f * c * c * c;
 }
 
+// What the chain of every block reads in one sample.
+struct VoiceChainFrame {
+    OscillatorFrame vco1, vco2;
+    float level1 = 0.0f, level2 = 0.0f;  // mixer levels
+    float xa = 0.0f;                     // amplifier term of external modulation 1
+    float volume = 0.0f;
+    const ShapeTables* shapes = nullptr;
+};
+
+// The chain of the L::kBlocks blocks starting at b; the sum of each block is
+// added to left and right (four-lane accumulators, one per lane position) in
+// block order.
+template <class L, class Sum>
+HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceChainFrame& fr, OscillatorStage stage1,
+                                     OscillatorStage stage2, const float* ext, const float* initialGain, Sum& left,
+                                     Sum& right) {
+    using F = typename L::F;
+    using I = typename L::I;
+    stage1(b, fr.vco1);
+    stage2(b, fr.vco2);
+    const F level1 = F::Broadcast(fr.level1), level2 = F::Broadcast(fr.level2);
+    const F noiseFloor = F::Broadcast(0.0001f);
+    const F xa = F::Broadcast(fr.xa);
+    const F half = F::Broadcast(0.5f), gainFloor = F::Broadcast(0.00001f), one = F::Broadcast(1.0f);
+    const F volume = F::Broadcast(fr.volume);
+    const F phonesGain = F::Broadcast(kPhonesGain);
+    const F phonesHigh = F::Broadcast(kPhonesLimit), phonesLow = F::Broadcast(-kPhonesLimit);
+    const Sum zero = Sum::Broadcast(0.0f);
+    const ShapeTables& shapes = *fr.shapes;
+    ForActiveLanes<L>(bits, [&](auto active) HALVO_LANE_INLINE_LAMBDA {
+        const F mix = level1 * F::Load(b.vco1Out) + level2 * F::Load(b.vco2Out) +
+                      noiseFloor * F::Load(b.whiteNoise) + F::Load(ext);
+        StoreMasked(b.mixerSum, active, mix);
+        const F high = HighPassLanes<L>(shapes, b, active, mix);
+        const F low = LowPassLanes<L>(shapes, b, active, high * F::Broadcast(kLowPassInputGain));
+
+        const F m = Clamp(xa + F::Load(b.ampOffset) + half, gainFloor, one);
+        const F ctl = (Max(F::Load(initialGain), gainFloor) + F::Load(b.eg2AmpOut)) * F::Broadcast(1500.0f);
+        const F amp = AmplifierLanes<L>(shapes, low, ctl, m);
+        StoreMasked(b.ampOut, active, amp);
+
+        // A lane without a velocity never reaches the sum.
+        const auto sounding = Restrict(active, I::Load(b.velocity) != I::Broadcast(0));
+        const F v = volume * amp;
+        StoreMasked(b.signalOut, sounding, Flush((v + F::Load(b.signalOut)) * half));
+        const I route = I::Load(b.laneRoute);
+        const auto toLeft = sounding & (route != I::Broadcast(2));
+        const auto toRight = sounding & (route != I::Broadcast(1));
+        HALVO_EACH_PART for (int32_t k = 0; k < L::kBlocks; ++k) {
+            left = left + Select(PartOf(toLeft, k), PartOf(v, k), zero);
+            right = right + Select(PartOf(toRight, k), PartOf(v, k), zero);
+        }
+        const F phones = Clamp(phonesGain * v, phonesLow, phonesHigh);
+        StoreMasked(b.phonesOut, sounding, Flush((phones + F::Load(b.phonesOut)) * half));
+    });
+}
+
 }  // namespace
+
+bool CHalvoDsp::VoiceInputsInStep(int32_t bi, int32_t blocks) const {
+    for (const int32_t jack : {kJackExtSignalIn, kJackVcaIniGainIn}) {
+        const float* first = signals_.Input(bi, jack);
+        for (int32_t k = 1; k < blocks; ++k)
+            if (signals_.Input(bi + k, jack) != InBlockAfter(first, k)) return false;
+    }
+    return true;
+}
 
 template <class L>
 void CHalvoDsp::StepVoices() {
     using F = typename L::F;
-    using I = typename L::I;
 
     // Oscillators: the global pitch and pulse-width terms of this sample.
     const float bend = bendRange_ * control_.Value(kBankPitchBend);
     const float x1 = control_.Value(kBankExtModValue1) - 1.5f;
-    OscillatorFrame vco1{waves_, rates_.phaseIncrement.data()};
-    OscillatorFrame vco2 = vco1;
-    vco1.global = bend + vco1Scale_ + static_cast<float>(transpose_);
-    vco1.pulseWidth =
+    VoiceChainFrame fr;
+    fr.vco1 = OscillatorFrame{waves_, rates_.phaseIncrement.data()};
+    fr.vco2 = fr.vco1;
+    fr.vco1.global = bend + vco1Scale_ + static_cast<float>(transpose_);
+    fr.vco1.pulseWidth =
         2.0f * x1 * (control_.Value(kBankExt1PulseWidth) - 2.0f) + (control_.Value(kBankPulseWidth) - 1.0f);
-    vco2.global = 48.0f * x1 * (control_.Value(kBankExt1Vco2Pitch) - 2.0f) + vco2Scale_ +
-                  (control_.Value(kBankVco2Tune) - 36.0f) + bend + static_cast<float>(transpose_);
-    constexpr bool kNative = std::is_same_v<L, NativeLanes>;
-    const OscillatorStage stage1 = kNative ? vco1Stage_ : vco1ReferenceStage_;
-    const OscillatorStage stage2 = kNative ? vco2Stage_ : vco2ReferenceStage_;
+    fr.vco2.global = 48.0f * x1 * (control_.Value(kBankExt1Vco2Pitch) - 2.0f) + vco2Scale_ +
+                     (control_.Value(kBankVco2Tune) - 36.0f) + bend + static_cast<float>(transpose_);
+    // Mixer levels, the amplifier's global term of external modulation 1, volume.
+    fr.level1 = control_.Value(kBankVco1Level) - 1.0f;
+    fr.level2 = control_.Value(kBankVco2Level) - 1.0f;
+    fr.xa = (perSample_.Value(kSmoothExt1Amplifier) - 2.0f) * x1;
+    fr.volume = perSample_.Value(kSmoothVolume) - 1.0f;
+    fr.shapes = &ShapeTables::Instance();
 
-    // Mixer: both levels and the floor of white noise.
-    const F level1 = F::Broadcast(control_.Value(kBankVco1Level) - 1.0f);
-    const F level2 = F::Broadcast(control_.Value(kBankVco2Level) - 1.0f);
-    const F noiseFloor = F::Broadcast(0.0001f);
-    const ShapeTables& shapes = ShapeTables::Instance();
-    // Voice amplifier: the global term of external modulation 1.
-    const F xa = F::Broadcast((perSample_.Value(kSmoothExt1Amplifier) - 2.0f) * x1);
-    const F half = F::Broadcast(0.5f), gainFloor = F::Broadcast(0.00001f), one = F::Broadcast(1.0f);
-    const F zero = F::Broadcast(0.0f);
     // Voice sum: each lane position keeps its own running sum across the
     // blocks; the four meet at the end, in the same order on every path.
-    const F volume = F::Broadcast(perSample_.Value(kSmoothVolume) - 1.0f);
-    const F phonesGain = F::Broadcast(kPhonesGain);
-    const F phonesHigh = F::Broadcast(kPhonesLimit), phonesLow = F::Broadcast(-kPhonesLimit);
-    F left = zero, right = zero;
-
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
+    F left = F::Broadcast(0.0f), right = F::Broadcast(0.0f);
+    const auto single = [&](int32_t bi, OscillatorStage s1, OscillatorStage s2) {
         VoiceBlock& b = blocks_[bi];
         const uint32_t bits = ActiveLaneBits(b);
-        if (bits == 0) continue;
-        stage1(b, vco1);
-        stage2(b, vco2);
-        const float* ext = signals_.Input(bi, kJackExtSignalIn);
-        const float* initialGain = signals_.Input(bi, kJackVcaIniGainIn);
-        ForActiveLanes<L>(bits, [&](auto active) HALVO_LANE_INLINE_LAMBDA {
-            const F mix = level1 * F::Load(b.vco1Out) + level2 * F::Load(b.vco2Out) +
-                          noiseFloor * F::Load(b.whiteNoise) + F::Load(ext);
-            StoreMasked(b.mixerSum, active, mix);
-            const F high = HighPassLanes<L>(shapes, b, active, mix);
-            const F low = LowPassLanes<L>(shapes, b, active, high * F::Broadcast(kLowPassInputGain));
-
-            const F m = Clamp(xa + F::Load(b.ampOffset) + half, gainFloor, one);
-            const F ctl = (Max(F::Load(initialGain), gainFloor) + F::Load(b.eg2AmpOut)) * F::Broadcast(1500.0f);
-            const F amp = AmplifierLanes<L>(shapes, low, ctl, m);
-            StoreMasked(b.ampOut, active, amp);
-
-            // A lane without a velocity never reaches the sum.
-            const auto sounding = Restrict(active, I::Load(b.velocity) != I::Broadcast(0));
-            const F v = volume * amp;
-            StoreMasked(b.signalOut, sounding, Flush((v + F::Load(b.signalOut)) * half));
-            const I route = I::Load(b.laneRoute);
-            left = left + Select(sounding & (route != I::Broadcast(2)), v, zero);
-            right = right + Select(sounding & (route != I::Broadcast(1)), v, zero);
-            const F phones = Clamp(phonesGain * v, phonesLow, phonesHigh);
-            StoreMasked(b.phonesOut, sounding, Flush((phones + F::Load(b.phonesOut)) * half));
-        });
+        if (bits != 0)
+            RunVoiceChain<L>(b, bits, fr, s1, s2, signals_.Input(bi, kJackExtSignalIn),
+                             signals_.Input(bi, kJackVcaIniGainIn), left, right);
+    };
+    if constexpr (std::is_same_v<L, NativeLanes>) {
+        // Bit k: block k has an active lane.
+        uint32_t activeBlocks = 0;
+        for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi)
+            if (ActiveLaneBits(blocks_[bi]) != 0) activeBlocks |= 1u << bi;
+        for (int32_t bi = 0; (activeBlocks >> bi) != 0;) {
+            const auto activeAt = [&](int32_t k) { return static_cast<int32_t>((activeBlocks >> (bi + k)) & 1u); };
+            const int32_t rest = layout_.blocksInUse - bi;
+            const auto group = [&]<int32_t N>(std::integral_constant<int32_t, N>, OscillatorStage s1,
+                                              OscillatorStage s2) {
+                using G = GroupLanes<NativeLanes, N>;
+                VoiceBlock& b = blocks_[bi];
+                RunVoiceChain<G>(b, ActiveBits<G>(b), fr, s1, s2, signals_.Input(bi, kJackExtSignalIn),
+                                 signals_.Input(bi, kJackVcaIniGainIn), left, right);
+                bi += N;
+            };
+            // Four blocks when at least three of them sound, two when both do.
+            if (rest >= 4 && activeAt(0) + activeAt(1) + activeAt(2) + activeAt(3) >= 3 && VoiceInputsInStep(bi, 4))
+                group(std::integral_constant<int32_t, 4>{}, vco1Lockstep_[2], vco2Lockstep_[2]);
+            else if (rest >= 2 && activeAt(0) && activeAt(1) && VoiceInputsInStep(bi, 2))
+                group(std::integral_constant<int32_t, 2>{}, vco1Lockstep_[1], vco2Lockstep_[1]);
+            else if (activeAt(0))
+                single(bi++, vco1Stage_, vco2Stage_);
+            else
+                ++bi;
+        }
+    } else {
+        for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) single(bi, vco1ReferenceStage_, vco2ReferenceStage_);
     }
 
     const float l0 = HorizontalSum(left);
