@@ -1,6 +1,7 @@
 #include "engine/Envelopes.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/HalvoDsp.h"
 
@@ -28,7 +29,11 @@ void CHalvoDsp::StepEnvelope2() {
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
         const int32_t lanes = layout_.LanesInBlock(bi);
-        if (signals_.FromMomentarySwitch(bi, kJackKbdTrigIn)) Eg2SwitchGatePhase<L>(b, lanes, switchPressed_, c.hold);
+        const bool fromSwitch = signals_.FromMomentarySwitch(bi, kJackKbdTrigIn);
+        // The vector path skips settled blocks; the reference runs every one.
+        if constexpr (!std::is_same_v<L, ScalarLanes>)
+            if (Eg2Settled<L>(b, lanes, signals_.Input(bi, kJackKbdTrigIn), fromSwitch, switchPressed_)) continue;
+        if (fromSwitch) Eg2SwitchGatePhase<L>(b, lanes, switchPressed_, c.hold);
         else Eg2GatePhase<L>(b, lanes, signals_.Input(bi, kJackKbdTrigIn), c.hold);
         Eg2LevelPhase<L>(b, level, [this, &b](int32_t p) { CompletePendingRestart(b, p); });
     }
@@ -48,6 +53,8 @@ void CHalvoDsp::StepEnvelope1() {
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
         const int32_t lanes = layout_.LanesInBlock(bi);
+        if constexpr (!std::is_same_v<L, ScalarLanes>)
+            if (Eg1Settled<L>(b, lanes)) continue;
         // "EG1 TRIG IN" when patched, else "KBD TRIG IN"; either may carry the momentary switch.
         const int32_t source = signals_.Input(bi, kJackEg1TrigIn) != nullptr ? kJackEg1TrigIn : kJackKbdTrigIn;
         const float* trigger = signals_.Input(bi, source);
