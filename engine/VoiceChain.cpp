@@ -101,6 +101,19 @@ template <class L>
 void CHalvoDsp::StepVoices() {
     using F = typename L::F;
 
+    // Bit k: block k has an active lane.
+    uint32_t activeBlocks = 0;
+    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi)
+        if (ActiveLaneBits(blocks_[bi]) != 0) activeBlocks |= 1u << bi;
+    // Nothing sounds: both sums are +0, and so is their mix and soft clip
+    // whatever the spread (the reference path computes it).
+    if constexpr (std::is_same_v<L, NativeLanes>) {
+        if (activeBlocks == 0) {
+            sumLeft_ = sumRight_ = 0.0f;
+            return;
+        }
+    }
+
     // Oscillators: the global pitch and pulse-width terms of this sample.
     const float bend = bendRange_ * control_.Value(kBankPitchBend);
     const float x1 = control_.Value(kBankExtModValue1) - 1.5f;
@@ -130,10 +143,6 @@ void CHalvoDsp::StepVoices() {
                              signals_.Input(bi, kJackVcaIniGainIn), left, right);
     };
     if constexpr (std::is_same_v<L, NativeLanes>) {
-        // Bit k: block k has an active lane.
-        uint32_t activeBlocks = 0;
-        for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi)
-            if (ActiveLaneBits(blocks_[bi]) != 0) activeBlocks |= 1u << bi;
         for (int32_t bi = 0; (activeBlocks >> bi) != 0;) {
             const auto activeAt = [&](int32_t k) { return static_cast<int32_t>((activeBlocks >> (bi + k)) & 1u); };
             const int32_t rest = layout_.blocksInUse - bi;
