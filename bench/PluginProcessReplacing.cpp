@@ -89,21 +89,34 @@ std::string UsePrivateFolders() {
   return dir;
 }
 
-void BM_PluginProcessReplacing(benchmark::State& state) {
-  const std::string folders = UsePrivateFolders();
+void StartPlugin(AEffect* fx) {
+  fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
+  fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, kRate);
+  fx->dispatcher(fx, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
+  fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+}
+
+// Halvo at 120 bpm, started, both effect units bypassed; nullptr (and the
+// benchmark marked as failed) if it cannot be created.
+AEffect* CreateStartedHalvo(benchmark::State& state) {
   g_time.tempo = 120.0;
   g_time.sampleRate = kRate;
   g_time.flags = kVstTempoValid;
   AEffect* fx = pelm::z4410::halvo::CreateHalvoPlugin(&Host);
   if (!fx) {
     state.SkipWithError("the plug-in could not be created");
-    return;
+    return nullptr;
   }
-  fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, kRate);
-  fx->dispatcher(fx, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-  fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
-  fx->setParameter(fx, 96, 1.0f);   // both effect units bypassed
+  StartPlugin(fx);
+  fx->setParameter(fx, 96, 1.0f);
   fx->setParameter(fx, 160, 1.0f);
+  return fx;
+}
+
+void BM_PluginProcessReplacing(benchmark::State& state) {
+  const std::string folders = UsePrivateFolders();
+  AEffect* fx = CreateStartedHalvo(state);
+  if (!fx) return;
   SendNotes(fx);
 
   std::vector<float> in(2 * kFrames, 0.0f), out(2 * kFrames, 0.0f);
@@ -183,27 +196,11 @@ struct Baseline {
   }
 };
 
-void StartPlugin(AEffect* fx) {
-  fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
-  fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, kRate);
-  fx->dispatcher(fx, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-  fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
-}
-
 // Arg: notes held.
 void BM_PluginPoly32(benchmark::State& state) {
   const std::string folders = UsePrivateFolders();
-  g_time.tempo = 120.0;
-  g_time.sampleRate = kRate;
-  g_time.flags = kVstTempoValid;
-  AEffect* fx = pelm::z4410::halvo::CreateHalvoPlugin(&Host);
-  if (!fx) {
-    state.SkipWithError("the plug-in could not be created");
-    return;
-  }
-  StartPlugin(fx);
-  fx->setParameter(fx, 96, 1.0f);  // both effect units bypassed
-  fx->setParameter(fx, 160, 1.0f);
+  AEffect* fx = CreateStartedHalvo(state);
+  if (!fx) return;
   auto* engine = static_cast<pelm::z4410::halvo::CHalvoVst*>(static_cast<AudioEffect*>(fx->object))->GetEngine();
   const bool loaded = LoadPoly32Program(fx);
 
