@@ -53,7 +53,9 @@ function(halvo_juce_core_library)
   if(TARGET halvo_juce_core)
     return()
   endif()
-  find_package(JUCE CONFIG REQUIRED)
+  if(NOT TARGET juce::juce_core)
+    find_package(JUCE CONFIG REQUIRED)
+  endif()
   add_library(halvo_juce_core STATIC)
   target_link_libraries(halvo_juce_core PRIVATE juce::juce_core)
   target_compile_definitions(halvo_juce_core PUBLIC
@@ -93,4 +95,39 @@ function(halvo_install_program_files_link target)
     file(CREATE_LINK \"\${relative}\" \"\${link_dir}/$<TARGET_FILE_NAME:${target}>\" SYMBOLIC)
     message(STATUS \"Linking: \${link_dir}/$<TARGET_FILE_NAME:${target}> -> \${relative}\")"
     COMPONENT plugin)
+endfunction()
+
+# The host side of JUCE (application frame, windows, audio and MIDI devices,
+# processor graph, VST3 hosting), compiled once into a static library for the
+# standalone program and the JUCE-hosted checks. Never linked into a plug-in
+# module: the plug-ins carry only halvo_juce_core. VST 2.4 plug-ins are hosted
+# through our own declarations, so JUCE's VST 2.4 hosting stays off.
+function(halvo_juce_host_library)
+  if(TARGET halvo_juce_host)
+    return()
+  endif()
+  if(NOT TARGET juce::juce_core)
+    find_package(JUCE CONFIG REQUIRED)
+  endif()
+  set(modules juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+      juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils)
+  add_library(halvo_juce_host STATIC)
+  set(definitions
+    JUCE_STANDALONE_APPLICATION=1 JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0 JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_VST=0 JUCE_PLUGINHOST_LADSPA=0 JUCE_PLUGINHOST_LV2=0
+    JUCE_USE_OGGVORBIS=0 JUCE_USE_FLAC=0 JUCE_USE_MP3AUDIOFORMAT=0 JUCE_ALSA=1 JUCE_JACK=1
+    "JUCE_JACK_CLIENT_NAME=\"Halvo\"" JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_USE_XRANDR=1 JUCE_USE_XINERAMA=0 JUCE_USE_XSHM=1 JUCE_USE_XCURSOR=0
+    "$<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1>")
+  foreach(module ${modules})
+    target_link_libraries(halvo_juce_host PRIVATE juce::${module})
+    list(APPEND definitions JUCE_MODULE_AVAILABLE_${module}=1)
+    target_include_directories(halvo_juce_host PUBLIC
+      $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  target_compile_definitions(halvo_juce_host PUBLIC ${definitions} LINUX=1)
+  target_compile_options(halvo_juce_host PRIVATE -w)
+  find_package(Threads REQUIRED)
+  target_link_libraries(halvo_juce_host PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+  # Debian's JUCE reads PNG and JPEG images through the system libraries.
+  target_link_libraries(halvo_juce_host PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endfunction()

@@ -1,0 +1,70 @@
+#pragma once
+// A private JACK server on the dummy back-end, started by the test itself, and
+// a recording JACK client of the test that captures ports of other clients.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <jack/jack.h>
+
+namespace halvo::test {
+
+class JackServer {
+ public:
+  static constexpr int kSampleRate = 48000;
+  static constexpr int kPeriod = 128;
+
+  JackServer() = default;
+  ~JackServer() { Stop(); }
+  JackServer(const JackServer&) = delete;
+  JackServer& operator=(const JackServer&) = delete;
+
+  // Starts `jackd -d dummy` (4 playback ports) under a server name of its own and makes it the
+  // default server of this process (and of the processes it starts). False
+  // with the reason when it does not answer within a few seconds.
+  bool Start(std::string* error);
+  // Ends the server (SIGTERM) and waits for it.
+  void Stop();
+  bool running() const { return m_pid > 0; }
+  const std::string& name() const { return m_name; }
+  std::string log() const;
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_name;
+  std::string m_logPath;
+};
+
+// Records input ports, each connected from one source port, into buffers
+// allocated before it starts.
+class JackRecorder {
+ public:
+  JackRecorder(int channels, double seconds);
+  ~JackRecorder();
+  JackRecorder(const JackRecorder&) = delete;
+  JackRecorder& operator=(const JackRecorder&) = delete;
+
+  bool Open(std::string* error);
+  // Connects `source` (for example "Halvo:out_1") to input `channel`.
+  bool Connect(const std::string& source, int channel);
+  // Frames recorded so far (the same for every channel).
+  size_t frames() const { return m_written.load(std::memory_order_acquire); }
+  // A copy of [begin, end) of one channel.
+  std::vector<float> Take(int channel, size_t begin, size_t end) const;
+  // Waits until at least `count` more frames than now were recorded.
+  bool WaitFrames(size_t count, double timeoutSeconds) const;
+
+ private:
+  static int Process(jack_nframes_t frames, void* self);
+
+  jack_client_t* m_client = nullptr;
+  std::vector<jack_port_t*> m_ports;
+  std::vector<std::vector<float>> m_buffers;
+  std::atomic<size_t> m_written{0};
+};
+
+}  // namespace halvo::test

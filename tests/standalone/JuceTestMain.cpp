@@ -1,0 +1,10 @@
+// Test entry for the tests that need JUCE's message thread: the test thread is it.
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  juce::ScopedJuceInitialiser_GUI juce;
+  return RUN_ALL_TESTS();
+}
