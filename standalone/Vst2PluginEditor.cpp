@@ -1,6 +1,7 @@
 #include "standalone/Vst2PluginEditor.h"
 
 #include "standalone/Vst2PluginInstance.h"
+#include "standalone/X11Display.h"
 
 // Xlib last: its macros clash with names in JUCE's headers.
 #include <X11/Xlib.h>
@@ -27,13 +28,7 @@ juce::Array<unsigned long> ChildrenOf(::Display* display, unsigned long window) 
 
 }  // namespace
 
-bool Vst2PluginEditor::CanOpenDisplay() {
-  ::Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr)
-    return false;
-  XCloseDisplay(display);
-  return true;
-}
+bool Vst2PluginEditor::CanOpenDisplay() { return PrepareX11Display(); }
 
 Vst2PluginEditor::Vst2PluginEditor(Vst2PluginInstance& plugin)
     : juce::AudioProcessorEditor(plugin), juce::ComponentMovementWatcher(this), m_plugin(plugin) {

@@ -83,20 +83,27 @@ TEST_F(Vst2PluginTest, BrokenLibrariesGiveNoPluginAndAReason) {
   const struct {
     const char* name;
     std::string path;
+    const char* probeEntry = "";  // the probe library's failure mode
   } cases[] = {
       {"missing file", (dir / "missing.so").string()},
       {"folder in its place", folder.string()},
       {"empty file", empty.string()},
       {"text file", text.string()},
       {"library without an entry", HALVO_LIBRARY_WITHOUT_ENTRY},
+      {"entry answers no plug-in", HALVO_PROBE_PATH, "null"},
+      {"entry answers a foreign AEffect", HALVO_PROBE_PATH, "foreign-magic"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    environment.Set("HALVO_PROBE_ENTRY", c.probeEntry);
     RecordingHost host;
     std::string error;
     EXPECT_EQ(Vst2Plugin::Open(c.path, host, &error), nullptr);
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(host.opcodes.empty());
+    // Only a library whose entry ran may have asked its host anything.
+    if (*c.probeEntry == '\0') {
+      EXPECT_TRUE(host.opcodes.empty());
+    }
   }
 }
 
