@@ -107,7 +107,8 @@ void Vst2PluginEditor::PlacePluginWindow() {
                     static_cast<unsigned int>(juce::jmax(1, area.getWidth())),
                     static_cast<unsigned int>(juce::jmax(1, area.getHeight())));
   XMapRaised(display, m_pluginWindow);
-  XFlush(display);
+  // Done before the next look at the window by anyone, this program or another.
+  XSync(display, False);
 }
 
 void Vst2PluginEditor::ResizeFromPlugin(int width, int height) {

@@ -98,12 +98,16 @@ TEST_F(EditorTest, TheProbesWindowFollowsTheEditorComponentInsideThePeer) {
   const unsigned long peer = reinterpret_cast<unsigned long>(window->getPeer()->getNativeHandle());
   EXPECT_EQ(probe.EditorParent(effect), peer);
   EXPECT_EQ(editor->pluginWindow(), probe.EditorWindow(effect));
-  EXPECT_EQ(GeometryOf(probe.EditorWindow(effect)), (Geometry{30, 20, 200, 100}));
+  // The X server is shared with other clients: give it time to settle under load.
+  auto settlesAt = [&](const Geometry& expected) {
+    PumpUntil([&] { return GeometryOf(probe.EditorWindow(effect)) == expected; }, 2000);
+    return GeometryOf(probe.EditorWindow(effect));
+  };
+  EXPECT_EQ(settlesAt({30, 20, 200, 100}), (Geometry{30, 20, 200, 100}));
 
   // The component moves: the child window moves with it.
   editor->setTopLeftPosition(50, 60);
-  Pump(50);
-  EXPECT_EQ(GeometryOf(probe.EditorWindow(effect)), (Geometry{50, 60, 200, 100}));
+  EXPECT_EQ(settlesAt({50, 60, 200, 100}), (Geometry{50, 60, 200, 100}));
 
   // Idle arrives from the editor's timer.
   probe.ClearLog(effect);
@@ -114,8 +118,7 @@ TEST_F(EditorTest, TheProbesWindowFollowsTheEditorComponentInsideThePeer) {
   EXPECT_EQ(probe.RequestEditorSize(effect, 320, 150), 1);
   EXPECT_EQ(editor->getWidth(), 320);
   EXPECT_EQ(editor->getHeight(), 150);
-  Pump(50);
-  EXPECT_EQ(GeometryOf(probe.EditorWindow(effect)), (Geometry{50, 60, 320, 150}));
+  EXPECT_EQ(settlesAt({50, 60, 320, 150}), (Geometry{50, 60, 320, 150}));
 
   // Deleting the editor closes the plug-in's window.
   probe.ClearLog(effect);
