@@ -157,6 +157,8 @@ private:
     // Source value of a controller value under DMod controller setting 0..3's polarity.
     float ControllerSourceValue(int32_t setting, int32_t value) const;
     bool ApplyProgramChunk(const uint8_t* data, int32_t size);
+    // Parameter 15 of a record made to agree with its effect id.
+    static void DeriveEffectTypeParam(FxProgramRecord& record);
     bool ApplyBankChunk(const uint8_t* data, int32_t size);
     FxEditorPort& Editor();
 

@@ -121,7 +121,12 @@ void CFx997Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
 
 void CFx997Dsp::SetSampleRate(float rate) {
     CFxSplitMixDsp::SetSampleRate(rate);
+    if (rate == m_engine.SampleRate()) return;
+    // The delay lines, pre-delay and DC blocker are laid out for one rate: a new
+    // rate lays them out again at once, so a reverb selected after the change
+    // decays as long as at the old rate.
     m_engine.SetSampleRate(rate);
+    m_engine.Clear();
 }
 
 void CFx997Dsp::Reset() {

@@ -40,6 +40,13 @@ bool CZ4410FxVst::SetChunk(const void* data, int32_t size, bool isPreset) {
     return ok;
 }
 
+void CZ4410FxVst::DeriveEffectTypeParam(FxProgramRecord& record) {
+    // The effect id decides the type; parameter 15 is its position n/21. An id
+    // outside the table is left to the change of type, which falls back.
+    const int32_t n = EffectIndexFromId(record.effectId);
+    if (n >= 0) record.param[kFxParamEffectType] = static_cast<float>(n) / 21.0f;
+}
+
 bool CZ4410FxVst::ApplyProgramChunk(const uint8_t* data, int32_t size) {
     // A short chunk reads as zeros past its end (so its version is 0 and it is refused).
     FxProgramRecord record{};
@@ -50,6 +57,7 @@ bool CZ4410FxVst::ApplyProgramChunk(const uint8_t* data, int32_t size) {
         FxTrace("CZ4410FxVst::SetChunk(program) - %s", message);
         return false;
     }
+    DeriveEffectTypeParam(record);
     m_editBuffer = record;
     m_savedEditBuffer = m_editBuffer;
     ReapplyAll();
@@ -76,6 +84,8 @@ bool CZ4410FxVst::ApplyBankChunk(const uint8_t* data, int32_t size) {
     m_savedEditBuffer = image->savedEditBuffer;
     m_editBuffer.param[13] = p13;
     m_savedEditBuffer.param[13] = p13;
+    DeriveEffectTypeParam(m_editBuffer);
+    DeriveEffectTypeParam(m_savedEditBuffer);
     curProgram = static_cast<VstInt32>(image->currentProgram);
     ReapplyAll();
     m_lastTempo = 19.0f;

@@ -94,7 +94,11 @@ void CZ4410FxVst::ChangeEffect(bool loadDefaults, bool reinitialise) {
         m_pCurrentDsp->Reset();
     }
     if (!loadDefaults) {
-        for (int32_t i = 0; i < kFxParamCount; ++i) SetParameterAt(i, m_editBuffer.param[i], 0);
+        // The program's values go to the new DSP. The effect id has decided the
+        // type; parameter 15 only follows it, so a record whose parameter 15
+        // names another type never starts a second change here.
+        for (int32_t i = 0; i < kFxParamCount; ++i)
+            if (i != kFxParamEffectType) SetParameterAt(i, m_editBuffer.param[i], 0);
     } else {
         for (int32_t i = 0; i < kFxParamCount; ++i) {
             if (i >= 8 && i <= 15) continue;  // the unit's own and reserved values stay

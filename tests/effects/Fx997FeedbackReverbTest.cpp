@@ -163,10 +163,11 @@ TEST(FxFeedbackReverb, NetworkLengthsFollowTheRateAtClear) {
         auto dsp = MakeFeedbackReverb(row.fs);
         for (int k = 0; k < 4; ++k) EXPECT_EQ(dsp->Engine().NetworkLength(k), row.lengths[k]) << row.fs;
     }
-    // The rate alone changes nothing until the next Clear.
+    // A new rate lays the lines out again at once; the same rate again keeps them.
     auto dsp = MakeFeedbackReverb(48000.0f);
     dsp->SetSampleRate(96000.0f);
-    EXPECT_EQ(dsp->Engine().NetworkLength(0), 7103u);
+    EXPECT_EQ(dsp->Engine().NetworkLength(0), 14206u);
+    dsp->SetSampleRate(96000.0f);
     dsp->Reset();
     EXPECT_EQ(dsp->Engine().NetworkLength(0), 14206u);
     // Above 192 kHz the lines keep their capacity.

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "FxUnitFixture.h"
+#include "effects/Fx997Dsp.h"
+#include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
+#include "support/AudioMeasure.h"
 
 using namespace pelm::z4410;
 using namespace halvo::test;
@@ -178,4 +181,58 @@ TEST_F(FxUnitTest, UnknownEffectIdFallsBackToNoEffect) {
     char text[64];
     unit->getParameterDisplay(kFxParamEffectType, text);
     EXPECT_STREQ(text, "No Effect");
+}
+
+namespace {
+
+// Seconds the RMS envelope (10 ms windows) of an impulse response, taken in
+// the band around 1 kHz, takes to fall from 10 dB to 30 dB below its peak.
+double DecaySeconds(const StereoBuffer& response, double fs) {
+    FilterCoefficients c;
+    BandPassCoefficients(1000.0f, 1.0f, c, static_cast<float>(fs));
+    std::vector<float> band(response.left.size());
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (size_t i = 0; i < band.size(); ++i) {
+        const double y = c.b0 * response.left[i] + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2;
+        x2 = x1;
+        x1 = response.left[i];
+        y2 = y1;
+        y1 = y;
+        band[i] = static_cast<float>(y);
+    }
+    const auto window = static_cast<size_t>(fs * 0.01);
+    const std::vector<double> env = RmsEnvelope(band, window);
+    size_t peak = 0;
+    for (size_t i = 0; i < env.size(); ++i)
+        if (env[i] > env[peak]) peak = i;
+    const auto below = [&](double db) {
+        for (size_t i = peak; i < env.size(); ++i)
+            if (ToDb(env[i] / env[peak]) <= db) return static_cast<double>(i);
+        return static_cast<double>(env.size());
+    };
+    return (below(-30.0) - below(-10.0)) * 0.01;
+}
+
+}  // namespace
+
+TEST_F(FxUnitTest, FeedbackReverbSelectedAfterARateChangeDecaysAsAtTheOldRate) {
+    const auto measure = [this](float fs, bool changeRateFirst) {
+        unit->setSampleRate(changeRateFirst ? 44100.0f : fs);
+        SettleUnit();
+        if (changeRateFirst) unit->setSampleRate(fs);  // the rate moves while No Effect runs
+        unit->SetParameterAt(kFxParamEffectType, TypeNorm(21), 0);
+        unit->SetParameterAt(kFxParamDryWet, 1.0f, 0);
+        Renderer().Settle(0.2);
+        const auto* reverb = static_cast<const CFx997Dsp*>(unit->GetCurrentDsp());
+        const uint32_t line0 = reverb->Engine().NetworkLength(0);
+        const double decay = DecaySeconds(Renderer().ImpulseResponse(static_cast<size_t>(fs * 3.0)), fs);
+        unit->SetParameterAt(kFxParamEffectType, TypeNorm(0), 0);
+        return std::make_pair(line0, decay);
+    };
+    const auto [line44, decay44] = measure(44100.0f, false);
+    EXPECT_EQ(line44, 6525u);
+    const auto [line96, decay96] = measure(96000.0f, true);
+    EXPECT_EQ(line96, 14206u);
+    ASSERT_GT(decay44, 0.2);
+    EXPECT_NEAR(decay96, decay44, 0.05 * decay44);
 }
