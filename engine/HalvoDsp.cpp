@@ -32,7 +32,8 @@ struct BlockMeters {
 
 CHalvoDsp::CHalvoDsp(float sampleRate, int32_t polyVoices) {
     signals_.Bind(blocks_.data());
-    waves_ = &HalvoWaveTables::Instance();
+    wavesHold_ = HalvoWaveTables::Acquire();
+    waves_ = wavesHold_.get();
     // Built here so the first render does not build them.
     PitchConverter::Instance();
     ShapeTables::Instance();

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "engine/CurveTables.h"
 #include "engine/DspEventQueue.h"
@@ -316,6 +317,7 @@ private:
     PatchPanel patch_{signals_, blocks_.data()};
 
     // --- Oscillators ---
+    std::shared_ptr<const HalvoWaveTables> wavesHold_;  // freed with the last engine
     const HalvoWaveTables* waves_ = nullptr;
     OscillatorStage vco1Stage_ = nullptr;
     OscillatorStage vco2Stage_ = nullptr;

@@ -141,15 +141,17 @@ void HalvoWaveTables::Build() {
     g_buildCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-const HalvoWaveTables& HalvoWaveTables::Instance() {
-    static std::once_flag once;
-    static HalvoWaveTables* tables = nullptr;
-    // Kept for the life of the process: engines of any instance may render from it.
-    std::call_once(once, [] {
-        tables = new HalvoWaveTables;
-        tables->Build();
-    });
-    return *tables;
+std::shared_ptr<const HalvoWaveTables> HalvoWaveTables::Acquire() {
+    // Engines of several instances may be made on several threads at once:
+    // the first of them builds, the others wait and share.
+    static std::mutex mutex;
+    static std::weak_ptr<const HalvoWaveTables> shared;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (std::shared_ptr<const HalvoWaveTables> alive = shared.lock()) return alive;
+    auto tables = std::make_shared<HalvoWaveTables>();
+    tables->Build();
+    shared = tables;
+    return tables;
 }
 
 int32_t HalvoWaveTables::BuildCount() { return g_buildCount.load(std::memory_order_relaxed); }

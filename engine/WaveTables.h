@@ -1,9 +1,10 @@
 #pragma once
 // Band-limited oscillator tables, shared by every engine of the process and
-// built once, before the first engine renders. Row r serves note r.
+// built before the first engine renders. Row r serves note r.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace pelm::z4410 {
 
@@ -19,8 +20,11 @@ struct HalvoWaveTables {
     std::array<Row, kRows> saw;                // B: amplitude about 1
     std::array<PulseRow, kRows> pulseOffset;   // C: level offset of a pulse of width j/1024
 
-    // The process-wide tables; the first call builds them (thread-safe).
-    static const HalvoWaveTables& Instance();
+    // The process-wide tables, shared by their holders (every engine holds
+    // them): a call while none are alive builds them (thread-safe), and the
+    // last holder to let go frees them, so a host that unloads and loads the
+    // plug-in again gets the memory back each time.
+    static std::shared_ptr<const HalvoWaveTables> Acquire();
     // Number of builds so far in this process.
     static int32_t BuildCount();
 

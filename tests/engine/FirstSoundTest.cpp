@@ -65,7 +65,8 @@ TEST(FirstSound, NoteLevelIsSteadyAndBelowFullScale) {
     const double amplitude = Goertzel(x, 440.0, 44100.0);
     // Fundamental of the table row, ×1.2848654 into the low-pass, ×0.5 in the
     // amplifier (m at rest), ×2 in the soft clip's small-signal range.
-    const auto& row = z::HalvoWaveTables::Instance().triangle[69];
+    const auto tables = z::HalvoWaveTables::Acquire();
+    const auto& row = tables->triangle[69];
     double re = 0.0, im = 0.0;
     for (int32_t j = 0; j < 2048; ++j) {
         re += row[j] * std::cos(2.0 * M_PI * j / 2048.0);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -51,7 +53,8 @@ double Harmonic(const z::HalvoWaveTables::Row& row, int32_t k) {
 }
 
 TEST(WaveTables, TriangleHarmonicsMatchTheMeasuredAmplitudes) {
-    const auto& t = z::HalvoWaveTables::Instance();
+    const auto tables = z::HalvoWaveTables::Acquire();
+    const auto& t = *tables;
     const double fundamental = Harmonic(t.triangle[69], 1);
     EXPECT_NEAR(Harmonic(t.triangle[69], 2) / fundamental, 0.0512, 0.0512 * 0.05);
     EXPECT_NEAR(Harmonic(t.triangle[69], 3) / fundamental, 0.0869, 0.0869 * 0.05);
@@ -61,7 +64,8 @@ TEST(WaveTables, TriangleHarmonicsMatchTheMeasuredAmplitudes) {
 }
 
 TEST(WaveTables, SawHarmonicsFallAsOneOverK) {
-    const auto& t = z::HalvoWaveTables::Instance();
+    const auto tables = z::HalvoWaveTables::Acquire();
+    const auto& t = *tables;
     for (int32_t row : {10, 30}) {
         const double fundamental = Harmonic(t.saw[row], 1);
         for (int32_t k = 2; k <= 10; ++k) EXPECT_NEAR(Harmonic(t.saw[row], k) * k / fundamental, 1.0, 0.01) << row << " " << k;
@@ -73,7 +77,8 @@ TEST(WaveTables, SawHarmonicsFallAsOneOverK) {
 }
 
 TEST(WaveTables, RowsWrapAndAreScaled) {
-    const auto& t = z::HalvoWaveTables::Instance();
+    const auto tables = z::HalvoWaveTables::Acquire();
+    const auto& t = *tables;
     float peakA = 0.0f, peakB = 0.0f;
     for (int32_t r = 0; r < z::HalvoWaveTables::kRows; ++r) {
         EXPECT_EQ(t.triangle[r][2048], t.triangle[r][0]);
@@ -89,17 +94,38 @@ TEST(WaveTables, RowsWrapAndAreScaled) {
 }
 
 TEST(WaveTables, EnginesOnEightThreadsShareOneBuild) {
+    const int32_t before = z::HalvoWaveTables::BuildCount();
     std::vector<std::thread> threads;
     std::vector<const z::HalvoWaveTables*> seen(8, nullptr);
+    std::atomic<int32_t> made{0};
     for (int32_t i = 0; i < 8; ++i) {
-        threads.emplace_back([i, &seen] {
+        threads.emplace_back([i, &seen, &made] {
             CHalvoDsp dsp(44100.0f, 1);
-            seen[static_cast<size_t>(i)] = &z::HalvoWaveTables::Instance();
+            seen[static_cast<size_t>(i)] = z::HalvoWaveTables::Acquire().get();
+            made.fetch_add(1);
+            while (made.load() < 8) std::this_thread::yield();  // all eight engines alive at once
         });
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(std::set<const z::HalvoWaveTables*>(seen.begin(), seen.end()).size(), 1u);
-    EXPECT_EQ(z::HalvoWaveTables::BuildCount(), 1);
+    EXPECT_EQ(z::HalvoWaveTables::BuildCount() - before, 1);
+}
+
+TEST(WaveTables, TheLastEngineFreesTheTablesAndTheNextBuildsThemAgain) {
+    std::weak_ptr<const z::HalvoWaveTables> watch;
+    {
+        auto first = std::make_unique<CHalvoDsp>(44100.0f, 1);
+        watch = z::HalvoWaveTables::Acquire();
+        const int32_t builds = z::HalvoWaveTables::BuildCount();
+        auto second = std::make_unique<CHalvoDsp>(48000.0f, 1);
+        EXPECT_EQ(z::HalvoWaveTables::BuildCount(), builds);  // shared while one is alive
+        first.reset();
+        EXPECT_FALSE(watch.expired());
+    }
+    EXPECT_TRUE(watch.expired());
+    const int32_t builds = z::HalvoWaveTables::BuildCount();
+    CHalvoDsp again(44100.0f, 1);
+    EXPECT_EQ(z::HalvoWaveTables::BuildCount(), builds + 1);
 }
 
 TEST(PitchConverter, KeyboardVoltageGivesItsNoteUpToTheCentStep) {
@@ -120,9 +146,10 @@ struct OscillatorRig {
     z::RateTables rates;
     z::VoiceBlock block{};
     z::OscillatorFrame frame;
+    std::shared_ptr<const z::HalvoWaveTables> tables = z::HalvoWaveTables::Acquire();
     OscillatorRig() {
         rates.Build(44100.0, 1.0);
-        frame.waves = &z::HalvoWaveTables::Instance();
+        frame.waves = tables.get();
         frame.phaseIncrement = rates.phaseIncrement.data();
         block.laneMask = 1;
     }
@@ -175,7 +202,7 @@ TEST(Oscillators, RingModulatedOutputFollowsThePulses) {
     rig.block.vco2Pitch[0] = 52.0f;
     double oneUp = 0.0, sameLevel = 0.0;
     int32_t oneUpCount = 0, sameCount = 0;
-    const auto& table = z::HalvoWaveTables::Instance();
+    const auto& table = *rig.tables;
     for (int32_t i = 0; i < 44100; ++i) {
         vco1(rig.block, rig.frame);
         vco2(rig.block, rig.frame);
