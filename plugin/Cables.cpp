@@ -39,7 +39,8 @@ int32_t CHalvoVst::GetCableCount() const {
 }
 
 int32_t CHalvoVst::FindCableOfJack(int32_t jack) const {
-  for (int32_t i = 0; i < kCables; ++i) {
+  const int32_t count = GetCableCount();
+  for (int32_t i = 0; i < count; ++i) {
     const auto& c = m_editBuffer.cables[i];
     if (c.jackA == jack || c.jackB == jack) return i;
   }
@@ -48,7 +49,8 @@ int32_t CHalvoVst::FindCableOfJack(int32_t jack) const {
 
 uint32_t CHalvoVst::GetConnectedJack(uint32_t jack) const {
   if (jack >= static_cast<uint32_t>(kPanelJackCount)) return 0xFFFFFFFFu;
-  for (int32_t i = 0; i < kCables; ++i) {
+  const int32_t count = GetCableCount();
+  for (int32_t i = 0; i < count; ++i) {
     const auto& c = m_editBuffer.cables[i];
     if (c.jackA == jack) return c.jackB;
     if (c.jackB == jack) return c.jackA;
@@ -84,6 +86,7 @@ void CHalvoVst::ConnectCable(int32_t jackA, int32_t jackB, int32_t style, int32_
   if (static_cast<uint32_t>(jackA) >= static_cast<uint32_t>(kPanelJackCount) ||
       static_cast<uint32_t>(jackB) >= static_cast<uint32_t>(kPanelJackCount) || jackA == jackB)
     return;
+  SanitiseCables(m_editBuffer.cables);  // an edit starts from a clean list
   if (FindCableOfJack(jackA) >= 0) DisconnectJack(jackA, time);
   if (FindCableOfJack(jackB) >= 0) DisconnectJack(jackB, time);
   const int32_t count = GetCableCount();
@@ -95,6 +98,7 @@ void CHalvoVst::ConnectCable(int32_t jackA, int32_t jackB, int32_t style, int32_
 }
 
 void CHalvoVst::DisconnectJack(int32_t jack, int32_t time) {
+  SanitiseCables(m_editBuffer.cables);
   const int32_t index = FindCableOfJack(jack);
   if (index < 0) return;
   const auto removed = m_editBuffer.cables[index];

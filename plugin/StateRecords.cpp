@@ -1,6 +1,7 @@
 #include "plugin/StateRecords.h"
 
 #include "engine/ParamQuantise.h"
+#include "plugin/GlobalSettingsTables.h"
 
 #include <algorithm>
 #include <bit>
@@ -379,22 +380,26 @@ float SanitiseParameterValue(float value)
 
 bool SanitiseCables(CableEntry (&cables)[kCableCount])
 {
-    CableEntry kept[kCableCount];
+    // Entries after the end mark are stale and a jack carries one cable: the
+    // look-ups scan the list, so neither may stay in it.
+    CableEntry cleaned[kCableCount];
+    bool plugged[kHighestJackId + 1] = {};
     int count = 0;
-    bool dropped = false;
     for (const CableEntry& cable : cables) {
         if (cable.jackA == kCableEnd)
             break;
-        if (cable.jackA > kHighestJackId || cable.jackB > kHighestJackId || cable.jackA == cable.jackB) {
-            dropped = true;
+        if (cable.jackA > kHighestJackId || cable.jackB > kHighestJackId || cable.jackA == cable.jackB)
             continue;
-        }
-        kept[count++] = cable;
+        if (plugged[cable.jackA] || plugged[cable.jackB])
+            continue;
+        plugged[cable.jackA] = plugged[cable.jackB] = true;
+        cleaned[count++] = cable;
     }
-    if (!dropped)
+    for (int i = count; i < kCableCount; ++i)
+        cleaned[i] = CableEntry {kCableEnd, kCableEnd, 0, 0};
+    if (std::memcmp(cleaned, cables, sizeof cleaned) == 0)
         return false;
-    for (int i = 0; i < kCableCount; ++i)
-        cables[i] = i < count ? kept[i] : CableEntry {kCableEnd, kCableEnd, 0, 0};
+    std::memcpy(cables, cleaned, sizeof cleaned);
     return true;
 }
 
@@ -418,6 +423,14 @@ void SanitiseGlobalBlock(GlobalBlock& block)
     block.scaleKey = SanitiseParameterValue(block.scaleKey);
     for (int i = 0; i < 8; ++i)
         block.switches[i] = SanitiseParameterValue(block.switches[i]);
+    // The modulation slots as their setters store them: a controller 0-95 or
+    // 127 for none, bipolar 0 or 1. A stored 100 would otherwise reach the
+    // effect units and the MIDI road as a controller no setter can choose.
+    for (ModControllerSlot& slot : block.modControllers) {
+        if (slot.controller > kMaxAssignableController)
+            slot.controller = kNoController;
+        slot.bipolar = slot.bipolar != 0 ? 1 : 0;
+    }
 }
 
 int CountCables(const CableEntry (&cables)[kCableCount])

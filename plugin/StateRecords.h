@@ -238,9 +238,10 @@ bool UpgradeBankBlock(const void* data, size_t size, AllDataChunk& image);
 // A parameter value from stored data: NaN and -Inf give 0, +Inf gives 1,
 // everything else is clamped to [0, 1].
 float SanitiseParameterValue(float value);
-// Keeps the cable entries up to the first end mark whose jacks are both 0-34
-// and differ, packed from entry 0, the rest empty. A valid list keeps its
-// bytes. Answers whether anything was dropped.
+// Keeps the cable entries before the first end mark whose jacks are both 0-34,
+// differ and are not plugged by an earlier entry, packed from entry 0; every
+// entry after them is made empty (FF FF 00 00). A clean list keeps its bytes.
+// Answers whether the list changed.
 bool SanitiseCables(CableEntry (&cables)[kCableCount]);
 // Parameter fields, both effect programs' parameters and cables; what a slot gets
 // before it becomes the edit buffer.

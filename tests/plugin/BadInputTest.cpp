@@ -532,7 +532,19 @@ TEST_F(BadFileTest, EveryGlobalSettingsFileGetsItsAnswerOnBothRoads) {
          EXPECT_EQ(p.GetGlobalBlock().controllerMap[0], '%');  // no migration of a current block
        }},
       {"NaN, Inf, -1 and 7 in the settings", GlobalBytes(wild), true},
-      {"scale offsets and controller slots out of range", GlobalBytes(outOfRange), true},
+      {"scale offsets and controller slots out of range", GlobalBytes(outOfRange), true,
+       [](LibraryHalvo& p) {
+         // Controller numbers as the slot setter would store them: above 95 is none.
+         const int expected[4] = {127, 127, 16, 17};
+         for (int slot = 0; slot < 4; ++slot) {
+           EXPECT_EQ(p.GetGlobalBlock().modControllers[slot].controller, expected[slot]) << slot;
+           EXPECT_LE(p.GetGlobalBlock().modControllers[slot].bipolar, 1) << slot;
+           EXPECT_EQ(p.GetModControllerNumbers()[slot], expected[slot]) << slot;
+         }
+         char text[32] = {};
+         p.FormatGlobalParam(22, text, sizeof text);
+         EXPECT_STREQ(text, "No Assign");
+       }},
       {"a foreign record magic", GlobalBytes(foreignMagic), true, tunedApplied},
       {"the compressed flag on a plain block", GlobalBytes(flagged), true, tunedApplied},
   };

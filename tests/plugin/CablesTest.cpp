@@ -128,5 +128,40 @@ TEST_F(CablesTest, CablesOfALoadedProgramReachTheEngineWithTheReload) {
   EXPECT_EQ(Engine().Patch().InputSource(kJackExtSignalIn), kJackSampleHoldOut);
 }
 
+// A stored list whose stale entry after the end mark names a live jack, and
+// one that plugs a jack twice: the loaded patch keeps only its live cables,
+// and a later edit of another jack leaves the sample-and-hold cable playing.
+TEST_F(CablesTest, StaleAndRepeatedEntriesOfAStoredListNeverReachTheEditsOrTheEngine) {
+  const struct {
+    const char* name;
+    std::vector<CableEntry> stored;
+  } cases[] = {
+      {"entry after the end mark", {{7, 0, 0, 0}, {0xFF, 0xFF, 0, 0}, {25, 7, 0, 0}}},
+      {"jack 7 plugged twice", {{7, 0, 0, 0}, {25, 7, 0, 0}}},
+  };
+  const std::vector<uint8_t> clean = instance->Program();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> program = clean;
+    auto* cables = reinterpret_cast<CableEntry*>(program.data() + offsetof(ProgramRecord, cables));
+    for (int i = 0; i < kCableCount; ++i)
+      cables[i] = i < static_cast<int>(c.stored.size()) ? c.stored[static_cast<size_t>(i)] : CableEntry{0xFF, 0xFF, 0, 0};
+    ASSERT_EQ(instance->host.SetChunk(program, true), 1);
+    EXPECT_EQ(Cables(), (Pairs{{7, 0}}));
+    std::vector<float> left, right;
+    for (int block = 0; block < 8; ++block) instance->host.ProcessReplacing(256, left, right);
+
+    // NRPN 4: patch VCO CV IN (25) from MG TRI OUT (1).
+    instance->host.SendMidi({{{0xB0, 99, 4}, 0}, {{0xB0, 98, 25}, 0}, {{0xB0, 6, 1}, 0}});
+    for (int block = 0; block < 2; ++block) instance->host.ProcessReplacing(256, left, right);
+    EXPECT_EQ(Cables(), (Pairs{{7, 0}, {25, 1}}));
+    EXPECT_TRUE(Engine().Patch().OutputConnected(kJackSampleHoldOut));
+    EXPECT_EQ(Engine().Patch().InputSource(kJackTotalIn), kJackSampleHoldOut);
+    EXPECT_EQ(Engine().Patch().InputSource(kJackVcoCvIn), kJackMgTriOut);
+    const ProgramRecord& edited = plugin->GetEditBuffer();
+    for (int i = 2; i < kCableCount; ++i) EXPECT_EQ(edited.cables[i].jackA, 0xFF) << i;
+  }
+}
+
 }  // namespace
 }  // namespace halvo::test

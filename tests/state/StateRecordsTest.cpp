@@ -337,6 +337,10 @@ TEST(SanitiseCables, DropsInvalidEntriesAndRepacks)
         {{{3, 3, 0, 0}, {0xFE, 1, 0, 0}, {1, 2, 5, 0}}, {{1, 2}}},
         {{{0, 34, 0, 0}, {34, 35, 0, 0}, {6, 7, 0, 0}, {0xFF, 0, 0, 0}, {8, 9, 0, 0}}, {{0, 34}, {6, 7}}},
         {{{4, 5, 0, 0}, {0xFF, 0xFF, 0, 0}, {50, 50, 0, 0}}, {{4, 5}}},
+        // A stale entry after the end mark goes, even one that names a live jack.
+        {{{7, 0, 0, 0}, {0xFF, 0xFF, 0, 0}, {25, 7, 0, 0}}, {{7, 0}}},
+        // A jack carries one cable: later entries that plug it again go.
+        {{{3, 4, 1, 0}, {4, 5, 0, 0}, {6, 3, 0, 0}, {8, 9, 2, 0}, {9, 3, 0, 0}}, {{3, 4}, {8, 9}}},
     };
     for (const Case& c : cases) {
         CableEntry cables[kCableCount];
@@ -350,6 +354,12 @@ TEST(SanitiseCables, DropsInvalidEntriesAndRepacks)
             EXPECT_EQ(cables[i].jackA, c.kept[i].first);
             EXPECT_EQ(cables[i].jackB, c.kept[i].second);
         }
+        for (size_t i = c.kept.size(); i < kCableCount; ++i) {
+            EXPECT_EQ(cables[i].jackA, 0xFF) << i;
+            EXPECT_EQ(cables[i].jackB, 0xFF) << i;
+            EXPECT_EQ(cables[i].style, 0) << i;
+        }
+        EXPECT_FALSE(SanitiseCables(cables));  // a clean list stays as it is
     }
 }
 
