@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -193,11 +194,11 @@ TEST_F(LibraryFixture, FilesAreClassifiedBySize) {
 }
 
 TEST_F(LibraryFixture, UnreadableFileIsStillASound) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not stop root";
-    }
+    // A named pipe under the preset's name: no reader gets program bytes from
+    // it, whatever the permissions, so the test holds when run as root.
     const std::string path = FactorySound("Bank", "Locked.fxp", CurrentProgramFile(3, "Synth Soft"));
-    fs::permissions(path, fs::perms::none);
+    fs::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     CHalvoBrowserDatasource library;
     SoundInfoRecord record;
     ASSERT_TRUE(library.GetSoundInfo(0, record));
