@@ -195,9 +195,12 @@ bool CHalvoVst::ReadFxData(const void* data, size_t size, bool isProgram, bool d
   if (!ParseFxImage(data, size, isProgram, [this](uint32_t id) { return AcceptsFileId(id); }, header, chunk))
     return false;
   if (dryRun) return true;
-  PluginLock lock(m_mutex);
-  if (SetChunkData(chunk, static_cast<int32_t>(header.chunkSize), isProgram) != 1) return false;
-  if (!isProgram) SelectProgram(0, false);
+  {
+    PluginLock lock(m_mutex);
+    if (SetChunkData(chunk, static_cast<int32_t>(header.chunkSize), isProgram) != 1) return false;
+  }
+  // Selecting program 0 reads its file: that happens before the mutex is taken again.
+  if (!isProgram) SelectProgramLocked(0);
   return true;
 }
 

@@ -166,7 +166,10 @@ VstIntPtr CZ4410Vst::FxHostVendorCommand(void* unitObject, VstInt32 command, Vst
   const int32_t unitIndex = !m_unitEffects.empty() && m_unitEffects[0]->object == unitObject ? 0 : 1;
   switch (command) {
     case 0: {  // the unit's effect type changed to the id in value
-      if (!m_bInitialized) return 0;
+      // During a program load the loader captures both units once both have
+      // their records; capturing now would overwrite the record of a unit
+      // not yet loaded.
+      if (!m_bInitialized || m_bLoadingFxPrograms) return 0;
       void* record = GetFxProgramRecord(unitIndex);
       uint32_t stored;
       std::memcpy(&stored, static_cast<uint8_t*>(record) + 32, sizeof stored);
@@ -196,7 +199,7 @@ VstIntPtr CZ4410Vst::FxHostVendorCommand(void* unitObject, VstInt32 command, Vst
       m_bFxValueDisplaySuppressed.store(value != 0);
       return 0;
     case 4:  // the unit's program changed (a type chosen by the user)
-      if (!m_bInitialized) return 0;
+      if (!m_bInitialized || m_bLoadingFxPrograms) return 0;
       CaptureFxPrograms();
       FollowFxUnitSwitches();
       SetModified(true);

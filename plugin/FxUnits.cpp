@@ -3,9 +3,11 @@
 // with its reset countdown, and the units' steps of the audio road. Everything
 // here runs with the plug-in mutex held.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "effects/FxCommonParams.h"
 #include "plugin/EmbeddedFxUnit.h"
 #include "plugin/HalvoVst.h"
 
@@ -28,17 +30,37 @@ void CZ4410Vst::CaptureFxPrograms() {
 }
 
 void CZ4410Vst::LoadFxProgramsIntoUnits() {
-  for (int32_t k = 0; k < static_cast<int32_t>(m_units.size()); ++k) {
-    void* record = GetFxProgramRecord(k);
+  // Both records are taken before either unit is touched: a unit that changes
+  // its type while it loads reports it (vendor command 0), and that report
+  // must not capture the other unit's old program over the record it is about
+  // to receive. The caller captures both units once both have loaded.
+  const int32_t count = std::min<int32_t>(static_cast<int32_t>(m_units.size()), kFxUnitCount);
+  uint8_t records[kFxUnitCount][kFxProgramRecordSize];
+  for (int32_t k = 0; k < count; ++k) {
+    std::memcpy(records[k], GetFxProgramRecord(k), kFxProgramRecordSize);
     const float slot = static_cast<float>(k);
-    std::memcpy(RecordParams(record) + kFxUnitSlotParam, &slot, sizeof slot);
-    m_units[k]->SetProgramRecord(record);
+    std::memcpy(RecordParams(records[k]) + kFxUnitSlotParam, &slot, sizeof slot);
+  }
+  m_bLoadingFxPrograms = true;
+  for (int32_t k = 0; k < count; ++k) {
+    m_units[k]->SetProgramRecord(records[k]);
+    // A unit starts a program it reads with its modulation values at rest; the
+    // synthesizer's program carries the values its units had when it was
+    // saved, and a restored state gives them back, so that a save and a
+    // restore change no parameter.
+    for (const int index : {static_cast<int>(kFxParamDryWetDModValue), DModValueParam(0), DModValueParam(1), DModValueParam(2),
+                            DModValueParam(3)}) {
+      float value;
+      std::memcpy(&value, RecordParams(records[k]) + index, sizeof value);
+      m_units[k]->SetParameterAt(index, value, 0);
+    }
     float onOff;
-    std::memcpy(&onOff, RecordParams(record) + kFxOnOffParam, sizeof onOff);
+    std::memcpy(&onOff, RecordParams(records[k]) + kFxOnOffParam, sizeof onOff);
     m_bUnitRunning[k] = onOff == 0.0f;
     // A program that switches the unit on cancels a pending reset, as the switch does.
     if (m_bUnitRunning[k]) m_nUnitResetCountdown[k] = -1;
   }
+  m_bLoadingFxPrograms = false;
 }
 
 bool CZ4410Vst::SetFxUnitParameter(int32_t unitNumber, int32_t index, float value) {

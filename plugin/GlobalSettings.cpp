@@ -198,7 +198,7 @@ float CZ4410Vst::GetGlobalParam(int32_t index) {
 
 void CZ4410Vst::FormatGlobalParam(int32_t index, char* text, int32_t maxLen) {
   if (!text || !IsGlobalIndex(index)) return;
-  FormatGlobalParamValue(index, GetGlobalParam(index), text, maxLen);
+  FormatGlobalParamValue(index, GetGlobalParam(index), text, maxLen, DisplayHook());
 }
 
 void CZ4410Vst::UpdateScaleOffsets() {
@@ -317,12 +317,14 @@ void CZ4410Vst::SetParamOfController(int32_t controller, int32_t param) {
 const PanelScaleRow* CZ4410Vst::GetPanelScaleTable() const { return PanelScaleTable; }
 
 int32_t CZ4410Vst::ConvertParamText(int32_t command, int32_t index, ParamTextRecord* record) {
-  return ::pelm::z4410::ConvertParamText(GetPanelScaleTable(), command, index, record, GetModControllerNumbers());
+  return ::pelm::z4410::ConvertParamText(GetPanelScaleTable(), command, index, record, GetModControllerNumbers(),
+                                         DisplayHook());
 }
 
 void CZ4410Vst::ParamValueToText(int32_t index, float value, char* text, int32_t maxLen) {
   if (!text) return;
-  ::pelm::z4410::ParamValueToText(GetPanelScaleTable(), index, value, GetModControllerNumbers(), text, maxLen);
+  ::pelm::z4410::ParamValueToText(GetPanelScaleTable(), index, value, GetModControllerNumbers(), text, maxLen,
+                                  DisplayHook());
 }
 
 float CZ4410Vst::ParamTextToValue(int32_t index, const char* text) {

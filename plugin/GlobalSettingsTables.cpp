@@ -90,13 +90,15 @@ void GetControlChangeShortName(int controller, char* text, int maxLen) {
     CopyBoundedText(text, ControlChangeShortNameTable[controller & 127].data(), static_cast<size_t>(maxLen));
 }
 
-void FormatGlobalParamValue(int index, float value, char* text, int maxLen) {
+void FormatGlobalParamValue(int index, float value, char* text, int maxLen, const DisplayAdjust& adjust) {
     if (maxLen <= 0) return;
     const auto size = static_cast<size_t>(maxLen);
     switch (GlobalParamKindOf(index)) {
-        case GlobalParamKind::MasterTune:
-            FormatCText(text, size, "%6.2f", static_cast<double>(Lerp(value, 420.0f, 460.0f)));
+        case GlobalParamKind::MasterTune: {
+            const auto hertz = static_cast<double>(Lerp(value, 420.0f, 460.0f));
+            FormatCText(text, size, "%6.2f", adjust ? adjust(hertz) : hertz);
             return;
+        }
         case GlobalParamKind::Scale:
             GetScaleName(static_cast<uint32_t>(ScaleFromNorm(value)), text, maxLen);
             return;

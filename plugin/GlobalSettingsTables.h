@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace pelm::z4410 {
 
@@ -71,7 +72,10 @@ void GetControlChangeShortName(int controller, char* text, int maxLen);
 // getter returns), in a buffer of maxLen bytes. Controller slots show the short
 // name when maxLen is below 16, the long one otherwise. Index 31 and indexes
 // outside 0-31 write nothing.
-void FormatGlobalParamValue(int index, float value, char* text, int maxLen);
+// The plug-in's display hook: every number a value text shows passes through it.
+using DisplayAdjust = std::function<double(double)>;
+
+void FormatGlobalParamValue(int index, float value, char* text, int maxLen, const DisplayAdjust& adjust = {});
 
 // Quantisations of the global setters and getters.
 int32_t ScaleFromNorm(float scaleValue);          // 0-15

@@ -144,6 +144,7 @@ void CHalvoVst::ResendPatch() {
     m_pendingFlag[id] = 0;
     if (m_pEngine) m_pEngine->SetParameter(0, id, m_pendingValue[id]);
   }
+  RetriggerHeldKeys();
 }
 
 }  // namespace pelm::z4410::halvo

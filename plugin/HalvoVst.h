@@ -59,6 +59,23 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   virtual void FormatSynthParam(int32_t index, float value, char* text);
   virtual void GetSynthParamLabel(int32_t index, char* text);
   virtual bool GetSoundName(int32_t soundIndex, char* text, int32_t maxLen, bool fallback);
+  // The names the editors ask by: a synthesizer parameter of a program (the
+  // edit buffer for a negative program or one outside the library, the compare
+  // copy for the current one, else a slot), the automatable report of a host
+  // index, and the host parameter count, whole and per page.
+  float GetProgramParam(int32_t program, int32_t index) { return GetSynthParamValue(program, index); }
+  bool IsParameterAutomatable(int32_t hostIndex) const { return GetHostParamAutomatable(hostIndex); }
+  bool IsSynthParamAutomatable(int32_t index) { return IsParamAutomatable(0, index); }
+  static constexpr int32_t GetParamCount() { return kHostParamCount; }
+  static constexpr int32_t GetNumParams() { return kHostParamCount; }
+  static constexpr int32_t GetPageParamCount(int32_t page) {
+    return page == 0 ? kSynthPageParamCount : page == 1 || page == 2 ? kFxUnitParamCount : 0;
+  }
+  int32_t GetEngineVersionCode() const;
+  // The name of the engine module built for a CPU's feature flags (64 SSE3,
+  // 8 SSE2, 4 SSE, 0x200 AltiVec); null for any other set. Kept for the
+  // framework's module naming; this build has one engine for every CPU.
+  static const char* GetDspModuleName(uint32_t cpuFlags);
   void CopyProductName(char* text, size_t size) const;
   void GetDefaultBankFileName(char* text, int32_t maxLen) const;
   void GetControllerMapFileName(char* text, int32_t maxLen) const;
@@ -152,8 +169,20 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   void SetProgramType(int32_t id) { SetProgramInfoTypeId(static_cast<uint32_t>(id)); }
   std::string GetProgramTypeText() const { return GetProgramInfoTypeName(); }
   void SetProgramTypeText(const std::string& text) { SetProgramInfoTypeName(text); }
-  bool IsBrowserPage() const { return m_bBrowserPage; }
-  void SetBrowserPage(bool on) { m_bBrowserPage = on; }
+
+  // The editors' program entries on their UI thread: each takes the plug-in
+  // mutex for its change (program selection reads its file before taking it).
+  bool StoreProgramLocked(int32_t slot);
+  bool WriteProgramLocked(int32_t slot) { return StoreProgramLocked(slot); }
+  bool StoreCurrentProgramLocked();
+  bool CopyEditBufferToProgramLocked(int32_t slot);
+  void SelectProgramAsSavedLocked(int32_t program);
+  void SelectSoundLocked(int32_t index) { SelectProgramLocked(index); }
+  void SetProgramNameLocked(const char* name);
+  void SetEditBufferNameLocked(const char* name) { SetProgramNameLocked(name); }
+  void SetProgramInfoNameLocked(const std::string& text);
+  void SetProgramTypeLocked(int32_t id);
+  void SetProgramTypeTextLocked(const std::string& text);
 
   // ---- Host chunks (HostChunks.cpp) ----
   // A program chunk is one ProgramRecord, a bank chunk one AllDataChunk.
@@ -281,6 +310,12 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // A program or bank file read and checked, and its chunk applied.
   bool ReadFxFileAt(const char* path, bool isProgram, std::vector<uint8_t>& chunk);
   bool ApplyFxFileChunk(const char* path, bool isProgram, const std::vector<uint8_t>& chunk);
+  bool ReadProgramFile(const char* path, std::vector<uint8_t>& chunk) override {
+    return ReadFxFileAt(path, true, chunk);
+  }
+  bool ApplyProgramFile(const char* path, const std::vector<uint8_t>& chunk) override {
+    return ApplyFxFileChunk(path, true, chunk);
+  }
 
  private:
   void ConfigureAEffect();

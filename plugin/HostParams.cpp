@@ -91,6 +91,16 @@ float CHalvoVst::GetSynthParamValue(int32_t program, int32_t index) {
   return GetSynthParamFromFields(index, record->fields, m_nReservedChannel);
 }
 
+int32_t CHalvoVst::GetEngineVersionCode() const { return m_pEngine ? m_pEngine->GetVersionCode() : 0; }
+
+const char* CHalvoVst::GetDspModuleName(uint32_t cpuFlags) {
+  if (cpuFlags & 64) return "HalvoDspSSE3";
+  if (cpuFlags & 8) return "HalvoDspSSE2";
+  if (cpuFlags & 4) return "HalvoDspSSE";
+  if (cpuFlags & 0x200) return "HalvoDspAltivec";
+  return nullptr;
+}
+
 void CHalvoVst::FormatSynthParam(int32_t index, float value, char* text) {
   FormatSynthParamValue(index, value, GetModControllerNumbers(), text);
 }

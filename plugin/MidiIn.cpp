@@ -148,6 +148,21 @@ void CZ4410Vst::ReleaseSustained(bool on, int32_t offset) {
   }
 }
 
+void CZ4410Vst::RetriggerHeldKeys() {
+  // A note that arrived while a program was being reloaded (a host sends the
+  // program change and the first note in one block) lost its voice when the
+  // patch was re-sent: a key still held sounds again with the new patch.
+  for (int k = 0; k < 128; ++k) {
+    if (m_nKeyNoteCount[k] < 1) {
+      m_nKeySoundingCount[k] = 0;  // a pedal-held note whose key is up stays silent
+      continue;
+    }
+    if (!m_pEngine) continue;
+    for (int32_t n = 0; n < m_nKeySoundingCount[k]; ++n)
+      m_pEngine->NoteOn(0, static_cast<uint32_t>(k), static_cast<uint32_t>(m_nKeyVelocity[k]));
+  }
+}
+
 void CZ4410Vst::ResetNoteState() {
   m_nHeldKeyTotal = 0;
   m_nKeyNoteCount.fill(0);

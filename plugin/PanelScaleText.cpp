@@ -69,23 +69,26 @@ float StepValue(const PanelScaleRow& row, const char* text) {
     return StepToNorm(ParseCInt(text), Steps(row), StepOffset(row));
 }
 
-void ValueToText(const PanelScaleRow& row, float value, const ModControllerNumbers& modControllers, char* text) {
+void ValueToText(const PanelScaleRow& row, float value, const ModControllerNumbers& modControllers, char* text,
+                 const DisplayAdjust& adjust) {
+    // The numbers shown pass through the plug-in's display hook.
+    const auto A = [&adjust](float x) { return adjust ? adjust(static_cast<double>(x)) : static_cast<double>(x); };
     switch (row.kind) {
         case 3:
         case 4:
-            FormatCText(text, kBuildSize, "%5.2f", static_cast<double>(10.0f * value));
+            FormatCText(text, kBuildSize, "%5.2f", A(10.0f * value));
             return;
         case 5:
-            SignedText(text, 10.0f * value - 5.0f, " 0.00", "+%5.2f", "-%5.2f");
+            SignedText(text, static_cast<float>(A(10.0f * value - 5.0f)), " 0.00", "+%5.2f", "-%5.2f");
             return;
         case 6:
-            FormatCText(text, kBuildSize, "%4.2f", static_cast<double>(Lerp(value, 0.0f, 12.0f)));
+            FormatCText(text, kBuildSize, "%4.2f", A(Lerp(value, 0.0f, 12.0f)));
             return;
         case 7:
-            SignedText(text, 24.0f * value - 12.0f, "  0.00", "+%5.2f", "-%5.2f");
+            SignedText(text, static_cast<float>(A(24.0f * value - 12.0f)), "  0.00", "+%5.2f", "-%5.2f");
             return;
         case 8:
-            FormatCText(text, kBuildSize, "%4.1f", static_cast<double>(Lerp(value, 0.0f, 150.0f)));
+            FormatCText(text, kBuildSize, "%4.1f", A(Lerp(value, 0.0f, 150.0f)));
             return;
         case 9:
             StepText(text, row, value, false);
@@ -104,7 +107,7 @@ void ValueToText(const PanelScaleRow& row, float value, const ModControllerNumbe
             return;
         }
         case 12:
-            SignedText(text, 10.0f * value - 5.0f, "CENTER", "R%3.2f", "L%3.2f");
+            SignedText(text, static_cast<float>(A(10.0f * value - 5.0f)), "CENTER", "R%3.2f", "L%3.2f");
             return;
         case 13:
             CopyBoundedText(text, NormToBool(value) ? "ON" : "OFF", kBuildSize);
@@ -116,7 +119,7 @@ void ValueToText(const PanelScaleRow& row, float value, const ModControllerNumbe
             FormatExtModSource(value, modControllers, text);
             return;
         case 16: {
-            const float x = Lerp(value, row.minimum, row.maximum);
+            const auto x = static_cast<float>(A(Lerp(value, row.minimum, row.maximum)));
             if (x == 0.0f) {
                 CopyBoundedText(text, "  0.0", kBuildSize);
                 return;
@@ -172,11 +175,11 @@ float TextToValue(const PanelScaleRow& row, const char* text) {
 }  // namespace
 
 void ParamValueToText(const PanelScaleRow* table, int index, float value, const ModControllerNumbers& modControllers,
-                      char* text, int maxLen) {
+                      char* text, int maxLen, const DisplayAdjust& adjust) {
     if (index < 0 || index >= kHostParamCount) return;
     if (maxLen < 0) maxLen = 0;
     char built[kBuildSize] = {};
-    if (const PanelScaleRow* row = FindRow(table, index)) ValueToText(*row, value, modControllers, built);
+    if (const PanelScaleRow* row = FindRow(table, index)) ValueToText(*row, value, modControllers, built, adjust);
     const size_t length = strnlen(built, static_cast<size_t>(maxLen));
     std::memcpy(text, built, length);
     text[length] = '\0';
@@ -190,14 +193,14 @@ float ParamTextToValue(const PanelScaleRow* table, int index, const char* text) 
 }
 
 int ConvertParamText(const PanelScaleRow* table, int command, int index, ParamTextRecord* record,
-                     const ModControllerNumbers& modControllers) {
+                     const ModControllerNumbers& modControllers, const DisplayAdjust& adjust) {
     if (command != kParamTextValueToText && command != kParamTextTextToValue) return 0;
     if (record == nullptr) return 1;
     if (command == kParamTextValueToText) {
         int maxLen = record->maxLen;
         const int capacity = static_cast<int>(sizeof record->text) - 1;
         if (maxLen < 0 || maxLen > capacity) maxLen = capacity;
-        ParamValueToText(table, index, record->value, modControllers, record->text, maxLen);
+        ParamValueToText(table, index, record->value, modControllers, record->text, maxLen, adjust);
     } else {
         record->text[sizeof record->text - 1] = '\0';
         record->value = ParamTextToValue(table, index, record->text);

@@ -38,7 +38,7 @@ inline constexpr int kParamTextTextToValue = 4;
 // index at or past the table's end row gives an empty text. modControllers
 // names external modulation sources 5-8 (kind 15).
 void ParamValueToText(const PanelScaleRow* table, int index, float value, const ModControllerNumbers& modControllers,
-                      char* text, int maxLen);
+                      char* text, int maxLen, const DisplayAdjust& adjust = {});
 
 // The value in [0, 1] that a panel text stands for; 0 for indexes outside 0-223,
 // past the end row, and for kinds that read no text. Numbers are read in the
@@ -49,6 +49,6 @@ float ParamTextToValue(const PanelScaleRow* table, int index, const char* text);
 // text); command 4: record->value := the text's value. Returns 1 for those two,
 // 0 for any other command.
 int ConvertParamText(const PanelScaleRow* table, int command, int index, ParamTextRecord* record,
-                     const ModControllerNumbers& modControllers);
+                     const ModControllerNumbers& modControllers, const DisplayAdjust& adjust = {});
 
 }  // namespace pelm::z4410

@@ -23,17 +23,18 @@
 
 namespace pelm::z4410 {
 
-void CZ4410Vst::SelectProgram(int32_t program, bool) {
-  if (program < 0 || program >= GetSoundCount()) return;
+bool CZ4410Vst::BeginProgramSelection(int32_t program) {
+  if (program < 0 || program >= GetSoundCount()) return false;
   if (program == GetBankCurrentProgram()) {
     curProgram = program;
-    return;
+    return false;
   }
-  if (m_bBrowserPage) return;  // the editor's browser owns the selection
+  return !m_bBrowserPage.load();  // the editor's browser owns the selection
+}
+
+void CZ4410Vst::FinishProgramSelection(int32_t program, const SoundInfo* sound, const std::vector<uint8_t>* chunk) {
   curProgram = program;
-  SoundInfo info;
-  const bool found = m_pSoundDatasource && m_pSoundDatasource->GetSoundInfo(program, info);
-  if (found) LoadFxFile(info.path.c_str(), true);
+  if (sound && chunk) ApplyProgramFile(sound->path.c_str(), *chunk);  // a refused file leaves the edit buffer
   ApplyEditBuffer();
   SetModified(false);
   if (m_pEditorPort) m_pEditorPort->SetCurrentProgram(program, true);
@@ -41,7 +42,44 @@ void CZ4410Vst::SelectProgram(int32_t program, bool) {
   SetBankCurrentProgram(program);
   SaveCompareBuffer();
   if (m_pAuditionPlayer)
-    m_pAuditionPlayer->SelectPhrase(m_pAuditionPlayer->GetDefaultCategory(found ? info.typeId : -1), 0, false);
+    m_pAuditionPlayer->SelectPhrase(m_pAuditionPlayer->GetDefaultCategory(sound ? sound->typeId : -1), 0, false);
+}
+
+void CZ4410Vst::SelectProgram(int32_t program, bool) {
+  if (!BeginProgramSelection(program)) return;
+  SoundInfo info;
+  std::vector<uint8_t> chunk;
+  const bool found = m_pSoundDatasource && m_pSoundDatasource->GetSoundInfo(program, info);
+  const bool read = found && ReadProgramFile(info.path.c_str(), chunk);
+  FinishProgramSelection(program, found ? &info : nullptr, read ? &chunk : nullptr);
+}
+
+void CZ4410Vst::SelectProgramLocked(int32_t program, bool asSaved) {
+  // The disk is read while the mutex is free, so the audio thread never waits
+  // on it. Whether the selection happens is decided under the mutex, before
+  // the read (a current program is only recorded) and again after it.
+  const auto keepAsSaved = [&] {
+    if (!asSaved) return;
+    SetBankCurrentProgram(program);
+    SaveCompareBuffer();
+  };
+  bool load;
+  {
+    PluginLock lock(m_mutex);
+    load = BeginProgramSelection(program);
+    if (!load) keepAsSaved();
+  }
+  if (load) {
+    SoundInfo info;
+    std::vector<uint8_t> chunk;
+    const bool found = m_pSoundDatasource && m_pSoundDatasource->GetSoundInfo(program, info);
+    const bool read = found && ReadProgramFile(info.path.c_str(), chunk);
+    PluginLock lock(m_mutex);
+    if (BeginProgramSelection(program))
+      FinishProgramSelection(program, found ? &info : nullptr, read ? &chunk : nullptr);
+    keepAsSaved();
+  }
+  FlushUpdateDisplay();
 }
 
 }  // namespace pelm::z4410
@@ -149,11 +187,7 @@ void CHalvoVst::setProgram(VstInt32 program) {
   // A host that restores a chunk often selects a program right after; the
   // chunk wins.
   if (IsWithinSetChunkGuard()) return;
-  {
-    PluginLock lock(m_mutex);
-    SelectProgram(program, false);
-  }
-  FlushUpdateDisplay();
+  SelectProgramLocked(program);
 }
 
 void CHalvoVst::SelectProgramAsSaved(int32_t program) {
@@ -161,6 +195,8 @@ void CHalvoVst::SelectProgramAsSaved(int32_t program) {
   SetBankCurrentProgram(program);
   SaveCompareBuffer();
 }
+
+void CHalvoVst::SelectProgramAsSavedLocked(int32_t program) { SelectProgramLocked(program, true); }
 
 void CHalvoVst::setProgramName(char* name) {
   {
@@ -181,6 +217,23 @@ void CHalvoVst::SetProgramName(const char* name) {
     editor->OnProgramNameChanged(FieldText(m_editBuffer.name, kProgramNameChars).c_str(), true);
 }
 
+void CHalvoVst::SetProgramNameLocked(const char* name) { setProgramName(const_cast<char*>(name)); }
+
+void CHalvoVst::SetProgramInfoNameLocked(const std::string& text) {
+  PluginLock lock(m_mutex);
+  SetProgramInfoName(text);
+}
+
+void CHalvoVst::SetProgramTypeLocked(int32_t id) {
+  PluginLock lock(m_mutex);
+  SetProgramType(id);
+}
+
+void CHalvoVst::SetProgramTypeTextLocked(const std::string& text) {
+  PluginLock lock(m_mutex);
+  SetProgramTypeText(text);
+}
+
 void CHalvoVst::getProgramName(char* name) { GetProgramName(name, kHostNameCapacity, true); }
 
 bool CHalvoVst::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
@@ -188,11 +241,13 @@ bool CHalvoVst::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
   return true;
 }
 
-bool CHalvoVst::copyProgram(VstInt32 destination) {
+bool CHalvoVst::copyProgram(VstInt32 destination) { return CopyEditBufferToProgramLocked(destination); }
+
+bool CHalvoVst::CopyEditBufferToProgramLocked(int32_t slot) {
   bool copied;
   {
     PluginLock lock(m_mutex);
-    copied = CopyEditBufferToProgram(destination);
+    copied = CopyEditBufferToProgram(slot);
   }
   FlushUpdateDisplay();
   return copied;
@@ -233,6 +288,26 @@ bool CHalvoVst::StoreProgram(int32_t slot) {
   RequestUpdateDisplay(false);
   if (editor) editor->OnProgramStored(slot);
   return true;
+}
+
+bool CHalvoVst::StoreProgramLocked(int32_t slot) {
+  bool stored;
+  {
+    PluginLock lock(m_mutex);
+    stored = StoreProgram(slot);
+  }
+  FlushUpdateDisplay();
+  return stored;
+}
+
+bool CHalvoVst::StoreCurrentProgramLocked() {
+  bool stored;
+  {
+    PluginLock lock(m_mutex);
+    stored = StoreProgram(getProgram());
+  }
+  FlushUpdateDisplay();
+  return stored;
 }
 
 void CHalvoVst::CopyProgramToEditBuffer(int32_t slot) {

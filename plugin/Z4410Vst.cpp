@@ -35,6 +35,17 @@ CZ4410Vst::~CZ4410Vst() {
   // The VST base deletes the editor object.
 }
 
+VstInt32 CZ4410Vst::GetHostProgramNumber() const {
+  // Before the first selection the current program is -1 (no sound chosen,
+  // the edit buffer keeps its own name); a host expects a number of its list.
+  return curProgram >= 0 && curProgram < cEffect.numPrograms ? curProgram : 0;
+}
+
+VstIntPtr CZ4410Vst::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  if (opcode == effGetProgram) return GetHostProgramNumber();
+  return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+}
+
 bool CZ4410Vst::Initialize() {
   m_pAuditionPlayer.reset();
   m_pAuditionPlayer = CreateAuditionPlayer();

@@ -52,6 +52,11 @@ class CZ4410Vst : public AudioEffectX,
   virtual bool Initialize();
   virtual bool InitializeBank() = 0;
 
+  // effGetProgram is answered within the host's program list (0 before any
+  // selection and with an empty library); the rest goes to the VST base.
+  VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+  VstInt32 GetHostProgramNumber() const;
+
   // Identity and capabilities.
   bool getEffectName(char* name) override;
   bool getVendorString(char* text) override;
@@ -131,6 +136,8 @@ class CZ4410Vst : public AudioEffectX,
   virtual void ReleaseSustained(bool on, int32_t offset);
   virtual void RefreshExtModValues(int32_t /*offset*/) {}
   void ResetNoteState();
+  // Starts the keys held now again (the patch reload's re-send silenced them).
+  void RetriggerHeldKeys();
   void SetReservedChannel(int32_t channel);
   int32_t GetReservedChannel() const { return m_nReservedChannel; }
   virtual void SendStatusSysEx() {}
@@ -207,7 +214,12 @@ class CZ4410Vst : public AudioEffectX,
   static void GetScaleName(uint32_t index, char* text, int32_t maxLen);
   static void GetControlChangeName(int32_t controller, char* text, int32_t maxLen);
   static void GetControlChangeShortName(int32_t controller, char* text, int32_t maxLen);
+  // Every number of the global and panel-scale value texts passes through this
+  // hook before it is printed; the instrument shows values as they are.
   virtual double AdjustDisplayValue(double value) { return value; }
+  DisplayAdjust DisplayHook() {
+    return [this](double value) { return AdjustDisplayValue(value); };
+  }
   // "PELM" and a 32-bit zero; returns 1.
   int32_t GetVendorId(char* id);
   virtual const PanelScaleRow* GetPanelScaleTable() const;
@@ -237,8 +249,22 @@ class CZ4410Vst : public AudioEffectX,
   virtual std::unique_ptr<AuditionPlayer> CreateAuditionPlayer() = 0;
   virtual int32_t GetSoundCount() = 0;
 
-  // Program selection (Programs.cpp).
+  // Program selection (Programs.cpp). SelectProgram expects the plug-in mutex
+  // held and reads the sound's program file itself (the MIDI road's program
+  // change). SelectProgramLocked serves a UI thread (the host's setProgram, the
+  // editor's sound browser): the file is read and checked first, without the
+  // mutex, and only the selection is applied under it; asSaved then also makes
+  // it the bank's current program and the compare copy (select-as-saved).
   virtual void SelectProgram(int32_t program, bool reserved);
+  void SelectProgramLocked(int32_t program, bool asSaved = false);
+
+  // Flags an editor writes on its UI thread. Program selection reads the
+  // browser-page flag (while set, only the current program can be selected);
+  // the controller-assign display flag outlives the editor's panels.
+  bool IsBrowserPage() const { return m_bBrowserPage.load(); }
+  void SetBrowserPage(bool on) { m_bBrowserPage.store(on); }
+  bool IsShowControllerAssign() const { return m_bShowControllerAssign.load(); }
+  void SetShowControllerAssign(bool on) { m_bShowControllerAssign.store(on); }
 
   halvo::CHalvoDsp* GetEngine() const { return m_pEngine.get(); }
   EditorPort* GetEditorPort() const { return m_pEditorPort; }
@@ -253,6 +279,16 @@ class CZ4410Vst : public AudioEffectX,
   virtual int32_t GetBankCurrentProgram() const { return -1; }
   virtual void SaveCompareBuffer() {}
   virtual bool LoadFxFile(const char* /*path*/, bool /*isProgram*/) { return false; }
+  // A sound's program file read and checked without applying it (no mutex
+  // needed), and its chunk applied (mutex held); both false when the product
+  // has no such files.
+  virtual bool ReadProgramFile(const char* /*path*/, std::vector<uint8_t>& /*chunk*/) { return false; }
+  virtual bool ApplyProgramFile(const char* /*path*/, const std::vector<uint8_t>& /*chunk*/) { return false; }
+  // The first steps of a selection: false when the program is out of range,
+  // already current (then only recorded) or held back by the browser page.
+  bool BeginProgramSelection(int32_t program);
+  // The rest, with the file as read (chunk null when none was read).
+  void FinishProgramSelection(int32_t program, const SoundInfo* sound, const std::vector<uint8_t>* chunk);
   // Effect-unit steps of the audio road (FxUnits.cpp), with the plug-in mutex held.
   void ProcessFxUnits(float** outputs, VstInt32 frames);
   void SuspendFxUnits();
@@ -273,7 +309,7 @@ class CZ4410Vst : public AudioEffectX,
   bool m_bNoteSinceLoad = false;
   int32_t m_nChannelPressure = 0;
   int32_t m_nPitchBend = 8192;
-  bool m_bShowControllerAssign = false;
+  std::atomic<bool> m_bShowControllerAssign{false};
   float m_fTempo = 120.0f;
   int32_t m_nReservedChannel = -1;
   std::unique_ptr<halvo::CHalvoDsp> m_pEngine;
@@ -282,7 +318,7 @@ class CZ4410Vst : public AudioEffectX,
   int32_t m_nReloadHold = 0;
   char m_szLastFxFilePath[1024] = {};
   PluginMutex m_mutex;
-  bool m_bBrowserPage = false;
+  std::atomic<bool> m_bBrowserPage{false};
   bool m_bModified = false;
   bool m_bTandrelHost = false;
   bool m_bOwnHost = false;
@@ -293,6 +329,7 @@ class CZ4410Vst : public AudioEffectX,
   bool m_bInitialized = false;
   int32_t m_nUnitResetCountdown[kFxUnitCount] = {-1, -1};
   bool m_bParamFromHost = false;
+  bool m_bLoadingFxPrograms = false;  // a program is being handed to the units
   bool m_bUnitRunning[kFxUnitCount] = {false, false};
   bool m_bUnitCreated[kFxUnitCount] = {false, false};
   std::atomic<bool> m_bFxValueDisplaySuppressed{false};  // vendor command 2, read by unit automation

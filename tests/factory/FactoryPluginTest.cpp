@@ -120,5 +120,67 @@ TEST_F(FactoryPluginTest, EverySoundPlaysAKeyAndRestsWithoutOne) {
     }
 }
 
+// A host that starts a file with a program change and a note in one block:
+// the key is held when the reloaded sound starts, so it sounds.
+TEST_F(FactoryPluginTest, ANoteInTheBlockAfterAProgramChangeSounds) {
+    std::unique_ptr<MiniHost> host = OpenPlugin();
+    ASSERT_NE(host, nullptr);
+    const VstIntPtr count = host->effect()->numPrograms;
+    ASSERT_EQ(count, static_cast<VstIntPtr>(sounds.size()));
+    for (VstIntPtr program = 0; program < count; ++program) {
+        SCOPED_TRACE(program);
+        host->Dispatch(effSetProgram, 0, program);
+        ASSERT_EQ(host->Dispatch(effGetProgram), program);
+        host->SendMidi({{{0x90, 60, 100}, 0}});
+        const std::vector<float> held = Render(*host, 0.6);
+        const std::vector<double> envelope = RmsEnvelope(held, static_cast<size_t>(0.1 * kSampleRate));
+        ASSERT_FALSE(envelope.empty());
+        EXPECT_GT(ToDb(*std::max_element(envelope.begin(), envelope.end())), -40.0) << "the note was lost";
+        host->SendMidi({{{0x80, 60, 0}, 0}, {{0xB0, 120, 0}, 0}});
+        Render(*host, 0.05);
+    }
+}
+
+// What a host saves with effGetChunk and restores into a fresh instance comes
+// back byte for byte, with every parameter as it was.
+TEST_F(FactoryPluginTest, SavedStatesRestoreExactlyInAFreshInstance) {
+    std::unique_ptr<MiniHost> host = OpenPlugin();
+    ASSERT_NE(host, nullptr);
+    // Instances that restore each state, fresh for the first one.
+    std::unique_ptr<MiniHost> restorers[2] = {OpenPlugin(), OpenPlugin()};
+    ASSERT_NE(restorers[0], nullptr);
+    ASSERT_NE(restorers[1], nullptr);
+    const auto expectExact = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        std::vector<float> values(224);
+        for (VstInt32 i = 0; i < 224; ++i) values[static_cast<size_t>(i)] = host->GetParameter(i);
+        for (const bool isProgram : {true, false}) {
+            SCOPED_TRACE(isProgram ? "program chunk" : "bank chunk");
+            const std::vector<uint8_t> saved = host->GetChunk(isProgram);
+            MiniHost* fresh = restorers[isProgram ? 0 : 1].get();
+            ASSERT_EQ(fresh->SetChunk(saved, isProgram), 1);
+            const std::vector<uint8_t> again = fresh->GetChunk(isProgram);
+            ASSERT_EQ(again.size(), saved.size());
+            const auto differs = std::mismatch(again.begin(), again.end(), saved.begin());
+            EXPECT_TRUE(differs.first == again.end()) << "first difference at offset " << (differs.first - again.begin());
+            for (VstInt32 i = 0; i < 224; ++i)
+                EXPECT_EQ(fresh->GetParameter(i), values[static_cast<size_t>(i)]) << "parameter " << i;
+        }
+    };
+    expectExact("init program");
+    for (VstIntPtr program = 0; program < static_cast<VstIntPtr>(sounds.size()); ++program) {
+        host->Dispatch(effSetProgram, 0, program);
+        Render(*host, 0.05);
+        expectExact("factory program " + std::to_string(program));
+    }
+    uint32_t state = 12345u;  // a fixed pseudo-random program over every host parameter
+    for (VstInt32 i = 0; i < 224; ++i) {
+        state = state * 1664525u + 1013904223u;
+        host->SetParameter(i, static_cast<float>(state >> 8) / 16777216.0f);
+    }
+    Render(*host, 0.2);
+    expectExact("randomised program");
+}
+
 }  // namespace
 }  // namespace halvo::test

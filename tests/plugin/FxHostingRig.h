@@ -83,6 +83,7 @@ class HostingEditor : public AEffEditor, public pelm::z4410::EditorPort {
 
 struct HostingConfig {
   bool stubUnits = false;
+  bool doubledDisplay = false;  // the display hook doubles every number shown
 };
 
 inline HostingConfig g_hostingConfig;
@@ -90,7 +91,10 @@ inline HostingConfig g_hostingConfig;
 class HostingHalvo : public CHalvoVst {
  public:
   explicit HostingHalvo(audioMasterCallback master)
-      : CHalvoVst(master, std::make_unique<TuningSpyDsp>()), m_stubUnits(g_hostingConfig.stubUnits) {}
+      : CHalvoVst(master, std::make_unique<TuningSpyDsp>()),
+        m_stubUnits(g_hostingConfig.stubUnits),
+        m_doubledDisplay(g_hostingConfig.doubledDisplay) {}
+  double AdjustDisplayValue(double value) override { return m_doubledDisplay ? 2.0 * value : value; }
 
   TuningSpyDsp& Spy() { return static_cast<TuningSpyDsp&>(*GetEngine()); }
   HostingEditor& Editor() { return *static_cast<HostingEditor*>(GetEditorPort()); }
@@ -114,6 +118,7 @@ class HostingHalvo : public CHalvoVst {
 
  private:
   bool m_stubUnits;
+  bool m_doubledDisplay;
 };
 
 inline AEffect* HostingEntry(audioMasterCallback master) {

@@ -1,5 +1,10 @@
 #include "FxHostingUnitAccess.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "effects/CZ4410FxVst.h"
 #include "effects/EffectTypeTable.h"
 
@@ -32,6 +37,48 @@ bool WriteUnitBankFile(const std::string& path, int32_t dmodController0, const c
   const bool ok = unit->SaveFxFile(path.c_str(), false, false);
   delete unit;
   return ok;
+}
+
+namespace {
+
+double ToneSignature(CZ4410FxVst& unit) {
+  std::vector<float> left(256), right(256);
+  float* channels[2] = {left.data(), right.data()};
+  for (int b = 0; b < 60; ++b) {
+    std::fill(left.begin(), left.end(), 0.0f);
+    std::fill(right.begin(), right.end(), 0.0f);
+    unit.ProcessInPlace(channels, channels, 256);
+  }
+  double sum = 0.0;
+  size_t count = 0;
+  for (int b = 0; b < 32; ++b) {
+    for (int i = 0; i < 256; ++i)
+      left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] =
+          0.25f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * (b * 256 + i) / 44100.0));
+    unit.ProcessInPlace(channels, channels, 256);
+    if (b < 16) continue;
+    for (float v : left) sum += static_cast<double>(v) * v;
+    count += left.size();
+  }
+  return std::sqrt(sum / static_cast<double>(count));
+}
+
+}  // namespace
+
+double UnitToneSignature(AEffect* unit) { return ToneSignature(*FxUnitFromAEffect(unit)); }
+
+double RecordToneSignature(const void* record) {
+  CZ4410FxVst* unit = FxUnitFromAEffect(pelm::z4410::CreateFxUnit(&SilentHost));
+  if (!unit) return 0.0;
+  unit->setSampleRate(44100.0f);
+  pelm::z4410::FxProgramRecord program;
+  std::memcpy(&program, record, sizeof program);
+  program.param[pelm::z4410::kFxParamEffectType] =
+      static_cast<float>(pelm::z4410::EffectIndexFromId(program.effectId)) / 21.0f;
+  const bool loaded = unit->SetChunk(&program, sizeof program, true);
+  const double level = loaded ? ToneSignature(*unit) : 0.0;
+  delete unit;
+  return level;
 }
 
 }  // namespace halvo::test

@@ -19,5 +19,11 @@ bool IsUnitSettled(AEffect* unit);
 // Writes the bank of a fresh unit, with DMod controller setting 0 and the name
 // of program 5 changed, as a unit bank file.
 bool WriteUnitBankFile(const std::string& path, int32_t dmodController0, const char* program5Name);
+// Output level of a 1 kHz tone through a unit at 44.1 kHz, after its changes
+// and smoothers settled: a signature of the effect it runs.
+double UnitToneSignature(AEffect* unit);
+// The same for a fresh unit playing a 296-byte program record, its parameter
+// 15 made to agree with its effect id.
+double RecordToneSignature(const void* record);
 
 }  // namespace halvo::test

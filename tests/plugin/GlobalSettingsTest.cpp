@@ -302,6 +302,19 @@ TEST_F(GlobalSettingsTest, RealUnitsTakeTheSlotsAndTheirPolarity) {
   for (int k = 0; k < 2; ++k) EXPECT_EQ(plugin->GetFxUnit(k)->GetGlobalSetting(3), 0x80 | 11);
 }
 
+TEST_F(GlobalSettingsTest, ShownNumbersPassTheDisplayHook) {
+  g_hostingConfig.doubledDisplay = true;
+  OpenWithStubs();
+  plugin->SetGlobalParam(0, 0.5f);
+  EXPECT_EQ(Text(0), "880.00");
+  pelm::z4410::ParamTextRecord record{1.0f, 24, {}};
+  EXPECT_EQ(plugin->ConvertParamText(3, 5, &record), 1);
+  EXPECT_STREQ(record.text, "+24.00");
+  char text[32] = {};
+  plugin->ParamValueToText(5, 1.0f, text, 24);
+  EXPECT_STREQ(text, "+24.00");
+}
+
 TEST_F(GlobalSettingsTest, PanelScaleTextCommand) {
   OpenWithStubs();
   const struct {

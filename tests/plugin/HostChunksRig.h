@@ -75,6 +75,17 @@ class StateHalvo : public TestHalvo {
     if (found == files.end()) return false;
     return SetChunkData(found->second.data(), static_cast<int32_t>(found->second.size()), isProgram) == 1;
   }
+  // Program selection reads a sound's file, then applies it.
+  bool ReadProgramFile(const char* path, std::vector<uint8_t>& chunk) override {
+    loads.push_back(path);
+    const auto found = files.find(path);
+    if (found == files.end()) return false;
+    chunk = found->second;
+    return true;
+  }
+  bool ApplyProgramFile(const char*, const std::vector<uint8_t>& chunk) override {
+    return SetChunkData(chunk.data(), static_cast<int32_t>(chunk.size()), true) == 1;
+  }
 
   uint32_t now = 1000;
   std::vector<std::string> loads;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -191,7 +192,8 @@ TEST_F(HostChunksTest, BankFieldsGoOutFreshAndComeBackBounded) {
     PutLe32(bank, kTrailer, c.stored);
     PutLe32(bank, kTrailer + 4, 0);
     ASSERT_EQ(a.host.SetChunk(bank, false), 1);
-    EXPECT_EQ(a.host.Dispatch(effGetProgram), c.restored);
+    EXPECT_EQ(a.plugin->getProgram(), c.restored);
+    EXPECT_EQ(a.host.Dispatch(effGetProgram), std::max(c.restored, 0));  // the host sees its list
     EXPECT_EQ(a.plugin->BankCurrentProgram(), c.restored);
     EXPECT_FALSE(a.plugin->IsModified());
     EXPECT_EQ(GetLe32(a.Bank(), kTrailer), static_cast<uint32_t>(c.restored));

@@ -168,12 +168,26 @@ TEST_F(HostParamsTest, UnitParametersReadTheEditBuffersRecord) {
 TEST_F(HostParamsTest, ProgramValuesComeFromTheSlotTheCompareCopyOrTheEditBuffer) {
   g_rigConfig.sounds = 40;
   Open();
+  // Slot 5, the current program's slot 3, its compare copy and the edit buffer
+  // each hold their own value, so every source is told apart.
+  plugin->SetSynthParam(1, 0.25f, 0);
+  ASSERT_TRUE(plugin->CopyEditBufferToProgram(5));
+  plugin->SetSynthParam(1, 0.5f, 0);
+  ASSERT_TRUE(plugin->StoreProgram(3));  // current program 3, compare copy 0.5
+  plugin->SetSynthParam(1, 0.625f, 0);
+  ASSERT_TRUE(plugin->CopyEditBufferToProgram(3));  // the slot moves on, the compare copy stays
   plugin->SetSynthParam(1, 0.75f, 0);  // edit buffer only
+  ASSERT_EQ(plugin->getProgram(), 3);
   EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(-1, 1), 0.75f);
-  EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(5, 1), 0.0f);    // stored slot 5
+  EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(3, 1), 0.5f);    // the compare copy, not slot 3
+  EXPECT_FLOAT_EQ(plugin->GetProgramSlot(3).fields[1], 0.625f);
+  EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(5, 1), 0.25f);   // stored slot 5
   EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(35, 1), 0.75f);  // no slot 35: the edit buffer
   EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(40, 1), 0.75f);  // outside the library
   EXPECT_FLOAT_EQ(plugin->GetSynthParamValue(0, 96), 0.0f);
+  // The editors' name for the same answer.
+  for (int32_t program : {-1, 3, 5, 35, 40})
+    EXPECT_EQ(plugin->GetProgramParam(program, 1), plugin->GetSynthParamValue(program, 1)) << program;
 }
 
 TEST_F(HostParamsTest, SoundNamesFallBackToTheEditBuffersSound) {
@@ -194,6 +208,43 @@ TEST_F(HostParamsTest, SoundNamesFallBackToTheEditBuffersSound) {
   EXPECT_STREQ(text, "Halvo.fxb");
   plugin->CopyProductName(text, 3);
   EXPECT_STREQ(text, "Ha");
+}
+
+}  // namespace
+}  // namespace halvo::test
+
+namespace halvo::test {
+namespace {
+
+TEST_F(HostParamsTest, TheNamesTheEditorsAskBy) {
+  Open();
+  EXPECT_EQ(CHalvoVst::GetParamCount(), 224);
+  EXPECT_EQ(CHalvoVst::GetNumParams(), 224);
+  EXPECT_EQ(CHalvoVst::GetPageParamCount(0), 96);
+  EXPECT_EQ(CHalvoVst::GetPageParamCount(1), 64);
+  EXPECT_EQ(CHalvoVst::GetPageParamCount(2), 64);
+  EXPECT_EQ(CHalvoVst::GetPageParamCount(3), 0);
+  for (VstInt32 index : {0, 3, 53, 94, 95, 96 + 4, 96 + 33, 160 + 0, 223, -1, 224})
+    EXPECT_EQ(plugin->IsParameterAutomatable(index), host->Dispatch(effCanBeAutomated, index) == 1) << index;
+  EXPECT_FALSE(plugin->IsParameterAutomatable(53));
+  EXPECT_TRUE(plugin->IsSynthParamAutomatable(53));  // accepted by setParameter, not reported
+  EXPECT_EQ(plugin->IsSynthParamAutomatable(3), plugin->IsParamAutomatable(0, 3));
+  EXPECT_EQ(plugin->GetEngineVersionCode(), plugin->GetEngine()->GetVersionCode());
+  const struct {
+    uint32_t flags;
+    const char* name;
+  } modules[] = {{64 | 8 | 4, "HalvoDspSSE3"}, {8 | 4, "HalvoDspSSE2"}, {4, "HalvoDspSSE"},
+                 {0x200, "HalvoDspAltivec"}, {0, nullptr}, {2, nullptr}};
+  for (const auto& m : modules) {
+    const char* name = CHalvoVst::GetDspModuleName(m.flags);
+    EXPECT_EQ(name ? std::string(name) : std::string("none"), m.name ? std::string(m.name) : std::string("none"));
+  }
+  // The controller-assign display flag lives with the plug-in, not the editor's panel.
+  EXPECT_FALSE(plugin->IsShowControllerAssign());
+  plugin->SetShowControllerAssign(true);
+  EXPECT_TRUE(plugin->IsShowControllerAssign());
+  plugin->SetShowControllerAssign(false);
+  EXPECT_FALSE(plugin->IsShowControllerAssign());
 }
 
 }  // namespace

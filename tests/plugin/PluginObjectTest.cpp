@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "PluginRig.h"
+#include "engine/WaveTables.h"
 #include "plugin/ProcessWide.h"
 
 namespace halvo::test {
@@ -139,7 +143,17 @@ TEST_F(PluginObjectTest, HostProgramCountFollowsTheLibrary) {
     AEffect* fx = host.Open();
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(fx->numPrograms, c.programs);
-    EXPECT_EQ(host.Dispatch(effGetProgram), -1);
+    // No sound chosen yet (the edit buffer keeps its own name), yet the host
+    // is answered within its list; with no sounds, selecting 0 keeps that answer.
+    EXPECT_EQ(host.Dispatch(effGetProgram), 0);
+    EXPECT_EQ(Plugin(fx)->getProgram(), -1);
+    host.Dispatch(effSetProgram, 0, 0);
+    EXPECT_EQ(host.Dispatch(effGetProgram), 0);
+    EXPECT_EQ(Plugin(fx)->getProgram(), c.sounds > 0 ? 0 : -1);
+    if (c.sounds == 5) {
+      host.Dispatch(effSetProgram, 0, 4);
+      EXPECT_EQ(host.Dispatch(effGetProgram), 4);
+    }
   }
 }
 
@@ -202,6 +216,30 @@ TEST_F(PluginObjectTest, InstancesShareOneInflateBufferFreedByTheLast) {
   EXPECT_EQ(ProcessWide::InflateBuffer(), nullptr);
   EXPECT_EQ(ProcessWide::ChunkMutex(), nullptr);
   EXPECT_EQ(ProcessWide::InstanceCount(), 0u);
+}
+
+TEST_F(PluginObjectTest, TheWaveTablesGoWithTheLastInstanceAndComeBackWithTheNext) {
+  std::weak_ptr<const pelm::z4410::HalvoWaveTables> tables;
+  {
+    MiniHost first(&RigEntry), second(&RigEntry);
+    ASSERT_NE(first.Open(), nullptr);
+    ASSERT_NE(second.Open(), nullptr);
+    tables = pelm::z4410::HalvoWaveTables::Acquire();
+    first.Close();
+    EXPECT_FALSE(tables.expired());
+  }
+  EXPECT_TRUE(tables.expired()) << "the tables outlived every instance";
+  const int32_t builds = pelm::z4410::HalvoWaveTables::BuildCount();
+  MiniHost next(&RigEntry);
+  ASSERT_NE(next.Open(), nullptr);
+  EXPECT_EQ(pelm::z4410::HalvoWaveTables::BuildCount(), builds + 1);
+  std::vector<float> left, right;
+  next.Start();
+  next.SendMidi({{{0x90, 69, 100}, 0}});
+  for (int b = 0; b < 40; ++b) next.ProcessReplacing(256, left, right);
+  float peak = 0.0f;
+  for (float v : left) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.0f) << "the rebuilt tables play";
 }
 
 TEST_F(PluginObjectTest, AnInstanceNeverInitialisedLeavesTheCountAlone) {

@@ -3,10 +3,13 @@
 // entry waits, and it finishes its change once the mutex is free.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +27,7 @@ class UiEntriesLockTest : public SandboxedTest {
  protected:
   void SetUp() override {
     SandboxedTest::SetUp();
+    g_rigConfig.sounds = 8;  // sounds without files: a selection applies the edit buffer as it is
     host = std::make_unique<MiniHost>(&RigEntry);
     ASSERT_NE(host->Open(), nullptr);
     plugin = Plugin(host->effect());
@@ -91,6 +95,22 @@ TEST_F(UiEntriesLockTest, EachEntryWaitsForThePluginMutexAndThenApplies) {
       {"LoadGlobalFile", [](TestHalvo& p) { p.LoadGlobalFile(); }, tune},
       {"ApplyGlobalDataLocked",
        [&](TestHalvo& p) { p.ApplyGlobalDataLocked(globalImage.data(), globalImage.size()); }, tune},
+      {"StoreProgramLocked", [](TestHalvo& p) { p.StoreProgramLocked(2); },
+       [](TestHalvo& p) { return p.getProgram() == 2; }},
+      {"CopyEditBufferToProgramLocked", [](TestHalvo& p) { p.CopyEditBufferToProgramLocked(4); },
+       [](TestHalvo& p) { return p.GetProgramSlot(4).cables[0].jackA == 12; }},
+      {"SelectProgramLocked", [](TestHalvo& p) { p.SelectProgramLocked(5); },
+       [](TestHalvo& p) { return p.getProgram() == 5; }},
+      {"SelectProgramAsSavedLocked", [](TestHalvo& p) { p.SelectProgramAsSavedLocked(6); },
+       [](TestHalvo& p) { return p.getProgram() == 6; }},
+      {"SetProgramNameLocked", [](TestHalvo& p) { p.SetProgramNameLocked("Renamed"); },
+       [](TestHalvo& p) { return pelm::z4410::FieldText(p.GetEditBuffer().name) == "Renamed"; }},
+      {"SetProgramInfoNameLocked", [](TestHalvo& p) { p.SetProgramInfoNameLocked("Info"); },
+       [](TestHalvo& p) { return p.GetProgramInfoName() == "Info"; }},
+      {"SetProgramTypeLocked", [](TestHalvo& p) { p.SetProgramTypeLocked(7); },
+       [](TestHalvo& p) { return p.GetProgramType() == 7; }},
+      {"SetProgramTypeTextLocked", [](TestHalvo& p) { p.SetProgramTypeTextLocked("Bass"); },
+       [](TestHalvo& p) { return p.GetProgramTypeText() == "Bass"; }},
   };
 
   void* saved = nullptr;
@@ -113,6 +133,69 @@ TEST_F(UiEntriesLockTest, EachEntryWaitsForThePluginMutexAndThenApplies) {
     }
     ui.join();
     EXPECT_TRUE(entry.done(*plugin));
+  }
+}
+
+}  // namespace
+}  // namespace halvo::test
+
+namespace halvo::test {
+namespace {
+
+// A selection on a UI thread reads the sound's file before it takes the
+// plug-in mutex: a file that cannot be read yet (a named pipe no one writes)
+// holds the selection, never the audio thread.
+TEST_F(UiEntriesLockTest, ProgramSelectionReadsTheFileWithoutThePluginMutex) {
+  const std::string saved = File("sound.fxp");
+  plugin->SetSynthParam(3, 0.75f, 0);
+  ASSERT_TRUE(plugin->SaveFxFile(saved.c_str(), true, -1, false));
+  std::ifstream in(saved, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  plugin->SetSynthParam(3, 0.0f, 0);
+
+  const std::string pipe = File("pipe.fxp");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::function<void(TestHalvo&, MiniHost&)> select;
+    int32_t program;
+  } roads[] = {
+      {"host effSetProgram", [](TestHalvo&, MiniHost& h) { h.Dispatch(effSetProgram, 0, 1); }, 1},
+      {"SelectProgramLocked", [](TestHalvo& p, MiniHost&) { p.SelectProgramLocked(2); }, 2},
+      {"SelectProgramAsSavedLocked", [](TestHalvo& p, MiniHost&) { p.SelectProgramAsSavedLocked(3); }, 3},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    plugin->Library()->sounds[static_cast<size_t>(road.program)].path = pipe;
+    std::atomic<bool> finished{false};
+    std::thread ui([&] {
+      road.select(*plugin, *host);
+      finished = true;
+    });
+    // While the reader waits for the pipe, the mutex stays free: blocks render.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader is waiting by now
+    bool rendered = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!rendered && std::chrono::steady_clock::now() < until) {
+      if (plugin->GetMutex().try_lock()) {
+        plugin->GetMutex().unlock();
+        std::vector<float> l, r;
+        host->ProcessReplacing(64, l, r);
+        rendered = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    EXPECT_TRUE(rendered) << "the plug-in mutex was held while the file was read";
+    EXPECT_FALSE(finished);
+    {
+      std::ofstream writer(pipe, std::ios::binary);  // opens once the reader waits
+      writer.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ui.join();
+    EXPECT_EQ(plugin->getProgram(), road.program);
+    EXPECT_EQ(plugin->GetSynthParamValue(-1, 3), 0.75f);
+    plugin->SetSynthParam(3, 0.0f, 0);
   }
 }
 

@@ -296,7 +296,7 @@ TEST_F(PluginStressTest, AudioMidiEditorEntriesAndTheRefreshTickKeepOneConsisten
   };
   while (std::chrono::steady_clock::now() < deadline) {
     const bool good = !sequence.OneIn(6);
-    switch (sequence.Below(20)) {
+    switch (sequence.Below(24)) {
       case 0:
         expectLoad(good, plugin->LoadFxFileLocked((good ? programFile.good : programFile.bad).c_str(), true));
         break;
@@ -361,6 +361,24 @@ TEST_F(PluginStressTest, AudioMidiEditorEntriesAndTheRefreshTickKeepOneConsisten
         plugin->Unit(unit).setParameterAutomated(15, static_cast<float>(kTypes[sequence.Below(6)]) / 21.0f);
         break;
       }
+      case 16:  // the editor's program entries: store, rename and the information pop-up
+        if (sequence.OneIn(2))
+          plugin->StoreProgramLocked(static_cast<int32_t>(sequence.Below(kGoodSounds + 2)));
+        else
+          plugin->CopyEditBufferToProgramLocked(static_cast<int32_t>(sequence.Below(kGoodSounds + 2)));
+        break;
+      case 17:
+        plugin->SetProgramNameLocked(sequence.OneIn(2) ? "Stress A" : "Stress B");
+        plugin->SetProgramInfoNameLocked(sequence.OneIn(2) ? "Info" : "Other info");
+        plugin->SetProgramTypeLocked(static_cast<int32_t>(sequence.Below(14)) - 1);
+        plugin->SetProgramTypeTextLocked(sequence.OneIn(2) ? "Bass" : "Lead");
+        break;
+      case 18:  // the browser's selection: sounds with good, refused and missing files
+        if (sequence.OneIn(2))
+          plugin->SelectProgramLocked(static_cast<int32_t>(sequence.Below(kMissingSound + 2)));
+        else
+          plugin->SelectProgramAsSavedLocked(static_cast<int32_t>(sequence.Below(kMissingSound + 2)));
+        break;
       case 15:  // a unit's ON/OFF switch
         plugin->Unit(static_cast<int>(sequence.Below(2))).setParameterAutomated(0, sequence.OneIn(3) ? 1.0f : 0.0f);
         break;
