@@ -59,7 +59,8 @@ void CZ4410Vst::SelectProgramLocked(int32_t program, bool asSaved) {
   // on it. Whether the selection happens is decided under the mutex, before
   // the read (a current program is only recorded) and again after it.
   const auto keepAsSaved = [&] {
-    if (!asSaved) return;
+    // Only a program of the library can be the bank's current one.
+    if (!asSaved || program < 0 || program >= GetSoundCount()) return;
     SetBankCurrentProgram(program);
     SaveCompareBuffer();
   };
@@ -192,6 +193,7 @@ void CHalvoVst::setProgram(VstInt32 program) {
 
 void CHalvoVst::SelectProgramAsSaved(int32_t program) {
   SelectProgram(program, false);
+  if (program < 0 || program >= GetSoundCount()) return;  // only a program of the library is kept as saved
   SetBankCurrentProgram(program);
   SaveCompareBuffer();
 }
