@@ -180,7 +180,7 @@ protected:
     // Steps 7-8 of the frame for one channel: clamp, bypass cross-fade with the flushed
     // ungained input, denormal flush.
     static float FinishFrameSample(float y, float bypass, float input) {
-        return FlushDenormal(Clamp(y, -1.0f, 1.0f) * (1.0f - bypass) + bypass * input);
+        return FlushByOffset(Clamp(y, -1.0f, 1.0f) * (1.0f - bypass) + bypass * input);
     }
     // max(peak, |x|) without fmax's NaN handling (a library call without fast math).
     static float PeakOf(float peak, float x) {

@@ -265,8 +265,8 @@ void CFx002Dsp::Run(float** inputs, float** outputs, int32_t frames) {
         const float level = common.smoothed2[0];
         float wet[2];
         for (int ch = 0; ch < 2; ++ch) {
-            s.envelope[ch] = PeakEnvelopeStep(s.envelope[ch], std::fabs(e[ch]), s.envelopeDecay);
-            s.smoothed[ch] = AttackStep(s.smoothed[ch], s.envelope[ch], s.attack);
+            s.envelope[ch] = FlushDenormal(PeakEnvelopeStep(s.envelope[ch], std::fabs(e[ch]), s.envelopeDecay));
+            s.smoothed[ch] = FlushDenormal(AttackStep(s.smoothed[ch], s.envelope[ch], s.attack));
             s.gain[ch] = s.floorK + (1.0f - s.floorK) * (1.0f - s.smoothed[ch]) * s.gain[ch];
             meter[ch] = LevelMin(meter[ch], s.gain[ch]);
             wet[ch] = Clamp(s.gain[ch] * d[ch] * s.makeUp * level, -1.0f, 1.0f);

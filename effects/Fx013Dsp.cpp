@@ -327,9 +327,11 @@ void CFx013Dsp::Run(float** inputs, float** outputs, int32_t frames) {
         for (int i = 0; i < kFormantCount; ++i) {
             const float f = top * st.f[kVoiceTop][i] + centre * st.f[kVoiceCenter][i] + bottom * st.f[kVoiceBottom][i];
             const float q = top * st.q[kVoiceTop][i] + centre * st.q[kVoiceCenter][i] + bottom * st.q[kVoiceBottom][i];
-            const float b = Clamp(FlushDenormal(st.band[i] + f * (x - st.low[i] - q * st.band[i])), -1.0f, 1.0f);
+            float b = Clamp(st.band[i] + f * (x - st.low[i] - q * st.band[i]), -1.0f, 1.0f);
+            float low = Clamp(st.low[i] + f * b, -1.0f, 1.0f);
+            FlushCoupled(b, low);
             st.band[i] = b;
-            st.low[i] = Clamp(FlushDenormal(st.low[i] + f * b), -1.0f, 1.0f);
+            st.low[i] = low;
             sum += b;
         }
         oL = sum;

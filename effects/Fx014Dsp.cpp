@@ -1,6 +1,7 @@
 #include "effects/Fx014Dsp.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -86,6 +87,16 @@ int32_t ToFixed31(float v) {
     if (scaled >= kTwoPow31) return INT32_MAX;
     if (scaled <= -kTwoPow31) return INT32_MIN;
     return static_cast<int32_t>(scaled);
+}
+
+// The held value of a sample at the resolution of mask. A residual smaller than
+// one quantiser step is silence: masking truncates towards minus infinity, so it
+// would turn a tiny negative residual into a whole negative step held for good.
+float Quantise(float v, int32_t mask) {
+    const int32_t fixed = ToFixed31(v);
+    const int64_t step = static_cast<int64_t>(~static_cast<uint32_t>(mask)) + 1;  // the lowest kept bit
+    if (std::abs(static_cast<int64_t>(fixed)) < step) return 0.0f;
+    return static_cast<float>(fixed & mask) * kTwoPowMinus31;
 }
 
 }  // namespace
@@ -312,8 +323,8 @@ void CFx014Dsp::Run(float** inputs, float** outputs, int32_t frames) {
             zR = s.dampR;
         }
         if (sampleNow) {
-            st.heldL = static_cast<float>(ToFixed31(yL) & st.maskL) * kTwoPowMinus31;
-            st.heldR = static_cast<float>(ToFixed31(yR) & st.maskR) * kTwoPowMinus31;
+            st.heldL = Quantise(yL, st.maskL);
+            st.heldR = Quantise(yR, st.maskR);
         }
         const float level = lane[kLaneLevel];
         oL = level * zL;

@@ -99,8 +99,8 @@ void Distortion::Process(const float* const* inputs, float* const* outputs, int3
 float Distortion::Brennix(float v) {
     const float k = m_drive * kShaperGain * 6.0f;
     const float s = v > 0.0f ? (1.0f - std::exp(-k * v)) * 0.755f : -(1.0f - std::exp(k * v)) * 0.765f;
-    m_shaperLowPass = GuardDenormal((m_shaperLowPass - s) * m_cLowPass + s);
-    m_shaperHighPass = GuardDenormal(m_cHighPass * m_shaperHighPass + (s - m_previousShaped));
+    m_shaperLowPass = FlushDenormal((m_shaperLowPass - s) * m_cLowPass + s);
+    m_shaperHighPass = FlushDenormal(m_cHighPass * m_shaperHighPass + (s - m_previousShaped));
     m_previousShaped = s;
     return ((1.0f - m_toneTarget) * m_shaperLowPass + m_toneTarget * m_shaperHighPass) * kShaperOutputGain;
 }

@@ -40,7 +40,7 @@ void DistortionSaturator::Setup(float k, float highPassCoefficient, float dryAmo
 }
 
 float DistortionSaturator::Process(float v) {
-    highPass = GuardDenormal(coefficient * highPass + (v - previous));
+    highPass = FlushDenormal(coefficient * highPass + (v - previous));
     previous = v;
     return Tanh(gain * highPass) * normaliser * (1.0f - dry) + dry * v;
 }
@@ -62,23 +62,23 @@ void DistortionHardClip::Setup(float rate, float tone, float /*mix*/, float driv
 }
 
 float DistortionHardClip::Process(float v) {
-    m_highPass1 = GuardDenormal(m_cHighPass1 * m_highPass1 + (v - m_previousInput));
+    m_highPass1 = FlushDenormal(m_cHighPass1 * m_highPass1 + (v - m_previousInput));
     m_previousInput = v;
 
     const float a = m_highPass1 * kPreGain;
-    m_lowPass1 = GuardDenormal((m_lowPass1 - a) * m_cLowPass1 + a);
+    m_lowPass1 = FlushDenormal((m_lowPass1 - a) * m_cLowPass1 + a);
     const float b = m_lowPass1 * m_gainB;
 
-    m_highPass2 = GuardDenormal(m_cHighPass2 * m_highPass2 + (b - m_previousB));
+    m_highPass2 = FlushDenormal(m_cHighPass2 * m_highPass2 + (b - m_previousB));
     m_previousB = b;
 
     const float s1 = m_saturator1.Process(m_highPass2);
-    m_highPass3 = GuardDenormal(m_cHighPass3 * m_highPass3 + (s1 - m_previousStage1));
+    m_highPass3 = FlushDenormal(m_cHighPass3 * m_highPass3 + (s1 - m_previousStage1));
     m_previousStage1 = s1;
 
     const float s2 = m_saturator2.Process(m_highPass3);
-    m_lowPass2 = GuardDenormal((m_lowPass2 - s2) * m_cLowPass2 + s2);
-    m_highPass4 = GuardDenormal(m_cHighPass4 * m_highPass4 + (s2 - m_previousStage2));
+    m_lowPass2 = FlushDenormal((m_lowPass2 - s2) * m_cLowPass2 + s2);
+    m_highPass4 = FlushDenormal(m_cHighPass4 * m_highPass4 + (s2 - m_previousStage2));
     m_previousStage2 = s2;
 
     return ((1.0f - m_toneMix) * m_lowPass2 + m_toneMix * m_highPass4) * kOutputGain * kWetAmount +

@@ -6,10 +6,16 @@
 
 #include <cstdint>
 
+#include "effects/FxSmoothing.h"
+
 namespace orvel::effector {
 
-// New state of a one-pole filter, rounded away from denormals.
+// A value that feeds nothing back, rounded to a grid of 2^-24 around 0.
 inline float GuardDenormal(float v) { return (v + 1.0f) - 1.0f; }
+
+// New state of a one-pole filter: tiny magnitudes become 0, so a filter whose
+// input stops empties instead of holding in the dead band of a rounding grid.
+using pelm::z4410::FlushDenormal;
 
 // One-pole coefficient exp(-2 pi f / rate).
 float OnePoleDecay(float hz, float rate);

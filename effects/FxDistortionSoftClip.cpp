@@ -21,12 +21,8 @@ const SoftClipSection kTone2 = {0.95927072f, -1.8806781f, 0.9215982f, -1.8806781
 constexpr float kCornerScale = 0.01f;
 constexpr float kCornerSmoothing = 0.99f;
 
-// A decaying section would otherwise keep a denormal state for good once the input
-// falls silent (a denormal costs many times a normal multiply). Far below hearing.
-float FlushTiny(float v) { return std::fabs(v) < 1e-30f ? 0.0f : v; }
-
 float Run(const SoftClipSection& c, SoftClipHistory& h, float x) {
-    const float y = FlushTiny(c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2 - c.a1 * h.y1 - c.a2 * h.y2);
+    const float y = FlushDenormal(c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2 - c.a1 * h.y1 - c.a2 * h.y2);
     h.x2 = h.x1;
     h.x1 = x;
     h.y2 = h.y1;
@@ -99,14 +95,14 @@ void DistortionSoftClip::Process(float left, float right, int32_t index, float& 
     const float y = Run(kPre3, m_pre[2], Run(kPre2, m_pre[1], Run(kPre1, m_pre[0], u)));
     const float d = GuardDenormal(6.0f * y);
 
-    const float a = FlushTiny(m_bA * (d - m_setA.x2) + m_fA1 * m_setA.y1 + m_fA2 * m_setA.y2);
+    const float a = FlushDenormal(m_bA * (d - m_setA.x2) + m_fA1 * m_setA.y1 + m_fA2 * m_setA.y2);
     m_setA.x2 = m_setA.x1;
     m_setA.x1 = d;
     m_setA.y2 = m_setA.y1;
     m_setA.y1 = a;
 
     const float e = GuardDenormal((31.6f * a + d) * 0.4f);
-    const float b = FlushTiny(m_bB * (e + m_setB.x1) + m_fB1 * m_setB.y1);
+    const float b = FlushDenormal(m_bB * (e + m_setB.x1) + m_fB1 * m_setB.y1);
     m_setB.x1 = e;
     m_setB.y1 = b;
 

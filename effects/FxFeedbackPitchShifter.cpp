@@ -72,7 +72,7 @@ float FeedbackPitchShifter::Tap(float tapPhase, float& previous) {
 float FeedbackPitchShifter::Process(float x) {
     if (m_buffer == nullptr) return 0.0f;
     m_lowPass = pelm::z4410::FlushDenormal(m_lowPassCoefficient * m_lowPass + (1.0f - m_lowPassCoefficient) * x);
-    m_highPass = pelm::z4410::FlushDenormalUnit(m_highPassA * m_highPass + m_highPassB * (m_lowPass - m_lowPassPrevious));
+    m_highPass = pelm::z4410::FlushDenormal(m_highPassA * m_highPass + m_highPassB * (m_lowPass - m_lowPassPrevious));
     m_lowPassPrevious = m_lowPass;
     m_buffer[m_writeIndex] = m_highPass * m_outputGain;
     m_writeIndex = (m_writeIndex - 1u) & kMask;

@@ -12,7 +12,6 @@ namespace pelm::plugin::effect {
 
 using pelm::z4410::Clamp;
 using pelm::z4410::FlushDenormal;
-using pelm::z4410::FlushDenormalUnit;
 using pelm::z4410::RingCapLength;
 
 // Fields: 0 unused; 1 initial input gain (halved); 2 high-shelf gain; 3 low-shelf gain;
@@ -94,7 +93,7 @@ void FeedbackDcBlocker::Design(float sampleRate) {
 }
 
 float FeedbackDcBlocker::Process(float x) {
-    output = FlushDenormalUnit(a * output + b * (x - input));
+    output = FlushDenormal(a * output + b * (x - input));
     input = x;
     return output;
 }

@@ -25,21 +25,31 @@ inline float SmoothStep(float smoothed, float coefficient, float increment) {
     return smoothed * coefficient + increment - kFxDenormalOffset;
 }
 
-// Flush of a recursive value around +-0.01 (effects) or +-1.0 (the reverb and distortion engines).
-// The offset takes the sign of v (branch-free; -0.0 flushes to 0 either way).
-inline float FlushDenormal(float v) {
-    const float offset = std::copysign(kFxDenormalOffset, v);
-    return (v + offset) - offset;
+// Flush of a recursive state: a magnitude below 1e-20 becomes exactly 0. An
+// offset flush ((v + 0.01) - 0.01) would leave a dead band in a loop with a
+// pole near 1, where v * pole rounds back to v and the state never empties.
+inline constexpr float kFxSilenceFloor = 1e-20f;
+inline float FlushDenormal(float v) { return std::fabs(v) < kFxSilenceFloor ? 0.0f : v; }
+
+// Flush of two coupled states (a state-variable filter's band and low pass):
+// each moves the other, so they go to 0 together once both are below the floor.
+// Flushed one by one, a band that rounds to 0 would leave the low pass standing.
+inline void FlushCoupled(float& a, float& b) {
+    if (std::fabs(a) < kFxSilenceFloor && std::fabs(b) < kFxSilenceFloor) a = b = 0.0f;
 }
-inline float FlushDenormalUnit(float v) {
-    const float offset = std::copysign(1.0f, v);
+
+// Offset flush of a value that feeds nothing back (the frame's output) or that
+// settles on a target (the smoother lanes): it rounds to a grid of about 1e-9.
+// The offset takes the sign of v (branch-free; -0.0 flushes to 0 either way).
+inline float FlushByOffset(float v) {
+    const float offset = std::copysign(kFxDenormalOffset, v);
     return (v + offset) - offset;
 }
 
 // Plain form (Flanger, Exciter, Multitap): lane := flush(c * lane + k) with k = (1 - c) * target.
 inline float SmoothAddTerm(float coefficient, float target) { return (1.0f - coefficient) * target; }
 inline float SmoothStepPlain(float smoothed, float coefficient, float addTerm) {
-    return FlushDenormal(coefficient * smoothed + addTerm);
+    return FlushByOffset(coefficient * smoothed + addTerm);
 }
 
 // An input sample whose magnitude is below 2^-31 (bits without sign below 0x30000000) becomes 0.

@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kFxParamOffset = 40;  // parameters inside a unit program record
 constexpr int kFxOnOffParam = 0;    // 0.0 on, 1.0 bypassed
-constexpr int32_t kBypassResetMs = 20;
+// A unit switched off runs on through its DSP's 25 ms bypass fade, which ends
+// on the dry signal, and only then stops and has its DSP cleared.
+constexpr int32_t kBypassFadeMs = 30;
 
 float* RecordParams(void* record) {
   return reinterpret_cast<float*>(static_cast<uint8_t*>(record) + kFxParamOffset);
@@ -83,9 +85,10 @@ bool CZ4410Vst::SetFxUnitParameter(int32_t unitNumber, int32_t index, float valu
 }
 
 void CZ4410Vst::StopFxUnit(int32_t k) {
-  // Stop processing now; clear the DSP after 20 ms (a multiple of 16 samples).
+  // Keep processing through the bypass fade (a multiple of 16 samples), then
+  // stop and clear the DSP; cutting at once would click and drop the tail.
   const auto rate = static_cast<int32_t>(m_units[k]->GetSampleRate());
-  m_nUnitResetCountdown[k] = (rate * kBypassResetMs / 1000) & ~15;
+  m_nUnitResetCountdown[k] = (rate * kBypassFadeMs / 1000) & ~15;
   m_units[k]->ClearCurrentPeaks();
   m_bUnitRunning[k] = false;
 }
@@ -109,14 +112,15 @@ void CZ4410Vst::FollowFxUnitSwitches() {
 void CZ4410Vst::ProcessFxUnits(float** outputs, VstInt32 frames) {
   for (int32_t k = 0; k < kFxUnitCount && k < static_cast<int32_t>(m_units.size()); ++k) {
     if (!m_bUnitCreated[k]) continue;
-    if (m_nUnitResetCountdown[k] > 0) {
+    const bool fading = m_nUnitResetCountdown[k] > 0;
+    if ((m_bUnitRunning[k] || fading) && frames > 0) m_units[k]->ProcessInPlace(outputs, frames);
+    if (fading) {
       m_nUnitResetCountdown[k] -= frames;
       if (m_nUnitResetCountdown[k] <= 0) {
         m_nUnitResetCountdown[k] = -1;
         m_units[k]->ResetCurrentDsp();
       }
     }
-    if (m_bUnitRunning[k] && frames > 0) m_units[k]->ProcessInPlace(outputs, frames);
   }
 }
 

@@ -128,6 +128,43 @@ TEST(Fx014Decimator, FourBitsKeepSixteenLevelsAndHoldFullScaleBelowOne) {
     EXPECT_NEAR(out.right[4801], 0.875f, 1e-5f);
 }
 
+TEST(Fx014Decimator, AResidualBelowOneStepIsSilenceNotAWholeNegativeStep) {
+    // Masking truncates towards minus infinity: -0.01 would be held as -1/8 at 4 bits.
+    for (const float v : {-0.01f, 0.01f, -1e-9f}) {
+        auto dsp = MakePlainDecimator(48000.0f, 4);
+        const StereoBuffer out = RenderSettled(*dsp, Dc(v, 4800));
+        EXPECT_EQ(dsp->GetState()->heldL, 0.0f) << v;
+        EXPECT_EQ(out.left.back(), 0.0f) << v;
+    }
+    // One whole step and more still truncate as before.
+    auto dsp = MakePlainDecimator(48000.0f, 4);
+    RenderSettled(*dsp, Dc(-0.2f, 4800));
+    EXPECT_EQ(dsp->GetState()->heldL, -0.25f);
+}
+
+TEST(Fx014Decimator, AfterTheLastNoteTheOutputEndsAtExactlyZero) {
+    // The defaults (pre-filter, 12 kHz, high damp) at 4 and 8 bits, after a chord
+    // that ends on a negative swing: the filters empty and nothing is held.
+    for (const int bits : {4, 8}) {
+        auto dsp = MakeDecimator();
+        dsp->SetParameter(kResolution, StepToNorm(bits, 21, 4), 0);
+        FxRenderer r(DspBlock(*dsp), kFs);
+        StereoBuffer chord = Sine(261.63, 0.3f, kFs, 24000);
+        const StereoBuffer fifth = Sine(392.0, 0.3f, kFs, 24000);
+        for (size_t i = 0; i < chord.size(); ++i) {
+            chord.left[i] += fifth.left[i];
+            chord.right[i] = -chord.left[i];
+        }
+        r.Render(chord);
+        r.Render(Silence(r.Frames(2.0)));
+        const StereoBuffer last = r.Render(Silence(r.Frames(1.0)));
+        for (size_t i = 0; i < last.size(); ++i) {
+            ASSERT_EQ(last.left[i], 0.0f) << bits << " bits, sample " << i;
+            ASSERT_EQ(last.right[i], 0.0f) << bits << " bits, sample " << i;
+        }
+    }
+}
+
 TEST(Fx014Decimator, TwentyFourBitsLeaveSamplesUnchanged) {
     auto dsp = MakePlainDecimator(48000.0f, 24);
     const StereoBuffer in = WhiteNoise(0.9f, 9600);

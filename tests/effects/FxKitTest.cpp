@@ -77,10 +77,14 @@ TEST(FxKit, PipelineCascadeDelaysEachSectionByOneSample) {
 }
 
 TEST(FxKit, FlushesRoundAwayDenormalsButKeepSignals) {
-    EXPECT_EQ(FlushDenormal(1e-12f), 0.0f);
-    EXPECT_EQ(FlushDenormal(-1e-12f), 0.0f);
-    EXPECT_NEAR(FlushDenormal(0.25f), 0.25f, 3e-8);  // only the low bits go
-    EXPECT_EQ(FlushDenormalUnit(1e-9f), 0.0f);
+    // A recursive state keeps every value down to the silence floor, then is 0.
+    EXPECT_EQ(FlushDenormal(1e-12f), 1e-12f);
+    EXPECT_EQ(FlushDenormal(-9e-21f), 0.0f);
+    EXPECT_EQ(FlushDenormal(0.25f), 0.25f);
+    // The offset flush of the frame's output rounds to a grid of about 1e-9.
+    EXPECT_EQ(FlushByOffset(1e-12f), 0.0f);
+    EXPECT_EQ(FlushByOffset(-1e-12f), 0.0f);
+    EXPECT_NEAR(FlushByOffset(0.25f), 0.25f, 3e-8);  // only the low bits go
     EXPECT_EQ(FlushInput(4.0e-10f), 0.0f);
     EXPECT_EQ(FlushInput(-1e-40f), 0.0f);
     EXPECT_EQ(FlushInput(1e-9f), 1e-9f);
@@ -89,4 +93,19 @@ TEST(FxKit, FlushesRoundAwayDenormalsButKeepSignals) {
     float s = 0.0f;
     for (int i = 0; i < 4410; ++i) s = SmoothStepPlain(s, c, SmoothAddTerm(c, 0.5f));
     EXPECT_NEAR(s, 0.5f, 1e-5);
+}
+
+TEST(FxKit, AOnePoleNearOneEmptiesToExactlyZero) {
+    // With an offset flush, y = 0.9999 y held about 4.6e-6 for good: one step
+    // rounded back to the same grid point. The magnitude flush lets it empty.
+    const float pole = 0.9999f;
+    float y = 0.5f;
+    int steps = 0;
+    while (y != 0.0f && steps < 1000000) {
+        y = FlushDenormal(pole * y);
+        ++steps;
+    }
+    EXPECT_EQ(y, 0.0f);
+    // ln(0.5 / 1e-20) / -ln(0.9999): the decay down to the silence floor, and no more.
+    EXPECT_LE(steps, static_cast<int>(std::log(0.5 / 1e-20) / -std::log(static_cast<double>(pole))) + 2);
 }

@@ -296,23 +296,24 @@ class FxBypassTest : public HostingTest {
   }
 };
 
-TEST_F(FxBypassTest, BypassStopsTheUnitAtOnceAndResetsItAfter880Samples) {
+TEST_F(FxBypassTest, BypassRunsTheUnitThroughItsFadeThenStopsAndResetsIt) {
   OpenWithStubs();
   ResetCountingFxUnit& unit = plugin->Stub(0);
   host->SetParameter(96, 1.0f);
   EXPECT_FALSE(plugin->IsFxUnitRunning(0));
-  EXPECT_EQ(plugin->GetFxUnitResetCountdown(0), 880);  // 882 in whole sixteens
+  EXPECT_EQ(plugin->GetFxUnitResetCountdown(0), 1312);  // 30 ms = 1323 in whole sixteens
   EXPECT_EQ(unit.peakClears, 1);
 
-  Render(3);  // 768 samples
-  EXPECT_EQ(unit.processed, 0);
+  Render(5);  // 1280 samples: the fade still runs
+  EXPECT_EQ(unit.processed, 5);
   EXPECT_EQ(unit.resets, 0);
-  Render(1);  // the block that passes 880 resets at its end
+  Render(1);  // the block that passes 1312 is processed, then the DSP is reset
+  EXPECT_EQ(unit.processed, 6);
   EXPECT_EQ(unit.resets, 1);
   EXPECT_EQ(plugin->GetFxUnitResetCountdown(0), -1);
   Render(4);
   EXPECT_EQ(unit.resets, 1);
-  EXPECT_EQ(unit.processed, 0);
+  EXPECT_EQ(unit.processed, 6);
   EXPECT_GT(plugin->Stub(1).processed, 0);  // the other slot runs on
 }
 
@@ -326,7 +327,7 @@ TEST_F(FxBypassTest, SwitchingOnBeforeTheCountdownEndsCancelsTheReset) {
   EXPECT_EQ(plugin->GetFxUnitResetCountdown(0), -1);
   Render(8);
   EXPECT_EQ(unit.resets, 0);
-  EXPECT_EQ(unit.processed, 8);
+  EXPECT_EQ(unit.processed, 10);  // through the fade and on
 }
 
 TEST_F(FxBypassTest, OnlyAWholeOneBypasses) {
@@ -335,7 +336,7 @@ TEST_F(FxBypassTest, OnlyAWholeOneBypasses) {
   EXPECT_TRUE(plugin->IsFxUnitRunning(0));
   host->SetParameter(160, 1.0f);
   EXPECT_FALSE(plugin->IsFxUnitRunning(1));
-  EXPECT_EQ(plugin->GetFxUnitResetCountdown(1), 960);
+  EXPECT_EQ(plugin->GetFxUnitResetCountdown(1), 1440);
 }
 
 }  // namespace
