@@ -66,8 +66,9 @@ void BM_EffectType(benchmark::State& state) {
         frames += block;
     }
     state.counters["rtf"] = benchmark::Counter(static_cast<double>(frames) / kSampleRate, benchmark::Counter::kIsRate);
-    state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(frames) * 1e-9,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per frame: the reporter prints it with its SI prefix and "s" (for example "85.2ns").
+    state.counters["time/frame"] = benchmark::Counter(static_cast<double>(frames),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds, and renders a short demo phrase through the
-# built Halvo.so (loaded through its VST 2.4 entry) into build/demo.wav.
+# built Halvo.so (loaded through its VST 2.4 entry) into build/demo.wav: a pad,
+# a bass line and a lead from the factory sounds, mixed to a -1 dBFS peak.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="$ROOT/build"
@@ -14,7 +15,7 @@ else
   echo "Could not install the factory content (run as root, or set HALVO_COMMON_DATA_DIR=$BUILD/data)"
 fi
 
-"$BUILD/tools/halvo_render" --plugin "$BUILD/Halvo.so" "$BUILD/demo.wav"
+"$BUILD/tools/halvo_render" --plugin "$BUILD/Halvo.so" --demo "$BUILD/demo.wav"
 
 echo
 echo "Demo:       $BUILD/demo.wav"

@@ -3,6 +3,7 @@
 // restores a program or bank file through effSetChunk, plays a built-in
 // phrase or a Standard MIDI File, and writes 16-bit or float samples.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,8 @@ struct Options {
   int blockSize = 256;
   double tailSeconds = 2.0;
   bool floatSamples = false;
+  bool demo = false;
+  std::string presetsFolder = HALVO_DEFAULT_PRESETS;
 };
 
 struct TimedMessage {
@@ -47,8 +50,11 @@ void Usage() {
                "  --rate HZ       sample rate (default 44100)\n"
                "  --block N       block size in frames (default 256)\n"
                "  --tail SECONDS  rendering after the last event (default 2)\n"
-               "  --float         32-bit float samples instead of 16-bit\n",
-               HALVO_DEFAULT_PLUGIN);
+               "  --float         32-bit float samples instead of 16-bit\n"
+               "  --demo          play a short arrangement of factory sounds (pad, bass, lead),\n"
+               "                  each in its own instance, mixed and normalised to -1 dBFS\n"
+               "  --presets DIR   factory sound folder the demo reads (default %s)\n",
+               HALVO_DEFAULT_PLUGIN, HALVO_DEFAULT_PRESETS);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -62,7 +68,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       return argv[++i];
     };
     if (arg == "--plugin" || arg == "--midi" || arg == "--state" || arg == "--rate" || arg == "--block" ||
-        arg == "--tail") {
+        arg == "--tail" || arg == "--presets") {
       const char* v = value(arg.c_str());
       if (!v) return false;
       if (arg == "--plugin") o.plugin = v;
@@ -71,6 +77,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       if (arg == "--rate") o.sampleRate = std::atof(v);
       if (arg == "--block") o.blockSize = std::atoi(v);
       if (arg == "--tail") o.tailSeconds = std::atof(v);
+      if (arg == "--presets") o.presetsFolder = v;
+    } else if (arg == "--demo") {
+      o.demo = true;
     } else if (arg == "--float") {
       o.floatSamples = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -86,6 +95,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     }
   }
   if (o.output.empty()) return false;
+  if (o.demo && (!o.midiFile.empty() || !o.stateFile.empty())) {
+    std::fprintf(stderr, "halvo_render: --demo plays its own sounds and notes; leave out --midi and --state\n");
+    return false;
+  }
   if (!(o.sampleRate >= 8000.0 && o.sampleRate <= 384000.0) || o.blockSize < 1 || o.blockSize > 8192 ||
       !(o.tailSeconds >= 0.0 && o.tailSeconds <= 60.0)) {
     std::fprintf(stderr, "halvo_render: rate must be 8000..384000, block 1..8192, tail 0..60\n");
@@ -114,6 +127,45 @@ std::vector<TimedMessage> BuiltInPhrase(double rate, int64_t& endFrame) {
   for (uint8_t key : {55, 59, 62, 67}) note(4.0, 0.9, key);
   endFrame = static_cast<int64_t>(4.9 * rate);
   return m;
+}
+
+// The demo: three factory sounds, each with its own part of one arrangement
+// (eight beats per chord at 120 beats per minute, A minor, F, C, G), rendered
+// in separate instances and mixed.
+struct DemoPart {
+  const char* sound;  // "Bank/NN Name.fxp" below the factory sound folder
+  float gain;         // mix level before the mix is normalised
+  std::vector<TimedMessage> notes;
+};
+
+std::vector<DemoPart> DemoArrangement(double rate, int64_t& endFrame) {
+  auto note = [rate](std::vector<TimedMessage>& m, double beat, double beats, uint8_t key, uint8_t velocity) {
+    const double secondsPerBeat = 0.5;
+    m.push_back({static_cast<int64_t>(beat * secondsPerBeat * rate), {0x90, key, velocity}});
+    m.push_back({static_cast<int64_t>((beat + beats) * secondsPerBeat * rate) - 1, {0x80, key, 0}});
+  };
+  const uint8_t chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}};
+  const uint8_t roots[4] = {33, 29, 36, 31};
+  DemoPart pad{"Analog Essentials/13 Warm Pad.fxp", 0.55f, {}};
+  DemoPart bass{"Analog Essentials/01 Round Bass.fxp", 0.8f, {}};
+  DemoPart lead{"Spaces and Motion/45 Glide Lead.fxp", 0.6f, {}};
+  for (int bar = 0; bar < 4; ++bar) {
+    const double start = 4.0 * bar;
+    for (uint8_t key : chords[bar]) note(pad.notes, start, 3.9, key, 90);
+    for (int eighth = 0; eighth < 8; ++eighth)
+      note(bass.notes, start + 0.5 * eighth, 0.4, static_cast<uint8_t>(roots[bar] + (eighth % 4 == 3 ? 12 : 0)), 110);
+  }
+  // The lead enters in the second bar.
+  const struct { double beat, beats; uint8_t key; } melody[] = {
+      {4.0, 1.5, 72}, {5.5, 0.5, 69}, {6.0, 2.0, 72}, {8.0, 1.0, 76}, {9.0, 1.0, 74}, {10.0, 2.0, 72},
+      {12.0, 1.0, 71}, {13.0, 1.0, 74}, {14.0, 2.0, 79}};
+  for (const auto& m : melody) note(lead.notes, m.beat, m.beats, m.key, 100);
+  for (DemoPart* part : {&pad, &bass, &lead}) {
+    std::sort(part->notes.begin(), part->notes.end(),
+              [](const TimedMessage& a, const TimedMessage& b) { return a.frame < b.frame; });
+  }
+  endFrame = static_cast<int64_t>(16.0 * 0.5 * rate);
+  return {pad, bass, lead};
 }
 
 // Collects what the sequence player sends, stamped with the frame it was due at.
@@ -230,6 +282,108 @@ bool WriteWav(const std::string& path, const std::vector<float>& left, const std
   return true;
 }
 
+// A started instance of the plug-in with the host's settings, or null (error says why).
+std::unique_ptr<MiniHost> OpenHost(const Options& o, std::string& error) {
+  std::unique_ptr<MiniHost> host = MiniHost::Load(o.plugin, &error);
+  if (!host) return nullptr;
+  host->productString = "halvo_render";
+  host->sampleRate = o.sampleRate;
+  host->blockSize = o.blockSize;
+  VstTimeInfo time{};
+  time.sampleRate = o.sampleRate;
+  time.tempo = 120.0;
+  time.timeSigNumerator = 4;
+  time.timeSigDenominator = 4;
+  time.flags = kVstTempoValid | kVstTransportPlaying | kVstTimeSigValid;
+  host->timeInfo = time;
+  if (!host->Open()) {
+    error = o.plugin + " refused to create a plug-in instance";
+    return nullptr;
+  }
+  return host;
+}
+
+// A program or bank file's chunk; false with a message on stderr.
+bool ReadStateFile(const std::string& path, std::vector<uint8_t>& chunk, bool& isProgram) {
+  std::vector<uint8_t> file;
+  std::string error;
+  if (!ReadFile(path, file)) {
+    std::fprintf(stderr, "halvo_render: cannot read %s\n", path.c_str());
+    return false;
+  }
+  if (!ChunkOfStateFile(file, chunk, isProgram, error)) {
+    std::fprintf(stderr, "halvo_render: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Plays timed messages (sorted by frame) until endFrame plus the tail.
+void RenderMessages(MiniHost& host, const std::vector<TimedMessage>& phrase, int64_t endFrame, int64_t tailFrames,
+                    int blockSize, std::vector<float>& left, std::vector<float>& right) {
+  std::vector<float> blockLeft, blockRight;
+  size_t next = 0;
+  for (int64_t frame = 0; frame < endFrame + tailFrames; frame += blockSize) {
+    std::vector<MidiMessage> due;
+    while (next < phrase.size() && phrase[next].frame < frame + blockSize) {
+      const TimedMessage& t = phrase[next++];
+      due.push_back({{t.bytes[0], t.bytes[1], t.bytes[2]}, static_cast<VstInt32>(t.frame - frame)});
+    }
+    if (!due.empty()) host.SendMidi(due);
+    host.ProcessReplacing(blockSize, blockLeft, blockRight);
+    left.insert(left.end(), blockLeft.begin(), blockLeft.end());
+    right.insert(right.end(), blockRight.begin(), blockRight.end());
+  }
+}
+
+// The demo: each part in its own instance, mixed, normalised to a -1 dBFS peak.
+int RenderDemo(const Options& o, std::vector<float>& left, std::vector<float>& right) {
+  int64_t endFrame = 0;
+  const std::vector<DemoPart> parts = DemoArrangement(o.sampleRate, endFrame);
+  const auto tailFrames = static_cast<int64_t>(o.tailSeconds * o.sampleRate);
+  std::printf("Demo arrangement, 120 beats per minute, from %s:\n", o.presetsFolder.c_str());
+  for (const DemoPart& part : parts) {
+    std::vector<uint8_t> chunk;
+    bool isProgram = false;
+    if (!ReadStateFile(o.presetsFolder + "/" + part.sound, chunk, isProgram)) return kBadInput;
+    std::string error;
+    std::unique_ptr<MiniHost> host = OpenHost(o, error);
+    if (!host) {
+      std::fprintf(stderr, "halvo_render: %s\n", error.c_str());
+      return kLoadFailed;
+    }
+    if (host->SetChunk(chunk, isProgram) == 0) {
+      std::fprintf(stderr, "halvo_render: the plug-in refused %s\n", part.sound);
+      return kBadInput;
+    }
+    host->Start();
+    std::vector<float> l, r;
+    RenderMessages(*host, part.notes, endFrame, tailFrames, o.blockSize, l, r);
+    host->Stop();
+    host->Close();
+    left.resize(std::max(left.size(), l.size()), 0.0f);
+    right.resize(std::max(right.size(), r.size()), 0.0f);
+    for (size_t i = 0; i < l.size(); ++i) {
+      left[i] += part.gain * l[i];
+      right[i] += part.gain * r[i];
+    }
+    std::printf("  %s (%zu notes)\n", part.sound, part.notes.size() / 2);
+  }
+  float peak = 0.0f;
+  for (size_t i = 0; i < left.size(); ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+  if (peak <= 0.0f || !std::isfinite(peak)) {
+    std::fprintf(stderr, "halvo_render: the demo rendered silence\n");
+    return kBadInput;
+  }
+  const float scale = 0.8912509f / peak;  // -1 dBFS
+  for (size_t i = 0; i < left.size(); ++i) {
+    left[i] *= scale;
+    right[i] *= scale;
+  }
+  std::printf("Mixed and normalised to a -1 dBFS peak\n");
+  return kOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,21 +393,22 @@ int main(int argc, char** argv) {
     return kUsage;
   }
 
+  if (o.demo) {
+    std::vector<float> left, right;
+    if (const int result = RenderDemo(o, left, right); result != kOk) return result;
+    if (!WriteWav(o.output, left, right, static_cast<uint32_t>(o.sampleRate), o.floatSamples)) {
+      std::fprintf(stderr, "halvo_render: cannot write %s\n", o.output.c_str());
+      return kWriteFailed;
+    }
+    std::printf("Rendered %.2f s at %.0f Hz through %s to %s\n", static_cast<double>(left.size()) / o.sampleRate,
+                o.sampleRate, o.plugin.c_str(), o.output.c_str());
+    return kOk;
+  }
+
   // Read every input before anything is rendered or written.
   std::vector<uint8_t> chunk;
   bool chunkIsProgram = false;
-  if (!o.stateFile.empty()) {
-    std::vector<uint8_t> file;
-    std::string error;
-    if (!ReadFile(o.stateFile, file)) {
-      std::fprintf(stderr, "halvo_render: cannot read %s\n", o.stateFile.c_str());
-      return kBadInput;
-    }
-    if (!ChunkOfStateFile(file, chunk, chunkIsProgram, error)) {
-      std::fprintf(stderr, "halvo_render: %s: %s\n", o.stateFile.c_str(), error.c_str());
-      return kBadInput;
-    }
-  }
+  if (!o.stateFile.empty() && !ReadStateFile(o.stateFile, chunk, chunkIsProgram)) return kBadInput;
   SequenceCollector collector;  // outlives the player, which still reports while unloading
   CQelSeqPlayer sequence;
   if (!o.midiFile.empty()) {
@@ -266,70 +421,50 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  std::unique_ptr<MiniHost> host = MiniHost::Load(o.plugin, &error);
+  std::unique_ptr<MiniHost> host = OpenHost(o, error);
   if (!host) {
     std::fprintf(stderr, "halvo_render: %s\n", error.c_str());
-    return kLoadFailed;
-  }
-  host->productString = "halvo_render";
-  host->sampleRate = o.sampleRate;
-  host->blockSize = o.blockSize;
-  VstTimeInfo time{};
-  time.sampleRate = o.sampleRate;
-  time.tempo = 120.0;
-  time.timeSigNumerator = 4;
-  time.timeSigDenominator = 4;
-  time.flags = kVstTempoValid | kVstTransportPlaying | kVstTimeSigValid;
-  host->timeInfo = time;
-  if (!host->Open()) {
-    std::fprintf(stderr, "halvo_render: %s refused to create a plug-in instance\n", o.plugin.c_str());
     return kLoadFailed;
   }
   if (!chunk.empty() && host->SetChunk(chunk, chunkIsProgram) == 0)
     std::fprintf(stderr, "halvo_render: the plug-in refused %s; rendering its own state\n", o.stateFile.c_str());
   host->Start();
 
-  int64_t endFrame = 0;
-  std::vector<TimedMessage> phrase;
-  if (o.midiFile.empty()) phrase = BuiltInPhrase(o.sampleRate, endFrame);
-  else sequence.Start();
-
+  std::vector<float> left, right;
   const auto tailFrames = static_cast<int64_t>(o.tailSeconds * o.sampleRate);
-  const auto limitFrames = static_cast<int64_t>(600.0 * o.sampleRate);  // ten minutes at most
-  std::vector<float> left, right, blockLeft, blockRight;
-  size_t next = 0;
-  int64_t frame = 0;
-  bool playing = true;
-  while (frame < limitFrames) {
-    const int64_t blockEnd = frame + o.blockSize;
-    std::vector<MidiMessage> due;
-    if (o.midiFile.empty()) {
-      while (next < phrase.size() && phrase[next].frame < blockEnd) {
-        const TimedMessage& t = phrase[next++];
-        due.push_back({{t.bytes[0], t.bytes[1], t.bytes[2]}, static_cast<VstInt32>(t.frame - frame)});
+  if (o.midiFile.empty()) {
+    int64_t endFrame = 0;
+    const std::vector<TimedMessage> phrase = BuiltInPhrase(o.sampleRate, endFrame);
+    RenderMessages(*host, phrase, endFrame, tailFrames, o.blockSize, left, right);
+  } else {
+    sequence.Start();
+    const auto limitFrames = static_cast<int64_t>(600.0 * o.sampleRate);  // ten minutes at most
+    std::vector<float> blockLeft, blockRight;
+    int64_t endFrame = 0;
+    bool playing = true;
+    for (int64_t frame = 0; frame < limitFrames; frame += o.blockSize) {
+      std::vector<MidiMessage> due;
+      if (sequence.IsPlaying()) {
+        // Advance in small steps so that events keep their place in the block.
+        collector.messages.clear();
+        constexpr int kStep = 32;
+        for (int offset = 0; offset < o.blockSize; offset += kStep) {
+          collector.frame = offset;
+          sequence.Advance(static_cast<uint32_t>(std::min(kStep, o.blockSize - offset)));
+        }
+        for (const TimedMessage& t : collector.messages)
+          due.push_back({{t.bytes[0], t.bytes[1], t.bytes[2]}, static_cast<VstInt32>(t.frame)});
+        playing = sequence.IsPlaying();
+        if (!playing) endFrame = frame + o.blockSize;
+      } else {
+        playing = false;
       }
-      playing = next < phrase.size() || frame < endFrame;
-    } else if (sequence.IsPlaying()) {
-      // Advance in small steps so that events keep their place in the block.
-      collector.messages.clear();
-      constexpr int kStep = 32;
-      for (int offset = 0; offset < o.blockSize; offset += kStep) {
-        collector.frame = offset;
-        sequence.Advance(static_cast<uint32_t>(std::min(kStep, o.blockSize - offset)));
-      }
-      for (const TimedMessage& t : collector.messages)
-        due.push_back({{t.bytes[0], t.bytes[1], t.bytes[2]}, static_cast<VstInt32>(t.frame)});
-      playing = sequence.IsPlaying();
-      if (!playing) endFrame = blockEnd;
-    } else {
-      playing = false;
+      if (!playing && frame >= endFrame + tailFrames) break;
+      if (!due.empty()) host->SendMidi(due);
+      host->ProcessReplacing(o.blockSize, blockLeft, blockRight);
+      left.insert(left.end(), blockLeft.begin(), blockLeft.end());
+      right.insert(right.end(), blockRight.begin(), blockRight.end());
     }
-    if (!playing && frame >= endFrame + tailFrames) break;
-    if (!due.empty()) host->SendMidi(due);
-    host->ProcessReplacing(o.blockSize, blockLeft, blockRight);
-    left.insert(left.end(), blockLeft.begin(), blockLeft.end());
-    right.insert(right.end(), blockRight.begin(), blockRight.end());
-    frame = blockEnd;
   }
   host->Stop();
   host->Close();
