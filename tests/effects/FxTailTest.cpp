@@ -64,18 +64,22 @@ const char* ExemptionFor(const TailCase& c) {
     return nullptr;
 }
 
+struct FreeArea {
+    void operator()(FxWorkArea* area) const { FreeSharedWork(area); }
+};
+
+// A DSP on its own work area; the DSP goes first, then its area.
 struct Twin {
+    std::unique_ptr<FxWorkArea, FreeArea> area;
     std::unique_ptr<CZ4410FxDsp> dsp;
-    FxWorkArea* area = nullptr;
 };
 
 Twin MakeTwin(const TailCase& c) {
     Twin t;
-    FxWorkArea* area = CreateSharedWork();
-    t.dsp.reset(CreateEffectDsp(c.type, area, CZ4410FxDsp::kDefaultQueueCapacity));
-    t.area = area;
+    t.area.reset(CreateSharedWork());
+    t.dsp.reset(CreateEffectDsp(c.type, t.area.get(), CZ4410FxDsp::kDefaultQueueCapacity));
     CZ4410FxDsp& dsp = *t.dsp;
-    dsp.AttachWorkArea(area);
+    dsp.AttachWorkArea(t.area.get());
     dsp.InitState();
     dsp.SetSampleRate(kRate);
     for (int i = 0; i < kFxParamCount; ++i) {
@@ -126,38 +130,36 @@ void FillChord(Block& b, size_t start) {
     }
 }
 
-// Largest magnitude among the words of the played effect memory that the silent
-// twin holds at 0: what is left of the chord in delay lines and states.
-float StateResidual(const FxWorkArea& played, const FxWorkArea& silent) {
-    float most = 0.0f;
+// Calls visit(offset, value) for each word of the played effect memory that the
+// silent twin holds at 0: what is left of the chord in delay lines and states.
+template <class Visit>
+void ForEachLeftOver(const FxWorkArea& played, const FxWorkArea& silent, Visit&& visit) {
     for (size_t offset = 0; offset < kFxEffectMemoryBytes; offset += 4) {
         uint32_t quiet;
         std::memcpy(&quiet, silent.effectMemory + offset, 4);
         if (quiet != 0) continue;
         float v;
         std::memcpy(&v, played.effectMemory + offset, 4);
-        most = std::max(most, std::fabs(v));
+        visit(offset, v);
     }
+}
+
+float StateResidual(const FxWorkArea& played, const FxWorkArea& silent) {
+    float most = 0.0f;
+    ForEachLeftOver(played, silent, [&](size_t, float v) { most = std::max(most, std::fabs(v)); });
     return most;
 }
 
-// The same words that are not 0, as a description.
+// The words left that are not 0, as a description.
 std::string LeftOverStates(const FxWorkArea& played, const FxWorkArea& silent) {
     std::string found;
     int count = 0;
-    for (size_t offset = 0; offset < kFxEffectMemoryBytes; offset += 4) {
-        uint32_t quiet;
-        std::memcpy(&quiet, silent.effectMemory + offset, 4);
-        if (quiet != 0) continue;
-        float v;
-        std::memcpy(&v, played.effectMemory + offset, 4);
-        if (v == 0.0f) continue;
-        if (++count <= 4) {
-            char text[64];
-            std::snprintf(text, sizeof text, " [%zu]=%g", offset, static_cast<double>(v));
-            found += text;
-        }
-    }
+    ForEachLeftOver(played, silent, [&](size_t offset, float v) {
+        if (v == 0.0f || ++count > 4) return;
+        char text[64];
+        std::snprintf(text, sizeof text, " [%zu]=%g", offset, static_cast<double>(v));
+        found += text;
+    });
     if (count > 4) found += " and " + std::to_string(count - 4) + " more";
     return found;
 }
@@ -241,10 +243,6 @@ TEST_P(FxTailTest, EveryStateEmptiesWithinItsOwnDecayHorizon) {
         p.Run(*played.dsp);
         ASSERT_EQ(p.Peak(), 0.0f) << "output after " << horizon << " s";
     }
-    played.dsp.reset();
-    silent.dsp.reset();
-    FreeSharedWork(played.area);
-    FreeSharedWork(silent.area);
 }
 
 std::vector<TailCase> AllCases() {
