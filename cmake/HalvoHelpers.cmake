@@ -131,3 +131,33 @@ function(halvo_juce_host_library)
   # Debian's JUCE reads PNG and JPEG images through the system libraries.
   target_link_libraries(halvo_juce_host PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endfunction()
+
+# The effect-input edition (EFFECT_INPUT_EDITION) of a folder library: only its
+# sources that read the switch, compiled again with it. Consumers link it with
+# halvo_link_edition, whole and ahead of the base library, so these objects
+# replace the base's and everything else is shared between the two modules.
+# Configuring fails when a source of the folder reads the switch (matches the
+# READERS pattern or names the switch) but is missing from SOURCES.
+function(halvo_edition_library target)
+  cmake_parse_arguments(ARG "" "BASE;READERS" "SOURCES" ${ARGN})
+  file(GLOB_RECURSE folder_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(src ${folder_srcs})
+    file(STRINGS ${src} reads REGEX "EFFECT_INPUT_EDITION|${ARG_READERS}")
+    get_filename_component(name ${src} NAME)
+    if(reads AND NOT name IN_LIST ARG_SOURCES)
+      message(FATAL_ERROR "${src} reads the edition switch but is not a source of ${target}")
+    endif()
+  endforeach()
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_compile_definitions(${target} PRIVATE EFFECT_INPUT_EDITION)
+  target_compile_options(${target} PRIVATE -ffp-contract=off)
+  target_link_libraries(${target} PUBLIC ${ARG_BASE})
+endfunction()
+
+# Links the effect-input edition libraries into a module or test, whole and
+# first, so that their objects win over the instrument's copies.
+function(halvo_link_edition target)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()

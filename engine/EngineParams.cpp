@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/EngineEdition.h"
 #include "engine/HalvoDsp.h"
 
 namespace pelm::z4410::halvo {
@@ -131,17 +132,10 @@ void CHalvoDsp::ApplyDefaults() {
         SetParameter(0, id, 0.0f);
     for (int32_t id : {5, 7, 20, 36, 41, 42, 46, 47, 49, 51, 53, 56, 57, 58, 59, 60}) SetParameter(0, id, 0.5f);
     for (int32_t id : {8, 9, 16, 28, 35, 43}) SetParameter(0, id, 1.0f);
-#if defined(EFFECT_INPUT_EDITION)
-    extAudioInOn_ = 1;
-    espAudioInOn_ = 1;
-    extInputGain_ = 0.25f;
-    extOutputGain_ = 0.25f;
-#else
-    extAudioInOn_ = 0;
-    espAudioInOn_ = 0;
-    extInputGain_ = 0.0f;
-    extOutputGain_ = 0.0f;
-#endif
+    extAudioInOn_ = engine_edition::kInitialExtAudioIn;
+    espAudioInOn_ = engine_edition::kInitialEspAudioIn;
+    extInputGain_ = engine_edition::kInitialInputGain;
+    extOutputGain_ = engine_edition::kInitialOutputGain;
     for (int32_t which = 0; which < 2; ++which) SetExtModSource(which, 0);
     mg_.SetTempoSync(false);
     control_.SetTarget(kBankPitchBend, 0.0f);

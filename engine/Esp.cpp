@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/EngineEdition.h"
 #include "engine/HalvoDsp.h"
 
 namespace pelm::z4410 {
@@ -181,7 +182,10 @@ void CHalvoDsp::StepEsp()
         alignas(16) float input[kLanesPerBlock] = {};
         if (source != nullptr)
             std::copy(source, source + kLanesPerBlock, input);
-        // The effect-input edition adds its routed stereo input to `input` here.
+        if constexpr (engine_edition::kReadsInput) {
+            if (espAudioInOn_ == 1)
+                for (int32_t k = 0; k < kLanesPerBlock; ++k) input[k] += RoutedInput(blocks_[b].laneRoute[k]);
+        }
         esp_.StepBlock<L>(blocks_[b], input, bandPass, converter);
     }
     SetStatus(kStatusEspEnvelope, esp_.EnvelopeHigh() ? 1 : 0);

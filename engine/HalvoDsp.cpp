@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/DenormalGuard.h"
+#include "engine/EngineEdition.h"
 #include "engine/PitchConverter.h"
 #include "engine/ShapeTables.h"
 
@@ -141,20 +142,17 @@ void CHalvoDsp::StepNoteDelay() {
 }
 
 void CHalvoDsp::ReadEffectInput([[maybe_unused]] const float* const* inputs, [[maybe_unused]] int32_t i) {
-#if defined(EFFECT_INPUT_EDITION)
-    // The add and subtract round the sample to the float spacing next to 1,
-    // turning very small values into 0.
-    extInputL_ = std::clamp(((inputs[0][i] + 1.0f) - 1.0f) * extInputGain_, -1.0f, 1.0f);
-    extInputR_ = std::clamp(((inputs[1][i] + 1.0f) - 1.0f) * extInputGain_, -1.0f, 1.0f);
-#endif
+    if constexpr (engine_edition::kReadsInput) {
+        // A host without input buffers plays silence into the voices.
+        const bool connected = inputs && inputs[0] && inputs[1];
+        extInputL_ = ScaleInputSample(connected ? inputs[0][i] : 0.0f, extInputGain_);
+        extInputR_ = ScaleInputSample(connected ? inputs[1][i] : 0.0f, extInputGain_);
+    }
 }
 
 float CHalvoDsp::OutputGain(float fadeLevel) const {
-#if defined(EFFECT_INPUT_EDITION)
-    return ((fadeLevel * fadeLevel + 1.0f) - 1.0f) * extOutputGain_;
-#else
-    return fadeLevel * fadeLevel;
-#endif
+    if constexpr (engine_edition::kReadsInput) return ((fadeLevel * fadeLevel + 1.0f) - 1.0f) * extOutputGain_;
+    else return fadeLevel * fadeLevel;
 }
 
 StereoSample CHalvoDsp::StepOutput() {

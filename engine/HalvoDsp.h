@@ -147,6 +147,16 @@ public:
     // the vector ones; both give bit-identical output. For verification.
     void UseReferenceKernels(bool on) { referenceKernels_ = on; }
 
+    // One host input sample as the effect-input edition takes it: (x + 1) - 1
+    // rounds it to the float spacing next to 1 (tiny values become 0), then the
+    // input gain and a clip to -1..1. A NaN sample, or a product that is not a
+    // number, enters as 0: it would otherwise poison every filter it reaches.
+    static float ScaleInputSample(float x, float gain) {
+        const float v = ((x + 1.0f) - 1.0f) * gain;
+        if (v != v) return 0.0f;
+        return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v);
+    }
+
     // --- Read-only views for tests and diagnostics ---
     bool Running() const { return running_.load(std::memory_order_relaxed); }
     const VoiceLayout& Layout() const { return layout_; }
@@ -178,6 +188,8 @@ public:
     float ExtOutputGain() const { return extOutputGain_; }
     int32_t ExtAudioInOn() const { return extAudioInOn_; }
     int32_t EspAudioInOn() const { return espAudioInOn_; }
+    float ExtInputLeft() const { return extInputL_; }
+    float ExtInputRight() const { return extInputR_; }
     OscillatorStage Vco1StageInUse() const { return vco1Stage_; }
     OscillatorStage Vco2StageInUse() const { return vco2Stage_; }
 
@@ -215,6 +227,16 @@ private:
     bool VoiceInputsInStep(int32_t bi, int32_t blocks) const;
     StereoSample StepOutput();               // 13
     float OutputGain(float fadeLevel) const;
+    // Effect-input edition: what a lane of the given route takes of the host
+    // input (0 both channels, 1 left, 2 right, anything else nothing).
+    float RoutedInput(int32_t route) const {
+        switch (route) {
+            case 0: return extInputL_ + extInputR_;
+            case 1: return extInputL_;
+            case 2: return extInputR_;
+            default: return 0.0f;
+        }
+    }
 
     // Keyboard and voices.
     void ApplyLayout();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "engine/EngineEdition.h"
 #include "engine/Filters.h"
 #include "engine/HalvoDsp.h"
 #include "engine/LaneGroup.h"
@@ -36,6 +37,10 @@ struct VoiceChainFrame {
     float xa = 0.0f;                     // amplifier term of external modulation 1
     float volume = 0.0f;
     const ShapeTables* shapes = nullptr;
+    // Effect-input edition: the host input joins every active lane's mixer
+    // sum by the lane's route (RoutedInput): 0 both channels, 1 left, 2 right.
+    bool addInput = false;
+    float inputLeft = 0.0f, inputRight = 0.0f;
 };
 
 // The chain of the L::kBlocks blocks starting at b; the sum of each block is
@@ -59,8 +64,15 @@ HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceCh
     const Sum zero = Sum::Broadcast(0.0f);
     const ShapeTables& shapes = *fr.shapes;
     ForActiveLanes<L>(bits, [&](auto active) HALVO_LANE_INLINE_LAMBDA {
-        const F mix = level1 * F::Load(b.vco1Out) + level2 * F::Load(b.vco2Out) +
-                      noiseFloor * F::Load(b.whiteNoise) + F::Load(ext);
+        F mix = level1 * F::Load(b.vco1Out) + level2 * F::Load(b.vco2Out) + noiseFloor * F::Load(b.whiteNoise) +
+                F::Load(ext);
+        if (fr.addInput) {
+            const I lane = I::Load(b.laneRoute);
+            const I both = I::Broadcast(0), leftOnly = I::Broadcast(1), rightOnly = I::Broadcast(2);
+            const F none = F::Broadcast(0.0f);
+            mix = mix + (Select((lane == both) | (lane == leftOnly), F::Broadcast(fr.inputLeft), none) +
+                         Select((lane == both) | (lane == rightOnly), F::Broadcast(fr.inputRight), none));
+        }
         StoreMasked(b.mixerSum, active, mix);
         const F high = HighPassLanes<L>(shapes, b, active, mix);
         const F low = LowPassLanes<L>(shapes, b, active, high * F::Broadcast(kLowPassInputGain));
@@ -131,6 +143,9 @@ void CHalvoDsp::StepVoices() {
     fr.xa = (perSample_.Value(kSmoothExt1Amplifier) - 2.0f) * x1;
     fr.volume = perSample_.Value(kSmoothVolume) - 1.0f;
     fr.shapes = &ShapeTables::Instance();
+    fr.addInput = engine_edition::kReadsInput && extAudioInOn_ == 1;
+    fr.inputLeft = extInputL_;
+    fr.inputRight = extInputR_;
 
     // Voice sum: each lane position keeps its own running sum across the
     // blocks; the four meet at the end, in the same order on every path.
