@@ -102,8 +102,16 @@ void MiniHost::Start() {
 void MiniHost::Stop() { Dispatch(effMainsChanged, 0, 0); }
 
 void MiniHost::ProcessReplacing(VstInt32 frames, std::vector<float>& left, std::vector<float>& right) {
+  ProcessReplacing(frames, {}, {}, left, right);
+}
+
+void MiniHost::ProcessReplacing(VstInt32 frames, const std::vector<float>& inLeft, const std::vector<float>& inRight,
+                                std::vector<float>& left, std::vector<float>& right) {
   const size_t n = static_cast<size_t>(std::max<VstInt32>(frames, 0));
+  // The host's own buffers, one sample longer than the block, so a read past it shows.
   std::vector<float> inL(n + 1, 0.0f), inR(n + 1, 0.0f);
+  std::copy_n(inLeft.begin(), std::min(n, inLeft.size()), inL.begin());
+  std::copy_n(inRight.begin(), std::min(n, inRight.size()), inR.begin());
   left.assign(n + 1, 0.0f);
   right.assign(n + 1, 0.0f);
   float* inputs[2] = {inL.data(), inR.data()};

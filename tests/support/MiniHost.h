@@ -68,6 +68,9 @@ class MiniHost {
   void Stop();
   // Renders n frames into the two output vectors (resized), with silent inputs.
   void ProcessReplacing(VstInt32 frames, std::vector<float>& left, std::vector<float>& right);
+  // The same with the two input channels given; samples past an input's end are silent.
+  void ProcessReplacing(VstInt32 frames, const std::vector<float>& inLeft, const std::vector<float>& inRight,
+                        std::vector<float>& left, std::vector<float>& right);
   // Adds into the outputs through the deprecated accumulating entry.
   void Process(VstInt32 frames, std::vector<float>& left, std::vector<float>& right);
   std::vector<uint8_t> GetChunk(bool isProgram);
