@@ -14,8 +14,10 @@
 namespace pelm::z4410::halvo {
 
 // The product folder below "PELM" for presets and lists; the effect-input
-// edition keeps its own.
-inline constexpr const char* kSoundLibraryProductFolder =
+// edition keeps its own. Read only by the default constructor, which the
+// plug-in calls from its one per-edition source; internal linkage keeps the
+// two editions' values apart.
+constexpr const char* kSoundLibraryProductFolder =
 #ifdef EFFECT_INPUT_EDITION
     "HalvoFX";
 #else

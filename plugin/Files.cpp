@@ -138,7 +138,7 @@ std::vector<uint8_t> CHalvoVst::BuildFxFileImage(bool isProgram, int32_t program
   char name[kHostNameCapacity] = {};
   if (isProgram) getProgramName(name);
   const int32_t count = isProgram ? kFxProgramParamCount : GetSoundCount();
-  return BuildFxFile(isProgram, GetFileId(), count, name, chunk, static_cast<uint32_t>(size));
+  return BuildFxFile(isProgram, WrittenFileId(), count, name, chunk, static_cast<uint32_t>(size));
 }
 
 bool CHalvoVst::WriteFxFile(CQelFile& file, bool isProgram, int32_t program) {

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "engine/JackIds.h"
-#include "library/HalvoBrowserDatasource.h"
 #include "plugin/HeadlessEditor.h"
 
 namespace pelm::z4410::halvo {
@@ -18,7 +17,7 @@ CHalvoVst::CHalvoVst(audioMasterCallback audioMaster, std::unique_ptr<CHalvoDsp>
   m_pEngine = std::move(engine);
   ConfigureAEffect();
   m_global = GlobalBlockTemplate();
-  m_editBuffer = InitProgramTemplate();
+  m_editBuffer = EditionInitProgram();
   m_savedEditBuffer = m_editBuffer;
 }
 
@@ -27,21 +26,14 @@ CHalvoVst::~CHalvoVst() {
   if (m_bEditorCreated && GetEditorPort()) GetEditorPort()->Teardown();
 }
 
-void CHalvoVst::ConfigureAEffect() {
-  setNumInputs(0);
-  setNumOutputs(2);
-  setUniqueID(kHalvoUniqueId);
-  canMono();
-  canProcessReplacing();
-  programsAreChunks();
-  isSynth();
+void CHalvoVst::OnHostProductKnown(const char* hostProduct) {
+  m_pIdentity = &IdentityForHost(BuiltEdition(), hostProduct);
 }
 
-std::unique_ptr<SoundLibraryPort> CHalvoVst::CreateSoundDatasource() {
-  // The library scans the preset folders and reads its lists as it is built.
-  std::unique_ptr<SoundDatasource> library(new (std::nothrow) CHalvoBrowserDatasource);
-  if (!library) return nullptr;
-  return std::unique_ptr<SoundLibraryPort>(new (std::nothrow) DatasourceLibraryPort(std::move(library)));
+const char* const* CHalvoVst::GetPinLabels(bool input) const {
+  const EditionTraits& edition = BuiltEdition();
+  const char* const* labels = input ? edition.inputPinLabels : edition.outputPinLabels;
+  return labels[0] ? labels : nullptr;
 }
 
 std::unique_ptr<AuditionPlayer> CHalvoVst::CreateAuditionPlayer() {

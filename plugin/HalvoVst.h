@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/Edition.h"
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
 #include "plugin/SynthParamTable.h"
@@ -37,14 +38,24 @@ namespace pelm::z4410::halvo {
 inline constexpr int32_t kEngineParamSlots = 128;
 inline constexpr int32_t kStatusValueCount = 4;
 inline constexpr VstInt32 kHalvoUniqueId = Vst2FourCC('Z', 'W', 'D', 'S');
+inline constexpr VstInt32 kHalvoFxUniqueId = Vst2FourCC('Z', 'W', 'D', 'E');
 
 class CHalvoVst : public CZ4410Vst, public SynthParamHost {
  public:
   explicit CHalvoVst(audioMasterCallback audioMaster);
   ~CHalvoVst() override;
 
-  const char* GetPluginName() const override { return "Halvo"; }
+  // The name presented to the host; decided once from the host's product string
+  // at initialisation (the effect-input edition names itself "Halvo" under
+  // "HalvoHost"), the edition's own before.
+  const char* GetPluginName() const override { return m_pIdentity->pluginName; }
+  // The settings-folder product name, the instrument's in both editions.
   const char* GetProductName() const { return "Halvo"; }
+  // Engine variant name for a processor-feature mask; null when no known set is in it.
+  const char* GetDspName(int32_t featureMask) const { return DspVariantName(BuiltEdition(), featureMask); }
+  const char* GetDspModuleName(int32_t featureMask) const { return GetDspName(featureMask); }
+  // The init program of this edition: the effect-input edition's has its input switched on.
+  static ProgramRecord EditionInitProgram();
 
   // Host parameters (HostParams.cpp).
   void setParameter(VstInt32 index, float value) override;
@@ -103,6 +114,8 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   void NotifyParamChanged(int index, float value) override { CZ4410Vst::NotifyParamChanged(index, value, true); }
   using CZ4410Vst::NotifyParamChanged;
   bool IsTandrelHost() const override { return m_bTandrelHost; }
+  // The effect-input edition's input switches (rows 80, 81) are real on/off switches.
+  bool HasAudioInput() const override { return BuiltEdition().effectInput; }
   void StoreEditBufferAsSaved() override;
   void SetReservedChannel(int channel) override { CZ4410Vst::SetReservedChannel(channel); }
 
@@ -212,7 +225,10 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // themselves, after the disk was read (the ...Locked forms where a road also
   // runs with the mutex held); LoadFxFile and ApplyGlobalData belong to program
   // selection and start-up, whose callers hold the mutex (or own the object alone).
-  virtual uint32_t GetFileId() const { return kHalvoFileId; }
+  // The edition's file id; WrittenFileId is what written files carry (the
+  // instrument's under the host for which the instrument's identity is presented).
+  virtual uint32_t GetFileId() const { return BuiltEdition().identity.fileId; }
+  uint32_t WrittenFileId() const { return m_pIdentity->fileId; }
   virtual bool AcceptsFileId(uint32_t fileId) const { return AcceptsHalvoFileId(fileId); }
   // The program file of the edit buffer (program -1) or of slot 0-31, or the bank file.
   bool WriteFxFile(CQelFile& file, bool isProgram, int32_t program = -1);
@@ -319,6 +335,10 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
 
  private:
   void ConfigureAEffect();
+  void OnHostProductKnown(const char* hostProduct) override;
+  const char* const* GetPinLabels(bool input) const override;
+
+  const EditionIdentity* m_pIdentity = &BuiltEdition().identity;
 
   GlobalBlock m_global{};
   std::array<ProgramRecord, kProgramSlotCount> m_programs{};

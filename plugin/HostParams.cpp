@@ -170,7 +170,7 @@ void CHalvoVst::CopyProductName(char* text, size_t size) const {
 }
 
 void CHalvoVst::GetDefaultBankFileName(char* text, int32_t maxLen) const {
-  if (maxLen > 0) CopyBoundedText(text, "Halvo.fxb", static_cast<size_t>(maxLen));
+  if (maxLen > 0) CopyBoundedText(text, m_pIdentity->defaultBankName, static_cast<size_t>(maxLen));
 }
 
 void CHalvoVst::GetControllerMapFileName(char* text, int32_t maxLen) const {

@@ -131,9 +131,9 @@ bool CHalvoVst::InitializeBank() {
     unit->GetProgramTemplate(&fxInit);
     CompleteInitProgramTemplate(fxInit);
   }
-  m_programs.fill(InitProgramTemplate());
+  m_programs.fill(EditionInitProgram());
   m_global = GlobalBlockTemplate();
-  m_editBuffer = InitProgramTemplate();
+  m_editBuffer = m_programs[0];
   ResetProgramInfo(m_editBuffer);
   m_savedEditBuffer = m_editBuffer;
   m_nBankCurrentProgram = 0xFFFFFFFFu;

@@ -225,7 +225,12 @@ void RunSynthParamSetter(SynthParamHost& host, int index, float value, int sampl
             break;
     }
     if (row->field == kNoField) return;  // empty rows: nothing happens
-    RunGenericSetter(host, index, *row, QuantiseSynthParam(index, value), sampleOffset);
+    float q = QuantiseSynthParam(index, value);
+    // The instrument has no input, so its input switches always store off; the
+    // effect-input edition's store on and off, or every program load would
+    // switch its input off.
+    if (row->quant == SynthQuantKind::Off && host.HasAudioInput()) q = NormToBool(value) ? 1.0f : 0.0f;
+    RunGenericSetter(host, index, *row, q, sampleOffset);
 }
 
 void FormatExtModSource(float value, const ModControllerNumbers& modControllers, char* text) {

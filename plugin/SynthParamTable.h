@@ -332,6 +332,8 @@ public:
     // Copies the edit buffer into the saved edit buffer and clears modified.
     virtual void StoreEditBufferAsSaved() = 0;
     virtual void SetReservedChannel(int channel) = 0;
+    // True in the effect-input edition, whose input switches store on and off.
+    virtual bool HasAudioInput() const { return false; }
 
 protected:
     ~SynthParamHost() = default;

@@ -9,14 +9,6 @@
 
 namespace pelm::z4410 {
 
-namespace {
-
-// Hosts are known to write product strings far longer than the 64 bytes the
-// interface promises; the buffer is zeroed and generous.
-constexpr size_t kHostProductBufferSize = 256;
-
-}  // namespace
-
 CZ4410Vst::CZ4410Vst(audioMasterCallback audioMaster, VstInt32 programs, VstInt32 params)
     : AudioEffectX(audioMaster, programs, params) {}
 
@@ -47,6 +39,9 @@ VstIntPtr CZ4410Vst::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value
 }
 
 bool CZ4410Vst::Initialize() {
+  // The host's product string decides the names the units and the library see.
+  ReadHostProduct();
+
   m_pAuditionPlayer.reset();
   m_pAuditionPlayer = CreateAuditionPlayer();
   if (m_pAuditionPlayer) m_pAuditionPlayer->SetMidiProcessor(this);
@@ -74,10 +69,15 @@ bool CZ4410Vst::Initialize() {
   return true;
 }
 
+void CZ4410Vst::ReadHostProduct() {
+  std::memset(m_szHostProduct, 0, sizeof m_szHostProduct);
+  getHostProductString(m_szHostProduct);
+  m_szHostProduct[kHostProductBufferSize - 1] = 0;
+  OnHostProductKnown(m_szHostProduct);
+}
+
 void CZ4410Vst::DetectHost() {
-  char product[kHostProductBufferSize] = {};
-  getHostProductString(product);
-  product[kHostProductBufferSize - 1] = 0;
+  const char* product = m_szHostProduct;
   const char* name = GetPluginName();
   char candidate[kHostProductBufferSize];
   m_bTandrelHost = m_bOwnHost = m_bAaxHost = false;
@@ -119,9 +119,18 @@ VstInt32 CZ4410Vst::canDo(char* text) {
   return -1;
 }
 
+bool CZ4410Vst::getInputProperties(VstInt32 index, VstPinProperties* properties) {
+  return GetPinProperties(true, index, properties);
+}
+
 bool CZ4410Vst::getOutputProperties(VstInt32 index, VstPinProperties* properties) {
-  if (index != 0 && index != 1) return false;
-  std::snprintf(properties->label, sizeof properties->label, "%s", GetPinLabel());
+  return GetPinProperties(false, index, properties);
+}
+
+bool CZ4410Vst::GetPinProperties(bool input, VstInt32 index, VstPinProperties* properties) const {
+  const char* const* labels = GetPinLabels(input);
+  if (!labels || !properties || index < 0 || index > 1) return false;
+  std::snprintf(properties->label, sizeof properties->label, "%s", labels[index]);
   properties->flags = kVstPinIsActive | kVstPinIsStereo;
   return true;
 }

@@ -63,11 +63,16 @@ class CZ4410Vst : public AudioEffectX,
   bool getProductString(char* text) override;
   VstInt32 getVendorVersion() override { return static_cast<VstInt32>(kVendorVersion); }
   VstInt32 canDo(char* text) override;
+  bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
   bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+  // Both pin queries: pins 0 and 1 of a direction with labels, active and
+  // stereo; any other index, and a direction without pins, answers false.
+  bool GetPinProperties(bool input, VstInt32 index, VstPinProperties* properties) const;
   VstIntPtr vendorSpecific(VstInt32, VstIntPtr, void*, float) override { return 0; }
   // Names and ids an edition may switch.
   virtual const char* GetPluginName() const = 0;
-  virtual const char* GetPinLabel() const { return GetPluginName(); }
+  // The two pin labels of a direction; null when it has no pins.
+  virtual const char* const* GetPinLabels(bool input) const = 0;
 
   bool IsTandrelHost() const { return m_bTandrelHost; }
   bool IsOwnHost() const { return m_bOwnHost; }
@@ -337,8 +342,18 @@ class CZ4410Vst : public AudioEffectX,
   std::unique_ptr<AuditionPlayer> m_pAuditionPlayer;
   std::atomic<uint32_t> m_nSetChunkTime{0};
 
+ protected:
+  // Called once the host's product string is known, before anything asks the
+  // plug-in's name during initialisation.
+  virtual void OnHostProductKnown(const char* /*hostProduct*/) {}
+
  private:
+  // Hosts are known to write product strings far longer than the 64 bytes the
+  // interface promises; the buffer is zeroed and generous.
+  static constexpr size_t kHostProductBufferSize = 256;
+  void ReadHostProduct();
   void DetectHost();
+  char m_szHostProduct[kHostProductBufferSize] = {};
   // Unit number (1 or 2) of a unit's AEffect; 0 for one that is not a unit here.
   int32_t FxUnitNumberOf(const AEffect* effect) const;
   // audioMasterAutomate from a unit's editor (no mutex held).

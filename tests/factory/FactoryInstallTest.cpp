@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,24 +93,37 @@ TEST_F(FactoryInstallTest, EveryTagOfTheTableListsSounds) {
     for (int32_t i = 0; i < GetSoundTagCount(); ++i) EXPECT_GE(perType[static_cast<size_t>(i)], 3) << GetSoundTagName(i);
 }
 
-TEST_F(FactoryInstallTest, BothEditionsGetTheSameContentAsTheBuildTree) {
-    const fs::path built = HALVO_FACTORY_DATA_DIR;
-    const std::vector<fs::path> builtFiles = ProgramFilesBelow(built / "Presets");
-    ASSERT_FALSE(builtFiles.empty());
+TEST_F(FactoryInstallTest, BothEditionsGetTheirOwnContentOfTheBuildTree) {
+    const fs::path startupBank = fs::path(HALVO_FACTORY_DATA_DIR) / "Effects" / "Ostrel.fxb";
+    size_t fxSounds = 0;
     for (const char* product : {"Halvo", "HalvoFX"}) {
         SCOPED_TRACE(product);
+        const fs::path built = fs::path(HALVO_FACTORY_DATA_DIR).parent_path() / product;
+        const std::vector<fs::path> builtFiles = ProgramFilesBelow(built / "Presets");
+        ASSERT_FALSE(builtFiles.empty());
+        fxSounds = builtFiles.size();
         const fs::path installed = sandbox.ProductFolder(product);
         const std::vector<fs::path> installedFiles = ProgramFilesBelow(installed / "Presets");
         ASSERT_EQ(installedFiles.size(), builtFiles.size());
         for (size_t i = 0; i < builtFiles.size(); ++i) {
             EXPECT_EQ(fs::relative(installedFiles[i], installed), fs::relative(builtFiles[i], built));
             EXPECT_EQ(fs::file_size(installedFiles[i]), 2805u) << installedFiles[i];
-            EXPECT_EQ(ReadBytes(installedFiles[i]), ReadBytes(builtFiles[i])) << installedFiles[i];
+            const std::vector<uint8_t> bytes = ReadBytes(installedFiles[i]);
+            EXPECT_EQ(bytes, ReadBytes(builtFiles[i])) << installedFiles[i];
+            // The effect-input edition's sounds have its input on, the instrument's off.
+            ProgramRecord record{};
+            ASSERT_EQ(bytes.size(), 60 + sizeof record);
+            std::memcpy(&record, bytes.data() + 60, sizeof record);
+            const float on = std::string(product) == "HalvoFX" ? 1.0f : 0.0f;
+            EXPECT_EQ(record.fields[77], on) << installedFiles[i];
+            EXPECT_EQ(record.fields[78], on) << installedFiles[i];
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 16, 4),
+                      std::string(product) == "HalvoFX" ? "ZWDE" : "ZWDS");
         }
-        EXPECT_EQ(ReadBytes(installed / "Effects" / "Ostrel.fxb"), ReadBytes(built / "Effects" / "Ostrel.fxb"));
+        EXPECT_EQ(ReadBytes(installed / "Effects" / "Ostrel.fxb"), ReadBytes(startupBank));
     }
     CHalvoBrowserDatasource fxLibrary("HalvoFX");
-    EXPECT_EQ(fxLibrary.GetSoundCount(), static_cast<int32_t>(builtFiles.size()));
+    EXPECT_EQ(fxLibrary.GetSoundCount(), static_cast<int32_t>(fxSounds));
 }
 
 }  // namespace

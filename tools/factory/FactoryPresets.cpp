@@ -8,6 +8,7 @@
 
 #include "engine/JackIds.h"
 #include "library/SoundTagTable.h"
+#include "plugin/Edition.h"
 #include "plugin/PresetFiles.h"
 #include "plugin/SynthParamTable.h"
 #include "tools/factory/ValueReading.h"
@@ -201,9 +202,9 @@ void MarkFxSlots(ProgramRecord& record) {
     record.fx2.param[kFxUnitSlotParam] = 1.0f;
 }
 
-std::vector<uint8_t> ProgramFileBytes(const ProgramRecord& record) {
+std::vector<uint8_t> ProgramFileBytes(const ProgramRecord& record, uint32_t fileId = kHalvoFileId) {
     const std::string name = FieldText(record.name);
-    return BuildFxFile(true, kHalvoFileId, kFxProgramParamCount, name.c_str(), &record,
+    return BuildFxFile(true, fileId, kFxProgramParamCount, name.c_str(), &record,
                        static_cast<uint32_t>(sizeof record));
 }
 
@@ -274,6 +275,13 @@ bool BuildFactoryProgramFiles(FxProgramMaker& fx, std::vector<ProgramFile>& file
     templateFile.bytes = ProgramFileBytes(templateFile.record);
     files.push_back(std::move(templateFile));
     return errors.size() == errorsBefore;
+}
+
+void SwitchInputOn(std::vector<ProgramFile>& files) {
+    for (ProgramFile& file : files) {
+        halvo::SwitchInputOn(file.record);
+        file.bytes = ProgramFileBytes(file.record, halvo::kEffectInputIdentity.fileId);
+    }
 }
 
 bool WriteProgramFiles(const std::string& productFolder, const std::vector<ProgramFile>& files, std::string& error) {

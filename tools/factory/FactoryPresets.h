@@ -49,6 +49,11 @@ bool BuildTemplateRecord(FxProgramMaker& fx, ProgramRecord& record, std::vector<
 bool BuildFactoryProgramFiles(FxProgramMaker& fx, std::vector<ProgramFile>& files, std::vector<std::string>& errors,
                               std::vector<std::string>& warnings);
 
+// Makes the files the effect-input edition's copies: both input switches on in
+// every program (its input is heard after any factory program load) and its
+// own file id in the container.
+void SwitchInputOn(std::vector<ProgramFile>& files);
+
 // Writes the files below productFolder/Presets, replacing the bank folders it
 // writes into so that sounds removed from the factory set do not linger.
 bool WriteProgramFiles(const std::string& productFolder, const std::vector<ProgramFile>& files, std::string& error);
