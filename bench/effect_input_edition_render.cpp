@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "InterleavedTiming.h"
 #include "support/MiniHost.h"
 
 namespace {
@@ -72,30 +72,17 @@ void BM_EffectInputEditionRender(benchmark::State& state) {
     fx->ProcessReplacing(kFrames, inLeft, inRight, left, right);
   }
 
-  using Clock = std::chrono::steady_clock;
-  Clock::duration synthTime{}, fxTime{};
-  int64_t blocks = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    synth->ProcessReplacing(kFrames, silence, silence, left, right);
-    const auto middle = Clock::now();
-    fx->ProcessReplacing(kFrames, inLeft, inRight, left, right);
-    fxTime += Clock::now() - middle;
-    synthTime += middle - start;
-    benchmark::DoNotOptimize(left.data());
-    ++blocks;
-  }
+  TimeInterleaved(
+      state, kFrames, kRate, {"fx_realtime_factor", "synth_realtime_factor", "fx_over_synth"},
+      [&] { fx->ProcessReplacing(kFrames, inLeft, inRight, left, right); },
+      [&] {
+        synth->ProcessReplacing(kFrames, silence, silence, left, right);
+        benchmark::DoNotOptimize(left.data());
+      });
   synth.reset();
   fx.reset();
   std::error_code error;
   std::filesystem::remove_all(folders, error);
-
-  const double audioSeconds = double(blocks) * kFrames / kRate;
-  const double synthSeconds = std::chrono::duration<double>(synthTime).count();
-  const double fxSeconds = std::chrono::duration<double>(fxTime).count();
-  state.counters["synth_realtime_factor"] = synthSeconds > 0 ? audioSeconds / synthSeconds : 0.0;
-  state.counters["fx_realtime_factor"] = fxSeconds > 0 ? audioSeconds / fxSeconds : 0.0;
-  state.counters["fx_over_synth"] = synthSeconds > 0 ? fxSeconds / synthSeconds : 0.0;
 }
 BENCHMARK(BM_EffectInputEditionRender)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
