@@ -37,6 +37,20 @@ tresult PLUGIN_API SingleComponentEffect::setComponentState(IBStream*) { return 
 tresult PLUGIN_API SingleComponentEffect::setProcessing(TBool) { return kNotImplemented; }
 tresult PLUGIN_API SingleComponentEffect::process(ProcessData&) { return kNotImplemented; }
 
+tresult PLUGIN_API SingleComponentEffect::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    if (paramIndex < 0 || paramIndex >= parameters.getParameterCount())
+        return kResultFalse;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API SingleComponentEffect::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex < 0 || unitIndex >= static_cast<int32>(units.size()))
+        return kResultFalse;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
+}
+
 BusList* SingleComponentEffect::getBusList(MediaType type, BusDirection dir)
 {
     if (type == kAudio)

@@ -54,6 +54,12 @@ public:
     // IProcessContextRequirements
     Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override { return 0; }
 
+    // Index checks the subset leaves to std::vector::at, whose exception would
+    // leave the plug-in through the host's call.
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+
     // The controller side's component state is carried by the component's.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
 

@@ -7,6 +7,7 @@
 #include "VST3Wrapper/ProgramChangeParameter.h"
 #include "VST3Wrapper/Utf8ToUtf16.h"
 #include "VST3Wrapper/Vst2HostCallback.h"
+#include "VST3Wrapper/Vst3Editor.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 using namespace Steinberg;
@@ -70,6 +71,10 @@ Vst2To3BridgePlugin::Vst2To3BridgePlugin(const BridgeBuild& build)
     m_impl->loadVst2Library();
     m_impl->openVst2Plugin();
     m_midiCcOfParamId.fill({-1, -1});
+    AEffect* effect = m_impl->effect;
+    m_numVst2Inputs = effect ? std::max(0, effect->numInputs) : 0;
+    m_numVst2Outputs = effect ? std::max(0, effect->numOutputs) : 0;
+    prepareScratch(processSetup.maxSamplesPerBlock);
 }
 
 Vst2To3BridgePlugin::~Vst2To3BridgePlugin()
@@ -185,6 +190,13 @@ tresult PLUGIN_API Vst2To3BridgePlugin::setBusArrangements(SpeakerArrangement* i
         m_outputArrangements[static_cast<size_t>(i)] = outputs[i];
     }
     return kResultOk;
+}
+
+IPlugView* PLUGIN_API Vst2To3BridgePlugin::createView(FIDString name)
+{
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !m_impl->hasEditor() || m_impl->editorOpen)
+        return nullptr;
+    return new Vst3Editor(this, *m_impl);
 }
 
 tresult PLUGIN_API Vst2To3BridgePlugin::getParamStringByValue(ParamID id, ParamValue valueNormalized,

@@ -32,13 +32,22 @@ public:
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
     Steinberg::tresult PLUGIN_API terminate() override;
 
+    // IComponent
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+
     // IAudioProcessor
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
                                                      Steinberg::int32 numIns,
                                                      Steinberg::Vst::SpeakerArrangement* outputs,
                                                      Steinberg::int32 numOuts) override;
 
     // IEditController
+    // A view only for "editor", a plug-in with an editor, and no editor open.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
                                                         Steinberg::Vst::ParamValue valueNormalized,
                                                         Steinberg::Vst::String128 string) override;
@@ -69,11 +78,28 @@ public:
     END_DEFINE_INTERFACES(SingleComponentEffect)
     REFCOUNT_METHODS(SingleComponentEffect)
 
+    // A state longer than this is refused without being read further.
+    static constexpr Steinberg::int64 kMaxStateBytes = 16 << 20;
+    static constexpr Steinberg::int32 kStateReadPiece = 1 << 20;
+    // The longest slice handed to the plug-in at once, whatever the host announces.
+    static constexpr Steinberg::int32 kMaxSliceSamples = 1 << 16;
+
 protected:
     void setupVst2Buses();
     void setupVst2Parameters();
     // The VST3 ID of plug-in parameter index when it has one (automatable), else 0.
     Steinberg::Vst::ParamID vst2ParamId(int index);
+
+    // Processing: messages whose (clamped) offset lies in [sliceStart, sliceEnd) go with that slice.
+    void forwardParameterChanges(Steinberg::Vst::ProcessData& data, Steinberg::int32 sliceStart,
+                                 Steinberg::int32 sliceEnd, bool firstSlice);
+    void forwardEvents(Steinberg::Vst::ProcessData& data, Steinberg::int32 sliceStart, Steinberg::int32 sliceEnd);
+    void sendMidiToVst2(const Steinberg::uint8* bytes, Steinberg::int32 count, Steinberg::int32 offset);
+    void processVst2Audio(Steinberg::Vst::ProcessData& data, Steinberg::int32 sliceStart, Steinberg::int32 length);
+    void reportChangedParameters(Steinberg::Vst::ProcessData& data);
+    void zeroHostOutputs(Steinberg::Vst::ProcessData& data);
+    // Sizes the scratch area and pointer lists for a maximum block (not on the processing thread).
+    void prepareScratch(Steinberg::int32 maxSamples);
 
     std::unique_ptr<Vst2BridgeImpl> m_impl;
     bool m_initialized = false;
@@ -85,6 +111,10 @@ protected:
     std::vector<Steinberg::Vst::SpeakerArrangement> m_inputArrangements;
     std::vector<Steinberg::Vst::SpeakerArrangement> m_outputArrangements;
     std::vector<Steinberg::int32> m_programListIds;
+    std::vector<float> m_scratch;
+    std::vector<float*> m_inputPointers;
+    std::vector<float*> m_outputPointers;
+    Steinberg::int32 m_sliceSamples = 0;  // the scratch area's length per channel
     const Steinberg::int32 m_midiCcParamIdBase = 5000;
     std::array<std::array<Steinberg::Vst::ParamID, kMidiControllers>, kMidiChannels> m_midiCcParamIds {};
     std::array<std::pair<int, int>, kMidiChannels * kMidiControllers> m_midiCcOfParamId;

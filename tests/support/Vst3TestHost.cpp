@@ -42,7 +42,7 @@ std::unique_ptr<Vst3TestHost> Vst3TestHost::Load(const std::string& library, std
     std::unique_ptr<Vst3TestHost> host(new Vst3TestHost);
     host->m_library = handle;
     host->m_factory = getFactory();
-    host->m_context = owned(new Vst::HostApplication);
+    host->m_context = std::make_unique<Vst::HostApplication>();
     if (!host->m_factory && error)
         *error = "GetPluginFactory answered null";
     return host->m_factory ? std::move(host) : nullptr;

@@ -49,7 +49,8 @@ private:
     Vst3TestHost() = default;
     void* m_library = nullptr;
     Steinberg::IPluginFactory* m_factory = nullptr;
-    Steinberg::IPtr<Steinberg::Vst::HostApplication> m_context;
+    // The subset's HostApplication does not count references: owned here.
+    std::unique_ptr<Steinberg::Vst::HostApplication> m_context;
 };
 
 }  // namespace halvo::test

@@ -1,0 +1,348 @@
+// One VST3 process call as the probe library receives it: the bytes and
+// offsets of every message, the tempo, the report-back of values the plug-in
+// changed by itself, the state as the plug-in's bank chunk, and the audio
+// channels by running channel number.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <functional>
+#include <set>
+
+#include "BridgeSandbox.h"
+#include "ProcessRig.h"
+#include "public.sdk/source/common/memorystream.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace halvo::test {
+namespace {
+
+class BridgeProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sandbox.place("Halvo", HALVO_PROBE_PATH);
+        sandbox.env.Set("HALVO_PROBE_PARAMS", "8");
+        sandbox.env.Set("HALVO_PROBE_NON_AUTOMATABLE", "2");
+    }
+    void Start(double rate = 48000.0, int32 maxBlock = 512)
+    {
+        host = LoadBundle(product);
+        ASSERT_TRUE(host);
+        instance = host->create();
+        ASSERT_TRUE(instance);
+        effect = probe.latest();
+        ASSERT_NE(effect, nullptr);
+        ProcessSetup setup = SetupFor(rate, maxBlock);
+        ASSERT_EQ(instance->processor->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(instance->component->setActive(true), kResultOk);
+    }
+    std::vector<std::string> Messages() { return LogLines(probe.log(effect), {"events", "midi", "sysex", "badevent"}); }
+    std::vector<uint8> State()
+    {
+        TestStream stream;
+        EXPECT_EQ(instance->component->getState(&stream), kResultOk);
+        return stream.bytes;
+    }
+
+    std::string product = "Halvo";
+    BridgeSandbox sandbox;
+    ProbeApi probe;
+    std::unique_ptr<Vst3TestHost> host;
+    std::unique_ptr<Vst3Instance> instance;
+    AEffect* effect = nullptr;
+    ProcessRig rig;
+};
+
+ParamID Midi(int channel, int controller) { return static_cast<ParamID>(5000 + channel * 130 + controller); }
+
+struct MessageCase {
+    const char* name;
+    std::vector<std::tuple<ParamID, int32, double>> points;
+    std::vector<Event> events;
+    std::vector<std::string> expected;
+};
+
+Event Pressure(int32 offset, int16 channel, int16 pitch, float pressure)
+{
+    Event e {};
+    e.type = Event::kPolyPressureEvent;
+    e.sampleOffset = offset;
+    e.polyPressure = {channel, pitch, pressure, -1};
+    return e;
+}
+
+const uint8 kSysex[] = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0xF7};
+
+Event Sysex(int32 offset)
+{
+    Event e {};
+    e.type = Event::kDataEvent;
+    e.sampleOffset = offset;
+    e.data = {sizeof kSysex, DataEvent::kMidiSysEx, kSysex};
+    return e;
+}
+
+TEST_F(BridgeProcessTest, MessagesReachThePlugInOneEventPerCall)
+{
+    Start();
+    const MessageCase cases[] = {
+        {"pitch bend centre", {{Midi(1, 129), 10, 0.5}}, {}, {"events 1", "midi 10 e1 00 40 00"}},
+        {"pitch bend top", {{Midi(1, 129), 10, 1.0}}, {}, {"events 1", "midi 10 e1 7f 7f 00"}},
+        {"pitch bend beyond", {{Midi(0, 129), 0, 3.0}}, {}, {"events 1", "midi 0 e0 7f 7f 00"}},
+        {"after-touch ch16", {{Midi(15, 128), 0, 1.0}}, {}, {"events 1", "midi 0 df 7f 00 00"}},
+        {"control change", {{Midi(0, 7), 5, 0.5}}, {}, {"events 1", "midi 5 b0 07 40 00"}},
+        {"control change ends", {{Midi(4, 64), 1, 0.0}, {Midi(4, 1), 2, -2.0}, {Midi(4, 2), 3, 7.0}}, {},
+         {"events 1", "midi 1 b4 40 00 00", "events 1", "midi 2 b4 01 00 00", "events 1", "midi 3 b4 02 7f 00"}},
+        {"three program changes", {{4000, 0, 0.0}, {4000, 50, 0.5}, {4000, 100, 1.0}}, {},
+         {"events 1", "midi 100 c0 7f 00 00"}},
+        {"program change middle", {{4000, 7, 0.5}}, {}, {"events 1", "midi 7 c0 40 00 00"}},
+        {"note on", {}, {NoteOn(3, 0, 60, 0.5f)}, {"events 1", "midi 3 90 3c 40 00"}},
+        {"note on velocity 0", {}, {NoteOn(4, 2, 61, 0.0f)}, {"events 1", "midi 4 92 3d 00 00"}},
+        {"note off velocity 0", {}, {NoteOff(5, 2, 61, 0.0f)}, {"events 1", "midi 5 82 3d 00 00"}},
+        {"masked pitch and channel", {}, {NoteOn(0, 17, 200, 1.5f)}, {"events 1", "midi 0 91 48 7f 00"}},
+        {"poly pressure", {}, {Pressure(9, 3, 64, 0.25f)}, {"events 1", "midi 9 a3 40 20 00"}},
+        {"sysex", {}, {Sysex(7)}, {"events 1", "sysex 7 6 f043104c00f7"}},
+        {"offsets clamped", {}, {NoteOn(1000, 0, 60, 1.0f), NoteOn(-5, 0, 62, 1.0f)},
+         {"events 1", "midi 255 90 3c 7f 00", "events 1", "midi 0 90 3e 7f 00"}},
+        {"unknown ID and empty queue", {{9999, 0, 0.5}}, {}, {}},
+    };
+    for (const MessageCase& c : cases) {
+        rig.ClearMessages();
+        for (auto [id, offset, value] : c.points)
+            rig.inputChanges.add(id, offset, value);
+        for (Event e : c.events)
+            rig.events.add(e);
+        int32 index = 0;
+        rig.inputChanges.addParameterData(7000, index);  // a queue without points
+        probe.clearLog(effect);
+        ProcessData& data = rig.Prepare(256);
+        ASSERT_EQ(instance->processor->process(data), kResultOk) << c.name;
+        EXPECT_EQ(Messages(), c.expected) << c.name;
+    }
+}
+
+TEST_F(BridgeProcessTest, HostParameterChangesAreSetAndNeverEchoed)
+{
+    Start();
+    rig.Prepare(64);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    // The first block after the set-up reports every automatable value once.
+    std::set<ParamID> reported;
+    for (int32 i = 0; i < rig.outputChanges.getParameterCount(); ++i)
+        reported.insert(rig.outputChanges.getParameterData(i)->getParameterId());
+    EXPECT_EQ(reported, (std::set<ParamID> {1, 2, 4, 5, 6, 7, 8}));
+
+    rig.ClearMessages();
+    rig.inputChanges.add(4, 10, 0.25);
+    rig.inputChanges.add(4, 30, 0.75);  // only the last point counts
+    probe.clearLog(effect);
+    rig.Prepare(64);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    EXPECT_EQ(LogLines(probe.log(effect), {"set"}), (std::vector<std::string> {"set 3 0.75"}));
+    EXPECT_EQ(rig.outputChanges.getParameterCount(), 0);
+
+    // A value the plug-in changed itself is reported once, at offset 0.
+    probe.setOwnParameter(effect, 5, 0.5f);
+    rig.ClearMessages();
+    rig.Prepare(64);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    ASSERT_EQ(rig.outputChanges.getParameterCount(), 1);
+    TestParamValueQueue* queue = rig.outputChanges.find(6);
+    ASSERT_NE(queue, nullptr);
+    ASSERT_EQ(queue->points.size(), 1u);
+    EXPECT_EQ(queue->points[0].first, 0);
+    EXPECT_DOUBLE_EQ(queue->points[0].second, 0.5);
+    rig.ClearMessages();
+    rig.Prepare(64);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    EXPECT_EQ(rig.outputChanges.getParameterCount(), 0);
+    // A non-automatable parameter has no ID to report under.
+    probe.setOwnParameter(effect, 2, 0.9f);
+    rig.ClearMessages();
+    rig.Prepare(64);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    EXPECT_EQ(rig.outputChanges.getParameterCount(), 0);
+}
+
+TEST_F(BridgeProcessTest, NothingIsReportedBeforeTheFirstSetup)
+{
+    host = LoadBundle("Halvo");
+    ASSERT_TRUE(host);
+    instance = host->create();
+    ASSERT_TRUE(instance);
+    effect = probe.latest();
+    probe.setOwnParameter(effect, 3, 0.9f);
+    rig.Prepare(32);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    EXPECT_EQ(rig.outputChanges.getParameterCount(), 0);
+    ProcessSetup setup = SetupFor(44100.0, 32);
+    ASSERT_EQ(instance->processor->setupProcessing(setup), kResultOk);
+    rig.ClearMessages();
+    rig.Prepare(32);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    TestParamValueQueue* queue = rig.outputChanges.find(4);
+    ASSERT_NE(queue, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<float>(queue->points[0].second), 0.9f);
+}
+
+TEST_F(BridgeProcessTest, TempoReachesTheTimeRecordOnlyWhenValid)
+{
+    Start();
+    auto time = [&] {
+        return *reinterpret_cast<const VstTimeInfo*>(
+            probe.callHost(effect, audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f));
+    };
+    struct Case {
+        const char* name;
+        bool context;
+        uint32 state;
+        double tempo;
+        int32_t flags;
+        double expectedTempo;
+    } cases[] = {
+        {"no context", false, 0, 0.0, 0, 0.0},
+        {"no tempo bit", true, ProcessContext::kPlaying, 133.0, 0, 0.0},
+        {"zero tempo", true, ProcessContext::kTempoValid, 0.0, 0, 0.0},
+        {"valid", true, ProcessContext::kTempoValid | ProcessContext::kPlaying, 140.0, kVstTempoValid, 140.0},
+        {"negative keeps the last", true, ProcessContext::kTempoValid, -3.0, kVstTempoValid, 140.0},
+        {"no context keeps the last", false, 0, 0.0, kVstTempoValid, 140.0},
+    };
+    for (const Case& c : cases) {
+        rig.Prepare(16);
+        rig.context = ProcessContext {};
+        rig.context.state = c.state;
+        rig.context.tempo = c.tempo;
+        rig.context.sampleRate = 48000.0;
+        rig.context.projectTimeSamples = 4096;
+        rig.data.processContext = c.context ? &rig.context : nullptr;
+        ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+        VstTimeInfo info = time();
+        EXPECT_EQ(info.flags, c.flags) << c.name;
+        EXPECT_EQ(info.tempo, c.expectedTempo) << c.name;
+        EXPECT_EQ(info.samplePos, 0.0) << c.name;
+        EXPECT_EQ(info.sampleRate, 0.0) << c.name;
+    }
+}
+
+TEST_F(BridgeProcessTest, StateIsTheBankChunkAndRefusedInputsChangeNothing)
+{
+    sandbox.env.Set("HALVO_PROBE_CHUNK_SIZE", "100");
+    Start();
+    std::vector<uint8> state = State();
+    ASSERT_EQ(state.size(), 100u);
+    EXPECT_EQ(std::memcmp(state.data(), "PRB1", 4), 0);
+    EXPECT_EQ(state[50], static_cast<uint8>(50 * 7 + 3));
+
+    // A round trip, and a stream longer than one read piece in one hand-over.
+    std::vector<uint8> big(3 * 1048576 + 17);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8>(i * 13);
+    std::memcpy(big.data(), "PRB1", 4);
+    TestStream bigStream(big);
+    bigStream.position = 99;  // the bridge seeks to the start itself
+    probe.clearLog(effect);
+    ASSERT_EQ(instance->component->setState(&bigStream), kResultOk);
+    EXPECT_GE(bigStream.reads, 4);
+    auto chunks = LogLines(probe.log(effect), {"chunk"});
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0].rfind("chunk 3145745 ", 0), 0u) << chunks[0];
+    EXPECT_EQ(State(), big);
+    TestStream back(state);
+    ASSERT_EQ(instance->component->setState(&back), kResultOk);
+    EXPECT_EQ(State(), state);
+
+    struct Refused {
+        const char* name;
+        std::function<void(TestStream&)> prepare;
+    } refused[] = {
+        {"seek fails", [](TestStream& s) { s.bytes = {'P', 'R', 'B', '1', 0}; s.failSeek = true; }},
+        {"read fails", [](TestStream& s) { s.bytes = {'P', 'R', 'B', '1', 0}; s.failReads = true; }},
+        {"empty", [](TestStream&) {}},
+        {"plug-in refuses", [](TestStream& s) { s.bytes.assign(64, 'x'); }},
+        {"over the cap", [](TestStream& s) {
+             s.bytes.assign(16 * 1048576 + 1, 0);
+             std::memcpy(s.bytes.data(), "PRB1", 4);
+         }},
+    };
+    for (const Refused& r : refused) {
+        TestStream stream;
+        r.prepare(stream);
+        EXPECT_EQ(instance->component->setState(&stream), kResultFalse) << r.name;
+        EXPECT_EQ(State(), state) << r.name;
+    }
+    EXPECT_EQ(instance->component->setState(nullptr), kResultFalse);
+    EXPECT_EQ(instance->component->getState(nullptr), kResultFalse);
+    TestStream failing;
+    failing.failWrites = true;
+    EXPECT_NE(instance->component->getState(&failing), kResultOk);
+}
+
+TEST_F(BridgeProcessTest, InputsAndOutputsGoByRunningChannelNumber)
+{
+    product = "HalvoFX";
+    sandbox.place("HalvoFX", HALVO_PROBE_PATH);
+    sandbox.env.Set("HALVO_PROBE_INPUTS", "2");
+    sandbox.env.Set("HALVO_PROBE_OUTPUTS", "2");
+    Start();
+    // A stereo input bus fills both plug-in inputs (0.5 and 1.0 per sample).
+    rig.inputBuses = {2};
+    rig.outputBuses = {2};
+    probe.clearLog(effect);
+    rig.Prepare(100);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    EXPECT_EQ(LogLines(probe.log(effect), {"process"}), (std::vector<std::string> {"process 100 50 100"}));
+    EXPECT_EQ(rig.outputs[0][1][99], 1.0f);  // the probe passes input to output
+
+    // A mono input bus fills only the first.
+    SpeakerArrangement mono = SpeakerArr::kMono, stereo = SpeakerArr::kStereo, surround = SpeakerArr::k51;
+    ASSERT_EQ(instance->processor->setBusArrangements(&mono, 1, &stereo, 1), kResultOk);
+    rig.inputBuses = {1};
+    probe.clearLog(effect);
+    rig.Prepare(100);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    EXPECT_EQ(LogLines(probe.log(effect), {"process"}), (std::vector<std::string> {"process 100 50 0"}));
+
+    // A 5.1 output: the plug-in's two channels, zeros and silence flags in the rest.
+    ASSERT_EQ(instance->processor->setBusArrangements(&stereo, 1, &surround, 1), kResultOk);
+    rig.inputBuses = {2};
+    rig.outputBuses = {6};
+    rig.Prepare(100);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    EXPECT_EQ(rig.outputs[0][0][0], 0.5f);
+    EXPECT_EQ(rig.outputs[0][1][0], 1.0f);
+    for (size_t c = 2; c < 6; ++c)
+        for (float sample : rig.outputs[0][c])
+            ASSERT_EQ(sample, 0.0f) << c;
+    EXPECT_EQ(rig.outputBuffers[0].silenceFlags, 0x3Cu);
+}
+
+TEST_F(BridgeProcessTest, LongBlocksGoInSlicesWithTheirMessages)
+{
+    Start(48000.0, 64);
+    rig.ClearMessages();
+    rig.events.add(NoteOn(10, 0, 60, 1.0f));
+    rig.events.add(NoteOn(150, 0, 62, 1.0f));
+    rig.inputChanges.add(Midi(0, 1), 70, 1.0);
+    probe.clearLog(effect);
+    rig.Prepare(200);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    EXPECT_EQ(LogLines(probe.log(effect), {"process", "midi"}),
+              (std::vector<std::string> {"midi 10 90 3c 7f 00", "process 64", "midi 6 b0 01 7f 00", "process 64",
+                                         "midi 22 90 3e 7f 00", "process 64", "process 8"}));
+    // Zero samples still reach the plug-in, with their messages.
+    rig.ClearMessages();
+    rig.events.add(NoteOff(5, 0, 60, 0.0f));
+    probe.clearLog(effect);
+    rig.Prepare(0);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    EXPECT_EQ(LogLines(probe.log(effect), {"process", "midi"}),
+              (std::vector<std::string> {"midi 0 80 3c 00 00", "process 0"}));
+}
+
+}  // namespace
+}  // namespace halvo::test
