@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,13 @@ class EditorViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The shared Xvfb's number, when the test runs under its fixture.
+        if (const char* state = std::getenv("HALVO_XVFB_STATE")) {
+            std::ifstream file(std::string(state) + "/display");
+            std::string number;
+            if (file >> number)
+                sandbox.env.Set("DISPLAY", ":" + number);
+        }
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name)
             GTEST_SKIP() << "no X display (the x11 tests run under the shared Xvfb)";
