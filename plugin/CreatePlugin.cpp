@@ -19,10 +19,11 @@ AEffect* FinishPluginCreation(CHalvoVst* plugin) {
   return nullptr;
 }
 
-AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster) {
+AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*)) {
   CHalvoVst* plugin = nullptr;
   try {
     plugin = new CHalvoVst(audioMaster);
+    plugin->SetEditorFactory(editorFactory);
   } catch (const std::exception&) {
     return nullptr;
   }

@@ -7,9 +7,11 @@
 
 #include <cstring>
 
+#include "editor/HalvoVstEditor.h"
 #include "effects/FxCommonParams.h"
 #include "gui/QelSystem.h"
 #include "platform/vst2/Export.h"
+#include "platform/x11/X11WindowBackend.h"
 #include "plugin/HalvoVst.h"
 
 VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster);
@@ -21,9 +23,17 @@ __attribute__((constructor)) static void RememberModuleInstance() {
   if (dladdr(reinterpret_cast<void*>(&VSTPluginMain), &info) != 0) QelSetInstanceHandle(info.dli_fbase);
 }
 
+// The editor's windows live in the host's X11 windows. Installing the back-end
+// opens no connection: the first editor window does, so an instance is made
+// (and plays) without any display.
+__attribute__((constructor)) static void InstallWindowBackend() {
+  static pelm::platform::X11WindowBackend backend;
+  if (!pelm::platform::GetWindowBackend()) pelm::platform::SetWindowBackend(&backend);
+}
+
 VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
   if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  return pelm::z4410::halvo::CreateHalvoPlugin(audioMaster);
+  return pelm::z4410::halvo::CreateHalvoPlugin(audioMaster, &pelm::z4410::halvo::CreateHalvoEditor);
 }
 VST_MAIN_ALIAS(VSTPluginMain);
 

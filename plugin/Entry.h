@@ -3,6 +3,10 @@
 
 #include "platform/vst2/vst2_abi.h"
 
+namespace pelm::z4410 {
+class EditorPort;
+}
+
 namespace pelm::z4410::halvo {
 
 class CHalvoVst;
@@ -11,6 +15,7 @@ class CHalvoVst;
 // the object is deleted and null returned, with no message.
 AEffect* FinishPluginCreation(CHalvoVst* plugin);
 
-AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster);
+// The instance's editor comes from `editorFactory` (null: the headless one).
+AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*) = nullptr);
 
 }  // namespace pelm::z4410::halvo

@@ -40,7 +40,10 @@ std::unique_ptr<AuditionPlayer> CHalvoVst::CreateAuditionPlayer() {
   return std::unique_ptr<AuditionPlayer>(new (std::nothrow) Z4410AuditionPlayer(GetProductName()));
 }
 
-EditorPort* CHalvoVst::CreateEditor() { return new (std::nothrow) HeadlessEditor(this); }
+EditorPort* CHalvoVst::CreateEditor() {
+  if (m_editorFactory) return m_editorFactory(this);
+  return new (std::nothrow) HeadlessEditor(this);
+}
 
 float CHalvoVst::ReadField(int field) const {
   if (field < 0 || field >= kProgramFieldCount) return 0.0f;

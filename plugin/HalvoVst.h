@@ -45,6 +45,12 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   explicit CHalvoVst(audioMasterCallback audioMaster);
   ~CHalvoVst() override;
 
+  // Makes the editor object of an instance; the module hands one in so that
+  // this library never depends on the editor. Without one the instance keeps
+  // the headless editor.
+  using EditorFactory = EditorPort* (*)(CHalvoVst* plugin);
+  void SetEditorFactory(EditorFactory factory) { m_editorFactory = factory; }
+
   // The name presented to the host; decided once from the host's product string
   // at initialisation (the effect-input edition names itself "Halvo" under
   // "HalvoHost"), the edition's own before.
@@ -313,6 +319,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   std::unique_ptr<SoundLibraryPort> CreateSoundDatasource() override;
   std::unique_ptr<AuditionPlayer> CreateAuditionPlayer() override;
   virtual EditorPort* CreateEditor();
+  EditorFactory m_editorFactory = nullptr;
 
   void SetBankCurrentProgram(int32_t program) override { m_nBankCurrentProgram = static_cast<uint32_t>(program); }
   int32_t GetBankCurrentProgram() const override { return static_cast<int32_t>(m_nBankCurrentProgram); }

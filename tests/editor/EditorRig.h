@@ -1,0 +1,96 @@
+#pragma once
+// The real plug-in made through the module's creation path, with the editor
+// on the memory back-end: the editor's window is offscreen and every tick runs
+// on the test thread.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/HalvoVstEditor.h"
+#include "platform/MemoryWindowBackend.h"
+#include "plugin/Entry.h"
+#include "plugin/HalvoVst.h"
+#include "support/MiniHost.h"
+#include "support/TestEnvironment.h"
+
+namespace halvo::test {
+
+using pelm::z4410::CZ4410LayerBase;
+using pelm::z4410::halvo::CHalvoBackLayerShell;
+using pelm::z4410::halvo::CHalvoVst;
+using pelm::z4410::halvo::CHalvoVstEditor;
+
+// The shell panel, with the operations the tick calls recorded.
+class RecordingBackLayer : public CHalvoBackLayerShell {
+public:
+    void SetParameterValue(int32_t index, float value) override { values.emplace_back(index, value); }
+    void NotifyProgramSelected(int32_t program, bool refresh) override { programs.emplace_back(program, refresh); }
+    void ShowKeyDown(int32_t key) override { keys.push_back(key); }
+    void ShowKeyUp(int32_t key) override { keys.push_back(-key - 1); }
+    void FreezeBackLayer(bool frozen) override { freezes.push_back(frozen); }
+
+    std::vector<std::pair<int32_t, float>> values;
+    std::vector<std::pair<int32_t, bool>> programs;
+    std::vector<int32_t> keys;
+    std::vector<bool> freezes;
+};
+
+// The real editor whose back layer records.
+class RigEditor : public CHalvoVstEditor {
+public:
+    explicit RigEditor(CHalvoVst* plugin) : CHalvoVstEditor(plugin) { SetThreaded(false); }
+    RecordingBackLayer* Back() const { return static_cast<RecordingBackLayer*>(GetBackLayer()); }
+    // Whether the next open makes a back layer at all.
+    bool makeBackLayer = true;
+
+protected:
+    std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override
+    {
+        if (!makeBackLayer)
+            return nullptr;
+        return std::make_unique<RecordingBackLayer>();
+    }
+};
+
+inline pelm::z4410::EditorPort* MakeRigEditor(CHalvoVst* plugin) { return new RigEditor(plugin); }
+inline AEffect* RigEditorEntry(audioMasterCallback host)
+{
+    return pelm::z4410::halvo::CreateHalvoPlugin(host, &MakeRigEditor);
+}
+inline AEffect* ModuleEditorEntry(audioMasterCallback host)
+{
+    return pelm::z4410::halvo::CreateHalvoPlugin(host, &pelm::z4410::halvo::CreateHalvoEditor);
+}
+
+class EditorRig : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.UseFoldersInside(env.root / "common", env.root / "documents");
+        env.Set("HALVO_DISPLAY_SCALE", "1");
+        previous = pelm::platform::SetWindowBackend(&backend);
+    }
+    void TearDown() override { pelm::platform::SetWindowBackend(previous); }
+
+    std::unique_ptr<MiniHost> OpenHost(VstEntry entry = &RigEditorEntry)
+    {
+        auto host = std::make_unique<MiniHost>(entry);
+        EXPECT_NE(host->Open(), nullptr);
+        host->Start();
+        return host;
+    }
+    static CHalvoVst* Plugin(MiniHost& host)
+    {
+        return static_cast<CHalvoVst*>(static_cast<AudioEffect*>(host.effect()->object));
+    }
+    static RigEditor* Editor(MiniHost& host) { return dynamic_cast<RigEditor*>(Plugin(host)->getEditor()); }
+
+    ScopedEnvironment env;
+    pelm::platform::MemoryWindowBackend backend;
+    pelm::platform::WindowBackend* previous = nullptr;
+};
+
+}  // namespace halvo::test
