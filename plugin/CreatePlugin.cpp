@@ -19,7 +19,7 @@ AEffect* FinishPluginCreation(CHalvoVst* plugin) {
   return nullptr;
 }
 
-AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*)) {
+AEffect* CreateHalvoPluginWithEditor(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*)) {
   CHalvoVst* plugin = nullptr;
   try {
     plugin = new CHalvoVst(audioMaster);
@@ -29,5 +29,7 @@ AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster, EditorPort* (*editor
   }
   return FinishPluginCreation(plugin);
 }
+
+AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster) { return CreateHalvoPluginWithEditor(audioMaster, nullptr); }
 
 }  // namespace pelm::z4410::halvo

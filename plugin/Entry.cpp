@@ -33,7 +33,7 @@ __attribute__((constructor)) static void InstallWindowBackend() {
 
 VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
   if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  return pelm::z4410::halvo::CreateHalvoPlugin(audioMaster, &pelm::z4410::halvo::CreateHalvoEditor);
+  return pelm::z4410::halvo::CreateHalvoPluginWithEditor(audioMaster, &pelm::z4410::halvo::CreateHalvoEditor);
 }
 VST_MAIN_ALIAS(VSTPluginMain);
 

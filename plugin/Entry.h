@@ -15,7 +15,9 @@ class CHalvoVst;
 // the object is deleted and null returned, with no message.
 AEffect* FinishPluginCreation(CHalvoVst* plugin);
 
-// The instance's editor comes from `editorFactory` (null: the headless one).
-AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*) = nullptr);
+// An instance with the headless editor.
+AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster);
+// An instance whose editor comes from `editorFactory` (null: the headless one).
+AEffect* CreateHalvoPluginWithEditor(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*));
 
 }  // namespace pelm::z4410::halvo

@@ -58,11 +58,11 @@ protected:
 inline pelm::z4410::EditorPort* MakeRigEditor(CHalvoVst* plugin) { return new RigEditor(plugin); }
 inline AEffect* RigEditorEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPlugin(host, &MakeRigEditor);
+    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakeRigEditor);
 }
 inline AEffect* ModuleEditorEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPlugin(host, &pelm::z4410::halvo::CreateHalvoEditor);
+    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &pelm::z4410::halvo::CreateHalvoEditor);
 }
 
 class EditorRig : public ::testing::Test {

@@ -1,0 +1,192 @@
+// Halvo.so in a real X11 window: the module as a host loads it, its editor
+// in a child of the host's window, compared with the memory back-end's
+// picture of a fresh instance made by the same editor code linked in here.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/HalvoVstEditor.h"
+#include "gui/QelVstEditor.h"
+#include "platform/vst2/AudioEffect.h"
+#include "platform/MemoryWindowBackend.h"
+#include "plugin/Entry.h"
+#include "support/MiniHost.h"
+#include "support/TestEnvironment.h"
+
+// Xlib last: its macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+using halvo::test::MiniHost;
+
+// DISPLAY from the shared Xvfb of the CTest fixture.
+std::string XvfbDisplay()
+{
+    const char* state = std::getenv("HALVO_XVFB_STATE");
+    if (!state)
+        return {};
+    std::ifstream file(std::string(state) + "/display");
+    std::string number;
+    file >> number;
+    return number.empty() ? std::string() : ":" + number;
+}
+
+AEffect* LinkedEntry(audioMasterCallback host)
+{
+    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &pelm::z4410::halvo::CreateHalvoEditor);
+}
+
+class HalvoModuleX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string display = XvfbDisplay();
+        ASSERT_FALSE(display.empty()) << "run through ctest (the x11_server fixture starts Xvfb)";
+        env.Set("DISPLAY", display);
+        env.Set("HALVO_DISPLAY_SCALE", "1");
+        env.UseFoldersInside(env.root / "common", env.root / "documents");
+        std::string error;
+        host = MiniHost::Load(HALVO_MODULE_PATH, &error);
+        ASSERT_NE(host, nullptr) << error;
+        ASSERT_NE(host->Open(), nullptr);
+        host->Start();
+        x = XOpenDisplay(nullptr);
+        ASSERT_NE(x, nullptr);
+        parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1024, 700, 0, 0, 0);
+        XSelectInput(x, parent, StructureNotifyMask);
+        XMapWindow(x, parent);
+        XEvent event;
+        do
+            XNextEvent(x, &event);
+        while (event.type != MapNotify);
+    }
+    void TearDown() override
+    {
+        if (host)
+            host->Close();
+        if (x) {
+            XDestroyWindow(x, parent);
+            XCloseDisplay(x);
+        }
+    }
+    void* Parent() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(parent)); }
+    std::vector<Window> Children()
+    {
+        XSync(x, False);
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(x, parent, &root, &up, &children, &count);
+        std::vector<Window> out(children, children + count);
+        if (children)
+            XFree(children);
+        return out;
+    }
+    // Lets the editor's refresh thread and pump run for a while.
+    void Settle()
+    {
+        for (int i = 0; i < 10; ++i) {
+            host->Dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::vector<uint32_t> Picture(Window which, int32_t width, int32_t height)
+    {
+        XSync(x, False);
+        std::vector<uint32_t> out;
+        XImage* image = XGetImage(x, which, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return out;
+        for (int32_t py = 0; py < height; ++py)
+            for (int32_t px = 0; px < width; ++px)
+                out.push_back(static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return out;
+    }
+
+    ScopedEnvironment env;
+    std::unique_ptr<MiniHost> host;
+    Display* x = nullptr;
+    Window parent = 0;
+};
+
+TEST_F(HalvoModuleX11, TheEditorWindowShowsTheMemoryPictureAndSurvivesClicksAndReopening)
+{
+    ERect* rect = nullptr;
+    ASSERT_EQ(host->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_EQ(rect->right - rect->left, 1024);
+    ASSERT_EQ(rect->bottom - rect->top, 700);
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    Settle();
+    const std::vector<Window> children = Children();
+    ASSERT_EQ(children.size(), 1u);
+    const std::vector<uint32_t> onScreen = Picture(children[0], 1024, 700);
+
+    // The same fresh instance drawn offscreen by the memory back-end.
+    std::vector<uint32_t> expected;
+    {
+        pelm::platform::MemoryWindowBackend memory;
+        pelm::platform::WindowBackend* previous = pelm::platform::SetWindowBackend(&memory);
+        MiniHost linked(&LinkedEntry);
+        ASSERT_NE(linked.Open(), nullptr);
+        auto* editor = dynamic_cast<CQelVstEditor*>(static_cast<AudioEffect*>(linked.effect()->object)->getEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->SetThreaded(false);
+        ASSERT_EQ(linked.Dispatch(effEditOpen, 0, 0, nullptr), 1);
+        linked.Dispatch(effEditIdle);
+        ASSERT_EQ(memory.Windows().size(), 1u);
+        for (uint32_t pixel : memory.Find(memory.Windows()[0])->picture)
+            expected.push_back(pixel & 0xFFFFFFu);
+        linked.Close();
+        pelm::platform::SetWindowBackend(previous);
+    }
+    ASSERT_EQ(onScreen.size(), expected.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        differing += onScreen[i] != expected[i];
+    EXPECT_EQ(differing, 0u);
+
+    // A click on the panel background, then 50 open/close cycles.
+    XTestFakeMotionEvent(x, DefaultScreen(x), 40, 40, 0);
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XTestFakeButtonEvent(x, 1, False, 0);
+    XSync(x, False);
+    Settle();
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        host->Dispatch(effEditClose);
+        ASSERT_TRUE(Children().empty()) << cycle;
+        ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1) << cycle;
+        host->Dispatch(effEditIdle);
+    }
+    host->Dispatch(effEditClose);
+    EXPECT_TRUE(Children().empty());
+}
+
+TEST_F(HalvoModuleX11, WithoutADisplayTheEditorRefusesToOpenAndThePluginKeepsPlaying)
+{
+    env.Unset("DISPLAY");
+    EXPECT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 0);
+    ERect* rect = nullptr;
+    EXPECT_EQ(host->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    host->SendMidi({{{0x90, 60, 110}, 0}});
+    std::vector<float> left, right;
+    float peak = 0.0f;
+    for (int block = 0; block < 40; ++block) {
+        host->ProcessReplacing(256, left, right);
+        for (float s : left)
+            peak = std::max(peak, std::abs(s));
+    }
+    EXPECT_GT(peak, 0.001f);
+    host->Dispatch(effEditIdle);
+    host->Dispatch(effEditClose);
+}
+
+}  // namespace
