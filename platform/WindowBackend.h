@@ -83,6 +83,10 @@ public:
     // Takes and releases a pointer grab for the window.
     virtual void GrabPointer(WindowId window) = 0;
     virtual void ReleasePointer() = 0;
+    // Before a popup of another connection opens: gives up every pointer and
+    // keyboard grab of the back-end's windows, the one a held button makes
+    // included, so the popup can take its own.
+    virtual void ReleaseInputGrabs() {}
     // The last pointer position the back-end saw, in screen coordinates.
     virtual bool GetPointerPosition(int32_t* x, int32_t* y) = 0;
     // Dots per inch of the display / 96; 0 when unknown.

@@ -433,6 +433,18 @@ void X11WindowBackend::ReleasePointer()
     m_grabbed = 0;
 }
 
+void X11WindowBackend::ReleaseInputGrabs()
+{
+    if (!m_display || m_dead)
+        return;
+    // Also ends the grab the server gave our window for a held button.
+    XUngrabPointer(m_display, CurrentTime);
+    XUngrabKeyboard(m_display, CurrentTime);
+    XFlush(m_display);
+    m_grabbed = 0;
+    m_buttonsDown = 0;
+}
+
 bool X11WindowBackend::GetPointerPosition(int32_t* x, int32_t* y)
 {
     *x = m_pointerX;

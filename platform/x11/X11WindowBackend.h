@@ -46,6 +46,7 @@ public:
     void TakeFocus(WindowId window) override;
     void GrabPointer(WindowId window) override;
     void ReleasePointer() override;
+    void ReleaseInputGrabs() override;
     bool GetPointerPosition(int32_t* x, int32_t* y) override;
     // "Xft.dpi" / 96 of the display (a short connection when none is open); 0 without.
     float GetDisplayScale() override;

@@ -1,0 +1,230 @@
+#include "gui/QelPopupMenu.h"
+
+#include <algorithm>
+
+#include "gui/QelLock.h"
+#include "gui/QelMouse.h"
+#include "gui/QelSystem.h"
+#include "gui/QelWindow.h"
+
+namespace {
+
+// Submenus nested deeper than this are not shown (a menu that opens itself
+// would otherwise never end).
+constexpr int32_t kMaxDepth = 16;
+
+}  // namespace
+
+CQelPopupMenu::~CQelPopupMenu()
+{
+    Destroy();
+}
+
+bool CQelPopupMenu::Create(uint32_t, CQelPopupMenu*)
+{
+    try {
+        if (m_bCreated)
+            throw "Already created.";
+        m_bCreated = true;
+        m_bCancelled = false;
+        return true;
+    } catch (const char* message) {
+        QelTrace("CQelPopupMenu::Create() - %s", message);
+        return false;
+    }
+}
+
+bool CQelPopupMenu::Destroy()
+{
+    if (!m_bCreated)
+        return false;
+    for (CQelPopupMenu* parent : m_parents)
+        parent->ForgetSubMenu(this);
+    m_parents.clear();
+    for (Item& item : m_items)
+        if (item.sub)
+            std::erase(item.sub->m_parents, this);
+    m_items.clear();
+    m_bCreated = false;
+    return true;
+}
+
+void CQelPopupMenu::ForgetSubMenu(const CQelPopupMenu* sub)
+{
+    for (Item& item : m_items)
+        if (item.sub == sub)
+            item.sub = nullptr;
+}
+
+CQelPopupMenu::Item* CQelPopupMenu::ItemAt(int32_t position)
+{
+    if (!m_bCreated || position < 0 || position >= static_cast<int32_t>(m_items.size()))
+        return nullptr;
+    return &m_items[static_cast<size_t>(position)];
+}
+
+const CQelPopupMenu::Item* CQelPopupMenu::ItemAt(int32_t position) const
+{
+    return const_cast<CQelPopupMenu*>(this)->ItemAt(position);
+}
+
+bool CQelPopupMenu::InsertItem(int32_t position, uint32_t id, const char* text, uint32_t flags)
+{
+    if (!m_bCreated)
+        return false;
+    Item item;
+    item.id = id;
+    item.text = text ? text : "";
+    item.flags = flags & (kSeparator | kDisabled | kColumnBreak);
+    const auto count = static_cast<int32_t>(m_items.size());
+    const int32_t at = position < 0 || position > count ? count : position;
+    m_items.insert(m_items.begin() + at, std::move(item));
+    return true;
+}
+
+bool CQelPopupMenu::DeleteItem(int32_t position)
+{
+    Item* item = ItemAt(position);
+    if (!item)
+        return false;
+    SetSubMenu(position, nullptr);
+    m_items.erase(m_items.begin() + position);
+    return true;
+}
+
+bool CQelPopupMenu::SetItemText(int32_t position, const char* text)
+{
+    Item* item = ItemAt(position);
+    if (!item)
+        return false;
+    item->text = text ? text : "";
+    return true;
+}
+
+bool CQelPopupMenu::SetSubMenu(int32_t position, CQelPopupMenu* sub)
+{
+    Item* item = ItemAt(position);
+    if (!item || sub == this || (sub && !sub->m_bCreated))
+        return false;
+    if (item->sub) {
+        CQelPopupMenu* old = item->sub;
+        item->sub = nullptr;
+        // The old submenu stays registered while another item still opens it.
+        bool stillUsed = std::any_of(m_items.begin(), m_items.end(), [old](const Item& i) { return i.sub == old; });
+        if (!stillUsed)
+            std::erase(old->m_parents, this);
+    }
+    if (sub) {
+        item->sub = sub;
+        if (std::find(sub->m_parents.begin(), sub->m_parents.end(), this) == sub->m_parents.end())
+            sub->m_parents.push_back(this);
+    }
+    return true;
+}
+
+bool CQelPopupMenu::SetItemChecked(int32_t position, bool checked)
+{
+    try {
+        if (!m_bCreated)
+            throw "HMENU = 0.";
+        Item* item = ItemAt(position);
+        if (!item)
+            throw "Failed to call GetMenuItemInfo().";
+        item->checked = checked;
+        return true;
+    } catch (const char* message) {
+        QelTrace("CQelPopupMenu::SetItemChecked() - %s", message);
+        return false;
+    }
+}
+
+bool CQelPopupMenu::SetItemEnabled(int32_t position, bool enabled)
+{
+    try {
+        if (!m_bCreated)
+            throw "HMENU = 0.";
+        Item* item = ItemAt(position);
+        if (!item)
+            throw "Failed to call GetMenuItemInfo().";
+        item->flags = enabled ? item->flags & ~kDisabled : item->flags | kDisabled;
+        return true;
+    } catch (const char* message) {
+        QelTrace("CQelPopupMenu::SetItemEnabled() - %s", message);
+        return false;
+    }
+}
+
+void CQelPopupMenu::SetAllItemsChecked(bool checked)
+{
+    for (int32_t i = 0; i < GetItemCount(); ++i)
+        SetItemChecked(i, checked);
+}
+
+uint32_t CQelPopupMenu::GetItemId(int32_t position) const
+{
+    const Item* item = ItemAt(position);
+    return item ? item->id : 0;
+}
+
+int32_t CQelPopupMenu::GetItemCount() const
+{
+    return m_bCreated ? static_cast<int32_t>(m_items.size()) : 0;
+}
+
+std::vector<pelm::platform::MenuItem> CQelPopupMenu::Snapshot() const
+{
+    std::vector<pelm::platform::MenuItem> items;
+    SnapshotInto(items, 0);
+    return items;
+}
+
+void CQelPopupMenu::SnapshotInto(std::vector<pelm::platform::MenuItem>& out, int32_t depth) const
+{
+    out.reserve(m_items.size());
+    for (const Item& item : m_items) {
+        pelm::platform::MenuItem copy;
+        copy.id = item.id;
+        copy.text = item.text;
+        copy.separator = (item.flags & kSeparator) != 0;
+        copy.disabled = (item.flags & kDisabled) != 0;
+        copy.columnBreak = (item.flags & kColumnBreak) != 0;
+        copy.checked = item.checked;
+        if (item.sub && item.sub->m_bCreated && depth + 1 < kMaxDepth) {
+            copy.hasSubmenu = true;
+            item.sub->SnapshotInto(copy.submenu, depth + 1);
+        }
+        out.push_back(std::move(copy));
+    }
+}
+
+uint32_t CQelPopupMenu::Track(int32_t x, int32_t y, CQelWindow* window)
+{
+    uint32_t chosen = 0;
+    pelm::platform::MenuPresenter* presenter = pelm::platform::GetMenuPresenter();
+    if (m_bCreated && window && presenter) {
+        // The control that was clicked stops tracking the mouse.
+        if (CQelMouse* mouse = QelGetMouse())
+            mouse->ReleaseCapture();
+        QelPoint point {x, y};
+        window->ClientToScreen(&point);
+        pelm::platform::MenuRequest request;
+        request.items = Snapshot();
+        request.screenX = point.x;
+        request.screenY = point.y;
+        request.owner = window->GetHandle();
+        request.cancel = &m_bCancelled;
+        if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend())
+            backend->ReleaseInputGrabs();
+        const int32_t levels = CQelUiLock::ReleaseAll();
+        chosen = presenter->Present(request);
+        CQelUiLock::Restore(levels);
+    }
+    if (m_bCancelled.exchange(false))
+        chosen = 0;
+    return chosen;
+}
+
+int32_t CQelPopupMenu::TrackIndex(int32_t x, int32_t y, CQelWindow* window, int32_t)
+{
+    return static_cast<int32_t>(Track(x, y, window)) - 1;
+}
