@@ -11,6 +11,7 @@
 #include "effects/FxCommonParams.h"
 #include "gui/QelSystem.h"
 #include "platform/vst2/Export.h"
+#include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/X11WindowBackend.h"
 #include "plugin/HalvoVst.h"
 
@@ -29,6 +30,9 @@ __attribute__((constructor)) static void RememberModuleInstance() {
 __attribute__((constructor)) static void InstallWindowBackend() {
   static pelm::platform::X11WindowBackend backend;
   if (!pelm::platform::GetWindowBackend()) pelm::platform::SetWindowBackend(&backend);
+  // Menus open windows of their own on a connection of their own, only when shown.
+  static pelm::platform::X11MenuPresenter menus;
+  if (!pelm::platform::GetMenuPresenter()) pelm::platform::SetMenuPresenter(&menus);
 }
 
 VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {

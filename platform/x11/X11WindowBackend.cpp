@@ -1,5 +1,7 @@
 #include "platform/x11/X11WindowBackend.h"
 
+#include "platform/x11/X11Connection.h"
+
 // Names Xlib's headers turn into macros, taken before they are included.
 namespace {
 using Shape = pelm::platform::CursorShape;
@@ -34,49 +36,6 @@ struct X11WindowBackend::Child {
 };
 
 namespace {
-
-// Process-wide error handling: our connections' errors are counted, every
-// other connection's go to the handler that was installed before ours.
-std::mutex g_errorMutex;
-std::set<Display*> g_ourDisplays;
-std::map<Display*, int32_t> g_errorCounts;
-XErrorHandler g_previousHandler = nullptr;
-XIOErrorHandler g_previousIoHandler = nullptr;
-bool g_handlerInstalled = false;
-
-int OnXError(Display* display, XErrorEvent* event)
-{
-    XErrorHandler previous = nullptr;
-    {
-        std::lock_guard lock(g_errorMutex);
-        if (g_ourDisplays.count(display)) {
-            ++g_errorCounts[display];
-            return 0;
-        }
-        previous = g_previousHandler;
-    }
-    return previous ? previous(display, event) : 0;
-}
-
-// Xlib's own I/O error handler ends the process; for our connections the
-// per-display exit handler below takes over instead.
-int OnXIoError(Display* display)
-{
-    XIOErrorHandler previous = nullptr;
-    {
-        std::lock_guard lock(g_errorMutex);
-        if (g_ourDisplays.count(display))
-            return 0;
-        previous = g_previousIoHandler;
-    }
-    return previous ? previous(display) : 0;
-}
-
-void OnIoErrorExit(Display*, void* backend)
-{
-    // The server went away: stop using the connection; the host goes on.
-    *static_cast<bool*>(backend) = true;
-}
 
 uint32_t FlagsOf(unsigned int state)
 {
@@ -124,28 +83,6 @@ int32_t VirtualKeyOf(KeySym sym)
     }
 }
 
-float ReadDpiScale(Display* display)
-{
-    const char* resources = XResourceManagerString(display);
-    if (!resources)
-        return 0.0f;
-    static std::once_flag xrmOnce;
-    std::call_once(xrmOnce, [] { XrmInitialize(); });
-    XrmDatabase database = XrmGetStringDatabase(resources);
-    if (!database)
-        return 0.0f;
-    float scale = 0.0f;
-    char* type = nullptr;
-    XrmValue value{};
-    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-        const float dpi = std::strtof(value.addr, nullptr);
-        if (dpi > 0.0f)
-            scale = dpi / 96.0f;
-    }
-    XrmDestroyDatabase(database);
-    return scale;
-}
-
 }  // namespace
 
 X11WindowBackend::X11WindowBackend() = default;
@@ -168,19 +105,9 @@ bool X11WindowBackend::Connect()
     if (m_display)
         return !m_dead;
     m_dead = false;
-    m_display = XOpenDisplay(nullptr);
+    m_display = OpenOwnDisplay(&m_dead);
     if (!m_display)
         return false;
-    {
-        std::lock_guard lock(g_errorMutex);
-        g_ourDisplays.insert(m_display);
-        if (!g_handlerInstalled) {
-            g_previousHandler = XSetErrorHandler(OnXError);
-            g_previousIoHandler = XSetIOErrorHandler(OnXIoError);
-            g_handlerInstalled = true;
-        }
-    }
-    XSetIOErrorExitHandler(m_display, OnIoErrorExit, &m_dead);
     const unsigned int shapes[6] = {XC_left_ptr, XC_xterm, XC_crosshair, XC_watch, XC_hand2, XC_sb_h_double_arrow};
     for (int i = 0; i < 6; ++i)
         m_cursors[i] = XCreateFontCursor(m_display, shapes[i]);
@@ -197,25 +124,10 @@ void X11WindowBackend::Disconnect()
                 XFreeCursor(m_display, cursor);
         if (m_grabbed)
             XUngrabPointer(m_display, CurrentTime);
-        XCloseDisplay(m_display);
     }
     // A dead connection is left as it is: any further request would only
     // raise the I/O error again.
-    std::lock_guard lock(g_errorMutex);
-    g_ourDisplays.erase(m_display);
-    g_errorCounts.erase(m_display);
-    if (g_ourDisplays.empty() && g_handlerInstalled) {
-        // Removed only if it is still the installed one.
-        XErrorHandler current = XSetErrorHandler(g_previousHandler);
-        if (current != OnXError)
-            XSetErrorHandler(current);
-        XIOErrorHandler currentIo = XSetIOErrorHandler(g_previousIoHandler);
-        if (currentIo != OnXIoError)
-            XSetIOErrorHandler(currentIo);
-        g_handlerInstalled = false;
-        g_previousHandler = nullptr;
-        g_previousIoHandler = nullptr;
-    }
+    CloseOwnDisplay(m_display, m_dead);
     std::memset(m_cursors, 0, sizeof m_cursors);
     m_display = nullptr;
     m_grabbed = 0;
@@ -224,9 +136,7 @@ void X11WindowBackend::Disconnect()
 
 int32_t X11WindowBackend::GetErrorCount() const
 {
-    std::lock_guard lock(g_errorMutex);
-    auto found = g_errorCounts.find(m_display);
-    return found == g_errorCounts.end() ? 0 : found->second;
+    return OwnDisplayErrorCount(m_display);
 }
 
 X11WindowBackend::Child* X11WindowBackend::FindChild(unsigned long window)
@@ -455,13 +365,13 @@ bool X11WindowBackend::GetPointerPosition(int32_t* x, int32_t* y)
 float X11WindowBackend::GetDisplayScale()
 {
     if (m_display && !m_dead)
-        return ReadDpiScale(m_display);
+        return ReadDisplayScale(m_display);
     if (!std::getenv("DISPLAY"))
         return 0.0f;
     Display* shortLived = XOpenDisplay(nullptr);
     if (!shortLived)
         return 0.0f;
-    const float scale = ReadDpiScale(shortLived);
+    const float scale = ReadDisplayScale(shortLived);
     XCloseDisplay(shortLived);
     return scale;
 }

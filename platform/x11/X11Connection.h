@@ -1,0 +1,24 @@
+#pragma once
+// What every X connection of ours shares: the process-wide error handlers
+// that count our connections' errors (and pass every other connection's to
+// the handler installed before ours), the survival of a server that goes
+// away, and the display scale.
+
+#include <cstdint>
+
+typedef struct _XDisplay Display;
+
+namespace pelm::platform {
+
+// Opens a connection to $DISPLAY whose errors are counted instead of ending
+// the process; *dead becomes true when the server goes away (dead must live
+// as long as the connection). Null when no display can be opened.
+Display* OpenOwnDisplay(bool* dead);
+// Closes it (only forgets it when dead); the handlers go with the last one.
+void CloseOwnDisplay(Display* display, bool dead);
+// Errors counted on the connection so far.
+int32_t OwnDisplayErrorCount(Display* display);
+// "Xft.dpi" / 96 of the display's resources; 0 when not set.
+float ReadDisplayScale(Display* display);
+
+}  // namespace pelm::platform
