@@ -1,5 +1,7 @@
 #include "gui/QelSystem.h"
 
+#include "gui/QelLock.h"
+#include "gui/QelWindow.h"
 #include "platform/MessageBoxBackend.h"
 
 namespace {
@@ -8,12 +10,13 @@ using pelm::platform::MessageBoxAnswer;
 using pelm::platform::MessageBoxButtons;
 using pelm::platform::MessageBoxIcon;
 
-int32_t ShowBox(const char* text, const char* caption, const void* owner, int32_t buttons, int32_t icon)
+int32_t ShowBox(const char* text, const char* caption, const CQelWindow* owner, int32_t buttons, int32_t icon)
 {
     pelm::platform::MessageBoxRequest request;
     request.text = text ? text : "";
     request.caption = caption ? caption : "";
     request.owner = owner;
+    request.ownerWindow = owner ? owner->GetHandle() : 0;
     request.buttons = buttons == 1 ? MessageBoxButtons::OkCancel
                       : buttons == 2 ? MessageBoxButtons::YesNo
                                      : MessageBoxButtons::Ok;
@@ -27,7 +30,11 @@ int32_t ShowBox(const char* text, const char* caption, const void* owner, int32_
     case 4: request.icon = MessageBoxIcon::Error; break;
     default: request.icon = MessageBoxIcon::None; break;
     }
-    switch (pelm::platform::ShowMessageBox(request)) {
+    // Modal: the refresh ticks go on while the box waits for the user.
+    const int32_t levels = CQelUiLock::ReleaseAll();
+    const MessageBoxAnswer answer = pelm::platform::ShowMessageBox(request);
+    CQelUiLock::Restore(levels);
+    switch (answer) {
     case MessageBoxAnswer::Ok:
     case MessageBoxAnswer::Yes: return 1;
     case MessageBoxAnswer::Abort:

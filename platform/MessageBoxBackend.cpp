@@ -6,17 +6,6 @@
 namespace pelm::platform {
 namespace {
 
-// No display of our own: the text reaches the user through stderr.
-class StderrMessageBoxBackend : public MessageBoxBackend {
-public:
-    MessageBoxAnswer Show(const MessageBoxRequest& request) override
-    {
-        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
-        return MessageBoxAnswer::NotShown;
-    }
-};
-
-StderrMessageBoxBackend g_stderrBackend;
 std::atomic<MessageBoxBackend*> g_backend {nullptr};
 
 }  // namespace
@@ -29,7 +18,14 @@ MessageBoxBackend* SetMessageBoxBackend(MessageBoxBackend* backend)
 MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request)
 {
     MessageBoxBackend* backend = g_backend.load();
-    return (backend ? backend : &g_stderrBackend)->Show(request);
+    return backend ? backend->Show(request) : ShowMessageBoxOnStderr(request);
+}
+
+MessageBoxAnswer ShowMessageBoxOnStderr(const MessageBoxRequest& request)
+{
+    // No display of our own: the text reaches the user through stderr.
+    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    return MessageBoxAnswer::NotShown;
 }
 
 MessageBoxAnswer MemoryMessageBoxBackend::Show(const MessageBoxRequest& request)

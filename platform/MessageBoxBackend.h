@@ -19,6 +19,7 @@ struct MessageBoxRequest {
     MessageBoxButtons buttons = MessageBoxButtons::Ok;
     MessageBoxIcon icon = MessageBoxIcon::None;
     const void* owner = nullptr;  // the owning framework window, or null
+    uint64_t ownerWindow = 0;     // that window's window-system id, 0 without
 };
 
 class MessageBoxBackend {
@@ -31,6 +32,8 @@ public:
 // Installs a back-end (null restores the default); answers the previous one.
 MessageBoxBackend* SetMessageBoxBackend(MessageBoxBackend* backend);
 MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request);
+// The box without a display: the text goes to stderr, the box counts as not shown.
+MessageBoxAnswer ShowMessageBoxOnStderr(const MessageBoxRequest& request);
 
 // Records every request and answers from a script (NotShown once it runs out).
 class MemoryMessageBoxBackend : public MessageBoxBackend {

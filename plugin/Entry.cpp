@@ -11,6 +11,8 @@
 #include "effects/FxCommonParams.h"
 #include "gui/QelSystem.h"
 #include "platform/vst2/Export.h"
+#include "platform/x11/ClipboardBridge.h"
+#include "platform/x11/MessageBoxWindow.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/X11WindowBackend.h"
 #include "plugin/HalvoVst.h"
@@ -24,16 +26,33 @@ __attribute__((constructor)) static void RememberModuleInstance() {
   if (dladdr(reinterpret_cast<void*>(&VSTPluginMain), &info) != 0) QelSetInstanceHandle(info.dli_fbase);
 }
 
-// The editor's windows live in the host's X11 windows. Installing the back-end
-// opens no connection: the first editor window does, so an instance is made
-// (and plays) without any display.
+// The clipboard shared with other programs, on a thread of its own once the
+// first copy or paste finds a display. The last instance going stops it
+// (ProcessWide), and so does the library being unloaded.
+// Never destroyed (its thread must be joined before the code goes, whatever
+// the order of the library's destructors): stopped below.
+static pelm::platform::X11ClipboardBridge& ClipboardBridge() {
+  static auto* bridge = new pelm::platform::X11ClipboardBridge;
+  return *bridge;
+}
+
+// The editor's windows live in the host's X11 windows. Installing the back-ends
+// opens no connection: the first editor window, menu, box or copy does, so an
+// instance is made (and plays) without any display.
 __attribute__((constructor)) static void InstallWindowBackend() {
   static pelm::platform::X11WindowBackend backend;
   if (!pelm::platform::GetWindowBackend()) pelm::platform::SetWindowBackend(&backend);
-  // Menus open windows of their own on a connection of their own, only when shown.
   static pelm::platform::X11MenuPresenter menus;
   if (!pelm::platform::GetMenuPresenter()) pelm::platform::SetMenuPresenter(&menus);
+  // Without a display a box still goes to stderr.
+  static pelm::platform::X11MessageBoxBackend boxes;
+  if (pelm::platform::MessageBoxBackend* previous = pelm::platform::SetMessageBoxBackend(&boxes))
+    pelm::platform::SetMessageBoxBackend(previous);
+  if (pelm::platform::ClipboardSelection* previous = pelm::platform::SetClipboardSelection(&ClipboardBridge()))
+    pelm::platform::SetClipboardSelection(previous);
 }
+
+__attribute__((destructor)) static void StopClipboardBridge() { ClipboardBridge().Stop(); }
 
 VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
   if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;

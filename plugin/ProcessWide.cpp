@@ -5,6 +5,7 @@
 #include <new>
 
 #include "gui/QelLock.h"
+#include "platform/ClipboardStore.h"
 
 namespace pelm::z4410 {
 
@@ -38,6 +39,8 @@ void ProcessWide::Release() {
   if (--g_instanceCount == 0) {
     g_inflateBuffer.reset();
     g_chunkMutex.reset();
+    // What was copied stays in the process; other programs no longer see it.
+    pelm::platform::StopClipboardSelection();
   }
 }
 

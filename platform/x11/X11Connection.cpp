@@ -13,23 +13,34 @@ namespace {
 
 // Process-wide error handling: our connections' errors are counted, every
 // other connection's go to the handler that was installed before ours.
-std::mutex g_errorMutex;
-std::set<Display*> g_ourDisplays;
-std::map<Display*, int32_t> g_errorCounts;
-XErrorHandler g_previousHandler = nullptr;
-XIOErrorHandler g_previousIoHandler = nullptr;
-bool g_handlerInstalled = false;
+// Made on first use and never destroyed: connections may be opened while
+// the program's statics are still being made and closed after they are gone.
+struct ErrorState {
+    std::mutex mutex;
+    std::set<Display*> ourDisplays;
+    std::map<Display*, int32_t> errorCounts;
+    XErrorHandler previousHandler = nullptr;
+    XIOErrorHandler previousIoHandler = nullptr;
+    bool handlerInstalled = false;
+};
+
+ErrorState& State()
+{
+    static auto* state = new ErrorState;
+    return *state;
+}
 
 int OnXError(Display* display, XErrorEvent* event)
 {
     XErrorHandler previous = nullptr;
     {
-        std::lock_guard lock(g_errorMutex);
-        if (g_ourDisplays.count(display)) {
-            ++g_errorCounts[display];
+        ErrorState& st = State();
+        std::lock_guard lock(st.mutex);
+        if (st.ourDisplays.count(display)) {
+            ++st.errorCounts[display];
             return 0;
         }
-        previous = g_previousHandler;
+        previous = st.previousHandler;
     }
     return previous ? previous(display, event) : 0;
 }
@@ -40,10 +51,11 @@ int OnXIoError(Display* display)
 {
     XIOErrorHandler previous = nullptr;
     {
-        std::lock_guard lock(g_errorMutex);
-        if (g_ourDisplays.count(display))
+        ErrorState& st = State();
+        std::lock_guard lock(st.mutex);
+        if (st.ourDisplays.count(display))
             return 0;
-        previous = g_previousIoHandler;
+        previous = st.previousIoHandler;
     }
     return previous ? previous(display) : 0;
 }
@@ -62,12 +74,13 @@ Display* OpenOwnDisplay(bool* dead)
     if (!display)
         return nullptr;
     {
-        std::lock_guard lock(g_errorMutex);
-        g_ourDisplays.insert(display);
-        if (!g_handlerInstalled) {
-            g_previousHandler = XSetErrorHandler(OnXError);
-            g_previousIoHandler = XSetIOErrorHandler(OnXIoError);
-            g_handlerInstalled = true;
+        ErrorState& st = State();
+        std::lock_guard lock(st.mutex);
+        st.ourDisplays.insert(display);
+        if (!st.handlerInstalled) {
+            st.previousHandler = XSetErrorHandler(OnXError);
+            st.previousIoHandler = XSetIOErrorHandler(OnXIoError);
+            st.handlerInstalled = true;
         }
     }
     XSetIOErrorExitHandler(display, OnIoErrorExit, dead);
@@ -80,28 +93,30 @@ void CloseOwnDisplay(Display* display, bool dead)
         return;
     if (!dead)
         XCloseDisplay(display);
-    std::lock_guard lock(g_errorMutex);
-    g_ourDisplays.erase(display);
-    g_errorCounts.erase(display);
-    if (g_ourDisplays.empty() && g_handlerInstalled) {
+    ErrorState& st = State();
+    std::lock_guard lock(st.mutex);
+    st.ourDisplays.erase(display);
+    st.errorCounts.erase(display);
+    if (st.ourDisplays.empty() && st.handlerInstalled) {
         // Removed only if it is still the installed one.
-        XErrorHandler current = XSetErrorHandler(g_previousHandler);
+        XErrorHandler current = XSetErrorHandler(st.previousHandler);
         if (current != OnXError)
             XSetErrorHandler(current);
-        XIOErrorHandler currentIo = XSetIOErrorHandler(g_previousIoHandler);
+        XIOErrorHandler currentIo = XSetIOErrorHandler(st.previousIoHandler);
         if (currentIo != OnXIoError)
             XSetIOErrorHandler(currentIo);
-        g_handlerInstalled = false;
-        g_previousHandler = nullptr;
-        g_previousIoHandler = nullptr;
+        st.handlerInstalled = false;
+        st.previousHandler = nullptr;
+        st.previousIoHandler = nullptr;
     }
 }
 
 int32_t OwnDisplayErrorCount(Display* display)
 {
-    std::lock_guard lock(g_errorMutex);
-    auto found = g_errorCounts.find(display);
-    return found == g_errorCounts.end() ? 0 : found->second;
+    ErrorState& st = State();
+    std::lock_guard lock(st.mutex);
+    auto found = st.errorCounts.find(display);
+    return found == st.errorCounts.end() ? 0 : found->second;
 }
 
 float ReadDisplayScale(Display* display)
