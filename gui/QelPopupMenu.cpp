@@ -122,7 +122,7 @@ bool CQelPopupMenu::SetSubMenu(int32_t position, CQelPopupMenu* sub)
     return true;
 }
 
-bool CQelPopupMenu::SetItemChecked(int32_t position, bool checked)
+bool CQelPopupMenu::ChangeItem(int32_t position, const char* operation, const std::function<void(Item&)>& change)
 {
     try {
         if (!m_bCreated)
@@ -130,28 +130,24 @@ bool CQelPopupMenu::SetItemChecked(int32_t position, bool checked)
         Item* item = ItemAt(position);
         if (!item)
             throw "Failed to call GetMenuItemInfo().";
-        item->checked = checked;
+        change(*item);
         return true;
     } catch (const char* message) {
-        QelTrace("CQelPopupMenu::SetItemChecked() - %s", message);
+        QelTrace("CQelPopupMenu::%s() - %s", operation, message);
         return false;
     }
 }
 
+bool CQelPopupMenu::SetItemChecked(int32_t position, bool checked)
+{
+    return ChangeItem(position, "SetItemChecked", [checked](Item& item) { item.checked = checked; });
+}
+
 bool CQelPopupMenu::SetItemEnabled(int32_t position, bool enabled)
 {
-    try {
-        if (!m_bCreated)
-            throw "HMENU = 0.";
-        Item* item = ItemAt(position);
-        if (!item)
-            throw "Failed to call GetMenuItemInfo().";
-        item->flags = enabled ? item->flags & ~kDisabled : item->flags | kDisabled;
-        return true;
-    } catch (const char* message) {
-        QelTrace("CQelPopupMenu::SetItemEnabled() - %s", message);
-        return false;
-    }
+    return ChangeItem(position, "SetItemEnabled", [enabled](Item& item) {
+        item.flags = enabled ? item.flags & ~kDisabled : item.flags | kDisabled;
+    });
 }
 
 void CQelPopupMenu::SetAllItemsChecked(bool checked)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ private:
         CQelPopupMenu* sub = nullptr;
     };
     Item* ItemAt(int32_t position);
+    // Reads the item, changes it, writes it back; false (reported) without a menu or item.
+    bool ChangeItem(int32_t position, const char* operation, const std::function<void(Item&)>& change);
     const Item* ItemAt(int32_t position) const;
     void SnapshotInto(std::vector<pelm::platform::MenuItem>& out, int32_t depth) const;
     void ForgetSubMenu(const CQelPopupMenu* sub);

@@ -125,8 +125,7 @@ struct X11ClipboardBridge::Connection {
                 }
                 Handle(event);
             }
-            pollfd fd {ConnectionNumber(display), POLLIN, 0};
-            poll(&fd, 1, 10);
+            WaitForInput(display, 10);
         }
         return std::nullopt;
     }

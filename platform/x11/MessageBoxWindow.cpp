@@ -1,7 +1,5 @@
 #include "platform/x11/MessageBoxWindow.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -91,16 +89,6 @@ std::vector<std::string> Wrap(const std::string& text, float maxWidth,
         start = end + 1;
     }
     return lines;
-}
-
-void Fill(PixelView& view, const MenuBox& box, uint32_t argb)
-{
-    const int32_t x0 = std::max(0, box.x), y0 = std::max(0, box.y);
-    const int32_t x1 = std::min(view.width, box.x + box.width), y1 = std::min(view.height, box.y + box.height);
-    for (int32_t row = y0; row < y1; ++row) {
-        auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(view.pixels) + row * view.stride);
-        std::fill(line + x0, line + x1, argb);
-    }
 }
 
 }  // namespace
@@ -193,8 +181,7 @@ private:
             }
             if (m_done || m_dead)
                 break;
-            pollfd fd {ConnectionNumber(m_display), POLLIN, 0};
-            poll(&fd, 1, kPollMilliseconds);
+            WaitForInput(m_display, kPollMilliseconds);
         }
         return m_done ? m_answer : MessageBoxCancelAnswer(m_request.buttons);
     }
@@ -311,7 +298,7 @@ private:
     {
         const int32_t w = m_layout.width, h = m_layout.height;
         PixelView view {m_pixels.data(), w, h, w * 4};
-        Fill(view, MenuBox {0, 0, w, h}, kBackground);
+        FillPixels(view, 0, 0, w, h, kBackground);
         const float em = kFontPixels * m_scale;
         if (m_layout.icon.width > 0) {
             const MenuBox& icon = m_layout.icon;
@@ -357,20 +344,7 @@ private:
 
     void Present()
     {
-        const int32_t w = m_layout.width, h = m_layout.height;
-        XImage* image = XCreateImage(m_display, DefaultVisual(m_display, m_screen),
-                                     static_cast<unsigned>(DefaultDepth(m_display, m_screen)), ZPixmap, 0,
-                                     reinterpret_cast<char*>(m_pixels.data()), static_cast<unsigned>(w),
-                                     static_cast<unsigned>(h), 32, w * 4);
-        if (!image)
-            return;
-        image->byte_order = LSBFirst;
-        GC gc = XCreateGC(m_display, m_window, 0, nullptr);
-        XPutImage(m_display, m_window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
-        XFreeGC(m_display, gc);
-        image->data = nullptr;
-        XDestroyImage(image);
-        XFlush(m_display);
+        PutPixels(m_display, m_window, PixelView {m_pixels.data(), m_layout.width, m_layout.height, m_layout.width * 4});
     }
 
     int32_t ButtonAt(int32_t x, int32_t y) const

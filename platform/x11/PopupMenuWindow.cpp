@@ -1,7 +1,5 @@
 #include "platform/x11/PopupMenuWindow.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -34,16 +32,6 @@ constexpr int kPollMilliseconds = 10;
 int32_t Scaled(int32_t value, float scale)
 {
     return std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(value) * scale)));
-}
-
-void FillBox(PixelView& view, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t argb)
-{
-    const int32_t x0 = std::max(0, x), y0 = std::max(0, y);
-    const int32_t x1 = std::min(view.width, x + w), y1 = std::min(view.height, y + h);
-    for (int32_t row = y0; row < y1; ++row) {
-        auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(view.pixels) + row * view.stride);
-        std::fill(line + x0, line + x1, argb);
-    }
 }
 
 }  // namespace
@@ -164,8 +152,7 @@ private:
             }
             if (m_done || m_dead)
                 break;
-            pollfd fd {ConnectionNumber(m_display), POLLIN, 0};
-            poll(&fd, 1, kPollMilliseconds);
+            WaitForInput(m_display, kPollMilliseconds);
         }
         return Cancelled() ? 0 : m_chosen;
     }
@@ -301,21 +288,21 @@ private:
     {
         const int32_t w = level.layout.width, h = level.layout.height;
         PixelView view {level.pixels.data(), w, h, w * 4};
-        FillBox(view, 0, 0, w, h, kBorder);
-        FillBox(view, m_metrics.border, m_metrics.border, w - 2 * m_metrics.border, h - 2 * m_metrics.border,
+        FillPixels(view, 0, 0, w, h, kBorder);
+        FillPixels(view, m_metrics.border, m_metrics.border, w - 2 * m_metrics.border, h - 2 * m_metrics.border,
                 kBackground);
         const float line = static_cast<float>(m_metrics.border);
         for (size_t i = 0; i < level.items->size(); ++i) {
             const MenuItem& item = (*level.items)[i];
             const MenuBox& box = level.layout.items[i];
             if (item.separator) {
-                FillBox(view, box.x + m_metrics.border * 2, box.y + box.height / 2, box.width - m_metrics.border * 4,
+                FillPixels(view, box.x + m_metrics.border * 2, box.y + box.height / 2, box.width - m_metrics.border * 4,
                         m_metrics.border, kSeparator);
                 continue;
             }
             const bool hot = static_cast<int32_t>(i) == level.hot && !item.disabled;
             if (hot)
-                FillBox(view, box.x, box.y, box.width, box.height, kHighlight);
+                FillPixels(view, box.x, box.y, box.width, box.height, kHighlight);
             const uint32_t colour = item.disabled ? kDisabledText : hot ? kHighlightText : kText;
             const float cy = static_cast<float>(box.y) + static_cast<float>(box.height) * 0.5f;
             if (item.checked) {
@@ -338,22 +325,10 @@ private:
         Show(level);
     }
 
-    void Show(const Level& level)
+    void Show(Level& level)
     {
-        const int32_t w = level.layout.width, h = level.layout.height;
-        Visual* visual = DefaultVisual(m_display, m_screen);
-        XImage* image = XCreateImage(m_display, visual, static_cast<unsigned>(DefaultDepth(m_display, m_screen)),
-                                     ZPixmap, 0, reinterpret_cast<char*>(const_cast<uint32_t*>(level.pixels.data())),
-                                     static_cast<unsigned>(w), static_cast<unsigned>(h), 32, w * 4);
-        if (!image)
-            return;
-        image->byte_order = LSBFirst;
-        GC gc = XCreateGC(m_display, level.window, 0, nullptr);
-        XPutImage(m_display, level.window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
-        XFreeGC(m_display, gc);
-        image->data = nullptr;
-        XDestroyImage(image);
-        XFlush(m_display);
+        PutPixels(m_display, level.window,
+                  PixelView {level.pixels.data(), level.layout.width, level.layout.height, level.layout.width * 4});
     }
 
     // The deepest level under a screen point, and its item there (-1 none).

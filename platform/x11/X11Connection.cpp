@@ -2,7 +2,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -139,6 +142,41 @@ float ReadDisplayScale(Display* display)
     }
     XrmDestroyDatabase(database);
     return scale;
+}
+
+void FillPixels(PixelView& view, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb)
+{
+    const int32_t x0 = std::max(0, x), y0 = std::max(0, y);
+    const int32_t x1 = std::min(view.width, x + width), y1 = std::min(view.height, y + height);
+    for (int32_t row = y0; row < y1; ++row) {
+        auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(view.pixels) + row * view.stride);
+        std::fill(line + x0, line + x1, argb);
+    }
+}
+
+void PutPixels(Display* display, unsigned long window, const PixelView& view)
+{
+    const int screen = DefaultScreen(display);
+    XImage* image = XCreateImage(display, DefaultVisual(display, screen),
+                                 static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
+                                 reinterpret_cast<char*>(view.pixels), static_cast<unsigned>(view.width),
+                                 static_cast<unsigned>(view.height), 32, view.stride);
+    if (!image)
+        return;
+    image->byte_order = LSBFirst;  // our words are little-endian BGRA
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    XPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(view.width),
+              static_cast<unsigned>(view.height));
+    XFreeGC(display, gc);
+    image->data = nullptr;  // ours, not the image's
+    XDestroyImage(image);
+    XFlush(display);
+}
+
+void WaitForInput(Display* display, int32_t milliseconds)
+{
+    pollfd fd {ConnectionNumber(display), POLLIN, 0};
+    poll(&fd, 1, milliseconds);
 }
 
 }  // namespace pelm::platform

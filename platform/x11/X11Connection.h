@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/VectorRenderer.h"
+
 typedef struct _XDisplay Display;
 
 namespace pelm::platform {
@@ -20,5 +22,13 @@ void CloseOwnDisplay(Display* display, bool dead);
 int32_t OwnDisplayErrorCount(Display* display);
 // "Xft.dpi" / 96 of the display's resources; 0 when not set.
 float ReadDisplayScale(Display* display);
+
+// Windows of our own (menus, boxes) are drawn into a picture of their own:
+// fills a box of it, cut to the picture.
+void FillPixels(PixelView& view, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb);
+// Puts a whole picture (32-bit BGRA words) on a window of the default visual.
+void PutPixels(Display* display, unsigned long window, const PixelView& view);
+// Waits until the connection has input, at most the time.
+void WaitForInput(Display* display, int32_t milliseconds);
 
 }  // namespace pelm::platform

@@ -6,8 +6,6 @@
 #include <future>
 #include <thread>
 
-#include "gui/GuiTestSupport.h"
-#include "gui/QelBmp.h"
 #include "gui/QelSystem.h"
 #include "gui/QelWindow.h"
 #include "platform/x11/MessageBoxWindow.h"
@@ -155,16 +153,7 @@ TEST_F(X11MessageBoxTest, TheBoxSitsOverItsOwnerStaysAboveItAndAnswersClicks)
 
     // The picture: what a user sees.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    XImage* image = XGetImage(host->display, DefaultRootWindow(host->display), box.x, box.y,
-                              static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    CQelBmp shot;
-    ASSERT_TRUE(shot.Create(box.width, box.height));
-    for (int32_t y = 0; y < box.height; ++y)
-        for (int32_t x = 0; x < box.width; ++x)
-            qeltest::SetPixel(shot, x, y, 0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF));
-    XDestroyImage(image);
-    qeltest::SaveScreenshot(shot, "x11_message_box.png");
+    host->SaveScreenArea(box.x, box.y, box.width, box.height, "x11_message_box.png");
 
     // A click on "No".
     MenuBox no;

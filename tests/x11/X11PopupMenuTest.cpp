@@ -8,8 +8,6 @@
 #include <future>
 #include <thread>
 
-#include "gui/GuiTestSupport.h"
-#include "gui/QelBmp.h"
 #include "gui/QelPopupMenu.h"
 #include "gui/WindowFixture.h"
 #include "platform/x11/PopupMenuWindow.h"
@@ -98,22 +96,6 @@ protected:
             backend.Pump();
         }
     }
-    void Screenshot(const MenuBox& box, const char* name)
-    {
-        XSync(host->display, False);
-        XImage* image = XGetImage(host->display, DefaultRootWindow(host->display), box.x, box.y,
-                                  static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), AllPlanes,
-                                  ZPixmap);
-        ASSERT_NE(image, nullptr);
-        CQelBmp shot;
-        ASSERT_TRUE(shot.Create(box.width, box.height));
-        for (int32_t y = 0; y < box.height; ++y)
-            for (int32_t x = 0; x < box.width; ++x)
-                qeltest::SetPixel(shot, x, y, 0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF));
-        XDestroyImage(image);
-        qeltest::SaveScreenshot(shot, name);
-    }
-
     pelm::platform::X11WindowBackend backend;
     pelm::platform::WindowBackend* previousBackend = nullptr;
     pelm::platform::X11MenuPresenter presenter;
@@ -184,7 +166,7 @@ TEST_F(X11PopupTest, OpensAtTheScreenPointAndAClickChoosesTheItem)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int32_t right = std::max(box.x + box.width, subBox.x + subBox.width);
     const int32_t bottom = std::max(box.y + box.height, subBox.y + subBox.height);
-    Screenshot(MenuBox {box.x - 10, box.y - 10, right - box.x + 20, bottom - box.y + 20}, "x11_popup_menu.png");
+    host->SaveScreenArea(box.x - 10, box.y - 10, right - box.x + 20, bottom - box.y + 20, "x11_popup_menu.png");
 
     // The disabled item does not choose; "Gamma" does.
     ClickItem(0, 1);

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/GuiTestSupport.h"
+#include "gui/QelBmp.h"
+
 // Xlib last: its macros (None, Status, True, ...) would break other headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -77,6 +80,21 @@ public:
                 out.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
         XDestroyImage(image);
         return out;
+    }
+    // Saves an area of the screen as a screenshot PNG (HALVO_SCREENSHOT_DIR).
+    void SaveScreenArea(int32_t x, int32_t y, int32_t width, int32_t height, const char* name)
+    {
+        XSync(display, False);
+        XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        CQelBmp shot;
+        ASSERT_TRUE(shot.Create(width, height));
+        for (int32_t py = 0; py < height; ++py)
+            for (int32_t px = 0; px < width; ++px)
+                qeltest::SetPixel(shot, px, py, 0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF));
+        XDestroyImage(image);
+        qeltest::SaveScreenshot(shot, name);
     }
     void Click(int32_t x, int32_t y, unsigned button = 1)
     {
