@@ -4,8 +4,8 @@
 // areas, and the drag speed factor on the injected clock.
 #include <gtest/gtest.h>
 
+#include "ControlTestFixture.h"
 #include "GuiTestSupport.h"
-#include "WindowFixture.h"
 #include "gui/QelCtrlButton.h"
 #include "gui/QelCtrlKeyboard.h"
 #include "gui/QelCtrlSwitch.h"
@@ -15,68 +15,9 @@
 using pelm::platform::InputKind;
 using qeltest::EventLog;
 
-namespace {
-
-class RecordingListener : public CQelControlListener {
-public:
-    void OnControlValueChanged(CQelControl*, int32_t value) override
-    {
-        char text[32];
-        std::snprintf(text, sizeof text, "value %08x", static_cast<uint32_t>(value));
-        log.push_back(text);
-    }
-    void OnControlBeginEdit(CQelControl*) override { log.push_back("begin"); }
-    void OnControlEndEdit(CQelControl*) override { log.push_back("end"); }
-    EventLog log;
-};
-
-std::string Value(uint32_t v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "value %08x", v);
-    return text;
-}
-
-CQelBmp* Strip(CQelBmp& bitmap, int32_t width, int32_t height, int32_t frames)
-{
-    const std::vector<uint8_t> png = qeltest::FrameStripPng(width, height, frames);
-    EXPECT_TRUE(bitmap.LoadPngData(png.data(), png.size()));
-    return &bitmap;
-}
-
-// A shown layer over the whole window, its controls painted on Update.
-class ControlTest : public qeltest::WindowTest {
-protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        layer = MakeLayer("layer", QelRect{0, 0, 200, 100});
-    }
-    void TearDown() override
-    {
-        Drop(layer);
-        WindowTest::TearDown();
-    }
-    void Place(CQelControl& control)
-    {
-        control.SetListener(&listener);
-        layer->AddControl(&control, false);
-        control.Show(true);
-        control.Update(true, true);
-    }
-    // The frame a control shows at a layer point.
-    int32_t FrameAt(int32_t x, int32_t y)
-    {
-        return qeltest::FrameOfColour(qeltest::PixelAt(*layer->GetContext()->GetBitmap(), x, y));
-    }
-    // A gesture at client points of the window (control at its layer place).
-    void Mouse(InputKind kind, int32_t x, int32_t y) { Click(kind, x, y); }
-
-    std::unique_ptr<qeltest::RecordingLayer> layer;
-    RecordingListener listener;
-};
-
-}  // namespace
+using qeltest::ControlTest;
+using qeltest::Strip;
+using qeltest::Value;
 
 TEST_F(ControlTest, ButtonFiresOnlyWhenReleasedOverItself)
 {

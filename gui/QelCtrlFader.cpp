@@ -1,0 +1,153 @@
+#include "gui/QelCtrlFader.h"
+
+#include <algorithm>
+
+#include "gui/QelBmp.h"
+#include "gui/QelCtrlGesture.h"
+#include "gui/QelDrawContext.h"
+
+CQelCtrlHorizontalFader::~CQelCtrlHorizontalFader()
+{
+    if (m_bCreated)
+        CQelCtrlHorizontalFader::Destroy();
+}
+
+bool CQelCtrlHorizontalFader::Create(const QelFaderParam* param, int32_t tag, int32_t index)
+{
+    if (!param || !param->handle)
+        return false;
+    m_param = *param;
+    CQelBmp* handle = m_param.handle;
+    m_param.handleWidth = m_param.handleWidth ? m_param.handleWidth : handle->m_iWidth;
+    m_param.handleHeight = m_param.handleHeight ? m_param.handleHeight : handle->m_iHeight;
+    m_rect = m_haloRect =
+        QelRect{m_param.x, m_param.y, m_param.x + m_param.width + handle->m_iWidth - m_param.handleWidth,
+                m_param.y + m_param.height + handle->m_iHeight - m_param.handleHeight};
+    SetMin(m_param.minimum, true);
+    SetMax(m_param.maximum, true);
+    SetValue(m_param.initialValue, true);
+    PlaceHandle();
+    m_bDragging = false;
+    m_iTag = tag;
+    m_iIndex = index;
+    m_bEnabled = true;
+    m_bCreated = true;
+    m_bDirty = true;
+    return true;
+}
+
+void CQelCtrlHorizontalFader::Destroy()
+{
+    m_param = QelFaderParam{};
+    m_bCreated = false;
+    m_bDragging = false;
+    CQelControl::Destroy();
+}
+
+void CQelCtrlHorizontalFader::PlaceHandle()
+{
+    const int64_t span = static_cast<int64_t>(m_iMax) - m_iMin + 1;
+    m_iHandlePosition =
+        span > 0 ? static_cast<int32_t>((static_cast<int64_t>(m_param.travel) - m_param.handleWidth + 1) *
+                                        (static_cast<int64_t>(m_iValue) - m_iMin) / span)
+                 : 0;
+}
+
+void CQelCtrlHorizontalFader::SetValue(int32_t value, bool markDirty)
+{
+    value = std::clamp(value, m_iMin, std::max(m_iMin, m_iMax));
+    if (value == m_iValue)
+        return;
+    m_iValue = value;
+    PlaceHandle();
+    if (markDirty)
+        SetDirty(true);
+}
+
+bool CQelCtrlHorizontalFader::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
+        return true;
+    QelReleaseKeyListener();
+    int32_t fallback = 0;
+    if ((flags & kQelCtrlCtrl) && m_pListener && m_pListener->GetControlDefaultValue(this, &fallback)) {
+        // A Control-click resets the fader: one whole gesture that reports the default.
+        SetValue(fallback, true);
+        BeginEdit();
+        ReportValue(m_iValue);
+        EndEdit();
+        return true;
+    }
+    BeginCapture();
+    if (y < m_param.handleY || y >= m_param.handleY + m_param.handleHeight) {
+        m_bDragging = false;  // held until the release; no edit begins
+        return true;
+    }
+    BeginEdit();
+    const int32_t handleLeft = m_param.handleX + m_iHandlePosition;
+    int32_t value = m_iValue;
+    if (x < handleLeft || x >= handleLeft + m_param.handleWidth) {
+        // A click on the track puts the handle's centre under the pointer.
+        const int64_t track = static_cast<int64_t>(m_param.travel) - m_param.handleWidth;
+        if (track != 0)
+            value = static_cast<int32_t>(std::clamp<int64_t>(
+                (static_cast<int64_t>(m_iMax) - m_iMin) * (x - m_param.handleWidth / 2 - m_param.handleX) / track,
+                INT32_MIN, INT32_MAX));
+    }
+    m_iAccumulator = value;
+    ReportValue(std::clamp(value, m_iMin, std::max(m_iMin, m_iMax)));
+    m_iReferenceX = x;
+    m_bDragging = true;
+    return true;
+}
+
+bool CQelCtrlHorizontalFader::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    return OnLButtonDown(mouse, x, y, flags);
+}
+
+bool CQelCtrlHorizontalFader::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
+        return true;
+    if (!HoldsCapture() || !m_bDragging)
+        return false;
+    const int32_t step = (flags & kQelCtrlShift) ? m_param.fineStep : m_param.step;
+    m_iAccumulator = static_cast<int32_t>(std::clamp<int64_t>(
+        m_iAccumulator + (static_cast<int64_t>(x) - m_iReferenceX) * step, INT32_MIN, INT32_MAX));
+    ReportValue(std::clamp(m_iAccumulator, m_iMin, std::max(m_iMin, m_iMax)));
+    m_iReferenceX = x;
+    return true;
+}
+
+bool CQelCtrlHorizontalFader::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+{
+    if (!HoldsCapture())
+        return false;
+    EndEdit();
+    m_bDragging = false;
+    EndCapture();
+    return true;
+}
+
+void CQelCtrlHorizontalFader::OnCaptureLost(CQelMouse*)
+{
+    // A capture taken away mid-drag still closes the owner's gesture.
+    m_bDragging = false;
+    EndEdit();
+}
+
+void CQelCtrlHorizontalFader::Paint(CQelDrawContext* dc)
+{
+    if (!dc || !m_bShown)
+        return;
+    CQelBmp* handle = m_param.handle;
+    if (m_param.background)
+        dc->PutBitmap(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), m_param.background,
+                      m_param.backgroundX, m_param.backgroundY);
+    else
+        dc->ClearRect(&m_rect);
+    if (handle)
+        dc->PutBitmap(m_rect.left + m_param.handleX + m_iHandlePosition, m_rect.top + m_param.handleY,
+                      handle->m_iWidth, handle->m_iHeight, handle, 0, 0);
+}

@@ -1,0 +1,130 @@
+#include "gui/QelCtrlLed.h"
+
+#include "gui/QelBmp.h"
+#include "gui/QelCtrlGesture.h"
+#include "gui/QelDrawContext.h"
+
+CQelCtrlLed::~CQelCtrlLed()
+{
+    if (m_bCreated)
+        CQelCtrlLed::Destroy();
+}
+
+bool CQelCtrlLed::Create(const QelLedParam* param, int32_t tag, int32_t index)
+{
+    if (!param || !param->strip || param->frames < 1)
+        return false;
+    m_param = *param;
+    m_param.width = m_param.width ? m_param.width : m_param.strip->m_iWidth;
+    m_param.height = m_param.height ? m_param.height : m_param.strip->m_iHeight / m_param.frames;
+    m_rect = m_haloRect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    SetMin(0, true);
+    SetMax(m_param.frames - 1, true);
+    m_iTag = tag;
+    m_iIndex = index;
+    m_bEnabled = true;
+    m_bCreated = true;
+    m_bDirty = true;
+    return true;
+}
+
+void CQelCtrlLed::Destroy()
+{
+    CQelControl::Destroy();
+    m_param = QelLedParam{0, 0, 0, 0, nullptr, nullptr, 0, 0, 0, 0};
+}
+
+bool CQelCtrlLed::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
+        return true;
+    QelReleaseKeyListener();
+    BeginCapture();
+    BeginEdit();
+    ReportValue(static_cast<int32_t>(static_cast<uint32_t>(m_iValue) | kQelValuePressed));
+    return true;
+}
+
+bool CQelCtrlLed::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    return OnLButtonDown(mouse, x, y, flags);
+}
+
+bool CQelCtrlLed::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+{
+    EndCapture();  // the gesture ends in OnCaptureLost
+    return true;
+}
+
+void CQelCtrlLed::OnCaptureLost(CQelMouse*)
+{
+    if (!IsGestureRunning())
+        return;
+    // The value now, after whatever the owner did on the press.
+    ReportValue(m_iValue);
+    EndEdit();
+}
+
+bool CQelCtrlLed::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener)
+        m_pListener->OnControlRightButtonDown(this, x, y, flags);
+    return true;
+}
+
+bool CQelCtrlLed::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener)
+        m_pListener->OnControlMouseMove(this, x, y, flags);
+    return true;
+}
+
+void CQelCtrlLed::Paint(CQelDrawContext* dc)
+{
+    if (!dc || !m_bShown)
+        return;
+    dc->ClearRect(&m_rect);
+    const int32_t width = m_rect.Width(), height = m_rect.Height();
+    if (m_param.background)
+        dc->PutBitmap(m_rect.left, m_rect.top, width, height, m_param.background, m_param.backgroundX,
+                      m_param.backgroundY);
+    if (m_param.strip)
+        dc->PutBitmap(m_rect.left, m_rect.top, width, height, m_param.strip, 0, m_iValue * height);
+}
+
+void CQelCtrlLed::SetValue(int32_t value, bool markDirty)
+{
+    QelSetClampedValue(this, value, markDirty);
+}
+
+int32_t CQelCtrlLed::GetProperty(int32_t n) const
+{
+    switch (n) {
+    case kPropX: return m_param.x;
+    case kPropY: return m_param.y;
+    case kPropWidth: return m_param.width;
+    case kPropHeight: return m_param.height;
+    case kPropBackgroundX: return m_param.backgroundX;
+    case kPropBackgroundY: return m_param.backgroundY;
+    case kPropReserved: return m_param.reserved;
+    case kPropFrames: return m_param.frames;
+    default: return 0;
+    }
+}
+
+void CQelCtrlLed::SetProperty(int32_t n, int32_t value, CQelBmp* bitmap)
+{
+    switch (n) {
+    case kPropX: m_param.x = value; break;
+    case kPropY: m_param.y = value; break;
+    case kPropWidth: m_param.width = value; break;
+    case kPropHeight: m_param.height = value; break;
+    case kPropStrip: m_param.strip = bitmap; break;
+    case kPropBackground: m_param.background = bitmap; break;
+    case kPropBackgroundX: m_param.backgroundX = value; break;
+    case kPropBackgroundY: m_param.backgroundY = value; break;
+    case kPropReserved: m_param.reserved = value; break;
+    case kPropFrames: m_param.frames = value; break;
+    default: break;
+    }
+}

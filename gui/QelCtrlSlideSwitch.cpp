@@ -1,0 +1,143 @@
+#include "gui/QelCtrlSlideSwitch.h"
+
+#include <algorithm>
+
+#include "gui/QelBmp.h"
+#include "gui/QelCtrlGesture.h"
+#include "gui/QelDrawContext.h"
+
+CQelCtrlSlideSwitch::~CQelCtrlSlideSwitch()
+{
+    if (m_bCreated)
+        CQelControl::Destroy();
+}
+
+bool CQelCtrlSlideSwitch::CreateSized(const QelSlideSwitchParam* param, int32_t tag, int32_t index, int32_t width,
+                                      int32_t height)
+{
+    m_param = *param;
+    m_param.width = param->width ? param->width : width;
+    m_param.height = param->height ? param->height : height;
+    m_rect = m_haloRect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    SetMin(0, true);
+    SetMax(m_param.positions - 1, true);
+    m_iTag = tag;
+    m_iIndex = index;
+    m_bEnabled = true;
+    m_bCreated = true;
+    m_bDirty = true;
+    return true;
+}
+
+bool CQelCtrlSlideSwitch::Create(const QelSlideSwitchParam* param, int32_t tag, int32_t index)
+{
+    if (!param || !param->strip || param->positions < 1)
+        return false;
+    return CreateSized(param, tag, index, param->strip->m_iWidth, param->strip->m_iHeight / param->positions);
+}
+
+int32_t CQelCtrlSlideSwitch::PositionAt(int32_t, int32_t y) const
+{
+    const int32_t band = std::max(m_param.height / m_param.positions, 1);
+    return std::clamp(GetMax() - y / band, 0, std::max(GetMax(), 0));
+}
+
+QelPoint CQelCtrlSlideSwitch::FrameOrigin(int32_t frame) const
+{
+    return QelPoint{0, frame * m_rect.Height()};
+}
+
+bool CQelCtrlSlideSwitch::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (!m_bEnabled)
+        return false;
+    if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
+        return true;
+    QelReleaseKeyListener();
+    BeginCapture();
+    BeginEdit();
+    const int32_t position = PositionAt(x, y);
+    if (position != m_iValue)
+        ReportValue(position);
+    return true;
+}
+
+bool CQelCtrlSlideSwitch::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    return OnLButtonDown(mouse, x, y, flags);
+}
+
+bool CQelCtrlSlideSwitch::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
+        return true;
+    if (!HoldsCapture())
+        return false;
+    const int32_t position = PositionAt(x, y);
+    if (position != m_iValue)
+        ReportValue(position);
+    return true;
+}
+
+bool CQelCtrlSlideSwitch::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+{
+    if (!HoldsCapture())
+        return false;
+    EndEdit();
+    EndCapture();
+    return true;
+}
+
+void CQelCtrlSlideSwitch::OnCaptureLost(CQelMouse*)
+{
+    // A capture taken away mid-drag still closes the owner's gesture.
+    EndEdit();
+}
+
+bool CQelCtrlSlideSwitch::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener)
+        m_pListener->OnControlRightButtonDown(this, x, y, flags);
+    return true;
+}
+
+void CQelCtrlSlideSwitch::Paint(CQelDrawContext* dc)
+{
+    if (!dc || !m_bShown)
+        return;
+    const int32_t frame = std::clamp(m_iValue, 0, std::max(m_param.positions - 1, 0));
+    if (m_param.background)
+        dc->PutBitmap(&m_rect, m_param.background, m_param.backgroundX, m_param.backgroundY);
+    else
+        dc->ClearRect(&m_rect);
+    const QelPoint source = FrameOrigin(frame);
+    if (m_bEnabled)
+        dc->PutBitmap(&m_rect, m_param.strip, source.x, source.y);
+    else
+        dc->PutBitmapAlpha(&m_rect, m_param.strip, m_fDisabledOpacity, source.x, source.y);
+}
+
+void CQelCtrlSlideSwitch::SetValue(int32_t value, bool markDirty)
+{
+    QelSetClampedValue(this, value, markDirty);
+}
+
+// ---- CQelCtrlHorizontalSlideSwitch ----
+
+bool CQelCtrlHorizontalSlideSwitch::Create(const QelSlideSwitchParam* param, int32_t tag, int32_t index)
+{
+    if (!param || !param->strip || param->positions < 1)
+        return false;
+    return CreateSized(param, tag, index, param->strip->m_iWidth / param->positions, param->strip->m_iHeight);
+}
+
+int32_t CQelCtrlHorizontalSlideSwitch::PositionAt(int32_t x, int32_t) const
+{
+    const int32_t band = std::max(m_param.width / m_param.positions, 1);
+    return std::clamp(x < 0 ? 0 : x / band, 0, std::max(GetMax(), 0));
+}
+
+QelPoint CQelCtrlHorizontalSlideSwitch::FrameOrigin(int32_t frame) const
+{
+    return QelPoint{frame * m_rect.Width(), 0};
+}

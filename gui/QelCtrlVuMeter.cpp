@@ -1,0 +1,132 @@
+#include "gui/QelCtrlVuMeter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/QelBmp.h"
+#include "gui/QelCtrlGesture.h"
+#include "gui/QelDrawContext.h"
+
+CQelCtrlHorizontalVuMeter::~CQelCtrlHorizontalVuMeter()
+{
+    if (m_bCreated)
+        CQelControl::Destroy();
+}
+
+bool CQelCtrlHorizontalVuMeter::Create(const QelVuMeterParam* param, int32_t tag, int32_t index)
+{
+    if (!param || !param->meter)
+        return false;
+    m_param = *param;
+    m_param.width = m_param.width ? m_param.width : m_param.meter->m_iWidth;
+    m_param.height = m_param.height ? m_param.height : m_param.meter->m_iHeight;
+    m_rect = m_haloRect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    SetFloatMin(m_param.minimum);
+    SetFloatMax(m_param.maximum);
+    m_fValue = m_fPeakLevel = m_param.minimum;
+    m_iPeakHoldRemaining = 0;
+    m_iTag = tag;
+    m_iIndex = index;
+    m_bEnabled = true;
+    m_bCreated = true;
+    m_bDirty = true;
+    return true;
+}
+
+void CQelCtrlHorizontalVuMeter::SetFloatValue(float value, bool markDirty)
+{
+    // A NaN would stick (every comparison fails) and an infinity pins the bar.
+    if (!std::isfinite(value))
+        return;
+    if (m_param.directInput == 0.0f) {
+        const float square = value * value;
+        value = static_cast<float>(10.0 * std::log10(static_cast<double>(square)));
+    }
+    value = std::max(value, m_fValue);
+    value = std::max(value, GetFloatMin());
+    value = std::min(value, GetFloatMax());
+    if (value >= m_fPeakLevel) {
+        m_iPeakHoldRemaining = m_param.peakHold;
+        m_fPeakLevel = value;
+    }
+    if (value != m_fValue) {
+        m_fValue = value;
+        if (markDirty)
+            SetDirty(true);
+    }
+}
+
+void CQelCtrlHorizontalVuMeter::Refresh(int32_t elapsedMs)
+{
+    if (m_iPeakHoldRemaining > 0) {
+        m_iPeakHoldRemaining -= elapsedMs;
+        if (m_iPeakHoldRemaining <= 0) {
+            m_fPeakLevel = GetFloatMin();
+            m_iPeakHoldRemaining = 0;
+            SetDirty(true);
+        }
+    }
+    const float level =
+        std::max(GetFloatMin(), m_fValue - static_cast<float>(elapsedMs) * 0.001f * m_param.fallRate);
+    if (level != m_fValue) {
+        m_fValue = level;
+        SetDirty(true);
+    }
+    CQelControl::Refresh(elapsedMs);
+}
+
+int32_t CQelCtrlHorizontalVuMeter::PixelsOf(float level) const
+{
+    const float pixels =
+        (level - GetFloatMin()) / (GetFloatMax() - GetFloatMin()) * static_cast<float>(m_rect.Width());
+    // A zero range gives no finite result: nothing is drawn.
+    if (!std::isfinite(pixels))
+        return -1;
+    return static_cast<int32_t>(std::clamp(pixels, -1.0f, static_cast<float>(m_rect.Width())));
+}
+
+void CQelCtrlHorizontalVuMeter::Paint(CQelDrawContext* dc)
+{
+    if (!dc || !m_bShown)
+        return;
+    const int32_t left = m_rect.left, top = m_rect.top, height = m_rect.Height();
+    dc->ClearRect(&m_rect);
+    if (m_param.background)
+        dc->PutBitmap(left, top, m_rect.Width(), height, m_param.background, m_param.backgroundX,
+                      m_param.backgroundY);
+    const int32_t lit = PixelsOf(m_fValue);
+    if (lit > 0)
+        dc->PutBitmap(left, top, lit, height, m_param.meter, 0, 0);
+    if (m_iPeakHoldRemaining > 0) {
+        const int32_t peak = PixelsOf(m_fPeakLevel);
+        if (peak > 0)
+            dc->PutBitmap(left + peak - 1, top, 1, height, m_param.meter, peak - 1, 0);
+    }
+}
+
+bool CQelCtrlHorizontalVuMeter::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
+        return true;
+    QelReleaseKeyListener();
+    BeginCapture();
+    BeginEdit();
+    return true;
+}
+
+bool CQelCtrlHorizontalVuMeter::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    return OnLButtonDown(mouse, x, y, flags);
+}
+
+bool CQelCtrlHorizontalVuMeter::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+{
+    EndEdit();
+    EndCapture();
+    return true;
+}
+
+void CQelCtrlHorizontalVuMeter::OnCaptureLost(CQelMouse*)
+{
+    EndEdit();
+}

@@ -1,0 +1,133 @@
+#include "gui/QelCtrlWheel.h"
+
+#include <algorithm>
+
+#include "gui/QelBmp.h"
+#include "gui/QelCtrlGesture.h"
+#include "gui/QelDrawContext.h"
+
+CQelCtrlWheel::~CQelCtrlWheel()
+{
+    if (m_bCreated)
+        CQelControl::Destroy();
+}
+
+bool CQelCtrlWheel::Create(const QelWheelParam* param, int32_t tag, int32_t index)
+{
+    if (!param || !param->strip || param->frames < 1)
+        return false;
+    m_param = *param;
+    m_param.width = m_param.width ? m_param.width : m_param.strip->m_iWidth;
+    m_param.height = m_param.height ? m_param.height : m_param.strip->m_iHeight / m_param.frames;
+    m_rect = m_haloRect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    SetMin(m_param.minimum, true);
+    SetMax(m_param.maximum, true);
+    m_iTag = tag;
+    m_iIndex = index;
+    m_bEnabled = true;
+    m_bCreated = true;
+    m_bDirty = true;
+    return true;
+}
+
+int32_t CQelCtrlWheel::FrameShown() const
+{
+    const int64_t span = static_cast<int64_t>(m_iMax) - m_iMin + 1;
+    if (span <= 0)
+        return 0;
+    const int64_t position = m_bReversed ? static_cast<int64_t>(m_iMax) - m_iValue : m_iValue;
+    return static_cast<int32_t>((position - m_iMin) * m_param.frames / span);
+}
+
+bool CQelCtrlWheel::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
+        return true;
+    QelReleaseKeyListener();
+    // The capture first: a capture this wheel still held ends its old gesture
+    // before the new one begins.
+    BeginCapture();
+    BeginEdit();
+    int32_t fallback = 0;
+    if ((flags & kQelCtrlCtrl) && m_pListener && m_pListener->GetControlDefaultValue(this, &fallback))
+        SetValue(fallback, true);
+    m_ptReference = QelPoint{x, y};
+    m_iAccumulator = m_iLastValue = m_iValue;
+    return true;
+}
+
+bool CQelCtrlWheel::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    return OnLButtonDown(mouse, x, y, flags);
+}
+
+bool CQelCtrlWheel::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
+        return true;
+    if (!HoldsCapture())
+        return false;
+    m_iAccumulator = QelLinearDrag(m_iAccumulator, m_ptReference.y, y, m_param.step, (flags & kQelCtrlShift) != 0);
+    const int32_t value = std::clamp(m_iAccumulator, GetMin(), std::max(GetMin(), GetMax()));
+    if (value != m_iLastValue) {
+        m_iLastValue = value;
+        ReportValue(value);
+    }
+    m_ptReference = QelPoint{x, y};
+    return true;
+}
+
+bool CQelCtrlWheel::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+{
+    if (!HoldsCapture())
+        return false;
+    EndCapture();  // the gesture ends in OnCaptureLost
+    return true;
+}
+
+void CQelCtrlWheel::OnCaptureLost(CQelMouse*)
+{
+    if (!IsGestureRunning())
+        return;
+    if (m_param.springBack)
+        ReportValue(m_param.restValue);
+    EndEdit();
+}
+
+void CQelCtrlWheel::Paint(CQelDrawContext* dc)
+{
+    if (!dc || !m_bShown)
+        return;
+    const int32_t left = m_rect.left, top = m_rect.top, width = m_rect.Width();
+    const int32_t height = m_iVisibleHeight == -1 ? m_rect.Height() : m_iVisibleHeight;
+    dc->ClearRect(left, top, width, height);
+    if (m_param.background) {
+        dc->PutBitmap(left, top, width, height, m_param.background, m_param.backgroundX, m_param.backgroundY);
+    } else {
+        dc->SetFillColor(0xFF000000u);
+        dc->FillRoundRect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
+                          static_cast<float>(height), 0.0f);
+    }
+    dc->PutBitmap(left, top, width, height, m_param.strip, 0, FrameShown() * m_rect.Height());
+}
+
+void CQelCtrlWheel::SetValue(int32_t value, bool markDirty)
+{
+    QelSetClampedValue(this, value, markDirty);
+}
+
+void CQelCtrlWheel::SetReversed(bool reversed)
+{
+    if (reversed == m_bReversed)
+        return;
+    m_bReversed = reversed;
+    SetDirty(true);
+}
+
+void CQelCtrlWheel::SetVisibleHeight(int32_t height)
+{
+    if (height == m_iVisibleHeight)
+        return;
+    m_iVisibleHeight = height;
+    SetDirty(true);
+}
