@@ -96,6 +96,16 @@ void CQelControl::ReportValue(int32_t value)
 
 // ---- lifecycle ----
 
+void CQelControl::FinishCreate(const QelRect& rect, int32_t tag, int32_t index)
+{
+    m_rect = m_haloRect = rect;
+    m_iTag = tag;
+    m_iIndex = index;
+    m_bEnabled = true;
+    m_bCreated = true;
+    m_bDirty = true;
+}
+
 bool CQelControl::Create(int32_t x, int32_t y, int32_t width, int32_t height, int32_t tag)
 {
     m_rect = m_haloRect = QelRect{x, y, x + width, y + height};

@@ -225,6 +225,9 @@ protected:
     void BeginEdit();
     void EndEdit();
     void ReportValue(int32_t value);
+    // The end of a derived Create: rectangle (and halo rectangle), tag and
+    // index set; enabled, created and dirty.
+    void FinishCreate(const QelRect& rect, int32_t tag, int32_t index);
 
     QelRect m_rect;
     QelRect m_haloRect;

@@ -20,19 +20,14 @@ bool CQelCtrlHorizontalFader::Create(const QelFaderParam* param, int32_t tag, in
     CQelBmp* handle = m_param.handle;
     m_param.handleWidth = m_param.handleWidth ? m_param.handleWidth : handle->m_iWidth;
     m_param.handleHeight = m_param.handleHeight ? m_param.handleHeight : handle->m_iHeight;
-    m_rect = m_haloRect =
-        QelRect{m_param.x, m_param.y, m_param.x + m_param.width + handle->m_iWidth - m_param.handleWidth,
-                m_param.y + m_param.height + handle->m_iHeight - m_param.handleHeight};
+    m_rect = QelRect{m_param.x, m_param.y, m_param.x + m_param.width + handle->m_iWidth - m_param.handleWidth,
+                     m_param.y + m_param.height + handle->m_iHeight - m_param.handleHeight};
     SetMin(m_param.minimum, true);
     SetMax(m_param.maximum, true);
     SetValue(m_param.initialValue, true);
     PlaceHandle();
     m_bDragging = false;
-    m_iTag = tag;
-    m_iIndex = index;
-    m_bEnabled = true;
-    m_bCreated = true;
-    m_bDirty = true;
+    FinishCreate(m_rect, tag, index);
     return true;
 }
 

@@ -54,17 +54,12 @@ bool CQelCtrlKnob::Create(const QelKnobParam* param, int32_t tag, int32_t index)
     if (!param || !param->strip || param->frames < 1)
         return false;
     m_param = *param;
-    m_rect = m_haloRect = StripRect(m_param.x, m_param.y, m_param.width, m_param.height, *m_param.strip,
-                                    m_param.frames);
+    m_rect = StripRect(m_param.x, m_param.y, m_param.width, m_param.height, *m_param.strip, m_param.frames);
     SetMin(m_param.minimum, true);
     SetMax(m_param.maximum, true);
     m_fFrameHeight = static_cast<float>(m_rect.Height());
     m_arc = QelKnobArc::FromRadians(kArcStart, kArcSweep);
-    m_iTag = tag;
-    m_iIndex = index;
-    m_bEnabled = true;
-    m_bCreated = true;
-    m_bDirty = true;
+    FinishCreate(m_rect, tag, index);
     return true;
 }
 
@@ -319,15 +314,11 @@ bool CQelCtrlSelectKnob::Create(const QelSelectKnobParam* param, int32_t tag, in
     if (!param || !param->strip || param->positions < 1)
         return false;
     m_param = *param;
-    m_rect = m_haloRect = StripRect(m_param.x, m_param.y, m_param.width, m_param.height, *m_param.strip,
-                                    m_param.positions);
+    m_rect = StripRect(m_param.x, m_param.y, m_param.width, m_param.height, *m_param.strip, m_param.positions);
     SetMin(0, true);
     SetMax(m_param.positions - 1, true);
     m_arc = QelKnobArc::FromRadians(m_param.startAngle / 180.0f * 3.1415927f, m_param.sweep / 180.0f * 3.1415927f);
-    m_iTag = tag;
-    m_iIndex = index;
-    m_bEnabled = true;
-    m_bCreated = true;
+    FinishCreate(m_rect, tag, index);
     return true;
 }
 

@@ -17,14 +17,10 @@ bool CQelCtrlLed::Create(const QelLedParam* param, int32_t tag, int32_t index)
     m_param = *param;
     m_param.width = m_param.width ? m_param.width : m_param.strip->m_iWidth;
     m_param.height = m_param.height ? m_param.height : m_param.strip->m_iHeight / m_param.frames;
-    m_rect = m_haloRect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    m_rect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
     SetMin(0, true);
     SetMax(m_param.frames - 1, true);
-    m_iTag = tag;
-    m_iIndex = index;
-    m_bEnabled = true;
-    m_bCreated = true;
-    m_bDirty = true;
+    FinishCreate(m_rect, tag, index);
     return true;
 }
 

@@ -18,14 +18,10 @@ bool CQelCtrlSlideSwitch::CreateSized(const QelSlideSwitchParam* param, int32_t 
     m_param = *param;
     m_param.width = param->width ? param->width : width;
     m_param.height = param->height ? param->height : height;
-    m_rect = m_haloRect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    m_rect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
     SetMin(0, true);
     SetMax(m_param.positions - 1, true);
-    m_iTag = tag;
-    m_iIndex = index;
-    m_bEnabled = true;
-    m_bCreated = true;
-    m_bDirty = true;
+    FinishCreate(m_rect, tag, index);
     return true;
 }
 

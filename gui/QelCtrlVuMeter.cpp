@@ -20,16 +20,12 @@ bool CQelCtrlHorizontalVuMeter::Create(const QelVuMeterParam* param, int32_t tag
     m_param = *param;
     m_param.width = m_param.width ? m_param.width : m_param.meter->m_iWidth;
     m_param.height = m_param.height ? m_param.height : m_param.meter->m_iHeight;
-    m_rect = m_haloRect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    m_rect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
     SetFloatMin(m_param.minimum);
     SetFloatMax(m_param.maximum);
     m_fValue = m_fPeakLevel = m_param.minimum;
     m_iPeakHoldRemaining = 0;
-    m_iTag = tag;
-    m_iIndex = index;
-    m_bEnabled = true;
-    m_bCreated = true;
-    m_bDirty = true;
+    FinishCreate(m_rect, tag, index);
     return true;
 }
 
