@@ -5,11 +5,23 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <jack/jack.h>
+
+// Starts the test's JACK server; without one the test cannot run, which in CI is a failure.
+#define START_JACK_OR_SKIP(server)                                                   \
+  do {                                                                               \
+    std::string jackError;                                                           \
+    if (!(server).Start(&jackError)) {                                               \
+      if (std::getenv("CI") != nullptr)                                              \
+        FAIL() << "JACK server did not start: " << jackError;                        \
+      GTEST_SKIP() << "JACK server did not start: " << jackError;                    \
+    }                                                                                \
+  } while (false)
 
 namespace halvo::test {
 

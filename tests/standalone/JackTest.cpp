@@ -34,17 +34,6 @@ bool AllFinite(const std::vector<float>& x) {
   return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
 }
 
-// Starts the test's JACK server; without one the test cannot run, which in CI is a failure.
-#define START_JACK_OR_SKIP(server)                                                   \
-  do {                                                                               \
-    std::string jackError;                                                           \
-    if (!(server).Start(&jackError)) {                                               \
-      if (std::getenv("CI") != nullptr)                                              \
-        FAIL() << "JACK server did not start: " << jackError;                        \
-      GTEST_SKIP() << "JACK server did not start: " << jackError;                    \
-    }                                                                                \
-  } while (false)
-
 TEST(JackTest, HalvoPlaysANoteFromTheCollectorThroughJackAndSurvivesTheServerStopping) {
   ScopedEnvironment environment;
   environment.UseFoldersInside(environment.root / "common", environment.root / "documents");

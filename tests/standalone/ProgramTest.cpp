@@ -1,0 +1,322 @@
+// The Halvo program as a user meets it: run as its own process under the
+// test's Xvfb, with a sandboxed home and Program Files folder, JACK's dummy
+// back-end as the audio device, and the probe library or the real Halvo.so
+// in the library's place.
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <fstream>
+
+#include "support/AudioMeasure.h"
+#include "JackRig.h"
+#include "ProgramRun.h"
+#include "support/TestEnvironment.h"
+#include "X11Rig.h"
+#include "standalone/PlugInHostApplication.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using halvo::test::JackRecorder;
+using halvo::test::JackServer;
+using halvo::test::ProgramRun;
+using halvo::test::X11Rig;
+using pelm::standalone::PlugInHostApplication;
+
+constexpr size_t kRate = JackServer::kSampleRate;
+
+// Screenshots go to HALVO_SCREENSHOT_DIR when set, else to the build tree.
+std::string ScreenshotPath(const std::string& name) {
+  const char* folder = std::getenv("HALVO_SCREENSHOT_DIR");
+  const fs::path dir = folder != nullptr ? folder : HALVO_DEFAULT_SCREENSHOT_DIR;
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!x11.ok())
+      GTEST_SKIP() << "no X display (these tests run under the Xvfb fixture)";
+    root = environment.root;
+    fs::create_directories(root / "home");
+    fs::create_directories(LibraryFolder());
+  }
+
+  fs::path LibraryFolder() const { return root / "programs" / "Common Files" / "PELM" / "Tessary"; }
+  fs::path LibraryPath() const { return LibraryFolder() / "Halvo.so"; }
+  fs::path SettingsPath() const { return root / "home" / ".Halvo" / "Halvo.settings"; }
+  void InstallLibrary(const std::string& from) { fs::create_symlink(from, LibraryPath()); }
+
+  ProgramRun::Environment Env(bool jack) const {
+    ProgramRun::Environment env = {
+        {"HOME", (root / "home").string()},
+        {"XDG_CONFIG_HOME", (root / "home" / ".config").string()},
+        {"HALVO_COMMON_DATA_DIR", (root / "common").string()},
+        {"HALVO_DOCUMENTS_DIR", (root / "documents").string()},
+        {"HALVO_PROGRAM_FILES_DIR", (root / "programs").string()},
+        {"JACK_NO_START_SERVER", "1"},
+        {"HALVO_PROBE_TONE", std::nullopt},
+        {"HALVO_PROBE_EDITOR", std::nullopt},
+        {"HALVO_PROBE_ENTRY", std::nullopt},
+    };
+    if (!jack)
+      env["JACK_DEFAULT_SERVER"] = "halvo-no-such-server";
+    return env;
+  }
+
+
+  // Writes a settings file that chooses the JACK device, as the audio settings dialog would.
+  void ChooseJackInSettings() {
+    juce::AudioDeviceManager devices;
+    ASSERT_EQ(devices.initialiseWithDefaultDevices(0, 2), juce::String());
+    devices.setCurrentAudioDeviceType("JACK", true);
+    ASSERT_EQ(devices.getCurrentAudioDeviceType(), "JACK");
+    // The first two outputs chosen explicitly, as the dialog records a choice.
+    auto setup = devices.getAudioDeviceSetup();
+    setup.useDefaultOutputChannels = false;
+    setup.outputChannels.clear();
+    setup.outputChannels.setRange(0, 2, true);
+    ASSERT_EQ(devices.setAudioDeviceSetup(setup, true), juce::String());
+    auto state = devices.createStateXml();
+    ASSERT_NE(state, nullptr);
+    devices.closeAudioDevice();
+    ScopedEnvironment home;
+    home.Set("HOME", (root / "home").string());
+    juce::PropertiesFile settings(PlugInHostApplication::SettingsOptions());
+    settings.setValue(PlugInHostApplication::kDeviceStateKey, state.get());
+    ASSERT_TRUE(settings.save());
+    ASSERT_TRUE(fs::exists(SettingsPath()));
+  }
+
+  static bool NoCoreFile(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("core", 0) == 0)
+        return false;
+    return true;
+  }
+
+  ScopedEnvironment environment;
+  fs::path root;
+  X11Rig x11;
+  JackServer jack;
+};
+
+
+TEST_F(ProgramTest, EachStartFailureShowsItsOneBoxOrMessageAndEndsAsDescribed) {
+  const std::string library = LibraryPath().string();
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    bool display;
+    const char* box;        // title of the one box, or null
+    std::string stderrText;
+    bool endsAfterBox;      // false: the program goes on with its window "Halvo"
+    int exitCode;
+  } cases[] = {
+      {"library missing", [] {}, true, "Error",
+       "Please reinstall Halvo\n(Couldn't find " + library + ")", true, 1},
+      {"a text file in the library's place", [&] { std::ofstream(LibraryPath()) << "not a library\n"; }, true,
+       "Error", "Failed to open.", true, 1},
+      {"no display", [&] { InstallLibrary(HALVO_PROBE_PATH); }, false, nullptr, "cannot open the X display",
+       true, 2},
+      {"no audio device", [&] { InstallLibrary(HALVO_PROBE_PATH); }, true, "Error",
+       "No audio output device could be opened", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(LibraryPath());
+    c.prepare();
+    auto env = Env(false);
+    if (!c.display)
+      env["DISPLAY"] = std::nullopt;
+    ProgramRun run(HALVO_PROGRAM_PATH, env, root.string());
+    if (c.box != nullptr) {
+      const Window box = x11.WaitForWindow(c.box, 20.0);
+      ASSERT_NE(box, 0u) << run.standardError();
+      EXPECT_EQ(x11.WindowsTitled(c.box).size(), 1u);
+      std::string shot = std::string("standalone-box-") + c.name + ".png";
+      std::replace_if(shot.begin(), shot.end(), [](char ch) { return ch == ' ' || ch == '\''; }, '-');
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      x11.Screenshot(box, ScreenshotPath(shot));
+      x11.PressKey(box, XK_Return);
+      if (!c.endsAfterBox) {
+        const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 10.0);
+        ASSERT_NE(main, 0u);
+        EXPECT_TRUE(run.running());
+        x11.RequestClose(main);
+      }
+    }
+    ASSERT_TRUE(run.Wait(20.0)) << "the program did not end";
+    EXPECT_FALSE(run.endedBySignal());
+    EXPECT_EQ(run.exitCode(), c.exitCode);
+    EXPECT_NE(run.standardError().find(c.stderrText), std::string::npos) << run.standardError();
+    EXPECT_TRUE(NoCoreFile(root));
+  }
+}
+
+TEST_F(ProgramTest, FirstStartShowsTheEditorOpensAndClosesTheDialogAndWritesNoSettings) {
+  START_JACK_OR_SKIP(jack);
+  InstallLibrary(HALVO_PROBE_PATH);
+  auto env = Env(true);
+  env["HALVO_PROBE_EDITOR"] = "300x200";
+  ProgramRun run(HALVO_PROGRAM_PATH, env, root.string());
+  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 20.0);
+  ASSERT_NE(main, 0u) << run.standardError();
+  EXPECT_TRUE(x11.WindowsTitled("Error").empty());
+
+  // The probe's editor (a plain window of colour 0x3366cc) is the content, whole, below the menu bar.
+  const int menuBar = juce::LookAndFeel::getDefaultLookAndFeel().getDefaultMenuBarHeight();
+  int x = 0, y = 0, width = 0, height = 0;
+  for (int wait = 0; wait < 100; ++wait) {  // the window takes its size after it is mapped
+    ASSERT_TRUE(x11.Geometry(main, x, y, width, height));
+    if (width == 300 && height == 200 + menuBar)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(width, 300);
+  EXPECT_EQ(height, 200 + menuBar);
+  const std::string shot = ScreenshotPath("standalone-probe-editor.png");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(x11.Screenshot(main, shot));
+  juce::Image picture = juce::ImageFileFormat::loadFrom(juce::File(shot));
+  ASSERT_TRUE(picture.isValid());
+  EXPECT_EQ(picture.getPixelAt(150, menuBar + 1).getARGB() & 0xFFFFFF, 0x3366CCu);
+  EXPECT_EQ(picture.getPixelAt(299, height - 1).getARGB() & 0xFFFFFF, 0x3366CCu);
+  EXPECT_NE(picture.getPixelAt(150, menuBar / 2).getARGB() & 0xFFFFFF, 0x3366CCu);
+
+  x11.PressKey(main, XK_comma, true);
+  const Window dialog = x11.WaitForWindow("Audio Settings", 10.0);
+  ASSERT_NE(dialog, 0u);
+  int dx = 0, dy = 0, dw = 0, dh = 0;
+  ASSERT_TRUE(x11.Geometry(dialog, dx, dy, dw, dh));
+  // 500 wide; JUCE's selector then fits its own height to its rows.
+  EXPECT_GE(dw, 500);
+  EXPECT_LE(dw, 504);
+  // Its choices are written: the device type box (right of the labels' column) holds light text.
+  const std::string dialogShot = ScreenshotPath("standalone-audio-settings.png");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(x11.Screenshot(dialog, dialogShot));
+  const juce::Image settings = juce::ImageFileFormat::loadFrom(juce::File(dialogShot));
+  ASSERT_TRUE(settings.isValid());
+  int textPixels = 0;
+  for (int py = 15; py < 40; ++py)
+    for (int px = dw * 37 / 100; px < dw * 80 / 100; ++px)
+      if (settings.getPixelAt(px, py).getBrightness() > 0.8f)
+        ++textPixels;
+  EXPECT_GT(textPixels, 20) << "the device type box is blank";
+  x11.PressKey(dialog, XK_Escape);
+  for (int wait = 0; wait < 100 && !x11.WindowsTitled("Audio Settings").empty(); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(x11.WindowsTitled("Audio Settings").empty());
+
+  x11.RequestClose(main);
+  ASSERT_TRUE(run.Wait(20.0)) << "closing the window did not end the program";
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_FALSE(fs::exists(SettingsPath()));
+}
+
+bool ConnectWhenThere(JackRecorder& recorder, const std::string& port, int channel) {
+  for (int attempt = 0; attempt < 400; ++attempt) {
+    if (recorder.Connect(port, channel))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST_F(ProgramTest, SavedJackDeviceCarriesEachProbeToneToItsOutputAndASecondStartLeavesTheFirstPlaying) {
+  START_JACK_OR_SKIP(jack);
+  ChooseJackInSettings();
+  InstallLibrary(HALVO_PROBE_PATH);
+  auto env = Env(true);
+  env["HALVO_PROBE_TONE"] = "1";
+  ProgramRun first(HALVO_PROGRAM_PATH, env, root.string());
+  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 20.0);
+  ASSERT_NE(main, 0u) << first.standardError();
+
+  JackRecorder recorder(2, 20.0);
+  std::string error;
+  ASSERT_TRUE(recorder.Open(&error)) << error;
+  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_1", 0));
+  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_2", 1));
+  // Output k of the probe plays 220 * (k + 1) Hz at 0.25. Judged in 50 ms
+  // windows (whole periods of both tones), some of which may hold the phase
+  // jump of a JACK cycle missed on a busy machine.
+  auto expectTones = [&](const char* when) {
+    SCOPED_TRACE(when);
+    constexpr size_t kWindow = kRate / 20;
+    constexpr size_t kWindows = 10;
+    const size_t from = recorder.frames();
+    ASSERT_TRUE(recorder.WaitFrames(kWindow * kWindows, 10.0));
+    const auto left = recorder.Take(0, from, from + kWindow * kWindows);
+    const auto right = recorder.Take(1, from, from + kWindow * kWindows);
+    size_t clean = 0;
+    for (size_t w = 0; w < kWindows; ++w) {
+      const size_t begin = w * kWindow, end = begin + kWindow;
+      using halvo::test::Goertzel;
+      if (Goertzel(left, 220.0, kRate, begin, end) > 0.2 && Goertzel(left, 440.0, kRate, begin, end) < 0.01 &&
+          Goertzel(right, 440.0, kRate, begin, end) > 0.2 && Goertzel(right, 220.0, kRate, begin, end) < 0.01)
+        ++clean;
+    }
+    EXPECT_GE(clean, kWindows / 2);
+  };
+  recorder.WaitFrames(kRate / 10, 5.0);
+  expectTones("first start");
+
+  ProgramRun second(HALVO_PROGRAM_PATH, env, root.string());
+  ASSERT_TRUE(second.Wait(20.0)) << "the second start did not end by itself";
+  EXPECT_FALSE(second.endedBySignal());
+  EXPECT_EQ(x11.WindowsTitled(PlugInHostApplication::kWindowTitle).size(), 1u);
+  EXPECT_TRUE(first.running());
+  expectTones("after the second start");
+
+  x11.RequestClose(main);
+  ASSERT_TRUE(first.Wait(20.0));
+  EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(ProgramTest, TheRealPluginStreamsThroughJackAndQuitsOnACloseRequest) {
+  START_JACK_OR_SKIP(jack);
+  ChooseJackInSettings();
+  InstallLibrary(HALVO_MODULE_PATH);
+  ProgramRun run(HALVO_PROGRAM_PATH, Env(true), root.string());
+  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 30.0);
+  ASSERT_NE(main, 0u) << run.standardError();
+
+  JackRecorder recorder(2, 10.0);
+  std::string error;
+  ASSERT_TRUE(recorder.Open(&error)) << error;
+  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_1", 0)) << run.standardError();
+  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_2", 1));
+  const size_t from = recorder.frames();
+  ASSERT_TRUE(recorder.WaitFrames(kRate, 10.0)) << "no audio streamed";
+  for (int channel = 0; channel < 2; ++channel) {
+    const auto samples = recorder.Take(channel, from, from + kRate);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); }));
+  }
+  // The synthesizer's editor is the content: below the menu bar the window shows a drawn panel, not one colour.
+  const std::string shot = ScreenshotPath("standalone-halvo.png");
+  ASSERT_TRUE(x11.Screenshot(main, shot));
+  const juce::Image picture = juce::ImageFileFormat::loadFrom(juce::File(shot));
+  ASSERT_TRUE(picture.isValid());
+  const int menuBar = juce::LookAndFeel::getDefaultLookAndFeel().getDefaultMenuBarHeight();
+  std::set<juce::uint32> colours;
+  for (int py = menuBar; py < picture.getHeight(); py += 3)
+    for (int px = 0; px < picture.getWidth(); px += 3)
+      colours.insert(picture.getPixelAt(px, py).getARGB());
+  EXPECT_GT(colours.size(), 100u);
+
+  x11.RequestClose(main);
+  ASSERT_TRUE(run.Wait(20.0)) << "the program did not quit";
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_FALSE(run.endedBySignal());
+}
+
+}  // namespace
