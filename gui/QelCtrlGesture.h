@@ -10,7 +10,6 @@
 #include "gui/QelGeometry.h"
 
 class CQelControl;
-class CQelKey;
 
 constexpr float kQelTwoPi = 6.2831855f;
 

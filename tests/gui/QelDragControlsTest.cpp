@@ -99,6 +99,8 @@ TEST_F(DragControlTest, FaderPlacesItsHandleAndReportsClicksAndDrags)
          {"begin", Value(8192), "end"}},
         {"track left of the handle", {{InputKind::LButtonDown, 20 + 23, y}, {InputKind::LButtonUp, 20 + 23, y}},
          {"begin", Value(track(23)), "end"}},
+        {"track further left, clamped", {{InputKind::LButtonDown, 20 + 5, y}, {InputKind::LButtonUp, 20 + 5, y}},
+         {"begin", Value(0), "end"}},
         {"track at the right end", {{InputKind::LButtonDown, 20 + 133, y}, {InputKind::LButtonUp, 20 + 133, y}},
          {"begin", Value(16383), "end"}},
         {"track further right, clamped",
