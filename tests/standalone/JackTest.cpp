@@ -59,9 +59,10 @@ TEST(JackTest, HalvoPlaysANoteFromTheCollectorThroughJackAndSurvivesTheServerSto
     ASSERT_TRUE(recorder.Open(&error)) << error;
     ASSERT_TRUE(recorder.Connect("Halvo:out_1", 0));
     ASSERT_TRUE(recorder.Connect("Halvo:out_2", 1));
-    // JUCE's JACK device recounts its active outputs on every connection change.
-    for (int wait = 0; wait < 100 && device->getActiveOutputChannels().toInteger() != 0b11; ++wait)
-      recorder.WaitFrames(JackServer::kPeriod, 1.0);
+    // JUCE's JACK device recounts its active outputs on every connection change, on the
+    // message thread (an async update), so the wait runs the message loop, bounded by time.
+    for (int wait = 0; wait < 200 && device->getActiveOutputChannels().toInteger() != 0b11; ++wait)
+      juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_EQ(device->getActiveOutputChannels().toInteger(), 0b11);
     ASSERT_TRUE(recorder.WaitFrames(kRate / 10, 5.0));
 
