@@ -17,6 +17,14 @@ void GiveKeyboard(uint64_t window)
         backend->TakeFocus(window);
 }
 
+void ReturnKeyboard(uint64_t window)
+{
+    if (window == 0)
+        return;
+    if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend())
+        backend->ReturnFocus(window);
+}
+
 }  // namespace
 
 bool QelAcquireKey()
@@ -148,8 +156,12 @@ bool CQelKeyFocus::SetFocus(CQelKeyFocusListener* listener, uint64_t parent)
         return true;
     }
     // The old listener loses the keyboard first, then the new one takes it.
+    // The window keeps the keyboard meanwhile, even when the old listener
+    // releases the key focus while it is told.
+    m_bSwitching = true;
     if (m_bHasFocus)
         OnKillFocusMessage();
+    m_bSwitching = false;
     m_pListener = listener;
     m_parent = parent;
     GiveKeyboard(parent);
@@ -163,8 +175,12 @@ void CQelKeyFocus::Release()
     CQelKeyFocusListener* listener = m_pListener;
     if (!listener)
         return;
+    const uint64_t window = m_parent;
     m_pListener = nullptr;
     m_parent = 0;
     m_bHasFocus = false;
+    // Typing is over: the host's window gets its keyboard back.
+    if (!m_bSwitching)
+        ReturnKeyboard(window);
     listener->OnFocusLost(this);
 }

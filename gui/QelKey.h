@@ -64,7 +64,8 @@ public:
     // cleared, the new one becomes current and gets the keyboard
     // (OnFocusGained).
     bool SetFocus(CQelKeyFocusListener* listener, uint64_t parent);
-    // The listener (if any) is told OnFocusLost and cleared.
+    // The listener (if any) is cleared and told OnFocusLost; the window hands
+    // the keyboard back to its parent when it still holds it.
     void Release();
     CQelKeyFocusListener* GetListener() const { return m_pListener; }
     bool HasFocus() const { return m_bHasFocus; }
@@ -75,4 +76,5 @@ private:
     CQelKeyFocusListener* m_pListener = nullptr;
     bool m_bHasFocus = false;
     uint64_t m_parent = 0;  // the window that gets the keyboard; 0 while idle
+    bool m_bSwitching = false;  // SetFocus is moving the focus to another listener
 };

@@ -103,6 +103,14 @@ void MemoryWindowBackend::TakeFocus(WindowId window)
     records.push_back(Record{Record::Focus, window, 0});
 }
 
+void MemoryWindowBackend::ReturnFocus(WindowId window)
+{
+    if (focused != window)
+        return;
+    focused = 0;
+    records.push_back(Record{Record::ReturnFocus, window, 0});
+}
+
 void MemoryWindowBackend::GrabPointer(WindowId window)
 {
     grabbed = window;

@@ -26,7 +26,7 @@ public:
 
     // What the framework asked of the back-end, in order.
     struct Record {
-        enum Kind { Cursor, Focus, Grab, Release, Create, Destroy, Resize } kind;
+        enum Kind { Cursor, Focus, Grab, Release, Create, Destroy, Resize, ReturnFocus } kind;
         WindowId window;
         int32_t value;  // cursor shape; width for Resize
     };
@@ -43,6 +43,8 @@ public:
                  int32_t height) override;
     void SetCursor(WindowId window, CursorShape shape) override;
     void TakeFocus(WindowId window) override;
+    // Recorded; the window's keyboard goes back to its parent (focused = 0).
+    void ReturnFocus(WindowId window) override;
     void GrabPointer(WindowId window) override;
     void ReleasePointer() override;
     bool GetPointerPosition(int32_t* x, int32_t* y) override;

@@ -80,6 +80,10 @@ public:
     virtual void SetCursor(WindowId window, CursorShape shape) = 0;
     // Gives the window the keyboard.
     virtual void TakeFocus(WindowId window) = 0;
+    // Hands the keyboard back to the window's parent (the host's window), but
+    // only while the window holds it: when the user has clicked elsewhere, the
+    // focus stays where it went.
+    virtual void ReturnFocus(WindowId) {}
     // Takes and releases a pointer grab for the window.
     virtual void GrabPointer(WindowId window) = 0;
     virtual void ReleasePointer() = 0;

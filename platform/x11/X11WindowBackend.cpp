@@ -321,6 +321,20 @@ void X11WindowBackend::TakeFocus(WindowId window)
     XFlush(m_display);
 }
 
+void X11WindowBackend::ReturnFocus(WindowId window)
+{
+    Child* child = FindChild(static_cast<unsigned long>(window));
+    if (!child || m_dead || child->gone)
+        return;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    if (focus != child->window)
+        return;
+    XSetInputFocus(m_display, child->parent, RevertToParent, CurrentTime);
+    XFlush(m_display);
+}
+
 void X11WindowBackend::GrabPointer(WindowId window)
 {
     Child* child = FindChild(static_cast<unsigned long>(window));

@@ -44,6 +44,7 @@ public:
                  int32_t height) override;
     void SetCursor(WindowId window, CursorShape shape) override;
     void TakeFocus(WindowId window) override;
+    void ReturnFocus(WindowId window) override;
     void GrabPointer(WindowId window) override;
     void ReleasePointer() override;
     void ReleaseInputGrabs() override;

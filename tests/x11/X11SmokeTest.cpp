@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "gui/GuiTestSupport.h"
+#include "gui/QelCtrlCharEditText.h"
 #include "gui/QelDrawContext.h"
 #include "gui/QelVstEditor.h"
 #include "gui/WindowFixture.h"
@@ -74,11 +75,22 @@ public:
         context.DrawText(20, 20, 120, 60, "Halvo", "Arial", 14, 0xFF202020, 0);
         layer->Show(false);
         control.Place(layer.get(), 200, 100, 80, 60);
+        glyphs.Create(8, 16 * 128);
+        QelCharEditTextParam param;
+        param.x = 10;
+        param.y = 90;
+        param.glyphs = &glyphs;
+        param.columns = 12;
+        field.CreateColored(&param, QelTag('e', 't', 'x', 't'), 0);
+        field.SetListener(&entries);
+        layer->AddControl(&field, false);
+        field.Show(false);
         RedrawAll(false);
         return true;
     }
     void OnDestroy() override
     {
+        field.Destroy();
         CQelVstEditor::OnDestroy();
         if (layer) {
             layer->Destroy();
@@ -94,8 +106,17 @@ public:
         OnTimer();
     }
 
+    struct Entries : CQelControlListener {
+        void OnControlDataChanged(CQelControl*, const void* text) override
+        {
+            texts.push_back(static_cast<const char*>(text));
+        }
+        std::vector<std::string> texts;
+    } entries;
     qeltest::EventLog log;
     qeltest::RecordingControl control;
+    CQelBmp glyphs;
+    CQelCtrlCharEditText field;
     std::unique_ptr<qeltest::RecordingLayer> layer;
 };
 
@@ -229,6 +250,46 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
     Settle(editor);
     EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control KeyDown 28 f0"), editor.log.end());
     EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control Char 97 f0"), editor.log.end());
+    EXPECT_EQ(backend.GetErrorCount(), 0);
+    editor.close();
+}
+
+TEST_F(X11Test, EditingTakesTheKeyboardAndGivesItBackToTheHost)
+{
+    TestHost host(320, 200);
+    ASSERT_NE(host.display, nullptr);
+    SmokeEditor editor;
+    ASSERT_TRUE(editor.open(host.Parent()));
+    Settle(editor);
+    auto focus = [&] {
+        Window window = 0;
+        int revert = 0;
+        XSync(host.display, False);
+        XGetInputFocus(host.display, &window, &revert);
+        return window;
+    };
+    XSetInputFocus(host.display, host.window, RevertToParent, CurrentTime);
+    ASSERT_EQ(focus(), host.window);
+    ASSERT_TRUE(editor.field.BeginEdit("Pad"));
+    Settle(editor);
+    EXPECT_EQ(focus(), static_cast<Window>(editor.GetHandle()));
+    host.Key(XK_BackSpace);
+    host.Key(XK_2);
+    host.Key(XK_Return);
+    Settle(editor);
+    EXPECT_EQ(editor.entries.texts, (std::vector<std::string>{"Pa2"}));
+    EXPECT_FALSE(editor.field.IsEditing());
+    EXPECT_EQ(focus(), host.window);
+    // The host took the keyboard while a field was being edited: the edit
+    // ends, and the keyboard stays where the host put it.
+    ASSERT_TRUE(editor.field.BeginEdit("Lead"));
+    Settle(editor);
+    XSetInputFocus(host.display, host.window, RevertToParent, CurrentTime);
+    XSync(host.display, False);
+    Settle(editor);
+    EXPECT_FALSE(editor.field.IsEditing());
+    EXPECT_EQ(focus(), host.window);
+    EXPECT_EQ(editor.entries.texts.size(), 1u);
     EXPECT_EQ(backend.GetErrorCount(), 0);
     editor.close();
 }
