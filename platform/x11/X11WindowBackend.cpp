@@ -532,9 +532,15 @@ void X11WindowBackend::HandleEvent(void* raw)
         break;
     }
     case FocusIn:
+        // Pointer-detail focus events only say where the pointer is while an
+        // ancestor holds the focus; the window's keyboard did not change.
+        if (event.xfocus.detail == NotifyPointer)
+            return;
         input.kind = kFocusInEvent;
         break;
     case FocusOut:
+        if (event.xfocus.detail == NotifyPointer)
+            return;
         if (event.xfocus.mode == NotifyGrab) {
             input.kind = InputKind::CaptureLost;
             Dispatch(*child, input);

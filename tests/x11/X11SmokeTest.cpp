@@ -260,6 +260,9 @@ TEST_F(X11Test, EditingTakesTheKeyboardAndGivesItBackToTheHost)
     ASSERT_NE(host.display, nullptr);
     SmokeEditor editor;
     ASSERT_TRUE(editor.open(host.Parent()));
+    // The pointer inside the editor: focus changes then also bring
+    // pointer-detail focus events, which must not end an edit.
+    XTestFakeMotionEvent(host.display, DefaultScreen(host.display), 60, 60, 0);
     Settle(editor);
     auto focus = [&] {
         Window window = 0;
