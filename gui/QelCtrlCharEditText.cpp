@@ -107,10 +107,6 @@ bool CQelCtrlCharEditText::CreateKind(const QelCharEditTextParam* param, int32_t
     m_text.clear();
     m_bEditing = false;
     m_bPressed = false;
-    m_rect = QelMakeRect(param->x, param->y, width, height);
-    m_haloRect = QelInflateRect(m_rect, m_iHaloWidth, m_iHaloWidth);
-    m_iTag = tag;
-    m_iIndex = index;
     SetMin(param->minimum, true);
     SetMax(param->maximum, true);
     // Every kind stops at its column count while the limit flag is set.
@@ -122,9 +118,8 @@ bool CQelCtrlCharEditText::CreateKind(const QelCharEditTextParam* param, int32_t
                                m_iColumns);
     }
     m_engine->SetFont(width, height, m_uSelectionColor, m_uCaretColor, "Consolas", m_iGlyphHeight);
-    m_bDirty = true;
-    m_bEnabled = true;
-    m_bCreated = true;
+    FinishCreate(QelMakeRect(param->x, param->y, width, height), tag, index);
+    SetHighlightWidth(m_iHaloWidth);
     return true;
 }
 
