@@ -74,7 +74,7 @@ public:
     // The layer-coordinate extent of the last paint.
     const QelRect& GetChangedExtent() const { return m_changed; }
 
-private:
+protected:
     QelKeyboardParam m_param;
     uint8_t m_currentKey = kNoKey;
     uint8_t m_previousKey = kNoKey;

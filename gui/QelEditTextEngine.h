@@ -30,6 +30,15 @@ struct QelProportionalFont {
     int32_t widths[128] = {};
 };
 
+// A glyph-width table shared by text fields, lists and text buttons: the
+// proportional font, then the glyph height, the font size a text button draws
+// its label at, and a font family (empty until a list names one).
+struct QelGlyphWidthTable : QelProportionalFont {
+    int32_t glyphHeight = 0;
+    int32_t fontSize = 0;
+    std::string fontFamily;
+};
+
 // What the engine reports; every operation does nothing by default.
 class CQelEditTextEngineListener {
 public:
