@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "GuiTestSupport.h"
-#include "WindowFixture.h"
+#include "ControlTestFixture.h"
 #include "gui/QelDrawContext.h"
 #include "gui/Z4410Resource.h"
 #include "gui/Zq4CtrlButton.h"
@@ -92,28 +92,18 @@ TEST(Zq4CtrlKeyboard, BuiltInLayoutAgreesWithTheKeyGeometry)
         EXPECT_EQ(CZq4CtrlKeyboard::KeyFromPoint(p.x, p.y), p.key) << p.x << "," << p.y;
 }
 
-class Zq4Test : public qeltest::WindowTest {
+// The shared control rig; reports go to the listener above.
+class Zq4Test : public qeltest::ControlTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        layer = MakeLayer("layer", QelRect{0, 0, 200, 100});
-    }
-    void TearDown() override
-    {
-        Drop(layer);
-        WindowTest::TearDown();
-    }
     void Add(CQelControl& control)
     {
-        control.SetListener(&listener);
+        control.SetListener(&reports);
         layer->AddControl(&control, false);
         control.Show(false);
     }
     uint32_t Pixel(int32_t x, int32_t y) { return qeltest::PixelAt(*layer->GetContext()->GetBitmap(), x, y); }
 
-    std::unique_ptr<qeltest::RecordingLayer> layer;
-    Listener listener;
+    Listener reports;
 };
 
 TEST_F(Zq4Test, KeyboardGlidesInEitherOrder)
@@ -147,13 +137,13 @@ TEST_F(Zq4Test, KeyboardGlidesInEitherOrder)
         ASSERT_TRUE(keyboard.Create(&param, QelTag('k', 'e', 'y', 's'), 0));
         keyboard.SetGlideMode(row.mode);
         Add(keyboard);
-        listener.log.clear();
+        reports.log.clear();
         CQelMouse* mouse = QelGetMouse();
         keyboard.OnLButtonDown(mouse, row.path[0].x, row.path[0].y, 0);
         for (size_t i = 1; i < row.path.size(); ++i)
             keyboard.OnMouseMove(mouse, row.path[i].x, row.path[i].y, 0);
         keyboard.OnLButtonUp(mouse, row.path.back().x, row.path.back().y, 0);
-        EXPECT_EQ(listener.log, row.log) << "mode " << row.mode << " row " << (&row - rows);
+        EXPECT_EQ(reports.log, row.log) << "mode " << row.mode << " row " << (&row - rows);
         keyboard.Destroy();
     }
 }
@@ -208,12 +198,12 @@ TEST_F(Zq4EditTextTest, ValueKeysClampAndAlwaysReport)
         Click(InputKind::LButtonDown, 30, 30);  // focusable: takes the key focus
         Click(InputKind::LButtonUp, 30, 30);
         ASSERT_TRUE(field.HasKeyFocus());
-        listener.log.clear();
+        reports.log.clear();
         Key(row.vk);
         if (row.report)
-            EXPECT_EQ(listener.log, std::vector<std::string>{row.report}) << row.value << " " << row.vk;
+            EXPECT_EQ(reports.log, std::vector<std::string>{row.report}) << row.value << " " << row.vk;
         else
-            EXPECT_TRUE(listener.log.empty());
+            EXPECT_TRUE(reports.log.empty());
         Key(27);  // Escape gives the key focus up
         EXPECT_FALSE(field.HasKeyFocus());
         field.Destroy();
@@ -240,13 +230,13 @@ TEST_F(Zq4EditTextTest, DragReportsWholeStepsWithListEventZero)
         CZq4CtrlEditText field;
         Place(field, 10, 0, 15, row.coarse);
         field.SetDragMultiplier(row.multiplier);
-        listener.log.clear();
+        reports.log.clear();
         int32_t y = 40;
         Click(InputKind::LButtonDown, 30, y, row.flags);
         for (int32_t i = 0; i < row.pixels; ++i)
             backend.InjectMouse(window.GetHandle(), InputKind::MouseMove, 130, 50 + --y, row.flags);
         Click(InputKind::LButtonUp, 30, y, row.flags);
-        EXPECT_EQ(listener.log, row.log) << "row " << (&row - rows);
+        EXPECT_EQ(reports.log, row.log) << "row " << (&row - rows);
         field.Destroy();
     }
 }
