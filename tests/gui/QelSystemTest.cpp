@@ -1,4 +1,5 @@
 #include "gui/QelSystem.h"
+#include "gui/QelWindow.h"
 
 #include "platform/MessageBoxBackend.h"
 #include "platform/Resources.h"
@@ -62,10 +63,11 @@ TEST_F(MessageBoxTest, AnswerCodes)
 
 TEST_F(MessageBoxTest, OwnedBoxCarriesItsWindow)
 {
-    const auto* window = reinterpret_cast<const CQelWindow*>(&backend);
+    CQelWindow window;  // no window-system window: id 0
     backend.Script(MessageBoxAnswer::Yes);
-    EXPECT_EQ(QelMessageBoxOwned("t", "c", window, 2, 0), 1);
-    EXPECT_EQ(backend.requests.back().owner, window);
+    EXPECT_EQ(QelMessageBoxOwned("t", "c", &window, 2, 0), 1);
+    EXPECT_EQ(backend.requests.back().owner, &window);
+    EXPECT_EQ(backend.requests.back().ownerWindow, 0u);
     EXPECT_EQ(QelMessageBoxOwned(nullptr, nullptr, nullptr, 0, 0), 2);
     EXPECT_EQ(backend.requests.back().owner, nullptr);
     EXPECT_EQ(backend.requests.back().text, "");
