@@ -51,6 +51,11 @@ CQelKey* QelGetKey()
     return g_key;
 }
 
+CQelKeySink* QelGetKeySink(uint64_t window)
+{
+    return g_key ? g_key->GetSink(window) : nullptr;
+}
+
 bool CQelKey::KeyDown(int32_t code, int32_t extra)
 {
     return m_pListener && m_pListener->OnKeyDown(this, code, extra);
@@ -74,14 +79,43 @@ void CQelKey::Release()
         listener->OnKeyFocusLost(this);
 }
 
-void CQelKey::SetFocus(CQelKeyListener* listener, uint64_t window)
+void CQelKey::SetFocus(CQelKeyListener* listener, uint64_t window, CQelKeySink* sink)
 {
     if (listener == m_pListener)
         return;
+    // The keyboard leaves a sink before the listener changes, so its notice
+    // reaches the listener it belonged to.
+    DropSinkFocus();
     m_pListener = listener;
+    if (sink && window != 0) {
+        m_pSink = sink;
+        m_sinkWindow = window;
+    }
     GiveKeyboard(window);
     if (listener)
         listener->OnKeyFocusGained(this);
+}
+
+CQelKeySink* CQelKey::GetSink(uint64_t window) const
+{
+    return m_pSink && window != 0 && window == m_sinkWindow ? m_pSink : nullptr;
+}
+
+void CQelKey::DropSinkFocus()
+{
+    CQelKeySink* sink = m_pSink;
+    m_pSink = nullptr;
+    m_sinkWindow = 0;
+    if (sink)
+        sink->SendKeyFocusEnd();
+}
+
+void CQelKey::ForgetSink(const CQelKeySink* sink)
+{
+    if (sink && sink == m_pSink) {
+        m_pSink = nullptr;
+        m_sinkWindow = 0;
+    }
 }
 
 void CQelKey::ReleaseFocus()
@@ -148,6 +182,9 @@ bool CQelKeyFocus::SetFocus(CQelKeyFocusListener* listener, uint64_t parent)
     CQelUiLock lock;
     if (!listener || parent == 0)
         return false;
+    // A text field taking the keyboard takes it from a sink too.
+    if (g_key)
+        g_key->DropSinkFocus();
     if (listener == m_pListener) {
         if (!m_bHasFocus && m_parent != 0) {
             GiveKeyboard(m_parent);

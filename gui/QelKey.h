@@ -9,6 +9,19 @@
 
 #include "gui/QelListeners.h"
 
+// What stands in for a hidden edit window that holds the keyboard for a key
+// listener (the character LCD's in-place editor): while it holds the
+// keyboard of its window, that window hands it its keys, and it forwards
+// them to the key object.
+class CQelKeySink {
+public:
+    virtual ~CQelKeySink() = default;
+    virtual int32_t SendKeyFocusEnd() = 0;
+    virtual int32_t SendKeyDown(int32_t code, int32_t extra) = 0;
+    virtual int32_t SendKeyUp(int32_t code, int32_t extra) = 0;
+    virtual int32_t SendChar(int32_t character, int32_t extra) = 0;
+};
+
 class CQelKey {
 public:
     CQelKey() = default;
@@ -23,21 +36,35 @@ public:
     // Tells the current listener OnKeyFocusLost and clears it.
     virtual void Release();
 
-    // Nothing when the listener is current already; otherwise it becomes
-    // current, the window gets the keyboard, and the listener is told
-    // OnKeyFocusGained (the previous one is not told).
-    void SetFocus(CQelKeyListener* listener, uint64_t window);
+    // Nothing when the listener is current already; otherwise a sink that
+    // holds the keyboard loses it (DropSinkFocus), the listener becomes
+    // current, the window gets the keyboard (through the sink when one is
+    // given), and the listener is told OnKeyFocusGained (the previous one is
+    // not told).
+    void SetFocus(CQelKeyListener* listener, uint64_t window, CQelKeySink* sink = nullptr);
     // Clears the current listener without telling it.
     void ReleaseFocus();
     CQelKeyListener* GetListener() const { return m_pListener; }
 
+    // The sink holding the keyboard of that window; null when none does.
+    CQelKeySink* GetSink(uint64_t window) const;
+    // The keyboard went elsewhere: a sink holding it loses it and is told
+    // (SendKeyFocusEnd, which releases the current listener with notice).
+    void DropSinkFocus();
+    // A sink going away is forgotten without notice.
+    void ForgetSink(const CQelKeySink* sink);
+
 private:
     CQelKeyListener* m_pListener = nullptr;
+    CQelKeySink* m_pSink = nullptr;
+    uint64_t m_sinkWindow = 0;
 };
 
 bool QelAcquireKey();
 bool QelReleaseKey();
 CQelKey* QelGetKey();
+// The sink holding the keyboard of that window, through the key object; null without either.
+CQelKeySink* QelGetKeySink(uint64_t window);
 
 // A window's key focus.
 class CQelKeyFocus {

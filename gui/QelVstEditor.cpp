@@ -357,8 +357,9 @@ void CQelVstEditor::OnInputEvent(const InputEvent& event)
     case InputKind::KeyDown:
     case InputKind::KeyUp:
     case InputKind::Char:
-        // Keys reach only a text field holding the key focus.
-        if (GetKeyFocus()->GetListener() && GetKeyFocus()->HasFocus())
+        // Keys reach only a text field holding the key focus or a key sink
+        // holding the window's keyboard.
+        if ((GetKeyFocus()->GetListener() && GetKeyFocus()->HasFocus()) || QelGetKeySink(m_hWindow))
             CQelWindow::OnInputEvent(event);
         break;
     default: CQelWindow::OnInputEvent(event); break;

@@ -125,6 +125,8 @@ void CQelWindow::OnInputEvent(const InputEvent& event)
             m_pKeyFocus->OnSetFocusMessage();
         break;
     case InputKind::FocusOut:
+        if (CQelKey* key = QelGetKey(); key && key->GetSink(m_hWindow))
+            key->DropSinkFocus();
         if (m_pKeyFocus->HasFocus())
             m_pKeyFocus->OnKillFocusMessage();
         break;
@@ -140,6 +142,17 @@ void CQelWindow::OnInputEvent(const InputEvent& event)
 
 void CQelWindow::HandleKey(const InputEvent& event)
 {
+    // A sink holding this window's keyboard (an LCD's in-place editor) gets
+    // the keys as they come: key downs with their repeats, key ups, characters.
+    if (CQelKeySink* sink = QelGetKeySink(m_hWindow)) {
+        if (event.kind == InputKind::KeyDown)
+            sink->SendKeyDown(event.keyCode, 0);
+        else if (event.kind == InputKind::KeyUp)
+            sink->SendKeyUp(event.keyCode, 0);
+        else
+            sink->SendChar(event.character, 0);
+        return;
+    }
     // A text field that holds the key focus gets the keys, mapped.
     if (m_pKeyFocus->GetListener() && m_pKeyFocus->HasFocus()) {
         if (event.kind == InputKind::KeyDown)

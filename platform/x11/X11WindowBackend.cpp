@@ -525,7 +525,8 @@ void X11WindowBackend::HandleEvent(void* raw)
                 return;
         }
         const auto character = static_cast<unsigned char>(text[0]);
-        if (length != 1 || character < 32 || character > 127)
+        // The Delete key types no character, as on Windows (XLookupString gives 127).
+        if (length != 1 || character < 32 || character > 127 || input.keyCode == 46)
             return;
         input.kind = InputKind::Char;
         input.character = character;
