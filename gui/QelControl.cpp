@@ -64,6 +64,16 @@ void CQelControl::EndCapture()
         QelGetMouse()->ReleaseCapture();
 }
 
+bool CQelControl::EndCaptureWithMouseUp(int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (!HoldsCapture())
+        return false;
+    if (m_pListener)
+        m_pListener->OnControlMouseUp(this, x, y, flags);
+    EndCapture();
+    return true;
+}
+
 bool CQelControl::HoldsCapture() const
 {
     CQelMouse* mouse = QelGetMouse();

@@ -220,6 +220,10 @@ protected:
     void BeginCapture();
     // Releases the capture when this control holds it.
     void EndCapture();
+    // A release that ends a drag: when this control holds the capture, the
+    // listener's OnControlMouseUp (its answer unused), then the capture goes;
+    // true. False when it does not hold it.
+    bool EndCaptureWithMouseUp(int32_t x, int32_t y, QelCtrlFlags flags);
     bool HoldsCapture() const;
     // Balanced gestures: one OnControlEndEdit per OnControlBeginEdit.
     void BeginEdit();

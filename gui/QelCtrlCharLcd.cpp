@@ -35,14 +35,10 @@ bool CQelCtrlCharLcd::Create(const QelCharLcdParam* param, int32_t tag, int32_t 
     m_param = *param;
     const int32_t glyphHeight = param->glyphs->m_iHeight / kGlyphCount;
     const int32_t height = param->height ? param->height : glyphHeight;
-    m_rect = m_haloRect = QelMakeRect(param->x, param->y, param->width, height);
     SetMin(param->minimum, true);
     SetMax(param->maximum, true);
     SetFloatMin(param->floatMinimum);
     SetFloatMax(param->floatMaximum);
-    m_iTag = tag;
-    m_iIndex = index;
-    m_bDirty = true;
     m_iGlyphWidth = param->glyphs->m_iWidth;
     m_iTextSize = static_cast<int32_t>(static_cast<float>(glyphHeight) * 0.8f);
     // (columns + 1) x lines bytes; a record without a column or a line has no buffer to make.
@@ -54,8 +50,7 @@ bool CQelCtrlCharLcd::Create(const QelCharLcdParam* param, int32_t tag, int32_t 
     m_text.reset(new (std::nothrow) char[static_cast<size_t>(bytes)]());
     if (!m_text)
         return false;
-    m_bEnabled = true;
-    m_bCreated = true;
+    FinishCreate(QelMakeRect(param->x, param->y, param->width, height), tag, index);
     return true;
 }
 

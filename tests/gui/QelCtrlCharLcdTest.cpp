@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "WindowFixture.h"
+#include "ControlTestFixture.h"
 #include "gui/QelCtrlCharLcd.h"
 #include "gui/QelDrawContext.h"
 
@@ -39,20 +39,18 @@ public:
 constexpr int32_t kGlyphW = 6, kGlyphH = 9;  // the effect panels' strip: 6 x 1152
 constexpr int32_t kLeft = 20, kTop = 30;     // the LCD's place in the layer (and window)
 
-class CharLcdTest : public qeltest::WindowTest {
+class CharLcdTest : public qeltest::ControlTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        layer = MakeLayer("layer", QelRect{0, 0, 200, 100});
+        ControlTest::SetUp();
         const std::vector<uint8_t> png = qeltest::FrameStripPng(kGlyphW, kGlyphH, 128);
         ASSERT_TRUE(strip.LoadPngData(png.data(), png.size()));
     }
     void TearDown() override
     {
         lcd.Destroy();
-        Drop(layer);
-        WindowTest::TearDown();
+        ControlTest::TearDown();
     }
     void Make(int32_t columns, const char* text, int32_t minimum = 0, int32_t maximum = 100, int32_t step = 1,
               int32_t fineStep = 1)
@@ -69,19 +67,21 @@ protected:
         param.step = step;
         param.fineStep = fineStep;
         ASSERT_TRUE(lcd.Create(&param, QelTag('c', 'l', 'c', 'd'), 0));
-        lcd.SetListener(&listener);
-        layer->AddControl(&lcd, false);
-        lcd.Show(true);
+        Place(lcd);
+        lcd.SetListener(&owner);
         lcd.SetData(text, true);
     }
     // Mouse at a point of the LCD (control coordinates).
-    void Mouse(InputKind kind, int32_t x, int32_t y = 4, uint32_t flags = 0) { Click(kind, kLeft + x, kTop + y, flags); }
+    void MouseOn(InputKind kind, int32_t x, int32_t y = 4, uint32_t flags = 0)
+    {
+        Click(kind, kLeft + x, kTop + y, flags);
+    }
     void DoubleClick(int32_t x)
     {
-        Mouse(InputKind::LButtonDown, x);
-        Mouse(InputKind::LButtonUp, x);
-        Mouse(InputKind::LButtonDblClk, x);
-        Mouse(InputKind::LButtonUp, x);
+        MouseOn(InputKind::LButtonDown, x);
+        MouseOn(InputKind::LButtonUp, x);
+        MouseOn(InputKind::LButtonDblClk, x);
+        MouseOn(InputKind::LButtonUp, x);
     }
     void Key(InputKind kind, int32_t code)
     {
@@ -123,10 +123,9 @@ protected:
             qeltest::PixelAt(*layer->GetContext()->GetBitmap(), kLeft + column * kGlyphW + 2, kTop + row));
     }
 
-    std::unique_ptr<qeltest::RecordingLayer> layer;
     CQelBmp strip;
     CQelCtrlCharLcd lcd;
-    LcdListener listener;
+    LcdListener owner;
 };
 
 }  // namespace
@@ -195,12 +194,12 @@ TEST_F(CharLcdTest, FormatsNumbersIntoItsColumnsAndDragsTheValue)
     for (const Drag& row : drags) {
         Make(4, "", 0, 100, row.step, row.fineStep);
         lcd.SetValue(50, true);
-        listener.log.clear();
-        Mouse(InputKind::LButtonDown, 10, 4);
+        owner.log.clear();
+        MouseOn(InputKind::LButtonDown, 10, 4);
         for (const Move& move : row.moves)
-            Mouse(InputKind::MouseMove, 10, 4 + move.dy, move.flags);
-        Mouse(InputKind::LButtonUp, 10, 4 + row.moves.back().dy);
-        EXPECT_EQ(listener.log, row.reports) << row.moves.size();
+            MouseOn(InputKind::MouseMove, 10, 4 + move.dy, move.flags);
+        MouseOn(InputKind::LButtonUp, 10, 4 + row.moves.back().dy);
+        EXPECT_EQ(owner.log, row.reports) << row.moves.size();
         EXPECT_EQ(lcd.GetValue(), 50);
         EXPECT_STREQ(lcd.GetText(), "50");
         lcd.Destroy();
@@ -242,14 +241,14 @@ TEST_F(CharLcdTest, InPlaceEditorTakesTheKeysOfItsWindow)
         ASSERT_TRUE(lcd.IsEditing());
         EXPECT_EQ(lcd.GetCaret(), row.columns - 1);  // on the last column, no selection
         EXPECT_FALSE(lcd.HasSelection());
-        listener.log.clear();
+        owner.log.clear();
         if (row.selectFrom >= 0) {
-            Mouse(InputKind::LButtonDown, row.selectFrom);
-            Mouse(InputKind::MouseMove, row.selectTo);
-            Mouse(InputKind::LButtonUp, row.selectTo);
+            MouseOn(InputKind::LButtonDown, row.selectFrom);
+            MouseOn(InputKind::MouseMove, row.selectTo);
+            MouseOn(InputKind::LButtonUp, row.selectTo);
         }
         Type(row.keys);
-        EXPECT_EQ(listener.log, row.reports);
+        EXPECT_EQ(owner.log, row.reports);
         if (!row.editText) {
             EXPECT_FALSE(lcd.IsEditing());
         } else {
@@ -345,9 +344,9 @@ TEST_F(CharLcdTest, EditorEndsWhenItsKeyboardGoesElsewhere)
         EXPECT_EQ(lcd.GetEditText(), nullptr);
         EXPECT_EQ(QelGetKeySink(window.GetHandle()), nullptr);
         // Keys no longer reach the LCD.
-        listener.log.clear();
+        owner.log.clear();
         Type("Z<ENTER>");
-        EXPECT_TRUE(listener.log.empty());
+        EXPECT_TRUE(owner.log.empty());
         field.ReleaseKeyFocus();
         lcd.Destroy();
     }
@@ -356,22 +355,22 @@ TEST_F(CharLcdTest, EditorEndsWhenItsKeyboardGoesElsewhere)
     // Enter leaves the editor open without the keyboard; a press on the
     // columns gives it back, a press past the typed column closes it.
     open();
-    listener.log.clear();
+    owner.log.clear();
     Type("<ENTER>");
     EXPECT_TRUE(lcd.IsEditing());
     Type("Z<ENTER>");
-    EXPECT_EQ(listener.log, (EventLog{"text ABCD"}));
-    Mouse(InputKind::LButtonDown, 2);
-    Mouse(InputKind::LButtonUp, 2);
+    EXPECT_EQ(owner.log, (EventLog{"text ABCD"}));
+    MouseOn(InputKind::LButtonDown, 2);
+    MouseOn(InputKind::LButtonUp, 2);
     EXPECT_EQ(lcd.GetCaret(), 0);
     Type("WXYZ");
     EXPECT_STREQ(lcd.GetEditText(), "WXYZ");
-    listener.log.clear();
-    Mouse(InputKind::LButtonDown, 2);
+    owner.log.clear();
+    MouseOn(InputKind::LButtonDown, 2);
     EXPECT_FALSE(lcd.IsEditing());
-    EXPECT_EQ(listener.log, (EventLog{"begin", "pressed"}));
-    Mouse(InputKind::LButtonUp, 2);
-    EXPECT_EQ(listener.log, (EventLog{"begin", "pressed", "end"}));
+    EXPECT_EQ(owner.log, (EventLog{"begin", "pressed"}));
+    MouseOn(InputKind::LButtonUp, 2);
+    EXPECT_EQ(owner.log, (EventLog{"begin", "pressed", "end"}));
 }
 
 TEST_F(CharLcdTest, CreationNeedsAStripAndAColumn)
@@ -427,7 +426,7 @@ TEST_F(CharLcdTest, LooksLikeADisplayInBothStates)
         param.background = &face;
         param.columns = i == 0 ? 4 : 13;
         ASSERT_TRUE(lcds[i].Create(&param, QelTag('c', 'l', 'c', 'd'), i));
-        lcds[i].SetListener(&listener);
+        lcds[i].SetListener(&owner);
         lcds[i].SetTextColor(0xFF9CFF6Au, false);
         panel->AddControl(&lcds[i], false);
         lcds[i].Show(true);
