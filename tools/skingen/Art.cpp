@@ -292,7 +292,9 @@ void Art::DrawLedFrame(cairo_t* cr, const Element& element, int frame)
     const uint32_t on = bank == 0 ? C("ledOn") : C("ledSync");
     const uint32_t off = bank == 0 ? C("ledOff") : C("ledSyncOff");
     const double w = element.width, h = element.height;
-    const double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 3;
+    // A wide cell (an LED the size of its label's button) keeps its lamp at the left.
+    const double cx = element.Param("lamp") == "left" ? h / 2 : w / 2;
+    const double cy = h / 2, r = std::min(w, h) / 2 - 3;
     Circle(cr, cx, cy, r + 2);
     SetColour(cr, C("ledBezel"));
     cairo_fill(cr);
@@ -501,14 +503,16 @@ void Art::DrawTextButton(cairo_t* cr, const Element& element, int value, bool pr
     const double inset = 2;
     const double y = inset + (pressed ? 1 : 0);
     const double radius = std::min(10.0, h / 4);
+    // A position switch shows its position by its dots; only a press lights its face.
+    const bool lit = pressed || (value && element.Param("glyph") != "dots");
     RoundedRect(cr, inset, y, w - 2 * inset, h - 2 * inset - 1, radius);
-    if (value || pressed)
+    if (lit)
         LinearFill(cr, y, h, Mix(C("accent"), 0xFFFFFFFF, pressed ? 0.0 : 0.12), C("accent"));
     else
         LinearFill(cr, y, h, C("buttonTop"), C("buttonFace"));
     RoundedRect(cr, inset + 1, y + 1, w - 2 * inset - 2, h - 2 * inset - 3, radius - 1);
-    Stroke(cr, value || pressed ? Mix(C("accent"), 0xFFFFFFFF, 0.4) : C("sectionEdge"), 2.0);
-    const uint32_t ink = value || pressed ? 0xFFFFFFFF : C("iconInk");
+    Stroke(cr, lit ? Mix(C("accent"), 0xFFFFFFFF, 0.4) : C("sectionEdge"), 2.0);
+    const uint32_t ink = lit ? 0xFFFFFFFF : C("iconInk");
 
     if (element.style == "textbutton") {
         std::string text = element.Param(value ? "text1" : "text0", element.Param("text0"));
@@ -553,6 +557,15 @@ void Art::DrawTextButton(cairo_t* cr, const Element& element, int value, bool pr
         cairo_line_to(cr, cx, cy + s * 0.5);
         cairo_line_to(cr, cx + s, cy - s * 0.4);
         cairo_stroke(cr);
+    } else if (glyph == "dots") {
+        // A multi-position switch: one dot per position, the current one lit.
+        const int positions = std::max(1, element.frames);
+        const double pitch = std::min(s * 1.3, (w - 2 * inset - 12) / positions);
+        for (int k = 0; k < positions; ++k) {
+            Circle(cr, cx + (k - (positions - 1) / 2.0) * pitch, cy, pitch * 0.3);
+            SetColour(cr, k == value ? C("ledOn") : Mix(ink, 0xFF000000, 0.55));
+            cairo_fill(cr);
+        }
     } else if (glyph == "close") {
         cairo_move_to(cr, cx - s, cy - s);
         cairo_line_to(cr, cx + s, cy + s);
@@ -634,6 +647,20 @@ void Art::DrawSlideSwitchFrame(cairo_t* cr, const Element& element, int frame)
 {
     const double w = element.width, h = element.height;
     const int positions = std::max(1, element.frames);
+    if (element.Param("orient") == "horizontal") {
+        // The left end is the highest position, as the control maps it.
+        RoundedRect(cr, 2, h * 0.3, w - 4, h * 0.4, h * 0.2);
+        SetColour(cr, C("recess"));
+        cairo_fill(cr);
+        const double grip = h * 0.9, travel = w - 4 - grip;
+        const double x = 2 + travel * (positions > 1 ? 1.0 - static_cast<double>(frame) / (positions - 1) : 0.5);
+        RoundedRect(cr, x, h * 0.05, grip, h * 0.9, 4);
+        LinearFill(cr, h * 0.05, h * 0.95, C("knobCapLight"), C("knobCap"));
+        cairo_rectangle(cr, x + grip / 2 - 1.5, h * 0.15, 3, h * 0.7);
+        SetColour(cr, C(element.Param("mark", "ledOn").c_str()));
+        cairo_fill(cr);
+        return;
+    }
     RoundedRect(cr, w * 0.3, 2, w * 0.4, h - 4, w * 0.2);
     SetColour(cr, C("recess"));
     cairo_fill(cr);
@@ -1150,8 +1177,40 @@ void Art::DrawFxPanel(Canvas& canvas, const Element& element)
     for (char& c : title)
         if (c == '_')
             c = ' ';
+    const std::string kind = element.Param("kind", "panel");
+    if (kind == "dmod") {
+        // The modulation layer: close box at the top left, the source display
+        // under the title and, when the layer has one, the amount field.
+        Title(cr, 36, 18, Align::Left, title, C("titleText"));
+        Label(cr, 12, 52, Align::Left, "SOURCE");
+        LcdWindow(cr, 10, 66, W - 20, 36);
+        if (element.Number("amount", 0) != 0) {
+            Label(cr, 12, 122, Align::Left, "AMOUNT");
+            LcdWindow(cr, 10, 136, W - 20, 36);
+        }
+        ForgetLayout();
+        return;
+    }
+    // The strip every effect shares: the effect's name field, the Dry/Wet
+    // knob, the input and output meters over their gain faders.
+    LcdWindow(cr, 16, 32, 292, 44);
+    KnobScale(cr, Need("Zq4_Effect_Knob"), 25, 98);
+    for (double y : {84.0, 134.0}) {
+        RoundedRect(cr, 130, y, 160, 8, 2);
+        SetColour(cr, C("recess"));
+        cairo_fill(cr);
+    }
+    for (double y : {108.0, 158.0}) {
+        RoundedRect(cr, 136, y - 3, 156, 6, 3);
+        SetColour(cr, C("recess"));
+        cairo_fill(cr);
+    }
+    cairo_move_to(cr, 318, 12);
+    cairo_line_to(cr, 318, H - 12);
+    Stroke(cr, C("sectionEdge"), 2.0);
     if (!title.empty())
-        Title(cr, 14, 20, Align::Left, title, C("titleText"));
+        Title(cr, W - 14, 20, Align::Right, title, C("titleText"));
+    ForgetLayout();
 }
 
 }  // namespace skingen
