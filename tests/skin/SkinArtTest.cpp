@@ -80,9 +80,11 @@ TEST(SkinKnobs, PointerTipLiesAtTheKnobGeometrysAngle)
         SCOPED_TRACE(element.name);
         skintest::Image image;
         ASSERT_TRUE(skintest::LoadElement(element.name, image));
-        // The knob arc starts at 246 degrees and sweeps -312; the select knob's four positions run from 135 by -90.
-        const bool select = element.style == "selknob";
-        const double start = select ? 135.0 : 246.0, sweep = select ? -90.0 : -312.0;
+        // The editor's knob arc starts at 246 degrees and sweeps -312; the select knob's four positions run
+        // from 135 by -90; the effect knob follows the effect controls' 300-degree scale from 240.
+        const bool select = element.style == "selknob", effect = element.name == "Zq4_Effect_Knob";
+        const double start = select ? 135.0 : (effect ? 240.0 : 246.0);
+        const double sweep = select ? -90.0 : (effect ? -300.0 : -312.0);
         const double reach = skingen::PointerTipRadius(element) - 3;
         for (int frame : {0, element.frames / 2, element.frames - 1}) {
             const double degrees = start + sweep * frame / (element.frames - 1);
@@ -96,7 +98,7 @@ TEST(SkinKnobs, PointerTipLiesAtTheKnobGeometrysAngle)
             EXPECT_GT(Distance(sample(degrees + 90), pointer), 200) << "frame " << frame << " off the pointer";
         }
     }
-    EXPECT_EQ(strips, 4);
+    EXPECT_EQ(strips, 5);
 }
 
 TEST(SkinFonts, ListGlyphsStayInsideTheGeneratedWidths)

@@ -88,7 +88,17 @@ double PointerAngleDeg(const Element& element, int frame)
     const double t = n > 1 ? static_cast<double>(frame) / (n - 1) : 0.0;
     if (element.style == "selknob")
         return kSelectStartDeg + kSelectSweepDeg * t;
-    return kKnobStartDeg + kKnobSweepDeg * t;
+    return KnobStartDeg(element) + KnobSweepDeg(element) * t;
+}
+
+double KnobStartDeg(const Element& element)
+{
+    return element.style == "selknob" ? kSelectStartDeg : element.Number("start", kKnobStartDeg);
+}
+
+double KnobSweepDeg(const Element& element)
+{
+    return element.style == "selknob" ? kSelectSweepDeg : element.Number("sweep", kKnobSweepDeg);
 }
 
 double KnobRadius(const Element& element)
@@ -816,8 +826,8 @@ void Art::KnobScale(cairo_t* cr, const Element& knob, double x, double y)
     const double r = KnobRadius(knob);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     const int ticks = knob.style == "selknob" ? knob.frames : 11;
-    const double start = knob.style == "selknob" ? kSelectStartDeg : kKnobStartDeg;
-    const double sweep = knob.style == "selknob" ? kSelectSweepDeg : kKnobSweepDeg;
+    const double start = KnobStartDeg(knob);
+    const double sweep = KnobSweepDeg(knob);
     for (int i = 0; i < ticks; ++i) {
         double dx, dy;
         Direction(start + sweep * i / (ticks - 1), dx, dy);

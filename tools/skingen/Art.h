@@ -16,7 +16,11 @@ namespace skingen {
 // from the positive x axis with y up.
 constexpr double kKnobStartDeg = 246.0, kKnobSweepDeg = -312.0;
 constexpr double kSelectStartDeg = 135.0, kSelectSweepDeg = -90.0;
+// A knob row may give its own scale (start=, sweep=; the effect knob's runs
+// 300 degrees from 240).
 double PointerAngleDeg(const Element& element, int frame);
+double KnobStartDeg(const Element& element);
+double KnobSweepDeg(const Element& element);
 double KnobRadius(const Element& element);
 // Distance of the pointer's painted tip from the knob centre, skin pixels.
 double PointerTipRadius(const Element& element);
