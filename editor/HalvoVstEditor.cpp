@@ -1,25 +1,48 @@
 #include "editor/HalvoVstEditor.h"
 
-#include <map>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
 
+#include "editor/HalvoBackLayerEdit.h"
 #include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
+#include "gui/Z4410Resource.h"
 #include "plugin/HalvoVst.h"
 
 namespace pelm::z4410::halvo {
 
 namespace {
 
-const char* const kSharedSkinNames[] = {"halvo_background"};
+// The shared skin set by index; empty rows stay empty bitmaps.
+const char* const kSharedSkinNames[kSharedSkinCount] = {
+    "ProgramInfoLayer", "CmnProgListButtonLoadBank", "CmnProgListButtonSaveBank", "CmnProgListButtonLoadProg",
+    "CmnProgListButtonSaveProg", "CmnProgListButtonOk", "CmnProgListButtonCancel", "CmnProgListButtonExit",
+    "CmnProgListButtonWrite", "HeaderBackground", "CmnLcdCharWhite", "CmnLcdCharBlack", "CmnLcdCharWhiteInvert",
+    "CmnLcdCharBlackInvert", "CmnLcdCharGray", "saveas_icon", "synth_icon", "settings_icon", "list_icon",
+    "save_icon", "dec_icon", "inc_icon", "info_icon", "menu_icon", "AboutBack", "", "", "", "", "", "", "",
+    "FontGeneva9", "ButtonKeyLock", "halvo_background", "GlobalBackground", "wheel2_iHalvo",
+    "MomentarySW2_iHalvo", "ControllerKeyboard", "PlugMain", "BallYellowEdit", "BallBlueMain", "BallRedMain",
+    "BallGrayMain", "Jackcover", "BallYellowEdit", "BallBlueEdit", "BallRedEdit", "BallGrayEdit", "LedMgGlobal",
+    "Knob-L4_main-iHalvo", "Knob-S4_main-iHalvo", "Knob-L4_main-iHalvo_128", "Knob-L4_select4", "LedEdit",
+    "Zq4_Effect1_Halvo_Background2", "Zq4_Effect2_Halvo_Background2", "GlobalButtonEnableLarge",
+    "GlobalButtonCloseLarge", "GlobalButtonPolarityLarge", "ExtModSrc2_Label",
+};
+
+class SharedSkinSet : public CZ4410Resource {
+public:
+    int32_t GetCount() const override { return kSharedSkinCount; }
+    std::string GetName(int32_t index) const override
+    {
+        return index >= 0 && index < kSharedSkinCount ? kSharedSkinNames[index] : "";
+    }
+};
 
 struct SharedSkins {
     std::mutex mutex;
     int32_t users = 0;
     int32_t loads = 0;
-    std::map<std::string, std::unique_ptr<CQelBmp>> images;
+    std::unique_ptr<SharedSkinSet> set;
 };
 
 SharedSkins& Shared() {
@@ -27,48 +50,40 @@ SharedSkins& Shared() {
     return *skins;
 }
 
-std::unique_ptr<CQelBmp> LoadSharedSkin(const char* name) {
-    auto image = std::make_unique<CQelBmp>();
-    if (image->LoadResource((std::string(name) + "_2x").c_str())) return image;
-    if (image->LoadResource(name) && image->Enlarge(2)) return image;
-    image->Release();
-    return image;
-}
-
 void AcquireSharedSkins() {
     SharedSkins& shared = Shared();
     std::lock_guard<std::mutex> lock(shared.mutex);
     if (shared.users++ > 0) return;
     ++shared.loads;
-    for (const char* name : kSharedSkinNames) shared.images[name] = LoadSharedSkin(name);
+    shared.set = std::make_unique<SharedSkinSet>();
+    shared.set->Load();
 }
 
 void ReleaseSharedSkins() {
     SharedSkins& shared = Shared();
     std::lock_guard<std::mutex> lock(shared.mutex);
-    if (--shared.users == 0) shared.images.clear();
+    if (--shared.users == 0) shared.set.reset();
 }
 
 }  // namespace
 
-CQelBmp* GetSharedSkin(const char* name) {
+CQelBmp* GetSharedSkin(int32_t index) {
     SharedSkins& shared = Shared();
     std::lock_guard<std::mutex> lock(shared.mutex);
-    auto found = shared.images.find(name);
-    return found == shared.images.end() ? nullptr : found->second.get();
+    CQelBmp* image = shared.set ? shared.set->GetBitmap(index) : nullptr;
+    return image && image->m_iWidth > 0 ? image : nullptr;
+}
+
+CQelBmp* GetSharedSkin(const char* name) {
+    for (int32_t i = 0; i < kSharedSkinCount; ++i)
+        if (name && *name && std::strcmp(kSharedSkinNames[i], name) == 0) return GetSharedSkin(i);
+    return nullptr;
 }
 
 int32_t GetSharedSkinLoadCount() {
     SharedSkins& shared = Shared();
     std::lock_guard<std::mutex> lock(shared.mutex);
     return shared.loads;
-}
-
-bool CHalvoBackLayerShell::OnCreate() {
-    CQelBmp* background = GetSharedSkin("halvo_background");
-    if (background && background->m_iWidth > 0)
-        GetContext()->PutBitmap(0, 0, GetWidth(), GetHeight(), background, 0, 0);
-    return true;
 }
 
 CHalvoVstEditor::CHalvoVstEditor(CHalvoVst* plugin) : CZ4410VstEditor(plugin) { AcquireSharedSkins(); }
@@ -78,8 +93,10 @@ CHalvoVstEditor::~CHalvoVstEditor() {
     ReleaseSharedSkins();
 }
 
+CQelBmp* CHalvoVstEditor::GetSharedSkin(int32_t index) const { return halvo::GetSharedSkin(index); }
+
 std::unique_ptr<CZ4410LayerBase> CHalvoVstEditor::CreateBackLayer() {
-    return std::unique_ptr<CZ4410LayerBase>(new (std::nothrow) CHalvoBackLayerShell);
+    return std::unique_ptr<CZ4410LayerBase>(new (std::nothrow) CHalvoBackLayerEdit);
 }
 
 EditorPort* CreateHalvoEditor(CHalvoVst* plugin) {

@@ -16,24 +16,24 @@ namespace pelm::z4410::halvo {
 
 class CHalvoVst;
 
-// The panel behind every other layer: the main background picture.
-class CHalvoBackLayerShell : public CZ4410LayerBase {
-public:
-    bool OnCreate() override;
-};
-
 class CHalvoVstEditor : public CZ4410VstEditor {
 public:
     explicit CHalvoVstEditor(CHalvoVst* plugin);
     ~CHalvoVstEditor() override;
 
+    CQelBmp* GetSharedSkin(int32_t index) const override;
+
 protected:
     std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override;
 };
 
-// The skin image the instances of the process share, loaded by the first
+// The skin images the instances of the process share, loaded by the first
 // editor and freed with the last: the "_2x" image, else the plain one
-// enlarged twice; empty when neither exists.
+// enlarged twice. Null for an index outside the set, for an image that
+// exists in neither form, and while no editor lives.
+constexpr int32_t kSharedSkinCount = 61;
+CQelBmp* GetSharedSkin(int32_t index);
+// The same by the element's name.
 CQelBmp* GetSharedSkin(const char* name);
 // How many times the shared skins were loaded (once per process lifetime of
 // the set, whatever the number of instances).

@@ -1,32 +1,85 @@
 #pragma once
-// The base of the editor's layers: the operations the editor's refresh tick
-// carries the plug-in's notifications out as. Each layer acts on the ones it
-// shows and leaves the others alone.
+// The base of the editor's full-size layers: a window layer tied to the
+// plug-in and the editor, with the per-tick refresh the editor drives, the
+// full refresh that brings every parameter onto the controls, and the
+// notifications the editor's refresh tick carries out on its layers. Each
+// layer acts on the ones it shows and leaves the others alone.
 
 #include <cstdint>
 
+#include "gui/QelControl.h"
 #include "gui/QelWindowLayer.h"
+
+class CQelBmp;
 
 namespace pelm::z4410 {
 
-class CZ4410LayerBase : public CQelWindowLayer {
+class CZ4410Vst;
+class CZ4410VstEditor;
+
+class CZ4410LayerBase : public CQelWindowLayer, public CQelControlListener {
 public:
     CZ4410LayerBase() = default;
 
-    virtual void SetParameterValue(int32_t /*hostIndex*/, float /*value*/) {}
+    // The layer itself: a press drops the key focus and takes the capture,
+    // the release gives it back.
+    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+
+    // Creates the window layer at (x, y) with the layer's own size in the
+    // editor's window (none for a null editor). False, and uncreated, when
+    // that fails; nothing escapes.
+    virtual bool Create(int32_t x, int32_t y, CZ4410VstEditor* editor, CZ4410Vst* plugin);
+    using CQelWindowLayer::Create;
+
+    // Per-tick work of the layer (blinking, control refreshes).
+    virtual void RefreshControls(int32_t /*elapsedMs*/) {}
+    // The layer's background images and every control, in full.
+    virtual void DrawAll() {}
+    // Host parameter index (0..223) now has value; fromHost false during a full refresh.
+    virtual void SetParameterValue(int32_t /*hostIndex*/, float /*value*/, bool /*fromHost*/) {}
+    // Global parameter index (0..31) now has value.
+    virtual void SetGlobalValue(int32_t /*index*/, float /*value*/, bool /*fromHost*/) {}
     virtual void NotifyProgramSelected(int32_t /*program*/, bool /*refresh*/) {}
     virtual void ShowProgramName() {}
     virtual void RefreshBrowser() {}
-    virtual void FreezeBackLayer(bool /*frozen*/) {}
-    virtual void RefreshAllLayers() {}
+    // While frozen the layer's tick does nothing.
+    virtual void FreezeBackLayer(bool frozen) { m_bFrozen = frozen; }
+    virtual void RefreshAllLayers() { RequestRefreshAll(false); }
     virtual void ShowGlobalValue(int32_t /*index*/) {}
     virtual void ShowControllerNumber(int32_t /*param*/) {}
+    // A key is held (by the host's notes or the on-screen keyboard) or released.
     virtual void ShowKeyDown(int32_t /*key*/) {}
     virtual void ShowKeyUp(int32_t /*key*/) {}
+    virtual void ShowAllKeysUp() {}
     virtual void AssignLearnController(int32_t /*controller*/, int32_t /*value*/) {}
     virtual void NotifyTempo(float /*bpm*/) {}
     virtual void NotifyEditFlagCleared() {}
     virtual void OnCablesChanged() {}
+    // The layer's size in skin pixels.
+    virtual int32_t GetLayerWidth() const { return 2048; }
+    virtual int32_t GetLayerHeight() const { return 1400; }
+
+    // Nothing while frozen; else a pending full refresh, then RefreshControls.
+    void Tick(int32_t elapsedMs);
+    // now false: on the next tick; now true: at once, frozen or not.
+    void RequestRefreshAll(bool now);
+    // Every parameter and global value onto the controls, DrawAll, and the
+    // whole layer redrawn in the window while visible.
+    void RefreshAll();
+    // The editor's shared skin image i; null without an editor or outside the set.
+    CQelBmp* GetSharedSkin(int32_t index) const;
+
+    bool IsFrozen() const { return m_bFrozen; }
+    bool IsRefreshPending() const { return m_bRefreshPending; }
+    CZ4410Vst* GetPlugin() const { return m_pPlugin; }
+    CZ4410VstEditor* GetEditor() const { return m_pEditor; }
+
+protected:
+    CZ4410Vst* m_pPlugin = nullptr;
+    CZ4410VstEditor* m_pEditor = nullptr;
+    bool m_bFrozen = false;
+    bool m_bRefreshPending = false;
 };
 
 }  // namespace pelm::z4410

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "editor/Z4410AboutLayer.h"
 #include "gui/EditorScaleTable.h"
+#include "gui/QelSystem.h"
 #include "plugin/Z4410Vst.h"
 
 namespace pelm::z4410 {
@@ -39,25 +41,51 @@ void CZ4410VstEditor::Teardown() {
     m_setUp = false;
 }
 
+bool CZ4410VstEditor::GetJackPosition(int32_t jack, QelPoint* out) const {
+    if (!m_jackTable || !out || jack < 0 || jack >= static_cast<int32_t>(m_jackTable->size())) return false;
+    const JackPosition& position = (*m_jackTable)[static_cast<size_t>(jack)];
+    *out = QelPoint{position.x, position.y};
+    return true;
+}
+
 bool CZ4410VstEditor::OnCreate() {
     if (!CQelVstEditor::OnCreate()) return false;
     SetScale(m_fScale);
-    m_backLayer = CreateBackLayer();
-    if (!m_backLayer || !m_backLayer->Create(0, 0, kPictureWidth, kPictureHeight, this)) {
-        m_backLayer.reset();
-        return false;
+    m_lastTickTime = timeGetTime();
+    m_lastElapsed = 0;
+    m_shownParameter = -1;
+    m_panelOffset = QelPoint{};
+    // The window opens even without its panel; the user is told why it is empty.
+    std::unique_ptr<CZ4410LayerBase> layer = CreateBackLayer();
+    if (!layer || !layer->Create(0, 0, this, m_plugin)) {
+        if (layer && layer->IsCreated()) {
+            RemoveLayer(layer.get(), false);
+            layer->Destroy();
+        }
+        QelMessageBoxOwned("Failed to create back layer.", "Halvo VST Error", this, 0, 4);
+    } else {
+        m_backLayer = std::move(layer);
+        m_backLayer->Show(false);
+        m_backLayer->RequestRefreshAll(false);
     }
-    m_backLayer->Show(false);
     RedrawAll(false);
     return true;
 }
 
 void CZ4410VstEditor::OnDestroy() {
+    if (m_aboutLayer) {
+        RemoveLayer(m_aboutLayer.get(), false);
+        m_aboutLayer->Destroy();
+        m_aboutLayer.reset();
+    }
+    m_aboutWanted.store(false);
     CQelVstEditor::OnDestroy();
     if (m_backLayer) {
         m_backLayer->Destroy();
         m_backLayer.reset();
     }
+    m_jackTable = nullptr;
+    m_shownParameter = -1;
 }
 
 std::vector<CZ4410LayerBase*> CZ4410VstEditor::PresentLayers() const {
@@ -66,29 +94,63 @@ std::vector<CZ4410LayerBase*> CZ4410VstEditor::PresentLayers() const {
     return layers;
 }
 
-void CZ4410VstEditor::ReadMarkedValues(const std::bitset<ParamChangeSet::kSize>& marked, std::vector<float>& values) {
+void CZ4410VstEditor::ReadMarkedValues(const std::bitset<ParamChangeSet::kSize>& marked, const std::bitset<128>& keys,
+                                       std::vector<float>& values) {
     values.assign(ParamChangeSet::kSize, 0.0f);
     // One short hold: copy only, never draw, so the audio thread waits at most for this.
     std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
     for (int32_t i = 0; i < static_cast<int32_t>(ParamChangeSet::kSize); ++i)
         if (marked.test(static_cast<size_t>(i))) values[static_cast<size_t>(i)] = m_plugin->getParameter(i);
+    for (int32_t key = 0; key < 128; ++key)
+        if (keys.test(static_cast<size_t>(key))) m_heldCounts[static_cast<size_t>(key)] = m_plugin->GetHeldCount(key);
 }
 
 void CZ4410VstEditor::Update() {
     if (!m_setUp) return;
+    const uint32_t now = timeGetTime();
+    m_lastElapsed = static_cast<int32_t>(now - m_lastTickTime);
+    m_lastTickTime = now;
     CarryOut(Take());
+    if (m_backLayer) m_backLayer->Tick(m_lastElapsed);
+    FollowAboutLayer(m_lastElapsed);
     FlushRedraw();
+}
+
+void CZ4410VstEditor::FollowAboutLayer(int32_t elapsedMs) {
+    const bool wanted = m_aboutWanted.load();
+    if (!wanted && m_aboutLayer) {
+        RemoveLayer(m_aboutLayer.get(), false);
+        m_aboutLayer->Destroy();
+        m_aboutLayer.reset();
+        RedrawAll(false);
+    } else if (wanted && !m_aboutLayer) {
+        auto layer = std::make_unique<CZ4410AboutLayer>();
+        if (layer->Create(0, 0, this, m_plugin)) {
+            MoveLayer(layer.get(), kLayerToTop, false);
+            layer->RequestRefreshAll(false);
+            layer->Show(false);
+            m_aboutLayer = std::move(layer);
+        } else {
+            if (layer->IsCreated()) RemoveLayer(layer.get(), false);
+            m_aboutWanted.store(false);
+        }
+    } else if (m_aboutLayer) {
+        m_aboutLayer->Tick(elapsedMs);
+    }
+    if (m_aboutLayer) MoveLayer(m_aboutLayer.get(), kLayerToTop, false);
 }
 
 void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
     m_pendingParams |= notices.params;
     const std::vector<CZ4410LayerBase*> layers = PresentLayers();
-    if (m_backLayer && m_pendingParams.any()) {
-        ReadMarkedValues(m_pendingParams, m_values);
+    if (m_backLayer && (m_pendingParams.any() || notices.keysChanged.any())) {
+        ReadMarkedValues(m_pendingParams, notices.keysChanged, m_values);
         for (size_t i = 0; i < m_pendingParams.size(); ++i)
-            if (m_pendingParams.test(i)) m_backLayer->SetParameterValue(static_cast<int32_t>(i), m_values[i]);
+            if (m_pendingParams.test(i)) m_backLayer->SetParameterValue(static_cast<int32_t>(i), m_values[i], true);
         m_pendingParams.reset();
     }
+    if (notices.showParameter) m_shownParameter = notices.shownParameter;
+    if (notices.toolTipMoved) m_toolTipPosition = QelPoint{notices.toolTipX, notices.toolTipY};
     if (notices.bulkUpdateChanged && m_backLayer) m_backLayer->FreezeBackLayer(notices.bulkUpdate);
     for (CZ4410LayerBase* layer : layers) {
         if (notices.programChanged) layer->NotifyProgramSelected(notices.currentProgram, notices.redrawProgram);
@@ -101,7 +163,9 @@ void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
             if (notices.assignments.test(i)) layer->ShowControllerNumber(static_cast<int32_t>(i));
         for (size_t key = 0; key < notices.keysChanged.size(); ++key) {
             if (!notices.keysChanged.test(key)) continue;
-            if (notices.keysDown.test(key))
+            // A note-off clears the key's mark even while another note still
+            // holds it: the plug-in's held count decides.
+            if (notices.keysDown.test(key) || m_heldCounts[key] > 0)
                 layer->ShowKeyDown(static_cast<int32_t>(key));
             else
                 layer->ShowKeyUp(static_cast<int32_t>(key));

@@ -4,6 +4,8 @@
 // (lock-free, see EditorNoticeBoard); each refresh tick takes the record once
 // and carries it out on the layers.
 
+#include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -16,6 +18,14 @@
 namespace pelm::z4410 {
 
 class CZ4410Vst;
+class CZ4410AboutLayer;
+
+// A panel jack's centre in skin pixels.
+struct JackPosition {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+using JackPositionTable = std::array<JackPosition, 35>;
 
 class CZ4410VstEditor : public CQelVstEditor, public EditorNoticeBoard {
 public:
@@ -46,6 +56,32 @@ public:
     CZ4410LayerBase* GetBackLayer() const { return m_backLayer.get(); }
     CZ4410Vst* GetPlugin() const { return m_plugin; }
 
+    // The shared skin image at index i of the edition's set; null outside it.
+    virtual CQelBmp* GetSharedSkin(int32_t /*index*/) const { return nullptr; }
+
+    // The about page: the flag may be set from any thread; the next tick
+    // opens or closes the page to match it.
+    void SetAboutWanted(bool wanted) { m_aboutWanted.store(wanted); }
+    bool IsAboutWanted() const { return m_aboutWanted.load(); }
+    CZ4410AboutLayer* GetAboutLayer() const { return m_aboutLayer.get(); }
+
+    // The parameter whose value display is up (-1 none) and where, as the
+    // last tick applied them.
+    int32_t GetShownParameter() const { return m_shownParameter; }
+    QelPoint GetToolTipPosition() const { return m_toolTipPosition; }
+    // Hides the value display now (tick thread).
+    void HideParameterValue() { m_shownParameter = -1; }
+
+    // The jack centres the panel hands over; GetJackPosition fails without
+    // them or for a jack above 34.
+    void SetJackPositionTable(const JackPositionTable* table) { m_jackTable = table; }
+    bool GetJackPosition(int32_t jack, QelPoint* out) const;
+    void SetPanelOffset(int32_t x, int32_t y) { m_panelOffset = QelPoint{x, y}; }
+    QelPoint GetPanelOffset() const { return m_panelOffset; }
+
+    // The elapsed time the last tick handed its layers.
+    int32_t GetLastElapsed() const { return m_lastElapsed; }
+
     // Editors of the process (the shared resources live while one does).
     static int32_t GetInstanceCount();
 
@@ -55,10 +91,14 @@ protected:
 
     // Each layer the tick serves, the back layer first.
     std::vector<CZ4410LayerBase*> PresentLayers() const;
+    // The about page opened or closed as its flag says, else ticked.
+    void FollowAboutLayer(int32_t elapsedMs);
 
 private:
     // The host values of the marked parameters, copied under the plug-in mutex.
-    void ReadMarkedValues(const std::bitset<ParamChangeSet::kSize>& marked, std::vector<float>& values);
+    // and the held counts of the keys that changed, all in one short hold.
+    void ReadMarkedValues(const std::bitset<ParamChangeSet::kSize>& marked, const std::bitset<128>& keys,
+                          std::vector<float>& values);
     void CarryOut(const EditorNotices& notices);
 
     CZ4410Vst* m_plugin;
@@ -66,7 +106,16 @@ private:
     // Parameter bits taken while no back layer existed, delivered once one does.
     std::bitset<ParamChangeSet::kSize> m_pendingParams;
     std::vector<float> m_values;
+    std::array<int32_t, 128> m_heldCounts{};
     bool m_setUp = false;
+    std::atomic<bool> m_aboutWanted{false};
+    std::unique_ptr<CZ4410AboutLayer> m_aboutLayer;
+    int32_t m_shownParameter = -1;
+    QelPoint m_toolTipPosition;
+    const JackPositionTable* m_jackTable = nullptr;
+    QelPoint m_panelOffset;
+    uint32_t m_lastTickTime = 0;
+    int32_t m_lastElapsed = 0;
 };
 
 }  // namespace pelm::z4410

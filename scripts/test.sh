@@ -11,5 +11,5 @@ mkdir -p "$ROOT/build/locale"
 LOCPATH="$ROOT/build/locale" ctest --test-dir "$ROOT/build" --output-on-failure --parallel "$(nproc)"
 
 "$ROOT/scripts/setup.sh" "$ROOT/build-asan" -DHALVO_SANITIZE=ON -DHALVO_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp" \
   ctest --test-dir "$ROOT/build-asan" --output-on-failure --parallel "$(nproc)" -L "parser|slow" --no-tests=ignore

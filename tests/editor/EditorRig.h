@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "editor/HalvoVstEditor.h"
+#include "gui/QelBmp.h"
+#include "gui/QelDrawContext.h"
 #include "platform/MemoryWindowBackend.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"
@@ -19,18 +21,31 @@
 namespace halvo::test {
 
 using pelm::z4410::CZ4410LayerBase;
-using pelm::z4410::halvo::CHalvoBackLayerShell;
 using pelm::z4410::halvo::CHalvoVst;
 using pelm::z4410::halvo::CHalvoVstEditor;
 
-// The shell panel, with the operations the tick calls recorded.
-class RecordingBackLayer : public CHalvoBackLayerShell {
+// A back layer that draws only the panel's background and records the
+// operations the tick calls (the full refresh's values are not recorded).
+class RecordingBackLayer : public CZ4410LayerBase {
 public:
-    void SetParameterValue(int32_t index, float value) override { values.emplace_back(index, value); }
+    void DrawAll() override
+    {
+        if (CQelBmp* background = GetSharedSkin(34))
+            GetContext()->PutBitmap(0, 0, GetWidth(), GetHeight(), background, 0, 0);
+    }
+    void SetParameterValue(int32_t index, float value, bool fromHost) override
+    {
+        if (fromHost)
+            values.emplace_back(index, value);
+    }
     void NotifyProgramSelected(int32_t program, bool refresh) override { programs.emplace_back(program, refresh); }
     void ShowKeyDown(int32_t key) override { keys.push_back(key); }
     void ShowKeyUp(int32_t key) override { keys.push_back(-key - 1); }
-    void FreezeBackLayer(bool frozen) override { freezes.push_back(frozen); }
+    void FreezeBackLayer(bool frozen) override
+    {
+        freezes.push_back(frozen);
+        CZ4410LayerBase::FreezeBackLayer(frozen);
+    }
 
     std::vector<std::pair<int32_t, float>> values;
     std::vector<std::pair<int32_t, bool>> programs;

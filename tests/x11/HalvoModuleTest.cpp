@@ -3,7 +3,9 @@
 // picture of a fresh instance made by the same editor code linked in here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -168,6 +170,52 @@ TEST_F(HalvoModuleX11, TheEditorWindowShowsTheMemoryPictureAndSurvivesClicksAndR
     }
     host->Dispatch(effEditClose);
     EXPECT_TRUE(Children().empty());
+}
+
+// The loudest sample of the next block.
+float BlockPeak(MiniHost& host)
+{
+    std::vector<float> left, right;
+    host.ProcessReplacing(1024, left, right);
+    float peak = 0.0f;
+    for (size_t i = 0; i < left.size(); ++i)
+        peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+    return peak;
+}
+
+TEST_F(HalvoModuleX11, AKeyClickedOnTheScreenKeyboardSoundsWhileHeldAndLightsUp)
+{
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    Settle();
+    const std::vector<Window> children = Children();
+    ASSERT_EQ(children.size(), 1u);
+    // Middle C's white key, below the black keys: panel (1164, 1366) at view scale 0.5.
+    const int32_t keyX = 582, keyY = 683;
+    auto keyPixel = [&] { return Picture(children[0], 1024, 700)[static_cast<size_t>(keyY * 1024 + keyX)]; };
+    const uint32_t released = keyPixel();
+    EXPECT_LT(BlockPeak(*host), 1e-6f);
+
+    XTestFakeMotionEvent(x, DefaultScreen(x), keyX, keyY, 0);
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XSync(x, False);
+    Settle();
+    float held = 0.0f;
+    for (int block = 0; block < 4; ++block)
+        held = std::max(held, BlockPeak(*host));
+    EXPECT_GT(held, 0.01f) << "the note sounds while the key is held";
+    Settle();
+    EXPECT_NE(keyPixel(), released) << "the key shows lit";
+
+    XTestFakeButtonEvent(x, 1, False, 0);
+    XSync(x, False);
+    Settle();
+    float tail = 1.0f;
+    for (int block = 0; block < 400 && tail > 1e-5f; ++block)
+        tail = BlockPeak(*host);
+    EXPECT_LE(tail, 1e-5f) << "silent after the release and its tail";
+    Settle();
+    EXPECT_EQ(keyPixel(), released);
+    host->Dispatch(effEditClose);
 }
 
 TEST_F(HalvoModuleX11, WithoutADisplayTheEditorRefusesToOpenAndThePluginKeepsPlaying)

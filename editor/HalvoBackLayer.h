@@ -1,0 +1,13 @@
+#pragma once
+// The Halvo edition's back layer; the panel proper derives from it.
+
+#include "editor/Z4410BackLayer.h"
+
+namespace pelm::z4410::halvo {
+
+class CHalvoBackLayer : public CZ4410BackLayer {
+public:
+    CHalvoBackLayer() = default;
+};
+
+}  // namespace pelm::z4410::halvo

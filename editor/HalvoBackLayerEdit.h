@@ -1,0 +1,115 @@
+#pragma once
+// The instrument's front panel: the 2048 x 1400 background with its knobs,
+// selector knobs, wheel, momentary switch, lamps, text fields, on-screen
+// keyboard and controller-number displays. The controls are laid out from
+// the constant tables of MainPanelTables; the panel owns them and is their
+// listener. Its tick refreshes what changed, drives the four indicator lamps
+// from the engine's status meters and hides the value display once the
+// pointer leaves the panel. The keyboard, the wheel and the momentary switch
+// play the synthesizer as MIDI through the plug-in.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "editor/HalvoBackLayer.h"
+
+class CQelCtrlCharEditText;
+class CQelCtrlKeyboard;
+class CQelCtrlKnob;
+class CQelCtrlLed;
+class CQelCtrlSelectKnob;
+class CQelCtrlSwitch;
+class CQelCtrlWheel;
+class CQelPopupMenu;
+
+namespace pelm::z4410 {
+class CZ4410CtrlCCDisplay;
+}
+
+namespace pelm::z4410::halvo {
+
+class CHalvoVst;
+
+class CHalvoBackLayerEdit : public CHalvoBackLayer {
+public:
+    CHalvoBackLayerEdit();
+    ~CHalvoBackLayerEdit() override;
+
+    // The layer's own mouse: a double click is a press; a release ends the
+    // panel's own capture; a move drags the panel or hides the value display.
+    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+
+    bool OnCreate() override;
+    bool OnDestroy() override;
+
+    void RefreshControls(int32_t elapsedMs) override;
+    void DrawAll() override;
+    void SetParameterValue(int32_t hostIndex, float value, bool fromHost) override;
+    void ShowKeyDown(int32_t key) override;
+    void ShowKeyUp(int32_t key) override;
+    void ShowAllKeysUp() override;
+    void ShowControllerAssign() override;
+    void HideControllerAssign() override;
+    // The display of the parameter reads its controller number again.
+    void ShowControllerNumber(int32_t param) override;
+
+    // Listener reports of the panel's controls.
+    void OnControlValueChanged(CQelControl* control, int32_t value) override;
+    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+
+    // Controls and menus, for the bindings and for tests; null before
+    // creation and after destruction.
+    CQelCtrlKnob* GetKnob(int32_t index) const;
+    CQelCtrlSelectKnob* GetSelectKnob(int32_t index) const;
+    CQelCtrlWheel* GetWheel() const { return m_wheel.get(); }
+    CQelCtrlSwitch* GetSwitch() const { return m_switch.get(); }
+    CQelCtrlLed* GetLed(int32_t index) const;
+    CQelCtrlCharEditText* GetField(int32_t index) const;
+    CZ4410CtrlCCDisplay* GetLearnDisplay(int32_t index) const;
+    CQelCtrlKeyboard* GetKeyboard() const { return m_keyboard.get(); }
+    CQelPopupMenu* GetBaseNoteMenu() const { return m_baseNoteMenu.get(); }
+    CQelPopupMenu* GetExtModMenu() const { return m_extModMenu.get(); }
+    // The ExtMod page shown: 0 or 1.
+    int32_t GetExtModPage() const;
+
+    bool CreateControls();
+    bool CreateMenus();
+    void DestroyControls();
+    void DestroyMenus();
+
+protected:
+    // The engine's status meters since the last call: the sample count, and
+    // the four sums in sums.
+    virtual float TakeMeterSums(float* sums);
+
+private:
+    // Adds a made control to the layer, shown, with this panel as its
+    // listener and the cursor (-1: the control's default).
+    void Attach(CQelControl& control, int32_t cursor);
+    // A report of LED 12 (or LED 13, translated): a press switches the page.
+    void SelectExtModPage(uint32_t report);
+    void SetIndicators(int32_t frames[4]);
+    // "%02d" of the controller assigned to the display's parameter, or "--".
+    void ShowLearnText(int32_t learnIndex);
+    void SendMidi(uint8_t status, uint8_t data1, uint8_t data2);
+    CHalvoVst* Plugin() const;
+
+    std::array<std::unique_ptr<CQelCtrlKnob>, 48> m_knobs;
+    std::array<std::unique_ptr<CQelCtrlSelectKnob>, 4> m_selectKnobs;
+    std::unique_ptr<CQelCtrlWheel> m_wheel;
+    std::unique_ptr<CQelCtrlSwitch> m_switch;
+    std::array<std::unique_ptr<CQelCtrlLed>, 14> m_leds;
+    std::array<std::unique_ptr<CQelCtrlCharEditText>, 7> m_fields;
+    std::array<std::unique_ptr<CZ4410CtrlCCDisplay>, 45> m_learnDisplays;
+    std::unique_ptr<CQelCtrlKeyboard> m_keyboard;
+    std::unique_ptr<CQelPopupMenu> m_baseNoteMenu;
+    std::unique_ptr<CQelPopupMenu> m_extModMenu;
+    // The two parameter values the tick needs, as the last updates gave them.
+    float m_volume = 0.0f;
+    bool m_tempoSync = false;
+};
+
+}  // namespace pelm::z4410::halvo

@@ -1,0 +1,55 @@
+#include "editor/Z4410AboutLayer.h"
+
+#include <cstdio>
+
+#include "editor/Z4410VstEditor.h"
+#include "gui/QelBmp.h"
+#include "gui/QelDrawContext.h"
+#include "plugin/Z4410Vst.h"
+
+namespace pelm::z4410 {
+
+bool CZ4410AboutLayer::OnLButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+{
+    if (m_pEditor)
+        m_pEditor->SetAboutWanted(false);
+    return true;
+}
+
+bool CZ4410AboutLayer::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    return OnLButtonDown(mouse, x, y, flags);
+}
+
+std::string CZ4410AboutLayer::VersionLine(const char* name, int32_t version)
+{
+    const auto v = static_cast<uint32_t>(version);
+    char number[48];
+    std::snprintf(number, sizeof number, "%u.%u.%u", v >> 24, (v >> 16) & 255u, (v >> 8) & 255u);
+    return std::string(name ? name : "") + " Version " + number;
+}
+
+void CZ4410AboutLayer::DrawAll()
+{
+    CQelDrawContext* dc = GetContext();
+    if (!dc)
+        return;
+    const int32_t width = GetWidth(), height = GetHeight();
+    dc->ClearRect(0, 0, width, height);
+    dc->SetFillColor(kDimColor);
+    const QelRect all{0, 0, width, height};
+    dc->FillRect(&all);
+    CQelBmp* image = GetSharedSkin(kAboutBackSkin);
+    if (!image || image->m_iWidth <= 0 || image->m_iHeight <= 0)
+        return;
+    const int32_t top = (height - image->m_iHeight) / 2;
+    dc->PutBitmap((width - image->m_iWidth) / 2, top, image->m_iWidth, image->m_iHeight, image, 0, 0);
+    char name[128] = {};
+    if (m_pPlugin)
+        m_pPlugin->getEffectName(name);
+    const std::string line = VersionLine(name, m_pPlugin ? m_pPlugin->getVendorVersion() : 0);
+    dc->DrawTextAt(static_cast<float>(kVersionX), static_cast<float>(top + image->m_iHeight - kVersionAboveBottom),
+                   line, "Arial", kVersionSize, 0xFFFFFFFFu);
+}
+
+}  // namespace pelm::z4410

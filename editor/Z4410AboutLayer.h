@@ -1,0 +1,34 @@
+#pragma once
+// The about page: a full-size layer that dims the editor, shows the about
+// picture in the middle with the plug-in's name and version, and closes on a
+// left click. Right clicks and moves over it are swallowed, so nothing
+// beneath reacts while it is up.
+
+#include <cstdint>
+#include <string>
+
+#include "editor/Z4410LayerBase.h"
+
+namespace pelm::z4410 {
+
+class CZ4410AboutLayer : public CZ4410LayerBase {
+public:
+    // The skin image of the page and the line drawn on it.
+    static constexpr int32_t kAboutBackSkin = 24;
+    static constexpr uint32_t kDimColor = 0x80000000u;
+    static constexpr int32_t kVersionX = 1104;
+    static constexpr int32_t kVersionAboveBottom = 139;
+    static constexpr float kVersionSize = 24.0f;
+
+    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnRButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnMouseMove(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    void DrawAll() override;
+
+    // "<name> Version <major>.<minor>.<patch>" from the plug-in's name and version number.
+    static std::string VersionLine(const char* name, int32_t version);
+};
+
+}  // namespace pelm::z4410

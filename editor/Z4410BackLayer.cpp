@@ -1,0 +1,32 @@
+#include "editor/Z4410BackLayer.h"
+
+#include "editor/Z4410VstEditor.h"
+#include "plugin/Z4410Vst.h"
+
+namespace pelm::z4410 {
+
+void CZ4410BackLayer::ShowParameterValue(int32_t parameter)
+{
+    if (m_pEditor)
+        m_pEditor->ShowParameterValue(parameter);
+}
+
+void CZ4410BackLayer::SetParameterValuePosition(int32_t x, int32_t y)
+{
+    if (m_pEditor)
+        m_pEditor->SetValueToolTipPosition(x, y);
+}
+
+void CZ4410BackLayer::ShowControllerAssign()
+{
+    if (m_pPlugin)
+        m_pPlugin->SetShowControllerAssign(true);
+}
+
+void CZ4410BackLayer::HideControllerAssign()
+{
+    if (m_pPlugin)
+        m_pPlugin->SetShowControllerAssign(false);
+}
+
+}  // namespace pelm::z4410

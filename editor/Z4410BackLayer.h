@@ -1,0 +1,27 @@
+#pragma once
+// The back layer of the editor: the panel behind every other layer. It adds
+// to the layer base what a panel asks of the editor (the value display) and
+// of the plug-in (the controller-assign display flag), and the learn
+// operations a panel with learnable controls answers.
+
+#include <cstdint>
+
+#include "editor/Z4410LayerBase.h"
+
+namespace pelm::z4410 {
+
+class CZ4410BackLayer : public CZ4410LayerBase {
+public:
+    // The editor's value display shows parameter p on its next tick (-1 hides it).
+    virtual void ShowParameterValue(int32_t parameter);
+    // Where the value display goes, in panel pixels.
+    virtual void SetParameterValuePosition(int32_t x, int32_t y);
+    // The plug-in's controller-assign display flag, which outlives the panel.
+    virtual void ShowControllerAssign();
+    virtual void HideControllerAssign();
+    virtual void SetLearnParam(int32_t /*parameter*/) {}
+    virtual int32_t GetLearnParam() const { return -1; }
+    virtual int32_t GetControlParamIndex(const CQelControl* /*control*/) const { return -1; }
+};
+
+}  // namespace pelm::z4410

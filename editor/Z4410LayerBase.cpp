@@ -1,0 +1,91 @@
+#include "editor/Z4410LayerBase.h"
+
+#include <array>
+#include <mutex>
+
+#include "editor/Z4410VstEditor.h"
+#include "gui/QelMouse.h"
+#include "gui/QelSystem.h"
+#include "plugin/Z4410Vst.h"
+
+namespace pelm::z4410 {
+
+bool CZ4410LayerBase::OnLButtonDown(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+{
+    ReleaseKeyFocus(nullptr);
+    if (mouse)
+        mouse->SetCapture(this, GetWindow());
+    return true;
+}
+
+bool CZ4410LayerBase::OnLButtonUp(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+{
+    if (mouse)
+        mouse->ReleaseCapture();
+    return true;
+}
+
+bool CZ4410LayerBase::Create(int32_t x, int32_t y, CZ4410VstEditor* editor, CZ4410Vst* plugin)
+{
+    m_pPlugin = plugin;
+    m_pEditor = editor;
+    try {
+        if (!CQelWindowLayer::Create(x, y, GetLayerWidth(), GetLayerHeight(), editor))
+            throw "Failed to create the layer.";
+    } catch (const char* text) {
+        QelTrace("CZ4410LayerBase::Create() - %s", text);
+        return false;
+    }
+    return true;
+}
+
+void CZ4410LayerBase::Tick(int32_t elapsedMs)
+{
+    if (m_bFrozen)
+        return;
+    if (m_bRefreshPending) {
+        m_bRefreshPending = false;
+        RefreshAll();
+    }
+    RefreshControls(elapsedMs);
+}
+
+void CZ4410LayerBase::RequestRefreshAll(bool now)
+{
+    if (!now) {
+        m_bRefreshPending = true;
+        return;
+    }
+    m_bRefreshPending = false;
+    RefreshAll();
+}
+
+void CZ4410LayerBase::RefreshAll()
+{
+    if (m_pPlugin) {
+        // Copied in one short hold of the plug-in mutex, handed out after it.
+        std::array<float, 224> params{};
+        std::array<float, CZ4410Vst::GetGlobalParamCount()> globals{};
+        {
+            std::lock_guard<PluginMutex> lock(m_pPlugin->GetMutex());
+            for (size_t i = 0; i < params.size(); ++i)
+                params[i] = m_pPlugin->getParameter(static_cast<VstInt32>(i));
+            for (size_t i = 0; i < globals.size(); ++i)
+                globals[i] = m_pPlugin->GetGlobalParam(static_cast<int32_t>(i));
+        }
+        for (size_t i = 0; i < params.size(); ++i)
+            SetParameterValue(static_cast<int32_t>(i), params[i], false);
+        for (size_t i = 0; i < globals.size(); ++i)
+            SetGlobalValue(static_cast<int32_t>(i), globals[i], false);
+    }
+    DrawAll();
+    if (IsVisible())
+        RedrawAll(false);
+}
+
+CQelBmp* CZ4410LayerBase::GetSharedSkin(int32_t index) const
+{
+    return m_pEditor ? m_pEditor->GetSharedSkin(index) : nullptr;
+}
+
+}  // namespace pelm::z4410

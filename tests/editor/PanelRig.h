@@ -1,0 +1,92 @@
+#pragma once
+// The real plug-in with the module's editor and its real main panel, opened
+// offscreen at view scale 0.5 (display scale 1): a panel pixel (x, y) is the
+// window pixel (x / 2, y / 2), so the tests click even panel coordinates.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EditorRig.h"
+#include "editor/HalvoBackLayerEdit.h"
+#include "editor/MainPanelTables.h"
+#include "gui/GuiTestSupport.h"
+#include "gui/QelBmp.h"
+#include "gui/QelDrawContext.h"
+#include "platform/Resources.h"
+
+namespace halvo::test {
+
+using pelm::platform::InputKind;
+using pelm::z4410::halvo::CHalvoBackLayerEdit;
+
+class PanelRig : public EditorRig {
+protected:
+    void TearDown() override
+    {
+        host.reset();
+        pelm::platform::ClearResourceOverrides();
+        EditorRig::TearDown();
+    }
+
+    // Opens the editor of a fresh instance and runs its first tick.
+    void OpenPanel(VstEntry entry = &ModuleEditorEntry)
+    {
+        host = OpenHost(entry);
+        editor = dynamic_cast<CHalvoVstEditor*>(Plugin(*host)->getEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->SetThreaded(false);
+        ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
+        panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
+        ASSERT_NE(panel, nullptr);
+        Tick();
+    }
+    void Tick() { host->Dispatch(effEditIdle); }
+    CHalvoVst* Synth() { return Plugin(*host); }
+
+    uint64_t Window() const
+    {
+        const auto windows = backend.Windows();
+        return windows.empty() ? 0 : windows.front();
+    }
+    // A mouse event at a panel point.
+    void Mouse(InputKind kind, int32_t x, int32_t y, uint32_t flags = 0)
+    {
+        backend.InjectMouse(Window(), kind, x / 2, y / 2, flags);
+    }
+    void Click(int32_t x, int32_t y)
+    {
+        Mouse(InputKind::LButtonDown, x, y);
+        Mouse(InputKind::LButtonUp, x, y);
+    }
+    static QelPoint Centre(const CQelControl& control)
+    {
+        const QelRect& r = control.GetRect();
+        return QelPoint{(r.left + r.right) / 2 & ~1, (r.top + r.bottom) / 2 & ~1};
+    }
+    // The panel layer's own picture.
+    CQelBmp& PanelPicture() { return *panel->GetContext()->GetBitmap(); }
+    // The composed picture of all layers.
+    CQelBmp& Picture() { return *editor->GetBaseLayer()->GetContext()->GetBitmap(); }
+    // The cursor the framework asked for last (-1 none).
+    int32_t LastCursor() const
+    {
+        for (auto it = backend.records.rbegin(); it != backend.records.rend(); ++it)
+            if (it->kind == pelm::platform::MemoryWindowBackend::Record::Cursor)
+                return it->value;
+        return -1;
+    }
+    // A fixture image in place of a skin element: its "_2x" image.
+    static void OverrideSkin(const std::string& name, const std::vector<uint8_t>& png)
+    {
+        pelm::platform::OverrideResource("PNG", (name + "_2x").c_str(), png);
+    }
+
+    std::unique_ptr<MiniHost> host;
+    CHalvoVstEditor* editor = nullptr;
+    CHalvoBackLayerEdit* panel = nullptr;
+};
+
+}  // namespace halvo::test
