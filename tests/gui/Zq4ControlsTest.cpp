@@ -526,6 +526,7 @@ TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
     qeltest::SaveScreenshot(*dc.GetBitmap(), "zq4_controls_skin.png");
     for (CQelControl* control : controls)
         control->Destroy();
+    window.RemoveLayer(&panel, false);
     panel.Destroy();
 }
 
