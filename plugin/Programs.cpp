@@ -135,6 +135,13 @@ bool CHalvoVst::InitializeBank() {
   m_global = GlobalBlockTemplate();
   m_editBuffer = m_programs[0];
   ResetProgramInfo(m_editBuffer);
+  // A state saved before the first apply must equal the state after it: the
+  // apply stores each value as its setter does (stepped values on their steps)
+  // and hands each unit its record, which the unit gives back with its slot
+  // position.
+  StoreAsApplied(m_editBuffer, HasAudioInput());
+  LoadFxProgramsIntoUnits();
+  CaptureFxPrograms();
   m_savedEditBuffer = m_editBuffer;
   m_nBankCurrentProgram = 0xFFFFFFFFu;
   curProgram = -1;

@@ -343,6 +343,12 @@ protected:
 // do nothing.
 void RunSynthParamSetter(SynthParamHost& host, int index, float value, int sampleOffset);
 
+// Rows 0-93 of record taken through their setters in order, as a program
+// load applies them, with nothing sent anywhere: the record as an applied
+// program holds it. A fresh instance's edit buffer is stored this way, so its
+// state before the first load equals the state after it.
+void StoreAsApplied(ProgramRecord& record, bool hasAudioInput);
+
 // Name of external modulation source NormToStep(value, 15): sources 5-8 take the
 // short name of the controller of slot (source - 5), "No Assign" above 95.
 // text holds 25 bytes.

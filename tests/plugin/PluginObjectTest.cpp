@@ -128,6 +128,34 @@ TEST_F(ModuleTest, ExportedParameterQueries) {
   EXPECT_FALSE(flag);
 }
 
+// A host compares the state it saved with the one it gets back to tell whether
+// a project changed: a fresh instance gives the same bytes as any other fresh
+// instance, the same once it is started, and gives them back unchanged after
+// restoring them.
+TEST_F(ModuleTest, AFreshInstancesStateComesBackByteForByte) {
+  const auto firstDifference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+  };
+  for (const bool isProgram : {false, true}) {
+    SCOPED_TRACE(isProgram ? "program chunk" : "bank chunk");
+    auto host = LoadModule();
+    auto other = LoadModule();
+    ASSERT_NE(host->Open(), nullptr);
+    ASSERT_NE(other->Open(), nullptr);
+    const std::vector<uint8_t> saved = host->GetChunk(isProgram);
+    const std::vector<uint8_t> otherSaved = other->GetChunk(isProgram);
+    ASSERT_EQ(otherSaved.size(), saved.size());
+    EXPECT_EQ(firstDifference(otherSaved, saved), static_cast<std::ptrdiff_t>(saved.size()));
+    other->Start();
+    EXPECT_EQ(firstDifference(other->GetChunk(isProgram), saved), static_cast<std::ptrdiff_t>(saved.size()));
+
+    ASSERT_EQ(host->SetChunk(saved, isProgram), 1);
+    const std::vector<uint8_t> again = host->GetChunk(isProgram);
+    ASSERT_EQ(again.size(), saved.size());
+    EXPECT_EQ(firstDifference(again, saved), static_cast<std::ptrdiff_t>(saved.size()));
+  }
+}
+
 // White-box: the same creation path with fakes around the plug-in.
 class PluginObjectTest : public SandboxedTest {};
 

@@ -181,15 +181,8 @@ TEST_P(ConformanceTest, ParametersAreConsistent)
 
 TEST_P(ConformanceTest, StateRoundTripsAndBadStreamsChangeNothing)
 {
-    std::vector<uint8> first = State();
-    ASSERT_FALSE(first.empty());
-    TestStream firstStream(first);
-    ASSERT_EQ(instance->component->setState(&firstStream), kResultOk);
-    // Halvo.so does not give back a fresh instance's bank byte for byte after
-    // one load (the edit buffer's name bytes past its end); from then on the
-    // state must round-trip exactly.
     std::vector<uint8> state = State();
-    ASSERT_EQ(state.size(), first.size());
+    ASSERT_FALSE(state.empty());
     TestStream stream(state);
     ASSERT_EQ(instance->component->setState(&stream), kResultOk);
     std::vector<uint8> again = State();
