@@ -1,7 +1,8 @@
 // halvo_render: a small VST 2.4 host that renders a plug-in to a WAV file.
 // It loads the plug-in library through its VSTPluginMain entry, optionally
 // restores a program or bank file through effSetChunk, plays a built-in
-// phrase or a Standard MIDI File, and writes 16-bit or float samples.
+// phrase or a Standard MIDI File, optionally feeds a WAV file to the
+// plug-in's two inputs, and writes 16-bit or float samples.
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,9 @@ struct Options {
   std::string output;
   std::string midiFile;
   std::string stateFile;
+  std::string inputFile;
   double sampleRate = 44100.0;
+  bool rateGiven = false;
   int blockSize = 256;
   double tailSeconds = 2.0;
   bool floatSamples = false;
@@ -47,6 +50,8 @@ void Usage() {
                "  --plugin PATH   VST 2.4 plug-in library (default %s)\n"
                "  --midi FILE     play a Standard MIDI File instead of the built-in phrase\n"
                "  --state FILE    program (.fxp) or bank (.fxb) file restored before playing\n"
+               "  --input FILE    WAV file (PCM 16/24/32-bit or float, mono or stereo) fed to the\n"
+               "                  plug-in's inputs; its rate is the render rate unless --rate is given\n"
                "  --rate HZ       sample rate (default 44100)\n"
                "  --block N       block size in frames (default 256)\n"
                "  --tail SECONDS  rendering after the last event (default 2)\n"
@@ -67,14 +72,18 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       }
       return argv[++i];
     };
-    if (arg == "--plugin" || arg == "--midi" || arg == "--state" || arg == "--rate" || arg == "--block" ||
-        arg == "--tail" || arg == "--presets") {
+    if (arg == "--plugin" || arg == "--midi" || arg == "--state" || arg == "--input" || arg == "--rate" ||
+        arg == "--block" || arg == "--tail" || arg == "--presets") {
       const char* v = value(arg.c_str());
       if (!v) return false;
       if (arg == "--plugin") o.plugin = v;
       if (arg == "--midi") o.midiFile = v;
       if (arg == "--state") o.stateFile = v;
-      if (arg == "--rate") o.sampleRate = std::atof(v);
+      if (arg == "--input") o.inputFile = v;
+      if (arg == "--rate") {
+        o.sampleRate = std::atof(v);
+        o.rateGiven = true;
+      }
       if (arg == "--block") o.blockSize = std::atoi(v);
       if (arg == "--tail") o.tailSeconds = std::atof(v);
       if (arg == "--presets") o.presetsFolder = v;
@@ -95,8 +104,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     }
   }
   if (o.output.empty()) return false;
-  if (o.demo && (!o.midiFile.empty() || !o.stateFile.empty())) {
-    std::fprintf(stderr, "halvo_render: --demo plays its own sounds and notes; leave out --midi and --state\n");
+  if (o.demo && (!o.midiFile.empty() || !o.stateFile.empty() || !o.inputFile.empty())) {
+    std::fprintf(stderr,
+                 "halvo_render: --demo plays its own sounds and notes; leave out --midi, --state and --input\n");
     return false;
   }
   if (!(o.sampleRate >= 8000.0 && o.sampleRate <= 384000.0) || o.blockSize < 1 || o.blockSize > 8192 ||
@@ -180,12 +190,15 @@ class SequenceCollector : public CQelSeqPlayerListener {
   std::vector<TimedMessage> messages;
 };
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& data) {
+constexpr std::streamoff kMaxStateFileBytes = std::streamoff(64) << 20;
+constexpr std::streamoff kMaxInputFileBytes = std::streamoff(512) << 20;  // about 25 minutes of 16-bit stereo
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& data, std::streamoff limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size < 0 || size > (64 << 20)) return false;
+  if (size < 0 || size > limit) return false;
   data.resize(static_cast<size_t>(size));
   in.seekg(0);
   return static_cast<bool>(in.read(reinterpret_cast<char*>(data.data()), size));
@@ -307,7 +320,7 @@ std::unique_ptr<MiniHost> OpenHost(const Options& o, std::string& error) {
 bool ReadStateFile(const std::string& path, std::vector<uint8_t>& chunk, bool& isProgram) {
   std::vector<uint8_t> file;
   std::string error;
-  if (!ReadFile(path, file)) {
+  if (!ReadFile(path, file, kMaxStateFileBytes)) {
     std::fprintf(stderr, "halvo_render: cannot read %s\n", path.c_str());
     return false;
   }
@@ -318,19 +331,131 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>& chunk, bool& i
   return true;
 }
 
+// The two input channels of a WAV file (a mono file feeds both).
+struct InputSignal {
+  uint32_t rate = 0;
+  std::vector<float> left, right;
+};
+
+uint32_t LittleEndian(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// Reads a RIFF/WAVE file: PCM of 16, 24 or 32 bits or 32-bit float, plain or
+// in the extensible format, any channel count (the first two are used). Every
+// chunk is bounded by the file; false with a reason otherwise.
+bool ParseWav(const std::vector<uint8_t>& file, InputSignal& signal, std::string& error) {
+  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
+    error = "not a WAV file";
+    return false;
+  }
+  uint16_t format = 0, channels = 0, bits = 0, blockAlign = 0;
+  const uint8_t* data = nullptr;
+  size_t dataSize = 0;
+  for (size_t at = 12; at + 8 <= file.size();) {
+    const uint8_t* chunk = file.data() + at;
+    const size_t size = std::min<size_t>(LittleEndian(chunk + 4, 4), file.size() - at - 8);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      if (size < 16) {
+        error = "format chunk too short";
+        return false;
+      }
+      format = static_cast<uint16_t>(LittleEndian(chunk + 8, 2));
+      channels = static_cast<uint16_t>(LittleEndian(chunk + 10, 2));
+      signal.rate = LittleEndian(chunk + 12, 4);
+      blockAlign = static_cast<uint16_t>(LittleEndian(chunk + 20, 2));
+      bits = static_cast<uint16_t>(LittleEndian(chunk + 22, 2));
+      if (format == 0xFFFE && size >= 26) format = static_cast<uint16_t>(LittleEndian(chunk + 32, 2));
+    } else if (std::memcmp(chunk, "data", 4) == 0 && !data) {
+      data = chunk + 8;
+      dataSize = size;
+    }
+    at += 8 + size + (size & 1);
+  }
+  const bool pcm = format == 1 && (bits == 16 || bits == 24 || bits == 32);
+  const bool floating = format == 3 && bits == 32;
+  if (!pcm && !floating) {
+    error = "only PCM of 16, 24 or 32 bits and 32-bit float samples can be read";
+    return false;
+  }
+  const size_t width = bits / 8;
+  if (channels < 1 || blockAlign != channels * width || !data) {
+    error = "format and data chunks do not agree";
+    return false;
+  }
+  const size_t frames = dataSize / blockAlign;
+  signal.left.resize(frames);
+  signal.right.resize(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    const uint8_t* frame = data + i * blockAlign;
+    for (size_t c = 0; c < 2; ++c) {
+      const uint8_t* p = frame + std::min<size_t>(c, channels - 1u) * width;
+      const uint32_t raw = LittleEndian(p, static_cast<int>(width));
+      float v;
+      if (floating) {
+        std::memcpy(&v, &raw, sizeof v);
+      } else {
+        // Sign-extend from the sample's width, then scale to -1..1.
+        const int shift = 32 - static_cast<int>(bits);
+        v = static_cast<float>(static_cast<double>(static_cast<int32_t>(raw << shift)) / 2147483648.0);
+      }
+      (c == 0 ? signal.left : signal.right)[i] = v;
+    }
+  }
+  return true;
+}
+
+// The input file's signal at the render rate; false with a message on stderr.
+bool ReadInputFile(Options& o, InputSignal& signal) {
+  std::vector<uint8_t> file;
+  std::string error;
+  if (!ReadFile(o.inputFile, file, kMaxInputFileBytes)) {
+    std::fprintf(stderr, "halvo_render: cannot read %s\n", o.inputFile.c_str());
+    return false;
+  }
+  if (!ParseWav(file, signal, error)) {
+    std::fprintf(stderr, "halvo_render: %s: %s\n", o.inputFile.c_str(), error.c_str());
+    return false;
+  }
+  if (!o.rateGiven && signal.rate >= 8000 && signal.rate <= 384000) o.sampleRate = signal.rate;
+  if (signal.rate != static_cast<uint32_t>(o.sampleRate)) {
+    std::fprintf(stderr, "halvo_render: %s is at %u Hz, the render at %.0f Hz; it is not resampled\n",
+                 o.inputFile.c_str(), signal.rate, o.sampleRate);
+    return false;
+  }
+  return true;
+}
+
+// The input's samples of one block (silence past its end).
+void InputBlock(const InputSignal& input, int64_t frame, int blockSize, std::vector<float>& left,
+                std::vector<float>& right) {
+  left.assign(static_cast<size_t>(blockSize), 0.0f);
+  right.assign(static_cast<size_t>(blockSize), 0.0f);
+  const auto length = static_cast<int64_t>(input.left.size());
+  if (frame >= length) return;
+  const auto count = static_cast<std::ptrdiff_t>(std::min<int64_t>(blockSize, length - frame));
+  std::copy_n(input.left.begin() + frame, count, left.begin());
+  std::copy_n(input.right.begin() + frame, count, right.begin());
+}
+
 // Plays timed messages (sorted by frame) until endFrame plus the tail.
+// With an input signal, the render lasts at least as long as the input.
 void RenderMessages(MiniHost& host, const std::vector<TimedMessage>& phrase, int64_t endFrame, int64_t tailFrames,
-                    int blockSize, std::vector<float>& left, std::vector<float>& right) {
-  std::vector<float> blockLeft, blockRight;
+                    int blockSize, const InputSignal& input, std::vector<float>& left, std::vector<float>& right) {
+  std::vector<float> blockLeft, blockRight, inLeft, inRight;
   size_t next = 0;
-  for (int64_t frame = 0; frame < endFrame + tailFrames; frame += blockSize) {
+  const int64_t last = std::max(endFrame + tailFrames, static_cast<int64_t>(input.left.size()));
+  for (int64_t frame = 0; frame < last; frame += blockSize) {
     std::vector<MidiMessage> due;
     while (next < phrase.size() && phrase[next].frame < frame + blockSize) {
       const TimedMessage& t = phrase[next++];
       due.push_back({{t.bytes[0], t.bytes[1], t.bytes[2]}, static_cast<VstInt32>(t.frame - frame)});
     }
     if (!due.empty()) host.SendMidi(due);
-    host.ProcessReplacing(blockSize, blockLeft, blockRight);
+    InputBlock(input, frame, blockSize, inLeft, inRight);
+    host.ProcessReplacing(blockSize, inLeft, inRight, blockLeft, blockRight);
     left.insert(left.end(), blockLeft.begin(), blockLeft.end());
     right.insert(right.end(), blockRight.begin(), blockRight.end());
   }
@@ -358,7 +483,7 @@ int RenderDemo(const Options& o, std::vector<float>& left, std::vector<float>& r
     }
     host->Start();
     std::vector<float> l, r;
-    RenderMessages(*host, part.notes, endFrame, tailFrames, o.blockSize, l, r);
+    RenderMessages(*host, part.notes, endFrame, tailFrames, o.blockSize, InputSignal{}, l, r);
     host->Stop();
     host->Close();
     left.resize(std::max(left.size(), l.size()), 0.0f);
@@ -409,6 +534,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> chunk;
   bool chunkIsProgram = false;
   if (!o.stateFile.empty() && !ReadStateFile(o.stateFile, chunk, chunkIsProgram)) return kBadInput;
+  InputSignal input;
+  if (!o.inputFile.empty() && !ReadInputFile(o, input)) return kBadInput;
   SequenceCollector collector;  // outlives the player, which still reports while unloading
   CQelSeqPlayer sequence;
   if (!o.midiFile.empty()) {
@@ -435,13 +562,14 @@ int main(int argc, char** argv) {
   if (o.midiFile.empty()) {
     int64_t endFrame = 0;
     const std::vector<TimedMessage> phrase = BuiltInPhrase(o.sampleRate, endFrame);
-    RenderMessages(*host, phrase, endFrame, tailFrames, o.blockSize, left, right);
+    RenderMessages(*host, phrase, endFrame, tailFrames, o.blockSize, input, left, right);
   } else {
     sequence.Start();
     const auto limitFrames = static_cast<int64_t>(600.0 * o.sampleRate);  // ten minutes at most
-    std::vector<float> blockLeft, blockRight;
+    std::vector<float> blockLeft, blockRight, inLeft, inRight;
     int64_t endFrame = 0;
     bool playing = true;
+    const auto inputFrames = static_cast<int64_t>(input.left.size());
     for (int64_t frame = 0; frame < limitFrames; frame += o.blockSize) {
       std::vector<MidiMessage> due;
       if (sequence.IsPlaying()) {
@@ -459,9 +587,10 @@ int main(int argc, char** argv) {
       } else {
         playing = false;
       }
-      if (!playing && frame >= endFrame + tailFrames) break;
+      if (!playing && frame >= std::max(endFrame + tailFrames, inputFrames)) break;
       if (!due.empty()) host->SendMidi(due);
-      host->ProcessReplacing(o.blockSize, blockLeft, blockRight);
+      InputBlock(input, frame, o.blockSize, inLeft, inRight);
+      host->ProcessReplacing(o.blockSize, inLeft, inRight, blockLeft, blockRight);
       left.insert(left.end(), blockLeft.begin(), blockLeft.end());
       right.insert(right.end(), blockRight.begin(), blockRight.end());
     }

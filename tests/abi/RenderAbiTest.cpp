@@ -1,5 +1,6 @@
-// The built Halvo.so played end to end through the render host: loaded with
-// dlopen through VSTPluginMain, a phrase rendered, the WAV file checked.
+// The built Halvo.so and HalvoFX.so played end to end through the render host:
+// loaded with dlopen through VSTPluginMain, a phrase rendered (with an input
+// file for the edition), the WAV file checked.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +21,65 @@
 
 namespace {
 
+using halvo::test::Goertzel;
 using halvo::test::ReadWav;
 using halvo::test::Rms;
 using halvo::test::Wav;
 
 namespace fs = std::filesystem;
+
+void PutLe(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A WAV file of a 440 Hz sine at half scale in every channel. Format 1 is PCM,
+// 3 float, 0xFFFE the extensible header around PCM.
+void WriteSineWav(const fs::path& path, uint16_t format, uint16_t bits, uint16_t channels, uint32_t rate,
+                  double seconds) {
+  const uint32_t width = bits / 8u;
+  const auto frames = static_cast<uint32_t>(seconds * rate);
+  std::string fmt;
+  PutLe(fmt, format, 2);
+  PutLe(fmt, channels, 2);
+  PutLe(fmt, rate, 4);
+  PutLe(fmt, rate * channels * width, 4);
+  PutLe(fmt, channels * width, 2);
+  PutLe(fmt, bits, 2);
+  if (format == 0xFFFE) {
+    PutLe(fmt, 22, 2);
+    PutLe(fmt, bits, 2);
+    PutLe(fmt, channels == 1 ? 4u : 3u, 4);
+    PutLe(fmt, 1, 2);  // PCM, then the rest of the format's identifier
+    fmt.append("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+  }
+  std::string data;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const double v = 0.5 * std::sin(2.0 * M_PI * 440.0 * i / rate);
+    for (uint16_t c = 0; c < channels; ++c) {
+      if (format == 3) {
+        const float f = static_cast<float>(v);
+        uint32_t raw;
+        std::memcpy(&raw, &f, 4);
+        PutLe(data, raw, 4);
+      } else {
+        const auto scaled = static_cast<int32_t>(std::lrint(v * ((1 << (bits - 1)) - 1)));
+        PutLe(data, static_cast<uint32_t>(scaled), static_cast<int>(width));
+      }
+    }
+  }
+  std::string file = "RIFF";
+  PutLe(file, static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + data.size()), 4);
+  file += "WAVEfmt ";
+  PutLe(file, static_cast<uint32_t>(fmt.size()), 4);
+  file += fmt;
+  file += "LIST";  // a chunk a reader must step over
+  PutLe(file, 3, 4);
+  file.append("abc\0", 4);
+  file += "data";
+  PutLe(file, static_cast<uint32_t>(data.size()), 4);
+  file += data;
+  std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
+}
 
 class RenderAbiTest : public ::testing::Test {
  protected:
@@ -92,11 +148,60 @@ TEST_F(RenderAbiTest, AStandardMidiFilePlaysThroughTheSequencePlayer) {
   EXPECT_LT(Rms(wav.left, n - 11025, n), 1e-5);
 }
 
+// The edition hears the file at its inputs while a voice sounds; once the
+// note has released, the input is gone with it.
+TEST_F(RenderAbiTest, TheEditionPlaysAnInputFileThroughItsVoices) {
+  // One note of two quarters (1 s at 120 bpm), 96 ticks per quarter.
+  const uint8_t smf[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 13,
+                         0x00, 0x90, 48, 100, 0x81, 0x40, 0x80, 48, 0, 0x00, 0xFF, 0x2F, 0x00};
+  const fs::path midi = dir / "hold.mid";
+  std::ofstream(midi, std::ios::binary).write(reinterpret_cast<const char*>(smf), sizeof smf);
+  const struct {
+    const char* name;
+    uint16_t format, bits, channels;
+  } files[] = {
+      {"mono 16-bit PCM", 1, 16, 1},
+      {"stereo 24-bit PCM, extensible header", 0xFFFE, 24, 2},
+      {"stereo float", 3, 32, 2},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const fs::path input = dir / "input.wav";
+    WriteSineWav(input, f.format, f.bits, f.channels, 48000, 3.0);
+    const fs::path out = dir / "edition.wav";
+    ASSERT_EQ(Run(std::string("--float --tail 0.5 --input '") + input.string() + "' --midi '" + midi.string() +
+                  "' --plugin '" + HALVO_FX_MODULE_PATH + "' '" + out.string() + "'"),
+              0);
+    Wav wav;
+    ASSERT_TRUE(ReadWav(out, wav));
+    EXPECT_EQ(wav.rate, 48000u);  // the input's rate
+    ASSERT_GE(wav.left.size(), size_t(3 * 48000));  // as long as the input at least
+    const double held = Goertzel(wav.left, 440.0, 48000.0, 24000, 43200);
+    const double released = Goertzel(wav.left, 440.0, 48000.0, 110400, 144000);
+    EXPECT_GT(held, 0.02);
+    EXPECT_LT(released, held * 1e-3);
+  }
+}
+
 TEST_F(RenderAbiTest, FailuresReportAndWriteNothing) {
   const fs::path badMidi = dir / "bad.mid";
   std::ofstream(badMidi) << "not a midi file";
   const fs::path badState = dir / "bad.fxp";
   std::ofstream(badState) << "CcnK";
+  const fs::path notWav = dir / "text.wav";
+  std::ofstream(notWav) << "RIFF, but not a WAVE";
+  const fs::path eightBit = dir / "eight.wav";
+  WriteSineWav(eightBit, 1, 8, 1, 44100, 0.1);
+  const fs::path otherRate = dir / "22k.wav";
+  WriteSineWav(otherRate, 1, 16, 2, 22050, 0.1);
+  const fs::path headerOnly = dir / "header.wav";
+  {
+    std::string bytes;
+    std::ifstream in(otherRate, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.resize(30);  // ends inside the format chunk
+    std::ofstream(headerOnly, std::ios::binary) << bytes;
+  }
   const struct {
     const char* name;
     std::string arguments;
@@ -106,6 +211,11 @@ TEST_F(RenderAbiTest, FailuresReportAndWriteNothing) {
       {"malformed MIDI file", "--midi '" + badMidi.string() + "'"},
       {"missing MIDI file", "--midi '" + (dir / "none.mid").string() + "'"},
       {"malformed state file", "--state '" + badState.string() + "'"},
+      {"missing input file", "--input '" + (dir / "none.wav").string() + "'"},
+      {"input not a WAV file", "--input '" + notWav.string() + "'"},
+      {"8-bit input", "--input '" + eightBit.string() + "'"},
+      {"input at another rate than --rate", "--rate 44100 --input '" + otherRate.string() + "'"},
+      {"input cut inside its format chunk", "--input '" + headerOnly.string() + "'"},
       {"unknown option", "--loud"},
   };
   for (const auto& c : cases) {
