@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/ParamQuantise.h"
+#include "plugin/RecordParamHost.h"
 #include "plugin/ValueText.h"
 
 namespace pelm::z4410 {
@@ -358,44 +359,8 @@ bool IsSynthParamReportedAutomatable(int index) {
     return row != nullptr && row->automation == SynthParamAutomation::Yes;
 }
 
-namespace {
-
-// The setters' view of a record that is not live: fields only, every engine,
-// editor and host operation does nothing.
-class RecordSetterHost final : public SynthParamHost {
-public:
-    RecordSetterHost(ProgramRecord& record, bool hasAudioInput) : m_record(record), m_hasAudioInput(hasAudioInput) {}
-
-    float ReadField(int field) const override {
-        return field >= 0 && field < kProgramFieldCount ? m_record.fields[field] : 0.0f;
-    }
-    void WriteField(int field, float value) override {
-        if (field >= 0 && field < kProgramFieldCount) m_record.fields[field] = value;
-    }
-    void SetSynthParam(int index, float value, int sampleOffset) override {
-        RunSynthParamSetter(*this, index, ClampParamValue(value), sampleOffset);
-    }
-    void BeginPatchReload() override {}
-    void SendParamToEngine(int, float, int) override {}
-    void SetExtModSource(int, int) override {}
-    void SetMgTempoSync(bool) override {}
-    void ApplyMgTempo(float) override {}
-    float GetEffectiveTempo() override { return 120.0f; }
-    void NotifyParamChanged(int, float) override {}
-    bool IsTandrelHost() const override { return false; }
-    void StoreEditBufferAsSaved() override {}
-    void SetReservedChannel(int) override {}
-    bool HasAudioInput() const override { return m_hasAudioInput; }
-
-private:
-    ProgramRecord& m_record;
-    bool m_hasAudioInput;
-};
-
-}  // namespace
-
 void StoreAsApplied(ProgramRecord& record, bool hasAudioInput) {
-    RecordSetterHost host(record, hasAudioInput);
+    RecordParamHost host(record, hasAudioInput);
     for (int i = 0; i < kLoadedSynthParamCount; ++i)
         host.SetSynthParam(i, GetSynthParamFromFields(i, record.fields, -1), 0);
 }

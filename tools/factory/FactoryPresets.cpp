@@ -10,6 +10,7 @@
 #include "library/SoundTagTable.h"
 #include "plugin/Edition.h"
 #include "plugin/PresetFiles.h"
+#include "plugin/RecordParamHost.h"
 #include "plugin/SynthParamTable.h"
 #include "tools/factory/ValueReading.h"
 
@@ -22,37 +23,6 @@ constexpr size_t kValueTextBytes = kSynthParamTextMax + 1;
 constexpr int kCableStyles = 4;
 
 static_assert(sizeof(FxProgramRecord) == kFxProgramBytes);
-
-// The parameter rows reached as the plug-in's own setters reach them, with
-// the edit buffer replaced by the record being built. Nothing sounds here, so
-// the engine, reload and display requests go nowhere.
-class RecordParamHost final : public SynthParamHost {
-public:
-    explicit RecordParamHost(ProgramRecord& record) : m_record(record) {}
-
-    float ReadField(int field) const override {
-        return field >= 0 && field < kProgramFieldCount ? m_record.fields[field] : 0.0f;
-    }
-    void WriteField(int field, float value) override {
-        if (field >= 0 && field < kProgramFieldCount) m_record.fields[field] = value;
-    }
-    void SetSynthParam(int index, float value, int sampleOffset) override {
-        RunSynthParamSetter(*this, index, ClampParamValue(value), sampleOffset);
-    }
-    void BeginPatchReload() override {}
-    void SendParamToEngine(int, float, int) override {}
-    void SetExtModSource(int, int) override {}
-    void SetMgTempoSync(bool) override {}
-    void ApplyMgTempo(float) override {}
-    float GetEffectiveTempo() override { return 120.0f; }
-    void NotifyParamChanged(int, float) override {}
-    bool IsTandrelHost() const override { return false; }
-    void StoreEditBufferAsSaved() override {}
-    void SetReservedChannel(int) override {}
-
-private:
-    ProgramRecord& m_record;
-};
 
 int FindSynthParam(const std::string& name) {
     if (name.empty()) return -1;
