@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "support/AudioMeasure.h"
+#include "support/ScreenKeyboardPoint.h"
 #include "JackRig.h"
 #include "ProgramRun.h"
 #include "support/TestEnvironment.h"
@@ -317,6 +318,72 @@ TEST_F(ProgramTest, TheRealPluginStreamsThroughJackAndQuitsOnACloseRequest) {
   ASSERT_TRUE(run.Wait(20.0)) << "the program did not quit";
   EXPECT_EQ(run.exitCode(), 0);
   EXPECT_FALSE(run.endedBySignal());
+}
+
+// The loudest sample of [begin, end) over both recorded channels.
+float Peak(const JackRecorder& recorder, size_t begin, size_t end) {
+  float peak = 0.0f;
+  for (int channel = 0; channel < 2; ++channel)
+    for (float v : recorder.Take(channel, begin, end))
+      peak = std::max(peak, std::abs(v));
+  return peak;
+}
+
+TEST_F(ProgramTest, AKeyPressedOnTheRealPluginsScreenKeyboardIsHeardUntilItsReleaseAndTail) {
+  START_JACK_OR_SKIP(jack);
+  ChooseJackInSettings();
+  InstallLibrary(HALVO_MODULE_PATH);
+  ProgramRun run(HALVO_PROGRAM_PATH, Env(true), root.string());
+  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 30.0);
+  ASSERT_NE(main, 0u) << run.standardError();
+  JackRecorder recorder(2, 30.0);
+  std::string error;
+  ASSERT_TRUE(recorder.Open(&error)) << error;
+  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_1", 0)) << run.standardError();
+  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_2", 1));
+
+  // The editor is drawn (not one colour below the menu bar) before the key is pressed.
+  const int menuBar = juce::LookAndFeel::getDefaultLookAndFeel().getDefaultMenuBarHeight();
+  const std::string shot = ScreenshotPath("standalone-halvo-key-held.png");
+  bool drawn = false;
+  for (int wait = 0; wait < 40 && !drawn; ++wait) {
+    ASSERT_TRUE(x11.Screenshot(main, shot));
+    const juce::Image picture = juce::ImageFileFormat::loadFrom(juce::File(shot));
+    std::set<juce::uint32> colours;
+    for (int py = menuBar; py < picture.getHeight(); py += 7)
+      for (int px = 0; px < picture.getWidth(); px += 7)
+        colours.insert(picture.getPixelAt(px, py).getARGB());
+    drawn = colours.size() > 100;
+    if (!drawn)
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_TRUE(drawn) << "the editor never showed";
+
+  const size_t quarter = kRate / 4;
+  size_t from = recorder.frames();
+  ASSERT_TRUE(recorder.WaitFrames(quarter, 10.0));
+  EXPECT_LT(Peak(recorder, from, from + quarter), 1e-5f) << "sound before any key was pressed";
+
+  const auto key = halvo::test::kMiddleCKeyOnOpenedEditor;
+  x11.SetButton(main, key.x, key.y + menuBar, true);
+  from = recorder.frames();
+  ASSERT_TRUE(recorder.WaitFrames(2 * quarter, 10.0));
+  EXPECT_GT(Peak(recorder, from, from + 2 * quarter), 0.01f) << "the held key is not heard";
+  ASSERT_TRUE(x11.Screenshot(main, shot));
+
+  x11.SetButton(main, key.x, key.y + menuBar, false);
+  // Silent once the release and its tail are over: a quiet quarter second within ten seconds.
+  bool silent = false;
+  for (int window = 0; window < 40 && !silent; ++window) {
+    from = recorder.frames();
+    ASSERT_TRUE(recorder.WaitFrames(quarter, 10.0));
+    silent = Peak(recorder, from, from + quarter) <= 1e-5f;
+  }
+  EXPECT_TRUE(silent) << "the note still sounds after its release";
+
+  x11.RequestClose(main);
+  ASSERT_TRUE(run.Wait(20.0)) << "the program did not quit";
+  EXPECT_EQ(run.exitCode(), 0);
 }
 
 }  // namespace

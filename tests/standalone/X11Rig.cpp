@@ -115,6 +115,16 @@ void X11Rig::PressKey(Window window, unsigned long keysym, bool control) {
   XSync(m_display, False);
 }
 
+void X11Rig::SetButton(Window window, int x, int y, bool down) {
+  int left = 0, top = 0, width = 0, height = 0;
+  if (!Geometry(window, left, top, width, height))
+    return;
+  const ScopedIgnoreErrors ignore(m_display);
+  XTestFakeMotionEvent(m_display, DefaultScreen(m_display), left + x, top + y, CurrentTime);
+  XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
+  XSync(m_display, False);
+}
+
 void X11Rig::RequestClose(Window window) {
   const ScopedIgnoreErrors ignore(m_display);
   XEvent event{};

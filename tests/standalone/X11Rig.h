@@ -27,6 +27,8 @@ class X11Rig {
   // Gives the window the input focus and presses and releases the key
   // (an X keysym), with Control held when asked.
   void PressKey(Window window, unsigned long keysym, bool control = false);
+  // Moves the pointer to (x, y) inside the window and presses or releases the left button there.
+  void SetButton(Window window, int x, int y, bool down);
   // What a window manager sends when the user closes the window.
   void RequestClose(Window window);
   // Size and place on the root window.

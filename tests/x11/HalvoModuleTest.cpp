@@ -18,6 +18,7 @@
 #include "platform/MemoryWindowBackend.h"
 #include "plugin/Entry.h"
 #include "support/MiniHost.h"
+#include "support/ScreenKeyboardPoint.h"
 #include "support/TestEnvironment.h"
 
 // Xlib last: its macros would break the headers above.
@@ -189,8 +190,7 @@ TEST_F(HalvoModuleX11, AKeyClickedOnTheScreenKeyboardSoundsWhileHeldAndLightsUp)
     Settle();
     const std::vector<Window> children = Children();
     ASSERT_EQ(children.size(), 1u);
-    // Middle C's white key, below the black keys: panel (1164, 1366) at view scale 0.5.
-    const int32_t keyX = 582, keyY = 683;
+    const int32_t keyX = halvo::test::kMiddleCKeyOnOpenedEditor.x, keyY = halvo::test::kMiddleCKeyOnOpenedEditor.y;
     auto keyPixel = [&] { return Picture(children[0], 1024, 700)[static_cast<size_t>(keyY * 1024 + keyX)]; };
     const uint32_t released = keyPixel();
     EXPECT_LT(BlockPeak(*host), 1e-6f);
