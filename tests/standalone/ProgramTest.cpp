@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <memory>
+#include <string>
 
 #include "support/AudioMeasure.h"
 #include "support/ScreenKeyboardPoint.h"
@@ -72,6 +74,13 @@ class ProgramTest : public ::testing::Test {
     return env;
   }
 
+
+  // Starts the program with the real Halvo.so on the saved JACK device.
+  std::unique_ptr<ProgramRun> StartRealHalvo() {
+    ChooseJackInSettings();
+    InstallLibrary(HALVO_MODULE_PATH);
+    return std::make_unique<ProgramRun>(HALVO_PROGRAM_PATH, Env(true), root.string());
+  }
 
   // Writes a settings file that chooses the JACK device, as the audio settings dialog would.
   void ChooseJackInSettings() {
@@ -232,6 +241,17 @@ bool ConnectWhenThere(JackRecorder& recorder, const std::string& port, int chann
   return false;
 }
 
+// Opens the recorder and connects the program's two outputs to its two channels.
+::testing::AssertionResult RecordProgram(JackRecorder& recorder, const ProgramRun& run) {
+  std::string error;
+  if (!recorder.Open(&error))
+    return ::testing::AssertionFailure() << error;
+  for (int channel = 0; channel < 2; ++channel)
+    if (!ConnectWhenThere(recorder, "Halvo:out_" + std::to_string(channel + 1), channel))
+      return ::testing::AssertionFailure() << "no port Halvo:out_" << channel + 1 << "\n" << run.standardError();
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(ProgramTest, SavedJackDeviceCarriesEachProbeToneToItsOutputAndASecondStartLeavesTheFirstPlaying) {
   START_JACK_OR_SKIP(jack);
   ChooseJackInSettings();
@@ -243,10 +263,7 @@ TEST_F(ProgramTest, SavedJackDeviceCarriesEachProbeToneToItsOutputAndASecondStar
   ASSERT_NE(main, 0u) << first.standardError();
 
   JackRecorder recorder(2, 20.0);
-  std::string error;
-  ASSERT_TRUE(recorder.Open(&error)) << error;
-  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_1", 0));
-  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_2", 1));
+  ASSERT_TRUE(RecordProgram(recorder, first));
   // Output k of the probe plays 220 * (k + 1) Hz at 0.25. Judged in 50 ms
   // windows (whole periods of both tones), some of which may hold the phase
   // jump of a JACK cycle missed on a busy machine.
@@ -285,17 +302,12 @@ TEST_F(ProgramTest, SavedJackDeviceCarriesEachProbeToneToItsOutputAndASecondStar
 
 TEST_F(ProgramTest, TheRealPluginStreamsThroughJackAndQuitsOnACloseRequest) {
   START_JACK_OR_SKIP(jack);
-  ChooseJackInSettings();
-  InstallLibrary(HALVO_MODULE_PATH);
-  ProgramRun run(HALVO_PROGRAM_PATH, Env(true), root.string());
+  const auto run = StartRealHalvo();
   const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 30.0);
-  ASSERT_NE(main, 0u) << run.standardError();
+  ASSERT_NE(main, 0u) << run->standardError();
 
   JackRecorder recorder(2, 10.0);
-  std::string error;
-  ASSERT_TRUE(recorder.Open(&error)) << error;
-  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_1", 0)) << run.standardError();
-  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_2", 1));
+  ASSERT_TRUE(RecordProgram(recorder, *run));
   const size_t from = recorder.frames();
   ASSERT_TRUE(recorder.WaitFrames(kRate, 10.0)) << "no audio streamed";
   for (int channel = 0; channel < 2; ++channel) {
@@ -315,9 +327,9 @@ TEST_F(ProgramTest, TheRealPluginStreamsThroughJackAndQuitsOnACloseRequest) {
   EXPECT_GT(colours.size(), 100u);
 
   x11.RequestClose(main);
-  ASSERT_TRUE(run.Wait(20.0)) << "the program did not quit";
-  EXPECT_EQ(run.exitCode(), 0);
-  EXPECT_FALSE(run.endedBySignal());
+  ASSERT_TRUE(run->Wait(20.0)) << "the program did not quit";
+  EXPECT_EQ(run->exitCode(), 0);
+  EXPECT_FALSE(run->endedBySignal());
 }
 
 // The loudest sample of [begin, end) over both recorded channels.
@@ -331,16 +343,11 @@ float Peak(const JackRecorder& recorder, size_t begin, size_t end) {
 
 TEST_F(ProgramTest, AKeyPressedOnTheRealPluginsScreenKeyboardIsHeardUntilItsReleaseAndTail) {
   START_JACK_OR_SKIP(jack);
-  ChooseJackInSettings();
-  InstallLibrary(HALVO_MODULE_PATH);
-  ProgramRun run(HALVO_PROGRAM_PATH, Env(true), root.string());
+  const auto run = StartRealHalvo();
   const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 30.0);
-  ASSERT_NE(main, 0u) << run.standardError();
+  ASSERT_NE(main, 0u) << run->standardError();
   JackRecorder recorder(2, 30.0);
-  std::string error;
-  ASSERT_TRUE(recorder.Open(&error)) << error;
-  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_1", 0)) << run.standardError();
-  ASSERT_TRUE(ConnectWhenThere(recorder, "Halvo:out_2", 1));
+  ASSERT_TRUE(RecordProgram(recorder, *run));
 
   // The editor is drawn (not one colour below the menu bar) before the key is pressed.
   const int menuBar = juce::LookAndFeel::getDefaultLookAndFeel().getDefaultMenuBarHeight();
@@ -382,8 +389,8 @@ TEST_F(ProgramTest, AKeyPressedOnTheRealPluginsScreenKeyboardIsHeardUntilItsRele
   EXPECT_TRUE(silent) << "the note still sounds after its release";
 
   x11.RequestClose(main);
-  ASSERT_TRUE(run.Wait(20.0)) << "the program did not quit";
-  EXPECT_EQ(run.exitCode(), 0);
+  ASSERT_TRUE(run->Wait(20.0)) << "the program did not quit";
+  EXPECT_EQ(run->exitCode(), 0);
 }
 
 }  // namespace
