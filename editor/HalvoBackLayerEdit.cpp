@@ -11,7 +11,6 @@
 #include "engine/ParamQuantise.h"
 #include "gui/QelBmp.h"
 #include "gui/QelCtrlCharEditText.h"
-#include "gui/QelCtrlKeyboard.h"
 #include "gui/QelCtrlKnob.h"
 #include "gui/QelCtrlLed.h"
 #include "gui/QelCtrlSwitch.h"
@@ -20,6 +19,7 @@
 #include "gui/QelMouse.h"
 #include "gui/QelPopupMenu.h"
 #include "gui/QelSystem.h"
+#include "gui/Zq4CtrlKeyboard.h"
 #include "plugin/HalvoVst.h"
 
 namespace pelm::z4410::halvo {
@@ -44,31 +44,6 @@ constexpr int32_t kParamMomentarySwitch = 37;
 constexpr int32_t kValueDisplayRise = 72;
 constexpr int32_t kFieldFontSize = 14;
 constexpr int32_t kFieldTextRise = -2;
-
-// The skinned keyboard's layout: white keys 30 wide, black keys 16 x 97,
-// octaves of 210 pixels from x = 60 (A0, A#0 and B0 before them).
-uint8_t KeyFromPoint(int32_t x, int32_t y)
-{
-    if (x < 0 || y < 0 || x >= 2640 || y >= 150)
-        return CQelCtrlKeyboard::kNoKey;
-    if (x < 60) {
-        if (y <= 96 && x >= 26 && x <= 41)
-            return 1;
-        return x < 30 ? 0 : 2;
-    }
-    if (x >= 1530)
-        return 87;
-    const int32_t octave = (x - 60) / 210;
-    const int32_t p = (x - 60) - 210 * octave;
-    static constexpr int32_t kBlackStart[5] = {18, 56, 108, 142, 176};
-    static constexpr int32_t kBlackKey[5] = {1, 3, 6, 8, 10};
-    static constexpr int32_t kWhiteKey[7] = {0, 2, 4, 5, 7, 9, 11};
-    if (y < 97)
-        for (int32_t span = 0; span < 5; ++span)
-            if (p >= kBlackStart[span] && p < kBlackStart[span] + 16)
-                return static_cast<uint8_t>(kBlackKey[span] + 12 * octave + 3);
-    return static_cast<uint8_t>(kWhiteKey[p / 30] + 12 * octave + 3);
-}
 
 template <typename T, size_t N>
 T* At(const std::array<std::unique_ptr<T>, N>& controls, int32_t index)
@@ -280,10 +255,9 @@ bool CHalvoBackLayerEdit::CreateControls()
             param.segments = KeySegments();
             param.keyMap = KeyMap();
             param.baseNote = kBaseNote;
-            m_keyboard.reset(new (std::nothrow) CQelCtrlKeyboard);
+            m_keyboard.reset(new (std::nothrow) CZq4CtrlKeyboard);
             if (!m_keyboard || !m_keyboard->Create(&param, kTagKeyboard, 0))
                 throw "Failed to create keyboard.";
-            m_keyboard->SetKeyHitTest(&KeyFromPoint);
             Attach(*m_keyboard, -1);
         }
 

@@ -15,7 +15,6 @@
 #include "editor/HalvoBackLayer.h"
 
 class CQelCtrlCharEditText;
-class CQelCtrlKeyboard;
 class CQelCtrlKnob;
 class CQelCtrlLed;
 class CQelCtrlSelectKnob;
@@ -25,6 +24,7 @@ class CQelPopupMenu;
 
 namespace pelm::z4410 {
 class CZ4410CtrlCCDisplay;
+class CZq4CtrlKeyboard;
 }
 
 namespace pelm::z4410::halvo {
@@ -69,7 +69,7 @@ public:
     CQelCtrlLed* GetLed(int32_t index) const;
     CQelCtrlCharEditText* GetField(int32_t index) const;
     CZ4410CtrlCCDisplay* GetLearnDisplay(int32_t index) const;
-    CQelCtrlKeyboard* GetKeyboard() const { return m_keyboard.get(); }
+    CZq4CtrlKeyboard* GetKeyboard() const { return m_keyboard.get(); }
     CQelPopupMenu* GetBaseNoteMenu() const { return m_baseNoteMenu.get(); }
     CQelPopupMenu* GetExtModMenu() const { return m_extModMenu.get(); }
     // The ExtMod page shown: 0 or 1.
@@ -104,7 +104,7 @@ private:
     std::array<std::unique_ptr<CQelCtrlLed>, 14> m_leds;
     std::array<std::unique_ptr<CQelCtrlCharEditText>, 7> m_fields;
     std::array<std::unique_ptr<CZ4410CtrlCCDisplay>, 45> m_learnDisplays;
-    std::unique_ptr<CQelCtrlKeyboard> m_keyboard;
+    std::unique_ptr<CZq4CtrlKeyboard> m_keyboard;
     std::unique_ptr<CQelPopupMenu> m_baseNoteMenu;
     std::unique_ptr<CQelPopupMenu> m_extModMenu;
     // The two parameter values the tick needs, as the last updates gave them.

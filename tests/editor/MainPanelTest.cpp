@@ -10,7 +10,7 @@
 #include "editor/Z4410CtrlCCDisplay.h"
 #include "engine/ParamQuantise.h"
 #include "gui/QelCtrlCharEditText.h"
-#include "gui/QelCtrlKeyboard.h"
+#include "gui/Zq4CtrlKeyboard.h"
 #include "gui/QelCtrlKnob.h"
 #include "gui/QelCtrlLed.h"
 #include "gui/QelCtrlSwitch.h"
