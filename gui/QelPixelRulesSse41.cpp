@@ -42,9 +42,17 @@ inline __m128i CompositeFour(__m128i d, __m128i s, __m128i weight)
 void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     const __m128i low = _mm_set1_epi32(255);
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        // An opaque source pixel comes out of the rule unchanged (weight 65535
+        // gives each colour back and caps the alpha at 255): four of them are
+        // copied, which is most of a skinned panel's background.
+        if (_mm_test_all_ones(_mm_or_si128(s, colours))) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         const __m128i weight = _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(s, 24), 8), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), CompositeFour(d, s, weight));

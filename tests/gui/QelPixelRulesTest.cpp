@@ -133,6 +133,34 @@ TEST(QelPixelRules, VectorCompositeEqualsTheScalarRule)
     }
 }
 
+// Opaque source groups take a copy instead of the blend: runs of opaque
+// pixels of every length and offset, broken by one translucent or one
+// transparent pixel, over every destination, give the blending rule's pixels.
+TEST(QelPixelRules, OpaqueSpansEqualTheBlendingRule)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<uint32_t> word;
+    constexpr int32_t kCount = 23;
+    for (uint32_t breaker : {0x00000000u, 0x00FFFFFFu, 0xFEFFFFFFu, 0x80102030u}) {
+        for (int32_t start = 0; start < 8; ++start) {
+            for (int32_t length = 0; length <= kCount - start; ++length) {
+                std::vector<uint32_t> src(kCount), dst(kCount);
+                for (int32_t i = 0; i < kCount; ++i) {
+                    const bool opaque = i >= start && i < start + length;
+                    src[i] = opaque ? word(random) | 0xFF000000u : (i % 2 ? breaker : word(random) & 0xFEFFFFFFu);
+                    dst[i] = i % 7 == 0 ? 0u : word(random);
+                }
+                std::vector<uint32_t> a = dst, b = dst;
+                QelCompositeRow(a.data(), src.data(), kCount);
+                QelCompositeRowScalar(b.data(), src.data(), kCount);
+                ASSERT_EQ(a, b) << std::hex << "breaker " << breaker << std::dec << " run " << start << "+" << length;
+                for (int32_t i = start; i < start + length; ++i)
+                    ASSERT_EQ(a[i], src[i]) << i;
+            }
+        }
+    }
+}
+
 TEST(QelPixelRules, ClearRectTruncatesAndCuts)
 {
     CQelOffscreenContext context(6, 4);
