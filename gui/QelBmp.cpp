@@ -205,7 +205,6 @@ QelDibSection* CQelBmp::CreateDibSection(int32_t x, int32_t y, int32_t width, in
         QelDibSection* section = m_dibStorage.get();
         section->width = width;
         section->height = height;
-        section->pixels.assign(static_cast<size_t>(width) * height, 0u);
         // The part of the rectangle inside the bitmap.
         int32_t dstX = 0, dstY = 0, copyW = width, copyH = height, srcX = x, srcY = y;
         if (srcX < 0) {
@@ -220,6 +219,13 @@ QelDibSection* CQelBmp::CreateDibSection(int32_t x, int32_t y, int32_t width, in
         }
         copyW = std::min(copyW, m_iWidth - srcX);
         copyH = std::min(copyH, m_iHeight - srcY);
+        // Only a rectangle reaching outside the bitmap needs the zeroed margin;
+        // a whole repaint is overwritten row by row anyway.
+        const auto size = static_cast<size_t>(width) * height;
+        if (copyW == width && copyH == height)
+            section->pixels.resize(size);
+        else
+            section->pixels.assign(size, 0u);
         if (copyW > 0 && copyH > 0) {
             const uint8_t* bits = Lock();
             const int32_t stride = GetStride();
