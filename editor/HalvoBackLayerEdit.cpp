@@ -624,7 +624,22 @@ void CHalvoBackLayerEdit::OnControlValueChanged(CQelControl* control, int32_t va
         } else if (index == kLedPage2) {
             const uint32_t p = (report & ~kQelValuePressed) == 0 ? kLedLit : 0;
             SelectExtModPage(p | (report & kQelValuePressed));
+        } else {
+            OnLedReport(index, report);
         }
+        break;
+    case kTagKnob:
+        OnKnobReport(index, value);
+        break;
+    case kTagSelectKnob:
+        if (const ControlParamRow* row = FindControlParamRow(kTagSelectKnob, index)) {
+            SendParam(row->param, StepToNorm(value, 4, 0));
+            ShowParameterValue(row->param);
+        }
+        break;
+    case kTagField:
+        if (index == 0 || index == 1)
+            OnVoiceFieldReport(index, value);
         break;
     default:
         break;

@@ -56,9 +56,24 @@ public:
     // The display of the parameter reads its controller number again.
     void ShowControllerNumber(int32_t param) override;
 
-    // Listener reports of the panel's controls.
+    // The ExtMod controller slots (globals 22..25) rename their menu items
+    // and reformat the two source fields.
+    void SetGlobalValue(int32_t index, float value, bool fromHost) override;
+    void ShowGlobalValue(int32_t index) override;
+
+    // Listener reports of the panel's controls: each control edits its
+    // parameter, automatable ones through the host, the others through the
+    // plug-in's locked raw setter.
     void OnControlValueChanged(CQelControl* control, int32_t value) override;
+    // Text typed into the two voice fields.
+    void OnControlDataChanged(CQelControl* control, const void* data) override;
+    // Ctrl+click restores the stored value; fields 2..4 open their menus.
+    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
     bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    // The control's parameter (knob 33 follows MG tempo sync), -1 for none.
+    int32_t GetControlParamIndex(const CQelControl* control) const override;
+    // Sets p to the value it has in the stored copy of the current program.
+    void ResetToStoredValue(int32_t param);
 
     // Controls and menus, for the bindings and for tests; null before
     // creation and after destruction.
@@ -96,6 +111,18 @@ private:
     void ShowLearnText(int32_t learnIndex);
     void SendMidi(uint8_t status, uint8_t data1, uint8_t data2);
     CHalvoVst* Plugin() const;
+    // A user edit of parameter p: through the host when the plug-in reports
+    // p automatable, else through the locked raw setter.
+    void SendParam(int32_t param, float value);
+    // The plug-in's value of p, read under its mutex.
+    float ReadParam(int32_t param) const;
+    bool ReadMgTempoSync() const;
+    // The value report v of a control of the kind and index.
+    void OnKnobReport(int32_t index, int32_t value);
+    void OnLedReport(int32_t index, uint32_t report);
+    void OnVoiceFieldReport(int32_t field, int32_t value);
+    // Fields 2..4: their menu at the field's anchor, the choice sent.
+    void TrackFieldMenu(int32_t field);
 
     std::array<std::unique_ptr<CQelCtrlKnob>, 48> m_knobs;
     std::array<std::unique_ptr<CQelCtrlSelectKnob>, 4> m_selectKnobs;

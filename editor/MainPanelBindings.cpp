@@ -1,9 +1,16 @@
-// The road from the plug-in to the panel: each synthesizer parameter's value
-// shown on its control(s). A control's own change comes back through here on
-// the next tick; NormToStep of StepToNorm gives the dragged step exactly, so a
-// control keeps the position it was dragged to.
+// The panel's two roads. User to plug-in: each control's report becomes a
+// normalised value for its parameter, sent through the host (setParameterAutomated,
+// the host told) when the plug-in reports the parameter automatable and through
+// the plug-in's locked raw setter otherwise; the gesture's begin and end reach
+// the host for the automatable ones only. Plug-in to panel: each synthesizer
+// parameter's value shown on its control(s). A control's own change comes
+// back on the next tick; NormToStep of StepToNorm gives the dragged step
+// exactly, so a control keeps the position it was dragged to.
 
+#include <array>
+#include <climits>
 #include <cstdio>
+#include <mutex>
 
 #include "editor/HalvoBackLayerEdit.h"
 #include "editor/MainPanelTables.h"
@@ -13,6 +20,7 @@
 #include "gui/QelCtrlKnob.h"
 #include "gui/QelCtrlLed.h"
 #include "gui/QelCtrlWheel.h"
+#include "gui/QelPopupMenu.h"
 #include "plugin/HalvoVst.h"
 
 namespace pelm::z4410::halvo {
@@ -22,17 +30,264 @@ using namespace panel;
 namespace {
 
 constexpr int32_t kLedLit = 7;
+constexpr int32_t kKnobMg = 33;
+constexpr int32_t kParamMgFrequency = 21;
+constexpr int32_t kParamMgTimes = 59;
+constexpr int32_t kParamMgTempoSync = 56;
+constexpr int32_t kParamMgKeySync = 57;
+constexpr int32_t kParamPolyVoices = 48;
+constexpr int32_t kParamExtModSource1 = 42;
+constexpr int32_t kParamExtModSource2 = 43;
+constexpr int32_t kParamBaseNote = 58;
+// The globals holding the controllers of ExtMod sources 5..8, which are
+// items 5..8 of the ExtMod menu.
+constexpr int32_t kFirstControllerSlotGlobal = 22;
+constexpr int32_t kLastControllerSlotGlobal = 25;
+constexpr int32_t kControllerSlotToMenuItem = -17;
 
-// The knob showing parameter p (the ExtMod amounts included), -1 for none.
-int32_t KnobOfParam(int32_t p)
+// The knob showing each synthesizer parameter (the ExtMod amounts
+// included), -1 for none; built once from the panel's table.
+const std::array<int8_t, 96>& KnobOfParamTable()
 {
-    for (int32_t i = 0; i < kKnobCount; ++i)
-        if (const ControlParamRow* row = FindControlParamRow(kTagKnob, i); row && row->param == p)
-            return i;
-    return -1;
+    static const std::array<int8_t, 96> table = [] {
+        std::array<int8_t, 96> t;
+        t.fill(-1);
+        for (int32_t i = 0; i < kKnobCount; ++i)
+            if (const ControlParamRow* row = FindControlParamRow(kTagKnob, i); row && row->param >= 0 && row->param < 96)
+                t[static_cast<size_t>(row->param)] = static_cast<int8_t>(i);
+        return t;
+    }();
+    return table;
 }
 
+int32_t KnobOfParam(int32_t p) { return p >= 0 && p < 96 ? KnobOfParamTable()[static_cast<size_t>(p)] : -1; }
+
+// A typed voice count: white space, an optional sign, then the digits up to
+// the first other character; 0 when there are none. Saturates instead of
+// overflowing.
+int32_t ReadTypedNumber(const char* text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    int64_t n = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        if (n < INT32_MAX)
+            n = n * 10 + (*text - '0');
+    if (n > INT32_MAX)
+        n = INT32_MAX;
+    return static_cast<int32_t>(negative ? -n : n);
+}
+
+// The pop-up menu of a text field: its parameter, step count and anchor.
+struct FieldMenu {
+    int32_t param;
+    int32_t steps;
+    int32_t anchorX, anchorY;
+};
+
 }  // namespace
+
+// ---- user to plug-in ----
+
+float CHalvoBackLayerEdit::ReadParam(int32_t param) const
+{
+    CHalvoVst* plugin = Plugin();
+    if (!plugin)
+        return 0.0f;
+    std::lock_guard<PluginMutex> lock(plugin->GetMutex());
+    return plugin->getParameter(param);
+}
+
+bool CHalvoBackLayerEdit::ReadMgTempoSync() const { return NormToBool(ReadParam(kParamMgTempoSync)); }
+
+void CHalvoBackLayerEdit::SendParam(int32_t param, float value)
+{
+    CHalvoVst* plugin = Plugin();
+    if (!plugin || param < 0)
+        return;
+    // setParameterAutomated takes the plug-in mutex itself.
+    if (plugin->IsParameterAutomatable(param))
+        plugin->setParameterAutomated(param, value);
+    else
+        plugin->SetSynthParamLocked(param, value);
+}
+
+int32_t CHalvoBackLayerEdit::GetControlParamIndex(const CQelControl* control) const
+{
+    if (!control)
+        return -1;
+    const ControlParamRow* row = FindControlParamRow(control->GetTag(), control->GetIndex());
+    if (!row)
+        return -1;
+    if (control->GetTag() == kTagKnob && control->GetIndex() == kKnobMg)
+        return ReadMgTempoSync() ? kParamMgTimes : kParamMgFrequency;
+    return row->param;
+}
+
+void CHalvoBackLayerEdit::OnKnobReport(int32_t index, int32_t value)
+{
+    const CQelCtrlKnob* knob = GetKnob(index);
+    const ControlParamRow* row = FindControlParamRow(kTagKnob, index);
+    if (!knob || !row)
+        return;
+    const int32_t param = index == kKnobMg ? (ReadMgTempoSync() ? kParamMgTimes : kParamMgFrequency) : row->param;
+    SendParam(param, StepToNorm(value, knob->GetParam().maximum + 1, 0));
+    ShowParameterValue(param);
+}
+
+void CHalvoBackLayerEdit::OnLedReport(int32_t index, uint32_t report)
+{
+    // The lamps act on the press; their releases change nothing.
+    if (!(report & kQelValuePressed))
+        return;
+    switch (index) {
+    case 0: case 1:  // Poly Mode off / on
+    case 2: case 3: {  // Trigger Mode off / on
+        const int32_t param = FindControlParamRow(kTagLed, index)->param;
+        SendParam(param, index % 2 == 0 ? 0.0f : 1.0f);
+        ShowParameterValue(param);
+        break;
+    }
+    case 4:
+    case 5: {  // MG Key Sync and MG Tempo Sync toggle
+        const int32_t param = index == 4 ? kParamMgKeySync : kParamMgTempoSync;
+        SendParam(param, NormToBool(ReadParam(param)) ? 0.0f : 1.0f);
+        ShowParameterValue(param);
+        break;
+    }
+    default:  // indicators and the audio-input lamps show, they do not edit
+        break;
+    }
+}
+
+void CHalvoBackLayerEdit::OnVoiceFieldReport(int32_t field, int32_t value)
+{
+    const int32_t param = kParamPolyVoices + field;
+    const int32_t steps = field == 0 ? 32 : 16;
+    if (value != NormToStep(ReadParam(param), steps, 1))
+        SendParam(param, StepToNorm(value, steps, 1));
+}
+
+void CHalvoBackLayerEdit::OnControlDataChanged(CQelControl* control, const void* data)
+{
+    if (!control || control->GetTag() != kTagField)
+        return;
+    const int32_t field = control->GetIndex();
+    if (field == 0 || field == 1)
+        OnVoiceFieldReport(field, ReadTypedNumber(static_cast<const char*>(data)));
+}
+
+bool CHalvoBackLayerEdit::OnControlMouseDown(CQelControl* control, int32_t, int32_t, QelCtrlFlags flags)
+{
+    if (!control)
+        return false;
+    const int32_t tag = control->GetTag();
+    // A press elsewhere ends typing in a text field.
+    if (tag != kTagKeyboard && tag != kTagField)
+        ReleaseKeyFocus(nullptr);
+    const bool hasRow = FindControlParamRow(tag, control->GetIndex()) != nullptr;
+    if (flags & kQelCtrlCtrl) {
+        if (!hasRow)
+            return false;
+        if (const int32_t param = GetControlParamIndex(control); param >= 0)
+            ResetToStoredValue(param);
+        return true;
+    }
+    if (tag == kTagField && control->GetIndex() >= 2 && control->GetIndex() <= 4) {
+        TrackFieldMenu(control->GetIndex());
+        return true;
+    }
+    return false;
+}
+
+void CHalvoBackLayerEdit::TrackFieldMenu(int32_t field)
+{
+    static constexpr FieldMenu kExtModMenu{0, 15, 1204, 890};
+    static constexpr FieldMenu kBaseNoteMenu{kParamBaseNote, 10, 790, 476};
+    FieldMenu m = field == 4 ? kBaseNoteMenu : kExtModMenu;
+    if (field != 4)
+        m.param = field == 2 ? kParamExtModSource1 : kParamExtModSource2;
+    CQelPopupMenu* menu = field == 4 ? GetBaseNoteMenu() : GetExtModMenu();
+    if (!menu || !m_pEditor)
+        return;
+    menu->SetAllItemsChecked(false);
+    menu->SetItemChecked(NormToStep(ReadParam(m.param), m.steps, 0), true);
+    const float scale = m_pEditor->GetScale();
+    const auto x = static_cast<int32_t>(static_cast<float>(GetRect().left + m.anchorX) * scale);
+    const auto y = static_cast<int32_t>(static_cast<float>(m.anchorY) * scale);
+    const int32_t chosen = menu->TrackIndex(x, y, m_pEditor);
+    // The value is read again: it may have changed while the menu was open.
+    if (chosen < 0 || chosen == NormToStep(ReadParam(m.param), m.steps, 0))
+        return;
+    SendParam(m.param, StepToNorm(chosen, m.steps, 0));
+}
+
+void CHalvoBackLayerEdit::ResetToStoredValue(int32_t param)
+{
+    CHalvoVst* plugin = Plugin();
+    if (!plugin || param < 0)
+        return;
+    float value = 0.0f;
+    bool automatable = false;
+    {
+        std::lock_guard<PluginMutex> lock(plugin->GetMutex());
+        value = plugin->GetProgramParam(plugin->getProgram(), param);
+        int32_t page = 0, index = 0;
+        CHalvoVst::GetParamPageAndIndex(param, page, index);
+        automatable = plugin->IsParamAutomatable(page, index);
+    }
+    if (automatable)
+        plugin->setParameterAutomated(param, value);
+    else
+        plugin->SetSynthParamLocked(param, value);
+}
+
+// ---- globals ----
+
+void CHalvoBackLayerEdit::SetGlobalValue(int32_t index, float value, bool)
+{
+    if (index < kFirstControllerSlotGlobal || index > kLastControllerSlotGlobal)
+        return;
+    // The sources shown as controller names follow the new controller.
+    if (CHalvoVst* plugin = Plugin()) {
+        char texts[2][64] = {};
+        {
+            std::lock_guard<PluginMutex> lock(plugin->GetMutex());
+            for (int32_t i = 0; i < 2; ++i) {
+                const int32_t param = kParamExtModSource1 + i;
+                plugin->FormatSynthParam(param, plugin->GetProgramParam(-1, param), texts[i]);
+            }
+        }
+        for (int32_t i = 0; i < 2; ++i)
+            if (CQelCtrlCharEditText* field = GetField(2 + i))
+                field->SetData(texts[i], true);
+    }
+    if (CQelPopupMenu* menu = GetExtModMenu()) {
+        char name[64] = {};
+        CZ4410Vst::GetControlChangeName(NormToStep(value, 128, 0), name, 33);
+        menu->SetItemText(index + kControllerSlotToMenuItem, name);
+    }
+}
+
+void CHalvoBackLayerEdit::ShowGlobalValue(int32_t index)
+{
+    CHalvoVst* plugin = Plugin();
+    if (!plugin || index < kFirstControllerSlotGlobal || index > kLastControllerSlotGlobal)
+        return;
+    float value = 0.0f;
+    {
+        std::lock_guard<PluginMutex> lock(plugin->GetMutex());
+        value = plugin->GetGlobalParam(index);
+    }
+    SetGlobalValue(index, value, true);
+}
+
+// ---- plug-in to panel ----
 
 void CHalvoBackLayerEdit::SetParameterValue(int32_t index, float value, bool fromHost)
 {
@@ -51,8 +306,11 @@ void CHalvoBackLayerEdit::SetParameterValue(int32_t index, float value, bool fro
     };
     auto formatted = [&](int32_t p) {
         text[0] = 0;
-        if (plugin)
-            plugin->FormatSynthParam(p, value, text);
+        if (!plugin)
+            return;
+        // The texts of controller sources read the plug-in's controller slots.
+        std::lock_guard<PluginMutex> lock(plugin->GetMutex());
+        plugin->FormatSynthParam(p, value, text);
     };
     switch (index) {
     case 0: case 2: case 4: case 6:
@@ -85,14 +343,14 @@ void CHalvoBackLayerEdit::SetParameterValue(int32_t index, float value, bool fro
             led->SetValue(led->GetMax() * on, redraw);
         break;
     }
-    case 56: {
+    case kParamMgTempoSync: {
         m_tempoSync = NormToBool(value);
-        const int32_t shown = m_tempoSync ? 59 : 21, other = m_tempoSync ? 21 : 59;
+        const int32_t shown = m_tempoSync ? kParamMgTimes : kParamMgFrequency;
+        const int32_t other = m_tempoSync ? kParamMgFrequency : kParamMgTimes;
         if (m_pEditor && m_pEditor->GetShownParameter() == other)
             ShowParameterValue(shown);
-        if (plugin)
-            if (CQelCtrlKnob* knob = GetKnob(33))
-                knob->SetValue(NormToStep(plugin->GetProgramParam(-1, shown), 1001, 0), redraw);
+        if (CQelCtrlKnob* knob = GetKnob(kKnobMg))
+            knob->SetValue(NormToStep(ReadParam(shown), 1001, 0), redraw);
         if (CQelCtrlLed* led = GetLed(5))
             led->SetValue(m_tempoSync ? kLedLit : 0, redraw);
         break;

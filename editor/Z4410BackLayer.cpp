@@ -17,6 +17,20 @@ void CZ4410BackLayer::SetParameterValuePosition(int32_t x, int32_t y)
         m_pEditor->SetValueToolTipPosition(x, y);
 }
 
+void CZ4410BackLayer::OnControlBeginEdit(CQelControl* control)
+{
+    const int32_t param = GetControlParamIndex(control);
+    if (m_pPlugin && param >= 0 && m_pPlugin->canParameterBeAutomated(param))
+        m_pPlugin->beginEdit(param);
+}
+
+void CZ4410BackLayer::OnControlEndEdit(CQelControl* control)
+{
+    const int32_t param = GetControlParamIndex(control);
+    if (m_pPlugin && param >= 0 && m_pPlugin->canParameterBeAutomated(param))
+        m_pPlugin->endEdit(param);
+}
+
 void CZ4410BackLayer::ShowControllerAssign()
 {
     if (m_pPlugin)

@@ -22,6 +22,11 @@ public:
     virtual void SetLearnParam(int32_t /*parameter*/) {}
     virtual int32_t GetLearnParam() const { return -1; }
     virtual int32_t GetControlParamIndex(const CQelControl* /*control*/) const { return -1; }
+
+    // A control's gesture: begin and end reach the host for a parameter the
+    // plug-in reports automatable.
+    void OnControlBeginEdit(CQelControl* control) override;
+    void OnControlEndEdit(CQelControl* control) override;
 };
 
 }  // namespace pelm::z4410

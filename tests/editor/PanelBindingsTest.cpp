@@ -1,0 +1,394 @@
+// The main panel's controls editing the real plug-in: drags, lamp clicks,
+// typed voice counts, the field menus, Ctrl+click and the controller slots,
+// each checked against what the plug-in holds and what the host was told.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PanelRig.h"
+#include "engine/ParamQuantise.h"
+#include "gui/QelCtrlCharEditText.h"
+#include "gui/QelCtrlKnob.h"
+#include "gui/QelCtrlLed.h"
+#include "gui/QelPopupMenu.h"
+#include "platform/MenuPresenter.h"
+#include "plugin/PresetFiles.h"
+
+namespace halvo::test {
+namespace {
+
+namespace panel = pelm::z4410::halvo::panel;
+using pelm::z4410::NormToStep;
+using pelm::z4410::StepToNorm;
+
+constexpr uint32_t kCtrl = 2;
+
+class BindingsRig : public PanelRig {
+protected:
+    void SetUp() override
+    {
+        PanelRig::SetUp();
+        previousPresenter = pelm::platform::SetMenuPresenter(&presenter);
+    }
+    void TearDown() override
+    {
+        pelm::platform::SetMenuPresenter(previousPresenter);
+        PanelRig::TearDown();
+    }
+
+    // Sets p the way the panel would, without telling the host, then ticks.
+    void Put(int32_t p, float value)
+    {
+        Synth()->SetSynthParamLocked(p, value);
+        Tick();
+    }
+    // A linear drag on a control: press at its centre, move up by dy panel
+    // pixels, release.
+    void DragUp(const CQelControl& control, int32_t dy, uint32_t flags = 0)
+    {
+        const QelPoint c = Centre(control);
+        Mouse(InputKind::LButtonDown, c.x, c.y, flags);
+        Mouse(InputKind::MouseMove, c.x, c.y - dy, flags);
+        Mouse(InputKind::LButtonUp, c.x, c.y - dy, flags);
+    }
+    void ClickControl(const CQelControl& control, uint32_t flags = 0)
+    {
+        const QelPoint c = Centre(control);
+        Mouse(InputKind::LButtonDown, c.x, c.y, flags);
+        Mouse(InputKind::LButtonUp, c.x, c.y, flags);
+    }
+    void ShowExtModPageOf(const CQelControl& control)
+    {
+        if (control.IsShown())
+            return;
+        ClickControl(*panel->GetLed(panel->GetExtModPage() == 0 ? 13 : 12));
+        Tick();
+        ASSERT_TRUE(control.IsShown());
+    }
+    // What the host heard about p since the last clear: automations, begins, ends.
+    struct HostRecord {
+        std::vector<float> automated;
+        size_t begins = 0, ends = 0, others = 0;
+    };
+    HostRecord Heard(int32_t p) const
+    {
+        HostRecord r;
+        for (const HostCall& call : host->Calls()) {
+            if (call.opcode == audioMasterAutomate && call.index == p)
+                r.automated.push_back(call.opt);
+            else if (call.opcode == audioMasterBeginEdit && call.index == p)
+                ++r.begins;
+            else if (call.opcode == audioMasterEndEdit && call.index == p)
+                ++r.ends;
+            else if (call.opcode == audioMasterAutomate || call.opcode == audioMasterBeginEdit ||
+                     call.opcode == audioMasterEndEdit)
+                ++r.others;
+        }
+        return r;
+    }
+    // The host heard of an edit of p exactly when the plug-in reports p
+    // automatable, with value as the last automation and one gesture.
+    void ExpectRoad(int32_t p, float value, bool gesture, const std::string& what)
+    {
+        const HostRecord r = Heard(p);
+        EXPECT_EQ(r.others, 0u) << what;
+        if (Synth()->IsParameterAutomatable(p)) {
+            ASSERT_FALSE(r.automated.empty()) << what << ": automatable, the host is told";
+            EXPECT_EQ(r.automated.back(), value) << what;
+            EXPECT_EQ(r.begins, gesture ? 1u : 0u) << what;
+            EXPECT_EQ(r.ends, gesture ? 1u : 0u) << what;
+        } else {
+            EXPECT_TRUE(r.automated.empty()) << what << ": raw road, the host hears nothing";
+            EXPECT_EQ(r.begins + r.ends, 0u) << what;
+        }
+    }
+
+    pelm::platform::MemoryMenuPresenter presenter;
+    pelm::platform::MenuPresenter* previousPresenter = nullptr;
+};
+
+// Every knob from 0 to the middle and then past its end: the plug-in gets
+// the step as a normalised value through its road, and after the tick the
+// knob holds exactly the step it was dragged to.
+TEST_F(BindingsRig, EveryKnobAndSelectorDraggedSendsItsQuantisedValueAndKeepsItsStep)
+{
+    OpenPanel();
+    Put(56, 0.0f);  // knob 33 edits MG Frequency
+    for (int32_t i = 0; i < panel::kKnobCount; ++i) {
+        CQelCtrlKnob& knob = *panel->GetKnob(i);
+        const int32_t p = i == 33 ? 21 : panel::FindControlParamRow(panel::kTagKnob, i)->param;
+        const int32_t maximum = knob.GetParam().maximum;
+        const std::string what = "knob " + std::to_string(i) + " (parameter " + std::to_string(p) + ")";
+        ShowExtModPageOf(knob);
+        Put(p, 0.0f);
+        ASSERT_EQ(knob.GetValue(), 0) << what;
+
+        // 50 panel pixels are 50 layer pixels of 10 steps each.
+        struct Step {
+            int32_t dy;
+            int32_t expected;
+        };
+        for (const Step s : {Step{50, 500}, Step{200, maximum}}) {
+            host->ClearRecords();
+            DragUp(knob, s.dy);
+            const float sent = StepToNorm(s.expected, maximum + 1, 0);
+            EXPECT_EQ(host->GetParameter(p), sent) << what << " at " << s.expected;
+            ExpectRoad(p, sent, true, what);
+            Tick();
+            EXPECT_EQ(knob.GetValue(), s.expected) << what;
+        }
+        EXPECT_EQ(editor->GetShownParameter(), p) << what;
+    }
+
+    // Selectors: 16 pixels per position.
+    for (int32_t i = 0; i < panel::kSelectKnobCount; ++i) {
+        CQelCtrlSelectKnob& knob = *panel->GetSelectKnob(i);
+        const int32_t p = 2 * i;
+        Put(p, 0.0f);
+        for (const int32_t position : {2, 3}) {
+            host->ClearRecords();
+            DragUp(knob, 16 * position - 16 * knob.GetValue());
+            EXPECT_EQ(host->GetParameter(p), StepToNorm(position, 4, 0)) << "selector " << i;
+            ExpectRoad(p, StepToNorm(position, 4, 0), true, "selector " + std::to_string(i));
+            Tick();
+            EXPECT_EQ(knob.GetValue(), position) << "selector " << i;
+        }
+    }
+}
+
+TEST_F(BindingsRig, ModeLampsActAsRadioPairsAndTheSyncLampsToggle)
+{
+    OpenPanel();
+    Put(44, 0.0f);
+    Put(45, 0.0f);
+    Put(57, 0.0f);
+    Put(56, 0.0f);
+    struct Case {
+        int32_t led;
+        int32_t param;
+        float expected;
+        int32_t litLed, darkLed;  // -1: a toggle lamp, lit when expected is 1
+    };
+    const Case cases[] = {
+        {1, 44, 1.0f, 1, 0}, {1, 44, 1.0f, 1, 0},  // a second click changes nothing
+        {0, 44, 0.0f, 0, 1}, {3, 45, 1.0f, 3, 2}, {2, 45, 0.0f, 2, 3},
+        {4, 57, 1.0f, -1, -1}, {4, 57, 0.0f, -1, -1}, {5, 56, 1.0f, -1, -1}, {5, 56, 0.0f, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "LED " + std::to_string(c.led) + " -> " + std::to_string(c.expected);
+        host->ClearRecords();
+        ClickControl(*panel->GetLed(c.led));
+        EXPECT_EQ(host->GetParameter(c.param), c.expected) << what;
+        ExpectRoad(c.param, c.expected, true, what);
+        Tick();
+        if (c.litLed >= 0) {
+            EXPECT_EQ(panel->GetLed(c.litLed)->GetValue(), panel->GetLed(c.litLed)->GetMax()) << what;
+            EXPECT_EQ(panel->GetLed(c.darkLed)->GetValue(), 0) << what;
+        } else {
+            EXPECT_EQ(panel->GetLed(c.led)->GetValue(), c.expected == 1.0f ? 7 : 0) << what;
+        }
+        EXPECT_EQ(editor->GetShownParameter(), c.param) << what;
+    }
+}
+
+TEST_F(BindingsRig, UnderTempoSyncKnob33EditsAndShowsMgTimesAndIgnoresMgFrequency)
+{
+    OpenPanel();
+    CQelCtrlKnob& knob = *panel->GetKnob(33);
+    // MG Times keeps its own grid of note lengths: the knob shows the value
+    // the plug-in holds.
+    auto timesStep = [this] { return NormToStep(host->GetParameter(59), 1001, 0); };
+    Put(56, 0.0f);
+    Put(21, StepToNorm(300, 1001, 0));
+    Put(59, 0.4f);
+    ASSERT_EQ(knob.GetValue(), 300);
+    ASSERT_NE(timesStep(), 300);
+    // The value display shows MG Frequency; switching sync moves it to MG Times.
+    const QelPoint c = Centre(knob);
+    Mouse(InputKind::MouseMove, c.x, c.y);
+    Tick();
+    ASSERT_EQ(editor->GetShownParameter(), 21);
+    ClickControl(*panel->GetLed(5));
+    Tick();
+    Tick();
+    EXPECT_EQ(knob.GetValue(), timesStep()) << "the knob shows MG Times";
+    EXPECT_EQ(editor->GetShownParameter(), 59);
+
+    Put(21, StepToNorm(100, 1001, 0));
+    EXPECT_EQ(knob.GetValue(), timesStep()) << "MG Frequency no longer moves the knob";
+    const float timesBefore = host->GetParameter(59);
+    const int32_t from = knob.GetValue();
+    host->ClearRecords();
+    DragUp(knob, 30);  // 300 steps up from the step grid below the value
+    EXPECT_GT(host->GetParameter(59), timesBefore);
+    EXPECT_EQ(host->GetParameter(21), StepToNorm(100, 1001, 0));
+    ExpectRoad(59, StepToNorm(from - from % 10 + 300, 1001, 0), true, "knob 33 under tempo sync");
+    Tick();
+    EXPECT_EQ(knob.GetValue(), timesStep());
+
+    ClickControl(*panel->GetLed(5));
+    Tick();
+    EXPECT_EQ(knob.GetValue(), 100) << "back to MG Frequency";
+    Put(59, 0.0f);
+    EXPECT_EQ(knob.GetValue(), 100) << "MG Times no longer moves the knob";
+}
+
+TEST_F(BindingsRig, TypedVoiceCountsAreReadAsNumbersAndSentOnlyWhenTheyChangeTheCount)
+{
+    OpenPanel();
+    struct Case {
+        int32_t field;
+        const char* typed;
+        int32_t voices;  // the count afterwards
+        bool sent;
+    };
+    const Case cases[] = {
+        {0, "12", 12, true},    {0, "  7 voices", 7, true}, {0, "40", 32, true},  {0, "0", 1, true},
+        {0, "32", 32, true},    {0, "abc", 1, true},        {0, "", 1, false},     {0, "1", 1, false},
+        {0, "-5", 1, false},    {0, "99999999999", 32, true}, {1, "9", 9, true},   {1, "16", 16, true},
+        {1, "17", 16, false},   {1, "x", 1, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "field " + std::to_string(c.field) + " typed \"" + c.typed + "\"";
+        const int32_t p = 48 + c.field;
+        const int32_t steps = c.field == 0 ? 32 : 16;
+        const float before = host->GetParameter(p);
+        host->ClearRecords();
+        panel->OnControlDataChanged(panel->GetField(c.field), c.typed);
+        EXPECT_EQ(NormToStep(host->GetParameter(p), steps, 1), c.voices) << what;
+        EXPECT_EQ(host->GetParameter(p) != before, c.sent) << what;
+        ExpectRoad(p, host->GetParameter(p), false, what);
+        Tick();
+        EXPECT_EQ(panel->GetField(c.field)->GetValue(), c.voices) << what;
+    }
+}
+
+TEST_F(BindingsRig, FieldMenusOpenAtTheirAnchorWithTheCurrentStepCheckedAndSendAChange)
+{
+    OpenPanel();
+    struct Case {
+        int32_t field;
+        int32_t param;
+        int32_t steps;
+        QelPoint anchor;
+        int32_t current, chosen;
+    };
+    const Case cases[] = {
+        {4, 58, 10, {790, 476}, 3, 6},
+        {2, 42, 15, {1204, 890}, 2, 1},
+        {3, 43, 15, {1204, 890}, 0, 9},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "field " + std::to_string(c.field);
+        ShowExtModPageOf(*panel->GetField(c.field));
+        Put(c.param, StepToNorm(c.current, c.steps, 0));
+        const size_t shownBefore = presenter.Shown().size();
+
+        // The checked item again: nothing is sent.
+        presenter.ChooseId(static_cast<uint32_t>(c.current + 1));
+        host->ClearRecords();
+        ClickControl(*panel->GetField(c.field));
+        ASSERT_EQ(presenter.Shown().size(), shownBefore + 1) << what;
+        const pelm::platform::MenuRequest request = presenter.Shown().back();
+        QelPoint expected{c.anchor.x / 2, c.anchor.y / 2};  // view scale 0.5
+        editor->ClientToScreen(&expected);
+        EXPECT_EQ(request.screenX, expected.x) << what;
+        EXPECT_EQ(request.screenY, expected.y) << what;
+        ASSERT_EQ(request.items.size(), static_cast<size_t>(c.steps)) << what;
+        for (int32_t i = 0; i < c.steps; ++i)
+            EXPECT_EQ(request.items[static_cast<size_t>(i)].checked, i == c.current) << what << " item " << i;
+        EXPECT_TRUE(host->Calls().empty()) << what;
+        EXPECT_EQ(host->GetParameter(c.param), StepToNorm(c.current, c.steps, 0)) << what;
+
+        // Another item: sent through the parameter's road.
+        presenter.ChooseId(static_cast<uint32_t>(c.chosen + 1));
+        ClickControl(*panel->GetField(c.field));
+        EXPECT_EQ(host->GetParameter(c.param), StepToNorm(c.chosen, c.steps, 0)) << what;
+        ExpectRoad(c.param, StepToNorm(c.chosen, c.steps, 0), false, what);
+
+        // Dismissed: nothing.
+        presenter.Dismiss();
+        host->ClearRecords();
+        ClickControl(*panel->GetField(c.field));
+        EXPECT_EQ(host->GetParameter(c.param), StepToNorm(c.chosen, c.steps, 0)) << what;
+        EXPECT_TRUE(host->Calls().empty()) << what;
+    }
+}
+
+TEST_F(BindingsRig, CtrlClickRestoresTheStoredProgramValueThroughTheParametersRoad)
+{
+    // One factory sound with values of its own, selected: its stored copy is
+    // what Ctrl+click restores.
+    pelm::z4410::ProgramRecord record = pelm::z4410::InitProgramTemplate();
+    pelm::z4410::SetFieldText(record.name, "Stored");
+    const auto path = env.root / "common" / "PELM" / "Halvo" / "Presets" / "Bank" / "Stored.fxp";
+    std::filesystem::create_directories(path.parent_path());
+    const std::vector<uint8_t> bytes = pelm::z4410::BuildFxFile(true, pelm::z4410::kHalvoFileId, 224, "Stored",
+                                                                &record, static_cast<uint32_t>(sizeof record));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    OpenPanel();
+    ASSERT_EQ(Synth()->GetSoundCount(), 1);
+    host->Dispatch(effSetProgram, 0, 0);
+    Tick();
+    struct Case {
+        const char* what;
+        CQelControl* (*control)(const CHalvoBackLayerEdit&);
+        int32_t param;
+    };
+    const Case cases[] = {
+        {"knob 20 (automatable)", [](const CHalvoBackLayerEdit& p) -> CQelControl* { return p.GetKnob(20); }, 8},
+        {"ExtMod amount knob 6 (raw)", [](const CHalvoBackLayerEdit& p) -> CQelControl* { return p.GetKnob(6); }, 67},
+        {"selector 1", [](const CHalvoBackLayerEdit& p) -> CQelControl* { return p.GetSelectKnob(1); }, 2},
+        {"Poly Mode lamp (raw)", [](const CHalvoBackLayerEdit& p) -> CQelControl* { return p.GetLed(1); }, 44},
+    };
+    for (const Case& c : cases) {
+        const float stored = Synth()->GetProgramParam(Synth()->getProgram(), c.param);
+        const float edited = stored < 0.5f ? 1.0f : 0.0f;
+        Put(c.param, edited);
+        ASSERT_EQ(host->GetParameter(c.param), edited) << c.what;
+        host->ClearRecords();
+        ClickControl(*c.control(*panel), kCtrl);
+        EXPECT_EQ(host->GetParameter(c.param), stored) << c.what;
+        const HostRecord r = Heard(c.param);
+        int32_t page = 0, index = 0;
+        CHalvoVst::GetParamPageAndIndex(c.param, page, index);
+        EXPECT_EQ(r.automated.size(), Synth()->IsParamAutomatable(page, index) ? 1u : 0u) << c.what;
+        EXPECT_EQ(r.begins + r.ends, 0u) << c.what << ": a reset is no gesture";
+    }
+
+    // An indicator lamp has no parameter: the press is consumed, nothing changes.
+    const std::vector<uint8_t> before = host->GetChunk(true);
+    host->ClearRecords();
+    ClickControl(*panel->GetLed(6), kCtrl);
+    EXPECT_TRUE(host->Calls().empty());
+    EXPECT_EQ(host->GetChunk(true), before);
+}
+
+TEST_F(BindingsRig, AControllerSlotChangeRenamesItsExtModItemAndTheSourceFields)
+{
+    OpenPanel();
+    // Source 2 shows ExtMod source 5, the one slot 22 feeds.
+    Put(43, StepToNorm(5, 15, 0));
+    std::string previous;
+    for (const int32_t controller : {2, 74}) {
+        Synth()->SetGlobalParamLocked(22, StepToNorm(controller, 128, 0));
+        Tick();
+        char name[64] = {};
+        pelm::z4410::CZ4410Vst::GetControlChangeName(controller, name, 33);
+        EXPECT_EQ(panel->GetExtModMenu()->Snapshot()[5].text, name);
+        for (const int32_t field : {2, 3}) {
+            char shown[64] = {};
+            Synth()->FormatSynthParam(40 + field, host->GetParameter(40 + field), shown);
+            EXPECT_EQ(panel->GetField(field)->GetText(), shown) << "controller " << controller;
+        }
+        EXPECT_NE(panel->GetField(3)->GetText(), previous) << "the source follows its controller";
+        previous = panel->GetField(3)->GetText();
+    }
+}
+
+}  // namespace
+}  // namespace halvo::test
