@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/HalvoBackLayerEdit.h"
+#include "editor/HalvoPreferences.h"
 #include "gui/QelBmp.h"
 #include "gui/Z4410Resource.h"
 #include "plugin/HalvoVst.h"
@@ -86,11 +87,23 @@ int32_t GetSharedSkinLoadCount() {
     return shared.loads;
 }
 
-CHalvoVstEditor::CHalvoVstEditor(CHalvoVst* plugin) : CZ4410VstEditor(plugin) { AcquireSharedSkins(); }
+CHalvoVstEditor::CHalvoVstEditor(CHalvoVst* plugin) : CZ4410VstEditor(plugin) {
+    AcquireSharedSkins();
+    CHalvoPreferences::AcquireShared();
+    ReadViewScalingIndex();
+    SetSize(kPictureWidth, kPictureHeight, 0, GetTargetScale());
+}
 
 CHalvoVstEditor::~CHalvoVstEditor() {
     close();
+    CHalvoPreferences::ReleaseShared();
     ReleaseSharedSkins();
+}
+
+void CHalvoVstEditor::Setup() {
+    m_fixedScaleHost = GetPlugin()->IsTandrelHost();
+    RegisterProgramClipboardFormat("HLVP");
+    CZ4410VstEditor::Setup();
 }
 
 CQelBmp* CHalvoVstEditor::GetSharedSkin(int32_t index) const { return halvo::GetSharedSkin(index); }

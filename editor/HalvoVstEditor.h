@@ -22,9 +22,26 @@ public:
     ~CHalvoVstEditor() override;
 
     CQelBmp* GetSharedSkin(int32_t index) const override;
+    // The host flag for the fixed-scale host, the program clipboard format,
+    // then the framework's steps.
+    void Setup() override;
+
+    // View sizes (ViewSize.cpp): six scales chosen by index and kept in the
+    // user's preferences; on the fixed-scale host one scale and no choice.
+    float GetTargetScale() const override;
+    std::string GetViewSizeLabel(int32_t index) const override;
+    void SetViewSize(int32_t index) override;
+    int32_t GetViewScalingIndex() const override { return m_viewScalingIndex; }
+    bool IsViewSizeSelectable() const override;
 
 protected:
     std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override;
+
+private:
+    void ReadViewScalingIndex();
+
+    int32_t m_viewScalingIndex = 2;
+    bool m_fixedScaleHost = false;
 };
 
 // The skin images the instances of the process share, loaded by the first

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "editor/Z4410AboutLayer.h"
-#include "gui/EditorScaleTable.h"
+#include "gui/QelClipboard.h"
 #include "gui/QelSystem.h"
 #include "plugin/Z4410Vst.h"
 
@@ -16,7 +16,6 @@ std::atomic<int32_t> g_instanceCount{0};
 
 CZ4410VstEditor::CZ4410VstEditor(CZ4410Vst* plugin) : CQelVstEditor(plugin), m_plugin(plugin) {
     ++g_instanceCount;
-    SetSize(kPictureWidth, kPictureHeight, 0, GetTargetScale());
 }
 
 CZ4410VstEditor::~CZ4410VstEditor() {
@@ -26,12 +25,10 @@ CZ4410VstEditor::~CZ4410VstEditor() {
 
 int32_t CZ4410VstEditor::GetInstanceCount() { return g_instanceCount.load(); }
 
-float CZ4410VstEditor::GetTargetScale() {
-    return QelFindNearestScale(kDefaultViewScale * QelGetDisplayScale()).scale;
-}
-
 void CZ4410VstEditor::Setup() {
     m_setUp = true;
+    // Registered by name only: no data is ever put under these.
+    for (const char* name : {"Zq4B", "Zq4P", "Zq4V", "Zq4E", "Zq4M", "Zq4F", "Zq4C"}) QelRegisterClipboardFormat(name);
     SetSize(kPictureWidth, kPictureHeight, 0, GetTargetScale());
 }
 
@@ -39,6 +36,10 @@ void CZ4410VstEditor::Teardown() {
     // The plug-in is going: no tick may reach into it any more.
     close();
     m_setUp = false;
+}
+
+void CZ4410VstEditor::RegisterProgramClipboardFormat(const char* name) {
+    m_programClipboardFormat = QelRegisterClipboardFormat(name);
 }
 
 bool CZ4410VstEditor::GetJackPosition(int32_t jack, QelPoint* out) const {
@@ -50,7 +51,7 @@ bool CZ4410VstEditor::GetJackPosition(int32_t jack, QelPoint* out) const {
 
 bool CZ4410VstEditor::OnCreate() {
     if (!CQelVstEditor::OnCreate()) return false;
-    SetScale(m_fScale);
+    SetScale(GetTargetScale());
     m_lastTickTime = timeGetTime();
     m_lastElapsed = 0;
     m_shownParameter = -1;

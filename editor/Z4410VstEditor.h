@@ -9,6 +9,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "editor/Z4410LayerBase.h"
@@ -32,8 +33,6 @@ public:
     // The picture every layer is laid out on, in base pixels.
     static constexpr int32_t kPictureWidth = 2048;
     static constexpr int32_t kPictureHeight = 1400;
-    // The view scale the window opens at before the display scale.
-    static constexpr float kDefaultViewScale = 0.5f;
 
     explicit CZ4410VstEditor(CZ4410Vst* plugin);
     ~CZ4410VstEditor() override;
@@ -49,9 +48,13 @@ public:
     void Update() override;
     bool MayTickNow() override { return !GetRefreshGate().IsBlockInProgress(); }
 
-    // The window size the editor opens at: the default view scale times the
-    // display scale, snapped to the scale table.
-    static float GetTargetScale();
+    // The drawing scale the window opens at, and the view sizes the user
+    // chooses from the main menu: the edition's.
+    virtual float GetTargetScale() const = 0;
+    virtual std::string GetViewSizeLabel(int32_t index) const = 0;
+    virtual void SetViewSize(int32_t index) = 0;
+    virtual int32_t GetViewScalingIndex() const = 0;
+    virtual bool IsViewSizeSelectable() const = 0;
 
     CZ4410LayerBase* GetBackLayer() const { return m_backLayer.get(); }
     CZ4410Vst* GetPlugin() const { return m_plugin; }
@@ -78,6 +81,10 @@ public:
     bool GetJackPosition(int32_t jack, QelPoint* out) const;
     void SetPanelOffset(int32_t x, int32_t y) { m_panelOffset = QelPoint{x, y}; }
     QelPoint GetPanelOffset() const { return m_panelOffset; }
+
+    // The clipboard format programs are copied under (0 until registered).
+    void RegisterProgramClipboardFormat(const char* name);
+    uint32_t GetProgramClipboardFormat() const { return m_programClipboardFormat; }
 
     // The elapsed time the last tick handed its layers.
     int32_t GetLastElapsed() const { return m_lastElapsed; }
@@ -114,6 +121,7 @@ private:
     QelPoint m_toolTipPosition;
     const JackPositionTable* m_jackTable = nullptr;
     QelPoint m_panelOffset;
+    uint32_t m_programClipboardFormat = 0;
     uint32_t m_lastTickTime = 0;
     int32_t m_lastElapsed = 0;
 };

@@ -149,14 +149,13 @@ TEST_F(PanelRig, TheWindowShowsTheWholePanelAtSmallAndLargeViewSizes)
     Click(1240, 860);  // ExtMod page 2
     Tick();
     qeltest::SaveScreenshot(Picture(), "panel_extmod_page2.png");
-    for (const float scale : {0.4f, 1.5f}) {
-        editor->SetScale(scale);
+    // What the user sees: the window's picture at the expected size, every pixel drawn.
+    const auto checkWindow = [&](int32_t width, int32_t height, const std::string& name) {
         editor->OnTimer();  // the refresh thread's tick: the reblit, then the update
         const auto* window = backend.Find(Window());
         ASSERT_NE(window, nullptr);
-        ASSERT_EQ(window->width, static_cast<int32_t>(2048 * scale));
-        ASSERT_EQ(window->height, static_cast<int32_t>(1400 * scale));
-        // What the user sees: the window's picture, every pixel drawn.
+        ASSERT_EQ(window->width, width) << name;
+        ASSERT_EQ(window->height, height) << name;
         CQelBmp shot;
         ASSERT_TRUE(shot.Create(window->width, window->height));
         size_t blank = 0;
@@ -166,8 +165,21 @@ TEST_F(PanelRig, TheWindowShowsTheWholePanelAtSmallAndLargeViewSizes)
                 blank += (pixel & 0xFFFFFFu) == 0;
                 qeltest::SetPixel(shot, x, y, pixel | 0xFF000000u);
             }
-        EXPECT_LT(blank, window->picture.size() / 100) << "scale " << scale;
-        qeltest::SaveScreenshot(shot, "panel_view_" + std::to_string(static_cast<int>(scale * 100)) + ".png");
+        EXPECT_LT(blank, window->picture.size() / 100) << name;
+        qeltest::SaveScreenshot(shot, name + ".png");
+    };
+    for (const float scale : {0.4f, 1.5f}) {
+        editor->SetScale(scale);
+        checkWindow(static_cast<int32_t>(2048 * scale), static_cast<int32_t>(1400 * scale),
+                    "panel_view_" + std::to_string(static_cast<int>(scale * 100)));
+    }
+    // The six view sizes of the main menu (display scale 1).
+    const float viewScales[] = {0.40f, 0.45f, 0.50f, 0.55f, 0.60f, 0.65f};
+    for (int32_t index = 5; index >= 0; --index) {
+        editor->SetViewSize(index);
+        const float scale = viewScales[index];
+        checkWindow(static_cast<int32_t>(2048 * scale), static_cast<int32_t>(1400 * scale),
+                    "panel_size_" + std::to_string(index));
     }
 }
 

@@ -1,0 +1,66 @@
+#include "editor/ViewSize.h"
+
+#include "editor/HalvoPreferences.h"
+#include "editor/HalvoVstEditor.h"
+#include "gui/EditorScaleTable.h"
+#include "plugin/HalvoVst.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+struct ViewSize {
+    const char* name;
+    float scale;
+};
+
+constexpr ViewSize kViewSizes[kViewSizeCount] = {
+    {"Tiny", 0.40f}, {"Small", 0.45f}, {"Medium", 0.50f}, {"Large", 0.55f}, {"Full", 0.60f}, {"Extended", 0.65f},
+};
+
+}  // namespace
+
+int32_t SanitizeViewScalingIndex(int32_t index) {
+    return index >= 0 && index < kViewSizeCount ? index : kDefaultViewScalingIndex;
+}
+
+float GetViewScale(int32_t index) { return kViewSizes[SanitizeViewScalingIndex(index)].scale; }
+
+std::string GetViewSizeLabel(int32_t index) {
+    if (index < 0 || index >= kViewSizeCount) return "Unknown";
+    const float scale = kViewSizes[index].scale;
+    // In single precision, so 0.45 shows as 90 and not 89.
+    const float percent = (scale + scale) * 100.0f;
+    return std::string(kViewSizes[index].name) + " (" + std::to_string(static_cast<int32_t>(percent)) + " %)";
+}
+
+namespace halvo {
+
+std::string CHalvoVstEditor::GetViewSizeLabel(int32_t index) const { return z4410::GetViewSizeLabel(index); }
+
+bool CHalvoVstEditor::IsViewSizeSelectable() const { return !m_fixedScaleHost; }
+
+float CHalvoVstEditor::GetTargetScale() const {
+    if (m_fixedScaleHost) return kFixedHostViewScale;
+    return QelFindNearestScale(QelGetDisplayScale() * GetViewScale(m_viewScalingIndex)).scale;
+}
+
+void CHalvoVstEditor::ReadViewScalingIndex() {
+    CHalvoPreferences* preferences = CHalvoPreferences::GetInstance();
+    const int32_t stored =
+        preferences ? preferences->GetInt(kViewScalingIndexValue, kDefaultViewScalingIndex) : kDefaultViewScalingIndex;
+    m_viewScalingIndex = SanitizeViewScalingIndex(stored);
+}
+
+void CHalvoVstEditor::SetViewSize(int32_t index) {
+    if (index < 0 || index >= kViewSizeCount) index = kDefaultViewScalingIndex;
+    if (index == m_viewScalingIndex) return;
+    m_viewScalingIndex = index;
+    if (CHalvoPreferences* preferences = CHalvoPreferences::GetInstance())
+        preferences->SetInt(kViewScalingIndexValue, index);
+    if (IsViewSizeSelectable()) SetScale(GetTargetScale());
+}
+
+}  // namespace halvo
+
+}  // namespace pelm::z4410
