@@ -1,0 +1,62 @@
+#include "gui/QelListItem.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gui/QelLock.h"
+
+void CQelListItem::SetText(const char* text)
+{
+    CQelUiLock lock;
+    const std::string next = text ? std::string(text, strnlen(text, kTextLimit)) : std::string();
+    if (next == m_text)
+        return;
+    m_text = next;
+    dirty = true;
+}
+
+char* CQelListItem::GetText(char* buffer, int32_t size) const
+{
+    CQelUiLock lock;
+    if (!buffer || size < 1)
+        return nullptr;
+    const size_t n = std::min(m_text.size(), static_cast<size_t>(std::min(size - 1, kTextLimit)));
+    std::memcpy(buffer, m_text.data(), n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+namespace {
+
+void Store(bool& field, bool value, bool& dirty)
+{
+    if (field == value)
+        return;
+    field = value;
+    dirty = true;
+}
+
+}  // namespace
+
+void CQelListItem::SetSelectable(bool value)
+{
+    CQelUiLock lock;
+    Store(selectable, value, dirty);
+}
+
+void CQelListItem::SetSelected(bool value)
+{
+    CQelUiLock lock;
+    Store(selected, value, dirty);
+}
+
+void CQelListItem::SetFlag1(bool value)
+{
+    CQelUiLock lock;
+    Store(drawn, value, dirty);
+}
+
+void CQelListItem::SetFlag50(bool value)
+{
+    Store(outline, value, dirty);
+}

@@ -1,0 +1,49 @@
+#include "gui/Zq4CtrlProgramList.h"
+
+#include "gui/QelDrawContext.h"
+#include "library/SoundDatasource.h"
+#include "library/SoundTagTable.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+constexpr int32_t kColumnGap = 8;
+
+// The text cut to the characters that fit the width with a gap after them,
+// so a long name never runs into the next column.
+std::string Fit(CQelDrawContext* dc, std::string text, int32_t width, const char* family, float size)
+{
+    while (!text.empty() && dc->MeasureText(text, family, size, false).width > width - kColumnGap)
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+void CZq4CtrlProgramList::PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int32_t, int32_t width,
+                                           int32_t height)
+{
+    const uint32_t color = PaintRowBackground(dc, row, width, height);
+    const auto* record = static_cast<const SoundInfoRecord*>(row->userData);
+    if (!record)
+        return;
+    // Name, type and information name: half, a quarter and a quarter of the text box.
+    const QelRect box = TextBox(width, height);
+    const int32_t c = box.Width() / 2;
+    const auto size = static_cast<float>(m_iFontSize);
+    const char* family = FontFamily();
+    const int32_t typeX = box.left + c;
+    const auto infoX = static_cast<int32_t>(static_cast<float>(box.left) + 1.5f * static_cast<float>(c));
+    const struct {
+        std::string text;
+        int32_t x, width;
+    } columns[] = {{record->name, box.left, c},
+                   {GetSoundTagNameById(record->typeId), typeX, infoX - typeX},
+                   {record->infoName, infoX, c / 2}};
+    for (const auto& column : columns)
+        dc->DrawText(column.x, box.top, column.width, box.Height(), Fit(dc, column.text, column.width, family, size),
+                     family, size, color, 1);
+}
+
+}  // namespace pelm::z4410

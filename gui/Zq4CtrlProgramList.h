@@ -1,0 +1,16 @@
+#pragma once
+// The program list of the sound browser.
+
+#include "gui/Zq4CtrlList.h"
+
+namespace pelm::z4410 {
+
+// A list of sounds: each row's user data is the owner's SoundInfoRecord,
+// drawn as name, type and information name in three columns.
+class CZq4CtrlProgramList : public CZq4CtrlList {
+public:
+    void PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int32_t i, int32_t width,
+                          int32_t height) override;
+};
+
+}  // namespace pelm::z4410
