@@ -389,8 +389,14 @@ bool CQelCtrlList::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fl
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
+    return MovePressed(x, y);
+}
+
+bool CQelCtrlList::MovePressed(int32_t x, int32_t y)
+{
     if (!m_iPressed || std::abs(x - m_iPressX) + std::abs(y - m_iPressY) < kDragThreshold)
         return false;
+    // Past the threshold the press no longer acts on release, also without drag.
     m_iPressed = 0;
     m_iGesture = kGestureNone;
     if (!m_param.drag)

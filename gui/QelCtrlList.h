@@ -151,6 +151,9 @@ protected:
     // Sends kind 6 for a control point.
     void SendContext(int32_t item, int32_t x, int32_t y);
     void SendDragStart(int32_t x, int32_t y);
+    // A move while pressed: past the drag threshold the press ends and, with
+    // drag on, a drag starts (true).
+    bool MovePressed(int32_t x, int32_t y);
     // Moves the selection by a key (n already worked out), as Enter and the arrows do.
     void MoveSelectionTo(int32_t n);
     void Activate(int32_t s);

@@ -1,7 +1,5 @@
 #include "gui/Zq4CtrlList.h"
 
-#include <cstdlib>
-
 #include "gui/QelDrawContext.h"
 #include "gui/QelLock.h"
 #include "gui/QelWindowLayer.h"
@@ -111,14 +109,7 @@ bool CZq4CtrlList::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fl
 {
     if (m_pListener && GetItemAt(x, y) != -1)
         m_pListener->OnControlMouseMove(this, x, y, flags);
-    if (!m_iPressed || std::abs(x - m_iPressX) + std::abs(y - m_iPressY) < kDragThreshold)
-        return false;
-    m_iPressed = 0;
-    m_iGesture = kGestureNone;
-    if (!m_param.drag)
-        return false;
-    SendDragStart(x, y);
-    return true;
+    return MovePressed(x, y);
 }
 
 bool CZq4CtrlList::OnMouseWheel(CQelMouse*, int32_t, int32_t, int32_t axis, int32_t delta, QelCtrlFlags)

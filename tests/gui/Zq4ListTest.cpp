@@ -472,16 +472,19 @@ TEST_F(Zq4ListTest, BrowserColumnsOnTheRealSkin)
     FillBitmap(back, 0xFF1B1E26u);
     dc.PutBitmap(0, 0, 900, 330, &back, 0, 0);
 
-    ListLayoutRecord banks = Record(300, 8);
-    banks.list.glyphs = &font;
-    banks.list.x = 15;
-    banks.list.y = 15;
-    banks.list.width = 220;
-    banks.list.insetX = 4;
-    banks.list.background = &back;
-    banks.list.backgroundX = 15;
-    banks.list.backgroundY = 15;
-    banks.list.textX = 10;
+    // A browser column of 8 rows at x, 15 over the panel's picture.
+    auto column = [&](int32_t x, int32_t width) {
+        ListLayoutRecord record = Record(300, 8);
+        record.list.glyphs = &font;
+        record.list.x = record.list.backgroundX = x;
+        record.list.y = record.list.backgroundY = 15;
+        record.list.width = width;
+        record.list.insetX = 4;
+        record.list.textX = 10;
+        record.list.background = &back;
+        return record;
+    };
+    const ListLayoutRecord banks = column(15, 220);
     CZq4CtrlList bankList;
     ASSERT_TRUE(bankList.Create(&banks, QelTag('b', 'a', 'n', 'k'), 0));
     bankList.SetFontSize(20);
@@ -493,16 +496,7 @@ TEST_F(Zq4ListTest, BrowserColumnsOnTheRealSkin)
     bankList.GetItem(3)->SetFlag50(true);
     bankList.SetItemSelected(0, true);
 
-    ListLayoutRecord sounds = Record(300, 8);
-    sounds.list.glyphs = &font;
-    sounds.list.x = 250;
-    sounds.list.y = 15;
-    sounds.list.width = 600;
-    sounds.list.insetX = 4;
-    sounds.list.background = &back;
-    sounds.list.backgroundX = 250;
-    sounds.list.backgroundY = 15;
-    sounds.list.textX = 10;
+    const ListLayoutRecord sounds = column(250, 600);
     CZq4CtrlProgramList programList;
     ASSERT_TRUE(programList.Create(&sounds, QelTag('p', 'r', 'o', 'g'), 0));
     programList.SetFontSize(20);
