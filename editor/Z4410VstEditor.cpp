@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "editor/EditorMenus.h"
 #include "editor/Z4410AboutLayer.h"
 #include "gui/QelClipboard.h"
 #include "gui/QelSystem.h"
@@ -14,7 +15,8 @@ namespace {
 std::atomic<int32_t> g_instanceCount{0};
 }  // namespace
 
-CZ4410VstEditor::CZ4410VstEditor(CZ4410Vst* plugin) : CQelVstEditor(plugin), m_plugin(plugin) {
+CZ4410VstEditor::CZ4410VstEditor(CZ4410Vst* plugin)
+    : CQelVstEditor(plugin), m_plugin(plugin), m_menus(std::make_unique<EditorMenuSet>()) {
     ++g_instanceCount;
 }
 
@@ -69,6 +71,7 @@ bool CZ4410VstEditor::OnCreate() {
         m_backLayer->Show(false);
         m_backLayer->RequestRefreshAll(false);
     }
+    BuildControllerMenus();
     RedrawAll(false);
     return true;
 }
@@ -80,6 +83,8 @@ void CZ4410VstEditor::OnDestroy() {
         m_aboutLayer.reset();
     }
     m_aboutWanted.store(false);
+    DestroyMainMenu();
+    DestroyControllerMenus();
     CQelVstEditor::OnDestroy();
     if (m_backLayer) {
         m_backLayer->Destroy();

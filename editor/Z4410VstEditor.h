@@ -13,13 +13,17 @@
 #include <vector>
 
 #include "editor/Z4410LayerBase.h"
+#include "gui/QelFileDialog.h"
 #include "gui/QelVstEditor.h"
 #include "plugin/EditorNoticeBoard.h"
+
+class CQelPopupMenu;
 
 namespace pelm::z4410 {
 
 class CZ4410Vst;
 class CZ4410AboutLayer;
+struct EditorMenuSet;
 
 // A panel jack's centre in skin pixels.
 struct JackPosition {
@@ -28,7 +32,7 @@ struct JackPosition {
 };
 using JackPositionTable = std::array<JackPosition, 35>;
 
-class CZ4410VstEditor : public CQelVstEditor, public EditorNoticeBoard {
+class CZ4410VstEditor : public CQelVstEditor, public EditorNoticeBoard, public CQelFileDialogListener {
 public:
     // The picture every layer is laid out on, in base pixels.
     static constexpr int32_t kPictureWidth = 2048;
@@ -82,6 +86,42 @@ public:
     void SetPanelOffset(int32_t x, int32_t y) { m_panelOffset = QelPoint{x, y}; }
     QelPoint GetPanelOffset() const { return m_panelOffset; }
 
+    // ---- Menus (EditorMenus.cpp) ----
+    // The main menu, built on its first showing in an open window and
+    // destroyed with the window.
+    void BuildMainMenu();
+    void DestroyMainMenu();
+    // Shows the main menu at (x, y) in skin pixels and runs the chosen command.
+    void RunMainMenu(int32_t x, int32_t y);
+    // The menus the panels pop up on a control (assign a MIDI controller, or
+    // learn one), alive while the window is; null otherwise.
+    CQelPopupMenu* GetControllerAssignMenu() const;
+    CQelPopupMenu* GetControlChangeMenu() const;
+
+    // ---- Files and the program clipboard (EditorFiles.cpp) ----
+    // Each shows its dialog; the outcome arrives through the listener slots.
+    virtual void LoadBankDialog();
+    virtual void LoadProgramDialog();
+    virtual void SaveBankDialog();
+    virtual void SaveProgramDialog();
+    virtual void LoadControllerMapDialog();
+    virtual void SaveControllerMapDialog();
+    // The edit buffer's program as one block under the program format;
+    // paste applies such a block only when it is a whole program record.
+    virtual bool CopyProgram();
+    virtual bool PasteProgram();
+    void OnFileDialogResult(CQelFileDialog* dialog, int32_t ok, intptr_t kind) override;
+    bool IncludeItem(CQelFileDialog* dialog, const char* path, bool isFolder, intptr_t kind) override;
+    // The steps after a dialog, each with the chosen path; the loads answer
+    // whether the file was read and applied, the saves whether it was written.
+    bool LoadBankFromDialog(const char* path);
+    bool LoadProgramFromDialog(const char* path);
+    bool LoadControllerMapFromDialog(const char* path);
+    bool SaveBankFromDialog(const char* path);
+    // The path with ".fxp" made sure of; answers the path written ("" when not).
+    std::string SaveProgramFromDialog(const char* path);
+    bool SaveControllerMapFromDialog(const char* path);
+
     // The clipboard format programs are copied under (0 until registered).
     void RegisterProgramClipboardFormat(const char* name);
     uint32_t GetProgramClipboardFormat() const { return m_programClipboardFormat; }
@@ -102,6 +142,16 @@ protected:
     void FollowAboutLayer(int32_t elapsedMs);
 
 private:
+    void RunMainMenuCommand(uint32_t id);
+    void BuildControllerMenus();
+    void DestroyControllerMenus();
+    void RestoreDefaultBank();
+    void RestoreProjectBank();
+    void ShowFileDialog(int32_t kind);
+    // A box owned by the window, captioned with the plug-in's name.
+    int32_t PluginMessageBox(const char* text, int32_t buttons, int32_t icon);
+    void ReloadLibrary();
+
     // The host values of the marked parameters, copied under the plug-in mutex.
     // and the held counts of the keys that changed, all in one short hold.
     void ReadMarkedValues(const std::bitset<ParamChangeSet::kSize>& marked, const std::bitset<128>& keys,
@@ -110,6 +160,7 @@ private:
 
     CZ4410Vst* m_plugin;
     std::unique_ptr<CZ4410LayerBase> m_backLayer;
+    std::unique_ptr<EditorMenuSet> m_menus;
     // Parameter bits taken while no back layer existed, delivered once one does.
     std::bitset<ParamChangeSet::kSize> m_pendingParams;
     std::vector<float> m_values;

@@ -51,6 +51,15 @@ bool CQelClipboard::GetData(uint32_t format, void* buffer, uint32_t count)
     }
 }
 
+bool CQelClipboard::GetBlock(uint32_t format, std::vector<uint8_t>& out)
+{
+    auto block = pelm::platform::GetClipboardStoreData(format);
+    if (!block)
+        return false;
+    out = std::move(*block);
+    return true;
+}
+
 bool CQelClipboard::GetText(char* buffer, uint32_t count)
 {
     return GetData(kQelClipboardText, buffer, count);

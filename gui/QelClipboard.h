@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The plain-text format.
 constexpr uint32_t kQelClipboardText = 1;
@@ -27,6 +28,8 @@ public:
     // Copies the block of that format into buffer, at most count bytes and
     // never more than the block holds; false when there is no such block.
     bool GetData(uint32_t format, void* buffer, uint32_t count);
+    // The whole block of that format, at its own size; false when there is none.
+    bool GetBlock(uint32_t format, std::vector<uint8_t>& out);
     // The same for the text format.
     bool GetText(char* buffer, uint32_t count);
     // Puts size bytes under the format; false when the clipboard refuses them.

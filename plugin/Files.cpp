@@ -89,6 +89,11 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(path, error);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error);
+}
+
 bool MakeFolder(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -377,6 +382,20 @@ bool CHalvoVst::SaveProgramToUserFolder(const std::string& name) {
   std::string fileName = LegalFileName(name);
   if (!HasExtension(fileName, kProgramExtension)) fileName += std::string(".") + kProgramExtension;
   return SaveFxFile(JoinPath(folder, fileName).c_str(), true, -1, true);
+}
+
+bool CHalvoVst::ImportProgramToUserPresets(const std::string& loadedPath) {
+  const std::string folder = JoinPath(GetUserPresetFolder(), "User");
+  if (folder.empty() || !MakeFolder(folder)) return false;
+  const size_t slash = loadedPath.find_last_of("/\\");
+  std::string stem = LegalFileName(slash == std::string::npos ? loadedPath : loadedPath.substr(slash + 1));
+  if (HasExtension(stem, kProgramExtension)) stem.erase(stem.rfind('.'));
+  if (stem.empty()) return false;
+  const auto pathFor = [&](const std::string& name) { return JoinPath(folder, name + "." + kProgramExtension); };
+  std::string target = pathFor(stem);
+  for (int number = 1; Exists(target) && !SameFile(target, loadedPath); ++number)
+    target = pathFor(stem + " " + std::to_string(number));
+  return SaveFxFile(target.c_str(), true, -1, true);
 }
 
 bool CHalvoVst::ExportBankAsPrograms() {

@@ -285,7 +285,11 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   bool ApplyGlobalDataLocked(const void* data, size_t size);
   // The edit buffer as <user presets>/User/<legal name>[.fxp].
   bool SaveProgramToUserFolder(const std::string& name);
-  bool ImportProgramToUserPresets(const std::string& fileName) { return SaveProgramToUserFolder(fileName); }
+  // The edit buffer, just loaded from loadedPath, into <user presets>/User
+  // under the loaded file's name. A different file of that name already there
+  // is kept: the first free name with " 1", " 2" ... appended is taken; the
+  // loaded file itself is replaced.
+  bool ImportProgramToUserPresets(const std::string& loadedPath);
   // The 32 slots as "NN <name>.fxp" into a new folder of the user presets
   // named after the remembered bank file.
   virtual bool ExportBankAsPrograms();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "LibraryRig.h"
+#include "support/Permissions.h"
 #include "gui/QelFile.h"
 
 namespace halvo::test {
@@ -46,32 +47,6 @@ class ShortWriteFile : public CQelFile {
  private:
   int32_t m_room;
 };
-
-// Runs fn on a thread without root's override of file permissions, so a
-// read-only folder is read-only even when the tests run as root. False when
-// the thread could still write into folder.
-bool RunWithoutPermissionOverride(const fs::path& folder, const std::function<void()>& fn) {
-  bool restricted = false;
-  std::thread thread([&] {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) == 0) {
-      data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-      syscall(SYS_capset, &header, data);  // this thread only
-    }
-    const fs::path probe = folder / ".probe";
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    restricted = fd < 0;
-    if (restricted)
-      fn();
-    else {
-      close(fd);
-      unlink(probe.c_str());
-    }
-  });
-  thread.join();
-  return restricted;
-}
 
 class FilesTest : public LibrarySandboxTest {
  protected:

@@ -1,0 +1,302 @@
+// Files from the editor: the six file dialogs and what follows each, and
+// programs between instances through the clipboard. The plug-in's readers
+// and writers take the plug-in mutex themselves, after the disk was read and
+// before it is written; saves replace the target only once the new file is
+// complete, so a failed save keeps the old one.
+
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "editor/Z4410VstEditor.h"
+#include "gui/QelClipboard.h"
+#include "gui/QelFile.h"
+#include "gui/QelSystem.h"
+#include "library/SoundDatasource.h"
+#include "plugin/HalvoVst.h"
+#include "plugin/PluginMutex.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+enum DialogKind : int32_t {
+    kOpenBank = 0,
+    kOpenProgram = 1,
+    kSaveBank = 2,
+    kSaveProgram = 3,
+    kOpenControllerMap = 4,
+    kSaveControllerMap = 5,
+};
+
+constexpr int32_t kOpenRead = CQelFile::kRead | CQelFile::kBinary;
+// Proposed names are cut to this many characters.
+constexpr int32_t kProposedNameLength = 255;
+
+halvo::CHalvoVst* AsHalvo(CZ4410Vst* plugin) { return dynamic_cast<halvo::CHalvoVst*>(plugin); }
+
+std::string EffectName(CZ4410Vst* plugin) {
+    char name[kVstMaxEffectNameLen + 1] = {};
+    plugin->getEffectName(name);
+    return name;
+}
+
+// The part of a path after its last separator ('/' here, '\\' accepted too).
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsProgramExtension(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || fileName.size() - dot != 4) return false;
+    std::string ending = fileName.substr(dot + 1);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending == "fxp";
+}
+
+// The path a program is saved under: a file name with another extension
+// (or none) gets ".fxp" in place of its own.
+std::string WithProgramExtension(const std::string& path) {
+    const std::string fileName = FileNameOf(path);
+    if (IsProgramExtension(fileName)) return path;
+    const std::string folder = path.substr(0, path.size() - fileName.size());
+    const size_t dot = fileName.rfind('.');
+    return folder + (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ".fxp";
+}
+
+}  // namespace
+
+void CZ4410VstEditor::LoadBankDialog() { ShowFileDialog(kOpenBank); }
+void CZ4410VstEditor::LoadProgramDialog() { ShowFileDialog(kOpenProgram); }
+void CZ4410VstEditor::SaveBankDialog() { ShowFileDialog(kSaveBank); }
+void CZ4410VstEditor::SaveProgramDialog() { ShowFileDialog(kSaveProgram); }
+void CZ4410VstEditor::LoadControllerMapDialog() { ShowFileDialog(kOpenControllerMap); }
+void CZ4410VstEditor::SaveControllerMapDialog() { ShowFileDialog(kSaveControllerMap); }
+
+void CZ4410VstEditor::ShowFileDialog(int32_t kind) {
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    if (!halvo) return;
+    const std::string name = EffectName(m_plugin);
+    const bool save = kind == kSaveBank || kind == kSaveProgram || kind == kSaveControllerMap;
+    std::string title, description, pattern = "*.*", proposed;
+    char text[kProposedNameLength + 1] = {};
+    switch (kind) {
+    case kOpenBank:
+    case kSaveBank:
+        title = (save ? "Save a " : "Load a ") + name + " bank file.";
+        description = name + " Bank (*.fxb)";
+        if (save) {
+            pattern = "*.fxb";
+            {
+                std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
+                halvo->GetDefaultFileName(text, sizeof text, false);
+            }
+            proposed = text[0] ? text : "Untitled Bank";
+        }
+        break;
+    case kOpenProgram:
+        title = "Load a " + name + " program file.";
+        description = name + " Program (*.fxp)";
+        break;
+    case kSaveProgram:
+        // The title names the folder as users know it from the first version.
+        title = "Save a file in your Documents/PELM/" + name + "/Users folder.";
+        description = name + " Program (*.fxp)";
+        pattern = "*.fxp";
+        {
+            std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
+            halvo->GetDefaultFileName(text, sizeof text, true);
+        }
+        proposed = text;
+        break;
+    case kOpenControllerMap:
+    case kSaveControllerMap:
+        title = (save ? "Save a " : "Load a ") + name + " controller map.";
+        description = name + " Controller Map (*.cmap)";
+        if (save) {
+            pattern = "*.cmap";
+            {
+                std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
+                halvo->GetControllerMapPath(text, sizeof text);
+            }
+            proposed = text[0] ? text : "Untitled Controller Map";
+        }
+        break;
+    default: return;
+    }
+
+    CQelFileDialog* dialog = nullptr;
+    if (save) {
+        auto* saveDialog = new (std::nothrow) CQelSaveFileDialog;
+        if (saveDialog && kind == kSaveProgram) {
+            const std::string documents = GetUserDocumentsFolder();
+            if (!documents.empty()) saveDialog->SetInitialFolder(documents + "/PELM/" + name + "/Presets/User");
+        }
+        dialog = saveDialog;
+    } else {
+        dialog = new (std::nothrow) CQelOpenFileDialog;
+    }
+    if (!dialog) return;
+    const bool ready = dialog->Init(this, this, kind) && dialog->SetTitle(title.c_str()) &&
+                       dialog->AddFilter(description.c_str(), pattern.c_str()) &&
+                       (!save || dialog->SetFileName(proposed.c_str()));
+    // Shown, the dialog deletes itself at its end; one that failed is ours to delete.
+    if (!ready || !dialog->Show()) delete dialog;
+}
+
+void CZ4410VstEditor::OnFileDialogResult(CQelFileDialog* dialog, int32_t ok, intptr_t kind) {
+    if (ok != 1 || !dialog) return;
+    const std::string path = dialog->GetPath();
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    switch (kind) {
+    case kOpenBank:
+        if (LoadBankFromDialog(path.c_str()) && halvo) {
+            halvo->ExportBankAsPrograms();
+            ReloadLibrary();
+        }
+        break;
+    case kOpenProgram:
+        if (LoadProgramFromDialog(path.c_str()) && halvo) {
+            halvo->ImportProgramToUserPresets(path);
+            ReloadLibrary();
+        }
+        break;
+    case kSaveBank: SaveBankFromDialog(path.c_str()); break;
+    case kSaveProgram: {
+        const std::string written = SaveProgramFromDialog(path.c_str());
+        ReloadLibrary();
+        SoundLibraryPort* port = m_plugin->GetSoundLibraryPort();
+        SoundDatasource* library = port ? port->GetDatasource() : nullptr;
+        int32_t position = -1;
+        if (halvo && library && !written.empty() && library->FindSoundByPath(written, position))
+            halvo->SelectSoundLocked(position);
+        break;
+    }
+    case kOpenControllerMap: LoadControllerMapFromDialog(path.c_str()); break;
+    case kSaveControllerMap: SaveControllerMapFromDialog(path.c_str()); break;
+    default: break;
+    }
+}
+
+bool CZ4410VstEditor::IncludeItem(CQelFileDialog*, const char* path, bool isFolder, intptr_t kind) {
+    if (isFolder) return true;
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    CQelFile file;
+    if (!path || !file.Open(path, kOpenRead)) return false;
+    switch (kind) {
+    case kOpenBank: return halvo && halvo->ReadFxFile(file, false, true);
+    case kOpenProgram: return halvo && halvo->ReadFxFile(file, true, true);
+    case kOpenControllerMap: return halvo && halvo->ReadControllerMap(file, true);
+    default: return true;
+    }
+}
+
+bool CZ4410VstEditor::LoadBankFromDialog(const char* path) {
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    CQelFile file;
+    if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
+    if (!halvo->ReadFxFile(file, false, false)) {
+        PluginMessageBox("Failed to load a bank file.", 0, 0);
+        return false;
+    }
+    {
+        std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
+        halvo->SetBankName(FileNameOf(path).c_str(), false);
+    }
+    m_plugin->updateDisplay();
+    return true;
+}
+
+bool CZ4410VstEditor::LoadProgramFromDialog(const char* path) {
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    CQelFile file;
+    if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
+    if (!halvo->ReadFxFile(file, true, false)) {
+        PluginMessageBox("Failed to load a program file.", 0, 0);
+        return false;
+    }
+    m_plugin->updateDisplay();
+    return true;
+}
+
+bool CZ4410VstEditor::LoadControllerMapFromDialog(const char* path) {
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    CQelFile file;
+    if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
+    if (!halvo->ReadControllerMap(file, false)) {
+        PluginMessageBox("Failed to load a controller file.", 0, 0);
+        return false;
+    }
+    // The controller numbers are drawn again on the next tick.
+    if (m_backLayer) m_backLayer->RequestRefreshAll(false);
+    return true;
+}
+
+bool CZ4410VstEditor::SaveBankFromDialog(const char* path) {
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    if (!halvo) return false;
+    if (!path || !halvo->SaveFxFile(path, false, -1, false)) {
+        PluginMessageBox("Failed to save a bank file.", 0, 0);
+        return false;
+    }
+    return true;
+}
+
+std::string CZ4410VstEditor::SaveProgramFromDialog(const char* path) {
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    if (!halvo || !path) return {};
+    const std::string target = WithProgramExtension(path);
+    if (!halvo->SaveFxFile(target.c_str(), true, -1, false)) {
+        PluginMessageBox("Failed to save a program file.", 0, 0);
+        return {};
+    }
+    return target;
+}
+
+bool CZ4410VstEditor::SaveControllerMapFromDialog(const char* path) {
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    if (!halvo) return false;
+    // Remembered, so the next save proposes it.
+    if (!path || !halvo->SaveControllerMapFile(path, true)) {
+        PluginMessageBox("Failed to save a controller file.", 0, 0);
+        return false;
+    }
+    return true;
+}
+
+bool CZ4410VstEditor::CopyProgram() {
+    const uint32_t format = GetProgramClipboardFormat();
+    if (format == 0) return false;
+    void* chunk = nullptr;
+    const VstInt32 size = m_plugin->getChunk(&chunk, true);  // takes the plug-in mutex
+    if (!chunk || size <= 0) return false;
+    const std::vector<uint8_t> program(static_cast<const uint8_t*>(chunk), static_cast<const uint8_t*>(chunk) + size);
+    CQelClipboard clipboard;
+    if (!clipboard.Open(this)) return false;
+    const bool copied = clipboard.Empty() && clipboard.SetData(format, program.data(), static_cast<uint32_t>(size));
+    clipboard.Close();
+    return copied;
+}
+
+bool CZ4410VstEditor::PasteProgram() {
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    const uint32_t format = GetProgramClipboardFormat();
+    if (!halvo || format == 0) return false;
+    CQelClipboard clipboard;
+    if (!clipboard.Open(this)) return false;
+    // The block at its own size: a short or foreign block is never read past
+    // its end, and the chunk reader refuses anything that is not a program.
+    std::vector<uint8_t> block;
+    const bool got = clipboard.GetBlock(format, block);
+    clipboard.Close();
+    if (!got || block.empty() || block.size() > INT32_MAX) return false;
+    if (halvo->SetChunkDataLocked(block.data(), static_cast<int32_t>(block.size()), true) != 1) return false;
+    m_plugin->updateDisplay();
+    return true;
+}
+
+}  // namespace pelm::z4410

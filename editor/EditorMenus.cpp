@@ -1,0 +1,237 @@
+// The editor's menus: the main menu that the footer's menu button and the
+// sound browser open, and the controller menus the panels pop up.
+
+#include "editor/EditorMenus.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "editor/Z4410BackLayer.h"
+#include "editor/Z4410VstEditor.h"
+#include "gui/QelClipboard.h"
+#include "gui/QelSystem.h"
+#include "library/SoundDatasource.h"
+#include "plugin/HalvoVst.h"
+#include "plugin/PluginMutex.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+// The main menu's texts by position; "-" is a separator, "%s" the plug-in's name.
+const char* const kMainMenuItems[kMainMenuItemCount] = {
+    "Copy %s Program",
+    "Paste %s Program",
+    "-",
+    "Import a Program",
+    "Import a Bank",
+    "-",
+    "Load Controller Map...",
+    "Save Controller Map...",
+    "Show Controller Assign",
+    "-",
+    "Make Current Controller Map Default",
+    "-",
+    "-",
+    "Save Current Global Settings As Default",
+    "-",
+    "For ver.1.X users...",
+    "-",
+    "Screen Size",
+    "-",
+    "About %s",
+};
+
+std::string PluginName(CZ4410Vst* plugin) {
+    char name[kVstMaxEffectNameLen + 1] = {};
+    plugin->getEffectName(name);
+    return name;
+}
+
+std::string WithName(const char* text, const std::string& name) {
+    std::string out = text;
+    const size_t at = out.find("%s");
+    if (at != std::string::npos) out.replace(at, 2, name);
+    return out;
+}
+
+halvo::CHalvoVst* AsHalvo(CZ4410Vst* plugin) { return dynamic_cast<halvo::CHalvoVst*>(plugin); }
+
+}  // namespace
+
+void CZ4410VstEditor::BuildMainMenu() {
+    EditorMenuSet& menus = *m_menus;
+    if (menus.main.IsCreated()) return;
+    const std::string name = PluginName(m_plugin);
+    if (!menus.main.Create()) return;
+    for (int32_t i = 0; i < kMainMenuItemCount; ++i) {
+        const char* text = kMainMenuItems[i];
+        const uint32_t id = MainMenuId(i);
+        if (i == kMenuVersion1) {
+            menus.version1.Destroy();
+            menus.version1.Create();
+            menus.version1.InsertItem(0, kMenuRestoreDefaultBankId, "Restore Default Bank", 0);
+            menus.version1.InsertItem(1, kMenuRestoreProjectBankId, "Restore Project Bank", 0);
+            menus.main.InsertItem(i, id, text, 0);
+            menus.main.SetSubMenu(i, &menus.version1);
+        } else if (i == kMenuScreenSize) {
+            menus.screenSize.Destroy();
+            menus.screenSize.Create();
+            for (int32_t size = 0; size < 6; ++size)
+                menus.screenSize.InsertItem(size, kMenuFirstScreenSizeId + static_cast<uint32_t>(size),
+                                            GetViewSizeLabel(size).c_str(), 0);
+            menus.main.InsertItem(i, id, text, 0);
+            menus.main.SetSubMenu(i, &menus.screenSize);
+        } else if (text[0] == '-') {
+            menus.main.InsertItem(i, id, "", CQelPopupMenu::kSeparator);
+        } else {
+            menus.main.InsertItem(i, id, WithName(text, name).c_str(), 0);
+        }
+    }
+}
+
+void CZ4410VstEditor::DestroyMainMenu() {
+    m_menus->main.Destroy();
+    m_menus->version1.Destroy();
+    m_menus->screenSize.Destroy();
+}
+
+void CZ4410VstEditor::RunMainMenu(int32_t x, int32_t y) {
+    if (!IsCreated()) return;
+    const float scale = GetScale();
+    const auto windowX = static_cast<int32_t>(static_cast<float>(x) * scale);
+    const auto windowY = static_cast<int32_t>(static_cast<float>(y) * scale);
+    BuildMainMenu();
+    EditorMenuSet& menus = *m_menus;
+    if (menus.main.IsCreated() && menus.screenSize.IsCreated()) {
+        const bool sizes = IsViewSizeSelectable();
+        menus.main.SetItemEnabled(kMenuScreenSize, sizes);
+        for (int32_t size = 0; size < 6; ++size) {
+            menus.screenSize.SetItemEnabled(size, sizes);
+            menus.screenSize.SetItemChecked(size, size == GetViewScalingIndex());
+        }
+        CQelClipboard clipboard;
+        const uint32_t format = GetProgramClipboardFormat();
+        menus.main.SetItemEnabled(kMenuPasteProgram, format != 0 && clipboard.IsFormatAvailable(format));
+        const bool shown = !dynamic_cast<CZ4410BackLayer*>(m_backLayer.get()) || m_plugin->IsShowControllerAssign();
+        menus.main.SetItemText(kMenuControllerAssign, shown ? "Hide Controller Assign" : "Show Controller Assign");
+    }
+    RunMainMenuCommand(menus.main.Track(windowX, windowY, this));
+}
+
+void CZ4410VstEditor::RunMainMenuCommand(uint32_t id) {
+    if (id >= kMenuFirstScreenSizeId && id < kMenuFirstScreenSizeId + 6) {
+        SetViewSize(static_cast<int32_t>(id - kMenuFirstScreenSizeId));
+        return;
+    }
+    if (id == kMenuRestoreDefaultBankId) return RestoreDefaultBank();
+    if (id == kMenuRestoreProjectBankId) return RestoreProjectBank();
+    if (id == 0 || id > static_cast<uint32_t>(kMainMenuItemCount)) return;  // nothing chosen
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    switch (static_cast<int32_t>(id) - 1) {
+    case kMenuCopyProgram: CopyProgram(); break;
+    case kMenuPasteProgram: PasteProgram(); break;
+    case kMenuImportProgram: LoadProgramDialog(); break;
+    case kMenuImportBank: LoadBankDialog(); break;
+    case kMenuLoadControllerMap: LoadControllerMapDialog(); break;
+    case kMenuSaveControllerMap: SaveControllerMapDialog(); break;
+    case kMenuControllerAssign:
+        if (auto* panel = dynamic_cast<CZ4410BackLayer*>(m_backLayer.get())) {
+            if (m_plugin->IsShowControllerAssign())
+                panel->HideControllerAssign();
+            else
+                panel->ShowControllerAssign();
+        }
+        break;
+    case kMenuMakeMapDefault:
+        if (halvo && PluginMessageBox("Are you sure to overwrite the default controller map?", 2, 2) == 1)
+            halvo->SaveDefaultControllerMap();
+        break;
+    case kMenuSaveGlobalDefault:
+        if (halvo) halvo->SaveGlobalDefault();
+        break;
+    case kMenuAbout: SetAboutWanted(true); break;
+    default: break;
+    }
+}
+
+void CZ4410VstEditor::RestoreDefaultBank() {
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    if (!halvo) return;
+    const std::string product = m_plugin->GetPluginName();
+    const std::string path =
+        (std::filesystem::path(GetUserMakerSupportFolder()) / product / (product + ".fxb")).string();
+    std::error_code error;
+    if (GetUserMakerSupportFolder().empty() || !std::filesystem::is_regular_file(path, error)) {
+        PluginMessageBox("Cannot find your default bank.", 0, 2);
+        return;
+    }
+    // A bank that exists but cannot be read is passed over without a word.
+    if (!halvo->LoadFxFileLocked(path.c_str(), false)) return;
+    {
+        std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
+        halvo->SetBankName("Restored Default", false);
+    }
+    halvo->ExportBankAsPrograms();
+    ReloadLibrary();
+}
+
+void CZ4410VstEditor::RestoreProjectBank() {
+    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    if (!halvo) return;
+    {
+        std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
+        halvo->SetBankName("Restored Instance", false);
+    }
+    halvo->ExportBankAsPrograms();
+    ReloadLibrary();
+}
+
+void CZ4410VstEditor::ReloadLibrary() {
+    if (SoundLibraryPort* port = m_plugin->GetSoundLibraryPort())
+        if (SoundDatasource* library = port->GetDatasource()) library->Reload();
+}
+
+int32_t CZ4410VstEditor::PluginMessageBox(const char* text, int32_t buttons, int32_t icon) {
+    return QelMessageBoxOwned(text, PluginName(m_plugin).c_str(), this, buttons, icon);
+}
+
+void CZ4410VstEditor::BuildControllerMenus() {
+    EditorMenuSet& menus = *m_menus;
+    if (!menus.controllerAssign.IsCreated()) {
+        // A failure stops the building quietly; the menu stays as far as it got.
+        if (!menus.controllerAssign.Create()) return;
+        if (!menus.controllerAssign.InsertItem(0, kControllerMenuNoneId, "None", 0)) return;
+        for (int32_t c = 0; c < kControllerMenuControllers; ++c) {
+            char text[33] = {};
+            CZ4410Vst::GetControlChangeName(c, text, 32);
+            const uint32_t flags = c == 32 || c == 64 ? uint32_t{CQelPopupMenu::kColumnBreak} : 0u;
+            if (!menus.controllerAssign.InsertItem(c + 1, kControllerMenuFirstId + static_cast<uint32_t>(c), text,
+                                                   flags))
+                return;
+        }
+    }
+    if (!menus.controlChange.IsCreated()) {
+        const bool built = menus.controlChange.Create() &&
+                           menus.controlChange.InsertItem(0, 0, "Control Change", 0) &&
+                           menus.controlChange.SetSubMenu(0, &menus.controllerAssign) &&
+                           menus.controlChange.InsertItem(1, kControlChangeMenuLearnId, "Learn", 0);
+        if (!built) menus.controlChange.Destroy();
+    }
+}
+
+void CZ4410VstEditor::DestroyControllerMenus() {
+    m_menus->controlChange.Destroy();
+    m_menus->controllerAssign.Destroy();
+}
+
+CQelPopupMenu* CZ4410VstEditor::GetControllerAssignMenu() const {
+    return m_menus->controllerAssign.IsCreated() ? &m_menus->controllerAssign : nullptr;
+}
+
+CQelPopupMenu* CZ4410VstEditor::GetControlChangeMenu() const {
+    return m_menus->controlChange.IsCreated() ? &m_menus->controlChange : nullptr;
+}
+
+}  // namespace pelm::z4410
