@@ -2,15 +2,22 @@
 // submenu open over the editor, and the controller-assign menu in its three
 // columns; Escape ends each with nothing chosen and nothing run.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
 #include "editor/HalvoVstEditor.h"
 #include "editor/EditorMenus.h"
 #include "gui/QelPopupMenu.h"
 #include "platform/vst2/AudioEffect.h"
+#include "platform/x11/ClipboardBridge.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/X11WindowBackend.h"
 #include "plugin/Entry.h"
@@ -19,6 +26,8 @@
 #include "x11/X11TestRig.h"
 
 #include <X11/keysym.h>
+
+extern char** environ;
 
 namespace {
 
@@ -151,4 +160,140 @@ TEST_F(EditorMenuX11, TheControllerAssignMenuShowsThreeColumns)
     host->Key(XK_Escape);
     ASSERT_EQ(chosen.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(chosen.get(), 0u);
+}
+
+// ---- The program clipboard between two processes ----------------------------
+// The other process is this program again, running only the helper test
+// below: it makes an instance with an edit of its own, copies its program,
+// writes the program chunk to the file named in its environment, says
+// "ready" and serves the clipboard until its input closes.
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class CopyingProcess {
+public:
+    explicit CopyingProcess(const std::string& chunkPath)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.push_back("HALVO_COPY_PROGRAM_TO=" + chunkPath);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char self[] = "/proc/self/exe";
+        char filter[] = "--gtest_filter=*DISABLED_CopyingProcess*";
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char* argv[] = {self, filter, disabled, nullptr};
+        const bool spawned = posix_spawn(&m_pid, self, &actions, nullptr, argv, envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_input = in[1];
+        // Its own test output comes first; "ready" stands on a line of its own.
+        std::string line;
+        char c = 0;
+        while (spawned && read(out[0], &c, 1) == 1) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line == "ready" || line == "failed")
+                break;
+            line.clear();
+        }
+        m_ready = line == "ready";
+        close(out[0]);
+    }
+    ~CopyingProcess()
+    {
+        if (m_input >= 0)
+            close(m_input);
+        if (m_pid > 0) {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+    bool Ready() const { return m_ready; }
+
+private:
+    pid_t m_pid = 0;
+    int m_input = -1;
+    bool m_ready = false;
+};
+
+CHalvoVstEditor* EditorOf(MiniHost& host)
+{
+    return dynamic_cast<CHalvoVstEditor*>(static_cast<AudioEffect*>(host.effect()->object)->getEditor());
+}
+
+}  // namespace
+
+TEST(EditorClipboardX11, DISABLED_CopyingProcess)
+{
+    const char* chunkPath = std::getenv("HALVO_COPY_PROGRAM_TO");
+    ASSERT_NE(chunkPath, nullptr);
+    ScopedEnvironment env;
+    env.Set("HALVO_DISPLAY_SCALE", "1");
+    env.UseFoldersInside(env.root / "common", env.root / "documents");
+    pelm::platform::X11ClipboardBridge bridge;
+    pelm::platform::SetClipboardSelection(&bridge);
+    MiniHost host(&LinkedEntry);
+    ASSERT_NE(host.Open(), nullptr);
+    host.SetParameter(7, 0.125f);
+    const bool copied = EditorOf(host)->CopyProgram() && bridge.OwnsSelection();
+    const auto chunk = host.GetChunk(true);
+    std::ofstream(chunkPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+    std::printf("\n%s\n", copied ? "ready" : "failed");
+    std::fflush(stdout);
+    char buffer[16];
+    while (read(0, buffer, sizeof buffer) > 0) {
+    }
+    host.Close();
+    pelm::platform::SetClipboardSelection(nullptr);
+    bridge.Stop();
+}
+
+TEST(EditorClipboardX11, AProgramCopiedInAnotherProcessIsPastedHere)
+{
+    ScopedEnvironment env;
+    env.Set("HALVO_DISPLAY_SCALE", "1");
+    env.UseFoldersInside(env.root / "common", env.root / "documents");
+    pelm::platform::X11ClipboardBridge bridge;
+    pelm::platform::ClipboardSelection* previous = pelm::platform::SetClipboardSelection(&bridge);
+    MiniHost host(&LinkedEntry);
+    ASSERT_NE(host.Open(), nullptr);
+    CHalvoVstEditor* editor = EditorOf(host);
+    const auto before = host.GetChunk(true);
+    {
+        const std::string chunkPath = (env.root / "copied.chunk").string();
+        CopyingProcess other(chunkPath);
+        ASSERT_TRUE(other.Ready());
+        const auto copied = ReadFile(chunkPath);
+        ASSERT_EQ(copied.size(), 2745u);
+        ASSERT_NE(copied, before);
+        EXPECT_TRUE(editor->PasteProgram());
+        EXPECT_EQ(host.GetChunk(true), copied);
+        EXPECT_FLOAT_EQ(host.GetParameter(7), 0.125f);
+    }
+    host.Close();
+    pelm::platform::SetClipboardSelection(previous);
+    bridge.Stop();
 }
