@@ -9,6 +9,20 @@
 
 #include "gui/QelListeners.h"
 
+// The key codes a focused control receives (CQelKeyFocus::MapKeyCode): the
+// arrows moved to 28..31, the other Windows virtual-key codes unchanged.
+enum QelKeyCode : int32_t {
+    kQelKeyEscape = 27,
+    kQelKeyLeft = 28,
+    kQelKeyRight = 29,
+    kQelKeyUp = 30,
+    kQelKeyDown = 31,
+    kQelKeySpace = 32,
+    kQelKeyDelete = 127,
+    kQelKeyNumPadPlus = 107,
+    kQelKeyNumPadMinus = 109,
+};
+
 // What stands in for a hidden edit window that holds the keyboard for a key
 // listener (the character LCD's in-place editor): while it holds the
 // keyboard of its window, that window hands it its keys, and it forwards

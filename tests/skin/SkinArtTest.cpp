@@ -90,8 +90,8 @@ TEST(SkinKnobs, PointerTipLiesAtTheKnobGeometrysAngle)
             const double degrees = start + sweep * frame / (element.frames - 1);
             auto sample = [&](double deg) {
                 const double rad = deg * M_PI / 180.0;
-                const int x = static_cast<int>(std::lround(element.width / 2.0 + std::cos(rad) * reach));
-                const int y = static_cast<int>(std::lround(element.height / 2.0 - std::sin(rad) * reach));
+                const int x = static_cast<int>(std::lround(skingen::KnobCentreX(element) + std::cos(rad) * reach));
+                const int y = static_cast<int>(std::lround(skingen::KnobCentreY(element) - std::sin(rad) * reach));
                 return image.At(x, frame * element.height + y);
             };
             EXPECT_LT(Distance(sample(degrees), pointer), 40) << "frame " << frame << " at " << degrees;

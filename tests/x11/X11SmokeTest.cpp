@@ -250,6 +250,17 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
     Settle(editor);
     EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control KeyDown 28 f0"), editor.log.end());
     EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control Char 97 f0"), editor.log.end());
+    // The numeric pad's plus and minus keep codes of their own, apart from the
+    // main keyboard's minus; space and Esc arrive as 32 and 27.
+    for (auto [sym, code] : {std::pair{KeySym{XK_KP_Add}, 107}, {XK_KP_Subtract, 109}, {XK_minus, 189},
+                             {XK_space, 32}, {XK_Escape, 27}}) {
+        editor.log.clear();
+        host.Key(sym);
+        Settle(editor);
+        EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control KeyDown " + std::to_string(code) + " f0"),
+                  editor.log.end())
+            << code;
+    }
     EXPECT_EQ(backend.GetErrorCount(), 0);
     editor.close();
 }

@@ -103,7 +103,17 @@ double KnobSweepDeg(const Element& element)
 
 double KnobRadius(const Element& element)
 {
-    return element.style == "selknob" ? element.width * 0.30 : element.width * 0.40;
+    return element.style == "selknob" ? element.width * 0.30 : element.Number("radius", element.width * 0.40);
+}
+
+double KnobCentreX(const Element& element)
+{
+    return element.Number("cx", element.width / 2.0);
+}
+
+double KnobCentreY(const Element& element)
+{
+    return element.Number("cy", element.height / 2.0);
 }
 
 double PointerTipRadius(const Element& element)
@@ -237,8 +247,7 @@ std::unique_ptr<Canvas> Art::Render(const Element& element)
 
 void Art::DrawKnobFrame(cairo_t* cr, const Element& element, int frame)
 {
-    const double w = element.width, h = element.height;
-    const double cx = w / 2, cy = h / 2, r = w * 0.40;
+    const double cx = KnobCentreX(element), cy = KnobCentreY(element), r = KnobRadius(element);
     // Shadow, skirt, cap.
     Circle(cr, cx, cy + 2, r + 1.5);
     SetColour(cr, 0x70000000);
@@ -298,7 +307,10 @@ void Art::DrawLedFrame(cairo_t* cr, const Element& element, int frame)
 {
     const int steps = static_cast<int>(element.Number("steps", 8));
     const int bank = frame / steps;
-    const double level = steps > 1 ? static_cast<double>(frame % steps) / (steps - 1) : 1.0;
+    double level = steps > 1 ? static_cast<double>(frame % steps) / (steps - 1) : 1.0;
+    // An inverted strip is lit in its first frame (a lamp that shows "on" for a value of 0).
+    if (element.Param("order") == "reverse")
+        level = 1.0 - level;
     const uint32_t on = bank == 0 ? C("ledOn") : C("ledSync");
     const uint32_t off = bank == 0 ? C("ledOff") : C("ledSyncOff");
     const double w = element.width, h = element.height;
@@ -820,9 +832,9 @@ void Art::Section(cairo_t* cr, double l, double t, double r, double b, const cha
     Title(cr, l + 16, barTop + bar / 2, Align::Left, title, C("titleText"));
 }
 
-void Art::KnobScale(cairo_t* cr, const Element& knob, double x, double y)
+void Art::KnobScale(cairo_t* cr, const Element& knob, double x, double y, double gap)
 {
-    const double cx = x + knob.width / 2.0, cy = y + knob.height / 2.0;
+    const double cx = x + KnobCentreX(knob), cy = y + KnobCentreY(knob);
     const double r = KnobRadius(knob);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     const int ticks = knob.style == "selknob" ? knob.frames : 11;
@@ -832,8 +844,8 @@ void Art::KnobScale(cairo_t* cr, const Element& knob, double x, double y)
         double dx, dy;
         Direction(start + sweep * i / (ticks - 1), dx, dy);
         const bool major = i == 0 || i == ticks - 1 || i == ticks / 2 || knob.style == "selknob";
-        cairo_move_to(cr, cx + dx * (r + 4), cy + dy * (r + 4));
-        cairo_line_to(cr, cx + dx * (r + (major ? 11 : 8)), cy + dy * (r + (major ? 11 : 8)));
+        cairo_move_to(cr, cx + dx * (r + gap), cy + dy * (r + gap));
+        cairo_line_to(cr, cx + dx * (r + gap + (major ? 7 : 4)), cy + dy * (r + gap + (major ? 7 : 4)));
         Stroke(cr, major ? C("labelText") : C("tick"), major ? 3.0 : 2.0);
     }
     const double disc = r + 2;
@@ -1204,7 +1216,9 @@ void Art::DrawFxPanel(Canvas& canvas, const Element& element)
     // The strip every effect shares: the effect's name field, the Dry/Wet
     // knob, the input and output meters over their gain faders.
     LcdWindow(cr, 16, 32, 292, 44);
-    KnobScale(cr, Need("Zq4_Effect_Knob"), 25, 98);
+    // Around the Dry/Wet knob's frame (inside its ring margins of 2), outside
+    // the ring the knob draws itself.
+    KnobScale(cr, Need("Zq4_Effect_Knob"), 27, 100, 9);
     for (double y : {84.0, 134.0}) {
         RoundedRect(cr, 130, y, 160, 8, 2);
         SetColour(cr, C("recess"));

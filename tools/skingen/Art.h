@@ -22,6 +22,10 @@ double PointerAngleDeg(const Element& element, int frame);
 double KnobStartDeg(const Element& element);
 double KnobSweepDeg(const Element& element);
 double KnobRadius(const Element& element);
+// The knob's centre in its frame: the frame's middle unless the row gives
+// cx= and cy= (the effect knob sits where the amount ring is drawn around it).
+double KnobCentreX(const Element& element);
+double KnobCentreY(const Element& element);
 // Distance of the pointer's painted tip from the knob centre, skin pixels.
 double PointerTipRadius(const Element& element);
 
@@ -73,7 +77,8 @@ private:
 
     // Panel furniture.
     void Section(cairo_t* cr, double l, double t, double r, double b, const char* title, bool titleBelow);
-    void KnobScale(cairo_t* cr, const Element& knob, double x, double y);
+    // Ticks from `gap` pixels outside the knob's radius.
+    void KnobScale(cairo_t* cr, const Element& knob, double x, double y, double gap = 4);
     void LcdWindow(cairo_t* cr, double x, double y, double w, double h);
     void LedBezel(cairo_t* cr, double x, double y, double size);
     void Socket(cairo_t* cr, double cx, double cy, bool output);

@@ -1,0 +1,168 @@
+#pragma once
+// The controls of the effect panels and their common strip, each over one
+// framework control (see Z4410FxControl.h for what they share). Panels
+// overwrite the bracket geometry, halo width, highlight colour and keyboard
+// flag from their own tables right after creation; the defaults here are
+// placeholders.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "fxeditor/Z4410FxControl.h"
+#include "gui/QelCtrlFader.h"
+#include "gui/QelCtrlKnob.h"
+#include "gui/QelCtrlLed.h"
+#include "gui/QelCtrlMTap.h"
+#include "gui/QelCtrlSlideSwitch.h"
+#include "gui/QelCtrlSwitch.h"
+
+namespace pelm::z4410::fx {
+
+// Highlight colour the effect panels give their controls.
+constexpr uint32_t kFxHighlightColor = 0xCFFFFFFFu;
+
+// Dry/Wet knob of the strip and the panels' modulation amount knobs.
+class CZ4410FxCtrlAmtKnob : public CZ4410FxCtrl<CQelCtrlAmtKnob> {
+public:
+    CZ4410FxCtrlAmtKnob();
+
+protected:
+    FxBackdrop Backdrop() const override;
+    // The ring, then the knob frame inside the ring margins.
+    void PaintImage(CQelDrawContext* dc) override;
+};
+
+class CZ4410FxCtrlKnob : public CZ4410FxCtrl<CQelCtrlKnob> {
+public:
+    CZ4410FxCtrlKnob();
+
+protected:
+    FxBackdrop Backdrop() const override;
+    void PaintImage(CQelDrawContext* dc) override;
+};
+
+// Input and Output Gain faders of the strip. Its halo widens it sideways
+// only, and its focus brackets stand on a shade box.
+class CZ4410FxCtrlHorizontalFader : public CZ4410FxCtrl<CQelCtrlHorizontalFader> {
+public:
+    CZ4410FxCtrlHorizontalFader();
+
+    void PaintHighlight(CQelDrawContext* dc) override;
+    void SetShadeColor(uint32_t argb) { m_uShadeColor = argb; }
+    uint32_t GetShadeColor() const { return m_uShadeColor; }
+    // Left - halo to right + halo, top to bottom, and the handle image wherever it overhangs.
+    QelRect PaintArea() const override;
+
+protected:
+    FxBackdrop Backdrop() const override;
+    void PaintImage(CQelDrawContext* dc) override;
+
+private:
+    QelRect HandleRect() const;
+    uint32_t m_uShadeColor = 0x20000000u;
+};
+
+class CZ4410FxCtrlLed : public CZ4410FxCtrl<CQelCtrlLed> {
+public:
+    CZ4410FxCtrlLed();
+
+protected:
+    FxBackdrop Backdrop() const override;
+    void PaintImage(CQelDrawContext* dc) override;
+};
+
+// What both slide switches share: a drag moves the switch while the drag
+// flag is set, and the frame shown is the clamped position.
+template <class Base>
+class CZ4410FxSlideSwitchOf : public CZ4410FxCtrl<Base> {
+public:
+    CZ4410FxSlideSwitchOf() : CZ4410FxCtrl<Base>(kSlideSwitchKeys, BracketGeometry{5, 0, 0, 0, 0}) {}
+
+    void SetDragFlag(bool on) { m_bDrag = on; }
+    bool GetDragFlag() const { return m_bDrag; }
+
+    // Consumed in every case; reports a position that differs from the shown one.
+    bool OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags) override
+    {
+        if (this->m_pListener && this->m_pListener->OnControlMouseMove(this, x, y, flags))
+            return true;
+        if (m_bDrag && this->HoldsCapture()) {
+            const int32_t position = this->PositionAt(x, y);
+            if (position != this->m_iValue)
+                this->ReportValue(position);
+        }
+        return true;
+    }
+
+protected:
+    FxBackdrop Backdrop() const override
+    {
+        return FxBackdrop{this->m_param.background, this->m_param.backgroundX, this->m_param.backgroundY};
+    }
+    void PaintImage(CQelDrawContext* dc) override
+    {
+        const int32_t frame = std::clamp(this->m_iValue, 0, std::max(this->m_param.positions - 1, 0));
+        const QelPoint source = this->FrameOrigin(frame);
+        this->PutImage(dc, this->m_rect, this->m_param.strip, source.x, source.y);
+    }
+
+private:
+    bool m_bDrag = true;
+};
+
+// Vertical panel switches: the top band is the highest position.
+class CZ4410FxCtrlSlideSwitch : public CZ4410FxSlideSwitchOf<CQelCtrlSlideSwitch> {};
+
+// Horizontal panel switches: frames side by side in the strip, the left band
+// the highest position.
+class CZ4410FxCtrlHorizontalSlideSwitch : public CZ4410FxSlideSwitchOf<CQelCtrlHorizontalSlideSwitch> {
+public:
+
+    // step = width / positions (at least 1); maximum - x / step, within 0 .. maximum.
+    int32_t PositionAt(int32_t x, int32_t y) const override;
+};
+
+// Multi-position panel switch; by default its key steps are reported as data.
+class CZ4410FxCtrlSwitch : public CZ4410FxCtrl<CQelCtrlSwitch> {
+public:
+    CZ4410FxCtrlSwitch();
+
+    void SetDataReportFlag(bool on) { m_bDataReport = on; }
+    bool GetDataReportFlag() const { return m_bDataReport; }
+
+protected:
+    FxBackdrop Backdrop() const override;
+    void PaintImage(CQelDrawContext* dc) override;
+};
+
+// The multi-tap record followed by the horizontal stretch of the half ring.
+struct QelFxMTapParam : QelMTapParam {
+    float horizontalScale = 1.0f;
+};
+
+// The tap editor stretched horizontally about its centre: taps are drawn at
+// cx + (x - cx) x scale, and press and drag points are mapped back before
+// the framework picks and moves a tap.
+class CZ4410FxCtrlMTap : public CQelCtrlMTap {
+public:
+    CZ4410FxCtrlMTap() = default;
+
+    // False for a null record, or a scale that is not a positive number.
+    bool Create(const QelFxMTapParam* param, int32_t tag, int32_t index);
+    using CQelCtrlMTap::Create;
+
+    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    // Filled circles at the stretched places.
+    void PaintTaps(CQelDrawContext* dc) override;
+
+    // trunc((x - cx) / scale + cx + 0.5): a control point back on the framework's ring.
+    int32_t Unstretch(int32_t x) const;
+    float Stretch(float x) const;
+    float GetHorizontalScale() const { return m_fScale; }
+
+private:
+    float m_fScale = 1.0f;
+};
+
+}  // namespace pelm::z4410::fx
