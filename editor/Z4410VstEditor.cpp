@@ -5,6 +5,7 @@
 
 #include "editor/EditorMenus.h"
 #include "editor/Z4410AboutLayer.h"
+#include "effects/CZ4410FxVst.h"
 #include "gui/QelClipboard.h"
 #include "gui/QelSystem.h"
 #include "plugin/Z4410Vst.h"
@@ -26,6 +27,17 @@ CZ4410VstEditor::~CZ4410VstEditor() {
 }
 
 int32_t CZ4410VstEditor::GetInstanceCount() { return g_instanceCount.load(); }
+
+FxEditorPort* CZ4410VstEditor::GetUnitEditor(int32_t unit) const {
+    FxUnitPort* port = m_plugin ? m_plugin->GetFxUnit(unit) : nullptr;
+    CZ4410FxVst* object = port ? port->GetEffectUnit() : nullptr;
+    return object ? object->GetEditorPort() : nullptr;
+}
+
+void CZ4410VstEditor::ApplyScaleToEffectEditors() {
+    for (int32_t unit = 0; unit < 2; ++unit)
+        if (FxEditorPort* editor = GetUnitEditor(unit)) editor->SetEmbeddedScale(m_fScale);
+}
 
 void CZ4410VstEditor::Setup() {
     m_setUp = true;
@@ -72,11 +84,20 @@ bool CZ4410VstEditor::OnCreate() {
         m_backLayer->RequestRefreshAll(false);
     }
     BuildControllerMenus();
+    // Each effect unit's panel goes into this window at its slot; it is built at the next tick.
+    ApplyScaleToEffectEditors();
+    for (int32_t unit = 0; unit < 2; ++unit) {
+        FxEditorPort* editor = GetUnitEditor(unit);
+        const FxSlotRect slot = GetFxSlotRect(unit);
+        if (editor && !editor->OpenEmbedded(slot.left, slot.top, GetHandle(), this)) return false;
+    }
     RedrawAll(false);
     return true;
 }
 
 void CZ4410VstEditor::OnDestroy() {
+    for (int32_t unit = 0; unit < 2; ++unit)
+        if (FxEditorPort* editor = GetUnitEditor(unit)) editor->CloseEmbedded();
     if (m_aboutLayer) {
         RemoveLayer(m_aboutLayer.get(), false);
         m_aboutLayer->Destroy();
@@ -119,6 +140,8 @@ void CZ4410VstEditor::Update() {
     CarryOut(Take());
     if (m_backLayer) m_backLayer->Tick(m_lastElapsed);
     FollowAboutLayer(m_lastElapsed);
+    for (int32_t unit = 0; unit < 2; ++unit)
+        if (FxEditorPort* editor = GetUnitEditor(unit)) editor->IdleEmbedded();
     FlushRedraw();
 }
 
@@ -158,6 +181,9 @@ void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
     if (notices.showParameter) m_shownParameter = notices.shownParameter;
     if (notices.toolTipMoved) m_toolTipPosition = QelPoint{notices.toolTipX, notices.toolTipY};
     if (notices.bulkUpdateChanged && m_backLayer) m_backLayer->FreezeBackLayer(notices.bulkUpdate);
+    if (notices.refreshEffectEditors)
+        for (int32_t unit = 0; unit < 2; ++unit)
+            if (FxEditorPort* editor = GetUnitEditor(unit)) editor->ClearPanelControlsFlag();
     for (CZ4410LayerBase* layer : layers) {
         if (notices.programChanged) layer->NotifyProgramSelected(notices.currentProgram, notices.redrawProgram);
         if (notices.programNameChanged) layer->ShowProgramName();

@@ -24,6 +24,7 @@ namespace pelm::z4410 {
 class CZ4410Vst;
 class CZ4410AboutLayer;
 struct EditorMenuSet;
+class FxEditorPort;
 
 // A panel jack's centre in skin pixels.
 struct JackPosition {
@@ -131,6 +132,11 @@ public:
 
     // Editors of the process (the shared resources live while one does).
     static int32_t GetInstanceCount();
+
+    // The editor of effect unit 0 or 1; null without one.
+    FxEditorPort* GetUnitEditor(int32_t unit) const;
+    // The window's drawing scale handed to both unit editors.
+    void ApplyScaleToEffectEditors();
 
 protected:
     // The panel behind everything; the edition's editor makes its own.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class AEffEditor;
+class CQelWindow;
 
 namespace pelm::z4410 {
 
@@ -38,6 +39,23 @@ public:
     // refresh skips a tick that would start inside one. Never blocks the audio thread.
     virtual void BeginAudioBlock() {}
     virtual void EndAudioBlock() {}
+
+    // ---- embedded in the synthesizer editor's window ----
+    // The synthesizer editor opened its window: the unit's panel is drawn into
+    // hostWindow with its top-left at (x, y) (unscaled skin pixels). A false
+    // answer fails the synthesizer editor's open.
+    virtual bool OpenEmbedded(int32_t /*x*/, int32_t /*y*/, uintptr_t /*handle*/, CQelWindow* /*hostWindow*/)
+    {
+        return true;
+    }
+    // Before the synthesizer editor's window goes: the panel and its layers leave it.
+    virtual void CloseEmbedded() {}
+    // One refresh tick of the synthesizer editor.
+    virtual void IdleEmbedded() {}
+    // The drawing scale of the synthesizer editor's window (popup menus are placed with it).
+    virtual void SetEmbeddedScale(float /*scale*/) {}
+    // The keyboard flag off on every control of the panel and its modulation layer.
+    virtual void ClearPanelControlsFlag() {}
 };
 
 // The editor of a unit that has none to show.

@@ -20,10 +20,16 @@ AEffect* FinishPluginCreation(CHalvoVst* plugin) {
 }
 
 AEffect* CreateHalvoPluginWithEditor(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*)) {
+  return CreateHalvoPluginWithEditors(audioMaster, editorFactory, nullptr);
+}
+
+AEffect* CreateHalvoPluginWithEditors(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*),
+                                      FxEditorPort* (*fxEditorFactory)(CZ4410FxVst&)) {
   CHalvoVst* plugin = nullptr;
   try {
     plugin = new CHalvoVst(audioMaster);
     plugin->SetEditorFactory(editorFactory);
+    plugin->SetFxEditorFactory(fxEditorFactory);
   } catch (const std::exception&) {
     return nullptr;
   }

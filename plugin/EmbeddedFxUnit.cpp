@@ -78,8 +78,9 @@ class EmbeddedFxUnit final : public FxUnitPort {
 
 }  // namespace
 
-std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, FxUnitLock* ownerLock) {
-  CZ4410FxVst* unit = FxUnitFromAEffect(CreateFxUnit(hostCallback));
+std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, FxUnitLock* ownerLock,
+                                                 FxEditorFactory editorFactory) {
+  CZ4410FxVst* unit = FxUnitFromAEffect(CreateFxUnit(hostCallback, editorFactory));
   if (!unit) return nullptr;
   unit->UseOwnerLock(ownerLock);
   std::unique_ptr<FxUnitPort> port(new (std::nothrow) EmbeddedFxUnit(unit));

@@ -10,10 +10,14 @@
 
 namespace pelm::z4410 {
 
+class CZ4410FxVst;
+class FxEditorPort;
+
 // Creates and initialises a unit on the given host callback (CreateFxUnit) and
 // makes ownerLock the lock of the unit's own entry points, so the unit's editor
 // and the synthesizer's direct calls are serialised by one mutex. Null when the
-// unit cannot be made.
-std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, FxUnitLock* ownerLock);
+// unit cannot be made. The unit's editor comes from editorFactory (null: none to show).
+std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, FxUnitLock* ownerLock,
+                                                 FxEditorPort* (*editorFactory)(CZ4410FxVst&) = nullptr);
 
 }  // namespace pelm::z4410

@@ -5,6 +5,8 @@
 
 namespace pelm::z4410 {
 class EditorPort;
+class FxEditorPort;
+class CZ4410FxVst;
 }
 
 namespace pelm::z4410::halvo {
@@ -19,5 +21,8 @@ AEffect* FinishPluginCreation(CHalvoVst* plugin);
 AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster);
 // An instance whose editor comes from `editorFactory` (null: the headless one).
 AEffect* CreateHalvoPluginWithEditor(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*));
+// The same, with the effect units' editors from `fxEditorFactory` (null: none to show).
+AEffect* CreateHalvoPluginWithEditors(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*),
+                                      FxEditorPort* (*fxEditorFactory)(CZ4410FxVst&));
 
 }  // namespace pelm::z4410::halvo

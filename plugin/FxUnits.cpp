@@ -141,7 +141,7 @@ void CZ4410Vst::SetFxUnitsSampleRate(float rate) {
 namespace pelm::z4410::halvo {
 
 std::unique_ptr<FxUnitPort> CHalvoVst::CreateFxUnit(int32_t) {
-  return CreateEmbeddedFxUnit(&CZ4410Vst::FxUnitHostCallback, &m_mutex);
+  return CreateEmbeddedFxUnit(&CZ4410Vst::FxUnitHostCallback, &m_mutex, m_fxEditorFactory);
 }
 
 }  // namespace pelm::z4410::halvo
