@@ -24,7 +24,8 @@ using pelm::z4410::FxEditorPort;
 class RecordingFxEditor;
 
 std::vector<std::string> g_log;
-bool g_refuseOpen = false;
+// The slot left of the unit editor that refuses to open; 0 for none.
+int32_t g_refuseAtX = 0;
 // Every unit editor made, in the order the units were made.
 std::vector<RecordingFxEditor*> g_made;
 
@@ -39,7 +40,7 @@ public:
         const bool handleIsTheWindows = window && handle == window->GetHandle() && handle != 0;
         g_log.push_back("open " + std::to_string(x) + "," + std::to_string(y) +
                         (handleIsTheWindows ? " window" : " no window") + " scale " + std::to_string(scale));
-        return !g_refuseOpen;
+        return x != g_refuseAtX;
     }
     void CloseEmbedded() override
     {
@@ -69,7 +70,7 @@ protected:
     {
         EditorRig::SetUp();
         g_log.clear();
-        g_refuseOpen = false;
+        g_refuseAtX = 0;
     }
     // The editor of unit 0 or 1 of the one plug-in alive.
     static RecordingFxEditor* UnitEditor(MiniHost& host, int32_t unit)
@@ -134,9 +135,9 @@ TEST_F(EffectEditorEmbedding, UnitEditorsOpenAtTheirSlotsTickAndCloseWithTheWind
 TEST_F(EffectEditorEmbedding, AUnitEditorThatCannotOpenFailsTheEditorsOpen)
 {
     auto host = OpenHost(&EntryWithUnitEditors);
-    g_refuseOpen = true;
+    g_refuseAtX = 1055;  // unit 1's slot
     EXPECT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 0);
-    g_refuseOpen = false;
+    g_refuseAtX = 0;
     g_log.clear();
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
     EXPECT_EQ(g_log.size(), 2u);
