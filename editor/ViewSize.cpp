@@ -58,7 +58,10 @@ void CHalvoVstEditor::SetViewSize(int32_t index) {
     m_viewScalingIndex = index;
     if (CHalvoPreferences* preferences = CHalvoPreferences::GetInstance())
         preferences->SetInt(kViewScalingIndexValue, index);
-    if (IsViewSizeSelectable()) SetScale(GetTargetScale());
+    if (IsViewSizeSelectable()) {
+        SetScale(GetTargetScale());
+        ApplyScaleToEffectEditors();
+    }
 }
 
 }  // namespace halvo

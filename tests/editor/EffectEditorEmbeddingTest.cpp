@@ -108,6 +108,14 @@ TEST_F(EffectEditorEmbedding, UnitEditorsOpenAtTheirSlotsTickAndCloseWithTheWind
         EXPECT_EQ(g_log, (std::vector<std::string>{"open 72,1008 window scale " + scale,
                                                    "open 1055,1008 window scale " + scale}));
         EXPECT_EQ(first->host, static_cast<CQelWindow*>(Editor(*host)));
+        if (cycle == 1) {
+            // A new view size reaches the unit editors with the window's new scale.
+            const float before = Editor(*host)->GetScale();
+            Editor(*host)->SetViewSize((Editor(*host)->GetViewScalingIndex() + 1) % 6);
+            ASSERT_NE(Editor(*host)->GetScale(), before);
+            EXPECT_EQ(first->scale, Editor(*host)->GetScale());
+            EXPECT_EQ(second->scale, Editor(*host)->GetScale());
+        }
 
         const int32_t before = first->idles;
         for (int tick = 0; tick < 3; ++tick)
