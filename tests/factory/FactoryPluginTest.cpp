@@ -1,19 +1,27 @@
 // The installed factory sounds in the built plug-in module: each one loads as
 // it stands, and each one sounds when a key is played and only then, at a
-// sensible level, with a decaying envelope where its type promises one.
+// sensible level, with a decaying envelope where its type promises one; on
+// its audition phrase each sounds at the common level of the factory set.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FactorySandbox.h"
+#include "library/AuditionPhrases.h"
+#include "library/AuditionPlayer.h"
+#include "library/QelSeqPlayer.h"
 #include "plugin/PresetFiles.h"
 #include "support/AudioMeasure.h"
 #include "support/MiniHost.h"
+#include "tools/factory/FactoryPresetDesign.h"
+#include "tools/factory/FactoryPresetLevels.h"
 
 namespace halvo::test {
 namespace {
@@ -118,6 +126,76 @@ TEST_F(FactoryPluginTest, EverySoundPlaysAKeyAndRestsWithoutOne) {
             EXPECT_LT(ToDb(envelope.back() / loudest), -6.0) << "does not decay while the key is held";
         }
     }
+}
+
+// What the sequence player sends in one step of a render, with its frame in the block.
+class PhraseEvents : public CQelSeqPlayerListener {
+public:
+    void OnSequenceEvent(const uint8_t* bytes, int32_t length, int32_t) override {
+        if (length >= 2) due.push_back({{bytes[0], bytes[1], length > 2 ? bytes[2] : uint8_t{0}}, frame});
+    }
+    VstInt32 frame = 0;
+    std::vector<MidiMessage> due;
+};
+
+// The phrase the sound library plays first for a sound type.
+std::string AuditionPhraseFile(int32_t typeId) {
+    const int32_t category = AuditionPlayer::GetDefaultCategory(typeId);
+    int32_t phrase = 0;
+    for (int32_t c = 0; c < category; ++c) phrase += AuditionCategoryPhraseCounts[c];
+    return AuditionPhraseTable[phrase];
+}
+
+// Each sound (but the types the design names) plays its audition phrase
+// within the band around the common level; the table shows every sound's level.
+TEST_F(FactoryPluginTest, EverySoundPlaysItsAuditionPhraseAtTheCommonLevel) {
+    std::string table;
+    for (const InstalledSound& sound : sounds) {
+        SCOPED_TRACE(sound.path.filename().string());
+        const std::string phraseFile = AuditionPhraseFile(sound.typeId);
+        PhraseEvents events;
+        CQelSeqPlayer phrase;
+        ASSERT_TRUE(phrase.Load((sandbox.ProductFolder() / "MIDI" / phraseFile).string())) << phraseFile;
+        phrase.SetListener(&events);
+        phrase.SetSampleRate(static_cast<float>(kSampleRate));
+
+        std::unique_ptr<MiniHost> host = OpenPlugin();
+        ASSERT_NE(host, nullptr);
+        ASSERT_EQ(host->SetChunk(sound.chunk, true), 1);
+        std::vector<float> left, right, blockLeft, blockRight;
+        phrase.Start();
+        // The phrase once through, then one second for the release and the effects' tails.
+        const auto tail = static_cast<size_t>(kSampleRate);
+        size_t stopped = 0;
+        while (left.size() < stopped + tail || phrase.IsPlaying()) {
+            events.due.clear();
+            // Small steps keep each event near its place in the block.
+            for (VstInt32 offset = 0; offset < host->blockSize && phrase.IsPlaying(); offset += 32) {
+                events.frame = offset;
+                phrase.Advance(static_cast<uint32_t>(std::min<VstInt32>(32, host->blockSize - offset)));
+            }
+            if (phrase.IsPlaying()) stopped = left.size() + static_cast<size_t>(host->blockSize);
+            if (!events.due.empty()) host->SendMidi(events.due);
+            host->ProcessReplacing(host->blockSize, blockLeft, blockRight);
+            left.insert(left.end(), blockLeft.begin(), blockLeft.end());
+            right.insert(right.end(), blockRight.begin(), blockRight.end());
+            ASSERT_LT(left.size(), static_cast<size_t>(60 * kSampleRate)) << "the phrase does not end";
+        }
+        const double level = factory::ActiveLevelDb(left, right, kSampleRate);
+        float peak = 0.0f;
+        for (size_t i = 0; i < left.size(); ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+        const char* exempt = factory::LevelExemption(sound.typeId);
+        char line[160];
+        std::snprintf(line, sizeof line, "%-28s %-18s %+6.1f dB, peak %6.1f dBFS%s\n",
+                      sound.path.filename().string().c_str(), phraseFile.c_str(), level - factory::kPresetLevelDb,
+                      ToDb(peak), exempt ? " (exempt)" : "");
+        table += line;
+        EXPECT_LT(peak, 1.0f) << "reaches full scale on " << phraseFile;
+        if (exempt) continue;
+        EXPECT_NEAR(level, factory::kPresetLevelDb, factory::kPresetLevelBandDb) << "on " << phraseFile;
+    }
+    RecordProperty("levels", table);
+    std::printf("%s", table.c_str());
 }
 
 // A host that starts a file with a program change and a note in one block:

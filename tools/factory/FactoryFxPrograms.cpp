@@ -112,7 +112,8 @@ struct FxProgramMaker::Unit {
     AEffect* effect = nullptr;
     CZ4410FxVst* unit = nullptr;
     FxProgramRecord init{};
-    // Programs already made, by name: many sounds share one.
+    // Programs already made, by name and settings: many sounds share one, and
+    // a sound may trim a shared program's level.
     std::map<std::string, FxProgramBytes> made;
 
     Unit() {
@@ -206,7 +207,9 @@ FxProgramBytes FxProgramMaker::InitProgram() const {
 
 bool FxProgramMaker::Make(const FxProgramDesign& design, FxProgramBytes& program, std::vector<std::string>& problems) {
     if (!IsReady() || design.effectType < 0 || design.effectType >= kEffectTypeCount) return false;
-    if (const auto found = m_unit->made.find(design.name); found != m_unit->made.end()) {
+    std::string key = design.name;
+    for (const FxSetting& setting : design.settings) key += '\n' + setting.param + '=' + setting.reading;
+    if (const auto found = m_unit->made.find(key); found != m_unit->made.end()) {
         program = found->second;
         return true;
     }
@@ -215,7 +218,7 @@ bool FxProgramMaker::Make(const FxProgramDesign& design, FxProgramBytes& program
     if (m_unit->unit->GetChunkData(&chunk, true) != static_cast<int32_t>(program.size()) || chunk == nullptr)
         return false;
     std::memcpy(program.data(), chunk, program.size());
-    m_unit->made[design.name] = program;
+    m_unit->made[key] = program;
     return true;
 }
 

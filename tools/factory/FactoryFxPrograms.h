@@ -61,7 +61,7 @@ public:
     // The program a fresh unit holds in every slot ("Init Program", "No Effect").
     FxProgramBytes InitProgram() const;
 
-    // Makes the program (once per name; later calls hand out the same bytes and
+    // Makes the program (once per name and settings; later calls hand out the same bytes and
     // report nothing). A setting whose parameter the effect does not have,
     // or whose reading no value shows, is left at the effect's default and
     // described in problems. False only when the unit is missing or the type

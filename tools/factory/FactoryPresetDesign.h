@@ -29,12 +29,20 @@ struct PresetDesign {
     std::vector<CableDesign> cables;
     std::string fx1;  // factory effect program of unit 1; "" keeps the unit's init program
     std::string fx2;  // and of unit 2
+    // The units' Output Gain readings ("6.000" dB at most) for a sound that its
+    // Volume at full cannot bring to the common level; "" keeps the program's own.
+    std::string fx1OutputGain{};
+    std::string fx2OutputGain{};
 };
 
 struct BankDesign {
     std::string name;  // the bank's folder name
     std::vector<PresetDesign> presets;
 };
+
+// Why sounds of a type stay out of the common level of the factory set, or
+// null when they share it.
+const char* LevelExemption(int32_t typeId);
 
 // The banks in the order their folders sort; sounds are numbered through all
 // banks in this order, so the library lists them in this order too.

@@ -113,16 +113,25 @@ void ApplyCables(const PresetDesign& design, ProgramRecord& record, std::vector<
     }
 }
 
-bool MakeFxProgram(const std::string& name, FxProgramMaker& fx, FxProgramRecord& program, const std::string& where,
-                   std::vector<std::string>& errors, std::vector<std::string>& warnings) {
+// The named factory program (the unit's init program for ""), with its Output
+// Gain replaced when outputGain is a reading.
+bool MakeFxProgram(const std::string& name, const std::string& outputGain, FxProgramMaker& fx,
+                   FxProgramRecord& program, const std::string& where, std::vector<std::string>& errors,
+                   std::vector<std::string>& warnings) {
     FxProgramBytes bytes = fx.InitProgram();
+    if (name.empty() && !outputGain.empty()) {
+        errors.push_back(where + ": an Output Gain for an effect unit without a program");
+        return false;
+    }
     if (!name.empty()) {
-        const FxProgramDesign* design = FindFactoryFxProgram(name);
-        if (design == nullptr) {
+        const FxProgramDesign* found = FindFactoryFxProgram(name);
+        if (found == nullptr) {
             errors.push_back(where + ": no effect program \"" + name + "\"");
             return false;
         }
-        if (!fx.Make(*design, bytes, warnings)) {
+        FxProgramDesign design = *found;
+        if (!outputGain.empty()) design.settings.push_back(Reading("Output Gain", outputGain));
+        if (!fx.Make(design, bytes, warnings)) {
             errors.push_back(where + ": effect program \"" + name + "\" could not be made");
             return false;
         }
@@ -204,8 +213,8 @@ bool BuildPresetRecord(const PresetDesign& design, FxProgramMaker& fx, ProgramRe
     SettleAsLoaded(record);
     CheckReadings(design, record, errors);
     ApplyCables(design, record, errors);
-    MakeFxProgram(design.fx1, fx, record.fx1, design.name, errors, warnings);
-    MakeFxProgram(design.fx2, fx, record.fx2, design.name, errors, warnings);
+    MakeFxProgram(design.fx1, design.fx1OutputGain, fx, record.fx1, design.name, errors, warnings);
+    MakeFxProgram(design.fx2, design.fx2OutputGain, fx, record.fx2, design.name, errors, warnings);
     MarkFxSlots(record);
     FillInformation(record, design.name, design.typeId, design.hint);
     CheckAsReaderSeesIt(design.name, record, errors);

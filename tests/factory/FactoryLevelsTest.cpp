@@ -1,13 +1,16 @@
 // The factory effect programs change the colour of a sound, not its loudness:
 // on a chord each stays within 2 dB of the dry input and never reaches full
 // scale, and the measurement that the start-up bank tool runs sees a loud one.
+// The sounds' level is the level while they sound, whatever the pauses.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "tools/factory/FactoryFxLevels.h"
+#include "tools/factory/FactoryPresetLevels.h"
 
 namespace pelm::z4410::factory {
 namespace {
@@ -35,6 +38,33 @@ TEST(FxProgramLevels, TheMeasurementHearsGainAndFullScale) {
     const FxProgramLevel vowels = MeasureFxProgramLevel(program);
     EXPECT_GT(vowels.gainDb, 6.0);
     EXPECT_GT(vowels.fullScale, 0);
+}
+
+TEST(PresetLevels, TheActiveLevelIsTheLevelWhileTheSoundPlays) {
+    constexpr double kRate = 44100.0;
+    // Seconds of a 440 Hz sine at each amplitude, one after another.
+    const auto render = [](std::vector<std::pair<double, double>> parts) {
+        std::vector<float> x;
+        for (const auto& [seconds, amplitude] : parts)
+            for (int i = 0; i < static_cast<int>(seconds * kRate); ++i)
+                x.push_back(static_cast<float>(amplitude * std::sin(2.0 * M_PI * 440.0 * i / kRate)));
+        return x;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<double, double>> parts;
+        double levelDb;
+    } cases[] = {
+        {"steady", {{2.0, 0.1}}, -23.01},
+        {"pauses do not count", {{1.0, 0.1}, {3.0, 0.0}, {1.0, 0.1}}, -23.01},
+        {"a tail 30 dB down does not count", {{1.0, 0.1}, {2.0, 0.00316}}, -23.01},
+        {"a passage 6 dB down counts", {{1.0, 0.1}, {1.0, 0.05}}, -25.05},
+        {"silence", {{1.0, 0.0}}, -300.0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<float> x = render(c.parts);
+        EXPECT_NEAR(ActiveLevelDb(x, x, kRate), c.levelDb, 0.05) << c.what;
+    }
 }
 
 }  // namespace
