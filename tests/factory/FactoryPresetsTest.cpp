@@ -246,6 +246,20 @@ INSTANTIATE_TEST_SUITE_P(
         BuilderCase{"jack with two cables",
                     Design({}, {{kJackMgTriOut, kJackVcoFreqIn}, {kJackEg1Out, kJackVcoFreqIn}}), "one cable"},
         BuilderCase{"unknown effect program", Design({}, {}, "Cathedral"), "no effect program"},
+        BuilderCase{"level trim the unit cannot take",
+                    [] {
+                        PresetDesign d = Design({}, {}, "Concert Hall");
+                        d.fx1OutputGain = "6.500";
+                        return d;
+                    }(),
+                    "Output Gain: no value reads"},
+        BuilderCase{"level trim without an effect program",
+                    [] {
+                        PresetDesign d = Design({});
+                        d.fx2OutputGain = "3.000";
+                        return d;
+                    }(),
+                    "without a program"},
         BuilderCase{"name too long", Design({}, {}, "", "Seventeen Letters"), "at most 16"},
         BuilderCase{"name that is no file name", Design({}, {}, "", "Lead/Bass"), "plain ASCII"},
         BuilderCase{"hint too long", Design({}, {}, "", "Test Sound", "A hint of twenty-five chr"), "hint"}),

@@ -131,10 +131,16 @@ bool MakeFxProgram(const std::string& name, const std::string& outputGain, FxPro
         }
         FxProgramDesign design = *found;
         if (!outputGain.empty()) design.settings.push_back(Reading("Output Gain", outputGain));
-        if (!fx.Make(design, bytes, warnings)) {
+        std::vector<std::string> problems;
+        if (!fx.Make(design, bytes, problems)) {
             errors.push_back(where + ": effect program \"" + name + "\" could not be made");
             return false;
         }
+        // The sound's own level trim must take: left at the default it would
+        // not sound at the level it was set to.
+        for (const std::string& problem : problems)
+            (!outputGain.empty() && problem.find("Output Gain") != std::string::npos ? errors : warnings)
+                .push_back(where + ": " + problem);
     }
     std::memcpy(&program, bytes.data(), bytes.size());
     return true;
