@@ -5,6 +5,10 @@
 #include <numeric>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Within one block, destination pixel i covers [i x d, (i + 1) x d) and
@@ -34,6 +38,25 @@ const uint32_t* Row(const uint32_t* base, int32_t stride, int32_t y)
     return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(base) + static_cast<size_t>(y) * stride);
 }
 
+// Doubling: each source pixel written twice into both destination rows,
+// straight from the registers (no per-pixel fill, no second pass over a row).
+void Double(const uint32_t* in, int32_t width, uint32_t* out0, uint32_t* out1)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= width; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i low = _mm_unpacklo_epi32(p, p), high = _mm_unpackhi_epi32(p, p);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out0 + 2 * x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out0 + 2 * x + 4), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + 2 * x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + 2 * x + 4), high);
+    }
+#endif
+    for (; x < width; ++x)
+        out0[2 * x] = out0[2 * x + 1] = out1[2 * x] = out1[2 * x + 1] = in[x];
+}
+
 }  // namespace
 
 void QelScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32_t height, int32_t n, int32_t d,
@@ -49,6 +72,12 @@ void QelScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32
         for (int32_t y = 0; y < dstHeight; ++y)
             std::memcpy(const_cast<uint32_t*>(Row(dst, dstStride, y)), Row(src, srcStride, y),
                         static_cast<size_t>(dstWidth) * 4);
+        return;
+    }
+    if (d == 1 && n == 2) {
+        for (int32_t y = 0; y < height; ++y)
+            Double(Row(src, srcStride, y), width, const_cast<uint32_t*>(Row(dst, dstStride, 2 * y)),
+                   const_cast<uint32_t*>(Row(dst, dstStride, 2 * y + 1)));
         return;
     }
     if (d == 1) {

@@ -280,23 +280,33 @@ void CQelVstEditor::BlitScaled(const QelRect* r)
     const auto n = static_cast<int32_t>(std::lround(m_fScale * static_cast<float>(d)));
     if (n <= 0)
         return;
-    // Widened to multiples of d; the right and bottom always gain up to d.
+    // Widened to whole d x d blocks (a margin past the bitmap reads as 0).
     const int32_t x0 = area.left - area.left % d, y0 = area.top - area.top % d;
-    const int32_t x1 = area.right - area.right % d + d, y1 = area.bottom - area.bottom % d + d;
-    const int32_t sw = x1 - x0, sh = y1 - y0;
-    const QelDibSection* dib = bitmap->CreateDibSection(x0, y0, sw, sh);
-    if (!dib)
-        return;
-    const int32_t dw = sw / d * n, dh = sh / d * n;
-    if (n == d) {
-        // Scale 1: the copy itself is the picture.
-        backend->Present(m_hWindow, dib->pixels.data(), sw * 4, x0, y0, sw, sh);
-    } else {
-        m_scaled.resize(static_cast<size_t>(dw) * dh);
-        QelScaleBlocks(dib->pixels.data(), sw * 4, sw, sh, n, d, m_scaled.data(), dw * 4);
-        backend->Present(m_hWindow, m_scaled.data(), dw * 4, x0 / d * n, y0 / d * n, dw, dh);
+    const int32_t x1 = (area.right + d - 1) / d * d, y1 = (area.bottom + d - 1) / d * d;
+    const int32_t sw = x1 - x0;
+    const int32_t dw = sw / d * n;
+    // Copied, scaled and shown in bands of whole block rows small enough to
+    // stay in the cache between the three steps: each block depends on itself
+    // alone, so the bands give exactly the pixels of one big copy.
+    constexpr int32_t kBandBytes = 256 * 1024;
+    const int32_t bytesPerBlockRow = (sw * d + (n == d ? 0 : dw * n)) * 4;
+    const int32_t bandRows = std::max(1, kBandBytes / std::max(bytesPerBlockRow, 1)) * d;
+    for (int32_t top = y0; top < y1; top += bandRows) {
+        const int32_t rows = std::min(bandRows, y1 - top);
+        const QelDibSection* dib = bitmap->CreateDibSection(x0, top, sw, rows);
+        if (!dib)
+            return;
+        if (n == d) {
+            // Scale 1: the copy itself is the picture.
+            backend->Present(m_hWindow, dib->pixels.data(), sw * 4, x0, top, sw, rows);
+        } else {
+            const int32_t dh = rows / d * n;
+            m_scaled.resize(static_cast<size_t>(dw) * dh);
+            QelScaleBlocks(dib->pixels.data(), sw * 4, sw, rows, n, d, m_scaled.data(), dw * 4);
+            backend->Present(m_hWindow, m_scaled.data(), dw * 4, x0 / d * n, top / d * n, dw, dh);
+        }
+        bitmap->DeleteDibSection();
     }
-    bitmap->DeleteDibSection();
 }
 
 bool CQelVstEditor::Resize(int32_t width, int32_t height, bool)

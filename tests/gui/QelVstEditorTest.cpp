@@ -19,6 +19,7 @@
 #include "gui/EditorScaleTable.h"
 #include "gui/QelDrawContext.h"
 #include "gui/QelLock.h"
+#include "gui/QelScaler.h"
 #include "platform/MessageBoxBackend.h"
 #include "platform/vst2/AudioEffectX.h"
 
@@ -254,7 +255,7 @@ TEST_F(EditorTest, HostRectAndClientPointsFollowTheScale)
 TEST_F(EditorTest, PartialScaledCopiesEqualAFullCopy)
 {
     std::mt19937 random(42);
-    for (float scale : {1.0f, 0.5f, 0.25f, 0.35f, 2.12f, 0.24f}) {
+    for (float scale : {1.0f, 0.5f, 0.25f, 0.35f, 2.12f, 0.24f, 2.0f}) {
         TestEditor editor(&effect, 300, 200);
         ASSERT_TRUE(editor.open(nullptr));
         editor.SetScale(scale);
@@ -262,6 +263,29 @@ TEST_F(EditorTest, PartialScaledCopiesEqualAFullCopy)
         editor.RedrawAll(true);  // composed and shown whole
         const std::vector<uint32_t> full = backend.Find(editor.GetHandle())->picture;
         ASSERT_GT(std::set<uint32_t>(full.begin(), full.end()).size(), 200u);
+        {
+            // The whole picture, shown band by band, equals one scaled copy of
+            // the composed picture (widened to whole blocks with zeros).
+            CQelBmp& composed = *editor.GetBaseLayer()->GetContext()->GetBitmap();
+            const int32_t d = editor.GetScaleDenominator();
+            const auto n = static_cast<int32_t>(std::lround(scale * static_cast<float>(d)));
+            const int32_t w = (composed.m_iWidth + d - 1) / d * d, h = (composed.m_iHeight + d - 1) / d * d;
+            std::vector<uint32_t> source(static_cast<size_t>(w) * h, 0u);
+            for (int32_t yy = 0; yy < composed.m_iHeight; ++yy)
+                for (int32_t xx = 0; xx < composed.m_iWidth; ++xx)
+                    source[static_cast<size_t>(yy) * w + xx] = qeltest::PixelAt(composed, xx, yy);
+            std::vector<uint32_t> scaled(static_cast<size_t>(w / d * n) * (h / d * n));
+            QelScaleBlocks(source.data(), w * 4, w, h, n, d, scaled.data(), w / d * n * 4);
+            const auto* window = backend.Find(editor.GetHandle());
+            ASSERT_LE(window->width, w / d * n);
+            ASSERT_LE(window->height, h / d * n);
+            int32_t wrong = 0;
+            for (int32_t yy = 0; yy < window->height; ++yy)
+                for (int32_t xx = 0; xx < window->width; ++xx)
+                    wrong += full[static_cast<size_t>(yy) * window->width + xx] !=
+                             scaled[static_cast<size_t>(yy) * (w / d * n) + xx];
+            EXPECT_EQ(wrong, 0);
+        }
         // A fresh picture, then a few hundred random dirty rectangles that
         // cover everything between them.
         backend.Present(editor.GetHandle(), std::vector<uint32_t>(full.size(), 0).data(),
