@@ -8,6 +8,12 @@
 // Each episode is one seed; a failure names it so it can be replayed. The run
 // covers every waveform pair at least once, then continues for
 // HALVO_STRESS_SECONDS (2 s when unset), with a cap on episodes.
+//
+// Both engines also get a host input drawn from a second sequence of the seed
+// (signal past full scale, silence, samples that are not numbers, no input
+// buffers at all): the effect-input edition mixes it into the voices (its test
+// executable compiles this file again under its own suite name), the
+// instrument ignores it, so its episodes are the same as without input.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +21,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,6 +162,21 @@ void DrawEvents(EnginePair& engines, Sequence& random, int32_t frames) {
     }
 }
 
+// One block of host input; false for a host without input buffers.
+bool DrawInput(Sequence& random, std::vector<float>& input, int32_t frames) {
+    if (random.OneIn(10)) return false;
+    const bool silent = random.OneIn(8);
+    for (int32_t i = 0; i < frames; ++i)
+        for (int32_t c = 0; c < 2; ++c) {
+            float& x = input[static_cast<size_t>(c) * kMaxBlock + i];
+            if (silent) x = 0.0f;
+            else if (random.OneIn(500)) x = random.OneIn(2) ? std::numeric_limits<float>::quiet_NaN()
+                                                            : std::numeric_limits<float>::infinity();
+            else x = 3.0f * random.Unit() - 1.5f;
+        }
+    return true;
+}
+
 int32_t DrawBlockLength(Sequence& random) {
     switch (random.Below(4)) {
         case 0: return static_cast<int32_t>(1 + random.Below(8));
@@ -170,7 +192,8 @@ std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, dou
     EnginePair engines(rate);
     DrawPatch(engines, random, waveformPair);
 
-    std::vector<float> fast(2 * kMaxBlock), reference(2 * kMaxBlock);
+    std::vector<float> fast(2 * kMaxBlock), reference(2 * kMaxBlock), input(2 * kMaxBlock);
+    Sequence inputRandom(seed ^ 0x9E3779B9u);
     const int32_t blocks = static_cast<int32_t>(40 + random.Below(60));
     for (int32_t k = 0; k < blocks; ++k) {
         const int32_t n = DrawBlockLength(random);
@@ -182,12 +205,14 @@ std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, dou
         std::fill(reference.begin(), reference.end(), base);
         float* fastOut[2] = {fast.data(), fast.data() + kMaxBlock};
         float* referenceOut[2] = {reference.data(), reference.data() + kMaxBlock};
+        const float* inputs[2] = {input.data(), input.data() + kMaxBlock};
+        const float* const* in = DrawInput(inputRandom, input, n) ? inputs : nullptr;
         if (adding) {
-            engines.Fast().Process(nullptr, fastOut, n);
-            engines.Reference().Process(nullptr, referenceOut, n);
+            engines.Fast().Process(in, fastOut, n);
+            engines.Reference().Process(in, referenceOut, n);
         } else {
-            engines.Fast().ProcessReplacing(nullptr, fastOut, n);
-            engines.Reference().ProcessReplacing(nullptr, referenceOut, n);
+            engines.Fast().ProcessReplacing(in, fastOut, n);
+            engines.Reference().ProcessReplacing(in, referenceOut, n);
         }
         frames += n;
         for (int32_t c = 0; c < 2; ++c) {
@@ -209,7 +234,11 @@ std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, dou
     return {};
 }
 
-TEST(EngineStressCompare, FastPathRendersTheReferenceBits) {
+#ifndef HALVO_STRESS_SUITE
+#define HALVO_STRESS_SUITE EngineStressCompare
+#endif
+
+TEST(HALVO_STRESS_SUITE, FastPathRendersTheReferenceBits) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(halvo::test::StressSeconds());
     int64_t frames = 0;
