@@ -1,6 +1,7 @@
 // Halvo.so in a real X11 window: the module as a host loads it, its editor
 // in a child of the host's window, compared with the memory back-end's
 // picture of a fresh instance made by the same editor code linked in here.
+// Built a second time for HalvoFX.so, with that edition's objects linked in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
