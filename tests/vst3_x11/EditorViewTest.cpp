@@ -1,12 +1,16 @@
 // The bridge's editor view on a real X server (the shared Xvfb of the x11
 // tests), over the probe's editor: which names make a view, its size, the
 // editor opened in the host's window, the frame asked to follow the editor's
-// size, the run-loop timer that idles it, and closing.
+// size, the run-loop timer that idles it, and closing. Then the synthesizer's
+// own editor through Halvo.vst3, with a screenshot of the host's window.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -14,8 +18,11 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
+#include <png.h>
+
 // Last: Xlib's macros (None, Bool, Status) must not meet the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace Steinberg;
 
@@ -256,6 +263,70 @@ TEST_F(EditorViewTest, WithoutRunLoopAndWithoutEditor)
     auto plain = Create();
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->controller->createView("editor"), nullptr);
+}
+
+// Screenshots go to HALVO_SCREENSHOT_DIR when set, else to the build tree.
+bool SavePng(const std::string& name, const std::vector<uint8_t>& rgb, int width, int height)
+{
+    const char* folder = std::getenv("HALVO_SCREENSHOT_DIR");
+    const std::filesystem::path dir = folder && *folder ? std::filesystem::path(folder)
+                                                        : std::filesystem::path(HALVO_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, (dir / name).c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+TEST_F(EditorViewTest, TheSynthesizerEditorShowsInTheHostWindowAndLeavesNothingBehind)
+{
+    sandbox.place("Halvo", HALVO_MODULE_PATH);
+    sandbox.env.Set("HALVO_DISPLAY_SCALE", "1");
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    IPtr<IPlugView> view = owned(instance->controller->createView("editor"));
+    ASSERT_TRUE(view);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    ASSERT_EQ(size.getWidth(), 1024);
+    ASSERT_EQ(size.getHeight(), 700);
+    FrameDouble frame;
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    ASSERT_EQ(view->attached(Parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_EQ(frame.timers.size(), 1u);
+    ASSERT_FALSE(frame.resizes.empty());
+    // The host follows the size request with its window, then its run loop ticks.
+    XResizeWindow(display, hostWindow, static_cast<unsigned>(frame.resizes.back().getWidth()),
+                  static_cast<unsigned>(frame.resizes.back().getHeight()));
+    XSync(display, False);
+    for (int tick = 0; tick < 12; ++tick) {
+        frame.fire();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(Children(), 1u);
+
+    XImage* image = XGetImage(display, hostWindow, 0, 0, 1024, 700, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::vector<uint8_t> rgb;
+    std::vector<unsigned long> colours;
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+            rgb.insert(rgb.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                                   static_cast<uint8_t>(pixel)});
+            if (colours.size() < 256 && std::find(colours.begin(), colours.end(), pixel) == colours.end())
+                colours.push_back(pixel);
+        }
+    XDestroyImage(image);
+    EXPECT_GE(colours.size(), 256u) << "the skinned panel, not a uniform picture";
+    EXPECT_TRUE(SavePng("vst3-halvo-editor.png", rgb, 1024, 700));
+
+    ASSERT_EQ(view->removed(), kResultOk);
+    EXPECT_TRUE(frame.timers.empty());
+    EXPECT_EQ(Children(), 0u);
+    view->setFrame(nullptr);
 }
 
 }  // namespace
