@@ -68,6 +68,8 @@ struct BusCase {
 
 const BusCase kBusCases[] = {
     {"HalvoWithItsLibrary", "Halvo", "real", "", "", {}, {{"Output", SpeakerArr::kStereo, kMain}}},
+    {"HalvoFXWithItsLibrary", "HalvoFX", "real", "", "", {{"Input", SpeakerArr::kStereo, kMain}},
+     {{"Output", SpeakerArr::kStereo, kMain}}},
     {"HalvoFXWithStereoProbe", "HalvoFX", "probe", "2", "2", {{"Input", SpeakerArr::kStereo, kMain}},
      {{"Output", SpeakerArr::kStereo, kMain}}},
     {"ProbeWithThreeOutputs", "Halvo", "probe", "0", "3", {},
@@ -85,7 +87,7 @@ TEST_P(BusTest, BusesFollowThePlugInsChannels)
     const BusCase& c = GetParam();
     BridgeSandbox sandbox;
     if (std::string(c.library) == "real")
-        sandbox.place(c.product, HALVO_MODULE_PATH);
+        sandbox.place(c.product, std::string(c.product) == "HalvoFX" ? HALVO_FX_MODULE_PATH : HALVO_MODULE_PATH);
     if (std::string(c.library) == "probe") {
         sandbox.place(c.product, HALVO_PROBE_PATH);
         sandbox.env.Set("HALVO_PROBE_INPUTS", c.inputs);

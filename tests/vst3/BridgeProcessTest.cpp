@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -342,6 +344,87 @@ TEST_F(BridgeProcessTest, LongBlocksGoInSlicesWithTheirMessages)
     ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
     EXPECT_EQ(LogLines(probe.log(effect), {"process", "midi"}),
               (std::vector<std::string> {"midi 0 80 3c 00 00", "process 0"}));
+}
+
+// The effect-input edition's own library behind HalvoFX.vst3: a sine at the
+// host's input bus is heard while a note holds a voice, through a stereo bus
+// and through a mono one; a 5.1 output gets the plug-in's two channels and
+// zeros with silence flags in the other four.
+struct EffectInputRun {
+    std::vector<float> left, right;  // the plug-in's two channels over the run
+    float extraPeak = 0.0f;          // loudest sample of the host channels beyond them
+    uint64 extraFlags = 0;           // silence flags of those channels, or-ed over the run
+};
+
+EffectInputRun RunEffectInput(Vst3TestHost& host, SpeakerArrangement input, SpeakerArrangement output, bool sine)
+{
+    EffectInputRun run;
+    auto instance = host.create();
+    EXPECT_TRUE(instance);
+    if (!instance)
+        return run;
+    EXPECT_EQ(instance->processor->setBusArrangements(&input, 1, &output, 1), kResultOk);
+    ProcessSetup setup = SetupFor(48000.0, 256);
+    EXPECT_EQ(instance->processor->setupProcessing(setup), kResultOk);
+    EXPECT_EQ(instance->component->setActive(true), kResultOk);
+    ProcessRig rig;
+    rig.inputBuses = {SpeakerArr::getChannelCount(input)};
+    rig.outputBuses = {SpeakerArr::getChannelCount(output)};
+    int64 position = 0;
+    for (int block = 0; block < 40; ++block) {
+        rig.ClearMessages();
+        if (block == 0)
+            rig.events.add(NoteOn(0, 0, 48, 0.9f));
+        ProcessData& data = rig.Prepare(256);
+        for (auto& channel : rig.inputs[0])
+            for (size_t i = 0; i < channel.size(); ++i)
+                channel[i] = sine ? 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * double(position + int64(i)) / 48000.0))
+                                  : 0.0f;
+        position += 256;
+        EXPECT_EQ(instance->processor->process(data), kResultOk);
+        run.left.insert(run.left.end(), rig.outputs[0][0].begin(), rig.outputs[0][0].end());
+        run.right.insert(run.right.end(), rig.outputs[0][1].begin(), rig.outputs[0][1].end());
+        for (size_t c = 2; c < rig.outputs[0].size(); ++c)
+            for (float sample : rig.outputs[0][c])
+                run.extraPeak = std::max(run.extraPeak, std::abs(sample));
+        run.extraFlags |= rig.outputBuffers[0].silenceFlags & ~uint64(3);
+    }
+    EXPECT_EQ(instance->component->setActive(false), kResultOk);
+    return run;
+}
+
+// Root-mean-square difference of two runs.
+double Distance(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    return std::sqrt(sum / double(std::max<size_t>(1, a.size())));
+}
+
+TEST(BridgeEffectInputEdition, TheInputBusIsHeardAndExtraOutputsStaySilent)
+{
+    BridgeSandbox sandbox;
+    sandbox.place("HalvoFX", HALVO_FX_MODULE_PATH);
+    auto host = LoadBundle("HalvoFX");
+    ASSERT_TRUE(host);
+    const EffectInputRun quiet = RunEffectInput(*host, SpeakerArr::kStereo, SpeakerArr::kStereo, false);
+    const EffectInputRun again = RunEffectInput(*host, SpeakerArr::kStereo, SpeakerArr::kStereo, false);
+    const EffectInputRun stereo = RunEffectInput(*host, SpeakerArr::kStereo, SpeakerArr::kStereo, true);
+    const EffectInputRun mono = RunEffectInput(*host, SpeakerArr::kMono, SpeakerArr::kStereo, true);
+    const EffectInputRun surround = RunEffectInput(*host, SpeakerArr::kStereo, SpeakerArr::k51, true);
+    // The runs are repeatable, so any difference comes from the inputs.
+    EXPECT_EQ(Distance(quiet.left, again.left), 0.0);
+    EXPECT_GT(Distance(quiet.left, stereo.left), 0.01);
+    EXPECT_GT(Distance(quiet.right, stereo.right), 0.01);
+    EXPECT_GT(Distance(quiet.left, mono.left), 0.01);
+    // The same sine in both stereo channels: a mono bus that filled the
+    // second plug-in input too would sound as the stereo run does.
+    EXPECT_GT(Distance(stereo.left, mono.left), 0.001);
+    EXPECT_EQ(Distance(stereo.left, surround.left), 0.0);
+    EXPECT_EQ(Distance(stereo.right, surround.right), 0.0);
+    EXPECT_EQ(surround.extraPeak, 0.0f);
+    EXPECT_EQ(surround.extraFlags, 0x3Cu);
 }
 
 }  // namespace

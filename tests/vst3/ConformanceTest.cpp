@@ -1,6 +1,5 @@
-// The project's own VST3 conformance suite, run on both bundles with a VST
-// 2.4 library in place (the built Halvo.so; HalvoFX.vst3 over the probe until
-// HalvoFX.so is built). It covers the checklist of Steinberg's validator,
+// The project's own VST3 conformance suite, run on both bundles with their
+// built VST 2.4 libraries in place. It covers the checklist of Steinberg's validator,
 // which cannot be built from Debian packages. Its thread race lives in
 // tests/vst3_slow.
 
@@ -27,12 +26,11 @@ namespace {
 struct Bundle {
     const char* product;
     const char* library;  // placed as <product>.so
-    int probeInputs;      // for the probe
 };
 
 const Bundle kBundles[] = {
-    {"Halvo", HALVO_MODULE_PATH, 0},
-    {"HalvoFX", HALVO_PROBE_PATH, 2},
+    {"Halvo", HALVO_MODULE_PATH},
+    {"HalvoFX", HALVO_FX_MODULE_PATH},
 };
 
 class ConformanceTest : public ::testing::TestWithParam<Bundle> {
@@ -40,8 +38,6 @@ protected:
     void SetUp() override
     {
         sandbox.place(GetParam().product, GetParam().library);
-        sandbox.env.Set("HALVO_PROBE_INPUTS", std::to_string(GetParam().probeInputs));
-        sandbox.env.Set("HALVO_PROBE_CHUNK_SIZE", "2048");
         host = LoadBundle(GetParam().product);
         ASSERT_TRUE(host);
         instance = host->create();

@@ -26,8 +26,7 @@ double StressSeconds()
 
 struct Bundle {
     const char* product;
-    const char* library;
-    int probeInputs;
+    const char* library;  // placed as <product>.so
 };
 
 class BridgeThreadRace : public ::testing::TestWithParam<Bundle> {};
@@ -36,7 +35,6 @@ TEST_P(BridgeThreadRace, ProcessWhileAnotherThreadUsesStateAndParameters)
 {
     BridgeSandbox sandbox;
     sandbox.place(GetParam().product, GetParam().library);
-    sandbox.env.Set("HALVO_PROBE_INPUTS", std::to_string(GetParam().probeInputs));
     auto host = LoadBundle(GetParam().product);
     ASSERT_TRUE(host);
     auto instance = host->create();
@@ -87,8 +85,8 @@ TEST_P(BridgeThreadRace, ProcessWhileAnotherThreadUsesStateAndParameters)
 }
 
 const Bundle kBundles[] = {
-    {"Halvo", HALVO_MODULE_PATH, 0},
-    {"HalvoFX", HALVO_PROBE_PATH, 2},
+    {"Halvo", HALVO_MODULE_PATH},
+    {"HalvoFX", HALVO_FX_MODULE_PATH},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bundles, BridgeThreadRace, ::testing::ValuesIn(kBundles),
