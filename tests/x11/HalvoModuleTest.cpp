@@ -9,9 +9,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "editor/HalvoVstEditor.h"
 #include "gui/QelVstEditor.h"
@@ -235,6 +239,125 @@ TEST_F(HalvoModuleX11, WithoutADisplayTheEditorRefusesToOpenAndThePluginKeepsPla
     }
     EXPECT_GT(peak, 0.001f);
     host->Dispatch(effEditIdle);
+    host->Dispatch(effEditClose);
+}
+
+// A note through the plug-in: finite and not silent while held.
+void ExpectANoteSounds(MiniHost& host)
+{
+    host.SendMidi({{{0x90, 60, 110}, 0}});
+    std::vector<float> left, right;
+    float peak = 0.0f;
+    bool finite = true;
+    for (int block = 0; block < 20; ++block) {
+        host.ProcessReplacing(256, left, right);
+        for (size_t i = 0; i < left.size(); ++i) {
+            finite = finite && std::isfinite(left[i]) && std::isfinite(right[i]);
+            peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+        }
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_GT(peak, 0.001f);
+    host.SendMidi({{{0x80, 60, 0}, 0}});
+}
+
+// A private Xvfb that the test can kill, started by the fixture's own script.
+struct PrivateServer {
+    PrivateServer()
+    {
+        char pattern[] = "/tmp/halvo-xvfb-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        state = pattern;
+        if (std::system(("sh " HALVO_XVFB_SCRIPT " start " + state + " > /dev/null").c_str()) != 0)
+            return;
+        std::ifstream file(state + "/display");
+        std::string number;
+        file >> number;
+        if (!number.empty())
+            display = ":" + number;
+        std::ifstream(state + "/pid") >> pid;
+    }
+    ~PrivateServer()
+    {
+        if (pid > 0)
+            kill(pid, SIGKILL);
+        if (!state.empty())
+            std::system(("sh " HALVO_XVFB_SCRIPT " stop " + state + "; rm -rf " + state).c_str());
+    }
+    pid_t pid = -1;
+    std::string state;
+    std::string display;
+};
+
+void IgnoreExit(Display*, void*) {}
+
+TEST_F(HalvoModuleX11, BadHostInputLeavesThePluginPlaying)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {"parent 0", [&] {
+             EXPECT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 0);
+             host->Dispatch(effEditIdle);
+             host->Dispatch(effEditClose);
+         }},
+        {"a made-up parent id", [&] {
+             EXPECT_EQ(host->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(0x3fffff1)), 0);
+             host->Dispatch(effEditIdle);
+             host->Dispatch(effEditClose);
+         }},
+        {"parent destroyed before close", [&] {
+             const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1024, 700, 0, 0, 0);
+             XMapWindow(x, other);
+             XSync(x, False);
+             ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(other))), 1);
+             Settle();
+             XDestroyWindow(x, other);
+             XSync(x, False);
+             Settle();
+             host->Dispatch(effEditClose);
+         }},
+        {"idle before open, then a second open", [&] {
+             host->Dispatch(effEditIdle);
+             ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
+             host->Dispatch(effEditOpen, 0, 0, Parent());
+             Settle();
+             EXPECT_EQ(Children().size(), 1u);
+             host->Dispatch(effEditClose);
+             EXPECT_TRUE(Children().empty());
+         }},
+        {"the X server killed while open", [&] {
+             PrivateServer server;
+             ASSERT_FALSE(server.display.empty());
+             env.Set("DISPLAY", server.display);
+             Display* other = XOpenDisplay(server.display.c_str());
+             ASSERT_NE(other, nullptr);
+             XSetIOErrorExitHandler(other, IgnoreExit, nullptr);
+             const Window window = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1024, 700, 0, 0, 0);
+             XMapWindow(other, window);
+             XSync(other, False);
+             ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(window))), 1);
+             Settle();
+             kill(server.pid, SIGKILL);
+             server.pid = -1;
+             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             Settle();
+             host->Dispatch(effEditClose);
+             env.Set("DISPLAY", XvfbDisplay());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.run();
+        ExpectANoteSounds(*host);
+    }
+    // The editor still opens in a good window afterwards.
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    Settle();
+    EXPECT_EQ(Children().size(), 1u);
     host->Dispatch(effEditClose);
 }
 
