@@ -1,12 +1,15 @@
 // The synthesizer editor's drawing and tick with its full main panel, on the
 // memory back-end (no window system): a full repaint at two view scales, an
 // idle tick of an open, unchanged editor, and the panel's per-tick refresh
-// with nothing dirty.
+// with nothing dirty; the patch cables: the static layer's full redraw with
+// 17 cables and one tick while a cable is dragged and its sag swings. The
+// cable figures also give their share of the 16 ms refresh tick.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "editor/HalvoBackLayerEdit.h"
+#include "editor/HalvoCableLayers.h"
 #include "editor/HalvoVstEditor.h"
 #include "platform/MemoryWindowBackend.h"
 #include "plugin/Entry.h"
@@ -98,5 +101,52 @@ void BM_PanelRefreshControls(benchmark::State& state)
         open.panel->RefreshControls(16);
 }
 BENCHMARK(BM_PanelRefreshControls)->Unit(benchmark::kMicrosecond);
+
+// The time per iteration as a share of the editor's 16 ms tick.
+benchmark::Counter ShareOfTick()
+{
+    return benchmark::Counter(0.016, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The static cable layer redrawn in full with the largest list, 17 cables.
+void BM_StaticCableRedraw(benchmark::State& state)
+{
+    OpenEditor open(0.5f);
+    auto* plugin = static_cast<CHalvoVst*>(static_cast<AudioEffect*>(open.host->effect()->object));
+    for (int32_t j = 0; j < 17; ++j)  // short and long cables across the panel
+        plugin->ConnectCableLocked(j, j + 17, 0, 0);
+    pelm::z4410::halvo::CHalvoStaticCableLayer* layer = open.editor->GetStaticCableLayer();
+    if (!layer || plugin->GetCableCount() != 17) {
+        state.SkipWithError("no static cable layer or not 17 cables");
+        return;
+    }
+    for (auto _ : state)
+        layer->Redraw();
+    state.counters["share_of_16ms_tick"] = ShareOfTick();
+}
+BENCHMARK(BM_StaticCableRedraw)->Unit(benchmark::kMicrosecond);
+
+// One refresh tick while a cable is dragged: the pointer moves each time, so
+// the swing restarts and the dragged cable is erased and drawn again.
+void BM_ActiveCableTick(benchmark::State& state)
+{
+    OpenEditor open(1.0f);
+    const auto windows = open.backend.Windows();
+    if (windows.empty() || !open.editor->GetActiveCableLayer()) {
+        state.SkipWithError("no window or no active cable layer");
+        return;
+    }
+    using pelm::platform::InputKind;
+    open.backend.InjectMouse(windows.front(), InputKind::LButtonDown, 1240, 362);  // MG TRI OUT
+    int32_t step = 0;
+    for (auto _ : state) {
+        step = (step + 1) % 64;
+        open.backend.InjectMouse(windows.front(), InputKind::MouseMove, 1100 + step * 4, 800 - step * 2);
+        open.editor->Update();
+    }
+    open.backend.InjectMouse(windows.front(), InputKind::LButtonUp, 1100, 800);
+    state.counters["share_of_16ms_tick"] = ShareOfTick();
+}
+BENCHMARK(BM_ActiveCableTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

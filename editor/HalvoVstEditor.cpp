@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/HalvoBackLayerEdit.h"
+#include "editor/HalvoCableLayers.h"
 #include "editor/HalvoPreferences.h"
 #include "gui/QelBmp.h"
 #include "gui/Z4410Resource.h"
@@ -87,7 +88,7 @@ int32_t GetSharedSkinLoadCount() {
     return shared.loads;
 }
 
-CHalvoVstEditor::CHalvoVstEditor(CHalvoVst* plugin) : CZ4410VstEditor(plugin) {
+CHalvoVstEditor::CHalvoVstEditor(CHalvoVst* plugin) : CZ4410VstEditor(plugin), m_halvo(plugin) {
     AcquireSharedSkins();
     CHalvoPreferences::AcquireShared();
     ReadViewScalingIndex();

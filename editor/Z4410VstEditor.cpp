@@ -139,6 +139,7 @@ void CZ4410VstEditor::Update() {
     m_lastTickTime = now;
     CarryOut(Take());
     if (m_backLayer) m_backLayer->Tick(m_lastElapsed);
+    TickEditionLayers(m_lastElapsed);
     FollowAboutLayer(m_lastElapsed);
     for (int32_t unit = 0; unit < 2; ++unit)
         if (FxEditorPort* editor = GetUnitEditor(unit)) editor->IdleEmbedded();
@@ -209,6 +210,7 @@ void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
         if (notices.modifiedChanged && !notices.modified) layer->NotifyEditFlagCleared();
         if (notices.cablesChanged) layer->OnCablesChanged();
     }
+    CarryOutEditionNotices(notices);
 }
 
 }  // namespace pelm::z4410

@@ -84,6 +84,7 @@ public:
     // them or for a jack above 34.
     void SetJackPositionTable(const JackPositionTable* table) { m_jackTable = table; }
     bool GetJackPosition(int32_t jack, QelPoint* out) const;
+    const JackPositionTable* GetJackPositionTable() const { return m_jackTable; }
     void SetPanelOffset(int32_t x, int32_t y) { m_panelOffset = QelPoint{x, y}; }
     QelPoint GetPanelOffset() const { return m_panelOffset; }
 
@@ -144,6 +145,10 @@ protected:
 
     // Each layer the tick serves, the back layer first.
     std::vector<CZ4410LayerBase*> PresentLayers() const;
+    // The edition's own layers: ticked after the back layer, and told the
+    // tick's notices after every other layer.
+    virtual void TickEditionLayers(int32_t /*elapsedMs*/) {}
+    virtual void CarryOutEditionNotices(const EditorNotices& /*notices*/) {}
     // The about page opened or closed as its flag says, else ticked.
     void FollowAboutLayer(int32_t elapsedMs);
 

@@ -157,15 +157,7 @@ TEST_F(PanelRig, TheWindowShowsTheWholePanelAtSmallAndLargeViewSizes)
         ASSERT_EQ(window->width, width) << name;
         ASSERT_EQ(window->height, height) << name;
         CQelBmp shot;
-        ASSERT_TRUE(shot.Create(window->width, window->height));
-        size_t blank = 0;
-        for (int32_t y = 0; y < window->height; ++y)
-            for (int32_t x = 0; x < window->width; ++x) {
-                const uint32_t pixel = window->picture[static_cast<size_t>(y * window->width + x)];
-                blank += (pixel & 0xFFFFFFu) == 0;
-                qeltest::SetPixel(shot, x, y, pixel | 0xFF000000u);
-            }
-        EXPECT_LT(blank, window->picture.size() / 100) << name;
+        EXPECT_LT(WindowPicture(shot), window->picture.size() / 100) << name;
         qeltest::SaveScreenshot(shot, name + ".png");
     };
     for (const float scale : {0.4f, 1.5f}) {

@@ -70,6 +70,22 @@ protected:
     CQelBmp& PanelPicture() { return *panel->GetContext()->GetBitmap(); }
     // The composed picture of all layers.
     CQelBmp& Picture() { return *editor->GetBaseLayer()->GetContext()->GetBitmap(); }
+    // What the user sees: the window's picture, opaque; the number of black
+    // (undrawn) pixels.
+    size_t WindowPicture(CQelBmp& shot)
+    {
+        const auto* window = backend.Find(Window());
+        if (!window || !shot.Create(window->width, window->height))
+            return 0;
+        size_t blank = 0;
+        for (int32_t y = 0; y < window->height; ++y)
+            for (int32_t x = 0; x < window->width; ++x) {
+                const uint32_t pixel = window->picture[static_cast<size_t>(y * window->width + x)];
+                blank += (pixel & 0xFFFFFFu) == 0;
+                qeltest::SetPixel(shot, x, y, pixel | 0xFF000000u);
+            }
+        return blank;
+    }
     // The cursor the framework asked for last (-1 none).
     int32_t LastCursor() const
     {

@@ -1,0 +1,155 @@
+#include "editor/CableGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/QelBmp.h"
+#include "gui/QelDrawContext.h"
+
+namespace pelm::z4410::halvo {
+
+CableCurveWeights::CableCurveWeights()
+{
+    for (int32_t i = 0; i < kPoints; ++i) {
+        const float t = static_cast<float>(i) / 20.0f;
+        start[static_cast<size_t>(i)] = (1.0f - t) * (1.0f - t);
+        middle[static_cast<size_t>(i)] = t * (1.0f - t);
+        end[static_cast<size_t>(i)] = t * t;
+    }
+}
+
+CablePoint CableCurveWeights::At(int32_t i, CablePoint p0, CablePoint c, CablePoint p2) const
+{
+    const auto k = static_cast<size_t>(i);
+    return CablePoint{start[k] * p0.x + 2.0f * middle[k] * c.x + end[k] * p2.x,
+                      start[k] * p0.y + 2.0f * middle[k] * c.y + end[k] * p2.y};
+}
+
+CableSwingTable::CableSwingTable()
+{
+    constexpr double kPi = 3.14159265358979323846;
+    double envelope = 0.0;
+    for (int32_t k = 0; k < kSteps; ++k) {
+        envelope = envelope * 0.7 + 0.3;
+        const double decay = static_cast<double>(kSteps - 1 - k) / (kSteps - 1);
+        const double swing = std::sin(6.0 * kPi * k / kSteps);
+        weight[static_cast<size_t>(k)] =
+            static_cast<float>((1.0 + 2.0 * swing * decay * decay * decay * decay) * envelope);
+    }
+}
+
+int32_t FindJackAt(const JackPositionTable& table, int32_t x, int32_t y, int32_t radius)
+{
+    for (size_t j = 0; j < table.size(); ++j) {
+        const JackPosition& p = table[j];
+        if (p.x - radius <= x && x <= p.x + radius && p.y - radius <= y && y <= p.y + radius)
+            return static_cast<int32_t>(j);
+    }
+    return -1;
+}
+
+int32_t HoverJackAt(const JackPositionTable& table, int32_t x, int32_t y, int32_t radius)
+{
+    for (size_t j = 0; j < table.size(); ++j) {
+        const JackPosition& p = table[j];
+        if (p.x - radius <= x && x < p.x + radius && p.y - radius <= y && y < p.y + radius)
+            return static_cast<int32_t>(j);
+    }
+    return kNoJackAtPoint;
+}
+
+CablePoint RestingControlPoint(CablePoint p0, CablePoint p2)
+{
+    return CablePoint{std::min(p0.x, p2.x) + std::fabs(p0.x - p2.x) * 0.5f, std::max(p0.y, p2.y) + kCableSag};
+}
+
+void CableBeadPen::SetImage(CQelBmp* bead, int32_t subdivision)
+{
+    m_image = bead && bead->m_iWidth > 0 && bead->m_iHeight > 0 ? bead : nullptr;
+    m_subdivision = std::max(subdivision, 1);
+    m_cellWidth = m_image ? m_image->m_iWidth / m_subdivision : 0;
+    m_cellHeight = m_image ? m_image->m_iHeight / m_subdivision : 0;
+}
+
+namespace {
+
+// The grid cell of a sub-pixel fraction; a negative coordinate's fraction
+// takes the first cell.
+int32_t CellOf(float v, int32_t subdivision)
+{
+    const float fraction = v - std::trunc(v);
+    return std::clamp(static_cast<int32_t>(fraction * static_cast<float>(subdivision)), 0, subdivision - 1);
+}
+
+// Far beyond any picture: such a point draws nothing (and converts safely).
+bool IsDrawable(float v) { return std::isfinite(v) && std::fabs(v) < 1.0e6f; }
+
+}  // namespace
+
+void CableBeadPen::Bead(CQelOffscreenContext& dc, float x, float y, BeadRule rule) const
+{
+    CQelBmp* target = dc.GetBitmap();
+    if (!m_image || !target || m_cellWidth <= 0 || m_cellHeight <= 0 || !IsDrawable(x) || !IsDrawable(y)) return;
+    const int32_t w = m_cellWidth, h = m_cellHeight;
+    const int32_t left = static_cast<int32_t>(x) - w / 2;
+    const int32_t top = static_cast<int32_t>(y) - h / 2;
+    if (left < -w || left > target->m_iWidth + w || top < -h || top > target->m_iHeight + h) return;
+    const int32_t srcX = CellOf(x, m_subdivision) * w;
+    const int32_t srcY = CellOf(y, m_subdivision) * h;
+    if (rule == BeadRule::Maximum)
+        dc.DrawBitmap(left, top, w, h, m_image, srcX, srcY);
+    else
+        dc.CopyBitmap(left, top, w, h, m_image, srcX, srcY);
+}
+
+void CableBeadPen::Line(CQelOffscreenContext& dc, float x0, float y0, float x1, float y1, BeadRule rule) const
+{
+    if (!IsDrawable(x0) || !IsDrawable(y0) || !IsDrawable(x1) || !IsDrawable(y1)) return;
+    const float dx = std::fabs(x1 - x0), dy = std::fabs(y1 - y0);
+    if (dx == 0.0f && dy == 0.0f) {
+        Bead(dc, x0, y0, rule);
+        return;
+    }
+    // One bead per pixel step along the major axis; the step is taken in
+    // double precision and stored back as a float.
+    float major = dx > dy ? x0 : y0, minor = dx > dy ? y0 : x0;
+    const float majorEnd = dx > dy ? x1 : y1;
+    const float slope = dx > dy ? (y1 - y0) / dx : (x1 - x0) / dy;
+    const double step = majorEnd < major ? -1.0 : 1.0;
+    while (step > 0 ? major < majorEnd : major > majorEnd) {
+        if (dx > dy)
+            Bead(dc, major, minor, rule);
+        else
+            Bead(dc, minor, major, rule);
+        minor += slope;
+        major = static_cast<float>(static_cast<double>(major) + step);
+    }
+}
+
+void CableBeadPen::Curve(CQelOffscreenContext& dc, const CableCurveWeights& weights, CablePoint p0, CablePoint c,
+                         CablePoint p2, BeadRule rule, SegmentRects* segments) const
+{
+    CQelBmp* target = dc.GetBitmap();
+    const int32_t width = target ? target->m_iWidth : 0, height = target ? target->m_iHeight : 0;
+    CablePoint previous = p0;
+    for (int32_t i = 0; i < CableCurveWeights::kPoints; ++i) {
+        const CablePoint point = weights.At(i, p0, c, p2);
+        Line(dc, previous.x, previous.y, point.x, point.y, rule);
+        if (segments) {
+            QelRect r;
+            if (IsDrawable(previous.x) && IsDrawable(previous.y) && IsDrawable(point.x) && IsDrawable(point.y)) {
+                const auto ax = static_cast<int32_t>(previous.x), ay = static_cast<int32_t>(previous.y);
+                const auto bx = static_cast<int32_t>(point.x), by = static_cast<int32_t>(point.y);
+                r.left = std::clamp(std::min(ax, bx) - m_cellWidth - 1, 0, width);
+                r.top = std::clamp(std::min(ay, by) - m_cellHeight - 1, 0, height);
+                r.right = std::clamp(std::max(ax, bx) + m_cellWidth + 1, 0, width);
+                r.bottom = std::clamp(std::max(ay, by) + m_cellHeight + 1, 0, height);
+            }
+            (*segments)[static_cast<size_t>(i)] = r;
+        }
+        previous = point;
+    }
+    Bead(dc, p2.x, p2.y, rule);
+}
+
+}  // namespace pelm::z4410::halvo

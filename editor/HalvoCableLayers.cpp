@@ -1,0 +1,325 @@
+#include "editor/HalvoCableLayers.h"
+
+#include "editor/HalvoVstEditor.h"
+#include "gui/QelBmp.h"
+#include "gui/QelDrawContext.h"
+#include "gui/QelMouse.h"
+#include "gui/QelWindow.h"
+
+namespace pelm::z4410::halvo {
+
+namespace {
+constexpr int32_t kCursorHand = 10;
+}  // namespace
+
+// ---- shared ----
+
+CHalvoCableLayerBase::CHalvoCableLayerBase(CHalvoVstEditor* editor, const CableImageSet& images)
+    : m_pEditor(editor), m_images(images)
+{
+    SetImageSet(images, 8);
+}
+
+bool CHalvoCableLayerBase::Create(int32_t x, int32_t y, CQelWindow* window)
+{
+    return CQelWindowLayer::Create(x, y, kWidth, kHeight, window);
+}
+
+void CHalvoCableLayerBase::SetImageSet(const CableImageSet& images, int32_t subdivision)
+{
+    m_images = images;
+    m_subdivision = subdivision;
+    CQelBmp* plug = images[0];
+    m_plugWidth = plug ? plug->m_iWidth : 0;
+    m_plugHeight = plug ? plug->m_iHeight : 0;
+    m_pen.SetImage(images[1], subdivision);
+}
+
+QelRect CHalvoCableLayerBase::PutPlug(int32_t x, int32_t y)
+{
+    const QelRect r{x - m_plugWidth / 2, y - m_plugHeight / 2, x - m_plugWidth / 2 + m_plugWidth,
+                    y - m_plugHeight / 2 + m_plugHeight};
+    if (CQelDrawContext* dc = GetContext(); dc && m_images[0] && m_plugWidth > 0)
+        dc->PutBitmap(r.left, r.top, m_plugWidth, m_plugHeight, m_images[0], 0, 0);
+    return r;
+}
+
+// ---- static layer ----
+
+void CHalvoStaticCableLayer::RefreshIfDirty(int32_t)
+{
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+    Redraw();
+    RedrawAll(false);
+}
+
+void CHalvoStaticCableLayer::Invalidate(bool now)
+{
+    m_dirty = true;
+    if (now)
+        RefreshIfDirty(0);
+}
+
+void CHalvoStaticCableLayer::Redraw()
+{
+    CQelOffscreenContext* dc = GetContext();
+    if (!dc || !m_pEditor)
+        return;
+    dc->ClearRect(0, 0, GetWidth(), GetHeight());
+    const CableList cables = m_pEditor->ReadCableList();
+    const int32_t held = m_pEditor->GetHeldFixedJack();
+    QelPoint centre;
+    for (int32_t i = 0; i < cables.count; ++i)
+        for (int32_t jack : {cables.jacks[static_cast<size_t>(i)][0], cables.jacks[static_cast<size_t>(i)][1]})
+            if (m_pEditor->GetJackPosition(jack, &centre))
+                PutPlug(centre.x, centre.y);
+    if (m_pEditor->GetJackPosition(held, &centre))
+        PutPlug(centre.x, centre.y);
+    for (int32_t i = 0; i < cables.count; ++i) {
+        const int32_t a = cables.jacks[static_cast<size_t>(i)][0], b = cables.jacks[static_cast<size_t>(i)][1];
+        QelPoint pa, pb;
+        if (held >= 0 && (a == held || b == held))
+            continue;
+        if (!m_pEditor->GetJackPosition(a, &pa) || !m_pEditor->GetJackPosition(b, &pb))
+            continue;
+        const CablePoint p0{static_cast<float>(pa.x), static_cast<float>(pa.y)};
+        const CablePoint p2{static_cast<float>(pb.x), static_cast<float>(pb.y)};
+        const CablePoint c = RestingControlPoint(p0, p2);
+        m_pen.Curve(*dc, m_weights, p0, c, p2, BeadRule::Subtract);
+        m_pen.Curve(*dc, m_weights, p0, c, p2, BeadRule::Maximum);
+    }
+}
+
+// ---- active layer ----
+
+CHalvoActiveCableLayer::CHalvoActiveCableLayer(CHalvoVstEditor* editor, const CableImageSet& images)
+    : CHalvoCableLayerBase(editor, images)
+{
+}
+
+bool CHalvoActiveCableLayer::HoldsCapture(const CQelMouse* mouse) const
+{
+    return mouse && mouse->GetCaptureHolder() == this;
+}
+
+CablePoint CHalvoActiveCableLayer::JackCentre(int32_t jack) const
+{
+    QelPoint p;
+    if (!m_pEditor || !m_pEditor->GetJackPosition(jack, &p))
+        return CablePoint{static_cast<float>(m_dragPoint.x), static_cast<float>(m_dragPoint.y)};
+    return CablePoint{static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+CablePoint CHalvoActiveCableLayer::StraightMidpoint() const
+{
+    QelPoint p;
+    if (!m_pEditor || !m_pEditor->GetJackPosition(m_fixedJack, &p))
+        p = m_dragPoint;
+    return CablePoint{static_cast<float>((m_dragPoint.x + p.x) / 2), static_cast<float>((m_dragPoint.y + p.y) / 2)};
+}
+
+void CHalvoActiveCableLayer::BeginDrag(int32_t fixedJack, int32_t movingJack)
+{
+    m_fixedJack = fixedJack;
+    m_targetJack = movingJack;
+    m_animationMs = 0;
+    m_current = StraightMidpoint();
+}
+
+void CHalvoActiveCableLayer::EndDrag()
+{
+    m_fixedJack = -1;
+    m_targetJack = -1;
+    m_endOfDrag = true;
+}
+
+void CHalvoActiveCableLayer::Refresh(bool now)
+{
+    if (!now)
+        return;
+    if (CQelDrawContext* dc = GetContext())
+        dc->ClearRect(0, 0, GetWidth(), GetHeight());
+    OnRefreshed();
+    RedrawAll(false);
+}
+
+bool CHalvoActiveCableLayer::OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    m_lastFlags = flags;
+    const JackPositionTable* table = m_pEditor ? m_pEditor->GetJackPositionTable() : nullptr;
+    const int32_t jack = table ? FindJackAt(*table, x, y, GetJackHitRadius()) : -1;
+    if (jack < 0)
+        return false;
+    if (mouse) {
+        mouse->SetCapture(this, GetWindow());
+        mouse->SetCursor(kCursorHand);
+    }
+    m_dragPoint = QelPoint{x, y};
+    const JackCables plugged = m_pEditor->ReadJackCables(jack);
+    if (IsPanelJack(plugged.other)) {
+        // The far end stays; the end at this jack is picked up.
+        QelPoint centre;
+        if (m_pEditor->GetJackPosition(jack, &centre))
+            m_dragPoint = centre;
+        m_pEditor->SetDraggedCable(plugged.other, jack);
+        m_style = plugged.style;
+    } else {
+        m_pEditor->SetDraggedCable(jack, -1);  // a new cable; the style stays as last chosen
+    }
+    return true;
+}
+
+bool CHalvoActiveCableLayer::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    return OnLButtonDown(mouse, x, y, flags);
+}
+
+bool CHalvoActiveCableLayer::ReleaseDrag(CQelMouse* mouse)
+{
+    if (!HoldsCapture(mouse))
+        return false;
+    mouse->ReleaseCapture();  // OnCaptureLost ends the drag
+    return true;
+}
+
+bool CHalvoActiveCableLayer::OnLButtonUp(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+{
+    return ReleaseDrag(mouse);
+}
+
+bool CHalvoActiveCableLayer::OnRButtonDown(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+{
+    return ReleaseDrag(mouse);
+}
+
+bool CHalvoActiveCableLayer::OnMButtonDown(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+{
+    return ReleaseDrag(mouse);
+}
+
+void CHalvoActiveCableLayer::OnCaptureLost(CQelMouse*)
+{
+    // The cable list already is what the last move made it.
+    if (m_pEditor)
+        m_pEditor->ClearDraggedCable();
+}
+
+bool CHalvoActiveCableLayer::OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    m_lastFlags = flags;
+    if (!m_pEditor)
+        return false;
+    const JackPositionTable* table = m_pEditor->GetJackPositionTable();
+    if (!HoldsCapture(mouse)) {
+        const int32_t jack = m_pEditor->JackAtPoint(x, y);
+        if (jack == kNoJackAtPoint)
+            return false;
+        if (mouse)
+            mouse->SetCursor(kCursorHand);
+        m_pEditor->OnJackHover(jack, m_pEditor->ReadJackCables(jack).other, true);
+        return true;
+    }
+    m_dragPoint = QelPoint{x, y};
+    m_animationMs = 0;
+    const int32_t jack = table ? FindJackAt(*table, x, y, GetJackHitRadius()) : -1;
+    bool snapped = false;
+    QelPoint centre;
+    if (jack >= 0 && jack == m_targetJack) {
+        if (m_pEditor->GetJackPosition(jack, &centre))
+            m_dragPoint = centre;
+        snapped = true;
+    } else if (jack >= 0 && jack != m_fixedJack && m_pEditor->ReadJackCables(jack).cable < 0) {
+        // Plugged the moment the pointer is over a free jack.
+        if (m_pEditor->GetJackPosition(jack, &centre))
+            m_dragPoint = centre;
+        snapped = true;
+        if (m_targetJack >= 0)
+            m_pEditor->DisconnectCableJack(m_targetJack);
+        m_pEditor->SetDraggedJackA(m_fixedJack);
+        m_pEditor->SetDraggedJackB(jack);
+        m_pEditor->ConnectCable(m_fixedJack, jack, m_style);
+    } else if (jack < 0 && m_targetJack >= 0) {
+        // Unplugged the moment the pointer leaves the jack's square.
+        const int32_t fixed = m_fixedJack;
+        m_pEditor->SetDraggedJackB(-1);
+        m_pEditor->DisconnectCableJack(fixed);
+    }
+    // Over a jack holding another cable, or over the fixed jack: nothing changes.
+    const QelPoint tip{m_dragPoint.x + 2 * GetJackHitRadius(), m_dragPoint.y};
+    if (snapped)
+        m_pEditor->ShowJackToolTip(jack, m_fixedJack, tip.x, tip.y, true);
+    else
+        m_pEditor->ShowJackToolTip(m_fixedJack, -1, tip.x, tip.y, true);
+    return true;
+}
+
+void CHalvoActiveCableLayer::ClearDrawnCable(bool recomposePlug)
+{
+    CQelDrawContext* dc = GetContext();
+    if (dc && m_plugRect.Width() > 0)
+        dc->ClearRect(&m_plugRect);
+    if (recomposePlug && m_plugRect.Width() > 0)
+        RedrawRect(&m_plugRect, false);
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        if (dc && m_segments[i].Width() > 0 && m_segments[i].Height() > 0)
+            dc->ClearRect(&m_segments[i]);
+        m_previousSegments[i] = m_segments[i];
+    }
+}
+
+void CHalvoActiveCableLayer::RecomposeSegments()
+{
+    for (const auto* list : {&m_previousSegments, &m_segments})
+        for (const QelRect& r : *list)
+            if (r.Width() > 0 && r.Height() > 0)
+                RedrawRect(&r, false);
+}
+
+void CHalvoActiveCableLayer::Tick(int32_t elapsedMs)
+{
+    CQelOffscreenContext* dc = GetContext();
+    if (!dc)
+        return;
+    if (m_endOfDrag) {
+        m_endOfDrag = false;
+        ClearDrawnCable(true);
+        RecomposeSegments();
+        m_plugRect = QelRect{};
+        m_segments.fill(QelRect{});
+        m_previousSegments.fill(QelRect{});
+        return;
+    }
+    if (m_fixedJack < 0)
+        return;
+    const QelCtrlFlags flags = m_lastFlags;
+    if ((flags & kQelCtrlShift) && !(m_previousFlags & kQelCtrlShift)) {
+        m_style = (m_style + 1) % 4;
+        m_animationMs = 0;
+        m_current = StraightMidpoint();
+    }
+    m_previousFlags = flags;
+    const CablePoint p0 = JackCentre(m_fixedJack);
+    const CablePoint p2{static_cast<float>(m_dragPoint.x), static_cast<float>(m_dragPoint.y)};
+    const int32_t step = m_animationMs / CableSwingTable::kStepMs;
+    if (step >= CableSwingTable::kSteps)
+        return;  // settled: the cable stays drawn and the time stands still
+    if (step == 0) {
+        ClearDrawnCable(true);
+        m_start = m_current;
+        m_target = RestingControlPoint(p0, p2);
+    } else {
+        ClearDrawnCable(false);  // the plug comes back at the same place
+    }
+    const float w = m_swing.weight[static_cast<size_t>(step)];
+    m_current = CablePoint{m_start.x + (m_target.x - m_start.x) * w, m_start.y + (m_target.y - m_start.y) * w};
+    m_plugRect = PutPlug(m_dragPoint.x, m_dragPoint.y);
+    m_pen.Curve(*dc, m_weights, p0, m_current, p2, BeadRule::Maximum, &m_segments);
+    RecomposeSegments();
+    // The plug reaches beyond the last segment's area: recompose it whole.
+    RedrawRect(&m_plugRect, false);
+    m_animationMs += elapsedMs;
+}
+
+}  // namespace pelm::z4410::halvo
