@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // SSE4.1 forms, defined in their own file built for that instruction set.
 void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count);
 void QelCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
@@ -79,7 +83,7 @@ void QelCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, flo
     QelCompositeRowAlphaScalar(dst, src, count, opacity);
 }
 
-void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
+void QelMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t s = src[i];
@@ -93,7 +97,7 @@ void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
     }
 }
 
-void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
+void QelSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t a = src[i] >> 24;
@@ -105,4 +109,38 @@ void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
         }
         dst[i] = result;
     }
+}
+
+// The byte rules are plain SSE2 (every x86-64 has it): four pixels at a
+// time, the scalar rule for the rest of the row.
+void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i keep = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);  // transparent source pixels
+        const __m128i result = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, _mm_max_epu8(d, s)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), result);
+    }
+#endif
+    QelMaximumRowScalar(dst + i, src + i, count - i);
+}
+
+void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i alpha = _mm_srli_epi32(s, 24);  // each pixel's alpha in all four of its bytes
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_subs_epu8(d, alpha));
+    }
+#endif
+    QelSubtractRowScalar(dst + i, src + i, count - i);
 }

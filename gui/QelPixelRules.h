@@ -1,8 +1,8 @@
 #pragma once
 // The per-pixel rules of the offscreen bitmap operations, one row at a time,
 // in 32-bit unsigned integer arithmetic. The compositing rows have a
-// vectorised form (SSE4.1, chosen at run time) that gives exactly the scalar
-// results.
+// vectorised form (SSE4.1, chosen at run time), the maximum and subtract rows
+// one in SSE2; each gives exactly the scalar results.
 
 #include <cstdint>
 
@@ -21,6 +21,8 @@ void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count);
 // The scalar forms, always available (the benchmark and tests compare against them).
 void QelCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 void QelCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
+void QelMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+void QelSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 // Whether the vectorised forms are in use on this processor.
 bool QelHasVectorComposite();
 

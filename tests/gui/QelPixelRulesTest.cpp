@@ -109,7 +109,7 @@ TEST(QelPixelRules, TableOfPixelPairsWholeAndClipped)
     }
 }
 
-TEST(QelPixelRules, VectorCompositeEqualsTheScalarRule)
+TEST(QelPixelRules, VectorRowsEqualTheScalarRules)
 {
     std::mt19937 random(7);
     std::uniform_int_distribution<uint32_t> word;
@@ -130,6 +130,14 @@ TEST(QelPixelRules, VectorCompositeEqualsTheScalarRule)
         QelCompositeRow(a.data(), src.data(), count);
         QelCompositeRowScalar(b.data(), src.data(), count);
         EXPECT_EQ(a, b) << count;
+        a = b = dst;
+        QelMaximumRow(a.data(), src.data(), count);
+        QelMaximumRowScalar(b.data(), src.data(), count);
+        EXPECT_EQ(a, b) << "maximum " << count;
+        a = b = dst;
+        QelSubtractRow(a.data(), src.data(), count);
+        QelSubtractRowScalar(b.data(), src.data(), count);
+        EXPECT_EQ(a, b) << "subtract " << count;
     }
 }
 
