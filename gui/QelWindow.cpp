@@ -53,12 +53,27 @@ bool CQelWindow::CreateIn(uintptr_t parent, const QelRect& placement)
     WindowBackend* backend = Backend();
     if (!backend || m_hWindow != 0)
         return false;
-    m_hWindow = backend->CreateChildWindow(parent, placement.left, placement.top, placement.Width(),
-                                           placement.Height(), &m_sink);
+    return FinishWindow(backend->CreateChildWindow(parent, placement.left, placement.top, placement.Width(),
+                                                   placement.Height(), &m_sink),
+                        placement.Width(), placement.Height());
+}
+
+bool CQelWindow::CreateDialog(uint64_t owner, int32_t width, int32_t height, const char* title)
+{
+    WindowBackend* backend = Backend();
+    if (!backend || m_hWindow != 0)
+        return false;
+    return FinishWindow(backend->CreateDialogWindow(owner, width, height, title, &m_sink), width, height);
+}
+
+bool CQelWindow::FinishWindow(uint64_t window, int32_t width, int32_t height)
+{
+    WindowBackend* backend = Backend();
+    m_hWindow = window;
     if (m_hWindow == 0)
         return false;
-    m_iClientWidth = placement.Width();
-    m_iClientHeight = placement.Height();
+    m_iClientWidth = width;
+    m_iClientHeight = height;
     if (!OnCreate()) {
         backend->DestroyWindow(m_hWindow);
         m_hWindow = 0;

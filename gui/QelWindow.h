@@ -112,6 +112,8 @@ public:
     // Makes the back-end window as a child of parent at the rectangle (client
     // size = its size), then OnCreate; false (and no window) when either fails.
     bool CreateIn(uintptr_t parent, const QelRect& placement);
+    // A top-level window of a modal dialog over the window owner (0: none).
+    bool CreateDialog(uint64_t owner, int32_t width, int32_t height, const char* title);
     // OnDestroy, then the back-end window goes.
     void DestroyHandle();
     uint64_t GetHandle() const { return m_hWindow; }
@@ -158,6 +160,8 @@ protected:
     uint64_t m_hWindow = 0;
 
 private:
+    // The back-end window made (0: failed), the window's client size and its base layer.
+    bool FinishWindow(uint64_t window, int32_t width, int32_t height);
     struct Sink : pelm::platform::WindowEventSink {
         CQelWindow* owner = nullptr;
         void OnWindowEvent(const pelm::platform::InputEvent& event) override { owner->DispatchInputEvent(event); }

@@ -184,4 +184,13 @@ std::vector<WindowId> MemoryWindowBackend::Windows() const
     return ids;
 }
 
+WindowId MemoryWindowBackend::CreateDialogWindow(WindowId, int32_t width, int32_t height, const char* title,
+                                                WindowEventSink* sink)
+{
+    const WindowId window = CreateChildWindow(0, 0, 0, width, height, sink);
+    if (window != 0)
+        dialogTitles[window] = title ? title : "";
+    return window;
+}
+
 }  // namespace pelm::platform

@@ -35,6 +35,11 @@ public:
 
     WindowId CreateChildWindow(uintptr_t parent, int32_t x, int32_t y, int32_t width, int32_t height,
                                WindowEventSink* sink) override;
+    // A window without a parent at the screen's origin; its title is kept in dialogTitles.
+    WindowId CreateDialogWindow(WindowId owner, int32_t width, int32_t height, const char* title,
+                                WindowEventSink* sink) override;
+    // Recorded only (modalWindow); injected events still reach every window.
+    void SetModalWindow(WindowId window) override { modalWindow = window; }
     void DestroyWindow(WindowId window) override;
     bool ResizeWindow(WindowId window, int32_t width, int32_t height) override;
     bool GetParentSize(WindowId window, int32_t* width, int32_t* height) override;
@@ -70,6 +75,8 @@ public:
 
     std::vector<Record> records;
     WindowId focused = 0;
+    WindowId modalWindow = 0;
+    std::map<WindowId, std::string> dialogTitles;
     WindowId grabbed = 0;
     float displayScale = 1.0f;
 

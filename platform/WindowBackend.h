@@ -31,6 +31,7 @@ enum class InputKind : int32_t {
     CaptureLost, // the window system broke the pointer grab
     Expose,      // part of the window needs repainting
     Destroyed,   // the window system destroyed the window
+    CloseRequest, // the user asked to close a top-level window (its title bar's close button)
 };
 
 // One input event of a window: the pointer in screen coordinates and in the
@@ -67,6 +68,13 @@ public:
     // of the parent, shown. 0 when it cannot be made.
     virtual WindowId CreateChildWindow(uintptr_t parent, int32_t x, int32_t y, int32_t width, int32_t height,
                                        WindowEventSink* sink) = 0;
+    // A top-level window of a modal dialog, titled, transient for the
+    // top-level window that holds owner (a window of this back-end, or 0) and
+    // centred over it (else on the screen), shown. 0 when it cannot be made.
+    virtual WindowId CreateDialogWindow(WindowId, int32_t, int32_t, const char*, WindowEventSink*) { return 0; }
+    // While a window is set, the input of every other window of the back-end
+    // is dropped (the owner of a modal dialog waits); 0 ends it.
+    virtual void SetModalWindow(WindowId) {}
     virtual void DestroyWindow(WindowId window) = 0;
     virtual bool ResizeWindow(WindowId window, int32_t width, int32_t height) = 0;
     // The size of the parent's client area; false when it cannot be asked.

@@ -11,15 +11,18 @@ constexpr pelm::platform::InputKind kExposeEvent = pelm::platform::InputKind::Ex
 }  // namespace
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 
 namespace pelm::platform {
 
@@ -209,11 +212,83 @@ WindowId X11WindowBackend::CreateChildWindow(uintptr_t parent, int32_t x, int32_
     return window;
 }
 
+WindowId X11WindowBackend::CreateDialogWindow(WindowId owner, int32_t width, int32_t height, const char* title,
+                                              WindowEventSink* sink)
+{
+    if (!Connect())
+        return 0;
+    const Window root = DefaultRootWindow(m_display);
+    // Centred over the owner's window, else on the screen, and kept on it.
+    int32_t x = (DisplayWidth(m_display, DefaultScreen(m_display)) - width) / 2;
+    int32_t y = (DisplayHeight(m_display, DefaultScreen(m_display)) - height) / 2;
+    Window ownerTop = 0;
+    if (Child* parent = FindChild(static_cast<unsigned long>(owner))) {
+        x = parent->originX + (parent->width - width) / 2;
+        y = parent->originY + (parent->height - height) / 2;
+        // The owner's top-level window: the ancestor whose parent is the root.
+        Window current = parent->window;
+        for (int depth = 0; depth < 64 && current != 0; ++depth) {
+            Window rootReturn = 0, up = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(m_display, current, &rootReturn, &up, &children, &count))
+                break;
+            if (children)
+                XFree(children);
+            if (up == rootReturn || up == 0) {
+                ownerTop = current;
+                break;
+            }
+            current = up;
+        }
+    }
+    x = std::max(0, std::min(x, DisplayWidth(m_display, DefaultScreen(m_display)) - width));
+    y = std::max(0, std::min(y, DisplayHeight(m_display, DefaultScreen(m_display)) - height));
+    const WindowId id = CreateChildWindow(root, x, y, width, height, sink);
+    if (id == 0)
+        return 0;
+    const auto window = static_cast<Window>(id);
+    XUnmapWindow(m_display, window);
+    if (ownerTop != 0)
+        XSetTransientForHint(m_display, window, ownerTop);
+    const std::string name = title ? title : "";
+    XStoreName(m_display, window, name.c_str());
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    XChangeProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
+    Atom type = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(m_display, window, XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+    m_deleteAtom = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
+    Atom protocols = m_deleteAtom;
+    XSetWMProtocols(m_display, window, &protocols, 1);
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = PPosition | PMinSize | PMaxSize;
+        hints->x = x;
+        hints->y = y;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(m_display, window, hints);
+        XFree(hints);
+    }
+    XMapRaised(m_display, window);
+    XSync(m_display, False);
+    return id;
+}
+
+void X11WindowBackend::SetModalWindow(WindowId window)
+{
+    m_modal = static_cast<unsigned long>(window);
+}
+
 void X11WindowBackend::DestroyWindow(WindowId window)
 {
     Child* child = FindChild(static_cast<unsigned long>(window));
     if (!child)
         return;
+    if (m_modal == child->window)
+        m_modal = 0;
     if (m_display && !m_dead) {
         if (m_grabbed == child->window)
             ReleasePointer();
@@ -423,6 +498,11 @@ void X11WindowBackend::HandleEvent(void* raw)
     Child* child = FindChild(event.xany.window);
     if (!child)
         return;
+    // While a modal dialog is open its owner's windows take no input.
+    const bool isInput = event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify ||
+                             event.type == KeyPress || event.type == KeyRelease;
+    if (m_modal != 0 && child->window != m_modal && isInput)
+        return;
     InputEvent input;
     switch (event.type) {
     case ButtonPress:
@@ -560,6 +640,11 @@ void X11WindowBackend::HandleEvent(void* raw)
         if (event.xexpose.count != 0)
             return;
         input.kind = kExposeEvent;
+        break;
+    case ClientMessage:
+        if (m_deleteAtom == 0 || static_cast<unsigned long>(event.xclient.data.l[0]) != m_deleteAtom)
+            return;
+        input.kind = InputKind::CloseRequest;
         break;
     case DestroyNotify: {
         if (event.xdestroywindow.window != child->window)

@@ -36,6 +36,12 @@ public:
     // or a visual other than TrueColor of depth 24 or 32 answer 0.
     WindowId CreateChildWindow(uintptr_t parent, int32_t x, int32_t y, int32_t width, int32_t height,
                                WindowEventSink* sink) override;
+    // A top-level window on the root, transient for the owner's top-level
+    // window, with the dialog window type, a fixed size and the close button
+    // reported as CloseRequest.
+    WindowId CreateDialogWindow(WindowId owner, int32_t width, int32_t height, const char* title,
+                                WindowEventSink* sink) override;
+    void SetModalWindow(WindowId window) override;
     void DestroyWindow(WindowId window) override;
     bool ResizeWindow(WindowId window, int32_t width, int32_t height) override;
     bool GetParentSize(WindowId window, int32_t* width, int32_t* height) override;
@@ -70,6 +76,8 @@ private:
 
     Display* m_display = nullptr;
     bool m_dead = false;
+    unsigned long m_modal = 0;       // the open modal dialog's window
+    unsigned long m_deleteAtom = 0;  // WM_DELETE_WINDOW, once a dialog asked for it
     std::map<unsigned long, Child*> m_children;
     unsigned long m_cursors[6] = {};
     unsigned long m_grabbed = 0;
