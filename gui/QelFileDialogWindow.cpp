@@ -126,13 +126,11 @@ bool CQelFileDialogWindow::Open()
         folder = "/";
     m_panel.Show(false);
     OpenFolder(folder);
-    if (m_request.save) {
+    if (m_request.save)
         m_name.SetData(m_request.proposedName.c_str(), false);
-        m_name.BeginEdit(nullptr);
+    RestoreKeyFocus();
+    if (m_request.save)
         m_name.GetEngine()->SetSelection(0, static_cast<int32_t>(m_request.proposedName.size()));
-    } else {
-        m_list.SetKeyFocus(0);
-    }
     ShowAll();
     return true;
 }
@@ -390,6 +388,10 @@ bool CQelFileDialogWindow::Finish(const std::string& path)
         const int32_t levels = CQelUiLock::ReleaseAll();
         const pelm::platform::MessageBoxAnswer answer = pelm::platform::ShowMessageBox(question);
         CQelUiLock::Restore(levels);
+        // The box had the keyboard: it comes back to the dialog.
+        if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend())
+            backend->TakeFocus(GetHandle());
+        RestoreKeyFocus();
         if (answer != pelm::platform::MessageBoxAnswer::Yes)
             return false;
     }
@@ -439,6 +441,22 @@ void CQelFileDialogWindow::OnInputEvent(const pelm::platform::InputEvent& event)
         return;
     }
     CQelWindow::OnInputEvent(event);
+    if (event.kind == pelm::platform::InputKind::FocusIn)
+        RestoreKeyFocus();
+}
+
+void CQelFileDialogWindow::RestoreKeyFocus()
+{
+    // Losing the keyboard to another window drops the key focus: typing goes
+    // back to the name (save) or the list (open).
+    if (!m_bOpen || m_bDone || GetKeyFocus()->GetListener())
+        return;
+    if (m_request.save) {
+        if (!m_name.IsEditing())
+            m_name.BeginEdit(nullptr);
+    } else {
+        m_list.SetKeyFocus(0);
+    }
 }
 
 bool CQelFileDialogWindow::OnListEvent(CQelControl*, int32_t kind, int32_t value, void* data)

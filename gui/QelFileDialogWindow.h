@@ -80,6 +80,7 @@ private:
     std::string Join(const std::string& name) const;
     std::string TypedName() const;
     void ShowAll();
+    void RestoreKeyFocus();
 
     pelm::platform::FileDialogRequest m_request;
     std::string m_folder;

@@ -9,6 +9,7 @@
 
 #include "editor/HalvoVstEditor.h"
 #include "effects/FxCommonParams.h"
+#include "gui/QelDesktopFileDialog.h"
 #include "gui/QelSystem.h"
 #include "platform/vst2/Export.h"
 #include "platform/x11/ClipboardBridge.h"
@@ -44,6 +45,9 @@ __attribute__((constructor)) static void InstallWindowBackend() {
   if (!pelm::platform::GetWindowBackend()) pelm::platform::SetWindowBackend(&backend);
   static pelm::platform::X11MenuPresenter menus;
   if (!pelm::platform::GetMenuPresenter()) pelm::platform::SetMenuPresenter(&menus);
+  // The file dialogs: the framework's own window over the editor's.
+  static CQelDesktopFileDialog dialogs;
+  if (!pelm::platform::GetFileDialogPresenter()) pelm::platform::SetFileDialogPresenter(&dialogs);
   // Without a display a box still goes to stderr.
   static pelm::platform::X11MessageBoxBackend boxes;
   if (pelm::platform::MessageBoxBackend* previous = pelm::platform::SetMessageBoxBackend(&boxes))
