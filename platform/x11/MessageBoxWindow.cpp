@@ -236,32 +236,12 @@ private:
         if (!m_window)
             return false;
         // A fixed-size dialog, placed by us, over its owner.
-        XSizeHints* hints = XAllocSizeHints();
-        hints->flags = PPosition | PMinSize | PMaxSize;
-        hints->x = x;
-        hints->y = y;
-        hints->min_width = hints->max_width = w;
-        hints->min_height = hints->max_height = h;
-        XSetWMNormalHints(m_display, m_window, hints);
-        XFree(hints);
         if (owned) {
-            XSetTransientForHint(m_display, m_window, topLevel);
             m_watched = static_cast<Window>(m_request.ownerWindow);
             XSelectInput(m_display, m_watched, StructureNotifyMask);
         }
-        const std::string title = Latin1ToUtf8(m_request.caption);
-        XStoreName(m_display, m_window, m_request.caption.c_str());
-        const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
-        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(title.c_str()), static_cast<int>(title.size()));
-        Atom type = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
-        Atom modal = XInternAtom(m_display, "_NET_WM_STATE_MODAL", False);
-        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_STATE", False), XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char*>(&modal), 1);
-        m_deleteWindow = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
-        XSetWMProtocols(m_display, m_window, &m_deleteWindow, 1);
+        m_deleteWindow = MarkDialogWindow(m_display, m_window, x, y, w, h, owned ? topLevel : 0, m_request.caption,
+                                          true);
 
         m_pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), kBackground);
         Draw();

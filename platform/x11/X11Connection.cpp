@@ -1,6 +1,7 @@
 #include "platform/x11/X11Connection.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -177,6 +178,38 @@ void WaitForInput(Display* display, int32_t milliseconds)
 {
     pollfd fd {ConnectionNumber(display), POLLIN, 0};
     poll(&fd, 1, milliseconds);
+}
+
+unsigned long MarkDialogWindow(Display* display, unsigned long window, int32_t x, int32_t y, int32_t width,
+                               int32_t height, unsigned long owner, const std::string& title, bool modal)
+{
+    if (XSizeHints* hints = XAllocSizeHints()) {
+        hints->flags = PPosition | PMinSize | PMaxSize;
+        hints->x = x;
+        hints->y = y;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+    if (owner != 0)
+        XSetTransientForHint(display, window, owner);
+    XStoreName(display, window, title.c_str());
+    const std::string utf8Title = Latin1ToUtf8(title);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8Title.c_str()), static_cast<int>(utf8Title.size()));
+    Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+    if (modal) {
+        Atom state = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&state), 1);
+    }
+    Atom close = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &close, 1);
+    return close;
 }
 
 }  // namespace pelm::platform

@@ -5,6 +5,7 @@
 // away, and the display scale.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/VectorRenderer.h"
 
@@ -30,5 +31,12 @@ void FillPixels(PixelView& view, int32_t x, int32_t y, int32_t width, int32_t he
 void PutPixels(Display* display, unsigned long window, const PixelView& view);
 // Waits until the connection has input, at most the time.
 void WaitForInput(Display* display, int32_t milliseconds);
+
+// Makes a top-level window a dialog before it is mapped: fixed size at
+// (x, y), transient for owner (0: none), the Latin-1 title, the dialog
+// window type (and the modal state when asked), and the close button
+// reported as a WM_DELETE_WINDOW message. Answers that atom.
+unsigned long MarkDialogWindow(Display* display, unsigned long window, int32_t x, int32_t y, int32_t width,
+                               int32_t height, unsigned long owner, const std::string& title, bool modal);
 
 }  // namespace pelm::platform

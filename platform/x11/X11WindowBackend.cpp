@@ -249,29 +249,7 @@ WindowId X11WindowBackend::CreateDialogWindow(WindowId owner, int32_t width, int
         return 0;
     const auto window = static_cast<Window>(id);
     XUnmapWindow(m_display, window);
-    if (ownerTop != 0)
-        XSetTransientForHint(m_display, window, ownerTop);
-    const std::string name = title ? title : "";
-    XStoreName(m_display, window, name.c_str());
-    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
-    XChangeProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
-    Atom type = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    XChangeProperty(m_display, window, XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
-    m_deleteAtom = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
-    Atom protocols = m_deleteAtom;
-    XSetWMProtocols(m_display, window, &protocols, 1);
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints) {
-        hints->flags = PPosition | PMinSize | PMaxSize;
-        hints->x = x;
-        hints->y = y;
-        hints->min_width = hints->max_width = width;
-        hints->min_height = hints->max_height = height;
-        XSetWMNormalHints(m_display, window, hints);
-        XFree(hints);
-    }
+    m_deleteAtom = MarkDialogWindow(m_display, window, x, y, width, height, ownerTop, title ? title : "", false);
     XMapRaised(m_display, window);
     XSync(m_display, False);
     return id;
