@@ -28,7 +28,9 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        folder = fs::path(::testing::TempDir()) / "qel_file_dialog_window";
+        // One folder per test: ctest runs the tests of this file side by side.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = fs::path(::testing::TempDir()) / ("qel_file_dialog_window_" + test);
         fs::remove_all(folder);
         fs::create_directories(folder / "Banks");
         fs::create_directories(folder / ".hidden");

@@ -43,7 +43,9 @@ class X11FileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::path(::testing::TempDir()) / "x11_file_dialog";
+        // One folder per test: ctest runs the tests of this file side by side.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = fs::path(::testing::TempDir()) / ("x11_file_dialog_" + test);
         fs::remove_all(folder);
         fs::create_directories(folder / "Banks");
         for (const char* name : {"Alpha.fxb", "Beta.fxb", "skip.fxb", "notes.txt"})
