@@ -87,7 +87,8 @@ struct ControlParamRow {
     bool hover;
 };
 
-// A controller-number display: the parameter it belongs to and its place.
+// A controller-number display: the parameter it belongs to and its place,
+// on its control and clear of the labels printed on the panel.
 struct LearnRecord {
     int32_t param;
     int32_t x, y;

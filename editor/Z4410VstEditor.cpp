@@ -5,6 +5,7 @@
 
 #include "editor/EditorMenus.h"
 #include "editor/Z4410AboutLayer.h"
+#include "editor/Z4410ToolTipLayer.h"
 #include "effects/CZ4410FxVst.h"
 #include "gui/QelClipboard.h"
 #include "gui/QelSystem.h"
@@ -84,6 +85,7 @@ bool CZ4410VstEditor::OnCreate() {
         m_backLayer->RequestRefreshAll(false);
     }
     BuildControllerMenus();
+    CreateToolTipLayer();
     // Each effect unit's panel goes into this window at its slot; it is built at the next tick.
     ApplyScaleToEffectEditors();
     for (int32_t unit = 0; unit < 2; ++unit) {
@@ -106,6 +108,7 @@ void CZ4410VstEditor::OnDestroy() {
     m_aboutWanted.store(false);
     DestroyMainMenu();
     DestroyControllerMenus();
+    DestroyToolTipLayer();
     CQelVstEditor::OnDestroy();
     if (m_backLayer) {
         m_backLayer->Destroy();
@@ -140,6 +143,7 @@ void CZ4410VstEditor::Update() {
     CarryOut(Take());
     if (m_backLayer) m_backLayer->Tick(m_lastElapsed);
     TickEditionLayers(m_lastElapsed);
+    FollowToolTip(m_lastElapsed);
     FollowAboutLayer(m_lastElapsed);
     for (int32_t unit = 0; unit < 2; ++unit)
         if (FxEditorPort* editor = GetUnitEditor(unit)) editor->IdleEmbedded();
@@ -179,8 +183,8 @@ void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
             if (m_pendingParams.test(i)) m_backLayer->SetParameterValue(static_cast<int32_t>(i), m_values[i], true);
         m_pendingParams.reset();
     }
-    if (notices.showParameter) m_shownParameter = notices.shownParameter;
-    if (notices.toolTipMoved) m_toolTipPosition = QelPoint{notices.toolTipX, notices.toolTipY};
+    if (notices.toolTipMoved) MoveToolTip(notices.toolTipX, notices.toolTipY);
+    if (notices.showParameter) ShowValueDisplay(notices.shownParameter);
     if (notices.bulkUpdateChanged && m_backLayer) m_backLayer->FreezeBackLayer(notices.bulkUpdate);
     if (notices.refreshEffectEditors)
         for (int32_t unit = 0; unit < 2; ++unit)

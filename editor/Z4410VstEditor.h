@@ -25,6 +25,7 @@ class CZ4410Vst;
 class CZ4410AboutLayer;
 struct EditorMenuSet;
 class FxEditorPort;
+class CZ4410ToolTipLayer;
 
 // A panel jack's centre in skin pixels.
 struct JackPosition {
@@ -78,7 +79,18 @@ public:
     int32_t GetShownParameter() const { return m_shownParameter; }
     QelPoint GetToolTipPosition() const { return m_toolTipPosition; }
     // Hides the value display now (tick thread).
-    void HideParameterValue() { m_shownParameter = -1; }
+    void HideParameterValue();
+
+    // The tool tip: two lines (both null hides it on the next tick) and its
+    // place in picture pixels, applied on the next tick.
+    void ShowToolTip(const char* line1, const char* line2);
+    void MoveToolTip(int32_t x, int32_t y);
+    bool IsToolTipShown() const { return m_toolTipShown; }
+    CZ4410ToolTipLayer* GetToolTipLayer() const { return m_toolTipLayer.get(); }
+    // The two lines of parameter p's value display: its name (a hidden name
+    // from its second byte), and its value text with its unit, put under the
+    // name's end when shorter. Read under the plug-in mutex.
+    static void FormatValueDisplay(CZ4410Vst& plugin, int32_t parameter, std::string& name, std::string& value);
 
     // The jack centres the panel hands over; GetJackPosition fails without
     // them or for a jack above 34.
@@ -151,6 +163,12 @@ protected:
     virtual void CarryOutEditionNotices(const EditorNotices& /*notices*/) {}
     // The about page opened or closed as its flag says, else ticked.
     void FollowAboutLayer(int32_t elapsedMs);
+    void CreateToolTipLayer();
+    void DestroyToolTipLayer();
+    // The value display rebuilt for parameter p (-1 hides it).
+    void ShowValueDisplay(int32_t parameter);
+    // Shown or hidden as asked, raised, moved and ticked.
+    void FollowToolTip(int32_t elapsedMs);
 
 private:
     void RunMainMenuCommand(uint32_t id);
@@ -181,6 +199,9 @@ private:
     std::unique_ptr<CZ4410AboutLayer> m_aboutLayer;
     int32_t m_shownParameter = -1;
     QelPoint m_toolTipPosition;
+    std::unique_ptr<CZ4410ToolTipLayer> m_toolTipLayer;
+    bool m_toolTipShown = false;
+    bool m_toolTipMovePending = false;
     const JackPositionTable* m_jackTable = nullptr;
     QelPoint m_panelOffset;
     uint32_t m_programClipboardFormat = 0;

@@ -1,0 +1,129 @@
+#include "editor/Z4410ToolTipLayer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "gui/QelDrawContext.h"
+#include "gui/QelWindow.h"
+
+namespace pelm::z4410 {
+
+namespace {
+// The frame is drawn this far inside the layer and is this wide.
+constexpr int32_t kFrameInset = 2;
+constexpr int32_t kFrameWidth = 2;
+}  // namespace
+
+CZ4410ToolTipLayer::CZ4410ToolTipLayer(std::string fontFamily, uint32_t backgroundColor, uint32_t textColor)
+    : m_uBackgroundColor(backgroundColor), m_uTextColor(textColor), m_fontFamily(std::move(fontFamily))
+{
+}
+
+bool CZ4410ToolTipLayer::OnCreate()
+{
+    SetLine(0, "", false);
+    SetLine(1, "", false);
+    m_bRedrawPending = true;
+    return true;
+}
+
+void CZ4410ToolTipLayer::SetLine(int32_t line, const char* text, bool redraw)
+{
+    if (line != 0 && line != 1)
+        return;
+    auto& field = m_lines[static_cast<size_t>(line)];
+    field.fill(0);
+    if (text)
+        std::memcpy(field.data(), text, std::min<size_t>(std::strlen(text), kLineCapacity - 1));
+    if (redraw)
+        SetDirty(true);
+}
+
+const char* CZ4410ToolTipLayer::GetLine(int32_t line) const
+{
+    return line == 0 || line == 1 ? m_lines[static_cast<size_t>(line)].data() : "";
+}
+
+void CZ4410ToolTipLayer::Tick(int32_t)
+{
+    if (m_bFrozen)
+        return;
+    // One drawing serves a pending redraw and a dirty box alike.
+    if (m_bRedrawPending || m_bDirty) {
+        m_bRedrawPending = false;
+        m_bDirty = false;
+        Draw();
+    }
+}
+
+void CZ4410ToolTipLayer::SetWidthInChars(int32_t chars, bool redraw)
+{
+    const int32_t width = std::min(chars, kMaxWidthInChars);
+    if (width != m_iWidthInChars) {
+        m_iWidthInChars = width;
+        SetDirty(true);
+    }
+    if (redraw)
+        SetDirty(true);
+}
+
+int32_t CZ4410ToolTipLayer::MeasureWidth(const char* line1, const char* line2) const
+{
+    int32_t chars = m_iWidthInChars;
+    if (line1 || line2)
+        chars = static_cast<int32_t>(std::max(line1 ? std::strlen(line1) : 0, line2 ? std::strlen(line2) : 0));
+    return (m_iFontSize - m_iNarrowing) * chars + m_iMarginRight + m_iMarginLeft;
+}
+
+int32_t CZ4410ToolTipLayer::GetBoxWidth() const
+{
+    return (m_iFontSize - m_iNarrowing) * m_iWidthInChars + m_iMarginRight + m_iMarginLeft;
+}
+
+int32_t CZ4410ToolTipLayer::GetBoxHeight() const
+{
+    return m_iMarginBottom + 2 * m_iFontSize + 16 + m_iMarginTop;
+}
+
+void CZ4410ToolTipLayer::RequestRedraw(bool now)
+{
+    m_bRedrawPending = true;
+    if (now)
+        Draw();
+}
+
+void CZ4410ToolTipLayer::Draw()
+{
+    CQelDrawContext* dc = GetContext();
+    if (!dc)
+        return;
+    const int32_t w = GetBoxWidth(), h = GetBoxHeight();
+    // The box is drawn from the frame inset to w + inset: that right edge
+    // stays on the picture (the window's base layer, else the layer itself).
+    const CQelWindowLayer* base = GetWindow() ? GetWindow()->GetBaseLayer() : nullptr;
+    const int32_t limit = base ? base->GetRect().right : GetRect().right;
+    if (GetRect().left + w + kFrameInset > limit)
+        MoveTo(limit - w - kFrameInset, GetRect().top, false);
+
+    dc->ClearRect(0, 0, GetWidth(), GetHeight());
+    dc->SetFillColor(m_uTextColor);
+    const QelRect frame{kFrameInset, kFrameInset, kFrameInset + w, kFrameInset + h};
+    dc->FillRect(&frame);
+    const int32_t inside = kFrameInset + kFrameWidth;
+    const QelRect box{inside, inside, w, h};
+    dc->ClearRect(&box);
+    dc->SetFillColor(m_uBackgroundColor);
+    dc->FillRect(&box);
+    for (int32_t i = 0; i < 2; ++i) {
+        const char* text = m_lines[static_cast<size_t>(i)].data();
+        if (!*text)
+            continue;
+        dc->DrawTextAt(static_cast<float>(m_iMarginLeft + 2),
+                       static_cast<float>((m_iFontSize + 4) * i + m_iMarginTop + 2), text, m_fontFamily,
+                       static_cast<float>(m_iFontSize), m_uTextColor);
+    }
+    RedrawAll(false);
+}
+
+}  // namespace pelm::z4410
