@@ -30,6 +30,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -220,6 +221,75 @@ TEST_F(HalvoModuleX11, AKeyClickedOnTheScreenKeyboardSoundsWhileHeldAndLightsUp)
     EXPECT_LE(tail, 1e-5f) << "silent after the release and its tail";
     Settle();
     EXPECT_EQ(keyPixel(), released);
+    host->Dispatch(effEditClose);
+}
+
+// Whether another client holds the pointer grab (an open popup menu does).
+bool PointerGrabbedElsewhere(Display* x, Window window)
+{
+    const int result =
+        XGrabPointer(x, window, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess)
+        XUngrabPointer(x, CurrentTime);
+    XSync(x, False);
+    return result == AlreadyGrabbed;
+}
+
+// Polls until the condition holds, for at most five seconds.
+template <typename F>
+bool WaitFor(F&& condition)
+{
+    for (int i = 0; i < 250; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST_F(HalvoModuleX11, TheBaseNoteFieldOpensItsMenuAndAKnobDragEditsItsParameter)
+{
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    Settle();
+    ASSERT_EQ(Children().size(), 1u);
+    const float baseNote = host->GetParameter(58);
+
+    // The base-note field (panel 790..900 x 476..500, half size on screen).
+    // The host's idle call delivers the press and stays in the menu until it
+    // closes, as a modal menu does: it runs on a thread of its own here.
+    XTestFakeMotionEvent(x, DefaultScreen(x), 420, 243, 0);
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XTestFakeButtonEvent(x, 1, False, 0);
+    XSync(x, False);
+    std::thread ui([&] { host->Dispatch(effEditIdle); });
+    const bool opened = WaitFor([&] { return PointerGrabbedElsewhere(x, parent); });
+    const KeyCode escape = XKeysymToKeycode(x, XK_Escape);
+    XTestFakeKeyEvent(x, escape, True, 0);
+    XTestFakeKeyEvent(x, escape, False, 0);
+    XSync(x, False);
+    ui.join();
+    EXPECT_TRUE(opened) << "the menu opens";
+    EXPECT_TRUE(WaitFor([&] { return !PointerGrabbedElsewhere(x, parent); })) << "Escape closes it";
+    Settle();
+    EXPECT_EQ(host->GetParameter(58), baseNote);
+
+    // Knob 20 (mixer VCO 1, parameter 8, full in a fresh instance) dragged
+    // down 30 screen pixels.
+    const float before = host->GetParameter(8);
+    const int knobX = (374 + 40) / 2, knobY = (220 + 40) / 2;
+    XTestFakeMotionEvent(x, DefaultScreen(x), knobX, knobY, 0);
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XSync(x, False);
+    Settle();
+    for (int step = 1; step <= 3; ++step) {
+        XTestFakeMotionEvent(x, DefaultScreen(x), knobX, knobY + 10 * step, 0);
+        XSync(x, False);
+        Settle();
+    }
+    XTestFakeButtonEvent(x, 1, False, 0);
+    XSync(x, False);
+    Settle();
+    EXPECT_LT(host->GetParameter(8), before) << "the drag lowered the parameter";
     host->Dispatch(effEditClose);
 }
 

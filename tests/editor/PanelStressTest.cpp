@@ -1,0 +1,73 @@
+// The panel edits the plug-in while its audio thread plays: knob drags and
+// menu choices on the test thread, notes and host automation of the same
+// parameters on an audio thread, for HALVO_STRESS_SECONDS.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "PanelRig.h"
+#include "engine/ParamQuantise.h"
+#include "gui/QelCtrlCharEditText.h"
+#include "gui/QelCtrlKnob.h"
+#include "platform/MenuPresenter.h"
+#include "stress/StressSupport.h"
+
+namespace halvo::test {
+namespace {
+
+using pelm::z4410::NormToStep;
+
+TEST_F(PanelRig, DragsAndMenuChoicesRaceTheAudioThreadsNotesAndAutomation)
+{
+    pelm::platform::MemoryMenuPresenter presenter;
+    pelm::platform::MenuPresenter* previous = pelm::platform::SetMenuPresenter(&presenter);
+    OpenPanel();
+    CQelCtrlKnob& knob = *panel->GetKnob(20);  // parameter 8
+    CQelControl& baseNote = *panel->GetField(4);  // parameter 58
+
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        Sequence random(7);
+        std::vector<float> left, right;
+        while (!stop.load()) {
+            const uint8_t note = static_cast<uint8_t>(48 + random.Below(24));
+            host->SendMidi({{{0x90, note, 100}, 0}});
+            host->SetParameter(8, random.Unit());
+            host->SetParameter(58, random.Unit());
+            host->ProcessReplacing(256, left, right);
+            host->SendMidi({{{0x80, note, 0}, 0}, {{0xB0, 1, static_cast<uint8_t>(random.Below(128))}, 0}});
+            host->ProcessReplacing(256, left, right);
+        }
+    });
+
+    Sequence random(11);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(StressSeconds());
+    int rounds = 0;
+    while (std::chrono::steady_clock::now() < end || rounds < 10) {
+        const QelPoint c = Centre(knob);
+        const int32_t dy = static_cast<int32_t>(random.Below(120)) - 60;
+        Mouse(InputKind::LButtonDown, c.x, c.y);
+        Mouse(InputKind::MouseMove, c.x, c.y - dy);
+        Mouse(InputKind::LButtonUp, c.x, c.y - dy);
+        presenter.ChooseId(1 + random.Below(10));
+        const QelPoint f = Centre(baseNote);
+        Mouse(InputKind::LButtonDown, f.x, f.y);
+        Mouse(InputKind::LButtonUp, f.x, f.y);
+        Tick();
+        ++rounds;
+    }
+    stop.store(true);
+    audio.join();
+    pelm::platform::SetMenuPresenter(previous);
+
+    // Once the race is over the panel shows what the plug-in holds.
+    Tick();
+    EXPECT_EQ(knob.GetValue(), NormToStep(host->GetParameter(8), 1001, 0));
+    EXPECT_GE(presenter.Shown().size(), 10u);
+}
+
+}  // namespace
+}  // namespace halvo::test
