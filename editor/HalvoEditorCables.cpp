@@ -9,6 +9,7 @@
 
 #include "editor/HalvoCableLayers.h"
 #include "editor/HalvoVstEditor.h"
+#include "gui/EditorScaleTable.h"
 #include "gui/QelSystem.h"
 #include "plugin/HalvoVst.h"
 
@@ -50,6 +51,8 @@ std::unique_ptr<Layer> MakeCableLayer(CHalvoVstEditor* editor, const CableImageS
 
 bool CHalvoVstEditor::OnCreate()
 {
+    // The editor may be opened on another screen, or after the desktop's scale changed.
+    QelRefreshDisplayScale();
     if (!CZ4410VstEditor::OnCreate())
         return false;
     CreateCableLayers();
@@ -175,6 +178,8 @@ void CHalvoVstEditor::ShowJackToolTip(int32_t jackA, int32_t jackB, int32_t x, i
     tip.top = std::max(y - kToolTipAbove, 0);
     tip.shown = show;
     m_jackToolTip = tip;
+    MoveToolTip(tip.left, tip.top);
+    ShowToolTip(names[0], names[1]);
 }
 
 void CHalvoVstEditor::SetDraggedCable(int32_t fixedJack, int32_t movingJack)

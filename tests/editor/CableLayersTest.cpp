@@ -16,6 +16,7 @@
 #include "stress/StressSupport.h"
 #include "editor/CableGeometry.h"
 #include "editor/HalvoCableLayers.h"
+#include "editor/Z4410ToolTipLayer.h"
 #include "gui/QelMouse.h"
 #include "gui/QelSystem.h"
 
@@ -284,6 +285,14 @@ TEST_F(CableRig, HoverAndDragShowTheHandAndTheJackNames)
     EXPECT_EQ(editor->GetJackToolTip().lines[1], "VCA IN");
     EXPECT_EQ(editor->GetJackToolTip().left, eg.x - 17);
     EXPECT_EQ(editor->GetJackToolTip().top, eg.y - 17 - 80);
+    // The names are shown in the editor's tool tip box at that place on the next tick.
+    Tick();
+    pelm::z4410::CZ4410ToolTipLayer& tip = *editor->GetToolTipLayer();
+    ASSERT_TRUE(tip.IsVisible());
+    EXPECT_STREQ(tip.GetLine(0), "EG1 OUT");
+    EXPECT_STREQ(tip.GetLine(1), "VCA IN");
+    EXPECT_EQ(tip.GetRect().left, eg.x - 17);
+    EXPECT_EQ(tip.GetRect().top, eg.y - 17 - 80);
     // A new cable from a free jack: the fixed jack and "NONE" until it snaps.
     const QelPoint mg = JackCentre(1);
     Mouse(InputKind::LButtonDown, mg.x, mg.y);

@@ -8,6 +8,7 @@
 #include "EditorRig.h"
 #include "editor/HalvoPreferences.h"
 #include "editor/ViewSize.h"
+#include "gui/EditorScaleTable.h"
 #include "gui/QelPreferences.h"
 
 namespace halvo::test {
@@ -87,6 +88,24 @@ TEST_F(EditorRig, EveryNewInstanceOpensAtTheStoredViewSize)
         EXPECT_EQ(RectSize(GetRect(*host)), SizeOf(c.index)) << c.stored;
         host->Dispatch(effEditClose);
     }
+}
+
+TEST_F(EditorRig, EachOpenReadsTheDisplayScaleAgain)
+{
+    QelRefreshDisplayScale();
+    auto host = OpenHost();
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
+    EXPECT_FLOAT_EQ(QelGetDisplayScale(), 1.0f);
+    host->Dispatch(effEditClose);
+    // The desktop's scale changes while the window is closed: the cached value
+    // stays until the next open reads it again.
+    env.Set("HALVO_DISPLAY_SCALE", "1.5");
+    EXPECT_FLOAT_EQ(QelGetDisplayScale(), 1.0f);
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
+    EXPECT_FLOAT_EQ(QelGetDisplayScale(), 1.5f);
+    host->Dispatch(effEditClose);
+    env.Set("HALVO_DISPLAY_SCALE", "1");
+    QelRefreshDisplayScale();
 }
 
 TEST_F(EditorRig, AChosenViewSizeIsStoredAndTheHostIsAskedForIt)
