@@ -30,7 +30,9 @@ CZ4410VstEditor::~CZ4410VstEditor() {
 int32_t CZ4410VstEditor::GetInstanceCount() { return g_instanceCount.load(); }
 
 FxEditorPort* CZ4410VstEditor::GetUnitEditor(int32_t unit) const {
-    FxUnitPort* port = m_plugin ? m_plugin->GetFxUnit(unit) : nullptr;
+    // After the plug-in's teardown its units are gone: a later close (from the
+    // editor's own destructor) must not reach into it.
+    FxUnitPort* port = m_plugin && m_setUp ? m_plugin->GetFxUnit(unit) : nullptr;
     CZ4410FxVst* object = port ? port->GetEffectUnit() : nullptr;
     return object ? object->GetEditorPort() : nullptr;
 }
@@ -91,7 +93,11 @@ bool CZ4410VstEditor::OnCreate() {
     for (int32_t unit = 0; unit < 2; ++unit) {
         FxEditorPort* editor = GetUnitEditor(unit);
         const FxSlotRect slot = GetFxSlotRect(unit);
-        if (editor && !editor->OpenEmbedded(slot.left, slot.top, GetHandle(), this)) return false;
+        if (editor && !editor->OpenEmbedded(slot.left, slot.top, GetHandle(), this)) {
+            // The window goes without a close: release what this open made so far.
+            OnDestroy();
+            return false;
+        }
     }
     RedrawAll(false);
     return true;
