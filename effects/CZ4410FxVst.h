@@ -75,6 +75,14 @@ public:
     bool GetEffectLongName(uint32_t id, char* text);
     void GetEffectShortName(uint32_t id, char* text);
     void SetEffectType(uint32_t id, bool loadDefaults, bool flag);
+    // Entries of the unit's editor: each takes the unit's lock (the plug-in's
+    // mutex when embedded) and calls the host only after releasing it.
+    // RevertParam: the parameter back, automated, to its value in the current
+    // program as stored; an index outside 0..63 does nothing.
+    void RevertParam(int32_t index);
+    void SetEffectTypeLocked(uint32_t id, bool loadDefaults, bool flag);
+    void KeepEditBufferCopyLocked();
+    void SelectProgramLocked(int32_t index);
     // Frames of each half of a change: about 20 ms, a multiple of 16.
     int32_t CrossOverLength() const;
     // The synthesizer reads the global block for its own dynamic-modulation display.

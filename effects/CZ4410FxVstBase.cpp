@@ -104,6 +104,26 @@ void CZ4410FxVstBase::FlushDisplayUpdate() {
     if (!m_hostIsLive) updateDisplay();
 }
 
+void CZ4410FxVstBase::RequestDisplayUpdateLocked(bool now) {
+    {
+        std::lock_guard<FxUnitLock> guard(Lock());
+        m_displayUpdatePending = true;
+        if (!now || m_hostIsLive) return;
+        m_displayUpdatePending = false;
+    }
+    updateDisplay();
+}
+
+void CZ4410FxVstBase::FlushDisplayUpdateLocked() {
+    {
+        std::lock_guard<FxUnitLock> guard(Lock());
+        if (!m_displayUpdatePending) return;
+        m_displayUpdatePending = false;
+        if (m_hostIsLive) return;
+    }
+    updateDisplay();
+}
+
 int32_t CZ4410FxVstBase::ResumePreRollBlocks(float sampleRate) {
     return static_cast<int32_t>(std::ceil(0.1 * static_cast<double>(sampleRate) / 256.0));
 }

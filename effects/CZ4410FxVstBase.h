@@ -115,6 +115,13 @@ public:
     // Marks a host display update; with now (and not in Live) sends it at once.
     void RequestDisplayUpdate(bool now);
     void FlushDisplayUpdate();
+    // The same for a caller that holds no lock: the mark is taken under the
+    // lock, the host is called after it is released.
+    void RequestDisplayUpdateLocked(bool now);
+    void FlushDisplayUpdateLocked();
+
+    // The lock of the entry points, for an editor that reads several values at once.
+    FxUnitLock& EntryLock() { return *m_pLock; }
 
     bool IsModified() const { return m_modified; }
     bool IsHostLive() const { return m_hostIsLive; }

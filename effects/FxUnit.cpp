@@ -79,10 +79,13 @@ CZ4410FxVst::CZ4410FxVst(audioMasterCallback audioMaster, FxEditorFactory editor
     m_pCurrentDsp->ClearPeaks();
 
     m_pEditor.reset(editorFactory != nullptr ? editorFactory(*this) : new (std::nothrow) NullFxEditor());
+    // The editor with a window is the unit's VST editor too; the unit owns it.
+    if (m_pEditor) setEditor(m_pEditor->GetVstEditor());
     m_constructed = true;
 }
 
 CZ4410FxVst::~CZ4410FxVst() {
+    editor = nullptr;  // owned by m_pEditor, not by the base
     m_pEditor.reset();
     for (CZ4410FxDsp*& dsp : m_dsps) {
         delete dsp;
@@ -149,6 +152,26 @@ void CZ4410FxVst::StoreParameter(int32_t index, float value) {
     m_editBuffer.param[index] = value;
     if (value != m_savedEditBuffer.param[index]) SetModified(true);
     Editor().MarkParamDirty(index, value);
+}
+
+void CZ4410FxVst::RevertParam(int32_t index) {
+    if (index < 0 || index >= kFxParamCount) return;
+    float stored;
+    {
+        std::lock_guard<FxUnitLock> guard(Lock());
+        stored = GetProgramParameter(curProgram, index);
+    }
+    setParameterAutomated(index, stored);
+}
+
+void CZ4410FxVst::SelectProgramLocked(int32_t index) {
+    std::lock_guard<FxUnitLock> guard(Lock());
+    SelectProgram(index);
+}
+
+void CZ4410FxVst::KeepEditBufferCopyLocked() {
+    std::lock_guard<FxUnitLock> guard(Lock());
+    KeepEditBufferCopy();
 }
 
 float CZ4410FxVst::GetProgramParameter(int32_t program, int32_t index) {

@@ -43,6 +43,11 @@ void CZ4410FxVst::GetEffectShortName(uint32_t id, char* text) {
     text[16] = '\0';
 }
 
+void CZ4410FxVst::SetEffectTypeLocked(uint32_t id, bool loadDefaults, bool flag) {
+    std::lock_guard<FxUnitLock> guard(Lock());
+    SetEffectType(id, loadDefaults, flag);
+}
+
 void CZ4410FxVst::SetEffectType(uint32_t id, bool loadDefaults, bool flag) {
     if (m_processing.load(std::memory_order_relaxed)) {
         m_deferredEffectId = id;

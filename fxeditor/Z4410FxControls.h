@@ -26,6 +26,18 @@ class CZ4410FxCtrlAmtKnob : public CZ4410FxCtrl<CQelCtrlAmtKnob> {
 public:
     CZ4410FxCtrlAmtKnob();
 
+    // A mark of the ring (kRangeStart, kAmountStart, kRangeEnd, kAmountEnd) in knob positions.
+    int32_t GetMark(int32_t kind) const
+    {
+        switch (kind) {
+        case kRangeStart: return m_iRangeStart;
+        case kAmountStart: return m_iAmountStart;
+        case kRangeEnd: return m_iRangeEnd;
+        case kAmountEnd: return m_iAmountEnd;
+        default: return 0;
+        }
+    }
+
 protected:
     FxBackdrop Backdrop() const override;
     // The ring, then the knob frame inside the ring margins.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "editor/HalvoVstEditor.h"
+#include "fxeditor/Z4410FxVstEditor.h"
 #include "effects/FxCommonParams.h"
 #include "gui/QelDesktopFileDialog.h"
 #include "gui/QelSystem.h"
@@ -60,7 +61,8 @@ __attribute__((destructor)) static void StopClipboardBridge() { ClipboardBridge(
 
 VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
   if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  return pelm::z4410::halvo::CreateHalvoPluginWithEditor(audioMaster, &pelm::z4410::halvo::CreateHalvoEditor);
+  return pelm::z4410::halvo::CreateHalvoPluginWithEditors(audioMaster, &pelm::z4410::halvo::CreateHalvoEditor,
+                                                          &pelm::z4410::fx::MakeFxEditor);
 }
 VST_MAIN_ALIAS(VSTPluginMain);
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "editor/HalvoVstEditor.h"
+#include "fxeditor/Z4410FxVstEditor.h"
 #include "editor/EditorMenus.h"
 #include "gui/QelPopupMenu.h"
 #include "platform/vst2/AudioEffect.h"
@@ -21,6 +22,8 @@
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/X11WindowBackend.h"
 #include "plugin/Entry.h"
+#include "plugin/HalvoVst.h"
+#include "gui/QelLock.h"
 #include "support/MiniHost.h"
 #include "support/TestEnvironment.h"
 #include "x11/X11TestRig.h"
@@ -37,7 +40,9 @@ using pelm::z4410::halvo::CHalvoVstEditor;
 
 AEffect* LinkedEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &pelm::z4410::halvo::CreateHalvoEditor);
+    // The module's editors: the synthesizer's, with both effect units' embedded.
+    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,
+                                                            &pelm::z4410::fx::MakeFxEditor);
 }
 
 class EditorMenuX11 : public ::testing::Test {
@@ -296,4 +301,34 @@ TEST(EditorClipboardX11, AProgramCopiedInAnotherProcessIsPastedHere)
     host.Close();
     pelm::platform::SetClipboardSelection(previous);
     bridge.Stop();
+}
+
+TEST_F(EditorMenuX11, TheEffectTypeMenuOpensAtItsTextAndEscapeChangesNothing)
+{
+    auto* plugin = static_cast<pelm::z4410::halvo::CHalvoVst*>(static_cast<AudioEffect*>(this->plugin->effect()->object));
+    pelm::z4410::fx::CZ4410FxVstEditor* unitEditor =
+        pelm::z4410::fx::GetFxEditorOf(plugin->GetFxUnit(0)->GetEffectUnit());
+    ASSERT_NE(unitEditor, nullptr);
+    ASSERT_NE(unitEditor->GetPanel(), nullptr);
+    AEffect* unit = plugin->GetFxUnit(0)->GetAEffect();
+    const float before = unit->getParameter(unit, 15);
+    auto shown = std::async(std::launch::async, [unitEditor] {
+        CQelUiLock lock;
+        unitEditor->ShowEffectTypeMenu(20, 34);
+    });
+    WaitUntilShowing();
+    MenuBox box;
+    ASSERT_TRUE(presenter.GetLevelScreenBox(0, &box));
+    // The text's corner in the synthesizer's window at its scale 0.5.
+    EXPECT_EQ(box.x, (72 + 20) / 2);
+    SaveMenu(1, "fx_type_menu.png");
+    host->SaveScreenArea(0, 0, std::max(1024, box.x + box.width), std::max(700, box.y + box.height),
+                         "fx_type_menu_over_editor.png");
+    host->Key(XK_Escape);
+    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    shown.get();
+    Settle();
+    EXPECT_EQ(unit->getParameter(unit, 15), before);
+    EXPECT_EQ(unitEditor->GetPendingEffectType(), pelm::z4410::fx::CZ4410FxVstEditor::kNoId);
+    EXPECT_EQ(backend.GetErrorCount(), 0);
 }

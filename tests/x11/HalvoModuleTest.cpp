@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "editor/HalvoVstEditor.h"
+#include "fxeditor/Z4410FxVstEditor.h"
 #include "gui/QelVstEditor.h"
 #include "platform/vst2/AudioEffect.h"
 #include "platform/MemoryWindowBackend.h"
@@ -50,7 +51,9 @@ std::string XvfbDisplay()
 
 AEffect* LinkedEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &pelm::z4410::halvo::CreateHalvoEditor);
+    // The module's editors: the synthesizer's, with both effect units' embedded.
+    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,
+                                                            &pelm::z4410::fx::MakeFxEditor);
 }
 
 class HalvoModuleX11 : public ::testing::Test {

@@ -1,0 +1,19 @@
+#pragma once
+// The "No Effect" panel: the common strip alone, with no background image.
+// It also stands in for any effect id without a panel of its own.
+
+#include "fxeditor/Z4410FxControlLayer.h"
+
+namespace pelm::z4410::fx {
+
+class CFx000ControlLayer : public CZ4410FxControlLayer {
+public:
+    using CZ4410FxControlLayer::CZ4410FxControlLayer;
+
+    CQelBmp* GetSkinBitmap(int32_t i) override;
+    CQelBmp* GetBackgroundBitmap() override { return GetSkinBitmap(0); }
+    // A double-click on the Dry/Wet knob opens nothing here.
+    bool OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+};
+
+}  // namespace pelm::z4410::fx

@@ -1,0 +1,286 @@
+#include "fxeditor/FxControlTable.h"
+
+#include <new>
+
+#include "fxeditor/EffectSkinTable.h"
+#include "fxeditor/Z4410FxControls.h"
+#include "gui/QelBmp.h"
+#include "gui/QelCtrlButton.h"
+#include "gui/QelCtrlCharEditText.h"
+#include "gui/QelCtrlVuMeter.h"
+
+namespace pelm::z4410::fx {
+
+namespace {
+
+constexpr EffectControlFocusRow kKnobFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
+constexpr EffectControlFocusRow kFaderFocus{true, 0, 0, BracketGeometry{8, 0, 0, -4, -4}};
+constexpr EffectControlFocusRow kLedFocus{true, 0, 4, BracketGeometry{12, 0, 0, 4, -4}};
+
+// The LCD texts draw their characters with this font over their back colour.
+constexpr const char* kTextFont = "Arial";
+constexpr int32_t kTextFontSize = 18;
+constexpr uint32_t kTextColor = 0xFF000000u;
+constexpr uint32_t kTextInkColor = 0xFF3F3F3Fu;  // selection and caret
+constexpr uint32_t kTextBackColor = 0xFFA1D1F7u;
+
+CQelBmp* Skin(int32_t index) { return index >= 0 ? EffectSkinTable::Get(index) : nullptr; }
+
+// An image that is missing or empty draws nothing: the control then shows its own colours.
+CQelBmp* UsableBackground(CQelBmp* background)
+{
+    return background && background->m_iWidth > 0 && background->m_iHeight > 0 ? background : nullptr;
+}
+
+template <class Control>
+Control* Allocate(FxControlClass controlClass)
+{
+    auto* control = new (std::nothrow) Control();
+    if (!control)
+        throw FxControlFailureText(controlClass);
+    return control;
+}
+
+std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
+{
+    const char* failure = FxControlFailureText(row.controlClass);
+    switch (row.controlClass) {
+    case FxControlClass::AmtKnob: {
+        std::unique_ptr<CZ4410FxCtrlAmtKnob> knob(Allocate<CZ4410FxCtrlAmtKnob>(row.controlClass));
+        QelAmtKnobParam p;
+        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+        p.strip = Skin(row.image), p.background = background;
+        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        p.frames = row.frames, p.minimum = row.minimum, p.maximum = row.maximum, p.coarseStep = row.coarseStep;
+        p.marginX = 2, p.marginY = 2;
+        if (!knob->Create(&p, row.kind, row.index))
+            throw failure;
+        knob->SetSteps(row.keyCoarse, row.keyFine);
+        return knob;
+    }
+    case FxControlClass::Knob: {
+        std::unique_ptr<CZ4410FxCtrlKnob> knob(Allocate<CZ4410FxCtrlKnob>(row.controlClass));
+        QelKnobParam p;
+        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+        p.strip = Skin(row.image), p.background = background;
+        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        p.frames = row.frames, p.minimum = row.minimum, p.maximum = row.maximum, p.coarseStep = row.coarseStep;
+        if (!knob->Create(&p, row.kind, row.index))
+            throw failure;
+        knob->SetSteps(row.keyCoarse, row.keyFine);
+        return knob;
+    }
+    case FxControlClass::HorizontalFader: {
+        std::unique_ptr<CZ4410FxCtrlHorizontalFader> fader(Allocate<CZ4410FxCtrlHorizontalFader>(row.controlClass));
+        QelFaderParam p;
+        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+        p.handle = Skin(row.image), p.background = background;
+        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        p.handleX = 0, p.handleY = 0, p.handleWidth = 0, p.handleHeight = 0;
+        p.travel = row.width, p.minimum = row.minimum, p.maximum = row.maximum;
+        p.initialValue = (row.minimum + row.maximum + 1) / 2;
+        if (!fader->Create(&p, row.kind, row.index))
+            throw failure;
+        fader->SetSteps(row.keyCoarse, row.keyFine);
+        if (row.shadeColor != 0)
+            fader->SetShadeColor(row.shadeColor);
+        return fader;
+    }
+    case FxControlClass::Led: {
+        std::unique_ptr<CZ4410FxCtrlLed> led(Allocate<CZ4410FxCtrlLed>(row.controlClass));
+        QelLedParam p;
+        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+        p.strip = Skin(row.image), p.background = background;
+        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        p.frames = row.frames;
+        if (!led->Create(&p, row.kind, row.index))
+            throw failure;
+        if (row.disabledOpacity > 0.0f)
+            led->SetDisabledOpacity(row.disabledOpacity);
+        return led;
+    }
+    case FxControlClass::VuMeter: {
+        std::unique_ptr<CQelCtrlHorizontalVuMeter> meter(Allocate<CQelCtrlHorizontalVuMeter>(row.controlClass));
+        QelVuMeterParam p;
+        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+        p.meter = Skin(row.image);
+        // The unlit image lies under the bar and covers the whole meter.
+        p.background = Skin(row.secondImage);
+        p.backgroundX = 0, p.backgroundY = 0;
+        p.minimum = static_cast<float>(row.minimum), p.maximum = static_cast<float>(row.maximum);
+        // The unit's peaks are amplitudes: the meter shows them in decibels,
+        // falls 60 dB a second and holds its peak mark for 3 seconds.
+        p.directInput = 0.0f;
+        p.fallRate = 60.0f;
+        p.peakHold = 3000;
+        if (!meter->Create(&p, row.kind, row.index))
+            throw failure;
+        return meter;
+    }
+    case FxControlClass::EditText: {
+        std::unique_ptr<CQelCtrlCharEditText> text(Allocate<CQelCtrlCharEditText>(row.controlClass));
+        QelCharEditTextParam p;
+        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+        p.glyphs = Skin(row.image), p.reservedImage = Skin(row.secondImage);
+        p.background = UsableBackground(background);
+        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        p.glyphWidth = 12, p.glyphHeight = row.glyphHeight;
+        p.lines = 1, p.columns = row.frames;
+        p.selectionColor = kTextInkColor, p.caretColor = kTextInkColor, p.backColor = kTextBackColor;
+        p.textColor = kTextColor;
+        if (!text->CreateColored(&p, row.kind, row.index))
+            throw failure;
+        text->SetFontName(kTextFont);
+        text->SetFontSize(kTextFontSize);
+        text->SetTextColor(kTextColor);
+        text->GetEngine()->SetTextColor(kTextColor);
+        text->SetHighlightWidth(0);
+        text->SetHighlightColor(0);
+        text->SetDoubleClickEdits(row.editable);
+        text->SetFocusable(row.editable);
+        return text;
+    }
+    case FxControlClass::Button: {
+        std::unique_ptr<CQelCtrlButton> button(Allocate<CQelCtrlButton>(row.controlClass));
+        QelButtonParam p;
+        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+        p.strip = Skin(row.image), p.background = background;
+        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        p.frames = row.frames;
+        if (!button->Create(&p, row.kind, row.index))
+            throw failure;
+        return button;
+    }
+    }
+    throw failure;
+}
+
+// The effect controls' own settings of a focus row.
+template <class Control>
+bool ApplyFocus(CQelControl* control, const EffectControlFocusRow& focus, bool keyboardAllowed)
+{
+    auto* fx = dynamic_cast<Control*>(control);
+    if (!fx)
+        return false;
+    fx->SetKeyboardFlag(focus.keyboard && keyboardAllowed);
+    fx->SetHighlightWidth(focus.halo);
+    fx->SetBracketGeometry(focus.brackets);
+    fx->SetHighlightColor(focus.color != 0 ? focus.color : kFxHighlightColor);
+    return true;
+}
+
+}  // namespace
+
+const char* FxControlFailureText(FxControlClass controlClass)
+{
+    switch (controlClass) {
+    case FxControlClass::AmtKnob:
+    case FxControlClass::Knob: return "Failed to create a knob.";
+    case FxControlClass::HorizontalFader: return "Failed to create a horizontal fader.";
+    case FxControlClass::Led: return "Failed to create a LED.";
+    case FxControlClass::VuMeter: return "Failed to create a VU meter.";
+    case FxControlClass::EditText: return "Failed to create a edit text.";
+    case FxControlClass::Button: return "Failed to create a button.";
+    }
+    return "Failed to create a control.";
+}
+
+std::unique_ptr<CQelControl> MakeFxControl(const FxControlRow& row, CQelBmp* background, bool keyboardAllowed)
+{
+    std::unique_ptr<CQelControl> control = Build(row, background);
+    if (row.focus) {
+        ApplyFocus<CZ4410FxCtrlAmtKnob>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<CZ4410FxCtrlKnob>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<CZ4410FxCtrlHorizontalFader>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<CZ4410FxCtrlLed>(control.get(), *row.focus, keyboardAllowed);
+    }
+    return control;
+}
+
+const FxControlRow* FindFxControlRow(const FxControlRow* rows, int32_t count, int32_t kind, int32_t index)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (rows[i].kind == kind && rows[i].index == index)
+            return &rows[i];
+    return nullptr;
+}
+
+namespace {
+
+FxControlRow KnobRow()
+{
+    FxControlRow r;
+    r.kind = strip::kKnob, r.controlClass = FxControlClass::AmtKnob;
+    r.x = 25, r.y = 98, r.image = 44, r.backgroundX = 25, r.backgroundY = 98;
+    r.maximum = 1000, r.frames = 99, r.coarseStep = 10, r.keyCoarse = 10, r.keyFine = 10;
+    r.param = 1, r.focus = &kKnobFocus;
+    return r;
+}
+
+FxControlRow FaderRow(int32_t index)
+{
+    FxControlRow r;
+    r.kind = strip::kFader, r.index = index, r.controlClass = FxControlClass::HorizontalFader;
+    r.x = 136, r.y = 98 + 50 * index, r.width = 156, r.height = 20, r.image = 40;
+    r.backgroundX = 136, r.backgroundY = 100 + 52 * index;
+    r.maximum = 16383, r.keyCoarse = 297, r.keyFine = 297, r.param = 2 + index;
+    r.focus = &kFaderFocus, r.shadeColor = 0x13FFFFFFu;
+    return r;
+}
+
+FxControlRow LedRow()
+{
+    FxControlRow r;
+    r.kind = strip::kLed, r.controlClass = FxControlClass::Led;
+    r.width = 110, r.image = 54, r.maximum = 1, r.frames = 2, r.param = 0;
+    r.focus = &kLedFocus, r.disabledOpacity = 0.55f;
+    return r;
+}
+
+FxControlRow MeterRow(int32_t index)
+{
+    FxControlRow r;
+    r.kind = strip::kMeter, r.index = index, r.controlClass = FxControlClass::VuMeter;
+    r.x = 132, r.y = (index < 2 ? 86 : 136) + 2 * (index % 2), r.height = 2;
+    r.image = 41, r.secondImage = 42, r.minimum = -40, r.maximum = 0;
+    return r;
+}
+
+FxControlRow TextRow(int32_t index)
+{
+    static constexpr struct {
+        int32_t x, y, width, height, glyphHeight, columns, param, backgroundX, backgroundY;
+        bool editable;
+    } kTexts[3] = {
+        {20, 38, 48, 22, 22, 4, -1, 20, 38, false},
+        {68, 38, 192, 22, 22, 16, 10, 68, 38, true},
+        {20, 34, 284, 40, 17, 21, 15, 20, 40, false},
+    };
+    const auto& t = kTexts[index];
+    FxControlRow r;
+    r.kind = strip::kText, r.index = index, r.controlClass = FxControlClass::EditText;
+    r.x = t.x, r.y = t.y, r.width = t.width, r.height = t.height, r.image = 50, r.secondImage = 51;
+    r.backgroundX = t.backgroundX, r.backgroundY = t.backgroundY;
+    r.frames = t.columns, r.glyphHeight = t.glyphHeight, r.param = t.param, r.editable = t.editable;
+    return r;
+}
+
+FxControlRow ButtonRow()
+{
+    FxControlRow r;
+    r.kind = strip::kButton, r.controlClass = FxControlClass::Button;
+    r.x = 272, r.image = 43, r.backgroundX = 274, r.backgroundY = 2, r.frames = 2;
+    return r;
+}
+
+}  // namespace
+
+const FxControlRow kFxStripRows[] = {
+    KnobRow(),   FaderRow(0),  FaderRow(1),  LedRow(),    MeterRow(0), MeterRow(1),
+    MeterRow(2), MeterRow(3),  TextRow(0),   TextRow(1),  TextRow(2),  ButtonRow(),
+};
+const int32_t kFxStripRowCount = static_cast<int32_t>(sizeof kFxStripRows / sizeof kFxStripRows[0]);
+
+const FxToolTipOffset kFxStripToolTips[5] = {{0, 0, -33}, {1, 31, -4}, {2, 80, -10}, {3, 80, -10}, {15, 2, -12}};
+
+}  // namespace pelm::z4410::fx

@@ -1,0 +1,55 @@
+#include "fxeditor/FxPanelFactory.h"
+
+#include <new>
+
+#include "effects/EffectTypeTable.h"
+#include "fxeditor/Fx000ControlLayer.h"
+
+namespace pelm::z4410::fx {
+
+namespace {
+
+using PanelMaker = CZ4410FxControlLayer* (*)(CZ4410FxVst&, CZ4410FxVstEditor&, uint32_t);
+
+template <class Panel>
+CZ4410FxControlLayer* Make(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t id)
+{
+    return new (std::nothrow) Panel(unit, editor, id);
+}
+
+// One maker per effect number (EffectTypeTable order); null: no panel of its own yet.
+constexpr PanelMaker kPanelMakers[kEffectTypeCount] = {
+    &Make<CFx000ControlLayer>,  // 00 No Effect
+    nullptr,                    // 01 Dynamic Compressor
+    nullptr,                    // 02 Compressor
+    nullptr,                    // 03 Multi Band Limiter
+    nullptr,                    // 04 Mastering Limiter
+    nullptr,                    // 05 Overdrive/High Gain + Wah
+    nullptr,                    // 06 4 Band EQ
+    nullptr,                    // 07 Exciter
+    nullptr,                    // 08 Talking Modulator
+    nullptr,                    // 09 Decimator
+    nullptr,                    // 10 Flanger
+    nullptr,                    // 11 Phaser
+    nullptr,                    // 12 Dravik Ensemble
+    nullptr,                    // 13 Multitap Chorus/Delay
+    nullptr,                    // 14 Stereo/Cross Delay
+    nullptr,                    // 15 LCR BPM Delay
+    nullptr,                    // 16 Reverb-Hall
+    nullptr,                    // 17 Reverb-Smooth Hall
+    nullptr,                    // 18 Reverb-Wet Plate
+    nullptr,                    // 19 Reverb-Dry Plate
+    nullptr,                    // 20 Distortion
+    nullptr,                    // 21 Feedback Reverb
+};
+
+}  // namespace
+
+std::unique_ptr<CZ4410FxControlLayer> CreateFxPanel(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t id)
+{
+    const int32_t n = EffectIndexFromId(id);
+    PanelMaker maker = n >= 0 && kPanelMakers[n] ? kPanelMakers[n] : &Make<CFx000ControlLayer>;
+    return std::unique_ptr<CZ4410FxControlLayer>(maker(unit, editor, id));
+}
+
+}  // namespace pelm::z4410::fx

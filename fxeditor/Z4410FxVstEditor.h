@@ -1,0 +1,193 @@
+#pragma once
+// The editor of one effect unit. It has no window of its own: the
+// synthesizer editor embeds it, and it draws its unit's panel (and, on
+// demand, the dynamic-modulation layer) into the synthesizer editor's window
+// at the unit's slot. It builds the panel of the unit's effect type, runs the
+// panel's tick from the synthesizer editor's refresh, hands the parameters
+// the unit marks to the panel, and shows the effect-type and effect-program
+// menus.
+//
+// Threads. The unit calls the FxEditorPort notices from any thread (the audio
+// thread too, under the unit's lock): they only store atomics that the tick
+// reads. The tick, OpenEmbedded, CloseEmbedded and every mouse and key handler
+// run under the framework's UI lock, which keeps them apart; the tick and
+// CloseEmbedded also take the effect editors' process-wide semaphore, and the
+// tick looks again whether it is embedded once it has it. What the tick reads
+// of the unit it reads in one hold of the unit's lock (View), never while
+// drawing.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "effects/FxCommonParams.h"
+#include "effects/FxEditorPort.h"
+#include "gui/QelFileDialog.h"
+#include "gui/QelVstEditor.h"
+
+class CQelPopupMenu;
+class CQelWindowLayer;
+
+namespace pelm::z4410 {
+class CZ4410FxDsp;
+class CZ4410FxVst;
+}
+
+namespace pelm::z4410::fx {
+
+class CZ4410FxControlLayer;
+
+// The editor's tick clock and its notices, under the product editor.
+class CZ4410FxVstEditorBase : public CQelVstEditor {
+public:
+    explicit CZ4410FxVstEditorBase(AudioEffect* effect);
+
+    // The tick's work, with the milliseconds since the previous tick.
+    virtual void OnUpdate(int32_t /*elapsedMs*/) {}
+    // The clock: milliseconds since the previous call (the first: since construction).
+    int32_t AdvanceClock();
+
+protected:
+    uint32_t m_lastTick = 0;
+    int32_t m_elapsed = 0;
+};
+
+// What the tick reads of the unit in one hold of its lock.
+struct FxUnitView {
+    static constexpr int32_t kNameBytes = 32;  // the unit's program names
+    float params[kFxParamCount] = {};
+    int32_t program = 0;
+    char programName[kNameBytes] = {};
+    uint32_t effectId = 0;
+    int32_t keyboardSetting = 0;  // global setting 8
+    CZ4410FxDsp* dsp = nullptr;
+};
+
+class CZ4410FxVstEditor : public CZ4410FxVstEditorBase, public CQelFileDialogListener, public FxEditorPort {
+public:
+    static constexpr int32_t kWidth = 876;
+    static constexpr int32_t kHeight = 176;
+    // No effect id pending: four blanks.
+    static constexpr uint32_t kNoId = 0x20202020u;
+
+    explicit CZ4410FxVstEditor(CZ4410FxVst& unit);
+    ~CZ4410FxVstEditor() override;
+
+    // ---- what the unit calls ----
+    AEffEditor* GetVstEditor() override { return this; }
+    void SetPanelEffectType(uint32_t id, bool now) override;
+    void NotifySampleRateChanged(float rate) override;
+    void RefreshPanel(bool now) override;
+    void MarkParamDirty(int32_t index, float value) override;
+    void OnGlobalSettingChanged(int32_t setting, int32_t value) override;
+    void SetPanelControlsFlag() override;
+    void CancelPopup() override;
+    void SetDModSourceMenuText(int32_t i, const char* text) override;
+    // The edit buffer's name changed: the panel shows it at the next tick.
+    void OnProgramNameChanged(const char* name) override;
+    void MarkTempoChanged() override;
+
+    // ---- what the synthesizer editor calls ----
+    bool OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, CQelWindow* hostWindow) override;
+    void CloseEmbedded() override;
+    void IdleEmbedded() override { Update(); }
+    void SetEmbeddedScale(float scale) override { m_menuScale.store(scale); }
+    void ClearPanelControlsFlag() override;
+
+    // The tick.
+    void Update() override;
+
+    // ---- what panels and the modulation layer call ----
+    void GetPanelOrigin(int32_t* x, int32_t* y) const;
+    // The effect-type menu at a panel point; a choice switches the effect on at
+    // once and changes the type at the next tick.
+    void ShowEffectTypeMenu(int32_t x, int32_t y);
+    // The six categories of stored programs at a panel point; a choice loads it.
+    void ShowEffectProgramMenu(int32_t x, int32_t y);
+    void SetDModTarget(int32_t source, int32_t amount, int32_t value);
+    // The modulation layer at a panel point: side 0 left of it, 1 right of it.
+    void PlaceDModLayer(int32_t x, int32_t y, int32_t side);
+    // A menu that a panel tracks, so that CancelPopup can end it. The menu must
+    // stay alive until ClearPendingPopup.
+    void SetPendingPopup(CQelPopupMenu* menu);
+    void ClearPendingPopup();
+    CQelPopupMenu* GetDModSourceMenu() const { return m_dmodSourceMenu.get(); }
+    CQelPopupMenu* GetEffectTypeMenu() const { return m_effectTypeMenu.get(); }
+    float GetMenuScale() const { return m_menuScale.load(); }
+    bool IsDModWanted() const { return m_dmodWanted.load(); }
+    void SetDModWanted(bool wanted) { m_dmodWanted.store(wanted); }
+
+    // The unit's values: during a tick those the tick read; otherwise read now
+    // under the unit's lock.
+    const FxUnitView& View();
+    float Param(int32_t index);
+
+    CZ4410FxVst& GetUnit() const { return m_unit; }
+    CQelWindow* GetHostWindow() const { return m_hostWindow; }
+    bool IsEmbedded() const { return m_hostHandle != 0; }
+    CZ4410FxControlLayer* GetPanel() const { return m_panel.get(); }
+    uint32_t GetPendingPanelType() const { return m_pendingPanelType.load(); }
+    uint32_t GetPendingEffectType() const { return m_pendingEffectType.load(); }
+    QelPoint GetDModPosition() const { return m_dmodPosition; }
+    void GetDModTarget(int32_t* source, int32_t* amount, int32_t* value) const;
+
+    // Process-wide: live effect editors.
+    static int32_t GetEditorCount();
+
+protected:
+    // The window's creation and destruction hooks while embedded.
+    virtual bool BuildMenus();
+    virtual void DestroyWindowParts();
+    // Builds the panel of the pending type in the old one's place.
+    void CreateControlLayer();
+    // The modulation layer; none here, so a wanted layer is dropped.
+    virtual std::unique_ptr<CQelWindowLayer> MakeDModLayer() { return nullptr; }
+
+private:
+    FxUnitView ReadUnit();
+    void OpenDModLayer();
+    void CloseDModLayer();
+    // Tracks a menu at a panel point in the host window; answers the chosen id (0: none).
+    uint32_t TrackAt(CQelPopupMenu& menu, int32_t x, int32_t y);
+    void ChooseEffectType(int32_t index);
+    void ApplyPendingEffectType(uint32_t id);
+    void UpdateDModSourceMenuTexts();
+
+    CZ4410FxVst& m_unit;
+    CQelWindow* m_hostWindow = nullptr;
+    uintptr_t m_hostHandle = 0;
+    QelPoint m_panelOrigin{};
+    std::unique_ptr<CZ4410FxControlLayer> m_panel;
+    std::unique_ptr<CQelWindowLayer> m_dmodLayer;
+    std::atomic<bool> m_dmodWanted{false};
+    QelPoint m_dmodPosition{};
+    int32_t m_dmodTarget[3] = {4, -1, 6};
+    std::atomic<uint32_t> m_pendingEffectType{kNoId};
+    std::atomic<uint32_t> m_pendingPanelType{kNoId};
+    std::atomic<uint8_t> m_dirty[kFxParamCount];
+    std::atomic<bool> m_tempoChanged{false};
+    std::atomic<bool> m_refreshWanted{false};
+    std::atomic<bool> m_sampleRateChanged{false};
+    std::atomic<bool> m_controlsFlagWanted{false};
+    std::atomic<bool> m_programNameChanged{false};
+    std::atomic<uint32_t> m_settingsChanged{0};  // bits 0..3: the DMod controller sources
+    std::atomic<CQelPopupMenu*> m_pendingPopup{nullptr};
+    // Menus track with the UI lock given up: a panel must not go while one is open.
+    int32_t m_tracking = 0;
+    std::unique_ptr<CQelPopupMenu> m_effectTypeMenu;
+    std::unique_ptr<CQelPopupMenu> m_dmodSourceMenu;
+    std::unique_ptr<CQelPopupMenu> m_programMenu;
+    std::vector<std::unique_ptr<CQelPopupMenu>> m_programSubMenus;
+    std::atomic<float> m_menuScale{1.0f};
+    uint32_t m_clipboardFormat = 0;
+    FxUnitView m_view;
+    bool m_inTick = false;
+};
+
+// The unit editor factory the plug-in module hands to its effect units.
+FxEditorPort* MakeFxEditor(CZ4410FxVst& unit);
+// The effect editor of a unit, null when it has another (or none).
+CZ4410FxVstEditor* GetFxEditorOf(CZ4410FxVst* unit);
+
+}  // namespace pelm::z4410::fx

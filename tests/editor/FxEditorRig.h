@@ -1,0 +1,111 @@
+#pragma once
+// The real plug-in with the module's editors: the synthesizer editor and the
+// two effect units' editors embedded in its window, offscreen at view scale
+// 0.5, ticked on the test thread, with a scripted menu presenter.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FxUnitProbe.h"
+#include "PanelRig.h"
+#include "effects/FxEditorPort.h"
+#include "fxeditor/Fx000ControlLayer.h"
+#include "fxeditor/Z4410FxVstEditor.h"
+#include "platform/MenuPresenter.h"
+
+namespace halvo::test {
+
+using pelm::z4410::CZ4410FxVst;
+using pelm::z4410::fx::CZ4410FxControlLayer;
+using pelm::z4410::fx::CZ4410FxVstEditor;
+
+// Modifier flag of the injected events.
+constexpr uint32_t kCtrl = 2;
+
+inline AEffect* FxEditorsEntry(audioMasterCallback host)
+{
+    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,
+                                                            &pelm::z4410::fx::MakeFxEditor);
+}
+
+class FxEditorRig : public PanelRig {
+protected:
+    void SetUp() override
+    {
+        PanelRig::SetUp();
+        previousMenus = pelm::platform::SetMenuPresenter(&menus);
+    }
+    void TearDown() override
+    {
+        PanelRig::TearDown();
+        pelm::platform::SetMenuPresenter(previousMenus);
+    }
+
+    // Opens the editors of a fresh instance without ticking.
+    void OpenEditors()
+    {
+        host = OpenHost(&FxEditorsEntry);
+        editor = dynamic_cast<CHalvoVstEditor*>(Plugin(*host)->getEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->SetThreaded(false);
+        ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
+    }
+    CZ4410FxVst* Unit(int32_t unit) { return Synth()->GetFxUnit(unit)->GetEffectUnit(); }
+    CZ4410FxVstEditor* FxEditor(int32_t unit)
+    {
+        return pelm::z4410::fx::GetFxEditorOf(Unit(unit));
+    }
+    CZ4410FxControlLayer* FxPanel(int32_t unit) { return FxEditor(unit)->GetPanel(); }
+    // A mouse event at a point of a unit's panel (view scale 0.5: the window
+    // pixel whose layer point is that point or the one right of it).
+    void PanelMouse(int32_t unit, InputKind kind, int32_t x, int32_t y, uint32_t flags = 0)
+    {
+        int32_t left = 0, top = 0;
+        FxEditor(unit)->GetPanelOrigin(&left, &top);
+        backend.InjectMouse(Window(), kind, (left + x + 1) / 2, (top + y + 1) / 2, flags);
+    }
+    void PanelClick(int32_t unit, int32_t x, int32_t y, uint32_t flags = 0)
+    {
+        PanelMouse(unit, InputKind::LButtonDown, x, y, flags);
+        PanelMouse(unit, InputKind::LButtonUp, x, y, flags);
+    }
+    void Key(int32_t code, uint32_t flags = 0)
+    {
+        pelm::platform::InputEvent event;
+        event.kind = InputKind::KeyDown;
+        event.keyCode = code;
+        event.flags = flags;
+        backend.Inject(Window(), event);
+        event.kind = InputKind::KeyUp;
+        backend.Inject(Window(), event);
+    }
+    void Type(const std::string& text)
+    {
+        for (char c : text) {
+            pelm::platform::InputEvent event;
+            event.kind = InputKind::Char;
+            event.character = c;
+            backend.Inject(Window(), event);
+        }
+    }
+    // A unit parameter set through the unit's own entry (the plug-in's mutex).
+    void SetUnitParam(int32_t unit, int32_t index, float value)
+    {
+        AEffect* effect = Synth()->GetFxUnit(unit)->GetAEffect();
+        effect->setParameter(effect, index, value);
+    }
+    float UnitParam(int32_t unit, int32_t index)
+    {
+        AEffect* effect = Synth()->GetFxUnit(unit)->GetAEffect();
+        return effect->getParameter(effect, index);
+    }
+    // Host parameter of a unit parameter.
+    static int32_t HostParam(int32_t unit, int32_t index) { return (unit == 0 ? 96 : 160) + index; }
+    static float TypeValue(int32_t type) { return static_cast<float>(type) / 21.0f; }
+
+    pelm::platform::MemoryMenuPresenter menus;
+    pelm::platform::MenuPresenter* previousMenus = nullptr;
+};
+
+}  // namespace halvo::test

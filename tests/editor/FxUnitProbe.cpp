@@ -1,0 +1,29 @@
+#include "FxUnitProbe.h"
+
+#include "effects/CZ4410FxVst.h"
+
+namespace halvo::test::fxprobe {
+
+uint32_t EffectType(CZ4410FxVst* unit) { return unit->GetEffectType(); }
+
+std::string ProgramName(CZ4410FxVst* unit)
+{
+    char name[64] = {};
+    unit->getProgramName(name);
+    return name;
+}
+
+int32_t Program(CZ4410FxVst* unit) { return unit->getProgram(); }
+float SavedParam(CZ4410FxVst* unit, int32_t index) { return unit->GetSavedEditBuffer().param[index]; }
+uint32_t StoredEffectType(CZ4410FxVst* unit, int32_t program) { return unit->GetStoredProgram(program).effectId; }
+
+std::string StoredProgramName(CZ4410FxVst* unit, int32_t program)
+{
+    char name[32] = {};
+    unit->GetProgramNameAt(program, name, 17, false);
+    return name;
+}
+
+bool IsHostTandrel(CZ4410FxVst* unit) { return unit->IsHostTandrel(); }
+
+}  // namespace halvo::test::fxprobe
