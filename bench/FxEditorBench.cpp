@@ -76,8 +76,6 @@ void BM_FxEditorTick(benchmark::State& state)
     open.host->ProcessReplacing(512, left, right);
     for (auto _ : state)
         open.unitEditor->IdleEmbedded();
-    state.counters["share_of_16ms"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 16e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FxEditorTick)->Unit(benchmark::kMicrosecond);
 
