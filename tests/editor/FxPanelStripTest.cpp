@@ -175,6 +175,28 @@ TEST_F(FxStrip, GesturesOnTheStripReachTheUnitThroughAutomation)
     }
 }
 
+TEST_F(FxStrip, TheUnitsKeyboardSettingGivesTheStripItsKeyboardFocus)
+{
+    // Outside the Tandrel host, the unit's setting decides from the first full refresh on.
+    ASSERT_FALSE(fxprobe::IsHostTandrel(Unit(0)));
+    EXPECT_FALSE(panel->GetDryWetKnob()->GetKeyboardFlag());
+    PanelClick(0, 56, 130);
+    EXPECT_FALSE(panel->GetDryWetKnob()->HasKeyFocus());
+
+    fxprobe::SetKeyboardSetting(Unit(0));
+    Tick();
+    EXPECT_TRUE(panel->GetDryWetKnob()->GetKeyboardFlag());
+    EXPECT_TRUE(panel->GetGainFader(1)->GetKeyboardFlag());
+    EXPECT_TRUE(panel->GetOnOffLed()->GetKeyboardFlag());
+    PanelClick(0, 56, 130);
+    EXPECT_TRUE(panel->GetDryWetKnob()->HasKeyFocus());
+    // The synthesizer passes a full refresh's request to clear the flag on at its next tick, after the
+    // refresh applied the unit's setting: the setting stays in force.
+    panel->UpdateAllControls(true);
+    Tick();
+    EXPECT_TRUE(panel->GetDryWetKnob()->GetKeyboardFlag());
+}
+
 TEST_F(FxStrip, ToolTipAnchorsOfTheStrip)
 {
     const struct {

@@ -1,5 +1,7 @@
 #include "FxUnitProbe.h"
 
+#include <mutex>
+
 #include "effects/CZ4410FxVst.h"
 
 namespace halvo::test::fxprobe {
@@ -25,5 +27,11 @@ std::string StoredProgramName(CZ4410FxVst* unit, int32_t program)
 }
 
 bool IsHostTandrel(CZ4410FxVst* unit) { return unit->IsHostTandrel(); }
+
+void SetKeyboardSetting(CZ4410FxVst* unit)
+{
+    std::lock_guard<pelm::z4410::FxUnitLock> lock(unit->EntryLock());
+    unit->SetGlobalSetting(8, 1, true);
+}
 
 }  // namespace halvo::test::fxprobe

@@ -22,5 +22,7 @@ float SavedParam(CZ4410FxVst* unit, int32_t index);
 uint32_t StoredEffectType(CZ4410FxVst* unit, int32_t program);
 std::string StoredProgramName(CZ4410FxVst* unit, int32_t program);
 bool IsHostTandrel(CZ4410FxVst* unit);
+// Global setting 8 on: the panels' controls take the keyboard focus when clicked.
+void SetKeyboardSetting(CZ4410FxVst* unit);
 
 }  // namespace halvo::test::fxprobe
