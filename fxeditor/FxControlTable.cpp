@@ -41,6 +41,14 @@ Control* Allocate(FxControlClass controlClass)
     return control;
 }
 
+void FillKnobParam(QelKnobParam& p, const FxControlRow& row, CQelBmp* background)
+{
+    p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+    p.strip = Skin(row.image), p.background = background;
+    p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+    p.frames = row.frames, p.minimum = row.minimum, p.maximum = row.maximum, p.coarseStep = row.coarseStep;
+}
+
 std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
 {
     const char* failure = FxControlFailureText(row.controlClass);
@@ -48,10 +56,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     case FxControlClass::AmtKnob: {
         std::unique_ptr<CZ4410FxCtrlAmtKnob> knob(Allocate<CZ4410FxCtrlAmtKnob>(row.controlClass));
         QelAmtKnobParam p;
-        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
-        p.strip = Skin(row.image), p.background = background;
-        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
-        p.frames = row.frames, p.minimum = row.minimum, p.maximum = row.maximum, p.coarseStep = row.coarseStep;
+        FillKnobParam(p, row, background);
         p.marginX = 2, p.marginY = 2;
         if (!knob->Create(&p, row.kind, row.index))
             throw failure;
@@ -61,10 +66,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     case FxControlClass::Knob: {
         std::unique_ptr<CZ4410FxCtrlKnob> knob(Allocate<CZ4410FxCtrlKnob>(row.controlClass));
         QelKnobParam p;
-        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
-        p.strip = Skin(row.image), p.background = background;
-        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
-        p.frames = row.frames, p.minimum = row.minimum, p.maximum = row.maximum, p.coarseStep = row.coarseStep;
+        FillKnobParam(p, row, background);
         if (!knob->Create(&p, row.kind, row.index))
             throw failure;
         knob->SetSteps(row.keyCoarse, row.keyFine);

@@ -202,26 +202,19 @@ void CZ4410FxControlLayer::SetProgramNumber(int32_t number)
 
 void CZ4410FxControlLayer::ShowProgramName(const char* text, bool redraw) { SetText(1, text, redraw); }
 
-void CZ4410FxControlLayer::SetControlsFlag()
-{
-    if (m_dryWetKnob)
-        m_dryWetKnob->SetKeyboardFlag(true);
-    for (auto& fader : m_gainFader)
-        if (fader)
-            fader->SetKeyboardFlag(true);
-    if (m_onOffLed)
-        m_onOffLed->SetKeyboardFlag(true);
-}
+void CZ4410FxControlLayer::SetControlsFlag() { SetStripKeyboardFlag(true); }
 
-void CZ4410FxControlLayer::ClearControlsFlag()
+void CZ4410FxControlLayer::ClearControlsFlag() { SetStripKeyboardFlag(false); }
+
+void CZ4410FxControlLayer::SetStripKeyboardFlag(bool on)
 {
     if (m_dryWetKnob)
-        m_dryWetKnob->SetKeyboardFlag(false);
+        m_dryWetKnob->SetKeyboardFlag(on);
     for (auto& fader : m_gainFader)
         if (fader)
-            fader->SetKeyboardFlag(false);
+            fader->SetKeyboardFlag(on);
     if (m_onOffLed)
-        m_onOffLed->SetKeyboardFlag(false);
+        m_onOffLed->SetKeyboardFlag(on);
 }
 
 CQelBmp* CZ4410FxControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(i); }

@@ -138,6 +138,9 @@ protected:
     std::map<int32_t, int32_t> m_toolTipRow;
 
 private:
+    // The keyboard flag of the strip's knob, faders and LED.
+    void SetStripKeyboardFlag(bool on);
+
     std::unique_ptr<CZ4410FxCtrlAmtKnob> m_dryWetKnob;
     std::unique_ptr<CZ4410FxCtrlHorizontalFader> m_gainFader[2];
     std::unique_ptr<CZ4410FxCtrlLed> m_onOffLed;
