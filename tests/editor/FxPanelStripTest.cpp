@@ -248,6 +248,31 @@ TEST_F(FxStrip, TheLayoutPicksTheBackgroundAtTheNextFullRefreshOnly)
     layered.Destroy();
 }
 
+TEST_F(FxStrip, ADryWetDoubleClickAsksForTheModulationLayerExceptOnTheNoEffectPanel)
+{
+    // The No Effect panel: nothing opens.
+    PanelMouse(0, InputKind::LButtonDblClk, 56, 130);
+    EXPECT_FALSE(FxEditor(0)->IsDModWanted());
+
+    // The base panel asks for the layer of parameters 4, 5, 6 right of the knob.
+    CZ4410FxControlLayer base(*Unit(0), *FxEditor(0), 0x66316C31u);
+    ASSERT_TRUE(base.CreatePanel(editor));
+    base.UpdateAllControls(true);
+    EXPECT_TRUE(base.OnControlDoubleClick(base.GetDryWetKnob(), 30, 30, 0));
+    int32_t source = 0, amount = 0, value = 0;
+    FxEditor(0)->GetDModTarget(&source, &amount, &value);
+    EXPECT_EQ(source, 4);
+    EXPECT_EQ(amount, 5);
+    EXPECT_EQ(value, 6);
+    EXPECT_TRUE(FxEditor(0)->IsDModWanted());
+    EXPECT_EQ(FxEditor(0)->GetDModPosition(), (QelPoint{72 + 57 + 60, 1008 + 4}));
+    editor->RemoveLayer(&base, false);
+    base.Destroy();
+    // No layer can be made here: the request is dropped at the next tick.
+    Tick();
+    EXPECT_FALSE(FxEditor(0)->IsDModWanted());
+}
+
 TEST_F(FxStrip, TheDryWetRingCollapsesWhileTheModulationSourceIsOff)
 {
     const struct {
