@@ -56,6 +56,8 @@ bool CHalvoVstEditor::OnCreate()
     if (!CZ4410VstEditor::OnCreate())
         return false;
     CreateCableLayers();
+    // The strip and the tool tip lie over the hanging cables.
+    RaiseFooterAndToolTip();
     return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include "editor/EditorMenus.h"
 #include "editor/Z4410AboutLayer.h"
+#include "editor/Z4410FooterLayer.h"
 #include "editor/Z4410ToolTipLayer.h"
 #include "effects/CZ4410FxVst.h"
 #include "gui/QelClipboard.h"
@@ -86,6 +88,7 @@ bool CZ4410VstEditor::OnCreate() {
         m_backLayer->Show(false);
         m_backLayer->RequestRefreshAll(false);
     }
+    CreateFooterLayer();
     BuildControllerMenus();
     CreateToolTipLayer();
     // Each effect unit's panel goes into this window at its slot; it is built at the next tick.
@@ -112,9 +115,12 @@ void CZ4410VstEditor::OnDestroy() {
         m_aboutLayer.reset();
     }
     m_aboutWanted.store(false);
+    m_programInfoWanted.store(false);
+    CloseBrowserPage();
     DestroyMainMenu();
     DestroyControllerMenus();
     DestroyToolTipLayer();
+    DestroyFooterLayer();
     CQelVstEditor::OnDestroy();
     if (m_backLayer) {
         m_backLayer->Destroy();
@@ -127,6 +133,7 @@ void CZ4410VstEditor::OnDestroy() {
 std::vector<CZ4410LayerBase*> CZ4410VstEditor::PresentLayers() const {
     std::vector<CZ4410LayerBase*> layers;
     if (m_backLayer) layers.push_back(m_backLayer.get());
+    if (m_footerLayer) layers.push_back(m_footerLayer.get());
     return layers;
 }
 
@@ -148,12 +155,68 @@ void CZ4410VstEditor::Update() {
     m_lastTickTime = now;
     CarryOut(Take());
     if (m_backLayer) m_backLayer->Tick(m_lastElapsed);
+    if (m_footerLayer) m_footerLayer->Tick(m_lastElapsed);
     TickEditionLayers(m_lastElapsed);
     FollowToolTip(m_lastElapsed);
     FollowAboutLayer(m_lastElapsed);
     for (int32_t unit = 0; unit < 2; ++unit)
         if (FxEditorPort* editor = GetUnitEditor(unit)) editor->IdleEmbedded();
     FlushRedraw();
+}
+
+bool CZ4410VstEditor::CreateFooterLayer() {
+    if (m_footerLayer) return false;
+    auto layer = std::unique_ptr<CZ4410FooterLayer>(new (std::nothrow) CZ4410FooterLayer);
+    if (!layer) return false;
+    if (!layer->Create(0, 0, this, m_plugin)) {
+        // The editor runs without its footer; nothing is shown.
+        if (layer->IsCreated()) {
+            RemoveLayer(layer.get(), false);
+            layer->Destroy();
+        }
+        return false;
+    }
+    layer->Show(false);
+    m_footerLayer = std::move(layer);
+    // The main panel is up: its icon lights.
+    m_footerLayer->ShowPanelMode(0);
+    return true;
+}
+
+void CZ4410VstEditor::DestroyFooterLayer() {
+    if (!m_footerLayer) return;
+    RemoveLayer(m_footerLayer.get(), false);
+    m_footerLayer->FreezeBackLayer(true);
+    m_footerLayer->Destroy();
+    m_footerLayer.reset();
+}
+
+void CZ4410VstEditor::RaiseFooterAndToolTip() {
+    if (m_footerLayer) MoveLayer(m_footerLayer.get(), kLayerToTop, false);
+    if (m_toolTipLayer) MoveLayer(m_toolTipLayer.get(), kLayerToTop, false);
+}
+
+void CZ4410VstEditor::OpenBrowserPage(int32_t page) {
+    m_browserPage.store(page);
+    m_browserWanted.store(true);
+    // Only the page that owns the selection holds back the plug-in's program changes.
+    if (m_plugin && m_setUp) m_plugin->SetBrowserPage(page == 1);
+    if (m_footerLayer) {
+        // The panel's icon goes dark and the browser's lights (the save icon
+        // stands for both browser pages).
+        m_footerLayer->SetButtonValue(m_backLayer ? 0 : -1, 0, true);
+        m_footerLayer->SetButtonValue(CZ4410FooterLayer::kSave, 1, true);
+    }
+}
+
+void CZ4410VstEditor::CloseBrowserPage() {
+    if (m_plugin && m_setUp) m_plugin->SetBrowserPage(false);
+    if (m_footerLayer) {
+        m_footerLayer->SetButtonValue(CZ4410FooterLayer::kSave, 0, true);
+        m_footerLayer->SetButtonValue(m_backLayer ? 0 : -1, 1, true);
+    }
+    m_browserWanted.store(false);
+    m_browserPage.store(-1);
 }
 
 void CZ4410VstEditor::FollowAboutLayer(int32_t elapsedMs) {
@@ -192,6 +255,8 @@ void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
     if (notices.toolTipMoved) MoveToolTip(notices.toolTipX, notices.toolTipY);
     if (notices.showParameter) ShowValueDisplay(notices.shownParameter);
     if (notices.bulkUpdateChanged && m_backLayer) m_backLayer->FreezeBackLayer(notices.bulkUpdate);
+    // A state was loaded: the footer shows the new program in full.
+    if (notices.stateLoadEnded && m_footerLayer) m_footerLayer->RequestRefreshAll(false);
     if (notices.refreshEffectEditors)
         for (int32_t unit = 0; unit < 2; ++unit)
             if (FxEditorPort* editor = GetUnitEditor(unit)) editor->ClearPanelControlsFlag();

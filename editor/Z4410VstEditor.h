@@ -23,6 +23,7 @@ namespace pelm::z4410 {
 
 class CZ4410Vst;
 class CZ4410AboutLayer;
+class CZ4410FooterLayer;
 struct EditorMenuSet;
 class FxEditorPort;
 class CZ4410ToolTipLayer;
@@ -73,6 +74,24 @@ public:
     void SetAboutWanted(bool wanted) { m_aboutWanted.store(wanted); }
     bool IsAboutWanted() const { return m_aboutWanted.load(); }
     CZ4410AboutLayer* GetAboutLayer() const { return m_aboutLayer.get(); }
+
+    // The program strip; null while the window is closed or when it could not be made.
+    CZ4410FooterLayer* GetFooterLayer() const { return m_footerLayer.get(); }
+    // The global settings page and the program information pop-up: flags set
+    // from any thread, followed by the next tick.
+    void SetGlobalWanted(bool wanted) { m_globalWanted.store(wanted); }
+    bool IsGlobalWanted() const { return m_globalWanted.load(); }
+    void SetProgramInfoWanted(bool wanted) { m_programInfoWanted.store(wanted); }
+    bool IsProgramInfoWanted() const { return m_programInfoWanted.load(); }
+
+    // The sound browser: a page is opened (0 the sound list; 1 is kept for the
+    // page that owns the plug-in's program selection, which nothing opens) or
+    // closed; the next tick creates or destroys the layer. The footer's
+    // icons follow the page at once.
+    void OpenBrowserPage(int32_t page);
+    void CloseBrowserPage();
+    bool IsBrowserWanted() const { return m_browserWanted.load(); }
+    int32_t GetBrowserPage() const { return m_browserPage.load(); }
 
     // The parameter whose value display is up (-1 none) and where, as the
     // last tick applied them.
@@ -165,6 +184,12 @@ protected:
     void FollowAboutLayer(int32_t elapsedMs);
     void CreateToolTipLayer();
     void DestroyToolTipLayer();
+    // The footer over the panel, its icon for the panel lit; false (and no
+    // footer) when it cannot be made.
+    bool CreateFooterLayer();
+    void DestroyFooterLayer();
+    // The footer and then the tool tip above every layer made so far.
+    void RaiseFooterAndToolTip();
     // The value display rebuilt for parameter p (-1 hides it).
     void ShowValueDisplay(int32_t parameter);
     // Shown or hidden as asked, raised, moved and ticked.
@@ -197,6 +222,11 @@ private:
     bool m_setUp = false;
     std::atomic<bool> m_aboutWanted{false};
     std::unique_ptr<CZ4410AboutLayer> m_aboutLayer;
+    std::unique_ptr<CZ4410FooterLayer> m_footerLayer;
+    std::atomic<bool> m_globalWanted{false};
+    std::atomic<bool> m_programInfoWanted{false};
+    std::atomic<bool> m_browserWanted{false};
+    std::atomic<int32_t> m_browserPage{-1};
     int32_t m_shownParameter = -1;
     QelPoint m_toolTipPosition;
     std::unique_ptr<CZ4410ToolTipLayer> m_toolTipLayer;

@@ -296,6 +296,30 @@ TEST_F(HalvoModuleX11, TheBaseNoteFieldOpensItsMenuAndAKnobDragEditsItsParameter
     host->Dispatch(effEditClose);
 }
 
+TEST_F(HalvoModuleX11, TheFootersMenuButtonOpensTheMainMenuAndEscapeChangesNothing)
+{
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    Settle();
+    const std::vector<uint8_t> bank = host->GetChunk(false);
+    // The menu icon (footer 1871..1919 x 28..92, half size on screen).
+    XTestFakeMotionEvent(x, DefaultScreen(x), (1871 + 24) / 2, (28 + 32) / 2, 0);
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XTestFakeButtonEvent(x, 1, False, 0);
+    XSync(x, False);
+    std::thread ui([&] { host->Dispatch(effEditIdle); });
+    const bool opened = WaitFor([&] { return PointerGrabbedElsewhere(x, parent); });
+    const KeyCode escape = XKeysymToKeycode(x, XK_Escape);
+    XTestFakeKeyEvent(x, escape, True, 0);
+    XTestFakeKeyEvent(x, escape, False, 0);
+    XSync(x, False);
+    ui.join();
+    EXPECT_TRUE(opened) << "the main menu opens";
+    EXPECT_TRUE(WaitFor([&] { return !PointerGrabbedElsewhere(x, parent); })) << "Escape closes it";
+    Settle();
+    EXPECT_EQ(host->GetChunk(false), bank);
+    host->Dispatch(effEditClose);
+}
+
 TEST_F(HalvoModuleX11, WithoutADisplayTheEditorRefusesToOpenAndThePluginKeepsPlaying)
 {
     env.Unset("DISPLAY");

@@ -1,0 +1,115 @@
+#pragma once
+// The editor's program strip along the top of the panel: the current sound's
+// name (a press toggles the sound browser, a double-click renames the
+// program), previous and next through the library within the selected sound
+// type, the menu of all sounds by type, the type filter, save and save as,
+// and the buttons that open the program information, the main menu and the
+// global settings. Its icons light for the page shown.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "editor/Z4410LayerBase.h"
+
+class CQelCtrlButton;
+class CQelCtrlCharEditText;
+class CQelPopupMenu;
+
+namespace pelm::z4410 {
+
+class CZq4CtrlTextButton;
+class SoundDatasource;
+
+class CZ4410FooterLayer : public CZ4410LayerBase {
+public:
+    // The icon buttons by index.
+    enum Button : int32_t {
+        kSettings = 0,
+        kMenu = 1,
+        kProgramList = 2,
+        kSave = 3,
+        kPrevious = 4,
+        kNext = 5,
+        kSaveAs = 6,
+        kInformation = 7,
+        kButtonCount = 8,
+    };
+    static constexpr int32_t kWidth = 2048;
+    static constexpr int32_t kHeight = 130;
+    static constexpr int32_t kTagButton = QelTag('c', 'b', 't', 'n');
+    static constexpr int32_t kTagNameField = QelTag('c', 'e', 'd', 'i');
+    static constexpr int32_t kTagTypeFilter = 0;
+    // Menu ids: a sound is 1000 + its position, a type 1000 + its id, "All" 998.
+    static constexpr uint32_t kSoundIdBase = 1000;
+    static constexpr uint32_t kAllTypesId = 998;
+
+    CZ4410FooterLayer();
+    ~CZ4410FooterLayer() override;
+
+    int32_t GetLayerWidth() const override { return kWidth; }
+    int32_t GetLayerHeight() const override { return kHeight; }
+
+    bool OnCreate() override;
+    bool OnDestroy() override;
+    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+
+    void DrawAll() override;
+    // Every control refreshed; the value display goes while the pointer is over the strip.
+    void RefreshControls(int32_t elapsedMs) override;
+    void NotifyProgramSelected(int32_t program, bool redraw) override { OnProgramSelected(program, redraw); }
+    // The edit buffer's new name.
+    void ShowProgramName() override;
+
+    // The current sound's name, and save disabled for a factory program.
+    void OnProgramSelected(int32_t program, bool redraw);
+    // Ends a running edit of the name, then shows name.
+    void ShowProgramName(const char* name, bool redraw);
+    // Icon `mode` lit (icon 3 for mode 4), every other one dark; a full refresh follows.
+    void ShowPanelMode(int32_t mode);
+    void SetButtonValue(int32_t index, int32_t value, bool redraw);
+
+    void OnControlValueChanged(CQelControl* control, int32_t value) override;
+    void OnControlDataChanged(CQelControl* control, const void* data) override;
+    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+
+    // The commands behind the buttons.
+    void RunSoundsMenu();
+    void RunTypeFilterMenu();
+    void Save();
+    void Step(int32_t direction);
+
+    // The sound previous (direction -1) or next (+1) would select from
+    // current, or -1 for none. typeId -2 steps by one without wrapping;
+    // another type searches in the direction for a sound of that type,
+    // wrapping at the ends (but not from the first step), and gives up at a
+    // sound that cannot be looked up, back at current, or after one pass over
+    // the count sounds (current may lie outside a library that shrank).
+    // lookup(i, type) answers whether sound i exists and its type.
+    static int32_t FindStepTarget(int32_t current, int32_t typeId, int32_t direction, int32_t count,
+                                  const std::function<bool(int32_t, int32_t&)>& lookup);
+    // The type filter's label: "All" for -2, else the type's short name.
+    static std::string TypeLabel(const SoundDatasource& library);
+
+    CQelCtrlButton* GetButton(int32_t index) const;
+    CQelCtrlCharEditText* GetNameField() const { return m_nameField.get(); }
+    CZq4CtrlTextButton* GetTypeFilter() const { return m_typeFilter.get(); }
+
+private:
+    void CreateControls();
+    void DestroyControls();
+    void Attach(CQelControl& control);
+    // Shows the menu under the control (its top-left in window pixels); the chosen id, 0 for none.
+    uint32_t TrackAt(CQelPopupMenu& menu, const CQelControl& control);
+    SoundDatasource* Library() const;
+
+    std::array<std::unique_ptr<CQelCtrlButton>, kButtonCount> m_buttons;
+    std::unique_ptr<CQelCtrlCharEditText> m_nameField;
+    std::unique_ptr<CZq4CtrlTextButton> m_typeFilter;
+};
+
+}  // namespace pelm::z4410

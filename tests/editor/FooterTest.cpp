@@ -1,0 +1,400 @@
+// The program strip over a library of sounds the plug-in wrote itself
+// (factory and user programs of several types): the menu of all sounds,
+// previous and next within a type, save, renaming, the browser toggle and the
+// icons of the page shown.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MenuRig.h"
+#include "PanelRig.h"
+#include "editor/Z4410FooterLayer.h"
+#include "gui/QelCtrlButton.h"
+#include "gui/QelCtrlCharEditText.h"
+#include "gui/Zq4CtrlTextButton.h"
+#include "library/SoundDatasource.h"
+#include "support/Permissions.h"
+
+namespace halvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using pelm::z4410::CZ4410FooterLayer;
+using pelm::z4410::SoundDatasource;
+using pelm::z4410::SoundInfoRecord;
+
+struct FixtureSound {
+    const char* name;
+    int32_t typeId;
+    const char* typeText;
+    bool user;
+};
+// Sorted by name, as the library lists them.
+const FixtureSound kSounds[] = {
+    {"A Bass", 1, "Bass", false},
+    {"B Lead", 0, "Lead", false},
+    {"C Bass", 1, "Bass", true},
+    {"D Pad", 5, "Pad/Strings", false},
+    {"E Keys", 9, "Key/Pluck", true},
+};
+constexpr int32_t kSoundCount = 5;
+
+class FooterRig : public PanelRig {
+protected:
+    void SetUp() override
+    {
+        PanelRig::SetUp();
+        previousMenus = pelm::platform::SetMenuPresenter(&menus);
+        previousDialogs = pelm::platform::SetFileDialogPresenter(&dialogs);
+        previousBoxes = pelm::platform::SetMessageBoxBackend(&boxes);
+    }
+    void TearDown() override
+    {
+        PanelRig::TearDown();
+        pelm::platform::SetMessageBoxBackend(previousBoxes);
+        pelm::platform::SetFileDialogPresenter(previousDialogs);
+        pelm::platform::SetMenuPresenter(previousMenus);
+    }
+
+    fs::path FactoryFolder() const { return env.root / "common" / "PELM" / "Halvo" / "Presets" / "Factory"; }
+    fs::path UserFolder() const { return env.root / "documents" / "PELM" / "Halvo" / "Presets" / "User"; }
+    fs::path PathOf(const FixtureSound& sound) const
+    {
+        return (sound.user ? UserFolder() : FactoryFolder()) / (std::string(sound.name) + ".fxp");
+    }
+
+    // The plug-in writes each sound with its type, the library reads them
+    // again, and the editor opens over them.
+    void OpenOverLibrary()
+    {
+        {
+            auto writer = OpenHost(&ModuleEditorEntry);
+            fs::create_directories(FactoryFolder());
+            fs::create_directories(UserFolder());
+            CHalvoVst* plugin = Plugin(*writer);
+            for (const FixtureSound& sound : kSounds) {
+                plugin->SetProgramType(sound.typeId);
+                plugin->SetProgramTypeText(sound.typeText);
+                plugin->SetProgramName(sound.name);
+                ASSERT_TRUE(plugin->SaveFxFile(PathOf(sound).c_str(), true, -1, false)) << sound.name;
+            }
+        }
+        OpenPanel();
+        ASSERT_EQ(Library().GetSoundCount(), kSoundCount);
+        for (int32_t i = 0; i < kSoundCount; ++i) {
+            SoundInfoRecord record;
+            ASSERT_TRUE(Library().GetSoundInfo(i, record));
+            ASSERT_EQ(record.name, kSounds[i].name);
+            ASSERT_EQ(record.typeId, kSounds[i].typeId);
+        }
+        footer = editor->GetFooterLayer();
+        ASSERT_NE(footer, nullptr);
+        Tick();
+    }
+    SoundDatasource& Library() { return *Synth()->GetSoundDatasource(); }
+    void Select(int32_t program)
+    {
+        Synth()->SelectProgramLocked(program);
+        Tick();
+    }
+    int32_t Current() { return static_cast<int32_t>(host->Dispatch(effGetProgram)); }
+    // A click on footer control c (the footer lies at the panel's top-left).
+    void ClickOn(const CQelControl& control)
+    {
+        const QelPoint centre = Centre(control);
+        Click(centre.x, centre.y);
+    }
+    void PressButton(int32_t index)
+    {
+        ClickOn(*footer->GetButton(index));
+        Tick();
+    }
+    std::string Label() { return footer->GetTypeFilter()->GetText(); }
+
+    pelm::platform::MemoryMenuPresenter menus;
+    pelm::platform::ScriptedFileDialogPresenter dialogs;
+    pelm::platform::MemoryMessageBoxBackend boxes;
+    pelm::platform::MenuPresenter* previousMenus = nullptr;
+    pelm::platform::FileDialogPresenter* previousDialogs = nullptr;
+    pelm::platform::MessageBoxBackend* previousBoxes = nullptr;
+    CZ4410FooterLayer* footer = nullptr;
+};
+
+std::vector<std::string> Texts(const std::vector<pelm::platform::MenuItem>& items)
+{
+    std::vector<std::string> out;
+    for (const auto& item : items)
+        out.push_back(item.checked ? "[x] " + item.text : item.text);
+    return out;
+}
+
+TEST_F(FooterRig, TheSoundsMenuListsTypesThatHaveSoundsAndChoosingOneSelectsItAndItsType)
+{
+    OpenOverLibrary();
+    Select(2);  // "C Bass"
+    ASSERT_EQ(Label(), "All");
+    menus.ChooseId(CZ4410FooterLayer::kSoundIdBase + 3);  // "D Pad"
+    PressButton(CZ4410FooterLayer::kProgramList);
+
+    ASSERT_EQ(menus.Shown().size(), 1u);
+    const auto top = menus.Shown().back().items;
+    EXPECT_EQ(Texts(top), (std::vector<std::string>{"Lead", "[x] Bass", "Pad/Strings", "Key/Pluck"}));
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(Texts(top[0].submenu), (std::vector<std::string>{"B Lead"}));
+    EXPECT_EQ(Texts(top[1].submenu), (std::vector<std::string>{"A Bass", "[x] C Bass"}));
+    EXPECT_EQ(Texts(top[2].submenu), (std::vector<std::string>{"D Pad"}));
+    EXPECT_EQ(top[1].submenu[1].id, CZ4410FooterLayer::kSoundIdBase + 2);
+
+    EXPECT_EQ(Current(), 3);
+    EXPECT_EQ(Library().selectedTypeId.load(), 5);
+    Tick();
+    EXPECT_EQ(Label(), "Pad");
+
+    // Dismissed: nothing changes.
+    PressButton(CZ4410FooterLayer::kProgramList);
+    EXPECT_EQ(Current(), 3);
+    EXPECT_EQ(Library().selectedTypeId.load(), 5);
+}
+
+TEST_F(FooterRig, TheTypeFilterMenuSetsTheTypeThatPreviousAndNextFollow)
+{
+    OpenOverLibrary();
+    menus.ChooseText("Bass");
+    ClickOn(*footer->GetTypeFilter());
+    Tick();
+    const auto items = menus.Shown().back().items;
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[0].text, "All");
+    EXPECT_TRUE(items[0].checked);
+    EXPECT_EQ(Library().selectedTypeId.load(), 1);
+    EXPECT_EQ(Label(), "Bass");
+    menus.ChooseText("All");
+    ClickOn(*footer->GetTypeFilter());
+    Tick();
+    EXPECT_EQ(Library().selectedTypeId.load(), SoundDatasource::kAllTypes);
+    EXPECT_EQ(Label(), "All");
+}
+
+TEST_F(FooterRig, PreviousAndNextStepWithinTheSelectedType)
+{
+    OpenOverLibrary();
+    const struct {
+        int32_t from;
+        int32_t type;
+        int32_t button;
+        int32_t expected;
+        const char* why;
+    } rows[] = {
+        {0, SoundDatasource::kAllTypes, CZ4410FooterLayer::kPrevious, 0, "All: nothing before the first"},
+        {4, SoundDatasource::kAllTypes, CZ4410FooterLayer::kNext, 4, "All: nothing after the last"},
+        {1, SoundDatasource::kAllTypes, CZ4410FooterLayer::kNext, 2, "All: the next sound"},
+        {3, 1, CZ4410FooterLayer::kNext, 0, "Bass: wraps past the end to the first bass"},
+        {4, 1, CZ4410FooterLayer::kNext, 4, "Bass: not from the last sound"},
+        {2, 1, CZ4410FooterLayer::kPrevious, 0, "Bass: skips the lead"},
+        {0, 1, CZ4410FooterLayer::kPrevious, 0, "Bass: not from the first sound"},
+        {1, 9, CZ4410FooterLayer::kPrevious, 4, "Keys: wraps past the start"},
+        {3, 5, CZ4410FooterLayer::kNext, 3, "Pad: only the current sound has it"},
+        {3, 5, CZ4410FooterLayer::kPrevious, 3, "Pad: only the current sound has it"},
+    };
+    for (const auto& row : rows) {
+        Library().selectedTypeId.store(SoundDatasource::kAllTypes);
+        Select(row.from);
+        ASSERT_EQ(Current(), row.from);
+        Library().selectedTypeId.store(row.type);
+        PressButton(row.button);
+        EXPECT_EQ(Current(), row.expected) << row.why;
+    }
+}
+
+TEST(FooterStep, TheSearchLooksAtEachSoundOnceAtMost)
+{
+    // Types of a library of five sounds; lookups are counted.
+    const std::vector<int32_t> types = {1, 0, 1, 5, 9};
+    const struct {
+        int32_t current;
+        int32_t type;
+        int32_t direction;
+        int32_t count;
+        int32_t expected;
+        const char* why;
+    } rows[] = {
+        {2, 1, 1, 5, 0, "wraps"},
+        {3, 5, 1, 5, -1, "back at the current sound"},
+        {7, 7, -1, 5, -1, "a reload shrank the library: gone past it, no type found"},
+        {5, 7, -1, 5, -1, "the current sound just past the end, previous"},
+        {5, 7, 1, 5, -1, "the current sound just past the end, next"},
+        {5, 9, -1, 5, 4, "found from past the end"},
+        {0, 7, 1, 0, -1, "an empty library"},
+        {INT32_MAX, 7, 1, 5, -1, "no overflow"},
+    };
+    for (const auto& row : rows) {
+        int32_t lookups = 0;
+        const int32_t found = CZ4410FooterLayer::FindStepTarget(
+            row.current, row.type, row.direction, row.count, [&](int32_t i, int32_t& type) {
+                ++lookups;
+                if (i < 0 || i >= row.count)
+                    return false;
+                type = types[static_cast<size_t>(i)];
+                return true;
+            });
+        EXPECT_EQ(found, row.expected) << row.why;
+        EXPECT_LE(lookups, std::max(row.count, 1)) << row.why;
+    }
+}
+
+TEST_F(FooterRig, SaveIsForUserProgramsAndReplacesTheFileOnlyWhenTheNewOneIsWhole)
+{
+    OpenOverLibrary();
+    CQelCtrlButton* save = footer->GetButton(CZ4410FooterLayer::kSave);
+    const fs::path factoryFile = PathOf(kSounds[0]);
+    const std::vector<uint8_t> factoryBytes = ReadBytes(factoryFile);
+
+    Select(0);
+    EXPECT_FALSE(save->IsEnabled());
+    host->SetParameter(3, 0.3f);
+    footer->Save();  // as a press would, were the button enabled
+    EXPECT_EQ(ReadBytes(factoryFile), factoryBytes);
+
+    Select(2);
+    EXPECT_TRUE(save->IsEnabled());
+    host->SetParameter(3, 0.3f);
+    PressButton(CZ4410FooterLayer::kSave);
+    host->SetParameter(3, 0.9f);
+    ASSERT_TRUE(Synth()->LoadFxFileLocked(PathOf(kSounds[2]).c_str(), true));
+    EXPECT_NEAR(host->GetParameter(3), 0.3f, 1e-6f) << "the file holds the edited program";
+
+    // The folder cannot be written: the old file stays.
+    const std::vector<uint8_t> userBytes = ReadBytes(PathOf(kSounds[2]));
+    host->SetParameter(3, 0.6f);
+    ASSERT_EQ(chmod(UserFolder().c_str(), 0555), 0);
+    const bool ran = RunWithoutPermissionOverride(UserFolder(), [&] { footer->Save(); });
+    chmod(UserFolder().c_str(), 0755);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(ReadBytes(PathOf(kSounds[2])), userBytes);
+}
+
+TEST_F(FooterRig, TheNameFieldTogglesTheBrowserAndRenamesTheProgram)
+{
+    OpenOverLibrary();
+    Select(2);
+    CQelCtrlCharEditText* name = footer->GetNameField();
+    EXPECT_EQ(name->GetText(), "C Bass");
+
+    ClickOn(*name);
+    EXPECT_TRUE(editor->IsBrowserWanted());
+    EXPECT_EQ(editor->GetBrowserPage(), 0);
+    Tick();
+    ClickOn(*name);
+    EXPECT_FALSE(editor->IsBrowserWanted());
+    EXPECT_EQ(editor->GetBrowserPage(), -1);
+
+    auto type = [&](const std::string& text, int32_t endKey) {
+        const QelPoint centre = Centre(*name);
+        Mouse(InputKind::LButtonDblClk, centre.x, centre.y);
+        Mouse(InputKind::LButtonUp, centre.x, centre.y);
+        ASSERT_TRUE(name->IsEditing());
+        pelm::platform::InputEvent key;
+        for (int i = 0; i < 8; ++i) {  // the old name goes
+            key.kind = InputKind::KeyDown;
+            key.keyCode = 8;
+            backend.Inject(Window(), key);
+        }
+        for (char c : text) {
+            key.kind = InputKind::Char;
+            key.character = c;
+            backend.Inject(Window(), key);
+        }
+        key.kind = InputKind::KeyDown;
+        key.keyCode = endKey;
+        backend.Inject(Window(), key);
+        Tick();
+    };
+    const std::string before = Synth()->GetEditBuffer().name;
+    type("Ignored", 27);
+    EXPECT_EQ(std::string(Synth()->GetEditBuffer().name, 16).c_str(), before);
+    EXPECT_EQ(name->GetText(), "C Bass");
+
+    type("A Name Far Longer Than Sixteen", 13);
+    EXPECT_EQ(std::string(Synth()->GetEditBuffer().name, 16), "A Name Far Longe");
+    EXPECT_EQ(name->GetText(), "A Name Far Longe");
+}
+
+TEST_F(FooterRig, TheIconOfThePageShownIsLit)
+{
+    // Fixture strips whose frames are solid colours: the pixel says the frame.
+    for (const char* icon : {"settings_icon", "menu_icon", "list_icon", "save_icon", "dec_icon", "inc_icon",
+                             "saveas_icon", "info_icon"})
+        OverrideSkin(icon, qeltest::FrameStripPng(96, 128, 4));
+    OpenOverLibrary();
+    Select(2);  // a user program: save enabled, drawn at full strength
+    auto shown = [&](int32_t index) {
+        const QelPoint centre = Centre(*footer->GetButton(index));
+        return qeltest::FrameOfColour(qeltest::PixelAt(*footer->GetContext()->GetBitmap(), centre.x, centre.y));
+    };
+    auto lit = [&] {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < CZ4410FooterLayer::kButtonCount; ++i)
+            if (shown(i) == 2)
+                out.push_back(i);
+            else
+                EXPECT_EQ(shown(i), 0) << "icon " << i;
+        return out;
+    };
+    EXPECT_EQ(lit(), std::vector<int32_t>{0}) << "the main panel";
+    editor->OpenBrowserPage(0);
+    Tick();
+    EXPECT_EQ(lit(), std::vector<int32_t>{CZ4410FooterLayer::kSave}) << "the browser";
+    editor->CloseBrowserPage();
+    Tick();
+    EXPECT_EQ(lit(), std::vector<int32_t>{0});
+    footer->ShowPanelMode(4);
+    Tick();
+    EXPECT_EQ(lit(), std::vector<int32_t>{CZ4410FooterLayer::kSave});
+}
+
+TEST_F(FooterRig, ButtonsReachTheirPagesAndTheMainMenu)
+{
+    OpenOverLibrary();
+    PressButton(CZ4410FooterLayer::kInformation);
+    EXPECT_TRUE(editor->IsProgramInfoWanted());
+
+    editor->OpenBrowserPage(0);
+    PressButton(CZ4410FooterLayer::kSettings);
+    EXPECT_TRUE(editor->IsGlobalWanted());
+    EXPECT_FALSE(editor->IsBrowserWanted()) << "the browser closes first";
+    PressButton(CZ4410FooterLayer::kSettings);
+    EXPECT_FALSE(editor->IsGlobalWanted());
+
+    dialogs.Cancel();
+    PressButton(CZ4410FooterLayer::kSaveAs);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests.back().filters.front().pattern, "*.fxp");
+
+    menus.ChooseText("About Halvo");
+    PressButton(CZ4410FooterLayer::kMenu);
+    ASSERT_EQ(menus.Shown().size(), 1u);
+    EXPECT_EQ(menus.Shown().back().items.front().text, "Copy Halvo Program");
+    EXPECT_TRUE(editor->IsAboutWanted());
+}
+
+TEST_F(FooterRig, ScreenshotsOfTheFooter)
+{
+    OpenOverLibrary();
+    Select(2);
+    Library().selectedTypeId.store(1);
+    footer->RequestRefreshAll(false);
+    Tick();
+    qeltest::SaveScreenshot(Picture(), "footer_user_program.png");
+    Select(0);
+    Tick();
+    qeltest::SaveScreenshot(Picture(), "footer_factory_program.png");
+    EXPECT_FALSE(footer->GetButton(CZ4410FooterLayer::kSave)->IsEnabled());
+}
+
+}  // namespace
+}  // namespace halvo::test
