@@ -116,6 +116,7 @@ void CZ4410VstEditor::OnDestroy() {
     }
     m_aboutWanted.store(false);
     m_programInfoWanted.store(false);
+    CloseProgramInfoLayer();
     CloseBrowserPage();
     DestroyMainMenu();
     DestroyControllerMenus();
@@ -159,6 +160,7 @@ void CZ4410VstEditor::Update() {
     TickEditionLayers(m_lastElapsed);
     FollowToolTip(m_lastElapsed);
     FollowAboutLayer(m_lastElapsed);
+    FollowProgramInfoLayer(m_lastElapsed);
     for (int32_t unit = 0; unit < 2; ++unit)
         if (FxEditorPort* editor = GetUnitEditor(unit)) editor->IdleEmbedded();
     FlushRedraw();
@@ -257,6 +259,8 @@ void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
     if (notices.bulkUpdateChanged && m_backLayer) m_backLayer->FreezeBackLayer(notices.bulkUpdate);
     // A state was loaded: the footer shows the new program in full.
     if (notices.stateLoadEnded && m_footerLayer) m_footerLayer->RequestRefreshAll(false);
+    // A program was applied: the pop-up shows its information again.
+    if (notices.programApplied && m_programInfoLayer) m_programInfoLayer->RequestRefresh(false);
     if (notices.refreshEffectEditors)
         for (int32_t unit = 0; unit < 2; ++unit)
             if (FxEditorPort* editor = GetUnitEditor(unit)) editor->ClearPanelControlsFlag();

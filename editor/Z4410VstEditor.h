@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/Z4410LayerBase.h"
+#include "editor/Z4410ProgramInfoLayer.h"
 #include "gui/QelFileDialog.h"
 #include "gui/QelVstEditor.h"
 #include "plugin/EditorNoticeBoard.h"
@@ -35,7 +36,10 @@ struct JackPosition {
 };
 using JackPositionTable = std::array<JackPosition, 35>;
 
-class CZ4410VstEditor : public CQelVstEditor, public EditorNoticeBoard, public CQelFileDialogListener {
+class CZ4410VstEditor : public CQelVstEditor,
+                        public EditorNoticeBoard,
+                        public CQelFileDialogListener,
+                        public CZ4410ProgramInfoLayerListener {
 public:
     // The picture every layer is laid out on, in base pixels.
     static constexpr int32_t kPictureWidth = 2048;
@@ -83,6 +87,18 @@ public:
     bool IsGlobalWanted() const { return m_globalWanted.load(); }
     void SetProgramInfoWanted(bool wanted) { m_programInfoWanted.store(wanted); }
     bool IsProgramInfoWanted() const { return m_programInfoWanted.load(); }
+    CZ4410ProgramInfoLayer* GetProgramInfoLayer() const { return m_programInfoLayer.get(); }
+
+    // ---- CZ4410ProgramInfoLayerListener (EditorProgramInfo.cpp) ----
+    // The edit buffer's information, read and written in short holds of the
+    // plug-in mutex.
+    void CloseProgramInfo() override { SetProgramInfoWanted(false); }
+    std::string GetInfoName() override;
+    int32_t GetProgramType() override;
+    std::string GetProgramTypeText() override;
+    void SetInfoName(const std::string& text) override;
+    void SetProgramType(int32_t type) override;
+    void SetProgramTypeText(const std::string& text) override;
 
     // The sound browser: a page is opened (0 the sound list; 1 is kept for the
     // page that owns the plug-in's program selection, which nothing opens) or
@@ -188,6 +204,10 @@ protected:
     // footer) when it cannot be made.
     bool CreateFooterLayer();
     void DestroyFooterLayer();
+    // The program information pop-up opened or closed as its flag says, else ticked.
+    void FollowProgramInfoLayer(int32_t elapsedMs);
+    void OpenProgramInfoLayer();
+    void CloseProgramInfoLayer();
     // The footer and then the tool tip above every layer made so far.
     void RaiseFooterAndToolTip();
     // The value display rebuilt for parameter p (-1 hides it).
@@ -225,6 +245,7 @@ private:
     std::unique_ptr<CZ4410FooterLayer> m_footerLayer;
     std::atomic<bool> m_globalWanted{false};
     std::atomic<bool> m_programInfoWanted{false};
+    std::unique_ptr<CZ4410ProgramInfoLayer> m_programInfoLayer;
     std::atomic<bool> m_browserWanted{false};
     std::atomic<int32_t> m_browserPage{-1};
     int32_t m_shownParameter = -1;

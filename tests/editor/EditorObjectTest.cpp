@@ -44,7 +44,7 @@ TEST_F(EditorRig, TheModuleFactoryGivesTheSynthEditorThroughTheEditorOpcodes)
         EXPECT_TRUE(backend.Windows().empty());
     }
 
-    // The composed picture is the skin's main background, pixel for pixel.
+    // The composed picture is the skin's main background under the footer's strip.
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
     host->Dispatch(effEditIdle);
     CQelBmp* skin = GetSharedSkin("halvo_background");
@@ -53,8 +53,13 @@ TEST_F(EditorRig, TheModuleFactoryGivesTheSynthEditorThroughTheEditorOpcodes)
     ASSERT_EQ(skin->m_iHeight, 1400);
     CQelBmp& picture = *editor->GetBaseLayer()->GetContext()->GetBitmap();
     qeltest::SaveScreenshot(picture, "editor_fresh.png");
-    for (auto [x, y] : {std::pair{0, 0}, {1024, 700}, {2047, 1399}, {300, 1100}, {1500, 200}})
+    // The footer's strip lies over the top of it.
+    for (auto [x, y] : {std::pair{0, 130}, {1024, 700}, {2047, 1399}, {300, 1100}, {1500, 200}})
         EXPECT_EQ(qeltest::PixelAt(picture, x, y), qeltest::PixelAt(*skin, x, y)) << x << "," << y;
+    CQelBmp* header = GetSharedSkin("HeaderBackground");
+    ASSERT_NE(header, nullptr);
+    for (auto [x, y] : {std::pair{0, 0}, {700, 100}, {2047, 129}})
+        EXPECT_EQ(qeltest::PixelAt(picture, x, y), qeltest::PixelAt(*header, x, y)) << x << "," << y;
     host->Dispatch(effEditClose);
 }
 

@@ -362,6 +362,9 @@ TEST_F(FooterRig, ButtonsReachTheirPagesAndTheMainMenu)
     OpenOverLibrary();
     PressButton(CZ4410FooterLayer::kInformation);
     EXPECT_TRUE(editor->IsProgramInfoWanted());
+    EXPECT_NE(editor->GetProgramInfoLayer(), nullptr);
+    editor->SetProgramInfoWanted(false);
+    Tick();
 
     editor->OpenBrowserPage(0);
     PressButton(CZ4410FooterLayer::kSettings);

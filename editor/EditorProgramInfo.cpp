@@ -1,0 +1,90 @@
+// The program information pop-up on the editor's side: opened and closed by
+// the tick as its flag says, and the listener that reaches the edit buffer.
+
+#include <mutex>
+#include <new>
+
+#include "editor/Z4410VstEditor.h"
+#include "plugin/HalvoVst.h"
+
+namespace pelm::z4410 {
+
+namespace {
+
+halvo::CHalvoVst* AsHalvo(CZ4410Vst* plugin) { return dynamic_cast<halvo::CHalvoVst*>(plugin); }
+
+}  // namespace
+
+void CZ4410VstEditor::OpenProgramInfoLayer() {
+    auto layer = std::unique_ptr<CZ4410ProgramInfoLayer>(new (std::nothrow) CZ4410ProgramInfoLayer);
+    if (!layer || !layer->Create(this)) {
+        // Dropped without a message; the flag goes with it.
+        if (layer && layer->IsCreated()) {
+            RemoveLayer(layer.get(), false);
+            layer->Destroy();
+        }
+        m_programInfoWanted.store(false);
+        return;
+    }
+    layer->SetListener(this);
+    layer->SetScale(GetScale());
+    MoveLayer(layer.get(), kLayerToTop, false);
+    layer->RequestRefresh(true);
+    layer->Show(false);
+    m_programInfoLayer = std::move(layer);
+}
+
+void CZ4410VstEditor::CloseProgramInfoLayer() {
+    if (!m_programInfoLayer) return;
+    RemoveLayer(m_programInfoLayer.get(), false);
+    m_programInfoLayer->OnClosing();
+    m_programInfoLayer->Destroy();
+    m_programInfoLayer.reset();
+    RedrawAll(false);
+}
+
+void CZ4410VstEditor::FollowProgramInfoLayer(int32_t elapsedMs) {
+    const bool wanted = m_programInfoWanted.load();
+    if (!wanted && m_programInfoLayer)
+        CloseProgramInfoLayer();
+    else if (wanted && !m_programInfoLayer)
+        OpenProgramInfoLayer();
+    else if (m_programInfoLayer)
+        m_programInfoLayer->Tick(elapsedMs);
+    if (m_programInfoLayer) MoveLayer(m_programInfoLayer.get(), kLayerToTop, false);
+}
+
+std::string CZ4410VstEditor::GetInfoName() {
+    halvo::CHalvoVst* plugin = AsHalvo(m_plugin);
+    if (!plugin) return {};
+    std::lock_guard<PluginMutex> lock(plugin->GetMutex());
+    return plugin->GetProgramInfoName();
+}
+
+int32_t CZ4410VstEditor::GetProgramType() {
+    halvo::CHalvoVst* plugin = AsHalvo(m_plugin);
+    if (!plugin) return -1;
+    std::lock_guard<PluginMutex> lock(plugin->GetMutex());
+    return plugin->GetProgramType();
+}
+
+std::string CZ4410VstEditor::GetProgramTypeText() {
+    halvo::CHalvoVst* plugin = AsHalvo(m_plugin);
+    if (!plugin) return {};
+    std::lock_guard<PluginMutex> lock(plugin->GetMutex());
+    return plugin->GetProgramTypeText();
+}
+
+void CZ4410VstEditor::SetInfoName(const std::string& text) {
+    if (halvo::CHalvoVst* plugin = AsHalvo(m_plugin)) plugin->SetProgramInfoNameLocked(text);
+}
+
+void CZ4410VstEditor::SetProgramType(int32_t type) {
+    if (halvo::CHalvoVst* plugin = AsHalvo(m_plugin)) plugin->SetProgramTypeLocked(type);
+}
+
+void CZ4410VstEditor::SetProgramTypeText(const std::string& text) {
+    if (halvo::CHalvoVst* plugin = AsHalvo(m_plugin)) plugin->SetProgramTypeTextLocked(text);
+}
+
+}  // namespace pelm::z4410

@@ -1,0 +1,117 @@
+#pragma once
+// The program information pop-up: a panel over the dimmed editor in which
+// the user types the current program's information name and picks its sound
+// type from a menu of the sound types. The close button hands both to the
+// listener and asks to be closed; closing any other way writes nothing.
+// Presses, right clicks and moves on it never reach the layers below.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gui/QelControl.h"
+#include "gui/QelWindowLayer.h"
+#include "gui/Z4410Resource.h"
+
+class CQelCtrlButton;
+class CQelCtrlCharEditText;
+class CQelPopupMenu;
+
+namespace pelm::z4410 {
+
+// What the pop-up reads and writes of the program being edited.
+class CZ4410ProgramInfoLayerListener {
+public:
+    // The next tick closes the pop-up.
+    virtual void CloseProgramInfo() = 0;
+    virtual std::string GetInfoName() = 0;
+    virtual int32_t GetProgramType() = 0;
+    virtual std::string GetProgramTypeText() = 0;
+    virtual void SetInfoName(const std::string& text) = 0;
+    virtual void SetProgramType(int32_t type) = 0;
+    virtual void SetProgramTypeText(const std::string& text) = 0;
+
+protected:
+    ~CZ4410ProgramInfoLayerListener() = default;
+};
+
+// The pop-up's images: the panel, the close button, the fields' glyphs.
+class CZ4410ProgramInfoLayerResource : public CZ4410Resource {
+public:
+    enum : int32_t { kPanel = 0, kCloseButton = 1, kGlyphs = 2 };
+    int32_t GetCount() const override { return 3; }
+    std::string GetName(int32_t index) const override;
+};
+
+class CZ4410ProgramInfoLayer : public CQelWindowLayer, public CQelControlListener {
+public:
+    static constexpr int32_t kWidth = 2048;
+    static constexpr int32_t kHeight = 1400;
+    static constexpr uint32_t kDimColor = 0x80000000u;
+    static constexpr int32_t kPanelX = 940, kPanelY = 122;
+    static constexpr int32_t kTagClose = QelTag('c', 'b', 't', 'n');
+    static constexpr int32_t kTagField = QelTag('c', 'e', 'd', 'i');
+    // Type menu ids: 1000 + the type's id.
+    static constexpr uint32_t kTypeIdBase = 1000;
+
+    CZ4410ProgramInfoLayer();
+    ~CZ4410ProgramInfoLayer() override;
+
+    // Makes the layer over the whole window; false when it cannot.
+    bool Create(CQelWindow* window);
+    using CQelWindowLayer::Create;
+    // Loads the images and makes the controls and the type menu.
+    bool OnCreate() override;
+    bool OnDestroy() override;
+    void SetListener(CZ4410ProgramInfoLayerListener* listener) { m_pListener = listener; }
+    // The drawing scale, for placing the type menu.
+    void SetScale(float scale) { m_fScale = scale; }
+
+    // The listener's name and type text into the fields, then the whole
+    // picture; what was typed or chosen and not yet applied is dropped.
+    void LoadProgramInfo();
+    // now: at once; otherwise on the next tick.
+    void RequestRefresh(bool now);
+    void Tick(int32_t elapsedMs);
+    void DrawAll();
+    void RefreshControls(int32_t elapsedMs);
+    // Called by the editor before it destroys the layer.
+    void OnClosing() {}
+
+    // The layer's own mouse: a press ends the name's editing keeping the
+    // typed text; nothing passes below.
+    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnRButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnRButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+
+    void OnControlValueChanged(CQelControl* control, int32_t value) override;
+    void OnControlDataChanged(CQelControl* control, const void* data) override;
+    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+
+    CQelCtrlButton* GetCloseButton() const { return m_closeButton.get(); }
+    CQelCtrlCharEditText* GetNameField() const { return m_nameField.get(); }
+    CQelCtrlCharEditText* GetTypeField() const { return m_typeField.get(); }
+    CQelPopupMenu* GetTypeMenu() const { return m_typeMenu.get(); }
+
+private:
+    void CreateControls();
+    void DestroyControls();
+    // The name field's editing ends; its typed text stays in the field.
+    void EndNameEdit();
+
+    CZ4410ProgramInfoLayerListener* m_pListener = nullptr;
+    CZ4410ProgramInfoLayerResource m_resource;
+    std::unique_ptr<CQelCtrlButton> m_closeButton;
+    std::unique_ptr<CQelCtrlCharEditText> m_nameField;
+    std::unique_ptr<CQelCtrlCharEditText> m_typeField;
+    std::unique_ptr<CQelPopupMenu> m_typeMenu;
+    bool m_bRefreshPending = false;
+    // The user chose from the type menu since the values were loaded.
+    bool m_bTypeChosen = false;
+    float m_fScale = 1.0f;
+};
+
+}  // namespace pelm::z4410
