@@ -140,7 +140,9 @@ TEST_F(BindingsRig, EveryKnobAndSelectorDraggedSendsItsQuantisedValueAndKeepsIts
             Tick();
             EXPECT_EQ(knob.GetValue(), s.expected) << what;
         }
-        EXPECT_EQ(editor->GetShownParameter(), p) << what;
+        // Released over the footer's strip, the value display goes.
+        const bool overFooter = Centre(knob).y - 200 < 130;
+        EXPECT_EQ(editor->GetShownParameter(), overFooter ? -1 : p) << what;
     }
 
     // Selectors: 16 pixels per position.

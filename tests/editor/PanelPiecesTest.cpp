@@ -166,8 +166,8 @@ TEST_F(PanelRig, TheAboutPageOpensWithItsVersionLineAndClosesOnALeftClick)
     EXPECT_FLOAT_EQ(line.size, 24.0f);
     EXPECT_EQ(line.argb, 0xFFFFFFFFu);
     // The panel shows through dimmed around the picture.
-    const uint32_t under = qeltest::PixelAt(PanelPicture(), 100, 100);
-    const uint32_t dimmed = qeltest::PixelAt(Picture(), 100, 100);
+    const uint32_t under = qeltest::PixelAt(PanelPicture(), 100, 300);
+    const uint32_t dimmed = qeltest::PixelAt(Picture(), 100, 300);
     EXPECT_LT(dimmed & 0xFF, (under & 0xFF) / 2 + 2);
     EXPECT_GE(dimmed & 0xFF, (under & 0xFF) / 2 - 2);
 

@@ -35,6 +35,14 @@ public:
 
 class ToolTipRig : public PanelRig {
 protected:
+    // The pointer rests on the panel between the effect slots, away from the
+    // footer's strip, which hides the tip while the pointer is over it.
+    void OpenPanel()
+    {
+        PanelRig::OpenPanel();
+        Mouse(InputKind::MouseMove, 1020, 1100);
+        Tick();
+    }
     CZ4410ToolTipLayer& Tip() { return *editor->GetToolTipLayer(); }
     // Hovers the control and runs the tick that shows its parameter.
     void Hover(const CQelControl& control)
