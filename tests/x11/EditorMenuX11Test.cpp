@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <tuple>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -16,6 +18,8 @@
 #include "editor/HalvoVstEditor.h"
 #include "fxeditor/Z4410FxVstEditor.h"
 #include "editor/EditorMenus.h"
+#include "editor/Z4410FooterLayer.h"
+#include "library/SoundDatasource.h"
 #include "gui/QelPopupMenu.h"
 #include "platform/vst2/AudioEffect.h"
 #include "platform/x11/ClipboardBridge.h"
@@ -142,6 +146,42 @@ TEST_F(EditorMenuX11, TheMainMenuOpensOverTheEditorAndEscapeRunsNothing)
     shown.get();
     EXPECT_EQ(editor->GetViewScalingIndex(), 2);
     EXPECT_FALSE(editor->IsAboutWanted());
+    EXPECT_EQ(backend.GetErrorCount(), 0);
+}
+
+TEST_F(EditorMenuX11, TheFootersSoundsMenuOpensItsTypesOverTheEditor)
+{
+    // A few sounds of two types written by the plug-in into the user folder.
+    auto* synth = dynamic_cast<pelm::z4410::halvo::CHalvoVst*>(static_cast<AudioEffect*>(plugin->effect()->object));
+    ASSERT_NE(synth, nullptr);
+    const auto folder = env.root / "documents" / "PELM" / "Halvo" / "Presets" / "User";
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, type, text] : {std::tuple{"Deep Bass", 1, "Bass"}, {"Round Bass", 1, "Bass"},
+                                           {"Glass Bell", 6, "Bell/Decay"}, {"Soft Lead", 0, "Lead"}}) {
+        synth->SetProgramTypeLocked(type);
+        synth->SetProgramTypeTextLocked(text);
+        ASSERT_TRUE(synth->SaveFxFile((folder / (std::string(name) + ".fxp")).c_str(), true, -1, false));
+    }
+    synth->GetSoundDatasource()->Reload();
+    pelm::z4410::CZ4410FooterLayer* footer = editor->GetFooterLayer();
+    ASSERT_NE(footer, nullptr);
+    auto shown = std::async(std::launch::async, [footer] { footer->RunSoundsMenu(); });
+    WaitUntilShowing();
+    // Hovering "Bass" opens its sounds beside it.
+    MenuBox bass;
+    ASSERT_TRUE(presenter.GetItemScreenBox(0, 1, &bass));
+    XTestFakeMotionEvent(host->display, DefaultScreen(host->display), bass.x + 10, bass.y + bass.height / 2, 0);
+    XSync(host->display, False);
+    MenuBox box;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!presenter.GetLevelScreenBox(1, &box) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    SaveMenu(2, "editor_sounds_menu.png");
+    host->Key(XK_Escape);
+    host->Key(XK_Escape);
+    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    shown.get();
     EXPECT_EQ(backend.GetErrorCount(), 0);
 }
 
