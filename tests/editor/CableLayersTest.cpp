@@ -463,14 +463,7 @@ TEST_F(CableRig, ScreenshotsOfAPatchAndADragAtTwoViewScales)
     for (int i = 0; i < 5; ++i)  // mid-swing
         TickAfter(32);
     qeltest::SaveScreenshot(Picture(), "cable_drag.png");
-    for (const float scale : {0.5f, 1.0f}) {
-        editor->SetScale(scale);
-        editor->OnTimer();
-        CQelBmp shot;
-        const size_t blank = WindowPicture(shot);
-        EXPECT_LT(blank, static_cast<size_t>(shot.m_iWidth * shot.m_iHeight / 100)) << scale;
-        qeltest::SaveScreenshot(shot, "cable_drag_view_" + std::to_string(static_cast<int>(scale * 100)) + ".png");
-    }
+    SaveViewShots("cable_drag_view_");
     // The drag still ends cleanly after the rescale.
     Mouse(InputKind::LButtonUp, 1500, 760);
     EXPECT_EQ(CaptureHolder(), nullptr);

@@ -86,6 +86,19 @@ protected:
             }
         return blank;
     }
+    // The window drawn at scales 0.5 and 1, nearly all of it covered, saved
+    // as <stem>50.png and <stem>100.png.
+    void SaveViewShots(const std::string& stem)
+    {
+        for (const float scale : {0.5f, 1.0f}) {
+            editor->SetScale(scale);
+            editor->OnTimer();
+            CQelBmp shot;
+            const size_t blank = WindowPicture(shot);
+            EXPECT_LT(blank, static_cast<size_t>(shot.m_iWidth * shot.m_iHeight / 100)) << scale;
+            qeltest::SaveScreenshot(shot, stem + std::to_string(static_cast<int>(scale * 100)) + ".png");
+        }
+    }
     // The cursor the framework asked for last (-1 none).
     int32_t LastCursor() const
     {

@@ -209,14 +209,7 @@ TEST_F(ProgramInfoRig, ScreenshotsOfThePopUpAtTwoViewSizes)
 {
     OpenWith(5, "Pad/Strings", "Warm Strings");
     qeltest::SaveScreenshot(Picture(), "program_info.png");
-    for (const float scale : {0.5f, 1.0f}) {
-        editor->SetScale(scale);
-        editor->OnTimer();
-        CQelBmp shot;
-        const size_t blank = WindowPicture(shot);
-        EXPECT_LT(blank, static_cast<size_t>(shot.m_iWidth * shot.m_iHeight / 100)) << scale;
-        qeltest::SaveScreenshot(shot, "program_info_view_" + std::to_string(static_cast<int>(scale * 100)) + ".png");
-    }
+    SaveViewShots("program_info_view_");
 }
 
 }  // namespace
