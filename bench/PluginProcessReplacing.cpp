@@ -12,6 +12,11 @@
 // a synthesizer of another project, installed by hand), that plug-in gets the
 // same notes in the same process and the two are timed block by block,
 // alternately; "ratio" is Halvo's real-time factor over the baseline's.
+//
+// BM_PluginGetParameter: all 224 host parameters read through the interface,
+// as a host's report of parameter values does on its processing thread.
+// BM_PluginSetParameter: one automatable parameter set through the interface
+// (the plug-in mutex taken and released, one setter), as host automation does.
 
 #include <benchmark/benchmark.h>
 
@@ -152,6 +157,36 @@ void BM_PluginProcessReplacing(benchmark::State& state) {
   state.counters["overhead_ratio"] = engineSeconds > 0 ? pluginSeconds / engineSeconds : 0.0;
 }
 BENCHMARK(BM_PluginProcessReplacing)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_PluginGetParameter(benchmark::State& state) {
+  const std::string folders = UsePrivateFolders();
+  AEffect* fx = CreateStartedHalvo(state);
+  if (!fx) return;
+  for (auto _ : state) {
+    float sum = 0.0f;
+    for (VstInt32 i = 0; i < fx->numParams; ++i) sum += fx->getParameter(fx, i);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["per_parameter_ns"] =
+      benchmark::Counter(double(state.iterations()) * fx->numParams,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
+  std::error_code error;
+  if (!folders.empty()) std::filesystem::remove_all(folders, error);
+}
+BENCHMARK(BM_PluginGetParameter)->Unit(benchmark::kNanosecond);
+
+void BM_PluginSetParameter(benchmark::State& state) {
+  const std::string folders = UsePrivateFolders();
+  AEffect* fx = CreateStartedHalvo(state);
+  if (!fx) return;
+  int64_t n = 0;
+  for (auto _ : state) fx->setParameter(fx, 8, (n++ & 1) ? 0.25f : 0.75f);  // VCO 1 level
+  fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
+  std::error_code error;
+  if (!folders.empty()) std::filesystem::remove_all(folders, error);
+}
+BENCHMARK(BM_PluginSetParameter)->Unit(benchmark::kNanosecond);
 
 // The program record field a synthesizer parameter of the engine is stored in.
 int FieldOfEngineParam(int engineId) {

@@ -19,11 +19,15 @@ CHalvoVst::CHalvoVst(audioMasterCallback audioMaster, std::unique_ptr<CHalvoDsp>
   m_global = GlobalBlockTemplate();
   m_editBuffer = EditionInitProgram();
   m_savedEditBuffer = m_editBuffer;
+  PublishHostParams();
+  m_mutex.SetBeforeRelease([](void* self) { static_cast<CHalvoVst*>(self)->PublishHostParams(); }, this);
 }
 
 CHalvoVst::~CHalvoVst() {
   // An instance that failed before its editor existed skips the teardown.
   if (m_bEditorCreated && GetEditorPort()) GetEditorPort()->Teardown();
+  // The base's teardown still takes the mutex; this part is gone by then.
+  m_mutex.SetBeforeRelease(nullptr, nullptr);
 }
 
 void CHalvoVst::OnHostProductKnown(const char* hostProduct) {
@@ -95,7 +99,7 @@ void CHalvoVst::SetMgTempoSync(bool on) {
 }
 
 void CHalvoVst::ApplyMgTempo(float bpm) {
-  const float length = MgSyncPeriodSamples(sampleRate, getParameter(58), getParameter(59), bpm);
+  const float length = MgSyncPeriodSamples(sampleRate, ReadSynthParam(58), ReadSynthParam(59), bpm);
   m_fMgSyncPeriod = length;
   if (m_pEngine && length > 0.0f) m_pEngine->SetMgSyncRate(1.0f / length);
 }
@@ -106,9 +110,9 @@ float CHalvoVst::GetEffectiveTempo() {
 
 bool CHalvoVst::IsHostTempoSync() const { return m_editBuffer.fields[45] >= 0.5f; }
 
-bool CHalvoVst::IsMgTempoSync() { return getParameter(56) >= 0.5f; }
+bool CHalvoVst::IsMgTempoSync() { return ReadSynthParam(56) >= 0.5f; }
 
-bool CHalvoVst::IsMgKeySync() { return getParameter(57) >= 0.5f; }
+bool CHalvoVst::IsMgKeySync() { return ReadSynthParam(57) >= 0.5f; }
 
 void CHalvoVst::StoreEditBufferAsSaved() {
   m_savedEditBuffer = m_editBuffer;

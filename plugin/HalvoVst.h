@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin/Edition.h"
+#include "plugin/HostParamMirror.h"
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
 #include "plugin/SynthParamTable.h"
@@ -70,6 +71,9 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
 
   // Host parameters (HostParams.cpp).
   void setParameter(VstInt32 index, float value) override;
+  // Lock-free, for any thread: the value as of the last release of the plug-in
+  // mutex. The plug-in's own code under the mutex reads the edit buffer itself
+  // (ReadSynthParam), which a change in the same hold has already reached.
   float getParameter(VstInt32 index) override;
   void getParameterName(VstInt32 index, char* text) override;
   void getParameterLabel(VstInt32 index, char* text) override;
@@ -78,6 +82,10 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   static void GetParamPageAndIndex(int32_t hostIndex, int32_t& page, int32_t& index);
   virtual bool IsParamAutomatable(int32_t page, int32_t index);
   virtual float GetSynthParamValue(int32_t program, int32_t index);
+  float ReadSynthParam(int32_t index) { return GetSynthParamValue(-1, index); }
+  // Hands the edit buffer's parameter values to getParameter; runs at each
+  // release of the plug-in mutex, and where the object changes them alone.
+  void PublishHostParams() { m_hostParams.Publish(m_editBuffer, GetReservedChannel()); }
   virtual void FormatSynthParam(int32_t index, float value, char* text);
   virtual void GetSynthParamLabel(int32_t index, char* text);
   virtual bool GetSoundName(int32_t soundIndex, char* text, int32_t maxLen, bool fallback);
@@ -361,6 +369,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   std::array<ProgramRecord, kProgramSlotCount> m_programs{};
   ProgramRecord m_editBuffer{};
   ProgramRecord m_savedEditBuffer{};
+  HostParamMirror m_hostParams;
   uint32_t m_nBankCurrentProgram = 0xFFFFFFFFu;
   std::array<float, kEngineParamSlots> m_pendingValue{};
   std::array<uint8_t, kEngineParamSlots> m_pendingFlag{};

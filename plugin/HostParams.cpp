@@ -27,10 +27,6 @@ namespace {
 
 constexpr int kTextCapacity = kSynthParamTextMax + 1;
 
-const float* FxParams(const void* record) {
-  return reinterpret_cast<const float*>(static_cast<const uint8_t*>(record) + 40);
-}
-
 }  // namespace
 
 void CHalvoVst::GetParamPageAndIndex(int32_t hostIndex, int32_t& page, int32_t& index) {
@@ -70,14 +66,7 @@ void CHalvoVst::setParameter(VstInt32 index, float value) {
   }
 }
 
-float CHalvoVst::getParameter(VstInt32 index) {
-  int32_t page, i;
-  GetParamPageAndIndex(index, page, i);
-  if (page == 0) return GetSynthParamValue(-1, i);
-  float value;
-  std::memcpy(&value, FxParams(GetFxProgramRecord(page - 1)) + i, sizeof value);
-  return value;
-}
+float CHalvoVst::getParameter(VstInt32 index) { return m_hostParams.Get(index); }
 
 float CHalvoVst::GetSynthParamValue(int32_t program, int32_t index) {
   if (index < 0 || index >= kSynthParamCount) return 0.0f;

@@ -254,7 +254,7 @@ void CHalvoVst::HandleAssignedController(uint8_t status, uint8_t controller, uin
     float x = MidiToNorm(v);
     if (!assignment.bipolar) x = 0.5f + 0.5f * x;
     for (int which = 0; which < 2; ++which)
-      if (NormToStep(getParameter(GetExtModSourceParam(which)), 15) == kExtModFirstControllerSource + slot &&
+      if (NormToStep(ReadSynthParam(GetExtModSourceParam(which)), 15) == kExtModFirstControllerSource + slot &&
           m_pEngine)
         m_pEngine->SetExtModValue(static_cast<uint32_t>(which), x, offset);
   }
@@ -267,7 +267,7 @@ void CHalvoVst::HandleAssignedController(uint8_t status, uint8_t controller, uin
   int param = c < 96 ? m_global.controllerMap[c] : m_global.reserved352[c - 96];
   if (param >= kSynthParamCount) return;
   float x = MidiToNorm(v);
-  if (param == kMgFrequencyParam && NormToBool(getParameter(kMgTempoSyncParam))) param = kMgTimesParam;
+  if (param == kMgFrequencyParam && NormToBool(ReadSynthParam(kMgTempoSyncParam))) param = kMgTimesParam;
   if (param == kVolumeParam) x = 0.1f + 0.9f * x;
   SetSynthParam(param, x, offset);
 }
@@ -318,7 +318,7 @@ void CHalvoVst::HandleProgramChange(uint8_t, uint8_t program, int32_t) {
 void CHalvoVst::HandleChannelPressure(uint8_t, uint8_t, int32_t offset) {
   const float x = MidiToNorm(m_nChannelPressure);
   for (int which = 0; which < 2; ++which)
-    if (NormToStep(getParameter(GetExtModSourceParam(which)), 15) == kExtModPressureSource && m_pEngine)
+    if (NormToStep(ReadSynthParam(GetExtModSourceParam(which)), 15) == kExtModPressureSource && m_pEngine)
       m_pEngine->SetExtModValue(static_cast<uint32_t>(which), 0.5f + 0.5f * x, offset);
   SetSynthParam(kMomentaryParam, x, offset);
 }
@@ -326,14 +326,14 @@ void CHalvoVst::HandleChannelPressure(uint8_t, uint8_t, int32_t offset) {
 void CHalvoVst::HandlePitchBend(uint8_t, uint8_t, uint8_t, int32_t offset) {
   const float x = BendToNorm(m_nPitchBend);
   for (int which = 0; which < 2; ++which)
-    if (NormToStep(getParameter(GetExtModSourceParam(which)), 15) == kExtModBendSource && m_pEngine)
+    if (NormToStep(ReadSynthParam(GetExtModSourceParam(which)), 15) == kExtModBendSource && m_pEngine)
       m_pEngine->SetExtModValue(static_cast<uint32_t>(which), x, offset);
   if (m_pEngine) m_pEngine->PushPitchBend(offset, static_cast<uint32_t>(m_nPitchBend));
 }
 
 void CHalvoVst::RefreshExtModValues(int32_t offset) {
   for (int which = 0; which < 2; ++which) {
-    const int source = NormToStep(getParameter(GetExtModSourceParam(which)), 15);
+    const int source = NormToStep(ReadSynthParam(GetExtModSourceParam(which)), 15);
     float value = 0.5f;
     if (source == kExtModPressureSource) {
       value = MidiToNorm(m_nChannelPressure);

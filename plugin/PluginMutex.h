@@ -44,6 +44,7 @@ class PluginMutex final : public FxUnitLock {
     m_mutex.lock();
   }
   void unlock() override {
+    if (m_beforeRelease) m_beforeRelease(m_releaseContext);
     m_mutex.unlock();
     lockcheck::NoteRelease(LockRank::Plugin);
   }
@@ -54,8 +55,19 @@ class PluginMutex final : public FxUnitLock {
     return false;
   }
 
+  // Runs at every release with the mutex still held, so whatever the holder
+  // changed is published before the next holder (or a lock-free reader that
+  // follows it) can look. The hook must not take the mutex. Set it while no
+  // other thread uses the mutex.
+  void SetBeforeRelease(void (*hook)(void*), void* context) {
+    m_beforeRelease = hook;
+    m_releaseContext = context;
+  }
+
  private:
   std::mutex m_mutex;
+  void (*m_beforeRelease)(void*) = nullptr;
+  void* m_releaseContext = nullptr;
 };
 
 using PluginLock = std::lock_guard<PluginMutex>;

@@ -165,6 +165,9 @@ bool CHalvoVst::InitializeBank() {
   SetSynthParam(36, 0.0f, 0);
   SetSynthParam(37, 0.0f, 0);
   SuspendEngine();
+  // Built without the mutex (the object has one user yet): publish before the
+  // editor's threads can look.
+  PublishHostParams();
 
   EditorPort* editor = CreateEditor();
   if (!editor) return false;
@@ -180,7 +183,7 @@ void CHalvoVst::ApplyEditBuffer() {
   EditorPort* editor = GetEditorPort();
   if (editor) editor->SetBulkUpdate(true);
   m_bNoteSinceLoad = false;
-  for (int i = 0; i < kLoadedSynthParamCount; ++i) SetSynthParam(i, getParameter(i), 0);
+  for (int i = 0; i < kLoadedSynthParamCount; ++i) SetSynthParam(i, ReadSynthParam(i), 0);
   RefreshExtModValues(0);
   LoadFxProgramsIntoUnits();
   CaptureFxPrograms();

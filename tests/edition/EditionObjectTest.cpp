@@ -87,7 +87,7 @@ TEST_F(EditionTest, TheInputSwitchesStoreOnAndOff) {
   for (VstInt32 row : {80, 81}) {
     EXPECT_EQ(host->GetParameter(row), 1.0f) << "init program, row " << row;
     for (const Case c : {Case{0.0f, 0.0f}, Case{0.49f, 0.0f}, Case{0.5f, 1.0f}, Case{0.8f, 1.0f}}) {
-      plugin.SetSynthParam(row, c.value, 0);
+      plugin.SetSynthParamLocked(row, c.value);
       EXPECT_EQ(host->GetParameter(row), c.stored) << "row " << row << " value " << c.value;
       const int32_t engine = row == 80 ? plugin.GetEngine()->ExtAudioInOn() : plugin.GetEngine()->EspAudioInOn();
       EXPECT_EQ(engine, c.stored == 1.0f ? 1 : 0) << "row " << row << " value " << c.value;

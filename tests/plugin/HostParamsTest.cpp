@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <future>
+#include <bit>
 #include <limits>
+#include <type_traits>
 
 #include "PluginRig.h"
 
@@ -34,6 +37,47 @@ class HostParamsTest : public SandboxedTest {
   AEffect* fx = nullptr;
   TestHalvo* plugin = nullptr;
 };
+
+// All 224 values as the host reads them, bit for bit.
+std::vector<uint32_t> HostValues(MiniHost& host) {
+  std::vector<uint32_t> bits;
+  for (VstInt32 i = 0; i < pelm::z4410::kHostParamCount; ++i) bits.push_back(std::bit_cast<uint32_t>(host.GetParameter(i)));
+  return bits;
+}
+
+// The same values in the edit buffer, as the plug-in's own code reads them.
+std::vector<uint32_t> EditBufferValues(TestHalvo& plugin) {
+  std::vector<uint32_t> bits;
+  const pelm::z4410::ProgramRecord& edit = plugin.GetEditBuffer();
+  for (VstInt32 i = 0; i < pelm::z4410::kHostParamCount; ++i) {
+    const float value = i < 96 ? plugin.ReadSynthParam(i) : i < 160 ? edit.fx1.param[i - 96] : edit.fx2.param[i - 160];
+    bits.push_back(std::bit_cast<uint32_t>(value));
+  }
+  return bits;
+}
+
+// Many values of a program record on both pages moved.
+void MoveValues(pelm::z4410::ProgramRecord& record, float towards) {
+  for (int field = 0; field < 30; ++field) record.fields[field] = towards;
+  record.fx1.param[33] = towards;
+  record.fx2.param[1] = towards;
+}
+
+// The program or the bank chunk of the current state with the edit buffer's values moved.
+template <typename Chunk>
+std::vector<uint8_t> Moved(MiniHost& host, float towards) {
+  constexpr bool isProgram = std::is_same_v<Chunk, pelm::z4410::ProgramRecord>;
+  std::vector<uint8_t> chunk = host.GetChunk(isProgram);
+  auto image = std::make_unique<Chunk>();
+  if (chunk.size() != sizeof *image) return {};
+  std::memcpy(image.get(), chunk.data(), sizeof *image);
+  if constexpr (isProgram)
+    MoveValues(*image, towards);
+  else
+    MoveValues(image->editBuffer, towards);
+  std::memcpy(chunk.data(), image.get(), sizeof *image);
+  return chunk;
+}
 
 TEST_F(HostParamsTest, TheGateAcceptsStoredFlagsNotTheReportedOnes) {
   Open();
@@ -98,8 +142,8 @@ TEST_F(HostParamsTest, ValuesAreClampedAndNaNBecomesZero) {
                {0.25f, 0.25f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    plugin->SetSynthParam(1, c.in, 0);
-    EXPECT_FLOAT_EQ(host->GetParameter(1), c.out);
+    plugin->SetSynthParam(1, c.in, 0);  // the road under the mutex, called here as the only user
+    EXPECT_FLOAT_EQ(plugin->ReadSynthParam(1), c.out);
     host->SetParameter(1, c.in);
     EXPECT_FLOAT_EQ(host->GetParameter(1), c.out);
   }
@@ -154,7 +198,11 @@ TEST_F(HostParamsTest, UnitParametersReadTheEditBuffersRecord) {
   Open();
   auto* record = static_cast<uint8_t*>(plugin->GetFxProgramRecord(0));
   const float stored = 0.375f;
-  std::memcpy(record + 40 + 4 * 33, &stored, 4);
+  {
+    // Written as the plug-in writes it: under its mutex.
+    std::lock_guard<pelm::z4410::PluginMutex> lock(plugin->GetMutex());
+    std::memcpy(record + 40 + 4 * 33, &stored, 4);
+  }
   EXPECT_FLOAT_EQ(host->GetParameter(96 + 33), stored);
 
   host->ClearRecords();
@@ -163,6 +211,67 @@ TEST_F(HostParamsTest, UnitParametersReadTheEditBuffersRecord) {
   EXPECT_TRUE(host->Automations().empty());
   host->SetParameter(160 + 1, std::numeric_limits<float>::quiet_NaN());
   EXPECT_FLOAT_EQ(host->GetParameter(161), 0.0f);
+}
+
+// A host reads parameters on its processing thread without waiting; a chunk
+// load rewrites the edit buffer under the plug-in mutex. While the load holds
+// the mutex the host reads the whole earlier state, and the loaded one after.
+TEST_F(HostParamsTest, AReaderDuringAChunkLoadSeesTheEarlierStateAndTheLoadedOneAfterIt) {
+  Open();
+  host->Start();
+  const std::vector<uint8_t> bank = host->GetChunk(false);
+  ASSERT_EQ(host->SetChunk(Moved<pelm::z4410::ProgramRecord>(*host, 0.8125f), true), 1);
+  const std::vector<uint32_t> before = HostValues(*host);
+  {
+    std::unique_lock<pelm::z4410::PluginMutex> held(plugin->GetMutex());
+    ASSERT_EQ(plugin->SetChunkData(bank.data(), static_cast<int32_t>(bank.size()), false), 1);  // as effSetChunk does
+    auto reader = std::async(std::launch::async, [&] { return HostValues(*host); });
+    ASSERT_EQ(reader.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "getParameter waited for the mutex";
+    EXPECT_EQ(reader.get(), before);
+  }
+  const std::vector<uint32_t> after = HostValues(*host);
+  EXPECT_EQ(after, EditBufferValues(*plugin));
+  int moved = 0;
+  for (size_t i = 0; i < after.size(); ++i) moved += after[i] != before[i];
+  EXPECT_GE(moved, 20);
+}
+
+// Every road that changes parameter values leaves the host reading exactly
+// the edit buffer once the entry has returned.
+TEST_F(HostParamsTest, EveryRoadThatChangesValuesIsSeenByTheHost) {
+  const struct {
+    const char* road;
+    const char* product;
+    std::function<void(MiniHost&, TestHalvo&)> change;
+  } roads[] = {
+      {"setParameter on both pages", "MiniHost",
+       [](MiniHost& h, TestHalvo&) {
+         for (VstInt32 i = 0; i < pelm::z4410::kHostParamCount; ++i) h.SetParameter(i, 0.3125f);
+       }},
+      {"modulation wheel and a block", "MiniHost",
+       [](MiniHost& h, TestHalvo&) {
+         std::vector<float> left, right;
+         h.SendMidi({{{0xB0, 1, 100}, 0}});
+         h.ProcessReplacing(64, left, right);
+       }},
+      {"the editor's raw setter", "MiniHost", [](MiniHost&, TestHalvo& p) { p.SetSynthParamLocked(44, 1.0f); }},
+      {"program chunk", "MiniHost", [](MiniHost& h, TestHalvo&) { h.SetChunk(Moved<pelm::z4410::ProgramRecord>(h, 0.6875f), true); }},
+      {"bank chunk", "MiniHost",
+       [](MiniHost& h, TestHalvo&) { h.SetChunk(Moved<pelm::z4410::AllDataChunk>(h, 0.1875f), false); }},
+      {"reserved channel", "Tandrel", [](MiniHost& h, TestHalvo&) { h.SetParameter(95, 1.0f); }},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    Open(r.product);
+    host->Start();
+    const std::vector<uint32_t> before = HostValues(*host);
+    ASSERT_EQ(before, EditBufferValues(*plugin));
+    r.change(*host, *plugin);
+    const std::vector<uint32_t> after = HostValues(*host);
+    EXPECT_EQ(after, EditBufferValues(*plugin));
+    EXPECT_NE(after, before);
+    host->Close();
+  }
 }
 
 TEST_F(HostParamsTest, ProgramValuesComeFromTheSlotTheCompareCopyOrTheEditBuffer) {
