@@ -365,7 +365,23 @@ tresult PLUGIN_API Vst2To3BridgePlugin::setState(IBStream* state)
         return kResultFalse;
     VstIntPtr accepted =
         m_impl->dispatch(effSetChunk, 0, static_cast<VstIntPtr>(bytes.size()), bytes.data());
-    return accepted != 0 ? kResultOk : kResultFalse;
+    if (accepted == 0)
+        return kResultFalse;
+    refreshControllerValues();
+    return kResultOk;
+}
+
+void Vst2To3BridgePlugin::refreshControllerValues()
+{
+    // getParameter takes no lock, so this may run beside the processing
+    // thread, whose next report-back sends the host the same values.
+    AEffect* effect = m_impl->effect;
+    int limit = std::min(m_numVst2Params, effect->numParams);
+    for (int i = 0; i < limit; ++i)
+        if (ParamID id = vst2ParamId(i))
+            setParamNormalized(id, effect->getParameter(effect, i));
+    if (IComponentHandler* handler = getComponentHandler())
+        handler->restartComponent(kParamValuesChanged);
 }
 
 tresult PLUGIN_API Vst2To3BridgePlugin::getState(IBStream* state)

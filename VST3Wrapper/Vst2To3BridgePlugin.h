@@ -97,6 +97,9 @@ protected:
     void sendMidiToVst2(const Steinberg::uint8* bytes, Steinberg::int32 count, Steinberg::int32 offset);
     void processVst2Audio(Steinberg::Vst::ProcessData& data, Steinberg::int32 sliceStart, Steinberg::int32 length);
     void reportChangedParameters(Steinberg::Vst::ProcessData& data);
+    // After a loaded state: the controller takes the plug-in's values and the
+    // host is told to read them again.
+    void refreshControllerValues();
     void zeroHostOutputs(Steinberg::Vst::ProcessData& data);
     // Sizes the scratch area and pointer lists for a maximum block (not on the processing thread).
     void prepareScratch(Steinberg::int32 maxSamples);

@@ -258,6 +258,17 @@ TEST_F(BridgeProcessTest, StateIsTheBankChunkAndRefusedInputsChangeNothing)
     ASSERT_EQ(instance->component->setState(&back), kResultOk);
     EXPECT_EQ(State(), state);
 
+    // An accepted state gives the controller the plug-in's values and asks the
+    // host to read them again; a refused one asks nothing.
+    RecordingComponentHandler handler;
+    ASSERT_EQ(instance->controller->setComponentHandler(&handler), kResultOk);
+    effect->setParameter(effect, 1, 0.625f);  // as a loaded state changes it
+    TestStream reloaded(state);
+    ASSERT_EQ(instance->component->setState(&reloaded), kResultOk);
+    EXPECT_DOUBLE_EQ(instance->controller->getParamNormalized(2), 0.625);
+    const std::vector<std::string> restarted {"restart " + std::to_string(kParamValuesChanged)};
+    EXPECT_EQ(handler.edits(), restarted);
+
     struct Refused {
         const char* name;
         std::function<void(TestStream&)> prepare;
@@ -278,6 +289,8 @@ TEST_F(BridgeProcessTest, StateIsTheBankChunkAndRefusedInputsChangeNothing)
         EXPECT_EQ(State(), state) << r.name;
     }
     EXPECT_EQ(instance->component->setState(nullptr), kResultFalse);
+    EXPECT_EQ(handler.edits(), restarted);
+    instance->controller->setComponentHandler(nullptr);
     EXPECT_EQ(instance->component->getState(nullptr), kResultFalse);
     TestStream failing;
     failing.failWrites = true;

@@ -213,6 +213,8 @@ TEST_P(JuceVst3Host, StateRoundTripsIntoAFreshInstance) {
   juce::MemoryBlock again;
   second->getStateInformation(again);
   EXPECT_TRUE(again == saved) << "the state comes back as it was saved";
+  // The host shows the loaded values at once, not the fresh instance's.
+  EXPECT_EQ(second->getParameters()[0]->getValue(), waveform->getValue());
 
   // The loaded instance plays as the saved one does, unlike a fresh one.
   const std::vector<float> played = HeldNote(*first, false);
