@@ -112,6 +112,7 @@ void CHalvoDsp::SetParameter(int32_t /*time*/, int32_t id, float value) {
     float v = (value + 1.0f) - 1.0f;
     v = v <= 0.00001f ? 0.0f : std::min(v, 1.0f);
     paramValues_[id] = v;
+    WakeEnvelopes();
     if (const Setter setter = DspParamSetterTable[id]) (this->*setter)(v);
 }
 

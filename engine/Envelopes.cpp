@@ -16,8 +16,23 @@ float Eg2ReleaseThreshold(float release) {
 
 namespace halvo {
 
+namespace {
+
+// The vector path skips settled blocks; the reference runs every one.
+template <class L>
+constexpr bool kSkipsSettled = !std::is_same_v<L, ScalarLanes>;
+
+uint32_t FirstBlockBits(int32_t blocks) { return (1u << blocks) - 1u; }
+
+}  // namespace
+
 template <class L>
 void CHalvoDsp::StepEnvelope2() {
+    uint32_t todo = FirstBlockBits(layout_.blocksInUse);
+    if constexpr (kSkipsSettled<L>) {
+        todo &= ~eg2Settled_;
+        if (todo == 0) return;
+    }
     Eg2Coefficients c;
     c.hold = eg2Hold_;
     c.attack = eg2Attack_;
@@ -26,21 +41,36 @@ void CHalvoDsp::StepEnvelope2() {
     c.fast = rates_.fastRelease;
     c.sustain = control_.Value(kBankSustain) - 1.0f;
     const Eg2LevelLanes<L> level(c);
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
+    for (; todo != 0; todo &= todo - 1) {
+        const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
         VoiceBlock& b = blocks_[bi];
         const int32_t lanes = layout_.LanesInBlock(bi);
+        const float* trigger = signals_.Input(bi, kJackKbdTrigIn);
         const bool fromSwitch = signals_.FromMomentarySwitch(bi, kJackKbdTrigIn);
-        // The vector path skips settled blocks; the reference runs every one.
-        if constexpr (!std::is_same_v<L, ScalarLanes>)
-            if (Eg2Settled<L>(b, lanes, signals_.Input(bi, kJackKbdTrigIn), fromSwitch, switchPressed_)) continue;
+        if constexpr (kSkipsSettled<L>) {
+            if (Eg2Settled<L>(b, lanes, trigger, fromSwitch, switchPressed_)) {
+                // The block stays settled while its trigger changes only through
+                // the keyboard or the switch, which wake it; a cable from any
+                // other output is read again every sample.
+                if (fromSwitch || trigger == b.kbdTrig) eg2Settled_ |= 1u << bi;
+                continue;
+            }
+            // The gate phase may open lanes, which envelope 1 then runs.
+            eg1Settled_ &= ~(1u << bi);
+        }
         if (fromSwitch) Eg2SwitchGatePhase<L>(b, lanes, switchPressed_, c.hold);
-        else Eg2GatePhase<L>(b, lanes, signals_.Input(bi, kJackKbdTrigIn), c.hold);
+        else Eg2GatePhase<L>(b, lanes, trigger, c.hold);
         Eg2LevelPhase<L>(b, level, [this, &b](int32_t p) { CompletePendingRestart(b, p); });
     }
 }
 
 template <class L>
 void CHalvoDsp::StepEnvelope1() {
+    uint32_t todo = FirstBlockBits(layout_.blocksInUse);
+    if constexpr (kSkipsSettled<L>) {
+        todo &= ~eg1Settled_;
+        if (todo == 0) return;
+    }
     Eg1Coefficients c;
     c.delay = eg1Delay_;
     c.attack = eg1Attack_;
@@ -50,11 +80,18 @@ void CHalvoDsp::StepEnvelope1() {
     // The momentary switch as a trigger: active low, like a key.
     alignas(16) const float pressedLanes[kLanesPerBlock] = {0.0f, 0.0f, 0.0f, 0.0f};
     alignas(16) const float releasedLanes[kLanesPerBlock] = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
+    for (; todo != 0; todo &= todo - 1) {
+        const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
         VoiceBlock& b = blocks_[bi];
         const int32_t lanes = layout_.LanesInBlock(bi);
-        if constexpr (!std::is_same_v<L, ScalarLanes>)
-            if (Eg1Settled<L>(b, lanes)) continue;
+        if constexpr (kSkipsSettled<L>) {
+            // Without an active lane nothing reads the trigger, so only a
+            // change of the lane mask or of the block's state wakes it.
+            if (Eg1Settled(b, lanes)) {
+                eg1Settled_ |= 1u << bi;
+                continue;
+            }
+        }
         // "EG1 TRIG IN" when patched, else "KBD TRIG IN"; either may carry the momentary switch.
         const int32_t source = signals_.Input(bi, kJackEg1TrigIn) != nullptr ? kJackEg1TrigIn : kJackKbdTrigIn;
         const float* trigger = signals_.Input(bi, source);

@@ -198,30 +198,30 @@ void Eg2LevelPhase(VoiceBlock& b, const Eg2Coefficients& c, OnRestart&& restart)
 // released momentary switch), and whose envelope 1 lanes in use are all idle
 // at level 0 with their outputs already written, is a fixed point of both
 // envelope generators: a sample would store the values the block holds.
-// Only whole blocks are checked; the rule is exact, bit for bit.
+// Lanes outside the layout are never touched, so only the lanes in use count.
+// The rule is exact, bit for bit.
 template <class L>
 HALVO_LANE_INLINE bool Eg2Settled(const VoiceBlock& b, int32_t lanesInUse, const float* trigger, bool fromSwitch,
                                   bool pressed) {
     using F = typename L::F;
     using I = typename L::I;
-    if (b.laneMask != 0 || lanesInUse != kLanesPerBlock) return false;
+    if (b.laneMask != 0) return false;
     if (fromSwitch) return !pressed;
     const auto busy = (F::Load(trigger) <= F::Broadcast(kTriggerThreshold)) |
                       (I::Load(b.eg2State) != I::Broadcast(kEnvIdle));
-    return busy.Bits() == 0;
+    return (busy.Bits() & FirstLaneBits(lanesInUse)) == 0;
 }
 
-template <class L>
-HALVO_LANE_INLINE bool Eg1Settled(const VoiceBlock& b, int32_t lanesInUse) {
-    using I = typename L::I;
-    if (b.laneMask != 0 || lanesInUse != kLanesPerBlock) return false;
-    if ((I::Load(b.eg1State) != I::Broadcast(kEnvIdle)).Bits() != 0) return false;
-    static constexpr float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    static constexpr float kFreq[4] = {-kEg1OutputScale, -kEg1OutputScale, -kEg1OutputScale, -kEg1OutputScale};
-    static constexpr float kRev[4] = {kEg1OutputScale, kEg1OutputScale, kEg1OutputScale, kEg1OutputScale};
+inline bool Eg1Settled(const VoiceBlock& b, int32_t lanesInUse) {
+    if (b.laneMask != 0) return false;
     // Bit patterns, so a level of -0 (which the next sample turns into +0) does not pass.
-    return std::memcmp(b.eg1Level, kZero, sizeof kZero) == 0 && std::memcmp(b.eg1Out, kZero, sizeof kZero) == 0 &&
-           std::memcmp(b.eg1FreqOut, kFreq, sizeof kFreq) == 0 && std::memcmp(b.eg1RevOut, kRev, sizeof kRev) == 0;
+    const auto bits = [](float x) { uint32_t u; std::memcpy(&u, &x, sizeof u); return u; };
+    for (int32_t p = 0; p < lanesInUse; ++p) {
+        if (b.eg1State[p] != kEnvIdle || bits(b.eg1Level[p]) != 0 || bits(b.eg1Out[p]) != 0 ||
+            bits(b.eg1FreqOut[p]) != bits(-kEg1OutputScale) || bits(b.eg1RevOut[p]) != bits(kEg1OutputScale))
+            return false;
+    }
+    return true;
 }
 
 // Envelope 1 gate phase for lanes with their mask bit (or kMaskAllLanes);

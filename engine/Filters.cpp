@@ -7,6 +7,7 @@ namespace pelm::z4410::halvo {
 template <class L>
 void CHalvoDsp::StepCutoff() {
     using F = typename L::F;
+    if (!AnyLaneActive()) return;
     const float x1 = control_.Value(kBankExtModValue1) - 1.5f;
     const float x2 = control_.Value(kBankExtModValue2) - 1.5f;
     auto bank = [this](int32_t e) { return control_.Value(e); };

@@ -1,15 +1,21 @@
-// Frame call site of the wheel output.
-
-#include <algorithm>
+// Frame call sites: the wheel output, whether any lane is active.
 
 #include "engine/HalvoDsp.h"
+#include "engine/LaneVector.h"
 
 namespace pelm::z4410::halvo {
+
+bool CHalvoDsp::AnyLaneActive() const {
+    for (int32_t b = 0; b < layout_.blocksInUse; ++b)
+        if (ActiveLaneBits(blocks_[b]) != 0) return true;
+    return false;
+}
 
 // Step 10: "WHEEL OUT" of every lane in use from the smoothed wheel value.
 void CHalvoDsp::StepWheel() {
     const float wheel = perSample_.Value(kSmoothWheel) - 0.6666f;
-    for (int32_t b = 0; b < layout_.blocksInUse; ++b) std::fill(std::begin(blocks_[b].wheelOut), std::end(blocks_[b].wheelOut), wheel);
+    const int32_t blocks = layout_.blocksInUse;  // a local: the stores may alias it
+    for (int32_t b = 0; b < blocks; ++b) FillLanes(blocks_[b].wheelOut, wheel);
 }
 
 }  // namespace pelm::z4410::halvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/DenormalGuard.h"
 #include "engine/EngineEdition.h"
@@ -71,6 +72,8 @@ void CHalvoDsp::ProcessReplacing(const float* const* inputs, float* const* outpu
 template <bool kAdd, class L>
 void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_t frames) {
     if (frames <= 0) return;
+    // The reference kernels keep no settled blocks: the vector path looks again.
+    if constexpr (std::is_same_v<L, ScalarLanes>) WakeEnvelopes();
     ScopedDenormalFlush flush;
     float* outLeft = outputs[0];
     float* outRight = outputs[1];
@@ -93,8 +96,7 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
 
         StepEnvelope2<L>();
         StepEnvelope1<L>();
-        StepNoiseSource();
-        StepNoiseFilters<L>();
+        StepNoise<L>();
         StepModGenerator();
         StepSampleHold<L>();
         StepPatchAmplifier<L>();
@@ -169,6 +171,7 @@ void CHalvoDsp::QueueEvent(int32_t time, uint32_t type, uint32_t a, uint32_t b) 
 }
 
 void CHalvoDsp::DispatchEvent(const DspEvent& event) {
+    WakeEnvelopes();
     switch (event.type) {
         case kEventNote:
             if (event.b != 0) StartNote(static_cast<int32_t>(event.a), static_cast<int32_t>(event.b));

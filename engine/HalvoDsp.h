@@ -208,8 +208,7 @@ private:
     void ReadEffectInput(const float* const* inputs, int32_t i);  // effect-input edition only
     template <class L> void StepEnvelope2(); // 5
     template <class L> void StepEnvelope1();
-    void StepNoiseSource();                  // 6
-    template <class L> void StepNoiseFilters();  // 7
+    template <class L> void StepNoise();     // 6 and 7
     void StepModGenerator();
     template <class L> void StepSampleHold();
     template <class L> void StepPatchAmplifier();
@@ -222,6 +221,9 @@ private:
     void StepSampleSmoothing();              // 10
     void StepWheel();
     template <class L> void StepVoices();    // 11 and 12
+    // True while some block in use has an active lane; the control-rate
+    // stages write only active lanes, so without one they have nothing to do.
+    bool AnyLaneActive() const;
     // True when the inputs the voice chain reads lie in the same place of
     // each of the blocks bi.. bi + blocks - 1, so they can run in lockstep.
     bool VoiceInputsInStep(int32_t bi, int32_t blocks) const;
@@ -350,6 +352,15 @@ private:
     std::array<OscillatorStage, 3> vco2Lockstep_{};
     bool referenceKernels_ = false;
     uint32_t noiseRegister_ = 1;
+
+    // Blocks (bit per block) whose envelope generator 1 or 2 is at a fixed
+    // point (Eg1Settled, Eg2Settled): the vector path skips them. Whatever
+    // can move a block out of it wakes them all: an event, a parameter, the
+    // layout, the patch panel; the envelope 2 step itself wakes envelope 1
+    // of a block it runs (its gate phase may open lanes).
+    uint32_t eg1Settled_ = 0;
+    uint32_t eg2Settled_ = 0;
+    void WakeEnvelopes() { eg1Settled_ = eg2Settled_ = 0; }
 };
 
 }  // namespace pelm::z4410::halvo

@@ -32,6 +32,7 @@ int32_t CopySide(int32_t c, int32_t copies) {
 
 void CHalvoDsp::ApplyLayout() {
     layout_ = VoiceLayout::From(polyVoices_, unisonVoices_);
+    WakeEnvelopes();
     RebuildRecords();
     const float switchState = switchPressed_ ? 0.0f : 1.0f;
     for (int32_t lane = 0; lane < kMaxLanes; ++lane) {
@@ -239,7 +240,7 @@ void CHalvoDsp::ClearVoices() {
 template <class L>
 void CHalvoDsp::StepPortamento() {
     using F = typename L::F;
-    if (!polyMode_ && Status(kStatusKeyHeld) == 0) return;
+    if ((!polyMode_ && Status(kStatusKeyHeld) == 0) || !AnyLaneActive()) return;
     const F c = F::Broadcast(portamentoCoefficient_);
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];

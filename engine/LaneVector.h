@@ -336,6 +336,9 @@ HALVO_LANE_INLINE void ForActiveLanes(uint32_t bits, Body&& body) {
     else if (bits != 0) body(L::M::FromBits(bits));
 }
 
+// One value in all four lanes of p.
+HALVO_LANE_INLINE void FillLanes(float* p, float x) { NativeLanes::F::Broadcast(x).Store(p); }
+
 // (x + 1) − 1: rounds to the float spacing next to 1, flushing tiny values to 0.
 template <class F>
 HALVO_LANE_INLINE F Flush(F x) {

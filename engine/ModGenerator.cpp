@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/HalvoDsp.h"
+#include "engine/LaneVector.h"
 
 namespace pelm::z4410 {
 
@@ -79,9 +80,10 @@ void CHalvoDsp::StepModGenerator()
     mg_.Step();
     const float triangle = mg_.TriangleOut();
     const float pulse = mg_.PulseOut();
-    for (int32_t b = 0; b < layout_.blocksInUse; ++b) {
-        std::fill(std::begin(blocks_[b].mgTriOut), std::end(blocks_[b].mgTriOut), triangle);
-        std::fill(std::begin(blocks_[b].mgPwOut), std::end(blocks_[b].mgPwOut), pulse);
+    const int32_t blocks = layout_.blocksInUse;  // a local: the stores may alias it
+    for (int32_t b = 0; b < blocks; ++b) {
+        FillLanes(blocks_[b].mgTriOut, triangle);
+        FillLanes(blocks_[b].mgPwOut, pulse);
     }
     SetStatus(kStatusMgRising, mg_.Rising() ? 1 : 0);
 }

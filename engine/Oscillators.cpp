@@ -149,43 +149,38 @@ void CHalvoDsp::SelectOscillatorStages() {
                      Vco2Stage<GroupLanes<NativeLanes, 4>>(vco2Waveform_)};
 }
 
-// The shared register steps once per lane in use, in lane order.
-void CHalvoDsp::StepNoiseSource() {
+// The shared register steps once per lane in use, in lane order, and each
+// lane's raw value goes through its white and pink filters.
+template <class L>
+void CHalvoDsp::StepNoise() {
+    using F = typename L::F;
+    const F white = F::Broadcast(rates_.whiteNoisePole);
+    const F pink = F::Broadcast(rates_.pinkNoisePole);
+    const F thirty = F::Broadcast(30.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
+    const auto filter = [white, pink, thirty, one, minusOne](VoiceBlock& b, F raw, auto inUse) HALVO_LANE_INLINE_LAMBDA {
+        const F w = raw + white * (F::Load(b.whiteNoise) - raw);
+        const F x = Clamp(thirty * w, minusOne, one);
+        StoreMasked(b.whiteNoise, inUse, w);
+        StoreMasked(b.pinkNoise, inUse, x + pink * (F::Load(b.pinkNoise) - x));
+    };
+    // Locals: the stores below may alias anything, so members would be read again.
     uint32_t reg = noiseRegister_;
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
-        const int32_t lanes = layout_.LanesInBlock(bi);
-        float* raw = blocks_[bi].noiseRaw;
-        if (lanes == kLanesPerBlock) {
-            std::copy_n(kNoiseSteps4.Next(reg), kLanesPerBlock, raw);
-        } else {
-            for (int32_t p = 0; p < lanes; ++p) raw[p] = NextNoise(reg);
-        }
+    const int32_t fullBlocks = layout_.totalLanes / kLanesPerBlock;
+    const int32_t restLanes = layout_.totalLanes % kLanesPerBlock;
+    VoiceBlock* const blocks = blocks_.data();
+    for (int32_t bi = 0; bi < fullBlocks; ++bi) filter(blocks[bi], F::Load(kNoiseSteps4.Next(reg)), AllLanes{});
+    if (restLanes != 0) {
+        alignas(16) float raw[kLanesPerBlock] = {};
+        for (int32_t p = 0; p < restLanes; ++p) raw[p] = NextNoise(reg);
+        filter(blocks[fullBlocks], F::Load(raw), L::M::FromBits(FirstLaneBits(restLanes)));
     }
     noiseRegister_ = reg;
 }
 
 template <class L>
-void CHalvoDsp::StepNoiseFilters() {
-    using F = typename L::F;
-    const F white = F::Broadcast(rates_.whiteNoisePole);
-    const F pink = F::Broadcast(rates_.pinkNoisePole);
-    const F thirty = F::Broadcast(30.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
-        VoiceBlock& b = blocks_[bi];
-        const uint32_t inUseBits = FirstLaneBits(layout_.LanesInBlock(bi));
-        ForActiveLanes<L>(inUseBits, [&](auto inUse) HALVO_LANE_INLINE_LAMBDA {
-            const F raw = F::Load(b.noiseRaw);
-            const F w = raw + white * (F::Load(b.whiteNoise) - raw);
-            const F x = Clamp(thirty * w, minusOne, one);
-            StoreMasked(b.whiteNoise, inUse, w);
-            StoreMasked(b.pinkNoise, inUse, x + pink * (F::Load(b.pinkNoise) - x));
-        });
-    }
-}
-
-template <class L>
 void CHalvoDsp::StepPitch() {
     using F = typename L::F;
+    if (!AnyLaneActive()) return;
     const PitchConverter& converter = PitchConverter::Instance();
     const float x2 = control_.Value(kBankExtModValue2) - 1.5f;
     const F fine = F::Broadcast(control_.Value(kBankFineTune) - 3.0f);
@@ -210,7 +205,7 @@ void CHalvoDsp::StepPitch() {
 }
 
 #define HALVO_INSTANTIATE(L)                          \
-    template void CHalvoDsp::StepNoiseFilters<L>(); \
+    template void CHalvoDsp::StepNoise<L>(); \
     template void CHalvoDsp::StepPitch<L>();
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE

@@ -79,8 +79,12 @@ namespace pelm::z4410::halvo {
 void CHalvoDsp::ConnectJacks(int32_t /*time*/, int32_t jackA, int32_t jackB, int32_t connect)
 {
     patch_.ConnectJacks(jackA, jackB, connect, layout_.blocksInUse);
+    WakeEnvelopes();
 }
 
-void CHalvoDsp::ResetPatch() { patch_.ResetPatch(); }
+void CHalvoDsp::ResetPatch() {
+    patch_.ResetPatch();
+    WakeEnvelopes();
+}
 
 }  // namespace pelm::z4410::halvo

@@ -77,8 +77,7 @@ struct alignas(16) VoiceBlock {
     float momentaryOut[4];  // always 0; inputs that know the switch read switchState
     float switchState[4];   // 1 released, 0 pressed
 
-    // Noise source.
-    float noiseRaw[4];
+    // Noise source, white and pink.
     float whiteNoise[4];
     float pinkNoise[4];
 

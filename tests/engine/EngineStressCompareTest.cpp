@@ -185,8 +185,26 @@ int32_t DrawBlockLength(Sequence& random) {
     }
 }
 
-// Runs one episode; returns "" or where the two engines first differ.
-std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, double& energy) {
+// "" when both renders hold the same bits, else where they first differ; adds
+// the energy above `base` to `energy`.
+std::string FirstDifference(const float* const* fast, const float* const* reference, int32_t n, float base,
+                            double& energy) {
+    for (int32_t c = 0; c < 2; ++c) {
+        for (int32_t i = 0; i < n; ++i) {
+            const float a = fast[c][i], b = reference[c][i];
+            if (std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b))
+                return "channel " + std::to_string(c) + ", sample " + std::to_string(i) + ": " + std::to_string(a) +
+                       " against " + std::to_string(b);
+            energy += static_cast<double>(a - base) * (a - base);
+        }
+    }
+    return {};
+}
+
+// Runs one episode; returns "" or where the two engines first differ. A calm
+// episode calls only about one block in twelve, so voices fall silent and stay
+// so for many blocks, with the patch running on (cables into the triggers).
+std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, double& energy, bool calm) {
     Sequence random(seed);
     const float rate = kRates[random.Below(std::size(kRates))];
     EnginePair engines(rate);
@@ -197,7 +215,7 @@ std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, dou
     const int32_t blocks = static_cast<int32_t>(40 + random.Below(60));
     for (int32_t k = 0; k < blocks; ++k) {
         const int32_t n = DrawBlockLength(random);
-        DrawEvents(engines, random, n);
+        if (!calm || random.OneIn(12)) DrawEvents(engines, random, n);
         // The adding render starts from the same non-zero contents on both.
         const bool adding = random.OneIn(5);
         const float base = adding ? 0.25f * random.Unit() : 0.0f;
@@ -215,16 +233,10 @@ std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, dou
             engines.Reference().ProcessReplacing(in, referenceOut, n);
         }
         frames += n;
-        for (int32_t c = 0; c < 2; ++c) {
-            for (int32_t i = 0; i < n; ++i) {
-                const float a = fastOut[c][i], b = referenceOut[c][i];
-                if (std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b))
-                    return "seed " + std::to_string(seed) + ", block " + std::to_string(k) + " (" +
-                           std::to_string(n) + " frames), channel " + std::to_string(c) + ", sample " +
-                           std::to_string(i) + ": " + std::to_string(a) + " against " + std::to_string(b);
-                energy += static_cast<double>(a - base) * (a - base);
-            }
-        }
+        const std::string difference = FirstDifference(fastOut, referenceOut, n, base, energy);
+        if (!difference.empty())
+            return "seed " + std::to_string(seed) + ", block " + std::to_string(k) + " (" + std::to_string(n) +
+                   " frames), " + difference;
     }
     float fastSums[4], referenceSums[4];
     const float fastCount = engines.Fast().TakeMeterSums(fastSums);
@@ -238,21 +250,94 @@ std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, dou
 #define HALVO_STRESS_SUITE EngineStressCompare
 #endif
 
-TEST(HALVO_STRESS_SUITE, FastPathRendersTheReferenceBits) {
+// Episodes from seed 1000 on (calm ones from 5000 on), every waveform pair at
+// least once, then more until the deadline.
+void RunEpisodes(bool calm) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(halvo::test::StressSeconds());
     int64_t frames = 0;
     double energy = 0.0;
     int32_t episodes = 0;
     while (episodes < kMaxEpisodes && (episodes < kWaveformPairs || Clock::now() < deadline)) {
-        const uint32_t seed = 1000u + static_cast<uint32_t>(episodes);
-        const std::string difference = RunEpisode(seed, episodes % kWaveformPairs, frames, energy);
+        const uint32_t seed = (calm ? 5000u : 1000u) + static_cast<uint32_t>(episodes);
+        const std::string difference = RunEpisode(seed, episodes % kWaveformPairs, frames, energy, calm);
         ASSERT_EQ(difference, "") << "waveform pair " << episodes % kWaveformPairs;
         ++episodes;
     }
     EXPECT_GT(energy, 1.0) << "the storm must make sound to compare anything";
-    RecordProperty("episodes", episodes);
-    RecordProperty("frames", static_cast<int>(frames));
+    testing::Test::RecordProperty("episodes", episodes);
+    testing::Test::RecordProperty("frames", static_cast<int>(frames));
+}
+
+TEST(HALVO_STRESS_SUITE, FastPathRendersTheReferenceBits) { RunEpisodes(false); }
+
+// Long stretches without calls: what the fast path skips while voices are
+// silent must wake exactly when the reference's voices do.
+TEST(HALVO_STRESS_SUITE, CalmEpisodesRenderTheReferenceBits) { RunEpisodes(true); }
+
+// Voices that fall silent and stay so, then wake through a patched trigger, a
+// key, the momentary switch or the amplifier's initial gain; each case is a
+// list of steps, each a call on both engines and then blocks rendered.
+struct WakeStep {
+    void (*call)(CHalvoDsp&);
+    int32_t blocks;
+};
+struct WakeCase {
+    const char* name;
+    float polyVoices;  // normalised, as the parameter takes it
+    std::vector<WakeStep> steps;
+};
+
+TEST(HALVO_STRESS_SUITE, SilentVoicesWakeAsTheReferenceDoes) {
+    const auto nothing = [](CHalvoDsp&) {};
+    const std::vector<WakeCase> cases = {
+        {"keyboard trigger from the modulation generator's pulse",
+         7.0f / 32.0f,
+         {{[](CHalvoDsp& d) {
+               d.SetParameter(0, z::kParamMgFrequency, 0.3f);
+               d.SetParameter(0, z::kParamEg1Release, 0.0f);
+               d.SetParameter(0, z::kParamEg2Release, 0.0f);
+               d.ConnectJacks(0, z::kJackMgPwOut, z::kJackKbdTrigIn, 1);
+           },
+           150}}},
+        {"keyboard trigger from the momentary switch",
+         31.0f / 32.0f,
+         {{[](CHalvoDsp& d) { d.ConnectJacks(0, z::kJackMomentarySwOut, z::kJackKbdTrigIn, 1); }, 20},
+          {[](CHalvoDsp& d) { d.SetParameter(0, z::kParamMomentarySwitch, 1.0f); }, 20},
+          {[](CHalvoDsp& d) { d.SetParameter(0, z::kParamMomentarySwitch, 0.0f); }, 200},
+          {[](CHalvoDsp& d) { d.SetParameter(0, z::kParamMomentarySwitch, 1.0f); }, 10}}},
+        {"a key after a release has run out, five voices",
+         4.0f / 32.0f,
+         {{[](CHalvoDsp& d) { d.NoteOn(10, 60, 100); }, 10},
+          {[](CHalvoDsp& d) { d.NoteOff(3, 60); }, 300},
+          {[](CHalvoDsp& d) { d.NoteOn(100, 67, 90); }, 10}}},
+        {"the amplifier's initial gain patched after silence",
+         31.0f / 32.0f,
+         {{nothing, 20}, {[](CHalvoDsp& d) { d.ConnectJacks(0, z::kJackWheelOut, z::kJackVcaIniGainIn, 1); }, 20}}},
+    };
+    constexpr int32_t kBlock = 256;
+    std::vector<float> fast(2 * kBlock), reference(2 * kBlock);
+    float* fastOut[2] = {fast.data(), fast.data() + kBlock};
+    float* referenceOut[2] = {reference.data(), reference.data() + kBlock};
+    for (const WakeCase& c : cases) {
+        EnginePair engines(44100.0f);
+        engines.Both([&](CHalvoDsp& d) {
+            d.SetParameter(0, z::kParamVoiceMode, 1.0f);
+            d.SetParameter(0, z::kParamPolyVoices, c.polyVoices);
+            d.SetParameter(0, z::kParamEg2Release, 0.2f);
+        });
+        double energy = 0.0;
+        for (size_t s = 0; s < c.steps.size(); ++s) {
+            engines.Both(c.steps[s].call);
+            for (int32_t k = 0; k < c.steps[s].blocks; ++k) {
+                engines.Fast().ProcessReplacing(nullptr, fastOut, kBlock);
+                engines.Reference().ProcessReplacing(nullptr, referenceOut, kBlock);
+                const std::string difference = FirstDifference(fastOut, referenceOut, kBlock, 0.0f, energy);
+                ASSERT_EQ(difference, "") << c.name << ", step " << s << ", block " << k;
+            }
+        }
+        EXPECT_GT(energy, 0.0) << c.name << ": the voices must wake to compare anything";
+    }
 }
 
 }  // namespace
