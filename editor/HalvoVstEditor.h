@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/SharedSkinNames.h"
 #include "editor/Z4410VstEditor.h"
 
 class CQelBmp;
@@ -117,7 +118,6 @@ private:
 // editor and freed with the last: the "_2x" image, else the plain one
 // enlarged twice. Null for an index outside the set, for an image that
 // exists in neither form, and while no editor lives.
-constexpr int32_t kSharedSkinCount = 61;
 CQelBmp* GetSharedSkin(int32_t index);
 // The same by the element's name.
 CQelBmp* GetSharedSkin(const char* name);

@@ -5,6 +5,7 @@
 #include "SkinImages.h"
 
 #include "Manifest.h"
+#include "editor/SharedSkinNames.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ namespace {
 
 using skingen::Element;
 using skingen::Resolution;
+using pelm::z4410::halvo::kSharedSkinNames;
 
 const skingen::Manifest& TheManifest()
 {
@@ -21,20 +23,6 @@ const skingen::Manifest& TheManifest()
     return manifest;
 }
 
-// The editor's shared skin table, in index order ("" marks the unused rows 25 to 31).
-const char* const kSharedSkinNames[61] = {
-    "ProgramInfoLayer", "CmnProgListButtonLoadBank", "CmnProgListButtonSaveBank", "CmnProgListButtonLoadProg",
-    "CmnProgListButtonSaveProg", "CmnProgListButtonOk", "CmnProgListButtonCancel", "CmnProgListButtonExit",
-    "CmnProgListButtonWrite", "HeaderBackground", "CmnLcdCharWhite", "CmnLcdCharBlack", "CmnLcdCharWhiteInvert",
-    "CmnLcdCharBlackInvert", "CmnLcdCharGray", "saveas_icon", "synth_icon", "settings_icon", "list_icon",
-    "save_icon", "dec_icon", "inc_icon", "info_icon", "menu_icon", "AboutBack", "", "", "", "", "", "", "",
-    "FontGeneva9", "ButtonKeyLock", "halvo_background", "GlobalBackground", "wheel2_iHalvo",
-    "MomentarySW2_iHalvo", "ControllerKeyboard", "PlugMain", "BallYellowEdit", "BallBlueMain", "BallRedMain",
-    "BallGrayMain", "Jackcover", "BallYellowEdit", "BallBlueEdit", "BallRedEdit", "BallGrayEdit", "LedMgGlobal",
-    "Knob-L4_main-iHalvo", "Knob-S4_main-iHalvo", "Knob-L4_main-iHalvo_128", "Knob-L4_select4", "LedEdit",
-    "Zq4_Effect1_Halvo_Background2", "Zq4_Effect2_Halvo_Background2", "GlobalButtonEnableLarge",
-    "GlobalButtonCloseLarge", "GlobalButtonPolarityLarge", "ExtModSrc2_Label",
-};
 const char* const kBrowserNames[11] = {
     "CmnLcdCharGray", "ButtonMonochrome", "SwitchMonoSquare", "FontGeneva9", "ButtonMonochrome2", "ButtonSpeaker",
     "ButtonMonochromeWrite", "SwitchScrollBarArrowWrite", "ButtonKeyLock", "GlobalButtonCloseLarge",
