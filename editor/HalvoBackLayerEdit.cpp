@@ -60,6 +60,20 @@ void ForEach(const std::array<std::unique_ptr<T>, N>& controls, F&& f)
             f(*control);
 }
 
+// A control's parameters for a place on the panel, drawn over the same
+// place of the panel's background.
+template <typename Param>
+Param PlacedParam(int32_t x, int32_t y, CQelBmp* background)
+{
+    Param param;
+    param.x = x;
+    param.y = y;
+    param.background = background;
+    param.backgroundX = x;
+    param.backgroundY = y;
+    return param;
+}
+
 }  // namespace
 
 CHalvoBackLayerEdit::CHalvoBackLayerEdit() = default;
@@ -107,13 +121,8 @@ bool CHalvoBackLayerEdit::CreateControls()
 
         for (int32_t i = 0; i < kKnobCount; ++i) {
             const KnobRecord& r = kKnobs[static_cast<size_t>(i)];
-            QelKnobParam param;
-            param.x = r.x;
-            param.y = r.y;
+            auto param = PlacedParam<QelKnobParam>(r.x, r.y, background);
             param.strip = GetSharedSkin(r.strip);
-            param.background = background;
-            param.backgroundX = r.x;
-            param.backgroundY = r.y;
             param.frames = 128;
             param.reserved = 7;
             param.minimum = 0;
@@ -128,13 +137,8 @@ bool CHalvoBackLayerEdit::CreateControls()
 
         for (int32_t i = 0; i < kSelectKnobCount; ++i) {
             const SelectKnobRecord& r = kSelectKnobs[static_cast<size_t>(i)];
-            QelSelectKnobParam param;
-            param.x = r.x;
-            param.y = r.y;
+            auto param = PlacedParam<QelSelectKnobParam>(r.x, r.y, background);
             param.strip = GetSharedSkin(kSkinSelectKnob);
-            param.background = background;
-            param.backgroundX = r.x;
-            param.backgroundY = r.y;
             param.positions = 4;
             param.reserved = 7;
             param.pixelsPerPosition = 16;
@@ -148,13 +152,8 @@ bool CHalvoBackLayerEdit::CreateControls()
         }
 
         {
-            QelWheelParam param;
-            param.x = kWheelX;
-            param.y = kWheelY;
+            auto param = PlacedParam<QelWheelParam>(kWheelX, kWheelY, background);
             param.strip = GetSharedSkin(kSkinWheel);
-            param.background = background;
-            param.backgroundX = kWheelX;
-            param.backgroundY = kWheelY;
             param.frames = kWheelFrames;
             param.minimum = 0;
             param.maximum = kWheelMaximum;
@@ -170,13 +169,8 @@ bool CHalvoBackLayerEdit::CreateControls()
         }
 
         {
-            QelSwitchParam param;
-            param.x = kSwitchX;
-            param.y = kSwitchY;
+            auto param = PlacedParam<QelSwitchParam>(kSwitchX, kSwitchY, background);
             param.strip = GetSharedSkin(kSkinMomentarySwitch);
-            param.background = background;
-            param.backgroundX = kSwitchX;
-            param.backgroundY = kSwitchY;
             param.positions = 1;
             m_switch.reset(new (std::nothrow) CQelCtrlSwitch);
             if (!m_switch || !m_switch->Create(&param, kTagSwitch, 0))
@@ -186,14 +180,9 @@ bool CHalvoBackLayerEdit::CreateControls()
 
         for (int32_t i = 0; i < kLedCount; ++i) {
             const LedRecord& r = kLeds[static_cast<size_t>(i)];
-            QelLedParam param;
-            param.x = r.x;
-            param.y = r.y;
+            auto param = PlacedParam<QelLedParam>(r.x, r.y, background);
             param.width = r.width;
             param.strip = GetSharedSkin(r.strip);
-            param.background = background;
-            param.backgroundX = r.x;
-            param.backgroundY = r.y;
             param.reserved = 7;
             param.frames = r.frames;
             auto& led = m_leds[static_cast<size_t>(i)];
@@ -207,14 +196,9 @@ bool CHalvoBackLayerEdit::CreateControls()
 
         for (int32_t i = 0; i < kFieldCount; ++i) {
             const FieldRecord& r = kFields[static_cast<size_t>(i)];
-            QelCharEditTextParam param;
-            param.x = r.x;
-            param.y = r.y;
+            auto param = PlacedParam<QelCharEditTextParam>(r.x, r.y, background);
             param.width = r.width;
             param.glyphs = GetSharedSkin(r.glyphs);
-            param.background = background;
-            param.backgroundX = r.x;
-            param.backgroundY = r.y;
             param.lines = 1;
             param.columns = r.columns;
             param.minimum = r.minimum;
@@ -263,15 +247,10 @@ bool CHalvoBackLayerEdit::CreateControls()
 
         for (int32_t i = 0; i < kLearnCount; ++i) {
             const LearnRecord& r = kLearnParamTable[static_cast<size_t>(i)];
-            CCDisplayParam param;
-            param.x = r.x;
-            param.y = r.y;
+            auto param = PlacedParam<CCDisplayParam>(r.x, r.y, background);
             param.width = kLearnWidth;
             param.height = kLearnHeight;
             param.m_pBmpChar = charStrip;
-            param.background = background;
-            param.backgroundX = r.x;
-            param.backgroundY = r.y;
             param.m_iNumColumns = kLearnColumns;
             param.spare1 = 5;
             param.spare2 = 2;
