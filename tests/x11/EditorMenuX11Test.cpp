@@ -2,8 +2,6 @@
 // submenu open over the editor, and the controller-assign menu in its three
 // columns; Escape ends each with nothing chosen and nothing run.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,8 +31,6 @@
 #include "x11/X11TestRig.h"
 
 #include <X11/keysym.h>
-
-extern char** environ;
 
 namespace {
 
@@ -221,66 +217,13 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class CopyingProcess {
+class CopyingProcess : public x11test::HelperProcess {
 public:
     explicit CopyingProcess(const std::string& chunkPath)
+        : HelperProcess("HALVO_COPY_PROGRAM_TO=" + chunkPath,
+                        {"--gtest_filter=*DISABLED_CopyingProcess*", "--gtest_also_run_disabled_tests"})
     {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("HALVO_COPY_PROGRAM_TO=" + chunkPath);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char self[] = "/proc/self/exe";
-        char filter[] = "--gtest_filter=*DISABLED_CopyingProcess*";
-        char disabled[] = "--gtest_also_run_disabled_tests";
-        char* argv[] = {self, filter, disabled, nullptr};
-        const bool spawned = posix_spawn(&m_pid, self, &actions, nullptr, argv, envp.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        m_input = in[1];
-        // Its own test output comes first; "ready" stands on a line of its own.
-        std::string line;
-        char c = 0;
-        while (spawned && read(out[0], &c, 1) == 1) {
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            if (line == "ready" || line == "failed")
-                break;
-            line.clear();
-        }
-        m_ready = line == "ready";
-        close(out[0]);
     }
-    ~CopyingProcess()
-    {
-        if (m_input >= 0)
-            close(m_input);
-        if (m_pid > 0) {
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-    }
-    bool Ready() const { return m_ready; }
-
-private:
-    pid_t m_pid = 0;
-    int m_input = -1;
-    bool m_ready = false;
 };
 
 CHalvoVstEditor* EditorOf(MiniHost& host)

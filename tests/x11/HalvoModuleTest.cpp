@@ -8,13 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include "editor/HalvoVstEditor.h"
@@ -26,6 +24,7 @@
 #include "support/MiniHost.h"
 #include "support/ScreenKeyboardPoint.h"
 #include "support/TestEnvironment.h"
+#include "x11/X11TestRig.h"
 
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
@@ -36,18 +35,7 @@
 namespace {
 
 using halvo::test::MiniHost;
-
-// DISPLAY from the shared Xvfb of the CTest fixture.
-std::string XvfbDisplay()
-{
-    const char* state = std::getenv("HALVO_XVFB_STATE");
-    if (!state)
-        return {};
-    std::ifstream file(std::string(state) + "/display");
-    std::string number;
-    file >> number;
-    return number.empty() ? std::string() : ":" + number;
-}
+using x11test::PrivateServer;
 
 AEffect* LinkedEntry(audioMasterCallback host)
 {
@@ -60,9 +48,6 @@ class HalvoModuleX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string display = XvfbDisplay();
-        ASSERT_FALSE(display.empty()) << "run through ctest (the x11_server fixture starts Xvfb)";
-        env.Set("DISPLAY", display);
         env.Set("HALVO_DISPLAY_SCALE", "1");
         env.UseFoldersInside(env.root / "common", env.root / "documents");
         std::string error;
@@ -70,37 +55,19 @@ protected:
         ASSERT_NE(host, nullptr) << error;
         ASSERT_NE(host->Open(), nullptr);
         host->Start();
-        x = XOpenDisplay(nullptr);
+        screen = std::make_unique<x11test::TestHost>(1024, 700);
+        x = screen->display;
         ASSERT_NE(x, nullptr);
-        parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1024, 700, 0, 0, 0);
-        XSelectInput(x, parent, StructureNotifyMask);
-        XMapWindow(x, parent);
-        XEvent event;
-        do
-            XNextEvent(x, &event);
-        while (event.type != MapNotify);
+        parent = screen->window;
     }
     void TearDown() override
     {
         if (host)
             host->Close();
-        if (x) {
-            XDestroyWindow(x, parent);
-            XCloseDisplay(x);
-        }
+        screen.reset();
     }
-    void* Parent() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(parent)); }
-    std::vector<Window> Children()
-    {
-        XSync(x, False);
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(x, parent, &root, &up, &children, &count);
-        std::vector<Window> out(children, children + count);
-        if (children)
-            XFree(children);
-        return out;
-    }
+    void* Parent() const { return screen->Parent(); }
+    std::vector<Window> Children() { return screen->Children(); }
     // Lets the editor's refresh thread and pump run for a while.
     void Settle()
     {
@@ -111,22 +78,13 @@ protected:
     }
     std::vector<uint32_t> Picture(Window which, int32_t width, int32_t height)
     {
-        XSync(x, False);
-        std::vector<uint32_t> out;
-        XImage* image = XGetImage(x, which, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return out;
-        for (int32_t py = 0; py < height; ++py)
-            for (int32_t px = 0; px < width; ++px)
-                out.push_back(static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
-        XDestroyImage(image);
-        return out;
+        return screen->Picture(which, width, height);
     }
 
     ScopedEnvironment env;
     std::unique_ptr<MiniHost> host;
-    Display* x = nullptr;
+    std::unique_ptr<x11test::TestHost> screen;
+    Display* x = nullptr;  // the host's connection and window
     Window parent = 0;
 };
 
@@ -167,10 +125,7 @@ TEST_F(HalvoModuleX11, TheEditorWindowShowsTheMemoryPictureAndSurvivesClicksAndR
     EXPECT_EQ(differing, 0u);
 
     // A click on the panel background, then 50 open/close cycles.
-    XTestFakeMotionEvent(x, DefaultScreen(x), 40, 40, 0);
-    XTestFakeButtonEvent(x, 1, True, 0);
-    XTestFakeButtonEvent(x, 1, False, 0);
-    XSync(x, False);
+    screen->Click(40, 40);
     Settle();
     for (int cycle = 0; cycle < 50; ++cycle) {
         host->Dispatch(effEditClose);
@@ -260,16 +215,10 @@ TEST_F(HalvoModuleX11, TheBaseNoteFieldOpensItsMenuAndAKnobDragEditsItsParameter
     // The base-note field (panel 790..900 x 476..500, half size on screen).
     // The host's idle call delivers the press and stays in the menu until it
     // closes, as a modal menu does: it runs on a thread of its own here.
-    XTestFakeMotionEvent(x, DefaultScreen(x), 420, 243, 0);
-    XTestFakeButtonEvent(x, 1, True, 0);
-    XTestFakeButtonEvent(x, 1, False, 0);
-    XSync(x, False);
+    screen->Click(420, 243);
     std::thread ui([&] { host->Dispatch(effEditIdle); });
     const bool opened = WaitFor([&] { return PointerGrabbedElsewhere(x, parent); });
-    const KeyCode escape = XKeysymToKeycode(x, XK_Escape);
-    XTestFakeKeyEvent(x, escape, True, 0);
-    XTestFakeKeyEvent(x, escape, False, 0);
-    XSync(x, False);
+    screen->Key(XK_Escape);
     ui.join();
     EXPECT_TRUE(opened) << "the menu opens";
     EXPECT_TRUE(WaitFor([&] { return !PointerGrabbedElsewhere(x, parent); })) << "Escape closes it";
@@ -358,35 +307,6 @@ void ExpectANoteSounds(MiniHost& host)
     host.SendMidi({{{0x80, 60, 0}, 0}});
 }
 
-// A private Xvfb that the test can kill, started by the fixture's own script.
-struct PrivateServer {
-    PrivateServer()
-    {
-        char pattern[] = "/tmp/halvo-xvfb-XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        state = pattern;
-        if (std::system(("sh " HALVO_XVFB_SCRIPT " start " + state + " > /dev/null").c_str()) != 0)
-            return;
-        std::ifstream file(state + "/display");
-        std::string number;
-        file >> number;
-        if (!number.empty())
-            display = ":" + number;
-        std::ifstream(state + "/pid") >> pid;
-    }
-    ~PrivateServer()
-    {
-        if (pid > 0)
-            kill(pid, SIGKILL);
-        if (!state.empty())
-            std::system(("sh " HALVO_XVFB_SCRIPT " stop " + state + "; rm -rf " + state).c_str());
-    }
-    pid_t pid = -1;
-    std::string state;
-    std::string display;
-};
-
 void IgnoreExit(Display*, void*) {}
 
 TEST_F(HalvoModuleX11, BadHostInputLeavesThePluginPlaying)
@@ -438,12 +358,10 @@ TEST_F(HalvoModuleX11, BadHostInputLeavesThePluginPlaying)
              XSync(other, False);
              ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(window))), 1);
              Settle();
-             kill(server.pid, SIGKILL);
-             server.pid = -1;
-             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             server.Kill();
              Settle();
              host->Dispatch(effEditClose);
-             env.Set("DISPLAY", XvfbDisplay());
+             env.Set("DISPLAY", x11test::g_display);
          }},
     };
     for (const Row& row : rows) {

@@ -3,8 +3,6 @@
 // in helper mode: it copies what it is told, says "ready" and serves the
 // selection until its input closes.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,8 +14,6 @@
 #include "gui/QelClipboard.h"
 #include "platform/x11/ClipboardBridge.h"
 #include "x11/X11TestRig.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,62 +60,9 @@ const bool g_helper = [] {
 }();
 
 // The other process, copying `what`.
-class OtherProcess {
+class OtherProcess : public x11test::HelperProcess {
 public:
-    explicit OtherProcess(const std::string& what)
-    {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("HALVO_CLIPBOARD_HELPER=" + what);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char self[] = "/proc/self/exe";
-        char* argv[] = {self, nullptr};
-        const bool spawned = posix_spawn(&m_pid, "/proc/self/exe", &actions, nullptr, argv, envp.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        m_input = in[1];
-        if (spawned) {
-            char line[16] = {};
-            size_t got = 0;
-            while (got < sizeof line - 1 && read(out[0], line + got, 1) == 1 && line[got] != '\n')
-                ++got;
-            m_ready = std::strncmp(line, "ready", 5) == 0;
-        }
-        close(out[0]);
-    }
-    ~OtherProcess() { Finish(); }
-    bool Ready() const { return m_ready; }
-    // Closes its input: it stops serving and exits.
-    void Finish()
-    {
-        if (m_input >= 0)
-            close(m_input);
-        m_input = -1;
-        if (m_pid > 0) {
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-            m_pid = 0;
-        }
-    }
-
-private:
-    pid_t m_pid = 0;
-    int m_input = -1;
-    bool m_ready = false;
+    explicit OtherProcess(const std::string& what) : HelperProcess("HALVO_CLIPBOARD_HELPER=" + what, {}) {}
 };
 
 class X11ClipboardTest : public ::testing::Test {

@@ -3,13 +3,11 @@
 // test editor through the X11 back-end, compared with the memory back-end.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,6 +33,7 @@
 using pelm::platform::InputKind;
 
 using x11test::g_display;
+using x11test::PrivateServer;
 using x11test::TestHost;
 
 namespace {
@@ -351,44 +350,6 @@ TEST_F(X11Test, TwoEditorsOpenTickAndCloseInEitherOrder)
 
 namespace {
 
-// A private Xvfb that a test can kill, started by the fixture's own script.
-struct PrivateServer {
-    PrivateServer()
-    {
-        char pattern[] = "/tmp/halvo-xvfb-XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        state = pattern;
-        const std::string command = "sh " HALVO_XVFB_SCRIPT " start " + state + " > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            return;
-        std::ifstream file(state + "/display");
-        std::string number;
-        file >> number;
-        if (!number.empty())
-            display = ":" + number;
-        std::ifstream pidFile(state + "/pid");
-        pidFile >> pid;
-    }
-    void Kill()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            pid = -1;
-            // Let the server's end of every connection close.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ~PrivateServer()
-    {
-        Kill();
-        if (!state.empty())
-            std::system(("sh " HALVO_XVFB_SCRIPT " stop " + state + "; rm -rf " + state).c_str());
-    }
-    pid_t pid = -1;
-    std::string state;
-    std::string display;
-};
 
 void IgnoreExit(Display*, void*) {}
 

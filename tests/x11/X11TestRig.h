@@ -1,14 +1,21 @@
 #pragma once
 // The rig of the real-window tests: DISPLAY from the shared Xvfb of the
-// CTest fixture, and a small test host with a connection and a top-level
-// window of its own, XTest input and XGetImage read-back.
+// CTest fixture, a small test host with a connection and a top-level window
+// of its own, XTest input and XGetImage read-back, a private Xvfb a test can
+// kill, and this test program run again as a helper process.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/GuiTestSupport.h"
@@ -19,9 +26,21 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+extern char** environ;
+
 namespace x11test {
 
 inline std::string g_display;
+
+// The display (":N") an Xvfb started by the fixture's script left in its
+// state folder; empty when there is none.
+inline std::string DisplayOfServer(const std::string& state)
+{
+    std::ifstream file(state + "/display");
+    std::string number;
+    file >> number;
+    return number.empty() ? std::string() : ":" + number;
+}
 
 // DISPLAY from the shared Xvfb of the CTest fixture.
 class XvfbEnvironment : public ::testing::Environment {
@@ -30,11 +49,8 @@ public:
     {
         const char* state = std::getenv("HALVO_XVFB_STATE");
         ASSERT_NE(state, nullptr) << "run through ctest (the x11_server fixture starts Xvfb)";
-        std::ifstream file(std::string(state) + "/display");
-        std::string number;
-        file >> number;
-        ASSERT_FALSE(number.empty()) << "no Xvfb display in " << state;
-        g_display = ":" + number;
+        g_display = DisplayOfServer(state);
+        ASSERT_FALSE(g_display.empty()) << "no Xvfb display in " << state;
         setenv("DISPLAY", g_display.c_str(), 1);
     }
 };
@@ -66,6 +82,19 @@ public:
         XCloseDisplay(display);
     }
     void* Parent() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
+    // The children of the host's window, after the server has seen every request.
+    std::vector<Window> Children()
+    {
+        XSync(display, False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display, window, &root, &parent, &children, &count);
+        std::vector<Window> out(children, children + count);
+        if (children)
+            XFree(children);
+        return out;
+    }
+    int32_t ChildCount() { return static_cast<int32_t>(Children().size()); }
     // RGB of the picture on screen.
     std::vector<uint32_t> Picture(Window which, int32_t width, int32_t height)
     {
@@ -110,18 +139,115 @@ public:
         XTestFakeKeyEvent(display, code, False, 0);
         XSync(display, False);
     }
-    int32_t ChildCount()
-    {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display, window, &root, &parent, &children, &count);
-        if (children)
-            XFree(children);
-        return static_cast<int32_t>(count);
-    }
 
     Display* display = nullptr;
     Window window = 0;
+};
+
+// A private Xvfb that a test can kill, started by the fixture's own script.
+struct PrivateServer {
+    PrivateServer()
+    {
+        char pattern[] = "/tmp/halvo-xvfb-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        state = pattern;
+        const std::string command = "sh " HALVO_XVFB_SCRIPT " start " + state + " > /dev/null";
+        if (std::system(command.c_str()) != 0)
+            return;
+        display = DisplayOfServer(state);
+        std::ifstream(state + "/pid") >> pid;
+    }
+    void Kill()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            pid = -1;
+            // Let the server's end of every connection close.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~PrivateServer()
+    {
+        Kill();
+        if (!state.empty())
+            std::system(("sh " HALVO_XVFB_SCRIPT " stop " + state + "; rm -rf " + state).c_str());
+    }
+    pid_t pid = -1;
+    std::string state;
+    std::string display;
+};
+
+// This test program run again as a helper, with one more environment entry
+// (`setting`, "NAME=value") and the given arguments. It is ready once it
+// writes "ready" on a line of its own (its test output may come first);
+// it is to serve until its input closes.
+class HelperProcess {
+public:
+    HelperProcess(const std::string& setting, std::vector<std::string> arguments)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.push_back(setting);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe";
+        std::vector<char*> argv{self.data()};
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const bool spawned = posix_spawn(&m_pid, self.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_input = in[1];
+        std::string line;
+        char c = 0;
+        while (spawned && read(out[0], &c, 1) == 1) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line == "ready" || line == "failed")
+                break;
+            line.clear();
+        }
+        m_ready = line == "ready";
+        close(out[0]);
+    }
+    ~HelperProcess() { Finish(); }
+    HelperProcess(const HelperProcess&) = delete;
+    HelperProcess& operator=(const HelperProcess&) = delete;
+    bool Ready() const { return m_ready; }
+    // Closes its input: it stops serving and exits.
+    void Finish()
+    {
+        if (m_input >= 0)
+            close(m_input);
+        m_input = -1;
+        if (m_pid > 0) {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_pid = 0;
+        }
+    }
+
+private:
+    pid_t m_pid = 0;
+    int m_input = -1;
+    bool m_ready = false;
 };
 
 
