@@ -58,10 +58,10 @@ bool ClipTransfer(Transfer& t, int32_t dstWidth, int32_t dstHeight, int32_t srcW
     return true;
 }
 
-// Runs rowOp(dstRow, srcRow, width) over the clipped rectangle with both
-// bitmaps locked; nothing when either cannot be locked.
-template <class RowOp>
-void TransferRows(CQelBmp* dst, Transfer t, CQelBmp* src, RowOp rowOp)
+// Runs rectOp(dst, dstStride, src, srcStride, width, height) once over the
+// clipped rectangle with both bitmaps locked; nothing when either cannot be locked.
+template <class RectOp>
+void TransferRect(CQelBmp* dst, Transfer t, CQelBmp* src, RectOp rectOp)
 {
     if (!dst || !src)
         return;
@@ -77,12 +77,25 @@ void TransferRows(CQelBmp* dst, Transfer t, CQelBmp* src, RowOp rowOp)
         return;
     }
     const int32_t srcStride = src->GetStride();
-    for (int32_t row = 0; row < t.height; ++row)
-        rowOp(reinterpret_cast<uint32_t*>(dstBits + static_cast<size_t>(t.y + row) * dstStride) + t.x,
-              reinterpret_cast<const uint32_t*>(srcBits + static_cast<size_t>(t.srcY + row) * srcStride) + t.srcX,
-              t.width);
+    rectOp(dstBits + static_cast<size_t>(t.y) * dstStride + static_cast<size_t>(t.x) * 4, dstStride,
+           srcBits + static_cast<size_t>(t.srcY) * srcStride + static_cast<size_t>(t.srcX) * 4, srcStride, t.width,
+           t.height);
     src->Unlock();
     dst->Unlock();
+}
+
+// Runs rowOp(dstRow, srcRow, width) over each row of the clipped rectangle.
+template <class RowOp>
+void TransferRows(CQelBmp* dst, Transfer t, CQelBmp* src, RowOp rowOp)
+{
+    TransferRect(dst, t, src,
+                 [&rowOp](uint8_t* to, int32_t toStride, const uint8_t* from, int32_t fromStride, int32_t width,
+                          int32_t height) {
+                     for (int32_t row = 0; row < height; ++row)
+                         rowOp(reinterpret_cast<uint32_t*>(to + static_cast<size_t>(row) * toStride),
+                               reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(row) * fromStride),
+                               width);
+                 });
 }
 
 float ScreenStartA(float start)
@@ -548,7 +561,7 @@ void CQelOffscreenContext::DrawBitmap(int32_t x, int32_t y, int32_t width, int32
                                       int32_t srcX, int32_t srcY)
 {
     if (m_pGraphics)
-        TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, QelMaximumRow);
+        TransferRect(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, QelMaximumRect);
 }
 
 void CQelOffscreenContext::DoClearRect(float x, float y, float width, float height)
@@ -599,7 +612,7 @@ void CQelOffscreenContext::CopyBitmap(int32_t x, int32_t y, int32_t width, int32
                                       int32_t srcX, int32_t srcY)
 {
     if (m_pGraphics)
-        TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, QelSubtractRow);
+        TransferRect(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, QelSubtractRect);
 }
 
 void CQelOffscreenContext::ScrollRect(const QelRect* area, int32_t dx, int32_t dy)

@@ -1,14 +1,19 @@
 #include "gui/QelPixelRules.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-// SSE4.1 forms, defined in their own file built for that instruction set.
+// SSE4.1 and AVX2 forms, each defined in its own file built for that instruction set.
 void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count);
 void QelCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
+void QelMaximumRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                        int32_t rows);
+void QelSubtractRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                         int32_t rows);
 
 namespace {
 
@@ -35,6 +40,17 @@ bool DetectVector()
 }
 
 const bool g_vector = DetectVector();
+
+bool DetectAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+const bool g_avx2 = DetectAvx2();
 
 }  // namespace
 
@@ -112,8 +128,10 @@ void QelSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
 }
 
 // The byte rules are plain SSE2 (every x86-64 has it): four pixels at a
-// time, the scalar rule for the rest of the row.
-void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
+// time, the scalar rule for the rest of each row; AVX2 where the processor has it.
+namespace {
+
+void MaximumRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
@@ -126,10 +144,11 @@ void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), result);
     }
 #endif
-    QelMaximumRowScalar(dst + i, src + i, count - i);
+    if (i < count)
+        QelMaximumRowScalar(dst + i, src + i, count - i);
 }
 
-void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
+void SubtractRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
@@ -142,5 +161,54 @@ void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_subs_epu8(d, alpha));
     }
 #endif
-    QelSubtractRowScalar(dst + i, src + i, count - i);
+    if (i < count)
+        QelSubtractRowScalar(dst + i, src + i, count - i);
+}
+
+}  // namespace
+
+void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    QelMaximumRect(reinterpret_cast<uint8_t*>(dst), 0, reinterpret_cast<const uint8_t*>(src), 0, count, 1);
+}
+
+void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    QelSubtractRect(reinterpret_cast<uint8_t*>(dst), 0, reinterpret_cast<const uint8_t*>(src), 0, count, 1);
+}
+
+void QelMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                    int32_t rows)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_avx2)
+        return QelMaximumRectAvx2(dst, dstStride, src, srcStride, count, rows);
+#endif
+    QelMaximumRectSse2(dst, dstStride, src, srcStride, count, rows);
+}
+
+void QelMaximumRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                        int32_t rows)
+{
+    for (int32_t row = 0; row < rows; ++row)
+        MaximumRowSse2(reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride),
+                       reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(row) * srcStride), count);
+}
+
+void QelSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                     int32_t rows)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_avx2)
+        return QelSubtractRectAvx2(dst, dstStride, src, srcStride, count, rows);
+#endif
+    QelSubtractRectSse2(dst, dstStride, src, srcStride, count, rows);
+}
+
+void QelSubtractRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                         int32_t rows)
+{
+    for (int32_t row = 0; row < rows; ++row)
+        SubtractRowSse2(reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride),
+                        reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(row) * srcStride), count);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The per-pixel rules of the offscreen bitmap operations, one row at a time,
 // in 32-bit unsigned integer arithmetic. The compositing rows have a
-// vectorised form (SSE4.1, chosen at run time), the maximum and subtract rows
-// one in SSE2; each gives exactly the scalar results.
+// vectorised form (SSE4.1, chosen at run time), the maximum and subtract
+// rules one in SSE2 and one in AVX2 (chosen at run time), also for a whole
+// rectangle at once; each gives exactly the scalar results.
 
 #include <cstdint>
 
@@ -17,12 +18,25 @@ void QelCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, flo
 void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count);
 // Each byte of the destination becomes max(0, byte - source alpha).
 void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count);
+// The same two rules over `rows` rows of `count` pixels, the rows `dstStride`
+// and `srcStride` bytes apart (small stamps such as cable beads spend most of
+// their time between rows otherwise).
+void QelMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                    int32_t rows);
+void QelSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                     int32_t rows);
 
 // The scalar forms, always available (the benchmark and tests compare against them).
 void QelCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 void QelCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
 void QelMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 void QelSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+// The SSE2 forms of the rectangle rules, whatever the processor (the tests
+// compare them with the scalar rules where the AVX2 forms are in use).
+void QelMaximumRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                        int32_t rows);
+void QelSubtractRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                         int32_t rows);
 // Whether the vectorised forms are in use on this processor.
 bool QelHasVectorComposite();
 

@@ -141,6 +141,43 @@ TEST(QelPixelRules, VectorRowsEqualTheScalarRules)
     }
 }
 
+// The maximum and subtract rules over rectangles, rows apart by different
+// strides in source and destination, in the form this processor uses and in
+// the SSE2 form, against the scalar rule row by row; the pixels between the
+// rows stay untouched.
+TEST(QelPixelRules, VectorRectanglesEqualTheScalarRulesRowByRow)
+{
+    using RectRule = void (*)(uint8_t*, int32_t, const uint8_t*, int32_t, int32_t, int32_t);
+    using RowRule = void (*)(uint32_t*, const uint32_t*, int32_t);
+    struct Form {
+        const char* name;
+        RectRule rect;
+        RowRule scalar;
+    };
+    const Form forms[] = {{"maximum", QelMaximumRect, QelMaximumRowScalar},
+                          {"maximum sse2", QelMaximumRectSse2, QelMaximumRowScalar},
+                          {"subtract", QelSubtractRect, QelSubtractRowScalar},
+                          {"subtract sse2", QelSubtractRectSse2, QelSubtractRowScalar}};
+    std::mt19937 random(13);
+    std::uniform_int_distribution<uint32_t> word;
+    constexpr int32_t kRows = 5, kSrcStride = 40, kDstStride = 23;  // in pixels
+    for (const Form& form : forms) {
+        for (int32_t count : {0, 1, 3, 4, 7, 8, 9, 12, 16, 17, 23}) {
+            std::vector<uint32_t> src(kRows * kSrcStride), dst(kRows * kDstStride);
+            for (uint32_t& p : src)
+                p = word(random) % 3 == 0 ? word(random) & 0x00FFFFFFu : word(random);  // some transparent
+            for (uint32_t& p : dst)
+                p = word(random);
+            std::vector<uint32_t> expected = dst;
+            for (int32_t row = 0; row < kRows; ++row)
+                form.scalar(expected.data() + row * kDstStride, src.data() + row * kSrcStride, count);
+            form.rect(reinterpret_cast<uint8_t*>(dst.data()), kDstStride * 4,
+                      reinterpret_cast<const uint8_t*>(src.data()), kSrcStride * 4, count, kRows);
+            EXPECT_EQ(dst, expected) << form.name << " " << count;
+        }
+    }
+}
+
 // Opaque source groups take a copy instead of the blend: runs of opaque
 // pixels of every length and offset, broken by one translucent or one
 // transparent pixel, over every destination, give the blending rule's pixels.
