@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/CableInkedArea.h"
 #include "gui/QelBmp.h"
 #include "gui/QelDrawContext.h"
 
@@ -135,7 +136,7 @@ void CableBeadPen::Curve(CQelOffscreenContext& dc, const CableCurveWeights& weig
     for (int32_t i = 0; i < CableCurveWeights::kPoints; ++i) {
         const CablePoint point = weights.At(i, p0, c, p2);
         Line(dc, previous.x, previous.y, point.x, point.y, rule);
-        if (segments) {
+        if (segments || m_inked) {
             QelRect r;
             if (IsDrawable(previous.x) && IsDrawable(previous.y) && IsDrawable(point.x) && IsDrawable(point.y)) {
                 const auto ax = static_cast<int32_t>(previous.x), ay = static_cast<int32_t>(previous.y);
@@ -145,7 +146,10 @@ void CableBeadPen::Curve(CQelOffscreenContext& dc, const CableCurveWeights& weig
                 r.right = std::clamp(std::max(ax, bx) + m_cellWidth + 1, 0, width);
                 r.bottom = std::clamp(std::max(ay, by) + m_cellHeight + 1, 0, height);
             }
-            (*segments)[static_cast<size_t>(i)] = r;
+            if (segments)
+                (*segments)[static_cast<size_t>(i)] = r;
+            if (m_inked)
+                m_inked->Mark(r.left, r.top, r.Width(), r.Height());
         }
         previous = point;
     }

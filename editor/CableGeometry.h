@@ -14,6 +14,8 @@ class CQelOffscreenContext;
 
 namespace pelm::z4410::halvo {
 
+class CableInkedArea;
+
 // Half the side of a jack's square, in skin pixels.
 constexpr int32_t kJackHitRadius = 34;
 // What the hover test answers over no jack.
@@ -72,6 +74,9 @@ public:
     void SetImage(CQelBmp* bead, int32_t subdivision);
     int32_t GetCellWidth() const { return m_cellWidth; }
     int32_t GetCellHeight() const { return m_cellHeight; }
+    // The area of each curve drawn from now on (its segment areas, which
+    // hold every bead of the curve) is recorded there; null: none is.
+    void SetInkedArea(CableInkedArea* inked) { m_inked = inked; }
 
     void Bead(CQelOffscreenContext& dc, float x, float y, BeadRule rule) const;
     // Beads from (x0, y0) toward (x1, y1), the end point excluded.
@@ -87,6 +92,7 @@ private:
     int32_t m_subdivision = 1;
     int32_t m_cellWidth = 0;
     int32_t m_cellHeight = 0;
+    CableInkedArea* m_inked = nullptr;
 };
 
 }  // namespace pelm::z4410::halvo

@@ -46,6 +46,12 @@ QelRect CHalvoCableLayerBase::PutPlug(int32_t x, int32_t y)
 
 // ---- static layer ----
 
+CHalvoStaticCableLayer::CHalvoStaticCableLayer(CHalvoVstEditor* editor, const CableImageSet& images)
+    : CHalvoCableLayerBase(editor, images)
+{
+    m_pen.SetInkedArea(&m_inked);
+}
+
 void CHalvoStaticCableLayer::RefreshIfDirty(int32_t)
 {
     if (!m_dirty)
@@ -65,18 +71,22 @@ void CHalvoStaticCableLayer::Invalidate(bool now)
 void CHalvoStaticCableLayer::Redraw()
 {
     CQelOffscreenContext* dc = GetContext();
-    if (!dc || !m_pEditor)
+    if (!dc || !dc->GetBitmap() || !m_pEditor)
         return;
-    dc->ClearRect(0, 0, GetWidth(), GetHeight());
+    m_inked.ClearInked(*dc->GetBitmap());
     const CableList cables = m_pEditor->ReadCableList();
     const int32_t held = m_pEditor->GetHeldFixedJack();
     QelPoint centre;
+    auto plug = [&](int32_t jack) {
+        if (!m_pEditor->GetJackPosition(jack, &centre))
+            return;
+        const QelRect r = PutPlug(centre.x, centre.y);
+        m_inked.Mark(r.left, r.top, r.Width(), r.Height());
+    };
     for (int32_t i = 0; i < cables.count; ++i)
         for (int32_t jack : {cables.jacks[static_cast<size_t>(i)][0], cables.jacks[static_cast<size_t>(i)][1]})
-            if (m_pEditor->GetJackPosition(jack, &centre))
-                PutPlug(centre.x, centre.y);
-    if (m_pEditor->GetJackPosition(held, &centre))
-        PutPlug(centre.x, centre.y);
+            plug(jack);
+    plug(held);
     for (int32_t i = 0; i < cables.count; ++i) {
         const int32_t a = cables.jacks[static_cast<size_t>(i)][0], b = cables.jacks[static_cast<size_t>(i)][1];
         QelPoint pa, pb;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "editor/CableGeometry.h"
+#include "editor/CableInkedArea.h"
 #include "gui/QelWindowLayer.h"
 
 class CQelBmp;
@@ -56,13 +57,14 @@ protected:
 
 class CHalvoStaticCableLayer : public CHalvoCableLayerBase {
 public:
-    using CHalvoCableLayerBase::CHalvoCableLayerBase;
+    CHalvoStaticCableLayer(CHalvoVstEditor* editor, const CableImageSet& images);
 
     // If dirty: clears the flag, redraws and recomposes the whole layer.
     virtual void RefreshIfDirty(int32_t elapsedMs);
-    // Plugs on every plugged jack (and on the held fixed jack), then each
-    // cable in list order (but one with the held fixed jack): first cut out
-    // of what lies below, then drawn, so later cables lie over earlier ones.
+    // Clears what the last redraw drew, then plugs on every plugged jack
+    // (and on the held fixed jack), then each cable in list order (but one
+    // with the held fixed jack): first cut out of what lies below, then
+    // drawn, so later cables lie over earlier ones.
     virtual void Redraw();
 
     void MarkDirty() { m_dirty = true; }
@@ -72,6 +74,7 @@ public:
 
 private:
     bool m_dirty = false;
+    CableInkedArea m_inked;
 };
 
 class CHalvoActiveCableLayer : public CHalvoCableLayerBase {

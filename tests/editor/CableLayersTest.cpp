@@ -5,9 +5,11 @@
 // and cable edits from the audio thread while the user drags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -417,6 +419,48 @@ TEST_F(CableRig, AProgramWithCablesIsDrawnOnTheNextTick)
     EXPECT_EQ(qeltest::PixelAt(StaticPicture(), 200, 200), 0u);
     // The composed picture shows the cables over the panel.
     EXPECT_EQ(qeltest::PixelAt(Picture(), 1240 - 20, 362 - 20), kPlugColour);
+}
+
+// A redraw clears only what the one before drew: after a patch of other,
+// longer cables, the first patch is drawn again bit for bit as on a fresh
+// layer, with no pixel left of the cables that went or moved (the real
+// skin's beads and plugs, soft edges included).
+TEST_F(CableRig, ARedrawLeavesNoPixelOfThePreviousCables)
+{
+    auto bytes = [](CQelBmp& bitmap) {
+        const uint8_t* bits = bitmap.Lock();
+        std::vector<uint8_t> copy(bits, bits + static_cast<size_t>(bitmap.GetStride()) * bitmap.m_iHeight);
+        bitmap.Unlock();
+        return copy;
+    };
+    auto firstDifference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        const auto at = std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+        return std::to_string(at / 4 % 2048) + "," + std::to_string(at / 4 / 2048);
+    };
+    OpenPanel();
+    const CableVector patch{{1, 5, 0}, {19, 30, 3}, {22, 24, 2}};
+    Plug(patch);
+    TickAfter(16);
+    const std::vector<uint8_t> fresh = bytes(StaticPicture());
+    ASSERT_FALSE(qeltest::InkBox(StaticPicture()).Empty());
+    // Both ends of the first two cables elsewhere, long cables across the panel, plugs on other jacks.
+    const CableVector others{{1, 25, 1}, {19, 0, 2}, {29, 17, 3}, {6, 14, 0}, {8, 33, 2}, {10, 12, 0}, {2, 34, 1}};
+    for (int round = 0; round < 2; ++round) {
+        Unplug();
+        Plug(others);
+        TickAfter(16);
+        ASSERT_NE(bytes(StaticPicture()), fresh);
+        Unplug();
+        Plug(patch);
+        TickAfter(16);
+        const std::vector<uint8_t> again = bytes(StaticPicture());
+        EXPECT_EQ(again == fresh, true) << "round " << round << ", first stale pixel at "
+                                        << firstDifference(again, fresh);
+    }
+    // No cable at all: the layer is empty again.
+    Unplug();
+    TickAfter(16);
+    EXPECT_TRUE(qeltest::InkBox(StaticPicture()).Empty());
 }
 
 TEST_F(CableRig, TheDraggedCableIsDrawnAndAPickedUpCableLeavesTheStaticLayer)

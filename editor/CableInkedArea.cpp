@@ -1,0 +1,71 @@
+#include "editor/CableInkedArea.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gui/QelBmp.h"
+
+namespace pelm::z4410::halvo {
+
+void CableInkedArea::Mark(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    if (m_all)
+        return;
+    const int32_t x0 = std::max(left, 0), x1 = std::min(left + width, m_width);
+    const int32_t y0 = std::max(top, 0), y1 = std::min(top + height, m_height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const int32_t first = x0 / kBlock, last = (x1 - 1) / kBlock;
+    for (int32_t word = first / 64; word <= last / 64; ++word) {
+        // The bits of blocks first..last that fall into this word.
+        const int32_t low = std::max(first - word * 64, 0), high = std::min(last - word * 64, 63);
+        const uint64_t bits = (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
+        for (int32_t y = y0; y < y1; ++y)
+            m_rows[static_cast<size_t>(y) * static_cast<size_t>(m_words) + static_cast<size_t>(word)] |= bits;
+    }
+}
+
+void CableInkedArea::ClearInked(CQelBmp& bitmap)
+{
+    uint8_t* bits = bitmap.Lock();
+    if (!bits)
+        return;
+    const int32_t stride = bitmap.GetStride();
+    const bool resized = bitmap.m_iWidth != m_width || bitmap.m_iHeight != m_height;
+    if (m_all || resized) {
+        for (int32_t y = 0; y < bitmap.m_iHeight; ++y)
+            std::memset(bits + static_cast<size_t>(y) * stride, 0, static_cast<size_t>(bitmap.m_iWidth) * 4);
+        m_width = std::max(bitmap.m_iWidth, 0);
+        m_height = std::max(bitmap.m_iHeight, 0);
+        m_words = (m_width + kBlock * 64 - 1) / (kBlock * 64);
+        m_rows.assign(static_cast<size_t>(m_words) * static_cast<size_t>(m_height), 0);
+        m_all = false;
+        bitmap.Unlock();
+        return;
+    }
+    for (int32_t y = 0; y < m_height; ++y) {
+        uint64_t* row = &m_rows[static_cast<size_t>(y) * static_cast<size_t>(m_words)];
+        uint8_t* line = bits + static_cast<size_t>(y) * stride;
+        // Each run of marked blocks is one memset.
+        int32_t block = 0;
+        const int32_t blocks = m_words * 64;
+        while (block < blocks) {
+            const uint64_t word = row[block / 64] >> (block % 64);
+            if (word == 0) {
+                block = (block / 64 + 1) * 64;
+                continue;
+            }
+            block += __builtin_ctzll(word);
+            int32_t end = block;
+            while (end < blocks && (row[end / 64] >> (end % 64) & 1u))
+                ++end;
+            const int32_t x0 = block * kBlock, x1 = std::min(end * kBlock, m_width);
+            std::memset(line + static_cast<size_t>(x0) * 4, 0, static_cast<size_t>(x1 - x0) * 4);
+            block = end;
+        }
+        std::fill(row, row + m_words, uint64_t{0});
+    }
+    bitmap.Unlock();
+}
+
+}  // namespace pelm::z4410::halvo
