@@ -90,12 +90,7 @@ void TransferRows(CQelBmp* dst, Transfer t, CQelBmp* src, RowOp rowOp)
 {
     TransferRect(dst, t, src,
                  [&rowOp](uint8_t* to, int32_t toStride, const uint8_t* from, int32_t fromStride, int32_t width,
-                          int32_t height) {
-                     for (int32_t row = 0; row < height; ++row)
-                         rowOp(reinterpret_cast<uint32_t*>(to + static_cast<size_t>(row) * toStride),
-                               reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(row) * fromStride),
-                               width);
-                 });
+                          int32_t height) { QelEachRow(to, toStride, from, fromStride, width, height, rowOp); });
 }
 
 float ScreenStartA(float start)

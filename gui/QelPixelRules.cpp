@@ -1,7 +1,6 @@
 #include "gui/QelPixelRules.h"
 
 #include <algorithm>
-#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -190,9 +189,8 @@ void QelMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t
 void QelMaximumRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                         int32_t rows)
 {
-    for (int32_t row = 0; row < rows; ++row)
-        MaximumRowSse2(reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride),
-                       reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(row) * srcStride), count);
+    QelEachRow(dst, dstStride, src, srcStride, count, rows,
+               [](uint32_t* d, const uint32_t* s, int32_t n) { MaximumRowSse2(d, s, n); });
 }
 
 void QelSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
@@ -208,7 +206,6 @@ void QelSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_
 void QelSubtractRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                          int32_t rows)
 {
-    for (int32_t row = 0; row < rows; ++row)
-        SubtractRowSse2(reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride),
-                        reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(row) * srcStride), count);
+    QelEachRow(dst, dstStride, src, srcStride, count, rows,
+               [](uint32_t* d, const uint32_t* s, int32_t n) { SubtractRowSse2(d, s, n); });
 }

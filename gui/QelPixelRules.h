@@ -5,6 +5,7 @@
 // rules one in SSE2 and one in AVX2 (chosen at run time), also for a whole
 // rectangle at once; each gives exactly the scalar results.
 
+#include <cstddef>
 #include <cstdint>
 
 // Composite: s = Sa x 256 + 255, n = 65535 - s;
@@ -31,6 +32,16 @@ void QelCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 void QelCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
 void QelMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 void QelSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+// Runs a row rule (dst row, src row, count) over the rows of a rectangle.
+template <class RowRule>
+inline void QelEachRow(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                       int32_t rows, RowRule rule)
+{
+    for (int32_t row = 0; row < rows; ++row)
+        rule(reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride),
+             reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(row) * srcStride), count);
+}
+
 // The SSE2 forms of the rectangle rules, whatever the processor (the tests
 // compare them with the scalar rules where the AVX2 forms are in use).
 void QelMaximumRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,

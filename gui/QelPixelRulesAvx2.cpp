@@ -1,66 +1,70 @@
 // The maximum and subtract rules eight pixels at a time with AVX2, then four
-// with SSE2, the scalar rule for the rest of each row. This file alone is
+// with SSE, the scalar rule for the rest of each row. This file alone is
 // compiled for AVX2 and is only called when the processor has it.
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
 
-#include <cstddef>
 #include <cstdint>
 
 #include "gui/QelPixelRules.h"
 
-void QelMaximumRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                        int32_t rows)
+namespace {
+
+void MaximumRowAvx2(uint32_t* d, const uint32_t* s, int32_t count)
 {
-    const __m256i zero8 = _mm256_setzero_si256();
-    const __m128i zero4 = _mm_setzero_si128();
-    for (int32_t row = 0; row < rows; ++row) {
-        auto* d = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride);
-        const auto* s = reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(row) * srcStride);
-        int32_t i = 0;
-        for (; i + 8 <= count; i += 8) {
-            const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-            const __m256i keep = _mm256_cmpeq_epi32(_mm256_srli_epi32(sv, 24), zero8);  // transparent source pixels
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                                _mm256_blendv_epi8(_mm256_max_epu8(dv, sv), dv, keep));
-        }
-        for (; i + 4 <= count; i += 4) {
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i keep = _mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), zero4);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_blendv_epi8(_mm_max_epu8(dv, sv), dv, keep));
-        }
-        if (i < count)
-            QelMaximumRowScalar(d + i, s + i, count - i);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i keep = _mm256_cmpeq_epi32(_mm256_srli_epi32(sv, 24), _mm256_setzero_si256());  // transparent
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(_mm256_max_epu8(dv, sv), dv, keep));
     }
+    for (; i + 4 <= count; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i keep = _mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_blendv_epi8(_mm_max_epu8(dv, sv), dv, keep));
+    }
+    if (i < count)
+        QelMaximumRowScalar(d + i, s + i, count - i);
 }
 
-void QelSubtractRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                         int32_t rows)
+void SubtractRowAvx2(uint32_t* d, const uint32_t* s, int32_t count)
 {
     // Each pixel's alpha byte spread over its four bytes.
     const __m256i spread8 = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
                                              7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     const __m128i spread4 = _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-    for (int32_t row = 0; row < rows; ++row) {
-        auto* d = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride);
-        const auto* s = reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(row) * srcStride);
-        int32_t i = 0;
-        for (; i + 8 <= count; i += 8) {
-            const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_subs_epu8(dv, _mm256_shuffle_epi8(sv, spread8)));
-        }
-        for (; i + 4 <= count; i += 4) {
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_subs_epu8(dv, _mm_shuffle_epi8(sv, spread4)));
-        }
-        if (i < count)
-            QelSubtractRowScalar(d + i, s + i, count - i);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_subs_epu8(dv, _mm256_shuffle_epi8(sv, spread8)));
     }
+    for (; i + 4 <= count; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_subs_epu8(dv, _mm_shuffle_epi8(sv, spread4)));
+    }
+    if (i < count)
+        QelSubtractRowScalar(d + i, s + i, count - i);
+}
+
+}  // namespace
+
+void QelMaximumRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                        int32_t rows)
+{
+    QelEachRow(dst, dstStride, src, srcStride, count, rows,
+               [](uint32_t* d, const uint32_t* s, int32_t n) { MaximumRowAvx2(d, s, n); });
+}
+
+void QelSubtractRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                         int32_t rows)
+{
+    QelEachRow(dst, dstStride, src, srcStride, count, rows,
+               [](uint32_t* d, const uint32_t* s, int32_t n) { SubtractRowAvx2(d, s, n); });
 }
 
 #endif
