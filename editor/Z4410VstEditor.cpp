@@ -11,6 +11,7 @@
 #include "effects/CZ4410FxVst.h"
 #include "gui/QelClipboard.h"
 #include "gui/QelSystem.h"
+#include "library/AuditionPlayer.h"
 #include "plugin/Z4410Vst.h"
 
 namespace pelm::z4410 {
@@ -118,6 +119,7 @@ void CZ4410VstEditor::OnDestroy() {
     m_programInfoWanted.store(false);
     CloseProgramInfoLayer();
     CloseBrowserPage();
+    CloseBrowser();
     DestroyMainMenu();
     DestroyControllerMenus();
     DestroyToolTipLayer();
@@ -161,8 +163,11 @@ void CZ4410VstEditor::Update() {
     FollowToolTip(m_lastElapsed);
     FollowAboutLayer(m_lastElapsed);
     FollowProgramInfoLayer(m_lastElapsed);
-    for (int32_t unit = 0; unit < 2; ++unit)
-        if (FxEditorPort* editor = GetUnitEditor(unit)) editor->IdleEmbedded();
+    FollowBrowserLayer(m_lastElapsed);
+    // The browser covers both effect slots: their panels rest while it is up.
+    if (!m_browserLayer)
+        for (int32_t unit = 0; unit < 2; ++unit)
+            if (FxEditorPort* editor = GetUnitEditor(unit)) editor->IdleEmbedded();
     FlushRedraw();
 }
 
@@ -219,6 +224,51 @@ void CZ4410VstEditor::CloseBrowserPage() {
     }
     m_browserWanted.store(false);
     m_browserPage.store(-1);
+}
+
+void CZ4410VstEditor::RefreshProgramDisplay() {
+    if (m_footerLayer) m_footerLayer->RequestRefreshAll(false);
+}
+
+void CZ4410VstEditor::CloseBrowserLayer() {
+    if (AuditionPlayer* player = m_plugin && m_setUp ? m_plugin->GetAuditionPlayer() : nullptr) player->Stop(true);
+    CloseBrowserPage();
+}
+
+void CZ4410VstEditor::OpenBrowser() {
+    auto layer = std::make_unique<CZ4410LayerBrowser>();
+    if (!layer->Create(0, 0, this, m_plugin, m_plugin, m_plugin, this)) {
+        // A failed opening goes at once, without a message.
+        if (layer->IsCreated()) {
+            RemoveLayer(layer.get(), false);
+            layer->Destroy();
+        }
+        CloseBrowserPage();
+        return;
+    }
+    layer->Show(false);
+    MoveLayer(layer.get(), kLayerToTop, false);
+    layer->RequestRefresh(false);
+    m_browserLayer = std::move(layer);
+}
+
+void CZ4410VstEditor::CloseBrowser() {
+    if (!m_browserLayer) return;
+    RemoveLayer(m_browserLayer.get(), false);
+    m_browserLayer->Destroy();
+    m_browserLayer.reset();
+    RedrawAll(false);
+}
+
+void CZ4410VstEditor::FollowBrowserLayer(int32_t elapsedMs) {
+    const bool wanted = m_browserWanted.load();
+    if (!wanted && m_browserLayer)
+        CloseBrowser();
+    else if (wanted && !m_browserLayer)
+        OpenBrowser();
+    else if (m_browserLayer)
+        m_browserLayer->Idle(elapsedMs);
+    if (m_browserLayer) MoveLayer(m_browserLayer.get(), kLayerToTop, false);
 }
 
 void CZ4410VstEditor::FollowAboutLayer(int32_t elapsedMs) {
@@ -289,6 +339,7 @@ void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
         if (notices.modifiedChanged && !notices.modified) layer->NotifyEditFlagCleared();
         if (notices.cablesChanged) layer->OnCablesChanged();
     }
+    if (notices.programStored && m_browserLayer) m_browserLayer->RequestRefresh(false);
     CarryOutEditionNotices(notices);
 }
 

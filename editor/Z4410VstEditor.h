@@ -14,6 +14,7 @@
 
 #include "editor/Z4410LayerBase.h"
 #include "editor/Z4410ProgramInfoLayer.h"
+#include "editor/Z4410LayerBrowser.h"
 #include "gui/QelFileDialog.h"
 #include "gui/QelVstEditor.h"
 #include "plugin/EditorNoticeBoard.h"
@@ -39,7 +40,8 @@ using JackPositionTable = std::array<JackPosition, 35>;
 class CZ4410VstEditor : public CQelVstEditor,
                         public EditorNoticeBoard,
                         public CQelFileDialogListener,
-                        public CZ4410ProgramInfoLayerListener {
+                        public CZ4410ProgramInfoLayerListener,
+                        public BrowserLayerCallback {
 public:
     // The picture every layer is laid out on, in base pixels.
     static constexpr int32_t kPictureWidth = 2048;
@@ -108,6 +110,13 @@ public:
     void CloseBrowserPage();
     bool IsBrowserWanted() const { return m_browserWanted.load(); }
     int32_t GetBrowserPage() const { return m_browserPage.load(); }
+    CZ4410LayerBrowser* GetBrowserLayer() const { return m_browserLayer.get(); }
+    // ---- BrowserLayerCallback ----
+    // Stops the audition (under the plug-in mutex) and closes the page.
+    void CloseBrowserLayer() override;
+    // The footer shows the program again in full on its next tick.
+    void RefreshProgramDisplay() override;
+    float GetEditorScale() override { return GetScale(); }
 
     // The parameter whose value display is up (-1 none) and where, as the
     // last tick applied them.
@@ -198,6 +207,10 @@ protected:
     virtual void CarryOutEditionNotices(const EditorNotices& /*notices*/) {}
     // The about page opened or closed as its flag says, else ticked.
     void FollowAboutLayer(int32_t elapsedMs);
+    // The same for the browser, which is raised above every other page.
+    void FollowBrowserLayer(int32_t elapsedMs);
+    void OpenBrowser();
+    void CloseBrowser();
     void CreateToolTipLayer();
     void DestroyToolTipLayer();
     // The footer over the panel, its icon for the panel lit; false (and no
@@ -248,6 +261,7 @@ private:
     std::unique_ptr<CZ4410ProgramInfoLayer> m_programInfoLayer;
     std::atomic<bool> m_browserWanted{false};
     std::atomic<int32_t> m_browserPage{-1};
+    std::unique_ptr<CZ4410LayerBrowser> m_browserLayer;
     int32_t m_shownParameter = -1;
     QelPoint m_toolTipPosition;
     std::unique_ptr<CZ4410ToolTipLayer> m_toolTipLayer;

@@ -35,11 +35,13 @@ void CZq4CtrlProgramList::PaintItemContent(CQelDrawContext* dc, CQelListItem* ro
     const char* family = FontFamily();
     const int32_t typeX = box.left + c;
     const auto infoX = static_cast<int32_t>(static_cast<float>(box.left) + 1.5f * static_cast<float>(c));
+    // A record of no sound (id -1, an empty program-change slot) has no type.
+    const bool sound = static_cast<int32_t>(record->id) >= 0;
     const struct {
         std::string text;
         int32_t x, width;
     } columns[] = {{record->name, box.left, c},
-                   {GetSoundTagNameById(record->typeId), typeX, infoX - typeX},
+                   {sound ? GetSoundTagNameById(record->typeId) : std::string(), typeX, infoX - typeX},
                    {record->infoName, infoX, c / 2}};
     for (const auto& column : columns)
         dc->DrawText(column.x, box.top, column.width, box.Height(), Fit(dc, column.text, column.width, family, size),

@@ -6,7 +6,8 @@
 namespace pelm::z4410 {
 
 // A list of sounds: each row's user data is the owner's SoundInfoRecord,
-// drawn as name, type and information name in three columns.
+// drawn as name, type (none for a record of no sound, id -1) and information
+// name in three columns.
 class CZq4CtrlProgramList : public CZq4CtrlList {
 public:
     void PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int32_t i, int32_t width,
