@@ -2,18 +2,27 @@
 // memory back-end (no window system): a full repaint at two view scales, an
 // idle tick of an open, unchanged editor, and the panel's per-tick refresh
 // with nothing dirty; the patch cables: the static layer's full redraw with
-// 17 cables and one tick while a cable is dragged and its sag swings. The
-// cable figures also give their share of the 16 ms refresh tick.
+// 17 cables and one tick while a cable is dragged and its sag swings; the
+// sound browser's programs column rebuilt over a library of 2,000 sounds. The
+// cable and browser figures also give their share of the 16 ms refresh tick.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 #include "editor/HalvoBackLayerEdit.h"
 #include "editor/HalvoCableLayers.h"
 #include "editor/HalvoVstEditor.h"
+#include "editor/Z4410LayerBrowser.h"
+#include "gui/Zq4CtrlList.h"
 #include "platform/MemoryWindowBackend.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"
+#include "plugin/PresetFiles.h"
+#include "plugin/StateRecords.h"
 #include "support/MiniHost.h"
 #include "support/TestEnvironment.h"
 
@@ -31,10 +40,13 @@ AEffect* EditorEntry(audioMasterCallback host)
 
 // One plug-in instance with its editor open offscreen at a view scale.
 struct OpenEditor {
-    explicit OpenEditor(float scale)
+    // prepare gets the common data folder before the plug-in is made.
+    explicit OpenEditor(float scale, const std::function<void(const std::filesystem::path&)>& prepare = {})
     {
         env.UseFoldersInside(env.root / "common", env.root / "documents");
         env.Set("HALVO_DISPLAY_SCALE", "1");
+        if (prepare)
+            prepare(env.root / "common");
         previous = pelm::platform::SetWindowBackend(&backend);
         host = std::make_unique<MiniHost>(&EditorEntry);
         host->Open();
@@ -148,5 +160,39 @@ void BM_ActiveCableTick(benchmark::State& state)
     state.counters["share_of_16ms_tick"] = ShareOfTick();
 }
 BENCHMARK(BM_ActiveCableTick)->Unit(benchmark::kMicrosecond);
+
+// The programs column of the browser rebuilt for "All" over 2,000 sounds in
+// 20 factory banks: what a bank or type choice costs the tick that refreshes.
+void BM_BrowserRebuildProgramList(benchmark::State& state)
+{
+    const auto writeLibrary = [](const std::filesystem::path& common) {
+        pelm::z4410::ProgramRecord record = pelm::z4410::InitProgramTemplate();
+        for (int32_t k = 0; k < 2000; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Sound %04d", k);
+            pelm::z4410::SetFieldText(record.name, name);
+            record.infoTypeId = k % 13;
+            const std::vector<uint8_t> bytes = pelm::z4410::BuildFxFile(
+                true, pelm::z4410::kHalvoFileId, 224, name, &record, static_cast<uint32_t>(sizeof record));
+            const auto folder = common / "PELM" / "Halvo" / "Presets" / ("Bank " + std::to_string(k / 100));
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / (std::string(name) + ".fxp"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+    };
+    OpenEditor open(0.5f, writeLibrary);
+    open.editor->OpenBrowserPage(0);
+    open.host->Dispatch(effEditIdle);
+    open.host->Dispatch(effEditIdle);
+    pelm::z4410::CZ4410LayerBrowser* browser = open.editor->GetBrowserLayer();
+    if (!browser || browser->GetList(0)->GetItemCount() != 2000) {
+        state.SkipWithError("no browser or not 2,000 sounds");
+        return;
+    }
+    for (auto _ : state)
+        browser->RebuildProgramList();
+    state.counters["share_of_16ms_tick"] = ShareOfTick();
+}
+BENCHMARK(BM_BrowserRebuildProgramList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -186,15 +186,15 @@ void CZ4410LayerBrowser::ClearProgramRows()
     }
 }
 
-void CZ4410LayerBrowser::AddProgramRow(int32_t& counter, const char* text, const SoundInfoRecord& record)
+void CZ4410LayerBrowser::AddProgramRow(int32_t& counter, const char* text, SoundInfoRecord record)
 {
     CZq4CtrlList* list = GetList(kProgramList);
     CQelListItem* row = list ? list->InsertItem(counter) : nullptr;
     if (!row)
         return;
     ++counter;
-    row->userData = new SoundInfoRecord(record);
     row->SetText(text);
+    row->userData = new SoundInfoRecord(std::move(record));
     row->SetSelectable(true);
     list->SetDirty(true);
     if (CZq4CtrlScrollBar* bar = GetScrollBar(kProgramList))
@@ -215,7 +215,8 @@ void CZ4410LayerBrowser::FillProgramList(int32_t bank, int32_t type, int32_t& co
                 record = EmptySlotRecord();
             // The list draws the record: its copy carries the slot number too.
             record.name = std::to_string(slot) + " : " + record.name;
-            AddProgramRow(counter, record.name.c_str(), record);
+            const std::string text = record.name;
+            AddProgramRow(counter, text.c_str(), std::move(record));
         }
         return;
     }
@@ -229,7 +230,8 @@ void CZ4410LayerBrowser::FillProgramList(int32_t bank, int32_t type, int32_t& co
             continue;
         if (bank >= kFirstPresetBank && record.bankIndex != static_cast<uint32_t>(bank - kFirstPresetBank))
             continue;
-        AddProgramRow(counter, record.name.c_str(), record);
+        const std::string name = record.name;
+        AddProgramRow(counter, name.c_str(), std::move(record));
     }
 }
 

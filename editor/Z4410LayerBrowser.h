@@ -207,7 +207,7 @@ private:
     void CreateButtons();
     void CreateTextFields();
     // Adds a programs row holding a copy of the record.
-    void AddProgramRow(int32_t& counter, const char* text, const SoundInfoRecord& record);
+    void AddProgramRow(int32_t& counter, const char* text, SoundInfoRecord record);
     void ClearProgramRows();
     // Rows of a bank or type column; the selected id's row marked and scrolled into view.
     void FillColumn(int32_t list, const std::vector<std::pair<std::string, int32_t>>& rows, int32_t selectedId,

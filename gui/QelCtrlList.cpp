@@ -177,7 +177,6 @@ CQelListItem* CQelCtrlList::InsertItem(int32_t index)
     if (index < 0 || (m_param.rowLimit != 0 && GetItemCount() >= m_param.rowLimit))
         return nullptr;
     index = std::min(index, GetItemCount());
-    m_rows.reserve(m_rows.size() + 1);
     m_rows.insert(m_rows.begin() + index, std::make_unique<CQelListItem>());
     for (int32_t k = index; k < GetItemCount(); ++k) {
         m_rows[static_cast<size_t>(k)]->index = k;
