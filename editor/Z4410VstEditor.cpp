@@ -237,7 +237,9 @@ void CZ4410VstEditor::CloseBrowserLayer() {
 
 void CZ4410VstEditor::OpenBrowser() {
     auto layer = std::make_unique<CZ4410LayerBrowser>();
-    if (!layer->Create(0, 0, this, m_plugin, m_plugin, m_plugin, this)) {
+    // Below the footer strip, which stays in reach (its name field closes the browser).
+    const int32_t top = m_footerLayer ? m_footerLayer->GetLayerHeight() : 0;
+    if (!layer->Create(0, top, this, m_plugin, m_plugin, m_plugin, this)) {
         // A failed opening goes at once, without a message.
         if (layer->IsCreated()) {
             RemoveLayer(layer.get(), false);

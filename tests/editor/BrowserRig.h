@@ -158,7 +158,7 @@ protected:
         const QelRect& r = control.GetRect();
         const float top = static_cast<float>(r.top) + (static_cast<float>(row - control.GetTopRow()) + 0.5f) *
                                                           control.GetSlotHeight();
-        return QelPoint{(r.left + 60) & ~1, static_cast<int32_t>(top) & ~1};
+        return QelPoint{(r.left + 60) & ~1, (static_cast<int32_t>(top) + browser->GetRect().top) & ~1};
     }
     void ClickRow(int32_t list, int32_t row)
     {
@@ -180,7 +180,13 @@ protected:
     }
     // Scrolls the programs column as its scroll bar would.
     void ScrollProgram(int32_t top) { browser->ScrollProgramList(top); }
-    void PressButton(int32_t index) { const QelPoint p = Centre(*browser->GetButton(index)); Click(p.x, p.y); }
+    // A control's centre in picture pixels (the browser lies below the footer).
+    QelPoint At(const CQelControl& control) const
+    {
+        const QelPoint c = Centre(control);
+        return QelPoint{c.x, (c.y + browser->GetRect().top) & ~1};
+    }
+    void PressButton(int32_t index) { const QelPoint p = At(*browser->GetButton(index)); Click(p.x, p.y); }
     void Key(int32_t virtualKey)
     {
         pelm::platform::InputEvent event;

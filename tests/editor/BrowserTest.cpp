@@ -267,7 +267,7 @@ TEST_F(BrowserRig, ScrollBarsFollowTheRowsAndIgnoreRequestsOutsideTheirRange)
     }
     // The bar's own arrow asks for one line more.
     const QelRect& bar = Bar(Browser::kProgramList).GetRect();
-    Click((bar.left + bar.right) / 2 & ~1, (bar.bottom - 10) & ~1);
+    Click((bar.left + bar.right) / 2 & ~1, (bar.bottom - 10 + browser->GetRect().top) & ~1);
     EXPECT_EQ(List(Browser::kProgramList).GetTopRow(), 1);
     ScrollProgram(0);
 
@@ -335,7 +335,7 @@ TEST_F(BrowserRig, AuditionButtonsAndThePhraseMenuDriveThePlayer)
     Player().GetCategoryAndIndex(category, index);
     const uint32_t current = static_cast<uint32_t>(Player().GetCurrentPhrase() + 1);
     menus.ChooseId(current);
-    const QelPoint display = Centre(*browser->GetPhraseDisplay());
+    const QelPoint display = At(*browser->GetPhraseDisplay());
     Click(display.x, display.y);
     ASSERT_EQ(menus.Shown().size(), 1u);
     const auto root = menus.Shown()[0].items;
@@ -362,6 +362,7 @@ TEST_F(BrowserRig, AuditionButtonsAndThePhraseMenuDriveThePlayer)
     EXPECT_EQ(browser->GetPhraseDisplay()->GetText(), Player().GetPhraseName(static_cast<int32_t>(other - 1)));
     const QelPoint arrow = {1330, 58};
     EXPECT_EQ(menus.Shown()[2].screenX, arrow.x / 2);
+    EXPECT_EQ(menus.Shown()[2].screenY, (arrow.y + browser->GetRect().top) / 2);
 
     // Closing the browser stops the audition.
     PressButton(Browser::kCloseButton);
