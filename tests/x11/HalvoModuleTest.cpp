@@ -15,12 +15,7 @@
 
 #include <unistd.h>
 
-#include "editor/HalvoVstEditor.h"
-#include "fxeditor/Z4410FxVstEditor.h"
-#include "gui/QelVstEditor.h"
-#include "platform/vst2/AudioEffect.h"
-#include "platform/MemoryWindowBackend.h"
-#include "plugin/Entry.h"
+#include "screenshot/EditorSnapshot.h"
 #include "support/MiniHost.h"
 #include "support/ScreenKeyboardPoint.h"
 #include "support/TestEnvironment.h"
@@ -36,13 +31,6 @@ namespace {
 
 using halvo::test::MiniHost;
 using x11test::PrivateServer;
-
-AEffect* LinkedEntry(audioMasterCallback host)
-{
-    // The module's editors: the synthesizer's, with both effect units' embedded.
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,
-                                                            &pelm::z4410::fx::MakeFxEditor);
-}
 
 class HalvoModuleX11 : public ::testing::Test {
 protected:
@@ -100,23 +88,14 @@ TEST_F(HalvoModuleX11, TheEditorWindowShowsTheMemoryPictureAndSurvivesClicksAndR
     ASSERT_EQ(children.size(), 1u);
     const std::vector<uint32_t> onScreen = Picture(children[0], 1024, 700);
 
-    // The same fresh instance drawn offscreen by the memory back-end.
+    // The same fresh instance drawn offscreen by the memory back-end, as the
+    // screenshot tool draws it.
     std::vector<uint32_t> expected;
     {
-        pelm::platform::MemoryWindowBackend memory;
-        pelm::platform::WindowBackend* previous = pelm::platform::SetWindowBackend(&memory);
-        MiniHost linked(&LinkedEntry);
-        ASSERT_NE(linked.Open(), nullptr);
-        auto* editor = dynamic_cast<CQelVstEditor*>(static_cast<AudioEffect*>(linked.effect()->object)->getEditor());
-        ASSERT_NE(editor, nullptr);
-        editor->SetThreaded(false);
-        ASSERT_EQ(linked.Dispatch(effEditOpen, 0, 0, nullptr), 1);
-        linked.Dispatch(effEditIdle);
-        ASSERT_EQ(memory.Windows().size(), 1u);
-        for (uint32_t pixel : memory.Find(memory.Windows()[0])->picture)
+        halvo::snapshot::EditorSnapshot fresh;
+        ASSERT_TRUE(fresh.Open());
+        for (uint32_t pixel : fresh.WindowPixels())
             expected.push_back(pixel & 0xFFFFFFu);
-        linked.Close();
-        pelm::platform::SetWindowBackend(previous);
     }
     ASSERT_EQ(onScreen.size(), expected.size());
     size_t differing = 0;

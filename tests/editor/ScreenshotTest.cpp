@@ -1,0 +1,89 @@
+// The screenshot tool's pictures: the editor offscreen at a view size gives a
+// window of the size the host is told, and every named state shows something
+// a fresh editor does not.
+#include <gtest/gtest.h>
+
+#include "editor/ViewSize.h"
+#include "gui/EditorScaleTable.h"
+#include "gui/GuiTestSupport.h"
+#include "screenshot/EditorSnapshot.h"
+#include "support/TestEnvironment.h"
+
+namespace halvo::test {
+namespace {
+
+using snapshot::EditorSnapshot;
+using snapshot::EditorStates;
+
+// The picture's pixels, row after row.
+std::vector<uint32_t> Pixels(CQelBmp& picture)
+{
+    std::vector<uint32_t> out;
+    const uint8_t* bits = picture.Lock();
+    for (int32_t y = 0; y < picture.m_iHeight; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * picture.GetStride());
+        out.insert(out.end(), row, row + picture.m_iWidth);
+    }
+    picture.Unlock();
+    return out;
+}
+
+class Screenshot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.UseFoldersInside(env.root / "common", env.root / "documents");
+        env.Set("HALVO_DISPLAY_SCALE", "1");
+    }
+    ScopedEnvironment env;
+};
+
+TEST_F(Screenshot, TheWindowHasTheSizeTheHostIsToldAtTheSmallestAndLargestViewSize)
+{
+    for (int32_t viewSize : {0, 5}) {
+        SCOPED_TRACE(viewSize);
+        EditorSnapshot snapshot(&snapshot::ModuleEditorEntry, viewSize);
+        ERect* before = nullptr;
+        ASSERT_EQ(snapshot.Host().Dispatch(effEditGetRect, 0, 0, &before), 1);
+        const float scale = QelFindNearestScale(pelm::z4410::GetViewScale(viewSize)).scale;
+        EXPECT_EQ(before->right - before->left, static_cast<int32_t>(2048 * scale));
+        ASSERT_TRUE(snapshot.Open());
+        EXPECT_EQ(snapshot.WindowWidth(), before->right - before->left);
+        EXPECT_EQ(snapshot.WindowHeight(), before->bottom - before->top);
+        EXPECT_EQ(snapshot.WindowPixels().size(),
+                  static_cast<size_t>(snapshot.WindowWidth()) * static_cast<size_t>(snapshot.WindowHeight()));
+        ASSERT_NE(snapshot.Composed(), nullptr);
+        EXPECT_EQ(snapshot.Composed()->m_iWidth, 2048);
+        EXPECT_EQ(snapshot.Composed()->m_iHeight, 1400);
+    }
+}
+
+TEST_F(Screenshot, EachNamedStateShowsWhatAFreshEditorDoesNot)
+{
+    std::vector<uint32_t> fresh;
+    {
+        EditorSnapshot snapshot;
+        ASSERT_TRUE(snapshot.Open());
+        fresh = Pixels(*snapshot.Composed());
+    }
+    ASSERT_EQ(EditorStates().front().name, "fresh");
+    for (size_t s = 1; s < EditorStates().size(); ++s) {
+        const auto& state = EditorStates()[s];
+        SCOPED_TRACE(state.name);
+        EditorSnapshot snapshot;
+        ASSERT_TRUE(snapshot.Open());
+        state.enter(snapshot);
+        CQelBmp& picture = *snapshot.Composed();
+        qeltest::SaveScreenshot(picture, "snapshot_" + state.name + ".png");
+        // More than a stray pixel or two: a cursor or a lamp does not count.
+        const std::vector<uint32_t> shown = Pixels(picture);
+        ASSERT_EQ(shown.size(), fresh.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            differing += shown[i] != fresh[i];
+        EXPECT_GT(differing, 200u);
+    }
+}
+
+}  // namespace
+}  // namespace halvo::test

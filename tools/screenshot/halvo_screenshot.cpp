@@ -1,0 +1,138 @@
+// Pictures of the synthesizer editor without a display: a fresh instance
+// (its folders in a temporary sandbox, so no user setting is read or
+// changed) opens its editor offscreen at a view size or scale, is put into
+// each named state and written as two PNGs per state: <state>.png, the
+// composed 2048 x 1400 picture, and <state>_window.png, the window as the
+// host shows it.
+//
+//   halvo_screenshot [--out DIR] [--view-size 0..5 | --scale S] [--state NAME]... [--list]
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gui/GuiTestSupport.h"
+#include "screenshot/EditorSnapshot.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using halvo::snapshot::EditorSnapshot;
+using halvo::snapshot::EditorState;
+using halvo::snapshot::EditorStates;
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: halvo_screenshot [--out DIR] [--view-size 0..5 | --scale S] [--state NAME]... [--list]\n");
+    return 2;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return !bytes.empty() && file.good();
+}
+
+// The window's ARGB pixels as an opaque RGB PNG.
+std::vector<uint8_t> EncodeWindow(const EditorSnapshot& snapshot)
+{
+    std::vector<uint8_t> samples;
+    samples.reserve(snapshot.WindowPixels().size() * 3);
+    for (uint32_t p : snapshot.WindowPixels())
+        samples.insert(samples.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                       static_cast<uint8_t>(p)});
+    return qeltest::EncodePng(snapshot.WindowWidth(), snapshot.WindowHeight(), PNG_COLOR_TYPE_RGB, 8, samples);
+}
+
+bool ParseInt(const char* text, int32_t low, int32_t high, int32_t* out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < low || value > high)
+        return false;
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string out = ".";
+    int32_t viewSize = -1;
+    float scale = 0.0f;
+    std::vector<std::string> wanted;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--list") {
+            for (const EditorState& state : EditorStates())
+                std::printf("%-12s %s\n", state.name.c_str(), state.description.c_str());
+            return 0;
+        } else if (arg == "--out" && hasValue) {
+            out = argv[++i];
+        } else if (arg == "--view-size" && hasValue) {
+            if (!ParseInt(argv[++i], 0, 5, &viewSize))
+                return Usage();
+        } else if (arg == "--scale" && hasValue) {
+            char* end = nullptr;
+            scale = std::strtof(argv[++i], &end);
+            if (*end || !(scale > 0.0f && scale <= 4.0f))
+                return Usage();
+        } else if (arg == "--state" && hasValue) {
+            wanted.push_back(argv[++i]);
+        } else {
+            return Usage();
+        }
+    }
+    if (viewSize >= 0 && scale > 0.0f)
+        return Usage();
+    for (const std::string& name : wanted) {
+        bool known = false;
+        for (const EditorState& state : EditorStates())
+            known = known || state.name == name;
+        if (!known) {
+            std::fprintf(stderr, "halvo_screenshot: no state \"%s\" (--list shows them)\n", name.c_str());
+            return 2;
+        }
+    }
+
+    // A fresh instance of a fresh user at 96 dots per inch: the view size
+    // alone decides the window's size.
+    ScopedEnvironment sandbox;
+    sandbox.UseFoldersInside(sandbox.root / "common", sandbox.root / "documents");
+    sandbox.Set("HALVO_DISPLAY_SCALE", "1");
+
+    int failures = 0;
+    for (const EditorState& state : EditorStates()) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), state.name) == wanted.end())
+            continue;
+        EditorSnapshot snapshot(&halvo::snapshot::ModuleEditorEntry, viewSize);
+        if (!snapshot.Open()) {
+            std::fprintf(stderr, "halvo_screenshot: the editor did not open\n");
+            return 1;
+        }
+        if (scale > 0.0f)
+            snapshot.SetScale(scale);
+        state.enter(snapshot);
+        const std::string composed = out + "/" + state.name + ".png";
+        const std::string window = out + "/" + state.name + "_window.png";
+        const bool written = snapshot.Composed() && WriteFile(composed, qeltest::EncodeBitmap(*snapshot.Composed())) &&
+                             WriteFile(window, EncodeWindow(snapshot));
+        if (!written) {
+            std::fprintf(stderr, "halvo_screenshot: cannot write %s\n", composed.c_str());
+            ++failures;
+            continue;
+        }
+        std::printf("%s (2048 x 1400), %s (%d x %d): %s\n", composed.c_str(), window.c_str(), snapshot.WindowWidth(),
+                    snapshot.WindowHeight(), state.description.c_str());
+    }
+    return failures ? 1 : 0;
+}
