@@ -5,6 +5,8 @@
 // 17 cables and one tick while a cable is dragged and its sag swings; the
 // sound browser's programs column rebuilt over a library of 2,000 sounds. The
 // cable and browser figures also give their share of the 16 ms refresh tick.
+// A tick after the host changed all 224 parameters, and the cost of
+// marking one parameter changed against a plain store.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -194,5 +196,55 @@ void BM_BrowserRebuildProgramList(benchmark::State& state)
     state.counters["share_of_16ms_tick"] = ShareOfTick();
 }
 BENCHMARK(BM_BrowserRebuildProgramList)->Unit(benchmark::kMillisecond);
+
+// One refresh tick after the host changed every one of the 224 parameters:
+// each is read once under the plug-in mutex and set on its control, the
+// changed controls are drawn and the picture is copied, scaled.
+void BM_EditorTickAllParams(benchmark::State& state)
+{
+    OpenEditor open(0.5f);
+    if (!open.panel) {
+        state.SkipWithError("no panel");
+        return;
+    }
+    float value = 0.25f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        value = value == 0.25f ? 0.75f : 0.25f;
+        for (VstInt32 i = 0; i < 224; ++i)
+            open.host->SetParameter(i, value);
+        state.ResumeTiming();
+        open.editor->Update();
+    }
+    state.counters["share_of_16ms_tick"] = ShareOfTick();
+}
+BENCHMARK(BM_EditorTickAllParams)->Unit(benchmark::kMicrosecond);
+
+// What the plug-in pays to tell the editor of a changed parameter (any
+// thread, the audio thread included): one atomic OR into the changed set,
+// against a plain OR into a word array of the same size.
+void BM_MarkParamChanged(benchmark::State& state)
+{
+    OpenEditor open(0.5f);
+    pelm::z4410::EditorPort* port = open.editor;
+    int32_t index = 0;
+    for (auto _ : state) {
+        port->MarkParamChanged(index, 0.5f, false);
+        index = index == 223 ? 0 : index + 1;
+    }
+}
+BENCHMARK(BM_MarkParamChanged);
+
+void BM_MarkParamChangedPlainStore(benchmark::State& state)
+{
+    uint32_t words[7] = {};
+    int32_t index = 0;
+    for (auto _ : state) {
+        words[index / 32] |= 1u << (index % 32);
+        benchmark::DoNotOptimize(words);
+        index = index == 223 ? 0 : index + 1;
+    }
+}
+BENCHMARK(BM_MarkParamChangedPlainStore);
 
 }  // namespace
