@@ -10,6 +10,8 @@
 #include "editor/Z4410ToolTipLayer.h"
 #include "effects/CZ4410FxVst.h"
 #include "gui/QelClipboard.h"
+#include "gui/QelLock.h"
+#include "gui/QelMouse.h"
 #include "gui/QelSystem.h"
 #include "library/AuditionPlayer.h"
 #include "plugin/Z4410Vst.h"
@@ -17,20 +19,64 @@
 namespace pelm::z4410 {
 
 namespace {
-std::atomic<int32_t> g_instanceCount{0};
+
+// What the editors of the process share: their number and the semaphore that
+// lets one of them update at a time. Made by the first Setup, freed by the
+// last Teardown.
+struct ProcessEditors {
+    std::mutex mutex;
+    int32_t count = 0;
+    std::unique_ptr<CQelSemaphore> updateSemaphore;
+};
+
+ProcessEditors& Editors() {
+    static ProcessEditors* editors = new ProcessEditors;  // outlives every static editor
+    return *editors;
+}
+
+// Holds the update semaphore for one tick. It is waited on outside the
+// mutex (another editor may be mid-tick, and a Setup or Teardown must not
+// wait for that); it cannot go meanwhile: only the last Teardown frees it,
+// after its own ticks ended.
+class UpdateTurn {
+public:
+    UpdateTurn() {
+        {
+            std::lock_guard<std::mutex> lock(Editors().mutex);
+            m_semaphore = Editors().updateSemaphore.get();
+        }
+        m_taken = m_semaphore && m_semaphore->Wait();
+    }
+    ~UpdateTurn() {
+        if (m_taken) m_semaphore->Release();
+    }
+    UpdateTurn(const UpdateTurn&) = delete;
+    UpdateTurn& operator=(const UpdateTurn&) = delete;
+
+private:
+    CQelSemaphore* m_semaphore = nullptr;
+    bool m_taken = false;
+};
+
 }  // namespace
 
 CZ4410VstEditor::CZ4410VstEditor(CZ4410Vst* plugin)
-    : CQelVstEditor(plugin), m_plugin(plugin), m_menus(std::make_unique<EditorMenuSet>()) {
-    ++g_instanceCount;
-}
+    : CQelVstEditor(plugin), m_plugin(plugin), m_menus(std::make_unique<EditorMenuSet>()) {}
 
 CZ4410VstEditor::~CZ4410VstEditor() {
     close();
-    --g_instanceCount;
+    Teardown();
 }
 
-int32_t CZ4410VstEditor::GetInstanceCount() { return g_instanceCount.load(); }
+int32_t CZ4410VstEditor::GetInstanceCount() {
+    std::lock_guard<std::mutex> lock(Editors().mutex);
+    return Editors().count;
+}
+
+bool CZ4410VstEditor::HasUpdateSemaphore() {
+    std::lock_guard<std::mutex> lock(Editors().mutex);
+    return Editors().updateSemaphore != nullptr;
+}
 
 FxEditorPort* CZ4410VstEditor::GetUnitEditor(int32_t unit) const {
     // After the plug-in's teardown its units are gone: a later close (from the
@@ -46,6 +92,11 @@ void CZ4410VstEditor::ApplyScaleToEffectEditors() {
 }
 
 void CZ4410VstEditor::Setup() {
+    if (m_setUp) return;
+    {
+        std::lock_guard<std::mutex> lock(Editors().mutex);
+        if (Editors().count++ == 0) Editors().updateSemaphore = std::make_unique<CQelSemaphore>(1);
+    }
     m_setUp = true;
     // Registered by name only: no data is ever put under these.
     for (const char* name : {"Zq4B", "Zq4P", "Zq4V", "Zq4E", "Zq4M", "Zq4F", "Zq4C"}) QelRegisterClipboardFormat(name);
@@ -55,7 +106,10 @@ void CZ4410VstEditor::Setup() {
 void CZ4410VstEditor::Teardown() {
     // The plug-in is going: no tick may reach into it any more.
     close();
+    if (!m_setUp) return;
     m_setUp = false;
+    std::lock_guard<std::mutex> lock(Editors().mutex);
+    if (--Editors().count == 0) Editors().updateSemaphore.reset();
 }
 
 void CZ4410VstEditor::RegisterProgramClipboardFormat(const char* name) {
@@ -153,6 +207,8 @@ void CZ4410VstEditor::ReadMarkedValues(const std::bitset<ParamChangeSet::kSize>&
 
 void CZ4410VstEditor::Update() {
     if (!m_setUp) return;
+    // The editors of all instances in the process update one at a time.
+    const UpdateTurn turn;
     const uint32_t now = timeGetTime();
     m_lastElapsed = static_cast<int32_t>(now - m_lastTickTime);
     m_lastTickTime = now;
@@ -168,6 +224,8 @@ void CZ4410VstEditor::Update() {
     if (!m_browserLayer)
         for (int32_t unit = 0; unit < 2; ++unit)
             if (FxEditorPort* editor = GetUnitEditor(unit)) editor->IdleEmbedded();
+    // The engine's status lamps for hosts that show them, from this thread.
+    m_plugin->SendStatusSysEx();
     FlushRedraw();
 }
 
@@ -273,6 +331,11 @@ void CZ4410VstEditor::FollowBrowserLayer(int32_t elapsedMs) {
     if (m_browserLayer) MoveLayer(m_browserLayer.get(), kLayerToTop, false);
 }
 
+void CZ4410VstEditor::CancelMouseCapture() {
+    CQelMouse* mouse = QelGetMouse();
+    if (mouse && mouse->GetCaptureHolder()) mouse->ReleaseCapture();
+}
+
 void CZ4410VstEditor::FollowAboutLayer(int32_t elapsedMs) {
     const bool wanted = m_aboutWanted.load();
     if (!wanted && m_aboutLayer) {
@@ -313,6 +376,8 @@ void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
     if (notices.stateLoadEnded && m_footerLayer) m_footerLayer->RequestRefreshAll(false);
     // A program was applied: the pop-up shows its information again.
     if (notices.programApplied && m_programInfoLayer) m_programInfoLayer->RequestRefresh(false);
+    // A state load ends any drag: the control would go on editing the old state.
+    if (notices.stateLoadBegan) CancelMouseCapture();
     if (notices.refreshEffectEditors)
         for (int32_t unit = 0; unit < 2; ++unit)
             if (FxEditorPort* editor = GetUnitEditor(unit)) editor->ClearPanelControlsFlag();

@@ -187,8 +187,12 @@ public:
     // The elapsed time the last tick handed its layers.
     int32_t GetLastElapsed() const { return m_lastElapsed; }
 
-    // Editors of the process (the shared resources live while one does).
+    // Editors of the process that are set up (the shared resources live
+    // while one is), and whether their update semaphore exists.
     static int32_t GetInstanceCount();
+    static bool HasUpdateSemaphore();
+    // Ends any mouse capture a control or layer holds.
+    void CancelMouseCapture();
 
     // The editor of effect unit 0 or 1; null without one.
     FxEditorPort* GetUnitEditor(int32_t unit) const;

@@ -2,12 +2,18 @@
 // and the refresh tick carrying the core's notifications to the layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "EditorRig.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/QelBmp.h"
 #include "gui/QelDrawContext.h"
+#include "gui/QelMouse.h"
 
 namespace halvo::test {
 namespace {
@@ -166,6 +172,155 @@ TEST_F(EditorRig, AnOpenEditorGoesWithItsPlugin)
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
     host->Close();
     EXPECT_TRUE(backend.Windows().empty());
+}
+
+// A back layer whose first value from the host holds its tick until released.
+class HoldingBackLayer : public RecordingBackLayer {
+public:
+    void SetParameterValue(int32_t index, float value, bool fromHost) override
+    {
+        if (fromHost && hold) {
+            std::unique_lock<std::mutex> lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return !hold; });
+        }
+        RecordingBackLayer::SetParameterValue(index, value, fromHost);
+    }
+    void WaitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return entered; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hold = false;
+        changed.notify_all();
+    }
+    bool hold = false;
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+};
+
+class HoldingRigEditor : public RigEditor {
+public:
+    using RigEditor::RigEditor;
+    HoldingBackLayer* Holding() const { return static_cast<HoldingBackLayer*>(GetBackLayer()); }
+
+protected:
+    std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override { return std::make_unique<HoldingBackLayer>(); }
+};
+
+pelm::z4410::EditorPort* MakeHoldingEditor(CHalvoVst* plugin) { return new HoldingRigEditor(plugin); }
+AEffect* HoldingEditorEntry(audioMasterCallback host)
+{
+    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakeHoldingEditor);
+}
+
+TEST_F(EditorRig, TheEditorsOfAProcessUpdateOneAtATimeUnderTheSemaphoreOfTheirLifetime)
+{
+    using pelm::z4410::CZ4410VstEditor;
+    const int32_t before = CZ4410VstEditor::GetInstanceCount();
+    auto first = OpenHost(&HoldingEditorEntry);
+    auto second = OpenHost(&HoldingEditorEntry);
+    EXPECT_EQ(CZ4410VstEditor::GetInstanceCount(), before + 2);
+    EXPECT_TRUE(CZ4410VstEditor::HasUpdateSemaphore());
+    auto* a = dynamic_cast<HoldingRigEditor*>(Plugin(*first)->getEditor());
+    auto* b = dynamic_cast<HoldingRigEditor*>(Plugin(*second)->getEditor());
+    for (MiniHost* host : {first.get(), second.get()}) {
+        ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
+        host->Dispatch(effEditIdle);
+    }
+    b->Holding()->values.clear();
+
+    // The first editor's tick stops inside; the second's, on another thread,
+    // must not start until the first one ended.
+    a->Holding()->hold = true;
+    first->SetParameter(3, 0.25f);
+    second->SetParameter(3, 0.5f);
+    std::thread tickA([a] { a->Update(); });
+    a->Holding()->WaitEntered();
+    std::atomic<bool> bDone{false};
+    std::thread tickB([b, &bDone] {
+        b->Update();
+        bDone.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(bDone.load());
+    EXPECT_TRUE(b->Holding()->values.empty());
+    a->Holding()->Release();
+    tickA.join();
+    tickB.join();
+    ASSERT_EQ(b->Holding()->values.size(), 1u);
+    EXPECT_EQ(b->Holding()->values[0].first, 3);
+
+    // Freed with the last editor of the process.
+    first->Close();
+    EXPECT_EQ(CZ4410VstEditor::GetInstanceCount(), before + 1);
+    second->Close();
+    EXPECT_EQ(CZ4410VstEditor::GetInstanceCount(), before);
+    if (before == 0) {
+        EXPECT_FALSE(CZ4410VstEditor::HasUpdateSemaphore());
+    }
+}
+
+TEST_F(EditorRig, AStateLoadEndsTheMouseCaptureOnTheNextTick)
+{
+    auto host = OpenHost();
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
+    host->Dispatch(effEditIdle);
+    const auto window = backend.Windows().front();
+    const std::vector<uint8_t> state = host->GetChunk(false);
+    // A press on the panel holds the capture; a tick alone keeps it.
+    backend.InjectMouse(window, pelm::platform::InputKind::LButtonDown, 300, 300);
+    ASSERT_EQ(QelGetMouse()->GetCaptureHolder(), Editor(*host)->Back());
+    host->Dispatch(effEditIdle);
+    EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), Editor(*host)->Back());
+    // The host loads a state meanwhile (another thread in a host): released.
+    std::thread([&] { EXPECT_EQ(host->SetChunk(state, false), 1); }).join();
+    host->Dispatch(effEditIdle);
+    EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+    host->Dispatch(effEditClose);
+}
+
+TEST_F(EditorRig, EachTickSendsTheEnginesChangedStatusToTheHost)
+{
+    auto host = OpenHost();
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
+    host->Dispatch(effEditIdle);
+    host->ClearRecords();
+    host->SendMidi({{{0x90, 60, 100}, 0}});
+    std::vector<float> left, right;
+    host->ProcessReplacing(256, left, right);
+    host->Dispatch(effEditIdle);
+    const std::vector<uint8_t> keyHeld = {0xF0, 0x7D, 0x40, 0x6E, 0x01, 0x01, 0x01, 0x3F, 0xF7};
+    const auto sent = host->SysexSent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), keyHeld), sent.end());
+    // Nothing changed since: the next tick sends nothing.
+    host->ClearRecords();
+    host->Dispatch(effEditIdle);
+    EXPECT_TRUE(host->SysexSent().empty());
+    host->Dispatch(effEditClose);
+}
+
+TEST_F(EditorRig, TheSharedSkinSetHasItsUnusedRowsEmptyAndTwoSeparateBitmapsForTheRepeatedName)
+{
+    auto host = OpenHost();
+    for (int32_t index : {-1, 25, 28, 31, 61})
+        EXPECT_EQ(GetSharedSkin(index), nullptr) << index;
+    CQelBmp* first = GetSharedSkin(40);
+    CQelBmp* second = GetSharedSkin(45);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->m_iWidth, second->m_iWidth);
+    EXPECT_EQ(first->m_iHeight, second->m_iHeight);
+    for (int32_t index : {0, 24, 32, 34, 60})
+        EXPECT_NE(GetSharedSkin(index), nullptr) << index;
 }
 
 }  // namespace
