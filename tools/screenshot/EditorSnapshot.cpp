@@ -77,13 +77,16 @@ void EditorSnapshot::Tick(int32_t count)
 void EditorSnapshot::MovePointer(int32_t x, int32_t y)
 {
     CHalvoVstEditor* editor = Editor();
-    if (!editor)
+    const std::vector<pelm::platform::WindowId> windows = m_backend.Windows();
+    if (!editor || windows.empty())
         return;
-    // A window pixel c reaches the layers at trunc(c / scale): round up so the
-    // point lands on (x, y) and not one pixel before it.
+    // Through the window system's path, so the pointer's place is known to
+    // every layer. A window pixel c reaches the layers at trunc(c / scale):
+    // round up so the point lands on (x, y) and not one pixel before it.
     const float scale = editor->GetScale();
-    editor->OnMouseMoveMessage(static_cast<int32_t>(std::ceil(static_cast<float>(x) * scale)),
-                               static_cast<int32_t>(std::ceil(static_cast<float>(y) * scale)), 0);
+    m_backend.InjectMouse(windows.front(), pelm::platform::InputKind::MouseMove,
+                          static_cast<int32_t>(std::ceil(static_cast<float>(x) * scale)),
+                          static_cast<int32_t>(std::ceil(static_cast<float>(y) * scale)));
 }
 
 void EditorSnapshot::RenderBlock()
@@ -135,14 +138,15 @@ int32_t EditorSnapshot::WindowHeight() const
 
 namespace {
 
-// The pointer resting on the first large knob: its value display is up.
+// The pointer resting on the last large knob (clear of the footer's strip,
+// which hides the value display): its value display is up.
 void HoverKnob(EditorSnapshot& snapshot)
 {
     namespace panel = pelm::z4410::halvo::panel;
     auto* back = dynamic_cast<CHalvoBackLayerEdit*>(snapshot.Editor()->GetBackLayer());
     if (!back)
         return;
-    for (int32_t i = 0; i < panel::kKnobCount; ++i) {
+    for (int32_t i = panel::kKnobCount - 1; i >= 0; --i) {
         if (panel::kKnobs[static_cast<size_t>(i)].strip != panel::kSkinKnobLarge || !back->GetKnob(i))
             continue;
         const QelRect& r = back->GetKnob(i)->GetRect();
