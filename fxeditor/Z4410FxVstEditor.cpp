@@ -10,6 +10,7 @@
 #include "fxeditor/EffectSkinTable.h"
 #include "fxeditor/FxPanelFactory.h"
 #include "fxeditor/Z4410FxControlLayer.h"
+#include "fxeditor/Z4410FxDModLayer.h"
 #include "gui/QelClipboard.h"
 #include "gui/QelLock.h"
 #include "gui/QelPopupMenu.h"
@@ -142,6 +143,7 @@ void CZ4410FxVstEditor::MarkParamDirty(int32_t index, float)
 
 void CZ4410FxVstEditor::OnGlobalSettingChanged(int32_t setting, int32_t)
 {
+    m_anySettingChanged.store(true, std::memory_order_release);
     if (setting >= 0 && setting < 4)
         m_settingsChanged.fetch_or(1u << setting, std::memory_order_acq_rel);
 }
@@ -325,12 +327,15 @@ void CZ4410FxVstEditor::Update()
     // No panel goes while a menu is open: its handler may still be running.
     if (m_pendingPanelType.load(std::memory_order_acquire) != kNoId && m_tracking == 0)
         CreateControlLayer();
-    if (!m_dmodWanted.load() && m_dmodLayer)
+    // The layer whose source menu is open stays until the menu returns.
+    if (!m_dmodWanted.load() && m_dmodLayer && m_tracking == 0)
         CloseDModLayer();
     else if (m_dmodWanted.load() && !m_dmodLayer)
         OpenDModLayer();
     if (m_settingsChanged.load(std::memory_order_acquire) != 0)
         UpdateDModSourceMenuTexts();
+    if (m_anySettingChanged.exchange(false, std::memory_order_acq_rel) && m_dmodLayer)
+        m_dmodLayer->UpdateAllControls(false);
 
     if (m_panel) {
         if (m_refreshWanted.exchange(false, std::memory_order_acq_rel))
@@ -341,13 +346,21 @@ void CZ4410FxVstEditor::Update()
             m_panel->SetControlsFlag();
         if (m_programNameChanged.exchange(false, std::memory_order_acq_rel))
             m_panel->ShowProgramName(m_view.programName, true);
-        for (int32_t i = 0; i < kFxParamCount; ++i)
-            if (m_dirty[i].exchange(0, std::memory_order_acq_rel) != 0)
-                m_panel->OnParameterChanged(i, m_view.params[i], true);
         if (m_tempoChanged.exchange(false, std::memory_order_acq_rel))
             m_panel->OnTempoChanged();
-        m_panel->OnTick(elapsed);
     }
+    for (int32_t i = 0; i < kFxParamCount; ++i) {
+        if (m_dirty[i].exchange(0, std::memory_order_acq_rel) == 0)
+            continue;
+        if (m_panel)
+            m_panel->OnParameterChanged(i, m_view.params[i], true);
+        if (m_dmodLayer)
+            m_dmodLayer->OnParameterChanged(i, m_view.params[i], true);
+    }
+    if (m_panel)
+        m_panel->OnTick(elapsed);
+    if (m_dmodLayer)
+        m_dmodLayer->OnTick(elapsed);
     m_inTick = false;
 }
 
@@ -392,20 +405,35 @@ void CZ4410FxVstEditor::CreateControlLayer()
         m_panel->UpdateAllControls(false);
 }
 
+std::unique_ptr<CZ4410FxDModLayer> CZ4410FxVstEditor::MakeDModLayer()
+{
+    return std::unique_ptr<CZ4410FxDModLayer>(new (std::nothrow) CZ4410FxDModLayer(m_unit, 0, *this));
+}
+
 void CZ4410FxVstEditor::OpenDModLayer()
 {
-    m_dmodLayer = MakeDModLayer();
-    if (!m_dmodLayer || !m_dmodLayer->Create(m_dmodPosition.x, m_dmodPosition.y, 200, 182, m_hostWindow)) {
+    bool created = false;
+    try {
+        m_dmodLayer = MakeDModLayer();
+        if (m_dmodLayer && m_hostWindow) {
+            m_dmodLayer->SetParams(m_dmodTarget[0], m_dmodTarget[1], m_dmodTarget[2]);
+            created = m_dmodLayer->CreateLayer(m_dmodPosition.x, m_dmodPosition.y, m_hostWindow);
+        }
+    } catch (...) {
+        created = false;
+    }
+    if (!created) {
+        // Nothing is shown: the request goes with the layer.
         if (m_dmodLayer && m_dmodLayer->IsCreated() && m_hostWindow)
             m_hostWindow->RemoveLayer(m_dmodLayer.get(), false);
-        if (m_dmodLayer)
+        if (m_dmodLayer && m_dmodLayer->IsCreated())
             m_dmodLayer->Destroy();
         m_dmodLayer.reset();
         m_dmodWanted.store(false);
         return;
     }
     m_dmodLayer->Show(false);
-    m_dmodLayer->InvalidateAll();
+    m_dmodLayer->UpdateAllControls(false);
 }
 
 void CZ4410FxVstEditor::CloseDModLayer()
@@ -452,6 +480,8 @@ void CZ4410FxVstEditor::SetDModTarget(int32_t source, int32_t amount, int32_t va
     m_dmodTarget[0] = source;
     m_dmodTarget[1] = amount;
     m_dmodTarget[2] = value;
+    if (m_dmodLayer)
+        m_dmodLayer->SetParams(source, amount, value);
 }
 
 void CZ4410FxVstEditor::GetDModTarget(int32_t* source, int32_t* amount, int32_t* value) const
@@ -480,6 +510,25 @@ void CZ4410FxVstEditor::PlaceDModLayer(int32_t x, int32_t y, int32_t side)
 void CZ4410FxVstEditor::SetPendingPopup(CQelPopupMenu* menu) { m_pendingPopup.store(menu, std::memory_order_release); }
 
 void CZ4410FxVstEditor::ClearPendingPopup() { m_pendingPopup.store(nullptr, std::memory_order_release); }
+
+int32_t CZ4410FxVstEditor::TrackDModSourceMenu(int32_t current, int32_t windowX, int32_t windowY)
+{
+    if (!m_dmodSourceMenu || !m_hostWindow)
+        return -1;
+    m_dmodSourceMenu->SetAllItemsChecked(false);
+    m_dmodSourceMenu->SetItemChecked(current, true);
+    m_unit.hostVendorSpecific(1, -1, nullptr, 0.0f);
+    m_hostWindow->ReleaseKeyFocus(nullptr);
+    const float scale = m_menuScale.load();
+    SetPendingPopup(m_dmodSourceMenu.get());
+    ++m_tracking;
+    const int32_t chosen = m_dmodSourceMenu->TrackIndex(static_cast<int32_t>(static_cast<float>(windowX) * scale),
+                                                        static_cast<int32_t>(static_cast<float>(windowY) * scale),
+                                                        m_hostWindow, current);
+    --m_tracking;
+    ClearPendingPopup();
+    return chosen;
+}
 
 uint32_t CZ4410FxVstEditor::TrackAt(CQelPopupMenu& menu, int32_t x, int32_t y)
 {

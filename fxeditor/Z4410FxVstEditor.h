@@ -37,6 +37,7 @@ class CZ4410FxVst;
 namespace pelm::z4410::fx {
 
 class CZ4410FxControlLayer;
+class CZ4410FxDModLayer;
 
 // The editor's tick clock and its notices, under the product editor.
 class CZ4410FxVstEditorBase : public CQelVstEditor {
@@ -112,6 +113,9 @@ public:
     // stay alive until ClearPendingPopup.
     void SetPendingPopup(CQelPopupMenu* menu);
     void ClearPendingPopup();
+    // The modulation source menu at a window point with the current source
+    // checked; answers the chosen source, -1 for none.
+    int32_t TrackDModSourceMenu(int32_t current, int32_t windowX, int32_t windowY);
     CQelPopupMenu* GetDModSourceMenu() const { return m_dmodSourceMenu.get(); }
     CQelPopupMenu* GetEffectTypeMenu() const { return m_effectTypeMenu.get(); }
     float GetMenuScale() const { return m_menuScale.load(); }
@@ -127,6 +131,7 @@ public:
     CQelWindow* GetHostWindow() const { return m_hostWindow; }
     bool IsEmbedded() const { return m_hostHandle != 0; }
     CZ4410FxControlLayer* GetPanel() const { return m_panel.get(); }
+    CZ4410FxDModLayer* GetDModLayer() const { return m_dmodLayer.get(); }
     uint32_t GetPendingPanelType() const { return m_pendingPanelType.load(); }
     uint32_t GetPendingEffectType() const { return m_pendingEffectType.load(); }
     QelPoint GetDModPosition() const { return m_dmodPosition; }
@@ -141,8 +146,8 @@ protected:
     virtual void DestroyWindowParts();
     // Builds the panel of the pending type in the old one's place.
     void CreateControlLayer();
-    // The modulation layer; none here, so a wanted layer is dropped.
-    virtual std::unique_ptr<CQelWindowLayer> MakeDModLayer() { return nullptr; }
+    // The modulation layer (null: none can be made, the request is dropped).
+    virtual std::unique_ptr<CZ4410FxDModLayer> MakeDModLayer();
 
 private:
     FxUnitView ReadUnit();
@@ -159,7 +164,7 @@ private:
     uintptr_t m_hostHandle = 0;
     QelPoint m_panelOrigin{};
     std::unique_ptr<CZ4410FxControlLayer> m_panel;
-    std::unique_ptr<CQelWindowLayer> m_dmodLayer;
+    std::unique_ptr<CZ4410FxDModLayer> m_dmodLayer;
     std::atomic<bool> m_dmodWanted{false};
     QelPoint m_dmodPosition{};
     int32_t m_dmodTarget[3] = {4, -1, 6};
@@ -172,6 +177,7 @@ private:
     std::atomic<bool> m_controlsFlagWanted{false};
     std::atomic<bool> m_programNameChanged{false};
     std::atomic<uint32_t> m_settingsChanged{0};  // bits 0..3: the DMod controller sources
+    std::atomic<bool> m_anySettingChanged{false};  // the modulation layer refreshes
     std::atomic<CQelPopupMenu*> m_pendingPopup{nullptr};
     // Menus track with the UI lock given up: a panel must not go while one is open.
     int32_t m_tracking = 0;

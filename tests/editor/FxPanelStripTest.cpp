@@ -12,6 +12,7 @@
 #include "FxEditorRig.h"
 #include "fxeditor/EffectSkinTable.h"
 #include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/Z4410FxDModLayer.h"
 #include "gui/QelCtrlCharEditText.h"
 #include "gui/QelCtrlVuMeter.h"
 #include "gui/QelSystem.h"
@@ -268,9 +269,11 @@ TEST_F(FxStrip, ADryWetDoubleClickAsksForTheModulationLayerExceptOnTheNoEffectPa
     EXPECT_EQ(FxEditor(0)->GetDModPosition(), (QelPoint{72 + 57 + 60, 1008 + 4}));
     editor->RemoveLayer(&base, false);
     base.Destroy();
-    // No layer can be made here: the request is dropped at the next tick.
+    // The next tick opens the layer there.
     Tick();
-    EXPECT_FALSE(FxEditor(0)->IsDModWanted());
+    EXPECT_TRUE(FxEditor(0)->IsDModWanted());
+    ASSERT_NE(FxEditor(0)->GetDModLayer(), nullptr);
+    EXPECT_EQ(FxEditor(0)->GetDModLayer()->GetRect(), (QelRect{189, 1012, 389, 1194}));
 }
 
 TEST_F(FxStrip, TheDryWetRingCollapsesWhileTheModulationSourceIsOff)

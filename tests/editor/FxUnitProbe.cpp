@@ -34,4 +34,28 @@ void SetKeyboardSetting(CZ4410FxVst* unit)
     unit->SetGlobalSetting(8, 1, true);
 }
 
+float StoredParam(CZ4410FxVst* unit, int32_t index)
+{
+    return unit->GetStoredProgram(unit->getProgram()).param[index];
+}
+
+std::string DModSourceName(CZ4410FxVst* unit, int32_t source)
+{
+    char name[64] = {};
+    unit->GetDModSourceName(source, name);
+    return name;
+}
+
+int32_t DModController(CZ4410FxVst* unit, int32_t setting)
+{
+    std::lock_guard<pelm::z4410::FxUnitLock> lock(unit->EntryLock());
+    return unit->GetGlobalSetting(setting);
+}
+
+void SetDModController(CZ4410FxVst* unit, int32_t setting, int32_t controller)
+{
+    std::lock_guard<pelm::z4410::FxUnitLock> lock(unit->EntryLock());
+    unit->SetGlobalSetting(setting, controller, true);
+}
+
 }  // namespace halvo::test::fxprobe

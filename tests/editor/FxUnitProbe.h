@@ -24,5 +24,12 @@ std::string StoredProgramName(CZ4410FxVst* unit, int32_t program);
 bool IsHostTandrel(CZ4410FxVst* unit);
 // Global setting 8 on: the panels' controls take the keyboard focus when clicked.
 void SetKeyboardSetting(CZ4410FxVst* unit);
+// The current program as stored (what Ctrl+click returns to after a load).
+float StoredParam(CZ4410FxVst* unit, int32_t index);
+// The name of a modulation source (for 9..12: the controller of CC1..CC4).
+std::string DModSourceName(CZ4410FxVst* unit, int32_t source);
+// The controller of modulation source CC1..CC4 (setting 0..3).
+int32_t DModController(CZ4410FxVst* unit, int32_t setting);
+void SetDModController(CZ4410FxVst* unit, int32_t setting, int32_t controller);
 
 }  // namespace halvo::test::fxprobe

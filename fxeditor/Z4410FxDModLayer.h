@@ -1,0 +1,115 @@
+#pragma once
+// The dynamic-modulation layer: a small floating layer beside an amount knob
+// that edits one modulation slot of the unit - which source drives it (shown
+// as text, chosen from the editor's source menu) and how much (a number with
+// two decimals, dragged or typed). Its editor creates, moves, retargets and
+// destroys it from the tick; clicks on it never reach the panel underneath.
+//
+// Everything here runs under the framework's UI lock: the editor's tick and
+// the controls' mouse and key reports. The layer keeps no lock of its own.
+
+#include <cstdint>
+#include <memory>
+
+#include "gui/QelControl.h"
+#include "gui/QelWindowLayer.h"
+#include "gui/Zq4CtrlEditText.h"
+
+class CQelBmp;
+class CQelCtrlButton;
+class CQelCtrlCharLcd;
+
+namespace pelm::z4410 {
+class CZ4410FxVst;
+}
+
+namespace pelm::z4410::fx {
+
+class CZ4410FxVstEditor;
+
+// The amount field: the skinned text field whose background follows the layer's.
+class CZ4410DModAmountText : public CZq4CtrlEditText {
+public:
+    void SetBackgroundBitmap(CQelBmp* background, bool redraw);
+};
+
+class CZ4410FxDModLayer : public CQelWindowLayer, public CQelControlListener {
+public:
+    static constexpr int32_t kWidth = 200;
+    static constexpr int32_t kHeight = 182;
+    // What may be typed into the amount field.
+    static constexpr const char* kAmountChars = " 0123456789+-.";
+    static constexpr int32_t kAmountKind = QelTag('e', 'd', 't', 'x');
+    static constexpr int32_t kSourceKind = QelTag('c', 'l', 'c', 'd');
+    static constexpr int32_t kCloseKind = QelTag('b', 'u', 't', 't');
+
+    // The editor is the unit's; the int is not used.
+    CZ4410FxDModLayer(CZ4410FxVst& unit, int32_t unused, CZ4410FxVstEditor& editor);
+    ~CZ4410FxDModLayer() override;
+
+    // ---- layer ----
+    // Clicks on the layer are all consumed; a move over the background shows the arrow.
+    bool OnLButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnLButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnRButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnRButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnMButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnMButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnMButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnCreate() override;
+    bool OnDestroy() override;
+
+    // ---- the layer's operations ----
+    // The layer at a window point in the given window; answers OnCreate.
+    bool CreateLayer(int32_t x, int32_t y, CQelWindow* window);
+    // The source display's parameter, the amount field's, else -1.
+    int32_t GetParamIndex(int32_t kind, int32_t index) const;
+    void OnTick(int32_t elapsedMs);
+    // A full refresh now, or at the next tick.
+    void UpdateAllControls(bool now);
+    void RefreshControls(int32_t elapsedMs);
+    void SyncAllControls();
+    void OnParameterChanged(int32_t parameter, float value, bool redraw);
+    // The amount field keeps its creation keyboard flag.
+    void SetControlsFlag() {}
+    void ClearControlsFlag() {}
+    // The three unit parameters of the slot; amount -1: the slot has no amount.
+    void SetParams(int32_t source, int32_t amount, int32_t value);
+
+    // ---- control reports ----
+    void OnControlValueChanged(CQelControl* control, int32_t value) override;
+    void OnControlDataChanged(CQelControl* control, const void* data) override;
+    // No gesture brackets: the host sees no begin or end edit for the amount.
+    void OnControlBeginEdit(CQelControl*) override {}
+    void OnControlEndEdit(CQelControl*) override {}
+    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+
+    // NormToStep(parameter 13, 2).
+    int32_t GetLayoutIndex();
+    // The background of the layout, with or without the amount field.
+    CQelBmp* GetBackground();
+    bool IsRefreshPending() const { return m_refreshPending; }
+    void GetParams(int32_t* source, int32_t* amount, int32_t* value) const;
+    CQelCtrlCharLcd* GetSourceDisplay() const { return m_sourceDisplay.get(); }
+    CZ4410DModAmountText* GetAmountField() const { return m_amountField.get(); }
+    CQelCtrlButton* GetCloseBox() const { return m_closeBox.get(); }
+
+private:
+    void ChooseSource();
+
+    CZ4410FxVst& m_unit;
+    CZ4410FxVstEditor& m_editor;
+    bool m_refreshPending = false;
+    int32_t m_sourceParam = -1;
+    int32_t m_amountParam = -1;
+    int32_t m_valueParam = -1;
+    std::unique_ptr<CZ4410DModAmountText> m_amountField;
+    std::unique_ptr<CQelCtrlCharLcd> m_sourceDisplay;
+    std::unique_ptr<CQelCtrlButton> m_closeBox;
+};
+
+}  // namespace pelm::z4410::fx
