@@ -164,12 +164,15 @@ bool CZ4410VstEditor::OnCreate() {
 void CZ4410VstEditor::OnDestroy() {
     for (int32_t unit = 0; unit < 2; ++unit)
         if (FxEditorPort* editor = GetUnitEditor(unit)) editor->CloseEmbedded();
-    if (m_aboutLayer) {
-        RemoveLayer(m_aboutLayer.get(), false);
-        m_aboutLayer->Destroy();
-        m_aboutLayer.reset();
+    for (size_t i = 0; i < m_onDemand.size(); ++i) {
+        OnDemandSlot& slot = m_onDemand[i];
+        if (slot.layer) {
+            RemoveLayer(slot.layer.get(), false);
+            slot.layer->Destroy();
+            slot.layer.reset();
+        }
+        if (i != Slot(OnDemandLayer::Global)) slot.wanted.store(false);
     }
-    m_aboutWanted.store(false);
     m_programInfoWanted.store(false);
     CloseProgramInfoLayer();
     CloseBrowserPage();
@@ -191,6 +194,8 @@ std::vector<CZ4410LayerBase*> CZ4410VstEditor::PresentLayers() const {
     std::vector<CZ4410LayerBase*> layers;
     if (m_backLayer) layers.push_back(m_backLayer.get());
     if (m_footerLayer) layers.push_back(m_footerLayer.get());
+    for (const OnDemandSlot& slot : m_onDemand)
+        if (slot.layer) layers.push_back(slot.layer.get());
     return layers;
 }
 
@@ -217,7 +222,7 @@ void CZ4410VstEditor::Update() {
     if (m_footerLayer) m_footerLayer->Tick(m_lastElapsed);
     TickEditionLayers(m_lastElapsed);
     FollowToolTip(m_lastElapsed);
-    FollowAboutLayer(m_lastElapsed);
+    FollowOnDemandLayers(m_lastElapsed);
     FollowProgramInfoLayer(m_lastElapsed);
     FollowBrowserLayer(m_lastElapsed);
     // The browser covers both effect slots: their panels rest while it is up.
@@ -336,28 +341,51 @@ void CZ4410VstEditor::CancelMouseCapture() {
     if (mouse && mouse->GetCaptureHolder()) mouse->ReleaseCapture();
 }
 
-void CZ4410VstEditor::FollowAboutLayer(int32_t elapsedMs) {
-    const bool wanted = m_aboutWanted.load();
-    if (!wanted && m_aboutLayer) {
-        RemoveLayer(m_aboutLayer.get(), false);
-        m_aboutLayer->Destroy();
-        m_aboutLayer.reset();
-        RedrawAll(false);
-    } else if (wanted && !m_aboutLayer) {
-        auto layer = std::make_unique<CZ4410AboutLayer>();
-        if (layer->Create(0, 0, this, m_plugin)) {
-            MoveLayer(layer.get(), kLayerToTop, false);
-            layer->RequestRefreshAll(false);
-            layer->Show(false);
-            m_aboutLayer = std::move(layer);
-        } else {
-            if (layer->IsCreated()) RemoveLayer(layer.get(), false);
-            m_aboutWanted.store(false);
+CZ4410AboutLayer* CZ4410VstEditor::GetAboutLayer() const {
+    return static_cast<CZ4410AboutLayer*>(GetOnDemandLayer(OnDemandLayer::About));
+}
+
+std::unique_ptr<CZ4410LayerBase> CZ4410VstEditor::MakeOnDemandLayer(OnDemandLayer which) {
+    if (which == OnDemandLayer::About) return std::make_unique<CZ4410AboutLayer>();
+    return nullptr;
+}
+
+void CZ4410VstEditor::DestroyOnDemandLayer(OnDemandSlot& slot) {
+    RemoveLayer(slot.layer.get(), false);
+    slot.layer->Destroy();
+    slot.layer.reset();
+    RedrawAll(false);
+}
+
+void CZ4410VstEditor::FollowOnDemandLayers(int32_t elapsedMs) {
+    for (int32_t i = 0; i < kOnDemandLayerCount; ++i) {
+        const auto which = static_cast<OnDemandLayer>(i);
+        OnDemandSlot& slot = m_onDemand[Slot(which)];
+        const bool wanted = slot.wanted.load();
+        if (!wanted && slot.layer) {
+            DestroyOnDemandLayer(slot);
+        } else if (wanted && !slot.layer) {
+            std::unique_ptr<CZ4410LayerBase> layer = MakeOnDemandLayer(which);
+            if (layer && layer->Create(0, 0, this, m_plugin)) {
+                MoveLayer(layer.get(), kLayerToTop, false);
+                layer->RequestRefreshAll(false);
+                layer->Show(false);
+                slot.layer = std::move(layer);
+                RedrawAll(false);
+            } else {
+                // A page that cannot be made is not asked for again until
+                // someone wants it anew.
+                if (layer && layer->IsCreated()) {
+                    RemoveLayer(layer.get(), false);
+                    layer->Destroy();
+                }
+                slot.wanted.store(false);
+            }
+        } else if (slot.layer) {
+            slot.layer->Tick(elapsedMs);
         }
-    } else if (m_aboutLayer) {
-        m_aboutLayer->Tick(elapsedMs);
+        if (slot.layer) MoveLayer(slot.layer.get(), kLayerToTop, false);
     }
-    if (m_aboutLayer) MoveLayer(m_aboutLayer.get(), kLayerToTop, false);
 }
 
 void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {

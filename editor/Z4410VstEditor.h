@@ -75,18 +75,32 @@ public:
     // The shared skin image at index i of the edition's set; null outside it.
     virtual CQelBmp* GetSharedSkin(int32_t /*index*/) const { return nullptr; }
 
-    // The about page: the flag may be set from any thread; the next tick
-    // opens or closes the page to match it.
-    void SetAboutWanted(bool wanted) { m_aboutWanted.store(wanted); }
-    bool IsAboutWanted() const { return m_aboutWanted.load(); }
-    CZ4410AboutLayer* GetAboutLayer() const { return m_aboutLayer.get(); }
+    // The pages laid over the panel on demand, in the order the tick serves
+    // them: the last one served is the topmost (the program information
+    // pop-up and the browser are served after these). Each has a wanted flag
+    // that any thread may set or clear; the next tick creates the page when it
+    // is wanted and missing, destroys it when it is there and no longer
+    // wanted, and ticks it otherwise. Closing the window destroys every page
+    // and clears the flags, except the global page's, so an open settings
+    // page comes back with the window.
+    enum class OnDemandLayer : int32_t { About, Global };
+    static constexpr int32_t kOnDemandLayerCount = 2;
+    void SetLayerWanted(OnDemandLayer which, bool wanted) { m_onDemand[Slot(which)].wanted.store(wanted); }
+    bool IsLayerWanted(OnDemandLayer which) const { return m_onDemand[Slot(which)].wanted.load(); }
+    // The page as the last tick left it; null while it does not exist.
+    CZ4410LayerBase* GetOnDemandLayer(OnDemandLayer which) const { return m_onDemand[Slot(which)].layer.get(); }
+
+    void SetAboutWanted(bool wanted) { SetLayerWanted(OnDemandLayer::About, wanted); }
+    bool IsAboutWanted() const { return IsLayerWanted(OnDemandLayer::About); }
+    CZ4410AboutLayer* GetAboutLayer() const;
+    void SetGlobalWanted(bool wanted) { SetLayerWanted(OnDemandLayer::Global, wanted); }
+    bool IsGlobalWanted() const { return IsLayerWanted(OnDemandLayer::Global); }
+    CZ4410LayerBase* GetGlobalLayer() const { return GetOnDemandLayer(OnDemandLayer::Global); }
 
     // The program strip; null while the window is closed or when it could not be made.
     CZ4410FooterLayer* GetFooterLayer() const { return m_footerLayer.get(); }
     // The global settings page and the program information pop-up: flags set
     // from any thread, followed by the next tick.
-    void SetGlobalWanted(bool wanted) { m_globalWanted.store(wanted); }
-    bool IsGlobalWanted() const { return m_globalWanted.load(); }
     void SetProgramInfoWanted(bool wanted) { m_programInfoWanted.store(wanted); }
     bool IsProgramInfoWanted() const { return m_programInfoWanted.load(); }
     CZ4410ProgramInfoLayer* GetProgramInfoLayer() const { return m_programInfoLayer.get(); }
@@ -209,8 +223,11 @@ protected:
     // tick's notices after every other layer.
     virtual void TickEditionLayers(int32_t /*elapsedMs*/) {}
     virtual void CarryOutEditionNotices(const EditorNotices& /*notices*/) {}
-    // The about page opened or closed as its flag says, else ticked.
-    void FollowAboutLayer(int32_t elapsedMs);
+    // A new, not yet created page of the kind, or null when the edition has
+    // none. The editor creates it at the window's origin.
+    virtual std::unique_ptr<CZ4410LayerBase> MakeOnDemandLayer(OnDemandLayer which);
+    // Every page opened, closed or ticked as its flag says, in tick order.
+    void FollowOnDemandLayers(int32_t elapsedMs);
     // The same for the browser, which is raised above every other page.
     void FollowBrowserLayer(int32_t elapsedMs);
     void OpenBrowser();
@@ -233,6 +250,13 @@ protected:
     void FollowToolTip(int32_t elapsedMs);
 
 private:
+    struct OnDemandSlot {
+        std::atomic<bool> wanted{false};
+        std::unique_ptr<CZ4410LayerBase> layer;
+    };
+    static size_t Slot(OnDemandLayer which) { return static_cast<size_t>(which); }
+    void DestroyOnDemandLayer(OnDemandSlot& slot);
+
     void RunMainMenuCommand(uint32_t id);
     void BuildControllerMenus();
     void DestroyControllerMenus();
@@ -257,10 +281,8 @@ private:
     std::vector<float> m_values;
     std::array<int32_t, 128> m_heldCounts{};
     bool m_setUp = false;
-    std::atomic<bool> m_aboutWanted{false};
-    std::unique_ptr<CZ4410AboutLayer> m_aboutLayer;
+    std::array<OnDemandSlot, kOnDemandLayerCount> m_onDemand;
     std::unique_ptr<CZ4410FooterLayer> m_footerLayer;
-    std::atomic<bool> m_globalWanted{false};
     std::atomic<bool> m_programInfoWanted{false};
     std::unique_ptr<CZ4410ProgramInfoLayer> m_programInfoLayer;
     std::atomic<bool> m_browserWanted{false};
