@@ -234,4 +234,17 @@ CQelPopupMenu* CZ4410VstEditor::GetControlChangeMenu() const {
     return m_menus->controlChange.IsCreated() ? &m_menus->controlChange : nullptr;
 }
 
+uint32_t CZ4410VstEditor::TrackPopupMenu(CQelPopupMenu& menu, int32_t x, int32_t y) {
+    const float scale = GetScale();
+    m_currentPopup.store(&menu);
+    const uint32_t id = menu.Track(static_cast<int32_t>(static_cast<float>(x) * scale),
+                                   static_cast<int32_t>(static_cast<float>(y) * scale), this);
+    m_currentPopup.store(nullptr);
+    return id;
+}
+
+int32_t CZ4410VstEditor::TrackPopupMenuIndex(CQelPopupMenu& menu, int32_t x, int32_t y) {
+    return static_cast<int32_t>(TrackPopupMenu(menu, x, y)) - 1;
+}
+
 }  // namespace pelm::z4410

@@ -422,8 +422,7 @@ void CHalvoBackLayerEdit::DrawAll()
         }
     }
     // The controller numbers as the plug-in's map has them now.
-    for (int32_t i = 0; i < kLearnCount; ++i)
-        ShowLearnText(i);
+    ShowLearnTexts(0, kLearnCount);
     auto update = [](CQelControl& control) { control.Update(true, false); };
     ForEach(m_knobs, update);
     ForEach(m_selectKnobs, update);
@@ -518,51 +517,6 @@ void CHalvoBackLayerEdit::ShowAllKeysUp()
         return;
     for (int32_t note = 0; note < 128; ++note)
         m_keyboard->SetValue(note, true);
-}
-
-// ---- controller-number displays ----
-
-void CHalvoBackLayerEdit::ShowControllerAssign()
-{
-    CHalvoBackLayer::ShowControllerAssign();
-    for (int32_t i = 0; i < kLearnCount; ++i) {
-        if (CZ4410CtrlCCDisplay* display = GetLearnDisplay(i))
-            display->Show(false);
-        ShowLearnText(i);
-    }
-}
-
-void CHalvoBackLayerEdit::ShowLearnText(int32_t learnIndex)
-{
-    CZ4410CtrlCCDisplay* display = GetLearnDisplay(learnIndex);
-    if (!display)
-        return;
-    const int32_t param = kLearnParamTable[static_cast<size_t>(learnIndex)].param;
-    const int32_t controller = m_pPlugin ? m_pPlugin->FindControllerOfParam(param) : -1;
-    char text[8] = "--";
-    if (controller >= 0 && controller <= 95)
-        std::snprintf(text, sizeof text, "%02d", controller);
-    display->SetData(text, true);
-}
-
-void CHalvoBackLayerEdit::ShowControllerNumber(int32_t param)
-{
-    for (int32_t i = 0; i < kLearnCount; ++i)
-        if (kLearnParamTable[static_cast<size_t>(i)].param == param)
-            ShowLearnText(i);
-}
-
-void CHalvoBackLayerEdit::HideControllerAssign()
-{
-    CHalvoBackLayer::HideControllerAssign();
-    for (int32_t i = 0; i < kLearnCount; ++i) {
-        CZ4410CtrlCCDisplay* display = GetLearnDisplay(i);
-        if (!display || display->GetValue() != 0)
-            continue;
-        display->Hide(false);
-        display->Update(false, false);
-    }
-    RequestRefreshAll(false);
 }
 
 // ---- MIDI from the panel ----

@@ -9,6 +9,7 @@
 // play the synthesizer as MIDI through the plug-in.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -55,6 +56,27 @@ public:
     void HideControllerAssign() override;
     // The display of the parameter reads its controller number again.
     void ShowControllerNumber(int32_t param) override;
+
+    // ---- controller assignment and learn (ControllerLearn.cpp) ----
+    // A right press on a knob, select knob, lamp, text field, switch or wheel
+    // is taken (true), with the controller menu for a control that offers
+    // it; other controls let it pass.
+    bool OnControlRightButtonDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    // The controller menu for parameter p at (x, y) in panel pixels; the
+    // choice goes to the plug-in's controller map or starts or ends learning.
+    void OpenAssignMenu(int32_t param, int32_t x, int32_t y);
+    // Makes p's display wait for the next controller (-1: none waits).
+    void SetLearnParam(int32_t param) override;
+    int32_t GetLearnParam() const override;
+    // A controller the plug-in received: 0..95 goes to the waiting parameter
+    // and ends the wait; anything else is ignored.
+    void AssignLearnController(int32_t controller, int32_t value) override;
+    // The parameter of display i, -1 outside 0..44.
+    static int32_t GetLearnParamAt(int32_t learnIndex);
+    static constexpr int32_t GetLearnControlCount() { return 45; }
+    void SetLearnControlText(int32_t learnIndex, const char* text);
+    // The waiting display, -1 when none waits.
+    int32_t GetLearnIndex() const { return m_learnIndex.load(); }
 
     // The ExtMod controller slots (globals 22..25) rename their menu items
     // and reformat the two source fields.
@@ -107,8 +129,11 @@ private:
     // A report of LED 12 (or LED 13, translated): a press switches the page.
     void SelectExtModPage(uint32_t report);
     void SetIndicators(int32_t frames[4]);
-    // "%02d" of the controller assigned to the display's parameter, or "--".
-    void ShowLearnText(int32_t learnIndex);
+    // "%02d" of the controller assigned to each display's parameter, or "--",
+    // read in one hold of the plug-in's mutex; first and count pick the displays.
+    void ShowLearnTexts(int32_t first, int32_t count);
+    // The controller assigned to p (-1 none), read under the plug-in's mutex.
+    int32_t ReadControllerOf(int32_t param) const;
     void SendMidi(uint8_t status, uint8_t data1, uint8_t data2);
     CHalvoVst* Plugin() const;
     // A user edit of parameter p: through the host when the plug-in reports
@@ -135,6 +160,9 @@ private:
     std::unique_ptr<CQelPopupMenu> m_baseNoteMenu;
     std::unique_ptr<CQelPopupMenu> m_extModMenu;
     // The two parameter values the tick needs, as the last updates gave them.
+    // The display waiting for a controller, -1 none. The menu (UI thread)
+    // and the tick carrying out a received controller both change it.
+    std::atomic<int32_t> m_learnIndex{-1};
     float m_volume = 0.0f;
     bool m_tempoSync = false;
 };

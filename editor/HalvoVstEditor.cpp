@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/HalvoBackLayerEdit.h"
+#include "editor/HalvoGlobalLayer.h"
 #include "editor/HalvoCableLayers.h"
 #include "editor/HalvoPreferences.h"
 #include "gui/QelBmp.h"
@@ -96,6 +97,11 @@ CQelBmp* CHalvoVstEditor::GetSharedSkin(int32_t index) const { return halvo::Get
 
 std::unique_ptr<CZ4410LayerBase> CHalvoVstEditor::CreateBackLayer() {
     return std::unique_ptr<CZ4410LayerBase>(new (std::nothrow) CHalvoBackLayerEdit);
+}
+
+std::unique_ptr<CZ4410LayerBase> CHalvoVstEditor::MakeOnDemandLayer(OnDemandLayer which) {
+    if (which == OnDemandLayer::Global) return std::unique_ptr<CZ4410LayerBase>(new (std::nothrow) CHalvoGlobalLayer);
+    return CZ4410VstEditor::MakeOnDemandLayer(which);
 }
 
 EditorPort* CreateHalvoEditor(CHalvoVst* plugin) {

@@ -96,6 +96,8 @@ public:
 
 protected:
     std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override;
+    // The instrument's global settings page; the framework's other pages.
+    std::unique_ptr<CZ4410LayerBase> MakeOnDemandLayer(OnDemandLayer which) override;
     void TickEditionLayers(int32_t elapsedMs) override;
     void CarryOutEditionNotices(const EditorNotices& notices) override;
 

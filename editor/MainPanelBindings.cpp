@@ -14,6 +14,7 @@
 
 #include "editor/HalvoBackLayerEdit.h"
 #include "editor/MainPanelTables.h"
+#include "editor/TypedNumbers.h"
 #include "editor/Z4410VstEditor.h"
 #include "engine/ParamQuantise.h"
 #include "gui/QelCtrlCharEditText.h"
@@ -61,27 +62,6 @@ const std::array<int8_t, 96>& KnobOfParamTable()
 }
 
 int32_t KnobOfParam(int32_t p) { return p >= 0 && p < 96 ? KnobOfParamTable()[static_cast<size_t>(p)] : -1; }
-
-// A typed voice count: white space, an optional sign, then the digits up to
-// the first other character; 0 when there are none. Saturates instead of
-// overflowing.
-int32_t ReadTypedNumber(const char* text)
-{
-    if (!text)
-        return 0;
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    int64_t n = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        if (n < INT32_MAX)
-            n = n * 10 + (*text - '0');
-    if (n > INT32_MAX)
-        n = INT32_MAX;
-    return static_cast<int32_t>(negative ? -n : n);
-}
 
 // The pop-up menu of a text field: its parameter, step count and anchor.
 struct FieldMenu {
@@ -179,7 +159,7 @@ void CHalvoBackLayerEdit::OnControlDataChanged(CQelControl* control, const void*
         return;
     const int32_t field = control->GetIndex();
     if (field == 0 || field == 1)
-        OnVoiceFieldReport(field, ReadTypedNumber(static_cast<const char*>(data)));
+        OnVoiceFieldReport(field, ReadTypedInteger(static_cast<const char*>(data)));
 }
 
 bool CHalvoBackLayerEdit::OnControlMouseDown(CQelControl* control, int32_t, int32_t, QelCtrlFlags flags)

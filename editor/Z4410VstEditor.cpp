@@ -12,6 +12,7 @@
 #include "gui/QelClipboard.h"
 #include "gui/QelLock.h"
 #include "gui/QelMouse.h"
+#include "gui/QelPopupMenu.h"
 #include "gui/QelSystem.h"
 #include "library/AuditionPlayer.h"
 #include "plugin/Z4410Vst.h"
@@ -162,6 +163,8 @@ bool CZ4410VstEditor::OnCreate() {
 }
 
 void CZ4410VstEditor::OnDestroy() {
+    // A menu still open on the window ends with nothing chosen.
+    if (CQelPopupMenu* menu = m_currentPopup.load()) menu->Cancel();
     for (int32_t unit = 0; unit < 2; ++unit)
         if (FxEditorPort* editor = GetUnitEditor(unit)) editor->CloseEmbedded();
     for (size_t i = 0; i < m_onDemand.size(); ++i) {

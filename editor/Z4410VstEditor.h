@@ -169,6 +169,12 @@ public:
     // learn one), alive while the window is; null otherwise.
     CQelPopupMenu* GetControllerAssignMenu() const;
     CQelPopupMenu* GetControlChangeMenu() const;
+    // Shows a menu at (x, y) in skin pixels as the editor's current pop-up,
+    // which closing the window cancels, and waits: the chosen id (0 none), or
+    // for the index form the chosen id - 1 (-1 none).
+    uint32_t TrackPopupMenu(CQelPopupMenu& menu, int32_t x, int32_t y);
+    int32_t TrackPopupMenuIndex(CQelPopupMenu& menu, int32_t x, int32_t y);
+    CQelPopupMenu* GetCurrentPopupMenu() const { return m_currentPopup.load(); }
 
     // ---- Files and the program clipboard (EditorFiles.cpp) ----
     // Each shows its dialog; the outcome arrives through the listener slots.
@@ -288,6 +294,7 @@ private:
     std::atomic<bool> m_browserWanted{false};
     std::atomic<int32_t> m_browserPage{-1};
     std::unique_ptr<CZ4410LayerBrowser> m_browserLayer;
+    std::atomic<CQelPopupMenu*> m_currentPopup{nullptr};
     int32_t m_shownParameter = -1;
     QelPoint m_toolTipPosition;
     std::unique_ptr<CZ4410ToolTipLayer> m_toolTipLayer;

@@ -361,6 +361,11 @@ bool CQelCtrlCharEditText::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrl
     return true;
 }
 
+bool CQelCtrlCharEditText::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    return m_pListener && m_pListener->OnControlRightButtonDown(this, x, y, flags);
+}
+
 bool CQelCtrlCharEditText::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
 {
     if (!HoldsCapture())

@@ -84,6 +84,8 @@ public:
     bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
     bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
     bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    // A right press is the listener's to take (a menu on the control); untaken, it passes on.
+    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
     void OnCaptureLost(CQelMouse* mouse) override;
     // Editing: command keys to the engine; not editing: arrows step the value.
     bool DoKeyDown(int32_t key, int32_t extra, QelCtrlFlags flags) override;

@@ -57,6 +57,11 @@ bool CQelCtrlWheel::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelC
     return OnLButtonDown(mouse, x, y, flags);
 }
 
+bool CQelCtrlWheel::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    return m_pListener && m_pListener->OnControlRightButtonDown(this, x, y, flags);
+}
+
 bool CQelCtrlWheel::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))

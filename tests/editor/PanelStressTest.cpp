@@ -69,5 +69,65 @@ TEST_F(PanelRig, DragsAndMenuChoicesRaceTheAudioThreadsNotesAndAutomation)
     EXPECT_GE(presenter.Shown().size(), 10u);
 }
 
+// Controllers from the host's MIDI complete learning on the tick while the
+// test thread learns on knobs, opens and closes the global page and the
+// whole editor window.
+TEST_F(PanelRig, LearningFromTheAudioThreadsControllersRacesPagesAndWindowsOpeningAndClosing)
+{
+    pelm::platform::MemoryMenuPresenter presenter;
+    pelm::platform::MenuPresenter* previous = pelm::platform::SetMenuPresenter(&presenter);
+    OpenPanel();
+
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        Sequence random(5);
+        std::vector<float> left, right;
+        while (!stop.load()) {
+            host->SendMidi({{{0xB0, static_cast<uint8_t>(random.Below(128)), 64}, 0}});
+            host->ProcessReplacing(128, left, right);
+        }
+    });
+
+    Sequence random(13);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(StressSeconds());
+    int rounds = 0;
+    while (std::chrono::steady_clock::now() < end || rounds < 20) {
+        if (panel) {
+            CQelCtrlKnob& knob = *panel->GetKnob(16 + static_cast<int32_t>(random.Below(30)));
+            presenter.ChooseId(512);  // Learn, or Cancel on the waiting knob
+            const QelPoint c = Centre(knob);
+            Mouse(InputKind::RButtonDown, c.x, c.y);
+            Mouse(InputKind::RButtonUp, c.x, c.y);
+        }
+        if (random.Below(3) == 0)
+            editor->SetGlobalWanted(!editor->IsGlobalWanted());
+        Tick();
+        if (random.Below(8) == 0) {
+            host->Dispatch(effEditClose);
+            ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
+            panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
+        }
+        Tick();
+        ++rounds;
+    }
+    stop.store(true);
+    audio.join();
+    pelm::platform::SetMenuPresenter(previous);
+
+    // A controller drives one parameter at most, and the learned ones arrived.
+    ASSERT_NE(panel, nullptr);
+    std::vector<int32_t> owners(96, -1);
+    int32_t learned = 0;
+    for (int32_t i = 0; i < CHalvoBackLayerEdit::GetLearnControlCount(); ++i) {
+        const int32_t c = Synth()->FindControllerOfParam(CHalvoBackLayerEdit::GetLearnParamAt(i));
+        if (c < 0)
+            continue;
+        ++learned;
+        EXPECT_EQ(owners[static_cast<size_t>(c)], -1) << "controller " << c;
+        owners[static_cast<size_t>(c)] = i;
+    }
+    EXPECT_GT(learned, 0);
+}
+
 }  // namespace
 }  // namespace halvo::test
