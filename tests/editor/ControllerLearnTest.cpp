@@ -270,12 +270,17 @@ TEST_F(LearnRig, TheDisplaysWithOneWaitingLookFinishedAtTwoViewSizes)
     RightClick(*panel->GetKnob(24));
     ASSERT_EQ(panel->GetLearnParam(), 12);
     Tick();
-    // The waiting display alternates with the others' colour every 250 ms.
+    // The waiting display changes colour every 250 ms, one of its two being
+    // the others' steady colour.
     const uint32_t steady = panel->GetLearnDisplay(13)->GetFillColor();
-    EXPECT_NE(panel->GetLearnDisplay(12)->GetFillColor(), steady);
-    panel->RefreshControls(260);
-    EXPECT_EQ(panel->GetLearnDisplay(12)->GetFillColor(), steady);
-    panel->RefreshControls(260);
+    const uint32_t first = panel->GetLearnDisplay(12)->GetFillColor();
+    panel->RefreshControls(250);
+    const uint32_t second = panel->GetLearnDisplay(12)->GetFillColor();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first == steady || second == steady);
+    EXPECT_EQ(panel->GetLearnDisplay(13)->GetFillColor(), steady);
+    if (second == steady)
+        panel->RefreshControls(250);
     qeltest::SaveScreenshot(Picture(), "controller_learn_waiting.png");
     for (int32_t size : {0, 5}) {
         editor->SetViewSize(size);

@@ -286,6 +286,34 @@ void ExpectANoteSounds(MiniHost& host)
     host.SendMidi({{{0x80, 60, 0}, 0}});
 }
 
+TEST_F(HalvoModuleX11, ARightPressOnAKnobOpensItsControllerMenuAndEscapeClosesIt)
+{
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    Settle();
+    ASSERT_EQ(Children().size(), 1u);
+    // Knob 20 (panel 374..454 x 220..300, half size on screen); the press
+    // is delivered by the host's idle call, which stays in the modal menu.
+    const int knobX = (374 + 40) / 2, knobY = (220 + 40) / 2;
+    XTestFakeMotionEvent(x, DefaultScreen(x), knobX, knobY, 0);
+    XTestFakeButtonEvent(x, 3, True, 0);
+    XTestFakeButtonEvent(x, 3, False, 0);
+    XSync(x, False);
+    std::thread ui([&] { host->Dispatch(effEditIdle); });
+    const bool opened = WaitFor([&] { return PointerGrabbedElsewhere(x, parent); });
+    const KeyCode escape = XKeysymToKeycode(x, XK_Escape);
+    for (int level = 0; level < 2; ++level) {
+        XTestFakeKeyEvent(x, escape, True, 0);
+        XTestFakeKeyEvent(x, escape, False, 0);
+        XSync(x, False);
+    }
+    ui.join();
+    EXPECT_TRUE(opened) << "the menu opens";
+    EXPECT_TRUE(WaitFor([&] { return !PointerGrabbedElsewhere(x, parent); })) << "Escape closes it";
+    Settle();
+    ExpectANoteSounds(*host);
+    host->Dispatch(effEditClose);
+}
+
 void IgnoreExit(Display*, void*) {}
 
 TEST_F(HalvoModuleX11, BadHostInputLeavesThePluginPlaying)
