@@ -370,8 +370,15 @@ TEST_F(FooterRig, ButtonsReachTheirPagesAndTheMainMenu)
     PressButton(CZ4410FooterLayer::kSettings);
     EXPECT_TRUE(editor->IsGlobalWanted());
     EXPECT_FALSE(editor->IsBrowserWanted()) << "the browser closes first";
+    // The tick lays the settings page over the whole window, footer included.
+    EXPECT_NE(editor->GetGlobalLayer(), nullptr);
+    editor->SetGlobalWanted(false);
+    Tick();
+    // A press while the flag is set (before a tick has made the page) clears it.
+    editor->SetGlobalWanted(true);
     PressButton(CZ4410FooterLayer::kSettings);
     EXPECT_FALSE(editor->IsGlobalWanted());
+    EXPECT_EQ(editor->GetGlobalLayer(), nullptr);
 
     dialogs.Cancel();
     PressButton(CZ4410FooterLayer::kSaveAs);
