@@ -28,18 +28,8 @@ constexpr uint32_t kLearnId = 512;
 constexpr uint32_t kNoneId = 511;
 constexpr uint32_t ControllerId(int32_t c) { return 256u + static_cast<uint32_t>(c); }
 
-class LearnRig : public PanelRig {
+class LearnRig : public MenuPanelRig {
 protected:
-    void SetUp() override
-    {
-        PanelRig::SetUp();
-        previousPresenter = pelm::platform::SetMenuPresenter(&presenter);
-    }
-    void TearDown() override
-    {
-        pelm::platform::SetMenuPresenter(previousPresenter);
-        PanelRig::TearDown();
-    }
 
     // A right press at the control's centre; the menu shown, if any.
     const MenuRequest* RightClick(const CQelControl& control)
@@ -81,8 +71,6 @@ protected:
         return visible;
     }
 
-    pelm::platform::MemoryMenuPresenter presenter;
-    pelm::platform::MenuPresenter* previousPresenter = nullptr;
     std::vector<MenuRequest> shown;
 };
 
@@ -282,16 +270,7 @@ TEST_F(LearnRig, TheDisplaysWithOneWaitingLookFinishedAtTwoViewSizes)
     if (second == steady)
         panel->RefreshControls(250);
     qeltest::SaveScreenshot(Picture(), "controller_learn_waiting.png");
-    for (int32_t size : {0, 5}) {
-        editor->SetViewSize(size);
-        Tick();
-        editor->OnTimer();
-        CQelBmp shot;
-        const auto* window = backend.Find(Window());
-        ASSERT_NE(window, nullptr);
-        EXPECT_LT(WindowPicture(shot), window->picture.size() / 100);
-        qeltest::SaveScreenshot(shot, "controller_assign_size_" + std::to_string(size) + ".png");
-    }
+    SaveViewSizeShots("controller_assign_size_");
 }
 
 }  // namespace

@@ -29,18 +29,8 @@ using pelm::z4410::StepToNorm;
 using pelm::z4410::halvo::CHalvoGlobalLayer;
 using Page = pelm::z4410::CZ4410GlobalLayer;
 
-class GlobalRig : public PanelRig {
+class GlobalRig : public MenuPanelRig {
 protected:
-    void SetUp() override
-    {
-        PanelRig::SetUp();
-        previousPresenter = pelm::platform::SetMenuPresenter(&presenter);
-    }
-    void TearDown() override
-    {
-        pelm::platform::SetMenuPresenter(previousPresenter);
-        PanelRig::TearDown();
-    }
 
     void OpenPage()
     {
@@ -87,8 +77,6 @@ protected:
     }
 
     CHalvoGlobalLayer* page = nullptr;
-    pelm::platform::MemoryMenuPresenter presenter;
-    pelm::platform::MenuPresenter* previousPresenter = nullptr;
     std::vector<MenuRequest> shown;
 };
 
@@ -359,16 +347,7 @@ TEST_F(GlobalRig, ThePageLooksFinishedAtTwoViewSizes)
         for (int32_t x = 1848; x < 1990; x += 8)
             ASSERT_EQ(qeltest::PixelAt(*background, x, y), corner) << x << "," << y;
     qeltest::SaveScreenshot(Picture(), "global_page.png");
-    for (int32_t size : {0, 5}) {
-        editor->SetViewSize(size);
-        Tick();
-        editor->OnTimer();
-        CQelBmp shot;
-        const auto* window = backend.Find(Window());
-        ASSERT_NE(window, nullptr);
-        EXPECT_LT(WindowPicture(shot), window->picture.size() / 100);
-        qeltest::SaveScreenshot(shot, "global_page_size_" + std::to_string(size) + ".png");
-    }
+    SaveViewSizeShots("global_page_size_");
 }
 
 }  // namespace

@@ -26,18 +26,8 @@ using pelm::z4410::StepToNorm;
 
 constexpr uint32_t kCtrl = 2;
 
-class BindingsRig : public PanelRig {
+class BindingsRig : public MenuPanelRig {
 protected:
-    void SetUp() override
-    {
-        PanelRig::SetUp();
-        previousPresenter = pelm::platform::SetMenuPresenter(&presenter);
-    }
-    void TearDown() override
-    {
-        pelm::platform::SetMenuPresenter(previousPresenter);
-        PanelRig::TearDown();
-    }
 
     // Sets p the way the panel would, without telling the host, then ticks.
     void Put(int32_t p, float value)
@@ -106,8 +96,6 @@ protected:
         }
     }
 
-    pelm::platform::MemoryMenuPresenter presenter;
-    pelm::platform::MenuPresenter* previousPresenter = nullptr;
 };
 
 // Every knob from 0 to the middle and then past its end: the plug-in gets

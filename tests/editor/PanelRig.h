@@ -15,6 +15,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/QelBmp.h"
 #include "gui/QelDrawContext.h"
+#include "platform/MenuPresenter.h"
 #include "platform/Resources.h"
 
 namespace halvo::test {
@@ -99,6 +100,21 @@ protected:
             qeltest::SaveScreenshot(shot, stem + std::to_string(static_cast<int>(scale * 100)) + ".png");
         }
     }
+    // The window at the view sizes 0 and 5, nearly all of it covered, saved
+    // as <stem>0.png and <stem>5.png.
+    void SaveViewSizeShots(const std::string& stem)
+    {
+        for (const int32_t size : {0, 5}) {
+            editor->SetViewSize(size);
+            Tick();
+            editor->OnTimer();
+            CQelBmp shot;
+            ASSERT_NE(backend.Find(Window()), nullptr);
+            const size_t blank = WindowPicture(shot);
+            EXPECT_LT(blank, static_cast<size_t>(shot.m_iWidth * shot.m_iHeight / 100)) << size;
+            qeltest::SaveScreenshot(shot, stem + std::to_string(size) + ".png");
+        }
+    }
     // The cursor the framework asked for last (-1 none).
     int32_t LastCursor() const
     {
@@ -116,6 +132,24 @@ protected:
     std::unique_ptr<MiniHost> host;
     CHalvoVstEditor* editor = nullptr;
     CHalvoBackLayerEdit* panel = nullptr;
+};
+
+// The panel rig with the scripted menu presenter in place of the real menus.
+class MenuPanelRig : public PanelRig {
+protected:
+    void SetUp() override
+    {
+        PanelRig::SetUp();
+        previousPresenter = pelm::platform::SetMenuPresenter(&presenter);
+    }
+    void TearDown() override
+    {
+        pelm::platform::SetMenuPresenter(previousPresenter);
+        PanelRig::TearDown();
+    }
+
+    pelm::platform::MemoryMenuPresenter presenter;
+    pelm::platform::MenuPresenter* previousPresenter = nullptr;
 };
 
 }  // namespace halvo::test
