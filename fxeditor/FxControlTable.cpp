@@ -33,11 +33,11 @@ CQelBmp* UsableBackground(CQelBmp* background)
 }
 
 template <class Control>
-Control* Allocate(FxControlClass controlClass)
+Control* Allocate(const FxControlRow& row)
 {
     auto* control = new (std::nothrow) Control();
     if (!control)
-        throw FxControlFailureText(controlClass);
+        throw row.outOfMemoryText ? row.outOfMemoryText : FxControlFailureText(row.controlClass);
     return control;
 }
 
@@ -51,10 +51,10 @@ void FillKnobParam(QelKnobParam& p, const FxControlRow& row, CQelBmp* background
 
 std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
 {
-    const char* failure = FxControlFailureText(row.controlClass);
+    const char* failure = row.failureText ? row.failureText : FxControlFailureText(row.controlClass);
     switch (row.controlClass) {
     case FxControlClass::AmtKnob: {
-        std::unique_ptr<CZ4410FxCtrlAmtKnob> knob(Allocate<CZ4410FxCtrlAmtKnob>(row.controlClass));
+        std::unique_ptr<CZ4410FxCtrlAmtKnob> knob(Allocate<CZ4410FxCtrlAmtKnob>(row));
         QelAmtKnobParam p;
         FillKnobParam(p, row, background);
         p.marginX = 2, p.marginY = 2;
@@ -64,7 +64,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         return knob;
     }
     case FxControlClass::Knob: {
-        std::unique_ptr<CZ4410FxCtrlKnob> knob(Allocate<CZ4410FxCtrlKnob>(row.controlClass));
+        std::unique_ptr<CZ4410FxCtrlKnob> knob(Allocate<CZ4410FxCtrlKnob>(row));
         QelKnobParam p;
         FillKnobParam(p, row, background);
         if (!knob->Create(&p, row.kind, row.index))
@@ -73,7 +73,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         return knob;
     }
     case FxControlClass::HorizontalFader: {
-        std::unique_ptr<CZ4410FxCtrlHorizontalFader> fader(Allocate<CZ4410FxCtrlHorizontalFader>(row.controlClass));
+        std::unique_ptr<CZ4410FxCtrlHorizontalFader> fader(Allocate<CZ4410FxCtrlHorizontalFader>(row));
         QelFaderParam p;
         p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
         p.handle = Skin(row.image), p.background = background;
@@ -89,7 +89,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         return fader;
     }
     case FxControlClass::Led: {
-        std::unique_ptr<CZ4410FxCtrlLed> led(Allocate<CZ4410FxCtrlLed>(row.controlClass));
+        std::unique_ptr<CZ4410FxCtrlLed> led(Allocate<CZ4410FxCtrlLed>(row));
         QelLedParam p;
         p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
         p.strip = Skin(row.image), p.background = background;
@@ -102,7 +102,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         return led;
     }
     case FxControlClass::VuMeter: {
-        std::unique_ptr<CQelCtrlHorizontalVuMeter> meter(Allocate<CQelCtrlHorizontalVuMeter>(row.controlClass));
+        std::unique_ptr<CQelCtrlHorizontalVuMeter> meter(Allocate<CQelCtrlHorizontalVuMeter>(row));
         QelVuMeterParam p;
         p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
         p.meter = Skin(row.image);
@@ -120,7 +120,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         return meter;
     }
     case FxControlClass::EditText: {
-        std::unique_ptr<CQelCtrlCharEditText> text(Allocate<CQelCtrlCharEditText>(row.controlClass));
+        std::unique_ptr<CQelCtrlCharEditText> text(Allocate<CQelCtrlCharEditText>(row));
         QelCharEditTextParam p;
         p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
         p.glyphs = Skin(row.image), p.reservedImage = Skin(row.secondImage);
@@ -143,7 +143,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         return text;
     }
     case FxControlClass::Button: {
-        std::unique_ptr<CQelCtrlButton> button(Allocate<CQelCtrlButton>(row.controlClass));
+        std::unique_ptr<CQelCtrlButton> button(Allocate<CQelCtrlButton>(row));
         QelButtonParam p;
         p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
         p.strip = Skin(row.image), p.background = background;
@@ -171,7 +171,24 @@ bool ApplyFocus(CQelControl* control, const EffectControlFocusRow& focus, bool k
     return true;
 }
 
+template <class Control>
+bool SetFlag(CQelControl* control, bool on)
+{
+    auto* fx = dynamic_cast<Control*>(control);
+    if (fx)
+        fx->SetKeyboardFlag(on);
+    return fx != nullptr;
+}
+
 }  // namespace
+
+bool SetFxKeyboardFlag(CQelControl* control, bool on)
+{
+    return SetFlag<CZ4410FxCtrlAmtKnob>(control, on) || SetFlag<CZ4410FxCtrlKnob>(control, on) ||
+           SetFlag<CZ4410FxCtrlHorizontalFader>(control, on) || SetFlag<CZ4410FxCtrlLed>(control, on) ||
+           SetFlag<CZ4410FxCtrlSlideSwitch>(control, on) || SetFlag<CZ4410FxCtrlHorizontalSlideSwitch>(control, on) ||
+           SetFlag<CZ4410FxCtrlSwitch>(control, on);
+}
 
 const char* FxControlFailureText(FxControlClass controlClass)
 {

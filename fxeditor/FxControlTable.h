@@ -45,10 +45,16 @@ struct FxControlRow {
     float disabledOpacity = 0.0f;  // 0: the class's own
     int32_t glyphHeight = 0;       // texts: character cell height
     bool editable = false;         // texts
+    // Thrown when the control cannot be allocated / created; null: the class's texts.
+    const char* outOfMemoryText = nullptr;
+    const char* failureText = nullptr;
 };
 
 // Failure text of a control class ("Failed to create a knob.").
 const char* FxControlFailureText(FxControlClass controlClass);
+
+// Sets the keyboard flag of an effect panel control; false for other controls.
+bool SetFxKeyboardFlag(CQelControl* control, bool on);
 
 // Makes the control of a row over the given background (the panel's, for the
 // layout in use; null: none), creates it, applies its focus row and extras.

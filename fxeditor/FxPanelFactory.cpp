@@ -4,6 +4,7 @@
 
 #include "effects/EffectTypeTable.h"
 #include "fxeditor/Fx000ControlLayer.h"
+#include "fxeditor/Fx002ControlLayer.h"
 
 namespace pelm::z4410::fx {
 
@@ -20,7 +21,7 @@ CZ4410FxControlLayer* Make(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_
 // One maker per effect number (EffectTypeTable order); null: no panel of its own yet.
 constexpr PanelMaker kPanelMakers[kEffectTypeCount] = {
     &Make<CFx000ControlLayer>,  // 00 No Effect
-    nullptr,                    // 01 Dynamic Compressor
+    &Make<CFx002ControlLayer>,  // 01 Dynamic Compressor
     nullptr,                    // 02 Compressor
     nullptr,                    // 03 Multi Band Limiter
     nullptr,                    // 04 Mastering Limiter

@@ -10,6 +10,7 @@
 #include "effects/FxRecords.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/EffectSkinTable.h"
+#include "fxeditor/FxPanelRules.h"
 #include "fxeditor/Z4410FxControls.h"
 #include "fxeditor/Z4410FxVstEditor.h"
 #include "gui/QelBmp.h"
@@ -483,21 +484,7 @@ void CZ4410FxControlLayer::ShowEffectTypeText(bool redraw)
 
 void CZ4410FxControlLayer::UpdateDryWetModRing(bool redraw)
 {
-    if (!m_dryWetKnob)
-        return;
-    const float dryWet = Param(1);
-    float amount = 2.0f * Param(5) - 1.0f;
-    const float modulation = 2.0f * Param(6) - 1.0f;
-    if (Param(4) == 0.0f)
-        amount = 0.0f;  // source Off: the ring collapses onto the knob
-    const int32_t marks[4][2] = {
-        {CQelCtrlAmtKnob::kRangeStart, NormToStep(dryWet - std::fabs(amount), 1001)},
-        {CQelCtrlAmtKnob::kRangeEnd, NormToStep(dryWet + std::fabs(amount), 1001)},
-        {CQelCtrlAmtKnob::kAmountStart, NormToStep(dryWet, 1001)},
-        {CQelCtrlAmtKnob::kAmountEnd, NormToStep(dryWet + amount * modulation, 1001)},
-    };
-    for (const auto& mark : marks)
-        m_dryWetKnob->SetData(mark, redraw);
+    ApplyModRing(m_dryWetKnob.get(), Param(1), Param(4), Param(5), Param(6), redraw);
 }
 
 float CZ4410FxControlLayer::Param(int32_t index) { return m_editor.Param(index); }

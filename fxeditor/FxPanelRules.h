@@ -1,0 +1,105 @@
+#pragma once
+// What every effect panel shares above the common strip: its controls as a
+// table of rows (where, which image, which parameter, how a position maps to
+// the parameter, which modulation slot an amount knob shows and opens), the
+// logarithmic knob mapping and the amount knob's modulation ring.
+//
+// How to add a panel (see CFx002ControlLayer for a whole one):
+//  1. Describe each control with PanelKnob / PanelAmtKnob / PanelLed (or a
+//     FxPanelControl filled by hand for other classes), in creation order,
+//     in a static array; a logarithmic knob points at a static LogKnobRange.
+//  2. Give the tool-tip offsets (parameter, dx, dy) of both layouts and fill
+//     a FxPanelTable: the trace name ("CFx0NNControlLayer"), the rows, the
+//     tool tips and the EffectSkinTable entry of layout 0's background.
+//  3. Derive the panel from CFxTableControlLayer, passing the table; override
+//     only what the table cannot say (calling the base for the rest), e.g.
+//     OnParameterChanged / OnControlValueChanged for a control class the
+//     mappings here do not cover.
+//  4. Put the panel into kPanelMakers (fxeditor/FxPanelFactory.cpp).
+// Creation, destruction, bindings, positions, tool-tip anchors, Ctrl+click
+// revert, the modulation ring and the DMod double-click, the keyboard flag and
+// the value mappings all come from the table.
+
+#include <cstdint>
+
+#include "fxeditor/FxControlTable.h"
+
+class CQelCtrlAmtKnob;
+
+namespace pelm::z4410::fx {
+
+// A knob of positions 0..1000 whose travel is logarithmic over a..b while its
+// parameter is linear in a..b. la and lb are log10 a and log10 b as floats.
+struct LogKnobRange {
+    float a = 1.0f, b = 1.0f, la = 0.0f, lb = 0.0f;
+};
+LogKnobRange MakeLogKnobRange(float a, float b);
+// Position 0..1000 -> normalised parameter.
+float LogKnobToParam(const LogKnobRange& range, int32_t position);
+// Normalised parameter -> position 0..1000.
+int32_t LogKnobFromParam(const LogKnobRange& range, float value);
+
+// How a control's integer value and its unit parameter map onto each other.
+enum class FxValueMap : uint8_t {
+    Linear,          // positions 0..maximum: p = k / maximum, k = NormToStep(p, maximum + 1)
+    Log,             // LogKnobRange over positions 0..1000
+    Toggle,          // LED lit while NormToBool(p); a press toggles p between 0 and 1
+    InvertedToggle,  // LED lit while NormToBool(p) is false; a press toggles p
+};
+
+// Where an amount knob's double-click opens the modulation layer: the slot's
+// source, amount and value parameters, and the layer at panel point (x, y),
+// side 0 left of x, 1 right of x.
+struct FxDModPlacement {
+    int32_t source = -1, amount = -1, value = -1;
+    int32_t x = 0, y = 4, side = 0;
+};
+
+struct FxPanelControl {
+    FxControlRow row;
+    FxValueMap map = FxValueMap::Linear;
+    const LogKnobRange* range = nullptr;  // Log
+    // Amount knobs: the modulation slot whose ring the knob shows (parameters
+    // 16 + 4s, 17 + 4s, 18 + 4s), -1 none, and the double-click's layer.
+    int32_t ringSlot = -1;
+    FxDModPlacement dmod;
+};
+
+struct FxPanelTable {
+    const char* traceName = "";  // the panel class, as its failure traces name it
+    const FxPanelControl* controls = nullptr;
+    int32_t count = 0;
+    // Tool-tip offsets per layout (0, 1); the same count in both.
+    const FxToolTipOffset* toolTips[2] = {nullptr, nullptr};
+    int32_t toolTipCount = 0;
+    // GetSkinBitmap(layout) answers EffectSkinTable[skinBase + layout].
+    int32_t skinBase = 0;
+};
+
+// Row builders with the shared focus rows, the knob image (44, 99 frames,
+// drag step 10) and the LED image (53, 2 frames); background patches come
+// from the panel background at the control's own position.
+FxPanelControl PanelKnob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t keyCoarse, int32_t keyFine,
+                         int32_t param, const LogKnobRange* range = nullptr);
+FxPanelControl PanelAmtKnob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t keyCoarse,
+                            int32_t keyFine, int32_t param, int32_t ringSlot, FxDModPlacement dmod);
+FxPanelControl PanelLed(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, FxValueMap map);
+
+// The focus rows most panels use.
+extern const EffectControlFocusRow kPanelKnobFocus;     // halo 4, (12, -4, -3, 3, 2)
+extern const EffectControlFocusRow kPanelAmtKnobFocus;  // halo 3, (12, -2, -2, 1, 0)
+extern const EffectControlFocusRow kPanelLedFocus;      // halo 3, (12, -2, -2, 1, 1)
+
+namespace panel {
+constexpr int32_t kKnob = QelTag('k', 'n', 'o', 'b');
+constexpr int32_t kAmtKnob = QelTag('a', 'k', 'n', 'o');
+constexpr int32_t kLed = QelTag('l', 'e', 'd', ' ');
+}  // namespace panel
+
+// Sets an amount knob's four marks from its parameter p and a modulation slot
+// (source, amount and value parameters as stored, 0..1): low p - |a|, high
+// p + |a|, base p, modulated p + v x a, with a = 2 x amount - 1 (0 while the
+// source is Off, exactly 0.0) and v = 2 x value - 1, each on 1001 steps.
+void ApplyModRing(CQelCtrlAmtKnob* knob, float p, float source, float amount, float value, bool redraw);
+
+}  // namespace pelm::z4410::fx

@@ -1,0 +1,258 @@
+#include "fxeditor/FxTableControlLayer.h"
+
+#include "effects/CZ4410FxVst.h"
+#include "engine/ParamQuantise.h"
+#include "fxeditor/EffectSkinTable.h"
+#include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/Z4410FxVstEditor.h"
+#include "gui/QelSystem.h"
+
+namespace pelm::z4410::fx {
+
+namespace {
+
+// The modulation slot whose parameters (16 + 4s .. 18 + 4s) hold an index; -1 none.
+int32_t ModSlotOf(int32_t param) { return param >= 16 && param < 32 && (param - 16) % 4 < 3 ? (param - 16) / 4 : -1; }
+
+}  // namespace
+
+CFxTableControlLayer::CFxTableControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+                                           const FxPanelTable& table)
+    : CZ4410FxControlLayer(unit, editor, effectId), m_table(table), m_controls(table.count)
+{
+    // Row numbers follow the table of the layout in use now; a parameter met twice keeps its first row.
+    const FxToolTipOffset* toolTips = m_table.toolTips[GetLayoutIndex()];
+    for (int32_t row = 0; toolTips && row < m_table.toolTipCount; ++row)
+        m_panelToolTipRow.emplace(toolTips[row].param, row);
+}
+
+CFxTableControlLayer::~CFxTableControlLayer()
+{
+    // The layer's own destruction runs our OnDestroy while the table's controls still exist.
+    if (IsCreated())
+        Destroy();
+}
+
+bool CFxTableControlLayer::OnCreate()
+{
+    try {
+        if (!CZ4410FxControlLayer::OnCreate())
+            throw "Failed to call CZ4410FxControlLayer::OnCreate().";
+        if (!CreateControls())
+            throw "Failed to create controls.";
+    } catch (const char* text) {
+        QelTrace("%s::OnCreate() - %s", m_table.traceName, text);
+        DestroyControls();
+        return false;
+    }
+    return true;
+}
+
+bool CFxTableControlLayer::CreateControls()
+{
+    try {
+        const int32_t layout = GetLayoutIndex();
+        for (int32_t i = 0; i < m_table.count; ++i)
+            m_controls[i] = MakePanelControl(m_table.controls[i], layout);
+    } catch (const char* text) {
+        // What was made stays until DestroyControls.
+        QelTrace("%s::CreateControls() - %s", m_table.traceName, text);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CQelControl> CFxTableControlLayer::MakePanelControl(const FxPanelControl& control, int32_t layout)
+{
+    return AddTableControl(control.row, layout);
+}
+
+void CFxTableControlLayer::DestroyControls()
+{
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+        if (!*it)
+            continue;
+        RemoveControl(it->get());
+        (*it)->Destroy();
+        it->reset();
+    }
+}
+
+bool CFxTableControlLayer::OnDestroy()
+{
+    RemoveAllControls();
+    DestroyControls();
+    return CZ4410FxControlLayer::OnDestroy();
+}
+
+const FxPanelControl* CFxTableControlLayer::FindPanelRow(int32_t kind, int32_t index) const
+{
+    for (int32_t i = 0; i < m_table.count; ++i)
+        if (m_table.controls[i].row.kind == kind && m_table.controls[i].row.index == index)
+            return &m_table.controls[i];
+    return nullptr;
+}
+
+CQelControl* CFxTableControlLayer::GetPanelControl(int32_t kind, int32_t index) const
+{
+    const FxPanelControl* row = FindPanelRow(kind, index);
+    return row ? m_controls[row - m_table.controls].get() : nullptr;
+}
+
+int32_t CFxTableControlLayer::GetParamIndex(int32_t kind, int32_t index)
+{
+    if (const FxPanelControl* row = FindPanelRow(kind, index))
+        return row->row.param;
+    return CZ4410FxControlLayer::GetParamIndex(kind, index);
+}
+
+void CFxTableControlLayer::GetControlPosition(int32_t kind, int32_t index, QelPoint* point)
+{
+    if (!point)
+        return;
+    if (const FxPanelControl* row = FindPanelRow(kind, index))
+        *point = QelPoint{row->row.x, row->row.y};
+    else
+        CZ4410FxControlLayer::GetControlPosition(kind, index, point);
+}
+
+void CFxTableControlLayer::GetToolTipPosition(int32_t kind, int32_t index, QelPoint* point)
+{
+    if (!point)
+        return;
+    const auto row = m_panelToolTipRow.find(GetParamIndex(kind, index));
+    const FxToolTipOffset* toolTips = m_table.toolTips[GetLayoutIndex()];
+    if (row == m_panelToolTipRow.end() || !toolTips) {
+        CZ4410FxControlLayer::GetToolTipPosition(kind, index, point);
+        return;
+    }
+    QelPoint position{};
+    GetControlPosition(kind, index, &position);
+    point->x += position.x + toolTips[row->second].dx;
+    point->y += position.y + toolTips[row->second].dy;
+}
+
+int32_t CFxTableControlLayer::ControlValueOf(const FxPanelControl& control, float value) const
+{
+    switch (control.map) {
+    case FxValueMap::Linear: return NormToStep(value, control.row.maximum + 1);
+    case FxValueMap::Log: return LogKnobFromParam(*control.range, value);
+    case FxValueMap::Toggle: return NormToBool(value) ? 1 : 0;
+    case FxValueMap::InvertedToggle: return NormToBool(value) ? 0 : 1;
+    }
+    return 0;
+}
+
+void CFxTableControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+{
+    bool handled = false;
+    for (int32_t i = 0; i < m_table.count; ++i) {
+        const FxPanelControl& row = m_table.controls[i];
+        if (row.row.param == index) {
+            handled = true;
+            if (m_controls[i])
+                m_controls[i]->SetValue(ControlValueOf(row, value), true);
+            if (row.ringSlot >= 0)
+                UpdateModRing(true);
+        } else if (row.ringSlot >= 0 && ModSlotOf(index) == row.ringSlot) {
+            handled = true;
+            UpdateModRing(redraw);
+        }
+    }
+    if (!handled)
+        CZ4410FxControlLayer::OnParameterChanged(index, value, redraw);
+}
+
+void CFxTableControlLayer::UpdateModRing(bool redraw)
+{
+    for (int32_t i = 0; i < m_table.count; ++i) {
+        const FxPanelControl& row = m_table.controls[i];
+        if (row.ringSlot < 0)
+            continue;
+        const int32_t s = 16 + 4 * row.ringSlot;
+        ApplyModRing(dynamic_cast<CQelCtrlAmtKnob*>(m_controls[i].get()), Param(row.row.param), Param(s), Param(s + 1),
+                     Param(s + 2), redraw);
+    }
+}
+
+bool CFxTableControlLayer::WriteControlValue(const FxPanelControl& control, int32_t value)
+{
+    const int32_t param = control.row.param;
+    if (param < 0)
+        return false;
+    float p = 0.0f;
+    switch (control.map) {
+    case FxValueMap::Linear: p = StepToNorm(value, control.row.maximum + 1); break;
+    case FxValueMap::Log: p = LogKnobToParam(*control.range, value); break;
+    case FxValueMap::Toggle:
+    case FxValueMap::InvertedToggle:
+        // Every press toggles; the release reports the plain value and does nothing.
+        if ((static_cast<uint32_t>(value) & kQelValuePressed) == 0)
+            return false;
+        p = NormToBool(Param(param)) ? 0.0f : 1.0f;
+        break;
+    }
+    m_unit.setParameterAutomated(param, p);
+    return true;
+}
+
+void CFxTableControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+{
+    const int32_t kind = control->GetTag(), index = control->GetIndex();
+    const FxPanelControl* row = FindPanelRow(kind, index);
+    if (!row) {
+        CZ4410FxControlLayer::OnControlValueChanged(control, value);
+        return;
+    }
+    if (WriteControlValue(*row, value))
+        SetHoverParam(row->row.param);
+    ShowParamToolTip(kind, index);
+}
+
+bool CFxTableControlLayer::OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if ((flags & kQelCtrlCtrl) == 0)
+        return CZ4410FxControlLayer::OnControlMouseDown(control, x, y, flags);
+    const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
+    if (param >= 0)
+        m_unit.RevertParam(param);
+    SetHoverParam(param);
+    return true;
+}
+
+bool CFxTableControlLayer::OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    const FxPanelControl* row = FindPanelRow(control->GetTag(), control->GetIndex());
+    if (!row || row->dmod.source < 0)
+        return CZ4410FxControlLayer::OnControlDoubleClick(control, x, y, flags);
+    m_editor.SetDModTarget(row->dmod.source, row->dmod.amount, row->dmod.value);
+    m_editor.PlaceDModLayer(row->dmod.x, row->dmod.y, row->dmod.side);
+    return true;
+}
+
+void CFxTableControlLayer::SetControlsFlag()
+{
+    CZ4410FxControlLayer::SetControlsFlag();
+    SetPanelKeyboardFlag(true);
+}
+
+void CFxTableControlLayer::ClearControlsFlag()
+{
+    CZ4410FxControlLayer::ClearControlsFlag();
+    SetPanelKeyboardFlag(false);
+}
+
+void CFxTableControlLayer::SetPanelKeyboardFlag(bool on)
+{
+    for (int32_t i = 0; i < m_table.count; ++i) {
+        const EffectControlFocusRow* focus = m_table.controls[i].row.focus;
+        if (focus && focus->keyboard && m_controls[i])
+            SetFxKeyboardFlag(m_controls[i].get(), on);
+    }
+}
+
+CQelBmp* CFxTableControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(m_table.skinBase + i); }
+
+CQelBmp* CFxTableControlLayer::GetBackgroundBitmap() { return EffectSkinTable::Get(m_table.skinBase); }
+
+}  // namespace pelm::z4410::fx
