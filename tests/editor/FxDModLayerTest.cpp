@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -335,6 +337,71 @@ TEST_F(FxDMod, TheLayerIsDrawnOverThePanelInTheWindow)
     CQelBmp shot;
     WindowPicture(shot);
     qeltest::SaveScreenshot(shot, "fx_dmod_layer_window.png");
+}
+
+}  // namespace
+}  // namespace halvo::test
+
+namespace halvo::test {
+namespace {
+
+// How the layer fails to come up: not made, thrown while made, or refused by its creation.
+enum class DModFailure { None, Throw, Refuse };
+DModFailure g_dmodFailure = DModFailure::None;
+
+class RefusingDModLayer : public CZ4410FxDModLayer {
+public:
+    using CZ4410FxDModLayer::CZ4410FxDModLayer;
+    // Its controls are made, then the creation answers false.
+    bool OnCreate() override
+    {
+        CZ4410FxDModLayer::OnCreate();
+        return false;
+    }
+};
+
+class FailingDModEditor : public CZ4410FxVstEditor {
+public:
+    using CZ4410FxVstEditor::CZ4410FxVstEditor;
+    std::unique_ptr<CZ4410FxDModLayer> MakeDModLayer() override
+    {
+        switch (g_dmodFailure) {
+        case DModFailure::None: return nullptr;
+        case DModFailure::Throw: throw std::bad_alloc();
+        case DModFailure::Refuse: return std::make_unique<RefusingDModLayer>(GetUnit(), 0, *this);
+        }
+        return nullptr;
+    }
+};
+
+pelm::z4410::FxEditorPort* MakeFailingDModEditor(CZ4410FxVst& unit) { return new FailingDModEditor(unit); }
+
+AEffect* FailingDModEntry(audioMasterCallback host)
+{
+    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,
+                                                            &MakeFailingDModEditor);
+}
+
+TEST_F(FxEditorRig, ALayerThatCannotBeMadeIsDroppedWithItsRequest)
+{
+    OpenEditors(&FailingDModEntry);
+    Tick();
+    Tick();
+    const int32_t layers = editor->GetLayerCount();
+    for (DModFailure failure : {DModFailure::None, DModFailure::Throw, DModFailure::Refuse}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        g_dmodFailure = failure;
+        FxEditor(0)->SetDModTarget(4, 5, 6);
+        FxEditor(0)->PlaceDModLayer(57, 4, 1);
+        ASSERT_TRUE(FxEditor(0)->IsDModWanted());
+        Tick();
+        EXPECT_EQ(FxEditor(0)->GetDModLayer(), nullptr);
+        EXPECT_FALSE(FxEditor(0)->IsDModWanted()) << "the request goes with the layer";
+        EXPECT_EQ(editor->GetLayerCount(), layers) << "nothing is left in the window";
+        Tick();
+        EXPECT_NE(FxPanel(0), nullptr) << "the panel goes on";
+    }
+    g_dmodFailure = DModFailure::None;
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ protected:
     }
 
     // Opens the editors of a fresh instance without ticking.
-    void OpenEditors()
+    void OpenEditors(VstEntry entry = &FxEditorsEntry)
     {
-        host = OpenHost(&FxEditorsEntry);
+        host = OpenHost(entry);
         editor = dynamic_cast<CHalvoVstEditor*>(Plugin(*host)->getEditor());
         ASSERT_NE(editor, nullptr);
         editor->SetThreaded(false);
