@@ -37,14 +37,6 @@ size_t CountCalls(MiniHost& host, VstInt32 opcode)
     return n;
 }
 
-size_t CountAutomations(MiniHost& host, int32_t index)
-{
-    size_t n = 0;
-    for (const auto& automation : host.Automations())
-        n += automation.first == index;
-    return n;
-}
-
 std::string Trimmed(const char* text)
 {
     std::string s = text ? text : "";

@@ -23,14 +23,6 @@ using pelm::z4410::fx::FxPanelControl;
 namespace panelkind = pelm::z4410::fx::panel;
 namespace strip = pelm::z4410::fx::strip;
 
-size_t CountAutomations(MiniHost& host, int32_t index)
-{
-    size_t n = 0;
-    for (const auto& automation : host.Automations())
-        n += automation.first == index;
-    return n;
-}
-
 class FxDynamicCompressor : public FxEditorRig {
 protected:
     void SetUp() override

@@ -23,6 +23,15 @@ using pelm::z4410::fx::CZ4410FxVstEditor;
 // Modifier flag of the injected events.
 constexpr uint32_t kCtrl = 2;
 
+// How many automations of a host parameter the host saw.
+inline size_t CountAutomations(MiniHost& host, int32_t index)
+{
+    size_t n = 0;
+    for (const auto& automation : host.Automations())
+        n += automation.first == index;
+    return n;
+}
+
 inline AEffect* FxEditorsEntry(audioMasterCallback host)
 {
     return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,

@@ -33,14 +33,6 @@ size_t CountCalls(MiniHost& host, VstInt32 opcode, VstInt32 index)
     return n;
 }
 
-size_t CountAutomations(MiniHost& host, int32_t index)
-{
-    size_t n = 0;
-    for (const auto& automation : host.Automations())
-        n += automation.first == index;
-    return n;
-}
-
 bool OnGrid(float value, int32_t steps) { return std::fabs(value * steps - std::round(value * steps)) < 1e-3f; }
 
 class FxStrip : public FxEditorRig {
