@@ -73,8 +73,15 @@ void Eg2GatePhase(VoiceBlock& b, int32_t lanesInUse, const float* trigger, float
         // hold integrator is 0 keeps its state and any other restarts its attack.
         const M holding =
             ((state == I::Broadcast(kEnvAttack)) | (state == I::Broadcast(kEnvDecay))) & (h == F::Broadcast(0.0f));
-        // Keys held through attack and decay change nothing but the mask bits.
-        if (Restrict(inUse, ~(down & holding)).Bits() == 0) {
+        // Keys held through attack and decay change nothing but the mask bits,
+        // and neither do idle lanes beside them whose key is up and whose mask
+        // bit is clear.
+        const M held = down & holding;
+        if (Restrict(inUse, ~held).Bits() == 0) {
+            b.laneMask |= Restrict(inUse, down).Bits();
+            return;
+        }
+        if (Restrict(inUse, ~(held | (~down & ~gated & (state == I::Broadcast(kEnvIdle))))).Bits() == 0) {
             b.laneMask |= Restrict(inUse, down).Bits();
             return;
         }

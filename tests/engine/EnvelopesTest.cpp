@@ -89,6 +89,36 @@ TEST(Envelope2, ReleaseStartsWhenTheHoldReachesItsEnd) {
     EXPECT_EQ(samples + 1, 18);
 }
 
+// Lanes of one block keep their own time: a key let go beside a held key and
+// two resting lanes releases exactly as it does alone.
+TEST(Envelope2, AReleasedKeyBesideAHeldOneReleasesOnTime) {
+    VoiceBlock b = IdleBlock();
+    const auto c = Eg2();
+    const auto step = [&](const std::array<float, 4>& trigger) {
+        z::Eg2GatePhase(b, 4, trigger.data(), c.hold);
+        z::Eg2LevelPhase(b, c, [](int32_t) {});
+    };
+    const std::array<float, 4> bothDown = {0.0f, 0.0f, z::kKbdTriggerReleased, z::kKbdTriggerReleased};
+    const std::array<float, 4> firstDown = {0.0f, z::kKbdTriggerReleased, z::kKbdTriggerReleased,
+                                            z::kKbdTriggerReleased};
+    for (int32_t i = 0; i < 2000; ++i) step(bothDown);
+    ASSERT_EQ(b.eg2State[1], z::kEnvDecay);
+    int32_t samples = 0;
+    while (b.eg2State[1] != z::kEnvRelease && samples < 100) {
+        step(firstDown);
+        ++samples;
+    }
+    EXPECT_EQ(samples, 18);
+    while (b.eg2State[1] != z::kEnvIdle && samples < 10000) {
+        step(firstDown);
+        ++samples;
+    }
+    EXPECT_EQ(b.eg2State[1], z::kEnvIdle);
+    EXPECT_EQ(b.laneMask, 0x1u);
+    EXPECT_EQ(b.eg2State[0], z::kEnvDecay);
+    for (int32_t p = 2; p < 4; ++p) EXPECT_EQ(b.eg2State[p], z::kEnvIdle);
+}
+
 TEST(Envelope2, PendingRestartDampsBelowOnePercentBeforeTheNewAttack) {
     VoiceBlock b = IdleBlock();
     const auto c = Eg2();
