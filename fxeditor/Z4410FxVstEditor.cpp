@@ -546,6 +546,11 @@ uint32_t CZ4410FxVstEditor::TrackAt(CQelPopupMenu& menu, int32_t x, int32_t y)
     return id;
 }
 
+int32_t CZ4410FxVstEditor::TrackMenuIndex(CQelPopupMenu& menu, int32_t x, int32_t y)
+{
+    return static_cast<int32_t>(TrackAt(menu, x, y)) - 1;
+}
+
 void CZ4410FxVstEditor::ShowEffectTypeMenu(int32_t x, int32_t y)
 {
     if (!m_effectTypeMenu || !m_hostWindow)

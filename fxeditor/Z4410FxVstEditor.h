@@ -113,6 +113,10 @@ public:
     // stay alive until ClearPendingPopup.
     void SetPendingPopup(CQelPopupMenu* menu);
     void ClearPendingPopup();
+    // Tracks a panel's menu at a panel point (times the menu scale) as the
+    // pending popup; no new panel is built until it returns. Answers the
+    // chosen item's id - 1, -1 for none.
+    int32_t TrackMenuIndex(CQelPopupMenu& menu, int32_t x, int32_t y);
     // The modulation source menu at a window point with the current source
     // checked; answers the chosen source, -1 for none.
     int32_t TrackDModSourceMenu(int32_t current, int32_t windowX, int32_t windowY);
