@@ -5,6 +5,7 @@
 #include "effects/EffectTypeTable.h"
 #include "fxeditor/Fx000ControlLayer.h"
 #include "fxeditor/Fx002ControlLayer.h"
+#include "fxeditor/Fx997ControlLayer.h"
 
 namespace pelm::z4410::fx {
 
@@ -41,7 +42,7 @@ constexpr PanelMaker kPanelMakers[kEffectTypeCount] = {
     nullptr,                    // 18 Reverb-Wet Plate
     nullptr,                    // 19 Reverb-Dry Plate
     nullptr,                    // 20 Distortion
-    nullptr,                    // 21 Feedback Reverb
+    &Make<CFx997ControlLayer>,  // 21 Feedback Reverb
 };
 
 }  // namespace
