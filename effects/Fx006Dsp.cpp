@@ -188,6 +188,7 @@ void CFx006Dsp::SetSampleRate(float rate) {
         UpdateBandCoefficients(b, 0);
     }
     m_pState->wahLag = WahLagForRate(rate);
+    PublishBands();
 }
 
 void CFx006Dsp::UpdateCabinet() {
@@ -268,11 +269,27 @@ void CFx006Dsp::PushPreLowCut(int32_t sampleOffset) {
 }
 
 FilterCoefficients CFx006Dsp::GetBandCoefficients(int band) const {
-    if (band < 0 || band >= kBandCount || m_pState == nullptr) return {};
-    return m_pState->eq[band];
+    FilterCoefficients bands[kBandCount];
+    if (band < 0 || band >= kBandCount || !m_published.Read(bands)) return {};
+    return bands[band];
+}
+
+void CFx006Dsp::PublishBands() {
+    if (m_pState != nullptr) m_published.Publish(m_pState->eq);
+}
+
+void CFx006Dsp::EndBlock() {
+    CZ4410FxDsp::EndBlock();
+    PublishBands();
 }
 
 float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    const float stored = SetOwnParameter(index, value, sampleOffset);
+    PublishBands();
+    return stored;
+}
+
+float CFx006Dsp::SetOwnParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
         const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
         if (m_pState == nullptr) return result;

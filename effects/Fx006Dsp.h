@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "effects/CZ4410FxDsp.h"
+#include "effects/FxBandCoefficientMailbox.h"
 #include "effects/FxSection.h"
 #include "engine/DspMath.h"
 
@@ -32,9 +33,14 @@ public:
     void Reset() override;
     void InitState() override;
     void AttachWorkArea(FxWorkArea* area) override;
+    // Applies the block's queued writes and publishes the coefficients they leave.
+    void EndBlock() override;
 
-    // The coefficients of EQ band 0 (low), 1 (mid 1) or 2 (mid 2), for the EQ graph on
-    // the editor's thread; all zero outside the range.
+    // The coefficients a band runs (in the feedback-sign form of the sections), as last
+    // published: after each block, parameter change and rate change. Any thread may read
+    // them; all bands come from one published state. False while nothing is published.
+    bool ReadBandCoefficients(FilterCoefficients (&out)[kBandCount]) const { return m_published.Read(out); }
+    // One band of the same; all zero outside the range or before the first publication.
     FilterCoefficients GetBandCoefficients(int band) const;
 
 private:
@@ -64,6 +70,8 @@ private:
     void Run(float** inputs, float** outputs, int32_t frames);
 
     void LocateState(FxWorkArea* area);
+    float SetOwnParameter(int32_t index, float value, int32_t sampleOffset);
+    void PublishBands();
     void LoadObjectDefaults();
     void UpdateWahState(int32_t sampleOffset);
     void UpdatePedal(int32_t sampleOffset);
@@ -95,6 +103,7 @@ private:
     float m_bandW[kBandCount] = {};
     float m_preLowCutHz = 90.0f;
     State* m_pState = nullptr;
+    FxBandCoefficientMailbox<kBandCount> m_published;
     WahEntry* m_pWahRing = nullptr;
 };
 

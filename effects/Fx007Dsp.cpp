@@ -116,6 +116,7 @@ void CFx007Dsp::SetSampleRate(float rate) {
         UpdateEqBandPrewarp(b);
         UpdateEqBandCoefficients(b, 0);
     }
+    PublishBands();
 }
 
 void CFx007Dsp::UpdateEqBandPrewarp(int band) {
@@ -160,12 +161,33 @@ void CFx007Dsp::UpdateEqBand2Gain(int32_t sampleOffset) {
 }
 
 FilterCoefficients CFx007Dsp::GetBandCoefficients(int band) const {
-    if (band < 0 || band >= kBandCount || m_pState == nullptr) return {};
-    const SectionCoefficients& s = m_pState->coefficients[band];
-    return {s.b0[0], s.b1[0], s.b2[0], s.a1[0], s.a2[0]};
+    FilterCoefficients bands[kBandCount];
+    if (band < 0 || band >= kBandCount || !m_published.Read(bands)) return {};
+    return bands[band];
+}
+
+void CFx007Dsp::PublishBands() {
+    if (m_pState == nullptr) return;
+    FilterCoefficients bands[kBandCount];
+    for (int b = 0; b < kBandCount; ++b) {
+        const SectionCoefficients& s = m_pState->coefficients[b];
+        bands[b] = {s.b0[0], s.b1[0], s.b2[0], s.a1[0], s.a2[0]};
+    }
+    m_published.Publish(bands);
+}
+
+void CFx007Dsp::EndBlock() {
+    CZ4410FxDsp::EndBlock();
+    PublishBands();
 }
 
 float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    const float stored = SetOwnParameter(index, value, sampleOffset);
+    PublishBands();
+    return stored;
+}
+
+float CFx007Dsp::SetOwnParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
         const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
         if (IsDModParamOf(index, 0)) UpdateEqBand2Gain(sampleOffset);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "effects/CZ4410FxDsp.h"
+#include "effects/FxBandCoefficientMailbox.h"
 #include "engine/DspMath.h"
 
 namespace pelm::z4410 {
@@ -28,9 +29,14 @@ public:
     void Reset() override;
     void InitState() override;
     void AttachWorkArea(FxWorkArea* area) override;
+    // Applies the block's queued writes and publishes the coefficients they leave.
+    void EndBlock() override;
 
-    // The coefficients the left channel runs for band 0..3 (the EQ graph reads them
-    // from the editor's thread); all zero outside the range.
+    // The coefficients a band runs (in the feedback-sign form of the sections), as last
+    // published: after each block, parameter change and rate change. Any thread may read
+    // them; all bands come from one published state. False while nothing is published.
+    bool ReadBandCoefficients(FilterCoefficients (&out)[kBandCount]) const { return m_published.Read(out); }
+    // One band of the same; all zero outside the range or before the first publication.
     FilterCoefficients GetBandCoefficients(int band) const;
 
 private:
@@ -61,6 +67,8 @@ private:
     void Run(float** inputs, float** outputs, int32_t frames);
 
     void LocateState(FxWorkArea* area);
+    float SetOwnParameter(int32_t index, float value, int32_t sampleOffset);
+    void PublishBands();
     void LoadEq4Defaults();
     void UpdateEqBandPrewarp(int band);
     void UpdateEqBandCoefficients(int band, int32_t sampleOffset);
@@ -70,6 +78,7 @@ private:
     float m_values[kOwnParamCount];
     Band m_bands[kBandCount];
     State* m_pState = nullptr;
+    FxBandCoefficientMailbox<kBandCount> m_published;
 };
 
 }  // namespace pelm::z4410

@@ -284,6 +284,7 @@ FxUnitView CZ4410FxVstEditor::ReadUnit()
     view.effectId = m_unit.GetEffectType();
     view.keyboardSetting = m_unit.GetGlobalSetting(8);
     view.dsp = m_unit.GetCurrentDsp();
+    view.sampleRate = m_unit.getSampleRate();
     return view;
 }
 

@@ -62,6 +62,7 @@ struct FxUnitView {
     char programName[kNameBytes] = {};
     uint32_t effectId = 0;
     int32_t keyboardSetting = 0;  // global setting 8
+    float sampleRate = 44100.0f;
     CZ4410FxDsp* dsp = nullptr;
 };
 
