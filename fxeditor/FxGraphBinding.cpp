@@ -75,8 +75,4 @@ float WahSweepParam(int32_t position) { return 0.5f - 0.5f * StepToNorm(position
 
 int32_t WahSweepPosition(float param) { return NormToStep(1.0f - 2.0f * std::min(0.5f, param), 1001); }
 
-int32_t InvertedSwitchPosition(float param) { return NormToBool(param) ? 0 : 1; }
-
-float InvertedSwitchParam(int32_t position) { return 1.0f - static_cast<float>(position); }
-
 }  // namespace pelm::z4410::fx

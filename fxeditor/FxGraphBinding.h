@@ -2,8 +2,7 @@
 // How the graph panels turn parameters into graph data and graph reports
 // back into parameters: the EQ bands' frequency, gain and width ranges, the
 // curve from the running algorithm's coefficients, the band and tap hover
-// texts, and the value mappings of the overdrive panel that no other panel
-// shares (the half-range wah sweep knob and the inverted switch).
+// texts, and the overdrive panel's half-range wah sweep knob.
 
 #include <cstdint>
 
@@ -51,9 +50,5 @@ void FormatTapTexts(int32_t tap, const char* delay, const char* delayLabel, cons
 // position 0 is 0.5, position 1000 is 0.0; a parameter above 0.5 shows 0.
 float WahSweepParam(int32_t position);
 int32_t WahSweepPosition(float param);
-// The switch position of a parameter shown inverted (1 while the parameter
-// reads false) and the parameter a position writes.
-int32_t InvertedSwitchPosition(float param);
-float InvertedSwitchParam(int32_t position);
 
 }  // namespace pelm::z4410::fx

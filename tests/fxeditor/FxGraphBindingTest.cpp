@@ -1,6 +1,6 @@
 // What the graph panels compute between parameters and their graphs: the
-// band ranges a drag converts through, the half-range wah knob, the
-// inverted switch, the hover texts, and the curve from a running
+// band ranges a drag converts through, the half-range wah knob, the hover
+// texts, and the curve from a running
 // equaliser's coefficients (signs turned back, nothing from another type).
 
 #include "fxeditor/FxGraphBinding.h"
@@ -36,18 +36,6 @@ TEST(FxGraphBinding, WahSweepKnobCoversTheLowerHalfTurnedRound)
         EXPECT_EQ(WahSweepPosition(row.param), row.position) << row.param;
     for (int32_t k = 0; k <= 1000; ++k)
         ASSERT_EQ(WahSweepPosition(WahSweepParam(k)), k);
-}
-
-TEST(FxGraphBinding, InvertedSwitchShowsOneWhileTheParameterReadsFalse)
-{
-    const struct {
-        float param;
-        int32_t position;
-    } rows[] = {{0.0f, 1}, {0.49f, 1}, {0.5f, 0}, {1.0f, 0}};
-    for (const auto& row : rows)
-        EXPECT_EQ(InvertedSwitchPosition(row.param), row.position) << row.param;
-    EXPECT_EQ(InvertedSwitchParam(0), 1.0f);
-    EXPECT_EQ(InvertedSwitchParam(1), 0.0f);
 }
 
 TEST(FxGraphBinding, DraggedBandValuesBecomeParameters)
