@@ -142,6 +142,17 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         text->SetFocusable(row.editable);
         return text;
     }
+    case FxControlClass::SlideSwitch: {
+        std::unique_ptr<CZ4410FxCtrlSlideSwitch> slide(Allocate<CZ4410FxCtrlSlideSwitch>(row));
+        QelSlideSwitchParam p;
+        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+        p.strip = Skin(row.image), p.background = background;
+        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        p.positions = row.frames;
+        if (!slide->Create(&p, row.kind, row.index))
+            throw failure;
+        return slide;
+    }
     case FxControlClass::Button: {
         std::unique_ptr<CQelCtrlButton> button(Allocate<CQelCtrlButton>(row));
         QelButtonParam p;
@@ -200,6 +211,7 @@ const char* FxControlFailureText(FxControlClass controlClass)
     case FxControlClass::VuMeter: return "Failed to create a VU meter.";
     case FxControlClass::EditText: return "Failed to create a edit text.";
     case FxControlClass::Button: return "Failed to create a button.";
+    case FxControlClass::SlideSwitch: return "Failed to create a Slide Switch.";
     }
     return "Failed to create a control.";
 }
@@ -211,7 +223,8 @@ std::unique_ptr<CQelControl> MakeFxControl(const FxControlRow& row, CQelBmp* bac
         ApplyFocus<CZ4410FxCtrlAmtKnob>(control.get(), *row.focus, keyboardAllowed) ||
             ApplyFocus<CZ4410FxCtrlKnob>(control.get(), *row.focus, keyboardAllowed) ||
             ApplyFocus<CZ4410FxCtrlHorizontalFader>(control.get(), *row.focus, keyboardAllowed) ||
-            ApplyFocus<CZ4410FxCtrlLed>(control.get(), *row.focus, keyboardAllowed);
+            ApplyFocus<CZ4410FxCtrlLed>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<CZ4410FxCtrlSlideSwitch>(control.get(), *row.focus, keyboardAllowed);
     }
     return control;
 }

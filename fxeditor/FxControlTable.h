@@ -15,7 +15,7 @@ class CQelBmp;
 
 namespace pelm::z4410::fx {
 
-enum class FxControlClass : uint8_t { AmtKnob, Knob, HorizontalFader, Led, VuMeter, EditText, Button };
+enum class FxControlClass : uint8_t { AmtKnob, Knob, HorizontalFader, Led, VuMeter, EditText, Button, SlideSwitch };
 
 // A control's keyboard-focus row: keyboard flag, highlight colour (0: the
 // panels' default), halo width and bracket geometry.

@@ -5,6 +5,9 @@
 #include "effects/EffectTypeTable.h"
 #include "fxeditor/Fx000ControlLayer.h"
 #include "fxeditor/Fx002ControlLayer.h"
+#include "fxeditor/Fx006ControlLayer.h"
+#include "fxeditor/Fx007ControlLayer.h"
+#include "fxeditor/Fx018ControlLayer.h"
 #include "fxeditor/Fx997ControlLayer.h"
 
 namespace pelm::z4410::fx {
@@ -26,15 +29,15 @@ constexpr PanelMaker kPanelMakers[kEffectTypeCount] = {
     nullptr,                    // 02 Compressor
     nullptr,                    // 03 Multi Band Limiter
     nullptr,                    // 04 Mastering Limiter
-    nullptr,                    // 05 Overdrive/High Gain + Wah
-    nullptr,                    // 06 4 Band EQ
+    &Make<CFx006ControlLayer>,  // 05 Overdrive/High Gain + Wah
+    &Make<CFx007ControlLayer>,  // 06 4 Band EQ
     nullptr,                    // 07 Exciter
     nullptr,                    // 08 Talking Modulator
     nullptr,                    // 09 Decimator
     nullptr,                    // 10 Flanger
     nullptr,                    // 11 Phaser
     nullptr,                    // 12 Dravik Ensemble
-    nullptr,                    // 13 Multitap Chorus/Delay
+    &Make<CFx018ControlLayer>,  // 13 Multitap Chorus/Delay
     nullptr,                    // 14 Stereo/Cross Delay
     nullptr,                    // 15 LCR BPM Delay
     nullptr,                    // 16 Reverb-Hall

@@ -10,6 +10,7 @@ namespace pelm::z4410::fx {
 const EffectControlFocusRow kPanelKnobFocus{true, 0, 4, BracketGeometry{12, -4, -3, 3, 2}};
 const EffectControlFocusRow kPanelAmtKnobFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
 const EffectControlFocusRow kPanelLedFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 1}};
+const EffectControlFocusRow kPanelSwitchFocus{true, 0, 3, BracketGeometry{12, -2, -1, 1, 1}};
 
 LogKnobRange MakeLogKnobRange(float a, float b)
 {
@@ -70,6 +71,18 @@ FxPanelControl PanelAmtKnob(int32_t index, int32_t x, int32_t y, int32_t maximum
     c.row.failureText = "Failed to create a amount knob.";
     c.ringSlot = ringSlot;
     c.dmod = dmod;
+    return c;
+}
+
+FxPanelControl PanelSlideSwitch(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, FxValueMap map)
+{
+    FxPanelControl c;
+    FxControlRow& r = c.row;
+    r.kind = panel::kSlideSwitch, r.index = index, r.controlClass = FxControlClass::SlideSwitch;
+    r.x = x, r.y = y, r.width = width, r.image = 47, r.backgroundX = x, r.backgroundY = y;
+    r.maximum = 1, r.frames = 2, r.param = param, r.focus = &kPanelSwitchFocus;
+    r.outOfMemoryText = "Out of memory for a SlideSwitch.", r.failureText = "Failed to create a Slide Switch.";
+    c.map = map;
     return c;
 }
 

@@ -45,6 +45,7 @@ enum class FxValueMap : uint8_t {
     Log,             // LogKnobRange over positions 0..1000
     Toggle,          // LED lit while NormToBool(p); a press toggles p between 0 and 1
     InvertedToggle,  // LED lit while NormToBool(p) is false; a press toggles p
+    InvertedSwitch,  // two-position switch: position 1 - NormToBool(p); position k writes 1 - k
 };
 
 // Where an amount knob's double-click opens the modulation layer: the slot's
@@ -83,17 +84,21 @@ FxPanelControl PanelKnob(int32_t index, int32_t x, int32_t y, int32_t maximum, i
                          int32_t param, const LogKnobRange* range = nullptr);
 FxPanelControl PanelAmtKnob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t keyCoarse,
                             int32_t keyFine, int32_t param, int32_t ringSlot, FxDModPlacement dmod);
+// A two-position slide switch (image 47, the strip's frames one position each).
+FxPanelControl PanelSlideSwitch(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, FxValueMap map);
 FxPanelControl PanelLed(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, FxValueMap map);
 
 // The focus rows most panels use.
 extern const EffectControlFocusRow kPanelKnobFocus;     // halo 4, (12, -4, -3, 3, 2)
 extern const EffectControlFocusRow kPanelAmtKnobFocus;  // halo 3, (12, -2, -2, 1, 0)
-extern const EffectControlFocusRow kPanelLedFocus;      // halo 3, (12, -2, -2, 1, 1)
+extern const EffectControlFocusRow kPanelLedFocus;
+extern const EffectControlFocusRow kPanelSwitchFocus;   // halo 3, (12, -2, -1, 1, 1)      // halo 3, (12, -2, -2, 1, 1)
 
 namespace panel {
 constexpr int32_t kKnob = QelTag('k', 'n', 'o', 'b');
 constexpr int32_t kAmtKnob = QelTag('a', 'k', 'n', 'o');
 constexpr int32_t kLed = QelTag('l', 'e', 'd', ' ');
+constexpr int32_t kSlideSwitch = QelTag('s', 'l', 's', 'w');
 }  // namespace panel
 
 // Sets an amount knob's four marks from its parameter p and a modulation slot

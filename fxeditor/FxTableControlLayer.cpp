@@ -138,7 +138,8 @@ int32_t CFxTableControlLayer::ControlValueOf(const FxPanelControl& control, floa
     case FxValueMap::Linear: return NormToStep(value, control.row.maximum + 1);
     case FxValueMap::Log: return LogKnobFromParam(*control.range, value);
     case FxValueMap::Toggle: return NormToBool(value) ? 1 : 0;
-    case FxValueMap::InvertedToggle: return NormToBool(value) ? 0 : 1;
+    case FxValueMap::InvertedToggle:
+    case FxValueMap::InvertedSwitch: return NormToBool(value) ? 0 : 1;
     }
     return 0;
 }
@@ -184,6 +185,7 @@ bool CFxTableControlLayer::WriteControlValue(const FxPanelControl& control, int3
     switch (control.map) {
     case FxValueMap::Linear: p = StepToNorm(value, control.row.maximum + 1); break;
     case FxValueMap::Log: p = LogKnobToParam(*control.range, value); break;
+    case FxValueMap::InvertedSwitch: p = 1.0f - static_cast<float>(value); break;
     case FxValueMap::Toggle:
     case FxValueMap::InvertedToggle:
         // Every press toggles; the release reports the plain value and does nothing.

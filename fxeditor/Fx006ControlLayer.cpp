@@ -1,0 +1,203 @@
+#include "fxeditor/Fx006ControlLayer.h"
+
+#include "effects/CZ4410FxVst.h"
+#include "engine/ParamQuantise.h"
+#include "fxeditor/FxGraphBinding.h"
+#include "fxeditor/Z4410FxControls.h"
+#include "gui/QelCtrlEqGraph.h"
+
+namespace pelm::z4410::fx {
+
+namespace {
+
+enum Param : int32_t {
+    kWah = 32,
+    kWahSweep = 34,
+    kDriveMode = 35,
+    kOutputLevel = 38,
+    kLowCutoff = 39,
+    kLowGain = 40,
+    kMid1Cutoff = 41,
+    kMid1Q = 42,
+    kMid1Gain = 43,
+    kMid2Cutoff = 44,
+    kMid2Q = 45,
+    kMid2Gain = 46,
+    kCabinet = 48,
+};
+// Modulation slot 1 (wah pedal): source and value; it has no amount.
+constexpr int32_t kWahSource = 20, kWahValue = 22;
+
+constexpr CFxEqGraphControlLayer::BandParams kBands[CFx006ControlLayer::kBandCount] = {
+    {kLowCutoff, -1, kLowGain},
+    {kMid1Cutoff, kMid1Q, kMid1Gain},
+    {kMid2Cutoff, kMid2Q, kMid2Gain},
+};
+
+FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t param)
+{
+    FxPanelControl c = PanelKnob(index, x, y, maximum, 10, 1, param);
+    c.row.focus = &kGraphPanelKnobFocus;
+    return c;
+}
+
+const EffectControlFocusRow kWahLedFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
+const EffectControlFocusRow kCabinetLedFocus{true, 0, 4, BracketGeometry{12, -1, -4, -1, 2}};
+
+FxPanelControl Led(int32_t index, int32_t x, int32_t y, int32_t param, const EffectControlFocusRow* focus)
+{
+    FxPanelControl c = PanelLed(index, x, y, 36, param, FxValueMap::Toggle);
+    c.row.focus = focus;
+    return c;
+}
+
+const FxPanelControl kControls[] = {
+    Knob(0, 366, 104, 1800, 37),  // Pre Low Cut
+    Knob(1, 536, 104, 990, 36),   // Drive
+    Knob(2, 800, 104, 1000, 47),  // Direct Mix
+    PanelAmtKnob(0, 364, 22, 1000, 10, 1, kOutputLevel, 2, FxDModPlacement{24, 25, 26, 364, 4, 1}),
+    // The sweep knob's mapping and ring are the panel's own.
+    PanelAmtKnob(1, 452, 100, 1000, 10, 1, kWahSweep, -1, FxDModPlacement{kWahSource, -1, kWahValue, 452, 4, 1}),
+    PanelSlideSwitch(0, 514, 22, 84, kDriveMode, FxValueMap::InvertedSwitch),
+    Led(0, 468, 56, kWah, &kWahLedFocus),
+    Led(1, 812, 20, kCabinet, &kCabinetLedFocus),
+};
+
+const FxToolTipOffset kToolTips[] = {
+    {32, 0, -9}, {33, 0, -4}, {34, 0, -4}, {35, 0, -9}, {36, 0, -4}, {37, 0, -4},
+    {38, 0, -4}, {39, 0, -4}, {40, 0, -4}, {41, 0, -4}, {42, 0, -4}, {43, 0, -4},
+    {44, 0, -4}, {45, 0, -4}, {46, 0, -4}, {47, 0, -4}, {48, 0, -9},
+};
+
+const FxPanelTable kTable = [] {
+    FxPanelTable t;
+    t.traceName = "CFx006ControlLayer";
+    t.controls = kControls;
+    t.count = static_cast<int32_t>(sizeof kControls / sizeof kControls[0]);
+    t.toolTips[0] = t.toolTips[1] = kToolTips;
+    t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
+    t.skinBase = 4;  // both layouts: "Zq4_Effect_Background_OverdriveHighGain"
+    return t;
+}();
+
+}  // namespace
+
+CFx006ControlLayer::CFx006ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+    : CFxEqGraphControlLayer(unit, editor, effectId, kTable, kBandCount)
+{
+}
+
+const FxPanelTable& CFx006ControlLayer::Table() { return kTable; }
+
+CFxEqGraphControlLayer::BandParams CFx006ControlLayer::GetBandParams(int32_t band) const { return kBands[band]; }
+
+QelEqGraphParam CFx006ControlLayer::GetGraphRecord(int32_t layout)
+{
+    QelEqGraphParam p = EqGraphRecordBase();
+    p.x = 614, p.y = 28, p.width = 168, p.height = 106;
+    p.background = GetSkinBitmap(layout), p.backgroundX = 614, p.backgroundY = 28;
+    p.bandCount = kBandCount;
+    p.highlightFill = 0xFF000000u, p.highlightPen = 0xFFC82C1Fu;
+    p.normalFill = 0xFF486ABEu, p.normalPen = 0xFFC82C1Fu;
+    return p;
+}
+
+bool CFx006ControlLayer::CreateControls()
+{
+    if (!CFxEqGraphControlLayer::CreateControls())
+        return false;
+    // Drive Mode changes by clicks only.
+    if (auto* drive = GetPanelControlAs<CZ4410FxCtrlSlideSwitch>(panel::kSlideSwitch, 0))
+        drive->SetDragFlag(false);
+    m_lastBand = 0;
+    return true;
+}
+
+void CFx006ControlLayer::UpdateWahRing(bool redraw)
+{
+    auto* knob = GetPanelControlAs<CZ4410FxCtrlAmtKnob>(panel::kAmtKnob, 1);
+    if (!knob)
+        return;
+    float range = 2.0f * (0.5f - Param(kWahSweep));
+    float position = 2.0f * Param(kWahValue) - 1.0f;
+    if (Param(kWahSource) == 0.0f)
+        position = 0.0f;
+    if (NormToStep(Param(kWahSource), 13) == 0)
+        range = 0.0f;
+    const int32_t marks[4][2] = {
+        {CQelCtrlAmtKnob::kRangeStart, 0},
+        {CQelCtrlAmtKnob::kRangeEnd, NormToStep(range, 1001)},
+        {CQelCtrlAmtKnob::kAmountStart, 0},
+        {CQelCtrlAmtKnob::kAmountEnd, NormToStep(position * range, 1001)},
+    };
+    for (const auto& mark : marks)
+        knob->SetData(mark, redraw);
+}
+
+void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+{
+    switch (index) {
+    case kWahSource:
+    case kWahValue: UpdateWahRing(redraw); return;
+    case 33: return;
+    case kWahSweep:
+        if (CQelControl* knob = GetPanelControl(panel::kAmtKnob, 1))
+            knob->SetValue(WahSweepPosition(value), true);
+        UpdateWahRing(true);
+        return;
+    default: break;
+    }
+    // The handles follow the band parameters (the Q as it is stored), the curve the running filter.
+    for (int32_t b = 0; b < kBandCount; ++b) {
+        const struct {
+            int32_t param, kind;
+            float value;
+        } bindings[3] = {
+            {kBands[b].frequency, 0, EqBandHz(value)}, {kBands[b].q, 1, value}, {kBands[b].gain, 2, EqBandDb(value)}};
+        for (const auto& binding : bindings) {
+            if (binding.param == index) {
+                SetGraphBand(binding.kind, b, binding.value, true);
+                RefreshGraphCurve();
+                return;
+            }
+        }
+    }
+    CFxEqGraphControlLayer::OnParameterChanged(index, value, redraw);
+}
+
+void CFx006ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+{
+    const int32_t kind = control->GetTag(), index = control->GetIndex();
+    if (kind == panel::kAmtKnob && index == 1) {
+        m_unit.setParameterAutomated(kWahSweep, WahSweepParam(value));
+        SetHoverParam(kWahSweep);
+    } else if (kind != kGraphKind) {
+        CFxEqGraphControlLayer::OnControlValueChanged(control, value);
+        return;
+    }
+    ShowParamToolTip(kind, index);
+}
+
+void CFx006ControlLayer::OnBandDragged(int32_t band, float hz, float db)
+{
+    m_unit.setParameterAutomated(kBands[band].frequency, EqBandHzParam(hz));
+    m_unit.setParameterAutomated(kBands[band].gain, EqBandDbParam(db));
+    NoteEditedBand(band);
+}
+
+void CFx006ControlLayer::OnBandQDragged(int32_t band, float q)
+{
+    if (kBands[band].q >= 0)
+        m_unit.setParameterAutomated(kBands[band].q, EqWidthParam(q));
+    NoteEditedBand(band);
+}
+
+void CFx006ControlLayer::NoteEditedBand(int32_t band)
+{
+    if (band == m_lastBand)
+        return;
+    m_lastBand = band;
+    UpdateAllControls(false);
+}
+
+}  // namespace pelm::z4410::fx

@@ -1,0 +1,229 @@
+#include "fxeditor/Fx007ControlLayer.h"
+
+#include "effects/CZ4410FxVst.h"
+#include "engine/ParamQuantise.h"
+#include "fxeditor/FxGraphBinding.h"
+#include "fxeditor/Z4410FxControls.h"
+#include "gui/QelCtrlEqGraph.h"
+
+namespace pelm::z4410::fx {
+
+namespace {
+
+constexpr int32_t kTrim = 32, kBand1Type = 33, kBand4Type = 34;
+constexpr int32_t FreqParam(int32_t band) { return 35 + 3 * band; }
+constexpr int32_t QParam(int32_t band) { return 36 + 3 * band; }
+constexpr int32_t GainParam(int32_t band) { return 37 + 3 * band; }
+constexpr int32_t kFirstBandParam = 35, kLastBandParam = 46;
+// Band knobs 1..3 (Freq, Q, Gain) are bound to band 1 in the table.
+constexpr int32_t kFirstBandKnob = 1, kLastBandKnob = 3;
+constexpr int32_t kCursorHand = 10;
+
+const LogKnobRange kFreqRange = MakeLogKnobRange(kEqBandHzMin, kEqBandHzMax);
+
+FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t param,
+                    const LogKnobRange* range = nullptr)
+{
+    FxPanelControl c = PanelKnob(index, x, y, maximum, 10, 1, param, range);
+    c.row.focus = &kGraphPanelKnobFocus;
+    return c;
+}
+
+const EffectControlFocusRow kBandLedFocus{false, 0, 0, BracketGeometry{0, 0, 0, 0, 0}};
+
+FxPanelControl BandLed(int32_t index, int32_t x)
+{
+    FxPanelControl c = PanelLed(index, x, 142, 32, -1, FxValueMap::Toggle);
+    c.row.focus = &kBandLedFocus;
+    return c;
+}
+
+const FxPanelControl kControls[] = {
+    Knob(0, 594, 24, 1200, kTrim),
+    Knob(1, 594, 104, 1000, FreqParam(0), &kFreqRange),
+    Knob(2, 696, 104, 1000, QParam(0)),
+    Knob(3, 800, 104, 1800, GainParam(0)),
+    // Bound to band 1's type here; band 4's while band 4 is selected.
+    PanelSlideSwitch(0, 780, 22, 84, kBand1Type, FxValueMap::InvertedSwitch),
+    BandLed(0, 372),
+    BandLed(1, 424),
+    BandLed(2, 478),
+    BandLed(3, 530),
+};
+
+const FxToolTipOffset kToolTips[] = {
+    {32, 0, -4}, {33, 0, -9}, {34, 0, -9}, {35, 0, -4}, {36, 0, -4}, {37, 0, -4}, {38, 0, -4}, {39, 0, -4},
+    {40, 0, -4}, {41, 0, -4}, {42, 0, -4}, {43, 0, -4}, {44, 0, -4}, {45, 0, -4}, {46, 0, -4},
+};
+
+const FxPanelTable kTable = [] {
+    FxPanelTable t;
+    t.traceName = "CFx007ControlLayer";
+    t.controls = kControls;
+    t.count = static_cast<int32_t>(sizeof kControls / sizeof kControls[0]);
+    t.toolTips[0] = t.toolTips[1] = kToolTips;
+    t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
+    t.skinBase = 6;  // both layouts: "Zq4_Effect_Background_4BandEQ"
+    return t;
+}();
+
+}  // namespace
+
+CFx007ControlLayer::CFx007ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+    : CFxEqGraphControlLayer(unit, editor, effectId, kTable, kBandCount)
+{
+}
+
+const FxPanelTable& CFx007ControlLayer::Table() { return kTable; }
+
+const LogKnobRange& CFx007ControlLayer::FreqRange() { return kFreqRange; }
+
+CFxEqGraphControlLayer::BandParams CFx007ControlLayer::GetBandParams(int32_t band) const
+{
+    return BandParams{FreqParam(band), QParam(band), GainParam(band)};
+}
+
+QelEqGraphParam CFx007ControlLayer::GetGraphRecord(int32_t layout)
+{
+    QelEqGraphParam p = EqGraphRecordBase();
+    p.x = 332, p.y = 28, p.width = 246, p.height = 108;
+    p.background = GetSkinBitmap(layout), p.backgroundX = 332, p.backgroundY = 28;
+    p.bandCount = kBandCount;
+    p.highlightFill = 0xFFC82C1Fu, p.highlightPen = 0xFFC82C1Fu;
+    p.normalFill = 0xFF000000u, p.normalPen = 0xFF000000u;
+    return p;
+}
+
+bool CFx007ControlLayer::CreateControls()
+{
+    if (!CFxEqGraphControlLayer::CreateControls())
+        return false;
+    // The type changes by clicks only.
+    if (auto* type = GetPanelControlAs<CZ4410FxCtrlSlideSwitch>(panel::kSlideSwitch, 0))
+        type->SetDragFlag(false);
+    m_selectedBand = 0;
+    SetGraphBand(5, 0, 0.0f, false);
+    return true;
+}
+
+int32_t CFx007ControlLayer::GetParamIndex(int32_t kind, int32_t index)
+{
+    if (kind == panel::kSlideSwitch && index == 0)
+        return m_selectedBand == 3 ? kBand4Type : kBand1Type;
+    const int32_t param = CFxEqGraphControlLayer::GetParamIndex(kind, index);
+    if (kind == panel::kKnob && index >= kFirstBandKnob && index <= kLastBandKnob)
+        return param + 3 * m_selectedBand;
+    return param;
+}
+
+void CFx007ControlLayer::SelectBand(int32_t band)
+{
+    if (band < 0 || band >= kBandCount || band == m_selectedBand)
+        return;
+    m_selectedBand = band;
+    SetGraphBand(5, band, 0.0f, false);
+    UpdateAllControls(false);
+}
+
+void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+{
+    if (index == kBand1Type || index == kBand4Type) {
+        if (m_selectedBand == (index == kBand1Type ? 0 : 3))
+            if (CQelControl* type = GetPanelControl(panel::kSlideSwitch, 0))
+                type->SetValue(ControlValueOf(*FindPanelRow(panel::kSlideSwitch, 0), value), true);
+        RefreshGraphCurve();
+        return;
+    }
+    if (index < kFirstBandParam || index > kLastBandParam) {
+        if (index < kFxParamCount && index > kLastBandParam)
+            return;
+        CFxEqGraphControlLayer::OnParameterChanged(index, value, redraw);
+        return;
+    }
+    const int32_t band = (index - kFirstBandParam) / 3, role = (index - kFirstBandParam) % 3;
+    if (band == m_selectedBand) {
+        const int32_t knobIndex = kFirstBandKnob + role;
+        const FxPanelControl* row = FindPanelRow(panel::kKnob, knobIndex);
+        CQelControl* knob = GetPanelControl(panel::kKnob, knobIndex);
+        if (row && knob)
+            knob->SetValue(ControlValueOf(*row, value), true);
+    }
+    static constexpr int32_t kGraphKindOfRole[3] = {0, 1, 2};
+    const float graphValue = role == 0 ? EqBandHz(value) : role == 2 ? EqBandDb(value) : value;
+    SetGraphBand(kGraphKindOfRole[role], band, graphValue, true);
+    RefreshGraphCurve();
+}
+
+void CFx007ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+{
+    const int32_t kind = control->GetTag(), index = control->GetIndex();
+    if (kind == panel::kLed && index >= 0 && index < kBandCount) {
+        if ((static_cast<uint32_t>(value) & kQelValuePressed) != 0)
+            SelectBand(index);
+    } else if ((kind == panel::kSlideSwitch && index == 0) ||
+               (kind == panel::kKnob && index >= kFirstBandKnob && index <= kLastBandKnob)) {
+        if (const FxPanelControl* row = FindPanelRow(kind, index)) {
+            FxPanelControl bound = *row;
+            bound.row.param = GetParamIndex(kind, index);
+            if (WriteControlValue(bound, value))
+                SetHoverParam(bound.row.param);
+        }
+    } else if (kind != kGraphKind) {
+        CFxEqGraphControlLayer::OnControlValueChanged(control, value);
+        return;
+    }
+    ShowParamToolTip(kind, index);
+}
+
+bool CFx007ControlLayer::OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (control->GetTag() == panel::kLed) {
+        SetMouseCursor(kCursorHand);
+        return false;
+    }
+    return CFxEqGraphControlLayer::OnControlMouseMove(control, x, y, flags);
+}
+
+void CFx007ControlLayer::OnBandDragged(int32_t band, float hz, float db)
+{
+    m_unit.setParameterAutomated(FreqParam(band), EqBandHzParam(hz));
+    m_unit.setParameterAutomated(GainParam(band), EqBandDbParam(db));
+    SelectBand(band);
+    ShowBandText(band, false);
+}
+
+void CFx007ControlLayer::OnBandQDragged(int32_t band, float q)
+{
+    m_unit.setParameterAutomated(QParam(band), EqWidthParam(q));
+    SelectBand(band);
+    ShowQText(QParam(m_selectedBand));
+}
+
+void CFx007ControlLayer::SyncTypeSwitch()
+{
+    CQelControl* type = GetPanelControl(panel::kSlideSwitch, 0);
+    if (!type)
+        return;
+    if (m_selectedBand == 0 || m_selectedBand == 3) {
+        if (!type->IsEnabled())
+            type->Enable(false);
+        const float value = Param(GetParamIndex(panel::kSlideSwitch, 0));
+        type->SetValue(ControlValueOf(*FindPanelRow(panel::kSlideSwitch, 0), value), true);
+    } else if (type->IsEnabled()) {
+        type->Disable(false);
+        type->SetValue(1, true);
+    }
+}
+
+void CFx007ControlLayer::SyncAllControls()
+{
+    CFxEqGraphControlLayer::SyncAllControls();
+    SyncTypeSwitch();
+    for (int32_t i = 0; i < kBandCount; ++i)
+        if (CQelControl* led = GetPanelControl(panel::kLed, i))
+            led->SetValue(i == m_selectedBand ? 1 : 0, true);
+    for (CQelControl* control : GetControls())
+        control->Update(true, false);
+}
+
+}  // namespace pelm::z4410::fx

@@ -1,0 +1,244 @@
+#include "fxeditor/Fx018ControlLayer.h"
+
+#include <new>
+
+#include "effects/CZ4410FxVst.h"
+#include "fxeditor/FxGraphBinding.h"
+#include "fxeditor/Z4410FxControls.h"
+
+namespace pelm::z4410::fx {
+
+namespace {
+
+constexpr int32_t kLfoFreq = 32;
+constexpr int32_t kFeedback = 49;
+// Tap t: Delay Time 33 + 4t, Depth 34 + 4t, Level 35 + 4t, Pan 36 + 4t.
+constexpr int32_t kTapFirst = 33, kTapLast = 48;
+constexpr int32_t DelayParam(int32_t tap) { return 33 + 4 * tap; }
+constexpr int32_t PanParam(int32_t tap) { return 36 + 4 * tap; }
+constexpr int32_t kCursorArrow = 0, kCursorHand = 10;
+
+FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t param)
+{
+    FxPanelControl c = PanelKnob(index, x, y, maximum, 10, 1, param);
+    c.row.focus = &kGraphPanelKnobFocus;
+    return c;
+}
+
+const EffectControlFocusRow kTapLedFocus{false, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
+
+FxPanelControl TapLed(int32_t index)
+{
+    FxPanelControl c = PanelLed(index, 576 + 50 * index, 126, 48, -1, FxValueMap::Toggle);
+    c.row.focus = &kTapLedFocus;
+    return c;
+}
+
+// The tap knobs are bound to tap 1 here; the panel moves them to the selected tap.
+const FxPanelControl kControls[] = {
+    Knob(0, 398, 24, 1500, 34),    // Depth
+    Knob(1, 398, 104, 1400, 33),   // Delay Time
+    Knob(2, 478, 24, 1200, 36),    // Pan
+    Knob(3, 478, 104, 1500, 35),   // Level
+    Knob(4, 800, 24, 1000, kLfoFreq),
+    PanelAmtKnob(0, 798, 100, 1000, 10, 1, kFeedback, 0, FxDModPlacement{16, 17, 18, 798, 4, 0}),
+    TapLed(0),
+    TapLed(1),
+    TapLed(2),
+    TapLed(3),
+};
+constexpr int32_t kTapKnobCount = 4;
+
+const FxToolTipOffset kToolTips[] = {
+    {32, 0, -4}, {33, 0, -4}, {34, 0, -4}, {35, 0, -4}, {36, 0, -4}, {37, 0, -4},
+    {38, 0, -4}, {39, 0, -4}, {40, 0, -4}, {41, 0, -4}, {42, 0, -4}, {43, 0, -4},
+    {44, 0, -4}, {45, 0, -4}, {46, 0, -4}, {47, 0, -4}, {48, 0, -4}, {49, 0, -4},
+};
+
+const FxPanelTable kTable = [] {
+    FxPanelTable t;
+    t.traceName = "CFx018ControlLayer";
+    t.controls = kControls;
+    t.count = static_cast<int32_t>(sizeof kControls / sizeof kControls[0]);
+    t.toolTips[0] = t.toolTips[1] = kToolTips;
+    t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
+    t.skinBase = 14;  // both layouts: "Zq4_Effect_Background_MultiTapChorus"
+    return t;
+}();
+
+constexpr QelPoint kGraphPosition{560, 10};
+
+}  // namespace
+
+CFx018ControlLayer::CFx018ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+    : CFxGraphControlLayer(unit, editor, effectId, kTable)
+{
+}
+
+const FxPanelTable& CFx018ControlLayer::Table() { return kTable; }
+
+CZ4410FxCtrlMTap* CFx018ControlLayer::GetTapGraph() const { return static_cast<CZ4410FxCtrlMTap*>(GetGraph()); }
+
+std::unique_ptr<CQelControl> CFx018ControlLayer::MakeGraph(int32_t layout)
+{
+    std::unique_ptr<CZ4410FxCtrlMTap> graph(new (std::nothrow) CZ4410FxCtrlMTap());
+    if (!graph)
+        throw "Out of memory for a MTap.";
+    QelFxMTapParam p;
+    p.x = kGraphPosition.x, p.y = kGraphPosition.y, p.width = 226, p.height = 120;
+    p.background = GetSkinBitmap(layout), p.backgroundX = kGraphPosition.x, p.backgroundY = kGraphPosition.y;
+    p.tapCount = kTapCount;
+    p.centreX = 106.0f, p.centreY = 102.0f;
+    p.innerRadius = 34.0f, p.outerRadius = 76.0f;
+    p.tapSize = 5.0f;
+    p.pressDistance = 8.0f;
+    p.highlightPen = 0xFFAFEDFCu, p.highlightFill = 0xFFC82C1Fu;
+    p.unused = 5.0f;
+    p.normalPen = 0x00000000u, p.normalFill = 0xFF000000u, p.normalPenWidth = 1.0f;
+    p.horizontalScale = 1.1f;
+    if (!graph->Create(&p, kGraphKind, 0))
+        throw "Failed to create a MTap.";
+    return graph;
+}
+
+int32_t CFx018ControlLayer::GetParamIndex(int32_t kind, int32_t index)
+{
+    const int32_t param = CFxTableControlLayer::GetParamIndex(kind, index);
+    if (kind == panel::kKnob && index >= 0 && index < kTapKnobCount)
+        return param + 4 * m_selectedTap;
+    return param;
+}
+
+void CFx018ControlLayer::GetControlPosition(int32_t kind, int32_t index, QelPoint* point)
+{
+    if (point && kind == kGraphKind && index == 0)
+        *point = kGraphPosition;
+    else
+        CFxTableControlLayer::GetControlPosition(kind, index, point);
+}
+
+void CFx018ControlLayer::SelectTap(int32_t tap, bool force)
+{
+    if (tap < 0 || tap >= kTapCount || (tap == m_selectedTap && !force))
+        return;
+    m_selectedTap = tap;
+    for (int32_t i = 0; i < kTapCount; ++i)
+        if (CQelControl* led = GetPanelControl(panel::kLed, i))
+            led->SetValue(i == tap ? 1 : 0, true);
+    if (CZ4410FxCtrlMTap* graph = GetTapGraph()) {
+        QelMTapRecord picked;
+        picked.kind = 3;
+        picked.tap = tap;
+        graph->SetData(&picked, true);
+    }
+}
+
+void CFx018ControlLayer::SyncAllControls()
+{
+    CFxTableControlLayer::SyncAllControls();
+    SelectTap(m_selectedTap, true);
+}
+
+void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+{
+    if (index < kTapFirst || index > kTapLast) {
+        CFxTableControlLayer::OnParameterChanged(index, value, redraw);
+        return;
+    }
+    const int32_t tap = (index - kTapFirst) / 4, role = (index - kTapFirst) % 4;
+    // The knob of this role (rows bound to tap 1), shown only for the selected tap.
+    static constexpr int32_t kKnobOfRole[4] = {1, 0, 3, 2};  // Delay Time, Depth, Level, Pan
+    const FxPanelControl* row = FindPanelRow(panel::kKnob, kKnobOfRole[role]);
+    if (tap == m_selectedTap && row)
+        if (CQelControl* knob = GetPanelControl(panel::kKnob, kKnobOfRole[role]))
+            knob->SetValue(ControlValueOf(*row, value), true);
+    if (role == 0 || role == 3) {
+        if (CZ4410FxCtrlMTap* graph = GetTapGraph()) {
+            QelMTapRecord record;
+            record.kind = role == 0 ? 1 : 0;  // Delay Time: radius; Pan: angle
+            record.tap = tap;
+            record.a = value;
+            graph->SetData(&record, true);
+        }
+    }
+}
+
+void CFx018ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+{
+    const int32_t kind = control->GetTag(), index = control->GetIndex();
+    if (kind == panel::kLed && index >= 0 && index < kTapCount) {
+        if ((static_cast<uint32_t>(value) & kQelValuePressed) != 0) {
+            SelectTap(index, false);
+            UpdateAllControls(false);
+        }
+        ShowParamToolTip(kind, index);
+        return;
+    }
+    if (kind == panel::kKnob && index >= 0 && index < kTapKnobCount) {
+        if (const FxPanelControl* row = FindPanelRow(kind, index)) {
+            FxPanelControl bound = *row;
+            bound.row.param = GetParamIndex(kind, index);
+            if (WriteControlValue(bound, value))
+                SetHoverParam(bound.row.param);
+        }
+        ShowParamToolTip(kind, index);
+        return;
+    }
+    CFxTableControlLayer::OnControlValueChanged(control, value);
+}
+
+void CFx018ControlLayer::OnControlDataChanged(CQelControl* control, const void* data)
+{
+    if (control->GetTag() != kGraphKind || control->GetIndex() != 0 || !data) {
+        CFxTableControlLayer::OnControlDataChanged(control, data);
+        return;
+    }
+    const auto* record = static_cast<const QelMTapRecord*>(data);
+    BeginGraphEdit();
+    SelectTap(record->tap, false);
+    if (record->kind == 2 && record->tap >= 0 && record->tap < kTapCount) {
+        m_unit.setParameterAutomated(PanParam(record->tap), record->a);
+        m_unit.setParameterAutomated(DelayParam(record->tap), record->b);
+    }
+}
+
+bool CFx018ControlLayer::OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if ((flags & kQelCtrlCtrl) == 0 && control->GetTag() == kGraphKind) {
+        // The press is the graph's; the whole panel follows at the next tick.
+        UpdateAllControls(false);
+        return false;
+    }
+    return CFxTableControlLayer::OnControlMouseDown(control, x, y, flags);
+}
+
+bool CFx018ControlLayer::OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    const int32_t kind = control->GetTag(), index = control->GetIndex();
+    if (kind == panel::kLed) {
+        SetMouseCursor(kCursorHand);
+        return false;
+    }
+    if (kind != kGraphKind)
+        return CFxTableControlLayer::OnControlMouseMove(control, x, y, flags);
+    if (index != 0)
+        return false;
+    CZ4410FxCtrlMTap* graph = GetTapGraph();
+    int32_t tap = graph->GetDraggedTap();
+    if (tap < 0)
+        tap = graph->HitTap(static_cast<float>(x), static_cast<float>(y));
+    SetMouseCursor(tap >= 0 ? kCursorHand : kCursorArrow);
+    if (tap < 0) {
+        SetHoverParam(-1);
+        return false;
+    }
+    char delay[32], delayLabel[32], pan[32], panLabel[32], text[32], value[32];
+    GetValueTexts(DelayParam(tap), delay, delayLabel);
+    GetValueTexts(PanParam(tap), pan, panLabel);
+    FormatTapTexts(tap, delay, delayLabel, pan, text, value);
+    SetHoverParam(DelayParam(tap));
+    ShowLcdTexts(text, value);
+    return false;
+}
+
+}  // namespace pelm::z4410::fx

@@ -1,0 +1,148 @@
+#include "fxeditor/FxEqGraphControlLayer.h"
+
+#include <new>
+
+#include "fxeditor/FxGraphBinding.h"
+#include "fxeditor/Z4410FxVstEditor.h"
+#include "gui/QelCtrlEqGraph.h"
+
+namespace pelm::z4410::fx {
+
+namespace {
+
+constexpr int32_t kCursorArrow = 0, kCursorHand = 10;
+constexpr QelCtrlFlags kAlt = 4;
+constexpr int32_t kMaxBands = 4;
+
+}  // namespace
+
+CFxEqGraphControlLayer::CFxEqGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+                                               const FxPanelTable& table, int32_t bandCount)
+    : CFxGraphControlLayer(unit, editor, effectId, table), m_bandCount(bandCount)
+{
+}
+
+CQelCtrlEqGraph* CFxEqGraphControlLayer::GetEqGraph() const { return static_cast<CQelCtrlEqGraph*>(GetGraph()); }
+
+std::unique_ptr<CQelControl> CFxEqGraphControlLayer::MakeGraph(int32_t layout)
+{
+    std::unique_ptr<CQelCtrlEqGraph> graph(new (std::nothrow) CQelCtrlEqGraph());
+    if (!graph)
+        throw "Out of memory for a EQ graph.";
+    const QelEqGraphParam p = GetGraphRecord(layout);
+    m_graphPosition = QelPoint{p.x, p.y};
+    if (!graph->Create(&p, kGraphKind, 0))
+        throw "Failed to create a EQ graph.";
+    QelEqGraphRecord rate;
+    rate.kind = 4;
+    rate.values[0] = GetEditor().View().sampleRate;
+    graph->SetData(&rate, false);
+    return graph;
+}
+
+void CFxEqGraphControlLayer::GetControlPosition(int32_t kind, int32_t index, QelPoint* point)
+{
+    if (point && kind == kGraphKind && index == 0 && GetGraph())
+        *point = m_graphPosition;
+    else
+        CFxGraphControlLayer::GetControlPosition(kind, index, point);
+}
+
+void CFxEqGraphControlLayer::SetGraphBand(int32_t kind, int32_t band, float value, bool redraw)
+{
+    if (CQelCtrlEqGraph* graph = GetEqGraph()) {
+        QelEqGraphRecord record;
+        record.kind = kind;
+        record.band = band;
+        record.values[0] = value;
+        graph->SetData(&record, redraw);
+    }
+}
+
+void CFxEqGraphControlLayer::SetGraphSampleRate() { SetGraphBand(4, 0, GetEditor().View().sampleRate, true); }
+
+void CFxEqGraphControlLayer::OnSampleRateChanged()
+{
+    SetGraphSampleRate();
+    RefreshGraphCurve();
+}
+
+void CFxEqGraphControlLayer::RefreshGraphCurve()
+{
+    CQelCtrlEqGraph* graph = GetEqGraph();
+    QelEqGraphRecord records[kMaxBands];
+    if (!graph || !ReadEqCurve(GetEditor().View().dsp, m_bandCount, records))
+        return;
+    for (int32_t b = 0; b < m_bandCount; ++b)
+        graph->SetData(&records[b], true);
+}
+
+void CFxEqGraphControlLayer::SyncAllControls()
+{
+    CFxGraphControlLayer::SyncAllControls();
+    RefreshGraphCurve();
+    if (CQelControl* graph = GetGraph())
+        graph->Update(true, false);
+}
+
+void CFxEqGraphControlLayer::OnControlDataChanged(CQelControl* control, const void* data)
+{
+    if (control->GetTag() != kGraphKind || control->GetIndex() != 0 || !data) {
+        CFxGraphControlLayer::OnControlDataChanged(control, data);
+        return;
+    }
+    const auto* record = static_cast<const QelEqGraphRecord*>(data);
+    if (record->band < 0 || record->band >= m_bandCount)
+        return;
+    if (record->kind == 0) {
+        BeginGraphEdit();
+        OnBandDragged(record->band, record->values[0], record->values[1]);
+    } else if (record->kind == 1) {
+        OnBandQDragged(record->band, record->values[0]);
+    }
+}
+
+bool CFxEqGraphControlLayer::OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    if (control->GetTag() != kGraphKind || control->GetIndex() != 0)
+        return CFxGraphControlLayer::OnControlMouseMove(control, x, y, flags);
+    CQelCtrlEqGraph* graph = GetEqGraph();
+    int32_t band = graph->GetDraggedBand();
+    if (band < 0)
+        band = graph->HitBand(static_cast<float>(x), static_cast<float>(y));
+    SetMouseCursor(band >= 0 ? kCursorHand : kCursorArrow);
+    ShowBandText(band, (flags & kAlt) != 0);
+    return false;
+}
+
+void CFxEqGraphControlLayer::ShowQText(int32_t q)
+{
+    if (IsNameBeingTyped())
+        return;
+    char name[32], value[64];
+    GetParamName(q, name);
+    GetValueText(q, value);
+    SetHoverParam(q);
+    ShowLcdTexts(name, value);
+}
+
+void CFxEqGraphControlLayer::ShowBandText(int32_t band, bool alt)
+{
+    if (band < 0 || band >= m_bandCount) {
+        SetHoverParam(-1);
+        return;
+    }
+    const BandParams params = GetBandParams(band);
+    if (alt && params.q >= 0) {
+        ShowQText(params.q);
+        return;
+    }
+    char frequency[64], gain[64], text[32], value[32];
+    GetValueText(params.frequency, frequency);
+    GetValueText(params.gain, gain);
+    FormatEqBandTexts(band, frequency, gain, text, value);
+    SetHoverParam(0);
+    ShowLcdTexts(text, value);
+}
+
+}  // namespace pelm::z4410::fx

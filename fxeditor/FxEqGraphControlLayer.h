@@ -1,0 +1,62 @@
+#pragma once
+// The EQ graph of the overdrive and four-band EQ panels: the graph gets the
+// unit's sample rate when it is made and at every rate change, its curve
+// from the coefficients the running equaliser publishes, its handles from
+// the band parameters; hovering a handle shows the band's values in the LCD
+// texts (with Alt, its Q), and a handle drag or an Alt-drag raises the
+// graph-edit flag and writes the band's parameters.
+
+#include "fxeditor/FxGraphControlLayer.h"
+
+class CQelCtrlEqGraph;
+struct QelEqGraphParam;
+
+namespace pelm::z4410::fx {
+
+class CFxEqGraphControlLayer : public CFxGraphControlLayer {
+public:
+    static constexpr int32_t kGraphKind = QelTag('e', 'q', 'g', 'r');
+
+    // The band parameters of band b: frequency, Q (-1 none) and gain.
+    struct BandParams {
+        int32_t frequency, q, gain;
+    };
+
+    CFxEqGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+                           const FxPanelTable& table, int32_t bandCount);
+
+    void GetControlPosition(int32_t kind, int32_t index, QelPoint* point) override;
+    void OnSampleRateChanged() override;
+    void SyncAllControls() override;
+    void OnControlDataChanged(CQelControl* control, const void* data) override;
+    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+
+    CQelCtrlEqGraph* GetEqGraph() const;
+    // The curve from the running equaliser's published coefficients; nothing
+    // when another type runs or nothing is published yet.
+    void RefreshGraphCurve();
+    // Band texts of a hovered handle: none (-1) ends hovering; with alt the
+    // band's Q (bands that have one); otherwise its frequency and gain.
+    void ShowBandText(int32_t band, bool alt);
+
+protected:
+    virtual BandParams GetBandParams(int32_t band) const = 0;
+    // The graph's place, size, band count and colours.
+    virtual QelEqGraphParam GetGraphRecord(int32_t layout) = 0;
+    // A handle moved to (Hz, dB), or its Q was dragged (kind 1), for band b;
+    // the graph-edit flag is raised already.
+    virtual void OnBandDragged(int32_t band, float hz, float db) = 0;
+    virtual void OnBandQDragged(int32_t band, float q) = 0;
+
+    std::unique_ptr<CQelControl> MakeGraph(int32_t layout) override;
+    // SetData of one value (kind 0 Hz, 1 Q parameter, 2 dB, 5 highlighted band).
+    void SetGraphBand(int32_t kind, int32_t band, float value, bool redraw);
+    void SetGraphSampleRate();
+    void ShowQText(int32_t q);
+
+private:
+    int32_t m_bandCount;
+    QelPoint m_graphPosition{};
+};
+
+}  // namespace pelm::z4410::fx

@@ -1,0 +1,90 @@
+#include "fxeditor/FxGraphControlLayer.h"
+
+#include <cstdio>
+
+#include "effects/CZ4410FxDsp.h"
+#include "fxeditor/Z4410FxVstEditor.h"
+#include "gui/QelMouse.h"
+#include "gui/QelSystem.h"
+
+namespace pelm::z4410::fx {
+
+const EffectControlFocusRow kGraphPanelKnobFocus{true, 0, 4, BracketGeometry{12, -4, -4, 3, 2}};
+
+CFxGraphControlLayer::CFxGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+                                           const FxPanelTable& table)
+    : CFxTableControlLayer(unit, editor, effectId, table)
+{
+}
+
+CFxGraphControlLayer::~CFxGraphControlLayer()
+{
+    // The graph goes with the panel's own destruction, before the table's.
+    if (IsCreated())
+        Destroy();
+}
+
+bool CFxGraphControlLayer::CreateControls()
+{
+    if (!CFxTableControlLayer::CreateControls())
+        return false;
+    try {
+        m_graph = MakeGraph(GetLayoutIndex());
+        AddControl(m_graph.get(), false);
+        m_graph->Show(false);
+        m_graph->SetListener(this);
+    } catch (const char* text) {
+        QelTrace("%s::CreateControls() - %s", GetTable().traceName, text);
+        return false;
+    }
+    return true;
+}
+
+bool CFxGraphControlLayer::OnDestroy()
+{
+    if (m_graph) {
+        RemoveControl(m_graph.get());
+        m_graph->Destroy();
+        m_graph.reset();
+    }
+    return CFxTableControlLayer::OnDestroy();
+}
+
+bool CFxGraphControlLayer::OnControlMouseUp(CQelControl*, int32_t, int32_t, QelCtrlFlags)
+{
+    VendorCommand(2, 0, nullptr, 0.0f);
+    return false;
+}
+
+void CFxGraphControlLayer::BeginGraphEdit() { VendorCommand(2, 1, nullptr, 0.0f); }
+
+void CFxGraphControlLayer::GetValueTexts(int32_t param, char (&display)[32], char (&label)[32])
+{
+    display[0] = label[0] = '\0';
+    if (CZ4410FxDsp* dsp = GetEditor().View().dsp) {
+        dsp->GetParameterDisplay(param, display, Param(param));
+        dsp->GetParameterLabel(param, label);
+    }
+}
+
+void CFxGraphControlLayer::GetValueText(int32_t param, char (&text)[64])
+{
+    char display[32], label[32];
+    GetValueTexts(param, display, label);
+    std::snprintf(text, sizeof text, "%s%s", display, label);
+}
+
+void CFxGraphControlLayer::GetParamName(int32_t param, char (&name)[32])
+{
+    name[0] = '\0';
+    if (CZ4410FxDsp* dsp = GetEditor().View().dsp)
+        dsp->GetParameterName(param, name);
+}
+
+void CFxGraphControlLayer::SetMouseCursor(int32_t index)
+{
+    if (CQelMouse* mouse = QelGetMouse())
+        mouse->SetCursor(index);
+}
+
+}  // namespace pelm::z4410::fx
