@@ -38,14 +38,6 @@ namespace panelkind = pelm::z4410::fx::panel;
 
 constexpr uint32_t kShiftFlag = 1, kAltFlag = 4;
 
-size_t CountAutomations(MiniHost& host, int32_t index)
-{
-    size_t n = 0;
-    for (const auto& automation : host.Automations())
-        n += automation.first == index;
-    return n;
-}
-
 class FxGraphPanel : public FxEditorRig {
 protected:
     template <class Panel>
