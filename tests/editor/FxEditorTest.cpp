@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "FxEditorRig.h"
+#include "fxeditor/Fx007ControlLayer.h"
 #include "effects/EffectTypeTable.h"
 #include "fxeditor/EffectSkinTable.h"
 #include "gui/QelCtrlCharEditText.h"
@@ -63,8 +64,8 @@ TEST_F(FxEditorRig, PanelsComeAtTheFirstTickFollowTheTypeInTheirPlaceAndGoWithTh
         ASSERT_NE(fresh, nullptr);
         EXPECT_NE(fresh, old);
         EXPECT_EQ(fresh->GetEffectId(), kEqId);
-        // A type without a panel of its own shows the strip alone.
-        EXPECT_NE(dynamic_cast<CFx000ControlLayer*>(fresh), nullptr);
+        // The type's own panel.
+        EXPECT_NE(dynamic_cast<pelm::z4410::fx::CFx007ControlLayer*>(fresh), nullptr);
         // In the old one's place: still under the panel opened after it, over the synthesizer's panel.
         EXPECT_EQ(editor->GetLayerIndex(old), -1);
         EXPECT_LT(editor->GetLayerIndex(fresh), editor->GetLayerIndex(FxPanel(1)));
