@@ -70,6 +70,7 @@ void CableBeadPen::SetImage(CQelBmp* bead, int32_t subdivision)
     m_subdivision = std::max(subdivision, 1);
     m_cellWidth = m_image ? m_image->m_iWidth / m_subdivision : 0;
     m_cellHeight = m_image ? m_image->m_iHeight / m_subdivision : 0;
+    m_stamps.Prepare(m_image, m_subdivision, m_cellWidth, m_cellHeight);
 }
 
 namespace {
@@ -85,30 +86,47 @@ int32_t CellOf(float v, int32_t subdivision)
 // Far beyond any picture: such a point draws nothing (and converts safely).
 bool IsDrawable(float v) { return std::isfinite(v) && std::fabs(v) < 1.0e6f; }
 
+// The context's picture locked for the stamps while it lives; empty when
+// there is none.
+class LockedTarget {
+public:
+    explicit LockedTarget(CQelOffscreenContext& dc)
+        : m_bitmap(dc.GetBitmap())
+    {
+        if (uint8_t* bits = m_bitmap ? m_bitmap->Lock() : nullptr)
+            target = StampTarget{bits, m_bitmap->GetStride(), m_bitmap->m_iWidth, m_bitmap->m_iHeight};
+    }
+    ~LockedTarget()
+    {
+        if (target.bits)
+            m_bitmap->Unlock();
+    }
+    LockedTarget(const LockedTarget&) = delete;
+    LockedTarget& operator=(const LockedTarget&) = delete;
+
+    StampTarget target;
+
+private:
+    CQelBmp* m_bitmap;
+};
+
 }  // namespace
 
-void CableBeadPen::Bead(CQelOffscreenContext& dc, float x, float y, BeadRule rule) const
+void CableBeadPen::StampBead(const StampTarget& target, float x, float y, BeadRule rule) const
 {
-    CQelBmp* target = dc.GetBitmap();
-    if (!m_image || !target || m_cellWidth <= 0 || m_cellHeight <= 0 || !IsDrawable(x) || !IsDrawable(y)) return;
-    const int32_t w = m_cellWidth, h = m_cellHeight;
-    const int32_t left = static_cast<int32_t>(x) - w / 2;
-    const int32_t top = static_cast<int32_t>(y) - h / 2;
-    if (left < -w || left > target->m_iWidth + w || top < -h || top > target->m_iHeight + h) return;
-    const int32_t srcX = CellOf(x, m_subdivision) * w;
-    const int32_t srcY = CellOf(y, m_subdivision) * h;
-    if (rule == BeadRule::Maximum)
-        dc.DrawBitmap(left, top, w, h, m_image, srcX, srcY);
-    else
-        dc.CopyBitmap(left, top, w, h, m_image, srcX, srcY);
+    if (m_cellWidth <= 0 || m_cellHeight <= 0 || !IsDrawable(x) || !IsDrawable(y))
+        return;
+    m_stamps.Stamp(target, static_cast<int32_t>(x) - m_cellWidth / 2, static_cast<int32_t>(y) - m_cellHeight / 2,
+                   CellOf(x, m_subdivision), CellOf(y, m_subdivision), rule);
 }
 
-void CableBeadPen::Line(CQelOffscreenContext& dc, float x0, float y0, float x1, float y1, BeadRule rule) const
+void CableBeadPen::StampLine(const StampTarget& target, float x0, float y0, float x1, float y1, BeadRule rule) const
 {
-    if (!IsDrawable(x0) || !IsDrawable(y0) || !IsDrawable(x1) || !IsDrawable(y1)) return;
+    if (!IsDrawable(x0) || !IsDrawable(y0) || !IsDrawable(x1) || !IsDrawable(y1))
+        return;
     const float dx = std::fabs(x1 - x0), dy = std::fabs(y1 - y0);
     if (dx == 0.0f && dy == 0.0f) {
-        Bead(dc, x0, y0, rule);
+        StampBead(target, x0, y0, rule);
         return;
     }
     // One bead per pixel step along the major axis; the step is taken in
@@ -119,23 +137,35 @@ void CableBeadPen::Line(CQelOffscreenContext& dc, float x0, float y0, float x1, 
     const double step = majorEnd < major ? -1.0 : 1.0;
     while (step > 0 ? major < majorEnd : major > majorEnd) {
         if (dx > dy)
-            Bead(dc, major, minor, rule);
+            StampBead(target, major, minor, rule);
         else
-            Bead(dc, minor, major, rule);
+            StampBead(target, minor, major, rule);
         minor += slope;
         major = static_cast<float>(static_cast<double>(major) + step);
     }
 }
 
+void CableBeadPen::Bead(CQelOffscreenContext& dc, float x, float y, BeadRule rule) const
+{
+    const LockedTarget locked(dc);
+    StampBead(locked.target, x, y, rule);
+}
+
+void CableBeadPen::Line(CQelOffscreenContext& dc, float x0, float y0, float x1, float y1, BeadRule rule) const
+{
+    const LockedTarget locked(dc);
+    StampLine(locked.target, x0, y0, x1, y1, rule);
+}
+
 void CableBeadPen::Curve(CQelOffscreenContext& dc, const CableCurveWeights& weights, CablePoint p0, CablePoint c,
                          CablePoint p2, BeadRule rule, SegmentRects* segments) const
 {
-    CQelBmp* target = dc.GetBitmap();
-    const int32_t width = target ? target->m_iWidth : 0, height = target ? target->m_iHeight : 0;
+    const LockedTarget locked(dc);
+    const int32_t width = locked.target.width, height = locked.target.height;
     CablePoint previous = p0;
     for (int32_t i = 0; i < CableCurveWeights::kPoints; ++i) {
         const CablePoint point = weights.At(i, p0, c, p2);
-        Line(dc, previous.x, previous.y, point.x, point.y, rule);
+        StampLine(locked.target, previous.x, previous.y, point.x, point.y, rule);
         if (segments || m_inked) {
             QelRect r;
             if (IsDrawable(previous.x) && IsDrawable(previous.y) && IsDrawable(point.x) && IsDrawable(point.y)) {
@@ -153,7 +183,7 @@ void CableBeadPen::Curve(CQelOffscreenContext& dc, const CableCurveWeights& weig
         }
         previous = point;
     }
-    Bead(dc, p2.x, p2.y, rule);
+    StampBead(locked.target, p2.x, p2.y, rule);
 }
 
 }  // namespace pelm::z4410::halvo

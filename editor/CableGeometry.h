@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "editor/CableBeadStamps.h"
 #include "editor/Z4410VstEditor.h"
 #include "gui/QelGeometry.h"
 
@@ -59,13 +60,9 @@ int32_t HoverJackAt(const JackPositionTable& table, int32_t x, int32_t y, int32_
 // The control point of a cable at rest: halfway across, the sag below its lower end.
 CablePoint RestingControlPoint(CablePoint p0, CablePoint p2);
 
-// How a bead meets the pixels under it: the maximum of each channel, or
-// each channel reduced by the bead's alpha (the cut that lets a later cable
-// lie cleanly over an earlier one).
-enum class BeadRule { Maximum, Subtract };
-
 // Stamps beads of one image into an offscreen context. With a subdivision n
-// above 1 the image is an n x n grid of the bead at sub-pixel offsets.
+// above 1 the image is an n x n grid of the bead at sub-pixel offsets. The
+// image's pixels are taken when it is set.
 class CableBeadPen {
 public:
     static constexpr int32_t kSegments = CableCurveWeights::kPoints;
@@ -88,7 +85,13 @@ public:
                CablePoint p2, BeadRule rule, SegmentRects* segments = nullptr) const;
 
 private:
+    // The bead's cell for (x, y), placed at its truncated point; beads far
+    // beyond any picture draw nothing.
+    void StampBead(const StampTarget& target, float x, float y, BeadRule rule) const;
+    void StampLine(const StampTarget& target, float x0, float y0, float x1, float y1, BeadRule rule) const;
+
     CQelBmp* m_image = nullptr;
+    CableBeadStamps m_stamps;
     int32_t m_subdivision = 1;
     int32_t m_cellWidth = 0;
     int32_t m_cellHeight = 0;

@@ -13,6 +13,10 @@ void QelMaximumRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int
                         int32_t rows);
 void QelSubtractRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                          int32_t rows);
+void QelMaximumBytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                             int32_t rows);
+void QelSubtractBytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
+                              int32_t count, int32_t rows);
 
 namespace {
 
@@ -164,7 +168,91 @@ void SubtractRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
         QelSubtractRowScalar(dst + i, src + i, count - i);
 }
 
+void MaximumBytesRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_max_epu8(d, s));
+    }
+#endif
+    if (i < count)
+        QelMaximumBytesRowScalar(dst + i, src + i, count - i);
+}
+
+void SubtractBytesRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_subs_epu8(d, s));
+    }
+#endif
+    if (i < count)
+        QelSubtractBytesRowScalar(dst + i, src + i, count - i);
+}
+
 }  // namespace
+
+void QelMaximumBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t result = 0;
+        for (int shift = 0; shift <= 24; shift += 8)
+            result |= std::max((dst[i] >> shift) & 0xFFu, (src[i] >> shift) & 0xFFu) << shift;
+        dst[i] = result;
+    }
+}
+
+void QelSubtractBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t result = 0;
+        for (int shift = 0; shift <= 24; shift += 8) {
+            const uint32_t d = (dst[i] >> shift) & 0xFFu, s = (src[i] >> shift) & 0xFFu;
+            result |= (d > s ? d - s : 0u) << shift;
+        }
+        dst[i] = result;
+    }
+}
+
+void QelMaximumBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                         int32_t rows)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_avx2)
+        return QelMaximumBytesRectAvx2(dst, dstStride, src, srcStride, count, rows);
+#endif
+    QelMaximumBytesRectSse2(dst, dstStride, src, srcStride, count, rows);
+}
+
+void QelSubtractBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                          int32_t rows)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_avx2)
+        return QelSubtractBytesRectAvx2(dst, dstStride, src, srcStride, count, rows);
+#endif
+    QelSubtractBytesRectSse2(dst, dstStride, src, srcStride, count, rows);
+}
+
+void QelMaximumBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                             int32_t rows)
+{
+    QelEachRow(dst, dstStride, src, srcStride, count, rows,
+               [](uint32_t* d, const uint32_t* s, int32_t n) { MaximumBytesRowSse2(d, s, n); });
+}
+
+void QelSubtractBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
+                              int32_t count, int32_t rows)
+{
+    QelEachRow(dst, dstStride, src, srcStride, count, rows,
+               [](uint32_t* d, const uint32_t* s, int32_t n) { SubtractBytesRowSse2(d, s, n); });
+}
 
 void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
 {

@@ -3,7 +3,8 @@
 // in 32-bit unsigned integer arithmetic. The compositing rows have a
 // vectorised form (SSE4.1, chosen at run time), the maximum and subtract
 // rules one in SSE2 and one in AVX2 (chosen at run time), also for a whole
-// rectangle at once; each gives exactly the scalar results.
+// rectangle at once and in a plain byte form for prepared stamps; each gives
+// exactly the scalar results.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +28,28 @@ void QelMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t
 void QelSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                      int32_t rows);
 
+// Stamps drawn many times take their pixels ready for a plain byte rule:
+// QelMaximumBytesRect of QelMaximumReady pixels equals QelMaximumRect of the
+// pixels (a transparent pixel becomes 0, which no byte maximum changes), and
+// QelSubtractBytesRect of QelSubtractReady pixels (the alpha in all four
+// bytes) equals QelSubtractRect. A 0 pixel changes nothing under either, so
+// such stamps may be padded with them.
+inline uint32_t QelMaximumReady(uint32_t pixel) { return (pixel >> 24) != 0 ? pixel : 0u; }
+inline uint32_t QelSubtractReady(uint32_t pixel) { return (pixel >> 24) * 0x01010101u; }
+// Each destination byte becomes the larger of itself and the source byte, or
+// max(0, byte - source byte).
+void QelMaximumBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                         int32_t rows);
+void QelSubtractBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                          int32_t rows);
+
 // The scalar forms, always available (the benchmark and tests compare against them).
 void QelCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 void QelCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
 void QelMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 void QelSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+void QelMaximumBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+void QelSubtractBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 // Runs a row rule (dst row, src row, count) over the rows of a rectangle.
 template <class RowRule>
 inline void QelEachRow(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
@@ -48,6 +66,10 @@ void QelMaximumRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int
                         int32_t rows);
 void QelSubtractRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                          int32_t rows);
+void QelMaximumBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                             int32_t rows);
+void QelSubtractBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
+                              int32_t count, int32_t rows);
 // Whether the vectorised forms are in use on this processor.
 bool QelHasVectorComposite();
 

@@ -1,4 +1,4 @@
-// The maximum and subtract rules eight pixels at a time with AVX2, then four
+// The maximum and subtract rules (and their plain byte forms) eight pixels at a time with AVX2, then four
 // with SSE, the scalar rule for the rest of each row. This file alone is
 // compiled for AVX2 and is only called when the processor has it.
 #if defined(__x86_64__) || defined(__i386__)
@@ -51,6 +51,26 @@ void SubtractRowAvx2(uint32_t* d, const uint32_t* s, int32_t count)
         QelSubtractRowScalar(d + i, s + i, count - i);
 }
 
+// Prepared stamps: plain byte maximum and saturating subtraction.
+template <bool kMaximum>
+void BytesRowAvx2(uint32_t* d, const uint32_t* s, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            kMaximum ? _mm256_max_epu8(dv, sv) : _mm256_subs_epu8(dv, sv));
+    }
+    for (; i + 4 <= count; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), kMaximum ? _mm_max_epu8(dv, sv) : _mm_subs_epu8(dv, sv));
+    }
+    if (i < count)
+        (kMaximum ? QelMaximumBytesRowScalar : QelSubtractBytesRowScalar)(d + i, s + i, count - i);
+}
+
 }  // namespace
 
 void QelMaximumRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
@@ -65,6 +85,20 @@ void QelSubtractRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, in
 {
     QelEachRow(dst, dstStride, src, srcStride, count, rows,
                [](uint32_t* d, const uint32_t* s, int32_t n) { SubtractRowAvx2(d, s, n); });
+}
+
+void QelMaximumBytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                             int32_t rows)
+{
+    QelEachRow(dst, dstStride, src, srcStride, count, rows,
+               [](uint32_t* d, const uint32_t* s, int32_t n) { BytesRowAvx2<true>(d, s, n); });
+}
+
+void QelSubtractBytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
+                              int32_t count, int32_t rows)
+{
+    QelEachRow(dst, dstStride, src, srcStride, count, rows,
+               [](uint32_t* d, const uint32_t* s, int32_t n) { BytesRowAvx2<false>(d, s, n); });
 }
 
 #endif

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -25,6 +26,7 @@
 namespace halvo::test {
 namespace {
 
+using pelm::z4410::halvo::BeadRule;
 using pelm::z4410::halvo::CableBeadPen;
 using pelm::z4410::halvo::CableCurveWeights;
 using pelm::z4410::halvo::CablePoint;
@@ -196,6 +198,54 @@ TEST(CableGeometry, ABeadLineStampsOneBeadPerStepAndLeavesItsEndToTheNextSegment
         for (const QelPoint& p : c.lit)
             EXPECT_EQ(qeltest::PixelAt(*dc.GetBitmap(), p.x, p.y), kBeadColour) << p.x << "," << p.y;
     }
+}
+
+// A bead of soft, uneven cells (transparent rows and columns, a row half
+// transparent, transparent pixels that still carry a colour, one cell
+// transparent throughout) stamped across a small picture and over its edges
+// with both rules: each stamp leaves the picture the whole cell leaves when
+// drawn through the context's own maximum or subtract rule.
+TEST(CableGeometry, ABeadLeavesThePictureOfItsWholeCellUnderBothRulesAlsoAtTheEdges)
+{
+    constexpr int32_t kCellWidth = 7, kCellHeight = 6, kWidth = 21, kHeight = 15;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<uint32_t> word;
+    CQelBmp bead;
+    ASSERT_TRUE(bead.Create(2 * kCellWidth, 2 * kCellHeight));
+    for (int32_t y = 0; y < bead.m_iHeight; ++y)
+        for (int32_t x = 0; x < bead.m_iWidth; ++x) {
+            const int32_t cx = x % kCellWidth, cy = y % kCellHeight;
+            const bool emptyCell = x >= kCellWidth && y >= kCellHeight;
+            const bool clear = emptyCell || cy == 0 || cy == kCellHeight - 1 || cx == 0 || (cy == 2 && cx % 2 == 0);
+            qeltest::SetPixel(bead, x, y, clear ? word(random) & 0x00FFFFFFu : word(random) | 0x01000000u);
+        }
+    CableBeadPen pen;
+    pen.SetImage(&bead, 2);
+    CQelOffscreenContext stamped(kWidth, kHeight), expected(kWidth, kHeight);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const uint32_t p = word(random);
+            qeltest::SetPixel(*stamped.GetBitmap(), x, y, p);
+            qeltest::SetPixel(*expected.GetBitmap(), x, y, p);
+        }
+    int32_t count = 0;
+    for (float y = -6.5f; y < kHeight + 6.0f; y += 0.75f)
+        for (float x = -7.5f; x < kWidth + 7.0f; x += 1.25f) {
+            const auto rule = ++count % 2 ? BeadRule::Maximum : BeadRule::Subtract;
+            pen.Bead(stamped, x, y, rule);
+            const int32_t left = int32_t(x) - kCellWidth / 2, top = int32_t(y) - kCellHeight / 2;
+            const int32_t srcX = x > 0 && x - std::trunc(x) >= 0.5f ? kCellWidth : 0;
+            const int32_t srcY = y > 0 && y - std::trunc(y) >= 0.5f ? kCellHeight : 0;
+            if (rule == BeadRule::Maximum)
+                expected.DrawBitmap(left, top, kCellWidth, kCellHeight, &bead, srcX, srcY);
+            else
+                expected.CopyBitmap(left, top, kCellWidth, kCellHeight, &bead, srcX, srcY);
+            bool same = true;
+            for (int32_t py = 0; py < kHeight && same; ++py)
+                for (int32_t px = 0; px < kWidth && same; ++px)
+                    same = qeltest::PixelAt(*stamped.GetBitmap(), px, py) == qeltest::PixelAt(*expected.GetBitmap(), px, py);
+            ASSERT_TRUE(same) << "bead at " << x << ", " << y << (rule == BeadRule::Maximum ? " maximum" : " subtract");
+        }
 }
 
 // ---- dragging against the plug-in's cable list ----

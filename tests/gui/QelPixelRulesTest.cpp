@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "GuiTestSupport.h"
@@ -144,20 +145,28 @@ TEST(QelPixelRules, VectorRowsEqualTheScalarRules)
 // The maximum and subtract rules over rectangles, rows apart by different
 // strides in source and destination, in the form this processor uses and in
 // the SSE2 form, against the scalar rule row by row; the pixels between the
-// rows stay untouched.
+// rows stay untouched. The byte forms take the source made ready for them
+// and must give the pixel rule's result on the original source.
 TEST(QelPixelRules, VectorRectanglesEqualTheScalarRulesRowByRow)
 {
     using RectRule = void (*)(uint8_t*, int32_t, const uint8_t*, int32_t, int32_t, int32_t);
     using RowRule = void (*)(uint32_t*, const uint32_t*, int32_t);
+    using Ready = uint32_t (*)(uint32_t);
     struct Form {
         const char* name;
         RectRule rect;
         RowRule scalar;
+        Ready ready;
     };
-    const Form forms[] = {{"maximum", QelMaximumRect, QelMaximumRowScalar},
-                          {"maximum sse2", QelMaximumRectSse2, QelMaximumRowScalar},
-                          {"subtract", QelSubtractRect, QelSubtractRowScalar},
-                          {"subtract sse2", QelSubtractRectSse2, QelSubtractRowScalar}};
+    const Ready asIs = [](uint32_t p) { return p; };
+    const Form forms[] = {{"maximum", QelMaximumRect, QelMaximumRowScalar, asIs},
+                          {"maximum sse2", QelMaximumRectSse2, QelMaximumRowScalar, asIs},
+                          {"subtract", QelSubtractRect, QelSubtractRowScalar, asIs},
+                          {"subtract sse2", QelSubtractRectSse2, QelSubtractRowScalar, asIs},
+                          {"maximum bytes", QelMaximumBytesRect, QelMaximumRowScalar, QelMaximumReady},
+                          {"maximum bytes sse2", QelMaximumBytesRectSse2, QelMaximumRowScalar, QelMaximumReady},
+                          {"subtract bytes", QelSubtractBytesRect, QelSubtractRowScalar, QelSubtractReady},
+                          {"subtract bytes sse2", QelSubtractBytesRectSse2, QelSubtractRowScalar, QelSubtractReady}};
     std::mt19937 random(13);
     std::uniform_int_distribution<uint32_t> word;
     constexpr int32_t kRows = 5, kSrcStride = 40, kDstStride = 23;  // in pixels
@@ -171,8 +180,10 @@ TEST(QelPixelRules, VectorRectanglesEqualTheScalarRulesRowByRow)
             std::vector<uint32_t> expected = dst;
             for (int32_t row = 0; row < kRows; ++row)
                 form.scalar(expected.data() + row * kDstStride, src.data() + row * kSrcStride, count);
+            std::vector<uint32_t> ready(src.size());
+            std::transform(src.begin(), src.end(), ready.begin(), form.ready);
             form.rect(reinterpret_cast<uint8_t*>(dst.data()), kDstStride * 4,
-                      reinterpret_cast<const uint8_t*>(src.data()), kSrcStride * 4, count, kRows);
+                      reinterpret_cast<const uint8_t*>(ready.data()), kSrcStride * 4, count, kRows);
             EXPECT_EQ(dst, expected) << form.name << " " << count;
         }
     }
