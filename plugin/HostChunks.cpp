@@ -145,7 +145,7 @@ int32_t CHalvoVst::ReadBankChunk(const void* data, int32_t byteSize) {
   // A program number the library does not have is no current program.
   int32_t current = static_cast<int32_t>(image->currentProgram);
   if (current < -1 || current >= GetSoundCount()) current = -1;
-  curProgram = current;
+  SetCurrentProgramNumber(current);
   m_nBankCurrentProgram = static_cast<uint32_t>(current);
   ResendGlobalSettings();  // tuning and controller slots play what the bank holds
   ApplyEditBuffer();

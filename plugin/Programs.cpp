@@ -26,14 +26,14 @@ namespace pelm::z4410 {
 bool CZ4410Vst::BeginProgramSelection(int32_t program) {
   if (program < 0 || program >= GetSoundCount()) return false;
   if (program == GetBankCurrentProgram()) {
-    curProgram = program;
+    SetCurrentProgramNumber(program);
     return false;
   }
   return !m_bBrowserPage.load();  // the editor's browser owns the selection
 }
 
 void CZ4410Vst::FinishProgramSelection(int32_t program, const SoundInfo* sound, const std::vector<uint8_t>* chunk) {
-  curProgram = program;
+  SetCurrentProgramNumber(program);
   if (sound && chunk) ApplyProgramFile(sound->path.c_str(), *chunk);  // a refused file leaves the edit buffer
   ApplyEditBuffer();
   SetModified(false);
@@ -144,7 +144,7 @@ bool CHalvoVst::InitializeBank() {
   CaptureFxPrograms();
   m_savedEditBuffer = m_editBuffer;
   m_nBankCurrentProgram = 0xFFFFFFFFu;
-  curProgram = -1;
+  SetCurrentProgramNumber(-1);
   m_bModified = false;
 
   // The user's saved controller map and global settings, when there are any.
@@ -291,7 +291,7 @@ bool CHalvoVst::CopyEditBufferToProgram(int32_t slot) {
 bool CHalvoVst::StoreProgram(int32_t slot) {
   if (!IsStoredSlot(slot, GetSoundCount())) return false;
   CopyEditBufferToProgram(slot);
-  curProgram = slot;
+  SetCurrentProgramNumber(slot);
   SaveCompareBuffer();
   CopyProgramToEditBuffer(slot);
   EditorPort* editor = GetEditorPort();

@@ -30,7 +30,8 @@ CZ4410Vst::~CZ4410Vst() {
 VstInt32 CZ4410Vst::GetHostProgramNumber() const {
   // Before the first selection the current program is -1 (no sound chosen,
   // the edit buffer keeps its own name); a host expects a number of its list.
-  return curProgram >= 0 && curProgram < cEffect.numPrograms ? curProgram : 0;
+  const VstInt32 program = m_currentProgram.load(std::memory_order_acquire);
+  return program >= 0 && program < cEffect.numPrograms ? program : 0;
 }
 
 VstIntPtr CZ4410Vst::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {

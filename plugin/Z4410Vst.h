@@ -56,6 +56,10 @@ class CZ4410Vst : public AudioEffectX,
   // selection and with an empty library); the rest goes to the VST base.
   VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
   VstInt32 GetHostProgramNumber() const;
+  // The current program (-1 before the first selection). Any thread, no lock:
+  // the editor draws it while a MIDI program change on the audio thread sets
+  // it under the mutex.
+  VstInt32 getProgram() override { return m_currentProgram.load(std::memory_order_acquire); }
 
   // Identity and capabilities.
   bool getEffectName(char* name) override;
@@ -280,6 +284,9 @@ class CZ4410Vst : public AudioEffectX,
   void StartNote(int key, int velocity, int32_t offset);
   // Attaches the editor object; the VST base deletes it with the plug-in.
   void AttachEditor(EditorPort* editor);
+  // Sets the current program; with the mutex held (or by the object's only
+  // user), so its writers come one at a time.
+  void SetCurrentProgramNumber(int32_t program) { m_currentProgram.store(program, std::memory_order_release); }
   virtual void SetBankCurrentProgram(int32_t /*program*/) {}
   virtual int32_t GetBankCurrentProgram() const { return -1; }
   virtual void SaveCompareBuffer() {}
@@ -323,6 +330,7 @@ class CZ4410Vst : public AudioEffectX,
   int32_t m_nReloadHold = 0;
   char m_szLastFxFilePath[1024] = {};
   PluginMutex m_mutex;
+  std::atomic<int32_t> m_currentProgram{0};
   std::atomic<bool> m_bBrowserPage{false};
   bool m_bModified = false;
   bool m_bTandrelHost = false;
