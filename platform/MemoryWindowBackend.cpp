@@ -125,6 +125,7 @@ void MemoryWindowBackend::ReleasePointer()
 
 bool MemoryWindowBackend::GetPointerPosition(int32_t* x, int32_t* y)
 {
+    std::lock_guard lock(m_pointerMutex);
     *x = m_pointerX;
     *y = m_pointerY;
     return true;
@@ -149,6 +150,7 @@ bool MemoryWindowBackend::Inject(WindowId window, InputEvent event)
     event.clientX = event.screenX - found->second.originX;
     event.clientY = event.screenY - found->second.originY;
     if (event.kind <= InputKind::MouseWheel) {
+        std::lock_guard lock(m_pointerMutex);
         m_pointerX = event.screenX;
         m_pointerY = event.screenY;
     }

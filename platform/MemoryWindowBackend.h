@@ -7,6 +7,7 @@
 // same sink the X11 pump feeds.
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ private:
     std::map<uintptr_t, ParentArea> m_parents;
     std::map<uintptr_t, bool> m_refused;
     WindowId m_next = 1;
+    // A window system answers the pointer position to any thread: a refresh
+    // tick asks while the test thread's events move it.
+    std::mutex m_pointerMutex;
     int32_t m_pointerX = 0, m_pointerY = 0;
 };
 
