@@ -1,6 +1,7 @@
 #include "gui/QelLock.h"
 
 #include <chrono>
+#include <thread>
 
 #include <pthread.h>
 
@@ -92,9 +93,60 @@ CQelCriticalSection& QelGetCriticalSection()
 
 namespace {
 
-std::recursive_timed_mutex& UiMutex()
+// The UI lock's recursive mutex, its timed wait made with a condition
+// variable. std::recursive_timed_mutex waits through pthread_mutex_clocklock,
+// which ThreadSanitizer (as shipped with GCC 12) does not follow: it missed
+// every timed acquisition of the refresh tick, reported the tick's release
+// as an unlock by a thread that does not hold the lock, and lost the ordering
+// the lock gives between the tick and the other UI threads.
+class RecursiveTimedLock {
+public:
+    void lock()
+    {
+        std::unique_lock guard(m_state);
+        m_released.wait(guard, [this] { return MayTake(); });
+        Take();
+    }
+
+    bool try_lock_for(std::chrono::milliseconds time)
+    {
+        std::unique_lock guard(m_state);
+        if (!m_released.wait_for(guard, time, [this] { return MayTake(); }))
+            return false;
+        Take();
+        return true;
+    }
+
+    void unlock()
+    {
+        {
+            std::lock_guard guard(m_state);
+            if (m_depth == 0 || m_owner != std::this_thread::get_id())
+                return;
+            if (--m_depth > 0)
+                return;
+            m_owner = std::thread::id();
+        }
+        m_released.notify_all();
+    }
+
+private:
+    bool MayTake() const { return m_depth == 0 || m_owner == std::this_thread::get_id(); }
+    void Take()
+    {
+        m_owner = std::this_thread::get_id();
+        ++m_depth;
+    }
+
+    std::mutex m_state;
+    std::condition_variable m_released;
+    std::thread::id m_owner;
+    int32_t m_depth = 0;
+};
+
+RecursiveTimedLock& UiMutex()
 {
-    static std::recursive_timed_mutex mutex;
+    static RecursiveTimedLock mutex;
     return mutex;
 }
 

@@ -531,3 +531,40 @@ TEST(QelUiLock, ExcludesOtherThreadsAndModalLoopsGiveItBack)
     }
     EXPECT_EQ(CQelUiLock::HeldLevels(), 0);
 }
+
+TEST(QelUiLock, ThreadsWaitingForTheLockTakeItInTurnWhenTheHolderLetsGo)
+{
+    // One waits without a time-out, one gives up only after a long time: each
+    // must be woken by the release, not by its clock.
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    const auto work = [&] {
+        if (inside.fetch_add(1) != 0)
+            ++overlaps;
+        std::this_thread::yield();
+        inside.fetch_sub(1);
+    };
+    std::atomic<bool> timedGot{false};
+    std::thread blocking, timed;
+    {
+        CQelUiLock held;
+        blocking = std::thread([&] {
+            CQelUiLock lock;
+            work();
+        });
+        timed = std::thread([&] {
+            timedGot = CQelUiLock::TryAcquire(600000);
+            if (timedGot) {
+                work();
+                CQelUiLock::Release();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(inside.load(), 0);
+    }
+    blocking.join();
+    timed.join();
+    EXPECT_TRUE(timedGot.load());
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(CQelUiLock::HeldLevels(), 0);
+}
