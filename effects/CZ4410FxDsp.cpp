@@ -1,6 +1,7 @@
 #include "effects/CZ4410FxDsp.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -33,7 +34,7 @@ CZ4410FxDsp::CZ4410FxDsp(FxWorkArea* area, int32_t capacity) {
         m_pOwnWorkArea = area;
         m_ownsWorkArea = area != nullptr;
     }
-    m_pWorkArea = area;
+    m_pWorkArea.store(area, std::memory_order_relaxed);
     if (capacity > 0) {
         void* block = FxAllocate(sizeof(FxParamEvent) * static_cast<size_t>(capacity));
         if (block != nullptr) {
@@ -389,8 +390,24 @@ void CZ4410FxDsp::EndBlock() {
 float CZ4410FxDsp::MapDisplayValue(float value) { return value; }
 
 void CZ4410FxDsp::AttachWorkArea(FxWorkArea* area) {
-    m_pWorkArea = area;
-    if (area != nullptr) area->common = kFxCommonStateTemplate;
+    m_pWorkArea.store(area, std::memory_order_relaxed);
+    if (area == nullptr) return;
+    // The editor's meters may be reading this area: its peak words get the
+    // same atomic stores as everywhere else, the rest is copied as a whole.
+    FxCommonState& c = area->common;
+    const FxCommonState& from = kFxCommonStateTemplate;
+    constexpr size_t kPeaksBegin = offsetof(FxCommonState, inputPeak);
+    constexpr size_t kPeaksEnd = offsetof(FxCommonState, dryWetDModSource);
+    auto* to = reinterpret_cast<unsigned char*>(&c);
+    const auto* source = reinterpret_cast<const unsigned char*>(&from);
+    std::memcpy(to, source, kPeaksBegin);
+    std::memcpy(to + kPeaksEnd, source + kPeaksEnd, sizeof(FxCommonState) - kPeaksEnd);
+    for (int ch = 0; ch < 2; ++ch) {
+        StoreFloat(c.inputPeak[ch], from.inputPeak[ch]);
+        StoreFlag(c.inputPeakRead[ch], from.inputPeakRead[ch]);
+        StoreFloat(c.outputPeak[ch], from.outputPeak[ch]);
+        StoreFlag(c.outputPeakRead[ch], from.outputPeakRead[ch]);
+    }
 }
 
 void CZ4410FxDsp::FormatPan(float value, char* text) {

@@ -38,6 +38,7 @@
 // - Names, labels and display texts: at most kFxTextMax characters (CopyFxText, the formatters).
 // - Indexes outside 0..63 give empty texts, 0.0 or no effect; pass anything not handled to the base.
 
+#include <atomic>
 #include <cstdint>
 
 #include "effects/FxCommonParams.h"
@@ -69,7 +70,7 @@ public:
     CZ4410FxDsp(const CZ4410FxDsp&) = delete;
     CZ4410FxDsp& operator=(const CZ4410FxDsp&) = delete;
 
-    bool IsReady() const { return m_pWorkArea != nullptr && m_pEvents != nullptr; }
+    bool IsReady() const { return Area() != nullptr && m_pEvents != nullptr; }
 
     // Adds the effect's output to outputs.
     virtual void Process(float** inputs, float** outputs, int32_t frames) = 0;
@@ -121,11 +122,11 @@ public:
     void FlushParamEvents();
     int32_t PendingEventCount() const { return m_count - m_readIndex; }
 
-    FxWorkArea* GetWorkArea() const { return m_pWorkArea; }
-    FxCommonState& Common() { return m_pWorkArea->common; }
-    const FxCommonState& Common() const { return m_pWorkArea->common; }
-    float GetSampleRate() const { return m_pWorkArea->common.sampleRate; }
-    float GetTempo() const { return m_pWorkArea->common.tempo; }
+    FxWorkArea* GetWorkArea() const { return Area(); }
+    FxCommonState& Common() { return Area()->common; }
+    const FxCommonState& Common() const { return Area()->common; }
+    float GetSampleRate() const { return Area()->common.sampleRate; }
+    float GetTempo() const { return Area()->common.tempo; }
 
 protected:
     // The effect's own table: GetParameter, GetParameterDefault, GetParameterName,
@@ -267,7 +268,11 @@ private:
     template <class Word>
     void PushWord(Word* target, Word value, int32_t sampleOffset);
 
-    FxWorkArea* m_pWorkArea = nullptr;
+    FxWorkArea* Area() const { return m_pWorkArea.load(std::memory_order_relaxed); }
+
+    // Changed under the unit's lock; the editor's meters follow it without the
+    // lock (the areas live as long as the unit).
+    std::atomic<FxWorkArea*> m_pWorkArea{nullptr};
     const FxParamRows* m_pOwnRows = nullptr;  // null: the effect has no own rows (or reads them itself)
     float* m_pOwnValues = nullptr;
     const FxDModTexts* m_pDModTexts = nullptr;  // null: the common DMod texts

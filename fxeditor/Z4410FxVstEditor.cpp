@@ -179,7 +179,7 @@ bool CZ4410FxVstEditor::OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, CQe
 {
     CQelUiLock ui;
     m_hostWindow = hostWindow;
-    m_hostHandle = handle != 0 ? handle : reinterpret_cast<uintptr_t>(hostWindow);
+    m_hostHandle.store(handle != 0 ? handle : reinterpret_cast<uintptr_t>(hostWindow), std::memory_order_release);
     m_panelOrigin = QelPoint{x, y};
     // The creation hook cannot fail: a false answer would fail the synthesizer editor's open.
     BuildMenus();
@@ -230,7 +230,7 @@ void CZ4410FxVstEditor::CloseEmbedded()
             m_hostWindow->RemoveLayer(m_dmodLayer.get(), false);
     }
     DestroyWindowParts();
-    m_hostHandle = 0;
+    m_hostHandle.store(0, std::memory_order_release);
     m_hostWindow = nullptr;
 }
 

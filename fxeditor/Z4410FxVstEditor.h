@@ -134,7 +134,7 @@ public:
 
     CZ4410FxVst& GetUnit() const { return m_unit; }
     CQelWindow* GetHostWindow() const { return m_hostWindow; }
-    bool IsEmbedded() const { return m_hostHandle != 0; }
+    bool IsEmbedded() const { return m_hostHandle.load(std::memory_order_acquire) != 0; }
     CZ4410FxControlLayer* GetPanel() const { return m_panel.get(); }
     CZ4410FxDModLayer* GetDModLayer() const { return m_dmodLayer.get(); }
     uint32_t GetPendingPanelType() const { return m_pendingPanelType.load(); }
@@ -166,7 +166,8 @@ private:
 
     CZ4410FxVst& m_unit;
     CQelWindow* m_hostWindow = nullptr;
-    uintptr_t m_hostHandle = 0;
+    // Set and cleared under the UI lock; the tick looks at it before taking that lock.
+    std::atomic<uintptr_t> m_hostHandle{0};
     QelPoint m_panelOrigin{};
     std::unique_ptr<CZ4410FxControlLayer> m_panel;
     std::unique_ptr<CZ4410FxDModLayer> m_dmodLayer;

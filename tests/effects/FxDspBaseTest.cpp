@@ -243,14 +243,28 @@ TEST_F(FxDspBase, SampleRateSetsThe25msCoefficientAndRewritesIncrements) {
 TEST_F(FxDspBase, AttachRestoresTheCommonTemplateAndKeepsConstants) {
     FxWorkArea* other = CreateSharedWork();
     ASSERT_NE(other, nullptr);
-    other->common.tempo = 99.0f;
+    std::memset(&other->common, 0x3F, sizeof other->common);  // the state an earlier effect left
     other->constants.one[0] = 1.0f;
     dsp->AttachWorkArea(other);
     EXPECT_EQ(dsp->GetWorkArea(), other);
-    EXPECT_EQ(other->common.tempo, 120.0f);
-    EXPECT_EQ(other->common.sampleRate, 48000.0f);
-    EXPECT_EQ(other->common.target[kLaneInputGain], kFxDefaultGainNorm);
-    EXPECT_EQ(other->common.smoothed[kLaneBypass], 1.0f);
+    const FxCommonState& c = other->common;
+    EXPECT_EQ(c.tempo, 120.0f);
+    EXPECT_EQ(c.sampleRate, 48000.0f);
+    EXPECT_EQ(c.target[kLaneInputGain], kFxDefaultGainNorm);
+    EXPECT_EQ(c.smoothed[kLaneBypass], 1.0f);
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_EQ(c.inputPeak[ch], 0.0f);
+        EXPECT_EQ(c.outputPeak[ch], 0.0f);
+        EXPECT_EQ(c.inputPeakRead[ch], 0u);
+        EXPECT_EQ(c.outputPeakRead[ch], 0u);
+    }
+    EXPECT_EQ(c.dryWetDModSource, 0);
+    EXPECT_EQ(c.dryWetDModAmount, 0.5f);
+    EXPECT_EQ(c.dmodValue[3], 0.5f);
+    EXPECT_EQ(c.dmodBipolar[3], 0.0f);
+    EXPECT_EQ(c.smoothed2[0], 0.0f);
+    EXPECT_EQ(c.coefficient2[3], 0.995f);
+    EXPECT_EQ(c.increment2[3], 0.0f);
     EXPECT_EQ(other->constants.denormalOffset[3], 0.01f);
     EXPECT_EQ(other->constants.absMask[0], 0x7FFFFFFFu);
     dsp.reset();  // the DSP frees only the area it allocated
