@@ -12,7 +12,9 @@ namespace {
 std::once_flag g_fontconfigOnce;
 bool g_fontconfigReady = false;
 
-FontFile Match(const char* family)
+// The file fontconfig offers for family; with exact, nothing unless the
+// offered face is of that very family (fontconfig always offers something).
+FontFile Match(const char* family, bool exact = false)
 {
     FontFile result;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
@@ -24,8 +26,11 @@ FontFile Match(const char* family)
     FcPattern* match = FcFontMatch(nullptr, pattern, &status);
     if (match) {
         FcChar8* file = nullptr;
+        FcChar8* offered = nullptr;
         int index = 0;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+        const bool wanted = !exact || (FcPatternGetString(match, FC_FAMILY, 0, &offered) == FcResultMatch &&
+                                       offered && strcasecmp(reinterpret_cast<const char*>(offered), family) == 0);
+        if (wanted && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
             result.path = reinterpret_cast<const char*>(file);
             if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
                 result.index = index;
@@ -43,8 +48,11 @@ FontFile ResolveFontFamily(const std::string& family)
     std::call_once(g_fontconfigOnce, [] { g_fontconfigReady = FcInit() == FcTrue; });
     if (!g_fontconfigReady)
         return FontFile{};
+    // Arial's own metrics come from Liberation Sans (the editor's fixed-width
+    // fields are sized for them); DejaVu Sans, wider, only where it is missing.
+    const bool arial = strcasecmp(family.c_str(), "Arial") == 0;
     const char* wanted = "sans-serif";
-    if (strcasecmp(family.c_str(), "Arial") == 0)
+    if (arial)
         wanted = "DejaVu Sans";
     else if (strcasecmp(family.c_str(), "Consolas") == 0)
         wanted = "DejaVu Sans Mono";
@@ -52,9 +60,14 @@ FontFile ResolveFontFamily(const std::string& family)
     static std::mutex mutex;
     static std::map<std::string, FontFile> cache;
     std::lock_guard lock(mutex);
-    auto found = cache.find(wanted);
-    if (found == cache.end())
-        found = cache.emplace(wanted, Match(wanted)).first;
+    const std::string key = arial ? "Arial" : wanted;
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        FontFile file = arial ? Match("Liberation Sans", true) : FontFile{};
+        if (file.path.empty())
+            file = Match(wanted);
+        found = cache.emplace(key, file).first;
+    }
     return found->second;
 }
 

@@ -11,7 +11,7 @@ struct FontFile {
     int index = 0;     // face index inside the file
 };
 
-// "Arial" -> DejaVu Sans, "Consolas" -> DejaVu Sans Mono (names compare
+// "Arial" -> Liberation Sans (DejaVu Sans where it is missing), "Consolas" -> DejaVu Sans Mono (names compare
 // without regard to case), anything else -> fontconfig's best sans-serif
 // match. Fontconfig is initialised once per process; answers are cached.
 // Safe to call from any thread.

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "effects/EffectTypeTable.h"
 #include "fxeditor/EffectSkinTable.h"
 #include "fxeditor/Z4410FxControls.h"
 #include "gui/GuiTestSupport.h"
@@ -148,6 +150,23 @@ TEST(FxControlsLook, StripControlsOverAnEffectPanel)
 
     EXPECT_EQ(panel.Strays(), 0);
     qeltest::SaveScreenshot(*panel.context.GetBitmap(), "fx_controls_strip.png");
+}
+
+}  // namespace
+
+namespace {
+
+// The strip's effect-type field (284 wide, Arial 18) holds every type's
+// "NN:Name" whole: with a wider stand-in face the longer names lost their
+// last letters.
+TEST(FxStripTypeField, EveryTypeNameFitsTheField)
+{
+    CQelOffscreenContext dc(8, 8);
+    for (int32_t n = 0; n < pelm::z4410::kEffectTypeCount; ++n) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%02d:%s", static_cast<int>(n), pelm::z4410::EffectTypeTable[n].longName);
+        EXPECT_LE(dc.MeasureText(line, "Arial", 18.0f, false).width, 284) << line;
+    }
 }
 
 }  // namespace

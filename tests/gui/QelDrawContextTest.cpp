@@ -143,13 +143,14 @@ TEST(QelDrawContextVectors, LinesArcsAndFramesDrawInsideTheirBoxes)
     EXPECT_EQ(AlphaAt(*circle.GetBitmap(), 25, 25), 0u);
 }
 
-TEST(QelDrawContextText, FamiliesResolveToTheDejaVuFiles)
+// Arial comes with its own metrics (the package list installs Liberation Sans).
+TEST(QelDrawContextText, FamiliesResolveToTheirFiles)
 {
     const auto ends = [](const std::string& path, const std::string& tail) {
         return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
     };
-    EXPECT_TRUE(ends(pelm::platform::ResolveFontFamily("Arial").path, "/DejaVuSans.ttf"));
-    EXPECT_TRUE(ends(pelm::platform::ResolveFontFamily("arial").path, "/DejaVuSans.ttf"));
+    EXPECT_TRUE(ends(pelm::platform::ResolveFontFamily("Arial").path, "/LiberationSans-Regular.ttf"));
+    EXPECT_TRUE(ends(pelm::platform::ResolveFontFamily("arial").path, "/LiberationSans-Regular.ttf"));
     EXPECT_TRUE(ends(pelm::platform::ResolveFontFamily("Consolas").path, "/DejaVuSansMono.ttf"));
     EXPECT_FALSE(pelm::platform::ResolveFontFamily("No Such Family 123").path.empty());
     EXPECT_FLOAT_EQ(pelm::platform::FontPixelSize(9.0f, 1.0f), 12.0f);
