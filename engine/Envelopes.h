@@ -60,7 +60,7 @@ HALVO_LANE_INLINE void Eg2KeyUpHold(typename L::M m, typename L::F& hold, typena
 // Envelope 2 gate phase for lanes [0, lanesInUse) of the block; trigger holds
 // the four lanes of "KBD TRIG IN".
 template <class L = NativeLanes>
-void Eg2GatePhase(VoiceBlock& b, int32_t lanesInUse, const float* trigger, float hold) {
+HALVO_LANE_INLINE void Eg2GatePhase(VoiceBlock& b, int32_t lanesInUse, const float* trigger, float hold) {
     using F = typename L::F;
     using I = typename L::I;
     using M = typename L::M;
@@ -98,7 +98,7 @@ void Eg2GatePhase(VoiceBlock& b, int32_t lanesInUse, const float* trigger, float
 
 // The same with "MOMENTARY SW OUT" patched into "KBD TRIG IN".
 template <class L = NativeLanes>
-void Eg2SwitchGatePhase(VoiceBlock& b, int32_t lanesInUse, bool pressed, float hold) {
+HALVO_LANE_INLINE void Eg2SwitchGatePhase(VoiceBlock& b, int32_t lanesInUse, bool pressed, float hold) {
     using F = typename L::F;
     using I = typename L::I;
     using M = typename L::M;
@@ -141,7 +141,7 @@ struct Eg2LevelLanes {
 // Envelope 2 level phase for lanes with their mask bit (or kMaskAllLanes).
 // restart(pos) completes a pending restart: the lane takes its pending note.
 template <class L, class OnRestart>
-void Eg2LevelPhase(VoiceBlock& b, const Eg2LevelLanes<L>& c, OnRestart&& restart) {
+HALVO_LANE_INLINE void Eg2LevelPhase(VoiceBlock& b, const Eg2LevelLanes<L>& c, OnRestart&& restart) {
     using F = typename L::F;
     using I = typename L::I;
     using M = typename L::M;
@@ -196,7 +196,7 @@ void Eg2LevelPhase(VoiceBlock& b, const Eg2LevelLanes<L>& c, OnRestart&& restart
 
 // The same with the coefficients as they stand (one block at a time).
 template <class L = NativeLanes, class OnRestart>
-void Eg2LevelPhase(VoiceBlock& b, const Eg2Coefficients& c, OnRestart&& restart) {
+HALVO_LANE_INLINE void Eg2LevelPhase(VoiceBlock& b, const Eg2Coefficients& c, OnRestart&& restart) {
     Eg2LevelPhase<L>(b, Eg2LevelLanes<L>(c), restart);
 }
 
@@ -235,7 +235,7 @@ inline bool Eg1Settled(const VoiceBlock& b, int32_t lanesInUse) {
 // trigger holds the four lanes of "EG1 TRIG IN" or, without a cable there,
 // "KBD TRIG IN" (with the momentary switch there: 0 pressed, 1 released).
 template <class L = NativeLanes>
-void Eg1GatePhase(VoiceBlock& b, const float* trigger, float delay) {
+HALVO_LANE_INLINE void Eg1GatePhase(VoiceBlock& b, const float* trigger, float delay) {
     using F = typename L::F;
     using I = typename L::I;
     using M = typename L::M;
@@ -263,7 +263,7 @@ void Eg1GatePhase(VoiceBlock& b, const float* trigger, float delay) {
 // Envelope 1 level phase for lanes [0, lanesInUse) that are not idle; writes
 // the outputs of all lanes in use.
 template <class L = NativeLanes>
-void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg1Coefficients& c) {
+HALVO_LANE_INLINE void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg1Coefficients& c) {
     using F = typename L::F;
     using I = typename L::I;
     using M = typename L::M;
