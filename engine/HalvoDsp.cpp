@@ -74,6 +74,7 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
     if (frames <= 0) return;
     // The reference kernels keep no settled blocks: the vector path looks again.
     if constexpr (std::is_same_v<L, ScalarLanes>) WakeEnvelopes();
+    incrementsKept_ = 0;
     ScopedDenormalFlush flush;
     float* outLeft = outputs[0];
     float* outRight = outputs[1];
@@ -102,13 +103,17 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
         StepPatchAmplifier<L>();
         StepEsp<L>();
         if (controlCounter_ == 0) {
+            incrementsKept_ = 0;
             StepControlSmoothing();
             StepPortamento<L>();
             StepPitch<L>();
             StepCutoff<L>();
         }
         controlCounter_ = (controlCounter_ + 1) & 3;
-        if (extModCounter_ == 0) StepExtModSources<L>();
+        if (extModCounter_ == 0) {
+            incrementsKept_ = 0;
+            StepExtModSources<L>();
+        }
         extModCounter_ = (extModCounter_ + 1) & 3;
         StepSampleSmoothing();
         StepWheel();
@@ -172,6 +177,7 @@ void CHalvoDsp::QueueEvent(int32_t time, uint32_t type, uint32_t a, uint32_t b) 
 
 void CHalvoDsp::DispatchEvent(const DspEvent& event) {
     WakeEnvelopes();
+    incrementsKept_ = 0;
     switch (event.type) {
         case kEventNote:
             if (event.b != 0) StartNote(static_cast<int32_t>(event.a), static_cast<int32_t>(event.b));

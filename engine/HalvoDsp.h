@@ -361,6 +361,12 @@ private:
     uint32_t eg1Settled_ = 0;
     uint32_t eg2Settled_ = 0;
     void WakeEnvelopes() { eg1Settled_ = eg2Settled_ = 0; }
+
+    // Blocks (bit per block) whose kept phase increments (KeepPhaseIncrements)
+    // match their pitch sums. A pitch input changes only between render calls,
+    // on an event or a note start, and at the control and external-modulation
+    // ticks; each of those forgets them all.
+    uint32_t incrementsKept_ = 0;
 };
 
 }  // namespace pelm::z4410::halvo

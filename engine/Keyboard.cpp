@@ -118,6 +118,7 @@ void CHalvoDsp::StartNote(int32_t note, int32_t velocity) {
 }
 
 void CHalvoDsp::StartLaneNow(int32_t lane, int32_t note, int32_t velocity, bool setGlide) {
+    incrementsKept_ = 0;  // a pending restart starts its note inside a sample
     VoiceBlock& b = BlockOf(blocks_, lane);
     const int32_t p = lane % kLanesPerBlock;
     b.keyPitch[p] = curves_.kbdCv[note];

@@ -18,14 +18,31 @@ static_assert(sizeof(HalvoWaveTables::PulseRow) == sizeof(float) * HalvoWaveTabl
 inline const float* Flat(const std::array<HalvoWaveTables::Row, HalvoWaveTables::kRows>& t) { return t[0].data(); }
 inline const float* Flat(const std::array<HalvoWaveTables::PulseRow, HalvoWaveTables::kRows>& t) { return t[0].data(); }
 
-template <class L, int32_t kWave, bool kRingReady, class Mask>
+// Advances an oscillator's phase and returns its table rows: from the pitch
+// sum, or from what KeepPhaseIncrements left.
+template <class L, bool kKept, class Mask, class Pitch>
+HALVO_LANE_INLINE typename L::I AdvanceOscillator(float* phaseField, const float* increment, const int32_t* row,
+                                                  const OscillatorFrame& f, Mask active, typename L::F& phase,
+                                                  Pitch&& pitch) {
+    using F = typename L::F;
+    phase = F::Load(phaseField);
+    typename L::I rows;
+    if constexpr (kKept) {
+        StepPhaseLanes(phase, F::Load(increment));
+        rows = L::I::Load(row);
+    } else {
+        rows = AdvancePhaseLanes<L>(phase, pitch(), f);
+    }
+    StoreMasked(phaseField, active, phase);
+    return rows;
+}
+
+template <class L, int32_t kWave, bool kRingReady, bool kKept, class Mask>
 HALVO_LANE_INLINE void Vco1Lanes(VoiceBlock& b, const OscillatorFrame& f, Mask active) {
     using F = typename L::F;
-    const F pitch = F::Load(b.unisonDetune) + F::Load(b.vco1Pitch) + F::Load(b.scaleOffset) + F::Load(b.drift) +
-                    F::Broadcast(f.global);
-    F phase = F::Load(b.vco1Phase);
-    const auto row = AdvancePhaseLanes<L>(phase, pitch, f);
-    StoreMasked(b.vco1Phase, active, phase);
+    F phase;
+    const auto row = AdvanceOscillator<L, kKept>(b.vco1Phase, b.vco1Increment, b.vco1Row, f, active, phase,
+                                                 [&] { return Vco1PitchLanes<L>(b, f); });
 
     // The square only matters to VCO 2's ring modulation, so the plain pulse stage skips it.
     constexpr bool kSquare = kRingReady;
@@ -59,14 +76,12 @@ HALVO_LANE_INLINE void Vco1Lanes(VoiceBlock& b, const OscillatorFrame& f, Mask a
     }
 }
 
-template <class L, int32_t kWave, class Mask>
+template <class L, int32_t kWave, bool kKept, class Mask>
 HALVO_LANE_INLINE void Vco2Lanes(VoiceBlock& b, const OscillatorFrame& f, Mask active) {
     using F = typename L::F;
-    const F pitch = F::Load(b.unisonDetune) + F::Load(b.vco2Pitch) + F::Load(b.scaleOffset) + F::Load(b.drift) +
-                    F::Load(b.vco2PitchOffset) + F::Broadcast(f.global);
-    F phase = F::Load(b.vco2Phase);
-    const auto row = AdvancePhaseLanes<L>(phase, pitch, f);
-    StoreMasked(b.vco2Phase, active, phase);
+    F phase;
+    const auto row = AdvanceOscillator<L, kKept>(b.vco2Phase, b.vco2Increment, b.vco2Row, f, active, phase,
+                                                 [&] { return Vco2PitchLanes<L>(b, f); });
 
     const float* saw = Flat(f.waves->saw);
     const auto sawRow = RowStart<L, HalvoWaveTables::kLength + 1>(row);
@@ -88,36 +103,47 @@ HALVO_LANE_INLINE void Vco2Lanes(VoiceBlock& b, const OscillatorFrame& f, Mask a
     StoreMasked(b.vco2Out, active, out);
 }
 
-template <class L, int32_t kWave, bool kRingReady>
+template <class L, int32_t kWave, bool kRingReady, bool kKept>
 void Vco1(VoiceBlock& b, const OscillatorFrame& f) {
     ForActiveLanes<L>(ActiveBits<L>(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
-        Vco1Lanes<L, kWave, kRingReady>(b, f, active);
+        Vco1Lanes<L, kWave, kRingReady, kKept>(b, f, active);
     });
 }
 
-template <class L, int32_t kWave>
+template <class L, int32_t kWave, bool kKept>
 void Vco2(VoiceBlock& b, const OscillatorFrame& f) {
     ForActiveLanes<L>(ActiveBits<L>(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
-        Vco2Lanes<L, kWave>(b, f, active);
+        Vco2Lanes<L, kWave, kKept>(b, f, active);
     });
 }
 
 }  // namespace
 
-template <class L>
+void KeepPhaseIncrements(VoiceBlock& b, const OscillatorFrame& vco1, const OscillatorFrame& vco2) {
+    using L = NativeLanes;
+    typename L::F increment;
+    PhaseIncrementLanes<L>(Vco1PitchLanes<L>(b, vco1), vco1, increment).Store(b.vco1Row);
+    increment.Store(b.vco1Increment);
+    PhaseIncrementLanes<L>(Vco2PitchLanes<L>(b, vco2), vco2, increment).Store(b.vco2Row);
+    increment.Store(b.vco2Increment);
+}
+
+template <class L, bool kKept>
 OscillatorStage Vco1Stage(int32_t waveform, bool ringReady) {
-    static constexpr OscillatorStage kPlain[4] = {Vco1<L, kVco1Triangle, false>, Vco1<L, kVco1Saw, false>,
-                                                  Vco1<L, kVco1PulseWidth, false>, Vco1<L, kVco1Noise, false>};
-    static constexpr OscillatorStage kRing[4] = {Vco1<L, kVco1Triangle, true>, Vco1<L, kVco1Saw, true>,
-                                                 Vco1<L, kVco1PulseWidth, true>, Vco1<L, kVco1Noise, true>};
+    static constexpr OscillatorStage kPlain[4] = {
+        Vco1<L, kVco1Triangle, false, kKept>, Vco1<L, kVco1Saw, false, kKept>,
+        Vco1<L, kVco1PulseWidth, false, kKept>, Vco1<L, kVco1Noise, false, kKept>};
+    static constexpr OscillatorStage kRing[4] = {
+        Vco1<L, kVco1Triangle, true, kKept>, Vco1<L, kVco1Saw, true, kKept>,
+        Vco1<L, kVco1PulseWidth, true, kKept>, Vco1<L, kVco1Noise, true, kKept>};
     const int32_t w = std::clamp(waveform, 0, 3);
     return ringReady ? kRing[w] : kPlain[w];
 }
 
-template <class L>
+template <class L, bool kKept>
 OscillatorStage Vco2Stage(int32_t waveform) {
-    static constexpr OscillatorStage kStages[4] = {Vco2<L, kVco2Saw>, Vco2<L, kVco2Pulse50>, Vco2<L, kVco2Pulse10>,
-                                                   Vco2<L, kVco2RingMod>};
+    static constexpr OscillatorStage kStages[4] = {Vco2<L, kVco2Saw, kKept>, Vco2<L, kVco2Pulse50, kKept>,
+                                                   Vco2<L, kVco2Pulse10, kKept>, Vco2<L, kVco2RingMod, kKept>};
     return kStages[std::clamp(waveform, 0, 3)];
 }
 
@@ -127,26 +153,28 @@ OscillatorStage Vco2Stage(int32_t waveform) {
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 
-// Two and four blocks in lockstep.
+// The vector path: one block, and two and four blocks in lockstep.
 using LockstepLanes2 = GroupLanes<NativeLanes, 2>;
 using LockstepLanes4 = GroupLanes<NativeLanes, 4>;
-template OscillatorStage Vco1Stage<LockstepLanes2>(int32_t waveform, bool ringReady);
-template OscillatorStage Vco2Stage<LockstepLanes2>(int32_t waveform);
-template OscillatorStage Vco1Stage<LockstepLanes4>(int32_t waveform, bool ringReady);
-template OscillatorStage Vco2Stage<LockstepLanes4>(int32_t waveform);
+template OscillatorStage Vco1Stage<NativeLanes, true>(int32_t waveform, bool ringReady);
+template OscillatorStage Vco2Stage<NativeLanes, true>(int32_t waveform);
+template OscillatorStage Vco1Stage<LockstepLanes2, true>(int32_t waveform, bool ringReady);
+template OscillatorStage Vco2Stage<LockstepLanes2, true>(int32_t waveform);
+template OscillatorStage Vco1Stage<LockstepLanes4, true>(int32_t waveform, bool ringReady);
+template OscillatorStage Vco2Stage<LockstepLanes4, true>(int32_t waveform);
 
 namespace halvo {
 
 void CHalvoDsp::SelectOscillatorStages() {
     const bool ring = vco2Waveform_ == kVco2RingMod;
-    vco1Stage_ = Vco1Stage<NativeLanes>(vco1Waveform_, ring);
-    vco2Stage_ = Vco2Stage<NativeLanes>(vco2Waveform_);
+    vco1Stage_ = Vco1Stage<NativeLanes, true>(vco1Waveform_, ring);
+    vco2Stage_ = Vco2Stage<NativeLanes, true>(vco2Waveform_);
     vco1ReferenceStage_ = Vco1Stage<ScalarLanes>(vco1Waveform_, ring);
     vco2ReferenceStage_ = Vco2Stage<ScalarLanes>(vco2Waveform_);
-    vco1Lockstep_ = {vco1Stage_, Vco1Stage<GroupLanes<NativeLanes, 2>>(vco1Waveform_, ring),
-                     Vco1Stage<GroupLanes<NativeLanes, 4>>(vco1Waveform_, ring)};
-    vco2Lockstep_ = {vco2Stage_, Vco2Stage<GroupLanes<NativeLanes, 2>>(vco2Waveform_),
-                     Vco2Stage<GroupLanes<NativeLanes, 4>>(vco2Waveform_)};
+    vco1Lockstep_ = {vco1Stage_, Vco1Stage<GroupLanes<NativeLanes, 2>, true>(vco1Waveform_, ring),
+                     Vco1Stage<GroupLanes<NativeLanes, 4>, true>(vco1Waveform_, ring)};
+    vco2Lockstep_ = {vco2Stage_, Vco2Stage<GroupLanes<NativeLanes, 2>, true>(vco2Waveform_),
+                     Vco2Stage<GroupLanes<NativeLanes, 4>, true>(vco2Waveform_)};
 }
 
 // The shared register steps once per lane in use, in lane order, and each

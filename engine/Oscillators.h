@@ -31,24 +31,57 @@ struct OscillatorFrame {
 using OscillatorStage = void (*)(VoiceBlock& b, const OscillatorFrame& f);
 
 // Stage of VCO 1 for a waveform; ringReady also computes the unipolar square
-// that VCO 2's ring modulation reads.
-template <class L = NativeLanes>
+// that VCO 2's ring modulation reads. With kKeptIncrements the stage reads the
+// increments and rows KeepPhaseIncrements left instead of computing them.
+template <class L = NativeLanes, bool kKeptIncrements = false>
 OscillatorStage Vco1Stage(int32_t waveform, bool ringReady);
-template <class L = NativeLanes>
+template <class L = NativeLanes, bool kKeptIncrements = false>
 OscillatorStage Vco2Stage(int32_t waveform);
 
-// Advances the phases for pitches p (semitones, clamped to 0..127) and
-// returns the table rows.
+// Phase increments for pitches p (semitones, clamped to 0..127); returns the
+// table rows.
 template <class L>
-HALVO_LANE_INLINE typename L::I AdvancePhaseLanes(typename L::F& phase, typename L::F pitch, const OscillatorFrame& f) {
+HALVO_LANE_INLINE typename L::I PhaseIncrementLanes(typename L::F pitch, const OscillatorFrame& f,
+                                                   typename L::F& increment) {
     using F = typename L::F;
     const F p = Min(Max(pitch, F::Broadcast(0.0f)), F::Broadcast(127.0f));  // NaN gives 0
     // The step 128·p splits exactly into the note (its top bits) and the fine step.
-    const auto step = Truncate(F::Broadcast(128.0f) * p);
-    phase = phase + Gather(f.phaseIncrement, step);
-    phase = Select(phase >= F::Broadcast(1.0f), phase - F::Broadcast(1.0f), phase);
+    increment = Gather(f.phaseIncrement, Truncate(F::Broadcast(128.0f) * p));
     return Truncate(p);
 }
+
+template <class F>
+HALVO_LANE_INLINE void StepPhaseLanes(F& phase, F increment) {
+    phase = phase + increment;
+    phase = Select(phase >= F::Broadcast(1.0f), phase - F::Broadcast(1.0f), phase);
+}
+
+// Advances the phases for pitches p and returns the table rows.
+template <class L>
+HALVO_LANE_INLINE typename L::I AdvancePhaseLanes(typename L::F& phase, typename L::F pitch, const OscillatorFrame& f) {
+    typename L::F increment;
+    const auto row = PhaseIncrementLanes<L>(pitch, f, increment);
+    StepPhaseLanes(phase, increment);
+    return row;
+}
+
+// Both oscillators' pitch sums of a sample.
+template <class L>
+HALVO_LANE_INLINE typename L::F Vco1PitchLanes(const VoiceBlock& b, const OscillatorFrame& f) {
+    using F = typename L::F;
+    return F::Load(b.unisonDetune) + F::Load(b.vco1Pitch) + F::Load(b.scaleOffset) + F::Load(b.drift) +
+           F::Broadcast(f.global);
+}
+template <class L>
+HALVO_LANE_INLINE typename L::F Vco2PitchLanes(const VoiceBlock& b, const OscillatorFrame& f) {
+    using F = typename L::F;
+    return F::Load(b.unisonDetune) + F::Load(b.vco2Pitch) + F::Load(b.scaleOffset) + F::Load(b.drift) +
+           F::Load(b.vco2PitchOffset) + F::Broadcast(f.global);
+}
+
+// Keeps both oscillators' increments and rows of all four lanes of b, for
+// stages with kKeptIncrements: valid until a pitch input changes.
+void KeepPhaseIncrements(VoiceBlock& b, const OscillatorFrame& vco1, const OscillatorFrame& vco2);
 
 // First entry of each lane's row in a table of rows `length` entries long.
 template <class L, int32_t kLength>

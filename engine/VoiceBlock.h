@@ -103,6 +103,12 @@ struct alignas(16) VoiceBlock {
     float vco2Phase[4];
     float vco1Pitch[4];
     float vco2Pitch[4];
+    // Kept by the vector path between the points where a pitch can change:
+    // each oscillator's phase increment and wave table row.
+    float vco1Increment[4];
+    float vco2Increment[4];
+    int32_t vco1Row[4];
+    int32_t vco2Row[4];
     float vco1Out[4];
     float vco1Square[4];
     float vco2Out[4];

@@ -147,6 +147,12 @@ void CHalvoDsp::StepVoices() {
     fr.inputLeft = extInputL_;
     fr.inputRight = extInputR_;
 
+    if constexpr (std::is_same_v<L, NativeLanes>) {
+        for (uint32_t stale = activeBlocks & ~incrementsKept_; stale != 0; stale &= stale - 1)
+            KeepPhaseIncrements(blocks_[__builtin_ctz(stale)], fr.vco1, fr.vco2);
+        incrementsKept_ |= activeBlocks;
+    }
+
     // Voice sum: each lane position keeps its own running sum across the
     // blocks; the four meet at the end, in the same order on every path.
     F left = F::Broadcast(0.0f), right = F::Broadcast(0.0f);

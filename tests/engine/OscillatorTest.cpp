@@ -227,15 +227,18 @@ TEST(Oscillators, RingModulatedOutputFollowsThePulses) {
 }
 
 TEST(Oscillators, LeavingRingModulationRestoresVco1sPlainStage) {
+    // The engine's vector path runs the stages that read the kept increments.
+    const auto vco1 = [](int32_t waveform, bool ring) { return z::Vco1Stage<z::NativeLanes, true>(waveform, ring); };
+    const auto vco2 = [](int32_t waveform) { return z::Vco2Stage<z::NativeLanes, true>(waveform); };
     CHalvoDsp dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamVco1Waveform, 0.5f);
-    EXPECT_EQ(dsp.Vco1StageInUse(), z::Vco1Stage(z::kVco1PulseWidth, false));
+    EXPECT_EQ(dsp.Vco1StageInUse(), vco1(z::kVco1PulseWidth, false));
     dsp.SetParameter(0, z::kParamVco2Waveform, 1.0f);
-    EXPECT_EQ(dsp.Vco1StageInUse(), z::Vco1Stage(z::kVco1PulseWidth, true));
-    EXPECT_EQ(dsp.Vco2StageInUse(), z::Vco2Stage(z::kVco2RingMod));
+    EXPECT_EQ(dsp.Vco1StageInUse(), vco1(z::kVco1PulseWidth, true));
+    EXPECT_EQ(dsp.Vco2StageInUse(), vco2(z::kVco2RingMod));
     dsp.SetParameter(0, z::kParamVco2Waveform, 0.25f);
-    EXPECT_EQ(dsp.Vco1StageInUse(), z::Vco1Stage(z::kVco1PulseWidth, false));
-    EXPECT_EQ(dsp.Vco2StageInUse(), z::Vco2Stage(z::kVco2Pulse50));
+    EXPECT_EQ(dsp.Vco1StageInUse(), vco1(z::kVco1PulseWidth, false));
+    EXPECT_EQ(dsp.Vco2StageInUse(), vco2(z::kVco2Pulse50));
 }
 
 TEST(Oscillators, PitchesOutsideTheKeyboardClampAndPhasesStayInRange) {
