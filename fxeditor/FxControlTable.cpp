@@ -6,6 +6,7 @@
 #include "fxeditor/Z4410FxControls.h"
 #include "gui/QelBmp.h"
 #include "gui/QelCtrlButton.h"
+#include "gui/QelCtrlCharLcd.h"
 #include "gui/QelCtrlCharEditText.h"
 #include "gui/QelCtrlVuMeter.h"
 
@@ -47,6 +48,21 @@ void FillKnobParam(QelKnobParam& p, const FxControlRow& row, CQelBmp* background
     p.strip = Skin(row.image), p.background = background;
     p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
     p.frames = row.frames, p.minimum = row.minimum, p.maximum = row.maximum, p.coarseStep = row.coarseStep;
+}
+
+// A two-position slide switch, one strip frame per position.
+template <class Switch>
+std::unique_ptr<Switch> BuildSlideSwitch(const FxControlRow& row, CQelBmp* background, const char* failure)
+{
+    std::unique_ptr<Switch> slide(Allocate<Switch>(row));
+    QelSlideSwitchParam p;
+    p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+    p.strip = Skin(row.image), p.background = background;
+    p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+    p.positions = row.frames;
+    if (!slide->Create(&p, row.kind, row.index))
+        throw failure;
+    return slide;
 }
 
 std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
@@ -142,16 +158,24 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         text->SetFocusable(row.editable);
         return text;
     }
-    case FxControlClass::SlideSwitch: {
-        std::unique_ptr<CZ4410FxCtrlSlideSwitch> slide(Allocate<CZ4410FxCtrlSlideSwitch>(row));
-        QelSlideSwitchParam p;
-        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
-        p.strip = Skin(row.image), p.background = background;
-        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
-        p.positions = row.frames;
-        if (!slide->Create(&p, row.kind, row.index))
-            throw failure;
+    case FxControlClass::SlideSwitch: return BuildSlideSwitch<CZ4410FxCtrlSlideSwitch>(row, background, failure);
+    case FxControlClass::HorizontalSlideSwitch: {
+        auto slide = BuildSlideSwitch<CZ4410FxCtrlHorizontalSlideSwitch>(row, background, failure);
+        slide->SetDragFlag(false);
         return slide;
+    }
+    case FxControlClass::CharLcd: {
+        std::unique_ptr<CQelCtrlCharLcd> lcd(Allocate<CQelCtrlCharLcd>(row));
+        QelCharLcdParam p;
+        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+        p.glyphs = Skin(row.image), p.background = background;
+        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        p.columns = row.frames, p.lines = 1;
+        p.unused1 = 127, p.unused2 = 2, p.minimum = 0, p.maximum = 100, p.step = 1, p.fineStep = 1;
+        if (!lcd->Create(&p, row.kind, row.index))
+            throw failure;
+        lcd->SetTextColor(kTextColor, true);
+        return lcd;
     }
     case FxControlClass::Button: {
         std::unique_ptr<CQelCtrlButton> button(Allocate<CQelCtrlButton>(row));
@@ -212,6 +236,8 @@ const char* FxControlFailureText(FxControlClass controlClass)
     case FxControlClass::EditText: return "Failed to create a edit text.";
     case FxControlClass::Button: return "Failed to create a button.";
     case FxControlClass::SlideSwitch: return "Failed to create a Slide Switch.";
+    case FxControlClass::HorizontalSlideSwitch: return "Failed to create a Slide Switch.";
+    case FxControlClass::CharLcd: return "Failed to create a char LCD.";
     }
     return "Failed to create a control.";
 }
@@ -224,7 +250,8 @@ std::unique_ptr<CQelControl> MakeFxControl(const FxControlRow& row, CQelBmp* bac
             ApplyFocus<CZ4410FxCtrlKnob>(control.get(), *row.focus, keyboardAllowed) ||
             ApplyFocus<CZ4410FxCtrlHorizontalFader>(control.get(), *row.focus, keyboardAllowed) ||
             ApplyFocus<CZ4410FxCtrlLed>(control.get(), *row.focus, keyboardAllowed) ||
-            ApplyFocus<CZ4410FxCtrlSlideSwitch>(control.get(), *row.focus, keyboardAllowed);
+            ApplyFocus<CZ4410FxCtrlSlideSwitch>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<CZ4410FxCtrlHorizontalSlideSwitch>(control.get(), *row.focus, keyboardAllowed);
     }
     return control;
 }

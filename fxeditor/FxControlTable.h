@@ -15,7 +15,18 @@ class CQelBmp;
 
 namespace pelm::z4410::fx {
 
-enum class FxControlClass : uint8_t { AmtKnob, Knob, HorizontalFader, Led, VuMeter, EditText, Button, SlideSwitch };
+enum class FxControlClass : uint8_t {
+    AmtKnob,
+    Knob,
+    HorizontalFader,
+    Led,
+    VuMeter,
+    EditText,
+    Button,
+    SlideSwitch,            // the switch's frames stacked, one position each
+    HorizontalSlideSwitch,  // click-only: its drag flag is cleared
+    CharLcd,                // black text on the panel, one line
+};
 
 // A control's keyboard-focus row: keyboard flag, highlight colour (0: the
 // panels' default), halo width and bracket geometry.
@@ -36,7 +47,7 @@ struct FxControlRow {
     int32_t secondImage = -1;       // the meter's unlit image, the text's inverted glyphs
     int32_t backgroundX = 0, backgroundY = 0;  // where in the panel background the patch comes from
     int32_t minimum = 0, maximum = 0;
-    int32_t frames = 1;            // knob frames, LED frames, button values, text columns
+    int32_t frames = 1;            // knob frames, LED frames, button values, switch positions, text columns
     int32_t coarseStep = 0;        // knob drag step; key steps below
     int32_t keyCoarse = 0, keyFine = 0;
     int32_t param = -1;            // bound unit parameter, -1 none

@@ -7,8 +7,11 @@
 #include "fxeditor/Fx002ControlLayer.h"
 #include "fxeditor/Fx006ControlLayer.h"
 #include "fxeditor/Fx007ControlLayer.h"
+#include "fxeditor/Fx013ControlLayer.h"
 #include "fxeditor/Fx018ControlLayer.h"
+#include "fxeditor/Fx020ControlLayer.h"
 #include "fxeditor/Fx997ControlLayer.h"
+#include "fxeditor/Fx999ControlLayer.h"
 
 namespace pelm::z4410::fx {
 
@@ -32,11 +35,11 @@ constexpr PanelMaker kPanelMakers[kEffectTypeCount] = {
     &Make<CFx006ControlLayer>,  // 05 Overdrive/High Gain + Wah
     &Make<CFx007ControlLayer>,  // 06 4 Band EQ
     nullptr,                    // 07 Exciter
-    nullptr,                    // 08 Talking Modulator
+    &Make<CFx013ControlLayer>,  // 08 Talking Modulator
     nullptr,                    // 09 Decimator
-    nullptr,                    // 10 Flanger
-    nullptr,                    // 11 Phaser
-    nullptr,                    // 12 Dravik Ensemble
+    &Make<CFx020ControlLayer>,  // 10 Flanger
+    &Make<CFx023ControlLayer>,  // 11 Phaser
+    &Make<CFx999ControlLayer>,  // 12 Dravik Ensemble
     &Make<CFx018ControlLayer>,  // 13 Multitap Chorus/Delay
     nullptr,                    // 14 Stereo/Cross Delay
     nullptr,                    // 15 LCR BPM Delay

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/ParamQuantise.h"
+#include "fxeditor/FxLcdMenu.h"
+#include "fxeditor/TempoSyncKnob.h"
 #include "gui/QelCtrlKnob.h"
 
 namespace pelm::z4410::fx {
@@ -11,6 +13,9 @@ const EffectControlFocusRow kPanelKnobFocus{true, 0, 4, BracketGeometry{12, -4, 
 const EffectControlFocusRow kPanelAmtKnobFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
 const EffectControlFocusRow kPanelLedFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 1}};
 const EffectControlFocusRow kPanelSwitchFocus{true, 0, 3, BracketGeometry{12, -2, -1, 1, 1}};
+const EffectControlFocusRow kModPanelKnobFocus{true, 0, 4, BracketGeometry{12, -4, -4, 3, 2}};
+const EffectControlFocusRow kModPanelLedFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
+const EffectControlFocusRow kModPanelSwitchFocus{true, 0, 0, BracketGeometry{12, 0, 0, 0, 0}};
 
 LogKnobRange MakeLogKnobRange(float a, float b)
 {
@@ -96,6 +101,66 @@ FxPanelControl PanelLed(int32_t index, int32_t x, int32_t y, int32_t width, int3
     r.outOfMemoryText = "Out of memory for a LED.", r.failureText = "Failed to create a LED.";
     c.map = map;
     return c;
+}
+
+FxPanelControl PanelHorizontalSlideSwitch(int32_t index, int32_t x, int32_t y, int32_t height, int32_t param,
+                                          FxValueMap map)
+{
+    FxPanelControl c;
+    FxControlRow& r = c.row;
+    r.kind = panel::kSlideSwitch, r.index = index, r.controlClass = FxControlClass::HorizontalSlideSwitch;
+    r.x = x, r.y = y, r.height = height, r.image = 48, r.backgroundX = x, r.backgroundY = y;
+    r.maximum = 1, r.frames = 2, r.param = param, r.focus = &kModPanelSwitchFocus;
+    r.outOfMemoryText = "Out of memory for a SlideSwitch.", r.failureText = "Failed to create a Slide Switch.";
+    c.map = map;
+    return c;
+}
+
+FxPanelControl PanelLcd(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height, int32_t backgroundX,
+                        int32_t backgroundY, int32_t param, FxValueMap map)
+{
+    FxPanelControl c;
+    FxControlRow& r = c.row;
+    r.kind = panel::kLcd, r.index = index, r.controlClass = FxControlClass::CharLcd;
+    r.x = x, r.y = y, r.width = width, r.height = height, r.image = 50;
+    r.backgroundX = backgroundX, r.backgroundY = backgroundY;
+    r.frames = 4, r.param = param;
+    r.outOfMemoryText = "Out of memory for a char LCD.", r.failureText = "Failed to create a char LCD.";
+    c.map = map;
+    return c;
+}
+
+bool IsLcdMap(FxValueMap map)
+{
+    return map == FxValueMap::NoteName || map == FxValueMap::NoteNameStep || map == FxValueMap::TimesName;
+}
+
+const char* LcdTextOf(FxValueMap map, float value)
+{
+    switch (map) {
+    case FxValueMap::NoteName: return TempoSyncNoteNames[NormToIndex(value, 8, kBaseNoteFirst)];
+    case FxValueMap::NoteNameStep: return TempoSyncNoteNames[NormToStep(value, 8, kBaseNoteFirst)];
+    case FxValueMap::TimesName: return TempoSyncTimesNames[NormToIndex(value, kTempoSyncTimesCount, 1) - 1];
+    default: return nullptr;
+    }
+}
+
+FxLcdMenuRule LcdMenuRuleOf(const FxPanelControl& control)
+{
+    FxLcdMenuRule rule;
+    rule.x = control.row.x, rule.y = control.row.y, rule.param = control.row.param;
+    const bool times = control.map == FxValueMap::TimesName;
+    rule.base = times ? kTimesFirst : kBaseNoteFirst;
+    rule.top = times ? kTimesLast : kBaseNoteLast;
+    return rule;
+}
+
+FxPanelControl WithTempoSync(FxPanelControl control, const TempoSyncKnob* knob)
+{
+    control.map = FxValueMap::TempoSync;
+    control.tempoSync = knob;
+    control.row.param = knob->freeParam;
+    return control;
 }
 
 void ApplyModRing(CQelCtrlAmtKnob* knob, float p, float source, float amount, float value, bool redraw)

@@ -20,6 +20,7 @@
 // revert, the modulation ring and the DMod double-click, the keyboard flag and
 // the value mappings all come from the table.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fxeditor/FxControlTable.h"
@@ -27,6 +28,8 @@
 class CQelCtrlAmtKnob;
 
 namespace pelm::z4410::fx {
+
+struct TempoSyncKnob;  // fxeditor/TempoSyncKnob.h
 
 // A knob of positions 0..1000 whose travel is logarithmic over a..b while its
 // parameter is linear in a..b. la and lb are log10 a and log10 b as floats.
@@ -46,6 +49,13 @@ enum class FxValueMap : uint8_t {
     Toggle,          // LED lit while NormToBool(p); a press toggles p between 0 and 1
     InvertedToggle,  // LED lit while NormToBool(p) is false; a press toggles p
     InvertedSwitch,  // two-position switch: position 1 - NormToBool(p); position k writes 1 - k
+    TempoSync,       // the row's TempoSyncKnob decides the parameter and the mapping at every use
+    Switch,          // two-position switch: position NormToBool(p); position k writes k
+    // Character displays of a tempo-synchronised parameter; a press opens the
+    // menu of its values (TrackLcdMenu) at the display's point.
+    NoteName,      // TempoSyncNoteNames[NormToIndex(p, 8, 2)], base notes 2 .. 9
+    NoteNameStep,  // TempoSyncNoteNames[NormToStep(p, 8, 2)]
+    TimesName,     // TempoSyncTimesNames[NormToIndex(p, 16, 1) - 1], times 1 .. 16
 };
 
 // Where an amount knob's double-click opens the modulation layer: the slot's
@@ -60,6 +70,7 @@ struct FxPanelControl {
     FxControlRow row;
     FxValueMap map = FxValueMap::Linear;
     const LogKnobRange* range = nullptr;  // Log
+    const TempoSyncKnob* tempoSync = nullptr;  // TempoSync; the row's param is the free-running one
     // Amount knobs: the modulation slot whose ring the knob shows (parameters
     // 16 + 4s, 17 + 4s, 18 + 4s), -1 none, and the double-click's layer.
     int32_t ringSlot = -1;
@@ -77,6 +88,21 @@ struct FxPanelTable {
     int32_t skinBase = 0;
 };
 
+// The table of a panel whose two layouts share their tool-tip offsets.
+template <size_t N, size_t M>
+FxPanelTable MakePanelTable(const char* traceName, const FxPanelControl (&controls)[N],
+                            const FxToolTipOffset (&toolTips)[M], int32_t skinBase)
+{
+    FxPanelTable t;
+    t.traceName = traceName;
+    t.controls = controls;
+    t.count = static_cast<int32_t>(N);
+    t.toolTips[0] = t.toolTips[1] = toolTips;
+    t.toolTipCount = static_cast<int32_t>(M);
+    t.skinBase = skinBase;
+    return t;
+}
+
 // Row builders with the shared focus rows, the knob image (44, 99 frames,
 // drag step 10) and the LED image (53, 2 frames); background patches come
 // from the panel background at the control's own position.
@@ -87,19 +113,44 @@ FxPanelControl PanelAmtKnob(int32_t index, int32_t x, int32_t y, int32_t maximum
 // A two-position slide switch (image 47, the strip's frames one position each).
 FxPanelControl PanelSlideSwitch(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, FxValueMap map);
 FxPanelControl PanelLed(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, FxValueMap map);
+// A two-position horizontal slide switch (image 48, width strip width / 2),
+// click-only; its left half is position 1.
+FxPanelControl PanelHorizontalSlideSwitch(int32_t index, int32_t x, int32_t y, int32_t height, int32_t param,
+                                          FxValueMap map);
+// A four-column character display (glyph strip 50) of a base note or a
+// times count, bound to `param` with a NoteName, NoteNameStep or TimesName map;
+// height 0 is the glyph height.
+FxPanelControl PanelLcd(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height, int32_t backgroundX,
+                        int32_t backgroundY, int32_t param, FxValueMap map);
+// The row of a knob whose parameter follows Tempo Sync (its ring, if any,
+// stays on the free-running parameter).
+FxPanelControl WithTempoSync(FxPanelControl control, const TempoSyncKnob* knob);
 
 // The focus rows most panels use.
 extern const EffectControlFocusRow kPanelKnobFocus;     // halo 4, (12, -4, -3, 3, 2)
 extern const EffectControlFocusRow kPanelAmtKnobFocus;  // halo 3, (12, -2, -2, 1, 0)
-extern const EffectControlFocusRow kPanelLedFocus;
-extern const EffectControlFocusRow kPanelSwitchFocus;   // halo 3, (12, -2, -1, 1, 1)      // halo 3, (12, -2, -2, 1, 1)
+extern const EffectControlFocusRow kPanelLedFocus;      // halo 3, (12, -2, -2, 1, 1)
+extern const EffectControlFocusRow kPanelSwitchFocus;   // halo 3, (12, -2, -1, 1, 1)
+// The modulation and delay panels' knobs, LEDs and slide switches.
+extern const EffectControlFocusRow kModPanelKnobFocus;  // halo 4, (12, -4, -4, 3, 2)
+extern const EffectControlFocusRow kModPanelLedFocus;   // halo 3, (12, -2, -2, 1, 0)
+extern const EffectControlFocusRow kModPanelSwitchFocus;  // halo 0, (12, 0, 0, 0, 0)
 
 namespace panel {
 constexpr int32_t kKnob = QelTag('k', 'n', 'o', 'b');
 constexpr int32_t kAmtKnob = QelTag('a', 'k', 'n', 'o');
 constexpr int32_t kLed = QelTag('l', 'e', 'd', ' ');
 constexpr int32_t kSlideSwitch = QelTag('s', 'l', 's', 'w');
+constexpr int32_t kLcd = QelTag('l', 'c', 'd', ' ');
 }  // namespace panel
+
+// Whether a map is a character display's.
+bool IsLcdMap(FxValueMap map);
+// The text a display row shows for a parameter value (null for other maps),
+// and the values its menu offers.
+const char* LcdTextOf(FxValueMap map, float value);
+struct FxLcdMenuRule;  // fxeditor/FxLcdMenu.h
+FxLcdMenuRule LcdMenuRuleOf(const FxPanelControl& control);
 
 // Sets an amount knob's four marks from its parameter p and a modulation slot
 // (source, amount and value parameters as stored, 0..1): low p - |a|, high

@@ -3,8 +3,11 @@
 #include "effects/CZ4410FxVst.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/EffectSkinTable.h"
+#include "fxeditor/FxLcdMenu.h"
+#include "fxeditor/TempoSyncKnob.h"
 #include "fxeditor/Z4410FxControls.h"
 #include "fxeditor/Z4410FxVstEditor.h"
+#include "gui/QelPopupMenu.h"
 #include "gui/QelSystem.h"
 
 namespace pelm::z4410::fx {
@@ -54,6 +57,13 @@ bool CFxTableControlLayer::CreateControls()
         const int32_t layout = GetLayoutIndex();
         for (int32_t i = 0; i < m_table.count; ++i)
             m_controls[i] = MakePanelControl(m_table.controls[i], layout);
+        for (int32_t i = 0; i < m_table.count; ++i) {
+            const FxValueMap map = m_table.controls[i].map;
+            if (map == FxValueMap::TimesName && !m_timesMenu)
+                m_timesMenu = MakeTimesMenu();
+            else if (IsLcdMap(map) && map != FxValueMap::TimesName && !m_noteMenu)
+                m_noteMenu = MakeBaseNoteMenu();
+        }
     } catch (const char* text) {
         // What was made stays until DestroyControls.
         QelTrace("%s::CreateControls() - %s", m_table.traceName, text);
@@ -69,6 +79,11 @@ std::unique_ptr<CQelControl> CFxTableControlLayer::MakePanelControl(const FxPane
 
 void CFxTableControlLayer::DestroyControls()
 {
+    for (auto* menu : {&m_noteMenu, &m_timesMenu}) {
+        if (*menu)
+            (*menu)->Destroy();
+        menu->reset();
+    }
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
         if (!*it)
             continue;
@@ -93,6 +108,13 @@ const FxPanelControl* CFxTableControlLayer::FindPanelRow(int32_t kind, int32_t i
     return nullptr;
 }
 
+CQelPopupMenu* CFxTableControlLayer::GetLcdMenu(const FxPanelControl& control) const
+{
+    if (!IsLcdMap(control.map))
+        return nullptr;
+    return (control.map == FxValueMap::TimesName ? m_timesMenu : m_noteMenu).get();
+}
+
 CQelControl* CFxTableControlLayer::GetPanelControl(int32_t kind, int32_t index) const
 {
     const FxPanelControl* row = FindPanelRow(kind, index);
@@ -102,7 +124,7 @@ CQelControl* CFxTableControlLayer::GetPanelControl(int32_t kind, int32_t index) 
 int32_t CFxTableControlLayer::GetParamIndex(int32_t kind, int32_t index)
 {
     if (const FxPanelControl* row = FindPanelRow(kind, index))
-        return row->row.param;
+        return row->map == FxValueMap::TempoSync ? TempoSyncKnobParam(*row->tempoSync, *this) : row->row.param;
     return CZ4410FxControlLayer::GetParamIndex(kind, index);
 }
 
@@ -140,6 +162,11 @@ int32_t CFxTableControlLayer::ControlValueOf(const FxPanelControl& control, floa
     case FxValueMap::Toggle: return NormToBool(value) ? 1 : 0;
     case FxValueMap::InvertedToggle:
     case FxValueMap::InvertedSwitch: return NormToBool(value) ? 0 : 1;
+    case FxValueMap::Switch: return NormToBool(value) ? 1 : 0;
+    case FxValueMap::TempoSync:  // moved by OnParameterChanged from the mode
+    case FxValueMap::NoteName:
+    case FxValueMap::NoteNameStep:
+    case FxValueMap::TimesName: break;  // displays show texts
     }
     return 0;
 }
@@ -149,7 +176,19 @@ void CFxTableControlLayer::OnParameterChanged(int32_t index, float value, bool r
     bool handled = false;
     for (int32_t i = 0; i < m_table.count; ++i) {
         const FxPanelControl& row = m_table.controls[i];
-        if (row.row.param == index) {
+        if (row.map == FxValueMap::TempoSync && IsTempoSyncKnobParam(*row.tempoSync, index)) {
+            handled = true;
+            const int32_t position = TempoSyncKnobPositionAfter(*row.tempoSync, *this, index, value);
+            if (position >= 0 && m_controls[i])
+                m_controls[i]->SetValue(position, true);
+            // The ring follows the free-running parameter, and only while the knob shows it.
+            if (position >= 0 && index == row.row.param && row.ringSlot >= 0)
+                UpdateModRing(true);
+        } else if (IsLcdMap(row.map) && row.row.param == index) {
+            handled = true;
+            if (m_controls[i])
+                m_controls[i]->SetData(LcdTextOf(row.map, value), true);
+        } else if (row.map != FxValueMap::TempoSync && row.row.param == index) {
             handled = true;
             if (m_controls[i])
                 m_controls[i]->SetValue(ControlValueOf(row, value), true);
@@ -178,7 +217,7 @@ void CFxTableControlLayer::UpdateModRing(bool redraw)
 
 bool CFxTableControlLayer::WriteControlValue(const FxPanelControl& control, int32_t value)
 {
-    const int32_t param = control.row.param;
+    int32_t param = control.row.param;
     if (param < 0)
         return false;
     float p = 0.0f;
@@ -193,6 +232,20 @@ bool CFxTableControlLayer::WriteControlValue(const FxPanelControl& control, int3
             return false;
         p = NormToBool(Param(param)) ? 0.0f : 1.0f;
         break;
+    case FxValueMap::Switch: p = value != 0 ? 1.0f : 0.0f; break;
+    case FxValueMap::TempoSync: {
+        const FxParamWrite write = TempoSyncKnobWrite(*control.tempoSync, *this, value);
+        param = write.param, p = write.value;
+        break;
+    }
+    case FxValueMap::NoteName:
+    case FxValueMap::NoteNameStep:
+    case FxValueMap::TimesName:
+        // The press opens the display's menu, which writes a chosen value itself.
+        if ((static_cast<uint32_t>(value) & kQelValuePressed) != 0)
+            if (CQelPopupMenu* menu = GetLcdMenu(control))
+                TrackLcdMenu(*this, *menu, LcdMenuRuleOf(control));
+        return false;
     }
     m_unit.setParameterAutomated(param, p);
     return true;
@@ -207,7 +260,7 @@ void CFxTableControlLayer::OnControlValueChanged(CQelControl* control, int32_t v
         return;
     }
     if (WriteControlValue(*row, value))
-        SetHoverParam(row->row.param);
+        SetHoverParam(GetParamIndex(kind, index));
     ShowParamToolTip(kind, index);
 }
 
@@ -225,6 +278,9 @@ bool CFxTableControlLayer::OnControlMouseDown(CQelControl* control, int32_t x, i
 bool CFxTableControlLayer::OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
 {
     const FxPanelControl* row = FindPanelRow(control->GetTag(), control->GetIndex());
+    // A display is never typed into: its second click does nothing more.
+    if (row && IsLcdMap(row->map))
+        return true;
     if (!row || row->dmod.source < 0)
         return CZ4410FxControlLayer::OnControlDoubleClick(control, x, y, flags);
     m_editor.SetDModTarget(row->dmod.source, row->dmod.amount, row->dmod.value);

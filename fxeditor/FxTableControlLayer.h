@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "fxeditor/FxPanelRules.h"
+
+class CQelPopupMenu;
 #include "fxeditor/Z4410FxControlLayer.h"
 
 namespace pelm::z4410::fx {
@@ -49,14 +51,19 @@ public:
     bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
     bool OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
 
-    // Makes the table's controls in order; false (after a trace) when one fails.
+    // Makes the table's controls in order, then the menus its displays open;
+    // false (after a trace) when one fails.
     virtual bool CreateControls();
-    // Takes the table's controls out of the layer and deletes them, last first.
+    // Takes the table's controls out of the layer and deletes them, last
+    // first, and the displays' menus.
     void DestroyControls();
     // The rings of the table's amount knobs.
     void UpdateModRing(bool redraw);
 
     const FxPanelTable& GetTable() const { return m_table; }
+    // The menu a display row opens (one base-note menu and one times menu per
+    // panel, shared by its displays), null when the panel has none.
+    CQelPopupMenu* GetLcdMenu(const FxPanelControl& control) const;
     // The control of a table row, null before creation or after destruction.
     CQelControl* GetPanelControl(int32_t kind, int32_t index) const;
     template <class Control>
@@ -81,6 +88,7 @@ private:
     const FxPanelTable& m_table;
     std::vector<std::unique_ptr<CQelControl>> m_controls;  // one per row
     std::map<int32_t, int32_t> m_panelToolTipRow;
+    std::unique_ptr<CQelPopupMenu> m_noteMenu, m_timesMenu;
 };
 
 }  // namespace pelm::z4410::fx

@@ -11,6 +11,7 @@
 #include "PanelRig.h"
 #include "effects/FxEditorPort.h"
 #include "fxeditor/Fx000ControlLayer.h"
+#include "fxeditor/FxTableControlLayer.h"
 #include "fxeditor/Z4410FxVstEditor.h"
 #include "platform/MenuPresenter.h"
 
@@ -108,6 +109,20 @@ protected:
     {
         AEffect* effect = Synth()->GetFxUnit(unit)->GetAEffect();
         return effect->getParameter(effect, index);
+    }
+    // Unit 0 switched to an effect type through the unit; its panel once the
+    // ticks have built it (null: the type has no table panel).
+    pelm::z4410::fx::CFxTableControlLayer* OpenTablePanel(int32_t type)
+    {
+        SetUnitParam(0, 15, TypeValue(type));
+        Tick();
+        Tick();
+        return dynamic_cast<pelm::z4410::fx::CFxTableControlLayer*>(FxPanel(0));
+    }
+    static QelPoint Centre(CQelControl* control)
+    {
+        const QelRect& r = control->GetRect();
+        return QelPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     // Host parameter of a unit parameter.
     static int32_t HostParam(int32_t unit, int32_t index) { return (unit == 0 ? 96 : 160) + index; }

@@ -86,7 +86,7 @@ TEST(EffectSkinTable, EveryEntryDecodesToItsManifestSize)
         ASSERT_NE(element, nullptr) << "no manifest row";
         ASSERT_NE(element->res, skingen::Resolution::Omitted);
         plainOnly += element->res == skingen::Resolution::Plain;
-        EXPECT_EQ(bitmap->m_iWidth, element->width);
+        EXPECT_EQ(bitmap->m_iWidth, element->StripWidth());
         EXPECT_EQ(bitmap->m_iHeight, element->StripHeight());
     }
     EXPECT_EQ(plainOnly, 4);  // the two meters and the two LCD glyph strips

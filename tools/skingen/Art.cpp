@@ -164,7 +164,7 @@ std::unique_ptr<Canvas> Art::Render(const Element& element)
 {
     const bool plainOnly = element.res == Resolution::Plain;
     const double scale = plainOnly ? 0.5 : 1.0;
-    auto canvas = std::make_unique<Canvas>(static_cast<int>(element.width * scale),
+    auto canvas = std::make_unique<Canvas>(static_cast<int>(element.StripWidth() * scale),
                                            static_cast<int>(element.StripHeight() * scale));
     cairo_t* cr = canvas->cr();
     const std::string& style = element.style;
@@ -203,9 +203,11 @@ std::unique_ptr<Canvas> Art::Render(const Element& element)
     cairo_scale(cr, scale, scale);
     for (int image = 0; image < images; ++image) {
         cairo_save(cr);
-        cairo_rectangle(cr, 0, image * element.height, element.width, element.height);
+        const bool row = element.layout == Layout::Row;
+        const double cellX = row ? image * element.width : 0, cellY = row ? 0 : image * element.height;
+        cairo_rectangle(cr, cellX, cellY, element.width, element.height);
         cairo_clip(cr);
-        cairo_translate(cr, 0, image * element.height);
+        cairo_translate(cr, cellX, cellY);
         const int value = image / 2;
         const bool pressed = image % 2 == 1;
         if (style == "knob")

@@ -59,7 +59,10 @@ void PutCell(Canvas& target, const Element& element, const Canvas& strip, int ce
     cairo_rectangle(cr, 0, 0, element.width, h);
     cairo_clip(cr);
     cairo_scale(cr, factor, factor);
-    cairo_set_source_surface(cr, strip.surface(), 0, -cell * element.height / factor);
+    if (element.layout == Layout::Row)
+        cairo_set_source_surface(cr, strip.surface(), -cell * element.width / factor, 0);
+    else
+        cairo_set_source_surface(cr, strip.surface(), 0, -cell * element.height / factor);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     cairo_restore(cr);

@@ -44,7 +44,7 @@ int ToInt(const std::string& text)
 Layout ToLayout(const std::string& text)
 {
     static const std::map<std::string, Layout> names {
-        {"one", Layout::One},           {"stack", Layout::Stack},       {"button", Layout::Button},
+        {"one", Layout::One},           {"stack", Layout::Stack},       {"row", Layout::Row},       {"button", Layout::Button},
         {"glyphs", Layout::Glyphs},     {"keyboard", Layout::Keyboard}, {"arrows", Layout::Arrows}};
     auto found = names.find(text);
     if (found == names.end())
@@ -72,6 +72,7 @@ const char* LayoutName(Layout layout)
     switch (layout) {
     case Layout::One: return "one";
     case Layout::Stack: return "stack";
+    case Layout::Row: return "row";
     case Layout::Button: return "button";
     case Layout::Glyphs: return "glyphs";
     case Layout::Keyboard: return "keyboard";
@@ -84,7 +85,8 @@ int Element::Images() const
 {
     switch (layout) {
     case Layout::One: return 1;
-    case Layout::Stack: return frames;
+    case Layout::Stack:
+    case Layout::Row: return frames;
     case Layout::Button: return 2 * frames;
     case Layout::Glyphs: return 128;
     case Layout::Keyboard: return 8;
@@ -93,7 +95,9 @@ int Element::Images() const
     return 1;
 }
 
-int Element::StripHeight() const { return height * Images(); }
+int Element::StripWidth() const { return layout == Layout::Row ? width * Images() : width; }
+
+int Element::StripHeight() const { return layout == Layout::Row ? height : height * Images(); }
 
 std::string Element::Param(const std::string& key, const std::string& fallback) const
 {

@@ -18,7 +18,7 @@
 
 namespace skingen {
 
-enum class Layout { One, Stack, Button, Glyphs, Keyboard, Arrows };
+enum class Layout { One, Stack, Row, Button, Glyphs, Keyboard, Arrows };
 enum class Resolution { Both, Skin, Plain, Omitted };
 
 struct Element {
@@ -33,7 +33,8 @@ struct Element {
     std::map<std::string, std::string> params;
     int line = 0;           // manifest line, for messages
 
-    int Images() const;      // cells stacked in the strip
+    int Images() const;      // cells in the strip: stacked, or side by side for Layout::Row
+    int StripWidth() const;  // skin pixels
     int StripHeight() const; // skin pixels
     bool HasSkinImage() const { return res == Resolution::Both || res == Resolution::Skin; }
     bool HasPlainImage() const { return res == Resolution::Both || res == Resolution::Plain; }

@@ -86,9 +86,9 @@ std::vector<std::string> CheckRules(const Manifest& manifest)
             problems.push_back(where + "the scroll-bar arrows have 4 frames");
         if (element.layout == Layout::One && element.frames != 1)
             problems.push_back(where + "a single image has one frame");
-        if (element.HasPlainImage() && (element.width % 2 || element.StripHeight() % 2))
+        if (element.HasPlainImage() && (element.StripWidth() % 2 || element.StripHeight() % 2))
             problems.push_back(where + "a half-size image needs an even width and strip height");
-        if (element.StripHeight() > kMaxStripSide || element.width > kMaxStripSide)
+        if (element.StripHeight() > kMaxStripSide || element.StripWidth() > kMaxStripSide)
             problems.push_back(where + "a strip longer than " + std::to_string(kMaxStripSide) +
                                " pixels is refused by the editor's bitmaps");
         if (element.source.empty())

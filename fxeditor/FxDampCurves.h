@@ -1,0 +1,13 @@
+#pragma once
+// The damping knobs' travel. High Damp is logarithmic in frequency from
+// 20 Hz at the knob's left end to 20001 Hz at its right end (632 Hz, the
+// geometric mean, at mid-travel), while its parameter stays linear in hertz
+// over 20 .. 20001. Every panel with a High Damp knob uses this one range.
+
+#include "fxeditor/FxPanelRules.h"
+
+namespace pelm::z4410::fx {
+
+const LogKnobRange& HighDampRange();
+
+}  // namespace pelm::z4410::fx
