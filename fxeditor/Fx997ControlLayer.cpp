@@ -7,7 +7,6 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-const EffectControlFocusRow kKnobFocus{true, 0, 4, BracketGeometry{12, -4, -4, 3, 2}};
 // The type LEDs take no keyboard focus and draw no halo.
 const EffectControlFocusRow kTypeLedFocus{false, 0, 0, BracketGeometry{0, 0, 0, 0, 0}};
 
@@ -21,7 +20,7 @@ FxPanelControl TypeLed(int32_t index, int32_t x, int32_t y)
 FxPanelControl Knob(int32_t index, int32_t x, int32_t param)
 {
     FxPanelControl c = PanelKnob(index, x, 66, 1000, 10, 1, param);
-    c.row.focus = &kKnobFocus;
+    c.row.focus = &kModPanelKnobFocus;
     return c;
 }
 

@@ -8,4 +8,10 @@ const LogKnobRange& HighDampRange()
     return range;
 }
 
+const LogKnobRange& LowDampRange()
+{
+    static const LogKnobRange range = MakeLogKnobRange(1.0f, 5300.0f);
+    return range;
+}
+
 }  // namespace pelm::z4410::fx

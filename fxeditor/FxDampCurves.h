@@ -9,5 +9,8 @@
 namespace pelm::z4410::fx {
 
 const LogKnobRange& HighDampRange();
+// Low Damp: logarithmic from 1 Hz to 5300 Hz (73 Hz at mid-travel), its
+// parameter linear in hertz over 1 .. 5300.
+const LogKnobRange& LowDampRange();
 
 }  // namespace pelm::z4410::fx

@@ -10,6 +10,8 @@
 #include "fxeditor/Fx013ControlLayer.h"
 #include "fxeditor/Fx018ControlLayer.h"
 #include "fxeditor/Fx020ControlLayer.h"
+#include "fxeditor/Fx044ControlLayer.h"
+#include "fxeditor/Fx049ControlLayer.h"
 #include "fxeditor/Fx997ControlLayer.h"
 #include "fxeditor/Fx999ControlLayer.h"
 
@@ -41,8 +43,8 @@ constexpr PanelMaker kPanelMakers[kEffectTypeCount] = {
     &Make<CFx023ControlLayer>,  // 11 Phaser
     &Make<CFx999ControlLayer>,  // 12 Dravik Ensemble
     &Make<CFx018ControlLayer>,  // 13 Multitap Chorus/Delay
-    nullptr,                    // 14 Stereo/Cross Delay
-    nullptr,                    // 15 LCR BPM Delay
+    &Make<CFx044ControlLayer>,  // 14 Stereo/Cross Delay
+    &Make<CFx049ControlLayer>,  // 15 LCR BPM Delay
     nullptr,                    // 16 Reverb-Hall
     nullptr,                    // 17 Reverb-Smooth Hall
     nullptr,                    // 18 Reverb-Wet Plate
