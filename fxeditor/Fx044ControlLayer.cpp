@@ -41,12 +41,12 @@ const FxPanelControl kControls[] = {
     TimeKnob(0, 490),                                                              // L Delay Time / L Times
     TimeKnob(1, 594),                                                              // R Delay Time / R Times
     Knob(2, 800, 26, 37, &HighDampRange()),                                        // High Damp
-    Knob(3, 696, 26, 38, &LowDampRange()),                                          // Low Damp
+    Knob(3, 696, 26, 38, &LowDampRange()),                                         // Low Damp
     Knob(4, 800, 104, 40),                                                         // Spread
     PanelAmtKnob(0, 486, 22, 1000, 10, 1, 35, 0, FxDModPlacement{16, 17, 18, 486, 4, 1}),  // L Feedback
     PanelAmtKnob(1, 590, 22, 1000, 10, 1, 36, 1, FxDModPlacement{20, 21, 22, 590, 4, 1}),  // R Feedback
     PanelAmtKnob(2, 694, 100, 1000, 10, 1, 39, 2, FxDModPlacement{24, 25, 26, 694, 4, 0}), // Input Trim
-    PanelHorizontalSlideSwitch(0, 368, 38, 36, 32, FxValueMap::InvertedSwitch),   // Stereo/Cross
+    PanelHorizontalSlideSwitch(0, 368, 38, 36, 32, FxValueMap::InvertedSwitch),    // Stereo/Cross
     SyncLed(),                                                                     // Tempo Sync
     PanelLcd(0, 344, 126, 60, 0, 344, 126, 43, FxValueMap::NoteNameStep),          // Base Note
 };
@@ -57,16 +57,8 @@ const FxToolTipOffset kToolTips[] = {
     {40, 0, -4}, {41, 0, -9}, {42, 0, -4}, {43, 0, -9}, {44, 0, -4}, {45, 0, -4}, {46, 0, -4},
 };
 
-const FxPanelTable kTable = [] {
-    FxPanelTable t;
-    t.traceName = "CFx044ControlLayer";
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(sizeof kControls / sizeof kControls[0]);
-    t.toolTips[0] = t.toolTips[1] = kToolTips;
-    t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
-    t.skinBase = 20;  // both layouts: "Zq4_Effect_Background_StereoCrossDelay"
-    return t;
-}();
+// The skin background of both layouts: "Zq4_Effect_Background_StereoCrossDelay"
+const FxPanelTable kTable = MakePanelTable("CFx044ControlLayer", kControls, kToolTips, 20);
 
 }  // namespace
 

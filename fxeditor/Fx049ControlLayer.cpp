@@ -29,7 +29,7 @@ const FxPanelControl kControls[] = {
     Knob(2, 640, 104, 42),                                        // R Level
     Knob(3, 720, 104, 47),                                        // Spread
     Knob(4, 800, 24, 44, &HighDampRange()),                       // High Damp
-    Knob(5, 800, 104, 45, &LowDampRange()),   // Low Damp
+    Knob(5, 800, 104, 45, &LowDampRange()),                        // Low Damp
     PanelAmtKnob(0, 366, 100, 1000, 10, 1, 46, 1, FxDModPlacement{20, 21, 22, 366, 4, 1}),  // Input Trim
     PanelAmtKnob(1, 718, 20, 1000, 10, 1, 43, 0, FxDModPlacement{16, 17, 18, 718, 4, 0}),   // Feedback
     NoteLcd(0, 480, 34),  TimesLcd(1, 480, 35),                   // L line
@@ -43,16 +43,8 @@ const FxToolTipOffset kToolTips[] = {
     {41, 0, -9}, {42, 0, -4}, {43, 0, -4}, {44, 0, -4}, {45, 0, -4}, {46, 0, -4}, {47, 0, -4},
 };
 
-const FxPanelTable kTable = [] {
-    FxPanelTable t;
-    t.traceName = "CFx049ControlLayer";
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(sizeof kControls / sizeof kControls[0]);
-    t.toolTips[0] = t.toolTips[1] = kToolTips;
-    t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
-    t.skinBase = 22;  // both layouts: "Zq4_Effect_Background_LCRBPMDelay"
-    return t;
-}();
+// The skin background of both layouts: "Zq4_Effect_Background_LCRBPMDelay"
+const FxPanelTable kTable = MakePanelTable("CFx049ControlLayer", kControls, kToolTips, 22);
 
 }  // namespace
 

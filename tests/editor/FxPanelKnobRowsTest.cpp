@@ -22,7 +22,7 @@ constexpr int32_t kKnobTag = QelTag('k', 'n', 'o', 'b');
 constexpr int32_t kAmtKnobTag = QelTag('a', 'k', 'n', 'o');
 
 // The panels whose knob rows are checked; further panels join as they land.
-const int32_t kPanelTypes[] = {8, 10, 11, 12};
+const int32_t kPanelTypes[] = {8, 10, 11, 12, 14, 15};
 
 class FxPanelKnobRows : public FxEditorRig {
 protected:

@@ -131,6 +131,8 @@ const SyncDesign kDesigns[] = {
     {"talking modulator rate", 8, kAmtKnobTag, 1, 35, 34, 38, 1001, true},
     {"flanger rate", 10, kAmtKnobTag, 0, 37, 36, 40, 1001, true},
     {"phaser rate", 11, kAmtKnobTag, 0, 36, 35, 39, 1001, true},
+    {"stereo/cross left time", 14, kKnobTag, 0, 41, 33, 44, 1361, false},
+    {"stereo/cross right time", 14, kKnobTag, 1, 41, 34, 45, 1361, false},
 };
 
 class FxTempoSyncPanels : public FxEditorRig {
