@@ -106,13 +106,10 @@ FxPanelControl PanelLed(int32_t index, int32_t x, int32_t y, int32_t width, int3
 FxPanelControl PanelHorizontalSlideSwitch(int32_t index, int32_t x, int32_t y, int32_t height, int32_t param,
                                           FxValueMap map)
 {
-    FxPanelControl c;
+    FxPanelControl c = PanelSlideSwitch(index, x, y, 0, param, map);
     FxControlRow& r = c.row;
-    r.kind = panel::kSlideSwitch, r.index = index, r.controlClass = FxControlClass::HorizontalSlideSwitch;
-    r.x = x, r.y = y, r.height = height, r.image = 48, r.backgroundX = x, r.backgroundY = y;
-    r.maximum = 1, r.frames = 2, r.param = param, r.focus = &kModPanelSwitchFocus;
-    r.outOfMemoryText = "Out of memory for a SlideSwitch.", r.failureText = "Failed to create a Slide Switch.";
-    c.map = map;
+    r.controlClass = FxControlClass::HorizontalSlideSwitch;
+    r.height = height, r.image = 48, r.focus = &kModPanelSwitchFocus;
     return c;
 }
 
