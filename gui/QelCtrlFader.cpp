@@ -115,8 +115,11 @@ bool CQelCtrlHorizontalFader::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelC
     return true;
 }
 
-bool CQelCtrlHorizontalFader::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool CQelCtrlHorizontalFader::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
 {
+    // A listener that consumes the release keeps the gesture going.
+    if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
+        return true;
     if (!HoldsCapture())
         return false;
     EndEdit();

@@ -46,8 +46,11 @@ bool CQelCtrlLed::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtr
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlLed::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool CQelCtrlLed::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
 {
+    // A listener that consumes the release keeps the gesture going.
+    if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
+        return true;
     EndCapture();  // the gesture ends in OnCaptureLost
     return true;
 }

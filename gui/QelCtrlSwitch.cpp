@@ -82,8 +82,11 @@ bool CQelCtrlSwitch::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, Qel
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlSwitch::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool CQelCtrlSwitch::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
 {
+    // A listener that consumes the release keeps the gesture going.
+    if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
+        return true;
     if (!HoldsCapture())
         return false;
     EndCapture();  // ends in OnCaptureLost
