@@ -14,7 +14,7 @@ constexpr int32_t kSlot0Source = 16, kSlot0Value = 18;
 FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t keyCoarse, int32_t keyFine, int32_t param)
 {
     FxPanelControl c = PanelKnob(index, x, y, 1000, keyCoarse, keyFine, param);
-    c.row.focus = &kModPanelKnobFocus;
+    c.row.focus = &kPanelKnobSquareFocus;
     return c;
 }
 

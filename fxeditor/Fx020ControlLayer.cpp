@@ -11,7 +11,7 @@ FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_
                     const LogKnobRange* range = nullptr)
 {
     FxPanelControl c = PanelKnob(index, x, y, maximum, 10, 1, param, range);
-    c.row.focus = &kModPanelKnobFocus;
+    c.row.focus = &kPanelKnobSquareFocus;
     return c;
 }
 

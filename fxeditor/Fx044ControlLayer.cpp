@@ -19,7 +19,7 @@ const TempoSyncKnob kTimeKnobs[2] = {
 FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t param, const LogKnobRange* range = nullptr)
 {
     FxPanelControl c = PanelKnob(index, x, y, 1000, 10, 1, param, range);
-    c.row.focus = &kModPanelKnobFocus;
+    c.row.focus = &kPanelKnobSquareFocus;
     return c;
 }
 

@@ -20,7 +20,7 @@ FxPanelControl TypeLed(int32_t index, int32_t x, int32_t y)
 FxPanelControl Knob(int32_t index, int32_t x, int32_t param)
 {
     FxPanelControl c = PanelKnob(index, x, 66, 1000, 10, 1, param);
-    c.row.focus = &kModPanelKnobFocus;
+    c.row.focus = &kPanelKnobSquareFocus;
     return c;
 }
 

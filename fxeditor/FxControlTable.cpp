@@ -188,6 +188,17 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
             throw failure;
         return button;
     }
+    case FxControlClass::Switch: {
+        std::unique_ptr<CZ4410FxCtrlSwitch> control(Allocate<CZ4410FxCtrlSwitch>(row));
+        QelSwitchParam p;
+        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
+        p.strip = Skin(row.image), p.background = background;
+        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        p.positions = row.maximum + 1;
+        if (!control->Create(&p, row.kind, row.index))
+            throw failure;
+        return control;
+    }
     }
     throw failure;
 }
@@ -238,6 +249,7 @@ const char* FxControlFailureText(FxControlClass controlClass)
     case FxControlClass::SlideSwitch: return "Failed to create a Slide Switch.";
     case FxControlClass::HorizontalSlideSwitch: return "Failed to create a Slide Switch.";
     case FxControlClass::CharLcd: return "Failed to create a char LCD.";
+    case FxControlClass::Switch: return "Failed to create a switch.";
     }
     return "Failed to create a control.";
 }
@@ -251,7 +263,8 @@ std::unique_ptr<CQelControl> MakeFxControl(const FxControlRow& row, CQelBmp* bac
             ApplyFocus<CZ4410FxCtrlHorizontalFader>(control.get(), *row.focus, keyboardAllowed) ||
             ApplyFocus<CZ4410FxCtrlLed>(control.get(), *row.focus, keyboardAllowed) ||
             ApplyFocus<CZ4410FxCtrlSlideSwitch>(control.get(), *row.focus, keyboardAllowed) ||
-            ApplyFocus<CZ4410FxCtrlHorizontalSlideSwitch>(control.get(), *row.focus, keyboardAllowed);
+            ApplyFocus<CZ4410FxCtrlHorizontalSlideSwitch>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<CZ4410FxCtrlSwitch>(control.get(), *row.focus, keyboardAllowed);
     }
     return control;
 }

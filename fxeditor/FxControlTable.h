@@ -26,6 +26,7 @@ enum class FxControlClass : uint8_t {
     SlideSwitch,            // the switch's frames stacked, one position each
     HorizontalSlideSwitch,  // click-only: its drag flag is cleared
     CharLcd,                // black text on the panel, one line
+    Switch,                 // multi-position: positions 0 .. maximum
 };
 
 // A control's keyboard-focus row: keyboard flag, highlight colour (0: the
@@ -46,7 +47,7 @@ struct FxControlRow {
     int32_t image = -1;             // EffectSkinTable entry
     int32_t secondImage = -1;       // the meter's unlit image, the text's inverted glyphs
     int32_t backgroundX = 0, backgroundY = 0;  // where in the panel background the patch comes from
-    int32_t minimum = 0, maximum = 0;
+    int32_t minimum = 0, maximum = 0;  // switches: positions 0 .. maximum
     int32_t frames = 1;            // knob frames, LED frames, button values, switch positions, text columns
     int32_t coarseStep = 0;        // knob drag step; key steps below
     int32_t keyCoarse = 0, keyFine = 0;

@@ -13,7 +13,7 @@ const EffectControlFocusRow kPanelKnobFocus{true, 0, 4, BracketGeometry{12, -4, 
 const EffectControlFocusRow kPanelAmtKnobFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
 const EffectControlFocusRow kPanelLedFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 1}};
 const EffectControlFocusRow kPanelSwitchFocus{true, 0, 3, BracketGeometry{12, -2, -1, 1, 1}};
-const EffectControlFocusRow kModPanelKnobFocus{true, 0, 4, BracketGeometry{12, -4, -4, 3, 2}};
+const EffectControlFocusRow kPanelKnobSquareFocus{true, 0, 4, BracketGeometry{12, -4, -4, 3, 2}};
 const EffectControlFocusRow kModPanelLedFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
 const EffectControlFocusRow kModPanelSwitchFocus{true, 0, 0, BracketGeometry{12, 0, 0, 0, 0}};
 
@@ -157,6 +157,12 @@ FxPanelControl WithTempoSync(FxPanelControl control, const TempoSyncKnob* knob)
     control.map = FxValueMap::TempoSync;
     control.tempoSync = knob;
     control.row.param = knob->freeParam;
+    return control;
+}
+
+FxPanelControl WithFocus(FxPanelControl control, const EffectControlFocusRow& focus)
+{
+    control.row.focus = &focus;
     return control;
 }
 

@@ -131,10 +131,13 @@ extern const EffectControlFocusRow kPanelKnobFocus;     // halo 4, (12, -4, -3, 
 extern const EffectControlFocusRow kPanelAmtKnobFocus;  // halo 3, (12, -2, -2, 1, 0)
 extern const EffectControlFocusRow kPanelLedFocus;      // halo 3, (12, -2, -2, 1, 1)
 extern const EffectControlFocusRow kPanelSwitchFocus;   // halo 3, (12, -2, -1, 1, 1)
-// The modulation and delay panels' knobs, LEDs and slide switches.
-extern const EffectControlFocusRow kModPanelKnobFocus;  // halo 4, (12, -4, -4, 3, 2)
+extern const EffectControlFocusRow kPanelKnobSquareFocus;  // halo 4, (12, -4, -4, 3, 2)
+// The modulation and delay panels' LEDs and slide switches.
 extern const EffectControlFocusRow kModPanelLedFocus;   // halo 3, (12, -2, -2, 1, 0)
 extern const EffectControlFocusRow kModPanelSwitchFocus;  // halo 0, (12, 0, 0, 0, 0)
+
+// A row with another focus row than its builder gives.
+FxPanelControl WithFocus(FxPanelControl control, const EffectControlFocusRow& focus);
 
 namespace panel {
 constexpr int32_t kKnob = QelTag('k', 'n', 'o', 'b');

@@ -112,6 +112,13 @@ CZ4410FxCtrlSwitch::CZ4410FxCtrlSwitch() : CZ4410FxCtrl(kSwitchKeys, BracketGeom
     m_bDataReport = true;
 }
 
+QelRect CZ4410FxCtrlSwitch::PaintArea() const
+{
+    const QelRect brackets = ShadeBoxOf(m_rect, GetBracketGeometry());
+    return QelRect{std::min(m_rect.left, brackets.left), std::min(m_rect.top, brackets.top),
+                   std::max(m_rect.right, brackets.right), std::max(m_rect.bottom, brackets.bottom)};
+}
+
 FxBackdrop CZ4410FxCtrlSwitch::Backdrop() const
 {
     return FxBackdrop{m_pBackground, m_iBackgroundX, m_iBackgroundY};

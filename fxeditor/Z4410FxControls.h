@@ -141,6 +141,9 @@ public:
 
     void SetDataReportFlag(bool on) { m_bDataReport = on; }
     bool GetDataReportFlag() const { return m_bDataReport; }
+    // The switch and its focus brackets only: its halo is wider than its
+    // brackets and reaches into the neighbouring controls.
+    QelRect PaintArea() const override;
 
 protected:
     FxBackdrop Backdrop() const override;
