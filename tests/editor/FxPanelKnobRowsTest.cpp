@@ -1,28 +1,39 @@
 // Every knob of the table-driven effect panels, both ways: each position
-// written through the panel's report reaches the host as a value that brings
-// the knob back to the same position, in each Tempo Sync mode where the knob
-// follows it; and hand-picked points of each kind of travel.
+// written through the panel's report reaches the host as a value inside 0..1
+// that brings the knob back to the same position (or to the top where a knob
+// snaps there), in each Tempo Sync mode where the knob follows it; hand-picked
+// points of each kind of travel (linear, logarithmic, Tempo Sync, the
+// Decimator's Sample Rate with its top snap, the reverbs' High Damp through
+// each type's own parameter row); and the tool-tip anchors of both layouts.
+// Panels add their rows to the tables below.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "FxEditorRig.h"
+#include "fxeditor/Fx200ControlLayer.h"
 #include "fxeditor/FxTableControlLayer.h"
 #include "fxeditor/TempoSyncKnob.h"
 
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::CFxTableControlLayer;
-using pelm::z4410::fx::FxPanelControl;
-using pelm::z4410::fx::FxValueMap;
+using namespace pelm::z4410::fx;
+namespace kind = pelm::z4410::fx::panel;
 
-constexpr int32_t kKnobTag = QelTag('k', 'n', 'o', 'b');
-constexpr int32_t kAmtKnobTag = QelTag('a', 'k', 'n', 'o');
+constexpr int32_t kKnobTag = kind::kKnob;
+constexpr int32_t kAmtKnobTag = kind::kAmtKnob;
 
-// The panels whose knob rows are checked; further panels join as they land.
-const int32_t kPanelTypes[] = {8, 10, 11, 12, 14, 15};
+// The panels whose knob rows are checked.
+const int32_t kPanelTypes[] = {2, 3, 4, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20};
+
+// Knobs whose writes snap: from this position on they all write the top value.
+struct Snap {
+    int32_t type, kind, index, from;
+};
+const Snap kSnaps[] = {{9, kind::kAmtKnob, 0, 990}};
 
 class FxPanelKnobRows : public FxEditorRig {
 protected:
@@ -57,6 +68,10 @@ TEST_F(FxPanelKnobRows, EveryPositionOfEveryKnobComesBackFromItsParameter)
                 continue;
             CQelControl* knob = panel->GetPanelControl(c.row.kind, c.row.index);
             ASSERT_NE(knob, nullptr);
+            int32_t snapFrom = c.row.maximum + 1;
+            for (const Snap& s : kSnaps)
+                if (s.type == type && s.kind == c.row.kind && s.index == c.row.index)
+                    snapFrom = s.from;
             const bool followsSync = c.map == FxValueMap::TempoSync;
             for (int32_t mode = 0; mode < (followsSync ? 2 : 1); ++mode) {
                 const float sync = static_cast<float>(mode);
@@ -68,7 +83,8 @@ TEST_F(FxPanelKnobRows, EveryPositionOfEveryKnobComesBackFromItsParameter)
                 for (int32_t k = 0; k <= c.row.maximum && failures < 3; ++k) {
                     const auto [written, value] = Write(*panel, *knob, k);
                     panel->OnParameterChanged(written, value, false);
-                    if (written != param || knob->GetValue() != k) {
+                    const int32_t wanted = k < snapFrom ? k : c.row.maximum;
+                    if (written != param || knob->GetValue() != wanted || !(value >= 0.0f && value <= 1.0f)) {
                         ++failures;
                         ADD_FAILURE() << "position " << k << " wrote " << written << " = " << value << ", shows "
                                       << knob->GetValue();
@@ -119,6 +135,131 @@ TEST_F(FxPanelKnobRows, HandPickedPointsOfEachTravel)
         EXPECT_NEAR(value, row.written, 2e-6f);
         panel->OnParameterChanged(param, row.shownValue, true);
         EXPECT_EQ(knob->GetValue(), row.shownPosition);
+    }
+}
+
+TEST_F(FxPanelKnobRows, HandPickedPointsOfTheLinearLogAndSnappingTravelsBothWays)
+{
+    const struct {
+        const char* what;
+        int32_t type, kind, index, position, param;
+        float value;
+    } toParam[] = {
+        {"linear 1901", 2, kind::kKnob, 1, 1900, 44, 1.0f},
+        {"linear 1501", 2, kind::kKnob, 6, 750, 36, 0.5f},
+        {"log 20..12001 start", 2, kind::kKnob, 0, 0, 43, 0.0f},
+        {"log 0.1..500 start", 3, kind::kKnob, 2, 0, 34, 0.0f},
+        {"log 1..5000 end", 3, kind::kKnob, 3, 1000, 35, 1.0f},
+        {"linear 1501 middle", 4, kind::kKnob, 0, 750, 32, 0.5f},
+        {"log 0.01..1000 start", 4, kind::kKnob, 2, 0, 34, 0.0f},
+        {"log 0.01..1000 end", 4, kind::kKnob, 2, 1000, 34, 1.0f},
+        {"linear 1201", 7, kind::kKnob, 0, 600, 37, 0.5f},
+        {"amount knob", 7, kind::kAmtKnob, 1, 250, 33, 0.25f},
+        {"sample rate start", 9, kind::kAmtKnob, 0, 0, 33, 0.0f},
+        {"sample rate middle (6929 Hz on 1000..48010)", 9, kind::kAmtKnob, 0, 500, 33, 0.12612f},
+        {"sample rate below the snap", 9, kind::kAmtKnob, 0, 989, 33, 0.95742f},
+        {"sample rate snaps to the top", 9, kind::kAmtKnob, 0, 990, 33, 1.0f},
+        {"sample rate top", 9, kind::kAmtKnob, 0, 1000, 33, 1.0f},
+        {"decimator high damp middle (632 Hz)", 9, kind::kKnob, 0, 500, 34, 0.030652f},
+        {"decimator high damp end", 9, kind::kKnob, 0, 1000, 34, 0.9999998f},
+        {"reverb time middle", 16, kind::kKnob, 6, 500, 32, 0.9f / 9.9f},
+        {"hall high damp middle on 20..20001", 16, kind::kKnob, 5, 500, 33, 0.030652f},
+        {"hall high damp start", 16, kind::kKnob, 5, 0, 33, 0.0f},
+        {"hall high damp end", 16, kind::kKnob, 5, 1000, 33, 1.0f},
+        {"smooth hall high damp middle on 0..20001", 17, kind::kKnob, 5, 500, 33, 0.031622f},
+        {"wet plate high damp start: 20 Hz on 0..20001", 18, kind::kKnob, 5, 0, 33, 20.0f / 20001.0f},
+        {"dry plate high damp end", 19, kind::kKnob, 5, 1000, 33, 1.0f},
+        {"pre EQ trim", 19, kind::kKnob, 2, 600, 36, 0.5f},
+        {"distortion drive", 20, kind::kKnob, 0, 500, 33, 0.5f},
+    };
+    int32_t shownType = -1;
+    CFxTableControlLayer* panel = nullptr;
+    for (const auto& row : toParam) {
+        SCOPED_TRACE(row.what);
+        if (row.type != shownType)
+            panel = Open(shownType = row.type);
+        ASSERT_NE(panel, nullptr);
+        host->ClearRecords();
+        panel->OnControlValueChanged(panel->GetPanelControl(row.kind, row.index), row.position);
+        EXPECT_NEAR(UnitParam(0, row.param), row.value, 1e-6f + 1e-4f * row.value);
+        EXPECT_EQ(host->Automations().size(), 1u);
+        EXPECT_EQ(panel->GetHoverParam(), row.param);
+    }
+
+    const struct {
+        const char* what;
+        int32_t type, kind, index, param;
+        float value;
+        int32_t position;
+    } toPosition[] = {
+        {"sidechain freq middle", 2, kind::kKnob, 0, 43, 0.5f, 892},
+        {"sidechain Q middle", 2, kind::kKnob, 1, 44, 0.5f, 950},
+        {"attack 0.1..500 middle", 3, kind::kKnob, 2, 34, 0.5f, 919},
+        {"release 1..5000 middle", 3, kind::kKnob, 3, 35, 0.5f, 919},
+        {"release 0.01..1000 middle", 4, kind::kKnob, 2, 34, 0.5f, 940},
+        {"threshold end", 4, kind::kKnob, 0, 32, 1.0f, 1500},
+        {"EQ low gain middle", 7, kind::kKnob, 1, 38, 0.5f, 750},
+        {"sample rate start", 9, kind::kAmtKnob, 0, 33, 0.0f, 0},
+        {"sample rate end", 9, kind::kAmtKnob, 0, 33, 1.0f, 1000},
+        {"sample rate default 12000 Hz", 9, kind::kAmtKnob, 0, 33, 11000.0f / 47000.0f, 642},
+        {"decimator high damp default 4161 Hz", 9, kind::kKnob, 0, 34, 4141.0f / 19981.0f, 773},
+        {"reverb time middle", 16, kind::kKnob, 6, 32, 0.5f, 852},
+        {"hall high damp middle", 16, kind::kKnob, 5, 33, 0.5f, 900},
+        {"hall high damp 40 Hz", 16, kind::kKnob, 5, 33, 0.001f, 100},
+        {"hall high damp start", 16, kind::kKnob, 5, 33, 0.0f, 0},
+        {"smooth hall high damp 0 Hz", 17, kind::kKnob, 5, 33, 0.0f, 0},
+        {"smooth hall high damp 20 Hz", 17, kind::kKnob, 5, 33, 0.001f, 0},
+        {"smooth hall high damp 40 Hz", 17, kind::kKnob, 5, 33, 0.002f, 100},
+        {"wet plate high damp 10 Hz, below the travel", 18, kind::kKnob, 5, 33, 0.0005f, 0},
+        {"dry plate high damp end", 19, kind::kKnob, 5, 33, 1.0f, 1000},
+        {"pre EQ trim middle", 19, kind::kKnob, 2, 36, 0.5f, 600},
+        {"distortion mix", 20, kind::kKnob, 2, 35, 0.25f, 250},
+    };
+    for (const auto& row : toPosition) {
+        SCOPED_TRACE(row.what);
+        if (row.type != shownType)
+            panel = Open(shownType = row.type);
+        ASSERT_NE(panel, nullptr);
+        SetUnitParam(0, row.param, row.value);
+        Tick();
+        EXPECT_EQ(panel->GetPanelControl(row.kind, row.index)->GetValue(), row.position);
+    }
+}
+
+TEST_F(FxPanelKnobRows, ToolTipsAreAnchoredByTheLayoutsTables)
+{
+    const struct {
+        int32_t type, kind, index;
+        QelPoint layout0, layout1;
+    } anchors[] = {
+        {2, kind::kKnob, 7, {796, 104}, {800, 100}},  // Output Gain
+        {2, CFx200ControlLayer::kSwitch, 0, {342, 16}, {342, 16}},
+        {2, kind::kLed, 1, {490, 7}, {490, 7}},
+        {3, kind::kKnob, 5, {636, 104}, {640, 100}},  // Mid Offset
+        {3, kind::kKnob, 0, {392, 26}, {392, 26}},
+        {4, kind::kKnob, 1, {590, 66}, {594, 62}},
+        {7, kind::kAmtKnob, 2, {798, 96}, {798, 96}},
+        {9, kind::kLed, 0, {398, 29}, {398, 29}},
+        {9, kind::kAmtKnob, 3, {660, 16}, {660, 16}},
+        {16, kind::kKnob, 6, {800, 100}, {800, 100}},
+        {17, kind::kKnob, 6, {796, 104}, {800, 100}},
+        {18, kind::kKnob, 0, {382, 104}, {382, 104}},
+        {19, kind::kKnob, 5, {796, 24}, {800, 20}},
+        {20, kind::kLed, 1, {427, 83}, {427, 83}},
+    };
+    // A unit keeps layout 1 once it has it: all of layout 0 first.
+    for (int32_t layout = 0; layout < 2; ++layout) {
+        SetUnitParam(0, 13, static_cast<float>(layout));
+        for (const auto& a : anchors) {
+            SCOPED_TRACE("type " + std::to_string(a.type) + " layout " + std::to_string(layout));
+            CFxTableControlLayer* panel = Open(a.type);
+            ASSERT_NE(panel, nullptr);
+            QelPoint point{};
+            panel->GetToolTipPosition(a.kind, a.index, &point);
+            const QelPoint& wanted = layout == 0 ? a.layout0 : a.layout1;
+            EXPECT_EQ(point.x, wanted.x);
+            EXPECT_EQ(point.y, wanted.y);
+        }
     }
 }
 

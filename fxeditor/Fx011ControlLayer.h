@@ -1,0 +1,16 @@
+#pragma once
+// The Exciter/Enhancer panel: EQ Trim, EQ Low and High Gain, Enhancer Delay
+// L and R, and three amount knobs (Exciter Blend, Emphatic Point, Enhancer
+// Depth) showing the rings of modulation slots 0, 1 and 2.
+
+#include "fxeditor/FxTableControlLayer.h"
+
+namespace pelm::z4410::fx {
+
+class CFx011ControlLayer : public CFxTableControlLayer {
+public:
+    CFx011ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    static const FxPanelTable& Table();
+};
+
+}  // namespace pelm::z4410::fx

@@ -1,0 +1,133 @@
+#include "fxeditor/Fx200ControlLayer.h"
+
+#include <iterator>
+
+#include "effects/CZ4410FxVst.h"
+#include "engine/ParamQuantise.h"
+
+namespace pelm::z4410::fx {
+
+namespace {
+
+const LogKnobRange kSidechainFreqRange = MakeLogKnobRange(20.0f, 12001.0f);
+const LogKnobRange kAttackRange = MakeLogKnobRange(0.1f, 500.0f);
+const LogKnobRange kReleaseRange = MakeLogKnobRange(1.0f, 5000.0f);
+
+const EffectControlFocusRow kLedFocus{true, 0, 3, BracketGeometry{12, -2, -1, 2, 0}};
+const EffectControlFocusRow kSwitchFocus{true, 0, 12, BracketGeometry{12, -4, -4, 8, 4}};
+
+FxPanelControl Led(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param)
+{
+    return WithFocus(PanelLed(index, x, y, width, param, FxValueMap::Toggle), kLedFocus);
+}
+
+// A switch whose strip holds a released and a pressed frame per position.
+FxPanelControl Switch(int32_t index, int32_t x, int32_t y, int32_t positions, int32_t image, int32_t param)
+{
+    FxPanelControl c;
+    FxControlRow& r = c.row;
+    r.kind = CFx200ControlLayer::kSwitch, r.index = index, r.controlClass = FxControlClass::Switch;
+    r.x = x, r.y = y, r.image = image, r.backgroundX = x, r.backgroundY = y;
+    r.maximum = positions - 1, r.param = param, r.focus = &kSwitchFocus;
+    r.outOfMemoryText = "Out of memory for a switch.", r.failureText = "failed to create a switch.";
+    return c;
+}
+
+const FxPanelControl kControls[] = {
+    PanelKnob(0, 478, 104, 1000, 10, 1, 43, &kSidechainFreqRange),  // Sidechain Freq
+    PanelKnob(1, 560, 104, 1900, 10, 1, 44),                        // Sidechain Q
+    PanelKnob(2, 638, 24, 1000, 10, 1, 35),                         // Threshold
+    PanelKnob(3, 638, 104, 1000, 10, 1, 34),                        // Ratio
+    PanelKnob(4, 720, 24, 1000, 10, 1, 37, &kAttackRange),          // Attack
+    PanelKnob(5, 720, 104, 1000, 10, 1, 38, &kReleaseRange),        // Release
+    PanelKnob(6, 800, 24, 1500, 10, 1, 36),                         // Soft Knee Width
+    PanelKnob(7, 800, 104, 1000, 10, 1, 45),                        // Output Gain
+    Led(0, 344, 92, 36, 40),                                        // Sidechain
+    Led(1, 490, 16, 116, 39),                                       // Lookahead
+    Led(2, 490, 50, 130, 41),                                       // Trigger Monitor
+    Switch(0, 342, 26, 4, 32, 32),                                  // Envelope Source
+    Switch(1, 411, 26, 2, 34, 33),                                  // Envelope Detect
+    Switch(2, 377, 122, 4, 36, 42),                                 // Sidechain Type
+};
+
+const FxToolTipOffset kToolTips0[] = {{32, 0, -10}, {33, 0, -10}, {34, -4, 0}, {35, -4, 0}, {36, -4, 0},
+                                      {37, -4, 0},  {38, -4, 0},  {39, 0, -9}, {40, 0, -9}, {41, 0, -9},
+                                      {42, 0, -10}, {43, -4, 0},  {44, -4, 0}, {45, -4, 0}};
+const FxToolTipOffset kToolTips1[] = {{32, 0, -10}, {33, 0, -10}, {34, -4, 0}, {35, -4, 0}, {36, 0, -4},
+                                      {37, 0, -4},  {38, 0, -4},  {39, 0, -9}, {40, 0, -9}, {41, 0, -9},
+                                      {42, 0, -10}, {43, -4, 0},  {44, 0, -4}, {45, 0, -4}};
+
+const FxPanelTable kTable = [] {
+    FxPanelTable t;
+    t.traceName = "CFx200ControlLayer";
+    t.controls = kControls;
+    t.count = static_cast<int32_t>(std::size(kControls));
+    t.toolTips[0] = kToolTips0;
+    t.toolTips[1] = kToolTips1;
+    t.toolTipCount = static_cast<int32_t>(std::size(kToolTips0));
+    t.skinBase = 30;  // both layouts: "Zq4_Effect_Background_Compressor"
+    return t;
+}();
+
+int32_t Positions(const FxPanelControl& row) { return row.row.maximum + 1; }
+
+}  // namespace
+
+CFx200ControlLayer::CFx200ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+    : CFxTableControlLayer(unit, editor, effectId, kTable)
+{
+}
+
+const FxPanelTable& CFx200ControlLayer::Table() { return kTable; }
+
+const FxPanelControl* CFx200ControlLayer::SwitchRow(CQelControl* control) const
+{
+    return control->GetTag() == kSwitch ? FindPanelRow(kSwitch, control->GetIndex()) : nullptr;
+}
+
+void CFx200ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+{
+    for (const FxPanelControl& row : kControls) {
+        if (row.row.kind == kSwitch && row.row.param == index) {
+            if (CQelControl* control = GetPanelControl(kSwitch, row.row.index))
+                control->SetValue(NormToIndex(value, Positions(row)), true);
+            return;
+        }
+    }
+    CFxTableControlLayer::OnParameterChanged(index, value, redraw);
+}
+
+void CFx200ControlLayer::WriteSwitch(const FxPanelControl& row, int32_t position)
+{
+    m_unit.setParameterAutomated(row.row.param, StepToNorm(position, Positions(row)));
+    SetHoverParam(row.row.param);
+}
+
+void CFx200ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+{
+    const FxPanelControl* row = SwitchRow(control);
+    if (!row) {
+        CFxTableControlLayer::OnControlValueChanged(control, value);
+        return;
+    }
+    if ((static_cast<uint32_t>(value) & kQelValuePressed) != 0) {
+        const int32_t n = Positions(*row);
+        WriteSwitch(*row, (NormToIndex(Param(row->row.param), n) + 1) % n);
+    } else if (row->row.index == 0) {
+        control->SetDirty(true);
+    }
+    ShowParamToolTip(control->GetTag(), control->GetIndex());
+}
+
+void CFx200ControlLayer::OnControlDataChanged(CQelControl* control, const void* data)
+{
+    const FxPanelControl* row = SwitchRow(control);
+    if (!row || !data) {
+        CFxTableControlLayer::OnControlDataChanged(control, data);
+        return;
+    }
+    WriteSwitch(*row, *static_cast<const int32_t*>(data));
+    ShowParamToolTip(control->GetTag(), control->GetIndex());
+}
+
+}  // namespace pelm::z4410::fx

@@ -1,0 +1,63 @@
+#include "fxeditor/Fx201ControlLayer.h"
+
+#include <iterator>
+
+#include "effects/CZ4410FxVst.h"
+#include "effects/FxCommonParams.h"
+
+namespace pelm::z4410::fx {
+
+namespace {
+
+const LogKnobRange kReleaseRange = MakeLogKnobRange(0.01f, 1000.0f);
+
+const FxPanelControl kControls[] = {
+    WithFocus(PanelKnob(0, 490, 66, 1500, 10, 1, 32), kPanelKnobSquareFocus),                  // Threshold
+    WithFocus(PanelKnob(1, 594, 66, 1500, 10, 1, 33), kPanelKnobSquareFocus),                  // Output Ceiling
+    WithFocus(PanelKnob(2, 698, 66, 1000, 10, 1, 34, &kReleaseRange), kPanelKnobSquareFocus),  // Release
+};
+
+const FxToolTipOffset kToolTips0[] = {{32, -4, 0}, {33, -4, 0}, {34, -4, 0}};
+const FxToolTipOffset kToolTips1[] = {{32, -4, 0}, {33, 0, -4}, {34, 0, -4}};
+
+const FxPanelTable kTable = [] {
+    FxPanelTable t;
+    t.traceName = "CFx201ControlLayer";
+    t.controls = kControls;
+    t.count = static_cast<int32_t>(std::size(kControls));
+    t.toolTips[0] = kToolTips0;
+    t.toolTips[1] = kToolTips1;
+    t.toolTipCount = static_cast<int32_t>(std::size(kToolTips0));
+    t.skinBase = 38;  // both layouts: "Zq4_Effect_Background_MasteringLimiter"
+    return t;
+}();
+
+bool IsUnitParam(int32_t param) { return param >= 0 && param < kFxParamCount; }
+
+}  // namespace
+
+CFx201ControlLayer::CFx201ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+    : CFxTableControlLayer(unit, editor, effectId, kTable)
+{
+}
+
+const FxPanelTable& CFx201ControlLayer::Table() { return kTable; }
+
+bool CFx201ControlLayer::OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+{
+    const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
+    if (IsUnitParam(param))
+        m_unit.beginEdit(param);
+    // With Ctrl the shared revert consumes the press; its end comes with the release.
+    return CFxTableControlLayer::OnControlMouseDown(control, x, y, flags);
+}
+
+bool CFx201ControlLayer::OnControlMouseUp(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+{
+    const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
+    if (IsUnitParam(param))
+        m_unit.endEdit(param);
+    return false;  // the control still handles its release
+}
+
+}  // namespace pelm::z4410::fx

@@ -1,0 +1,21 @@
+#pragma once
+// The Mastering Limiter panel: Threshold, Output Ceiling and a logarithmic
+// Release. Besides the controls' own gesture notices, every press on any of
+// the panel's controls (the common strip's included) tells the unit that an
+// edit of the control's parameter begins, and every release that it ends;
+// the pairs nest, so the host sees each gesture bracketed twice.
+
+#include "fxeditor/FxTableControlLayer.h"
+
+namespace pelm::z4410::fx {
+
+class CFx201ControlLayer : public CFxTableControlLayer {
+public:
+    CFx201ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    static const FxPanelTable& Table();
+
+    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnControlMouseUp(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+};
+
+}  // namespace pelm::z4410::fx
