@@ -22,14 +22,6 @@ namespace {
 using namespace pelm::z4410::fx;
 namespace kind = pelm::z4410::fx::panel;
 
-size_t CountAutomations(MiniHost& host, int32_t index)
-{
-    size_t n = 0;
-    for (const auto& automation : host.Automations())
-        n += automation.first == index;
-    return n;
-}
-
 class FxPanelSwitches : public FxEditorRig {
 protected:
     template <class Panel>
