@@ -1,7 +1,5 @@
 #include "fxeditor/Fx011ControlLayer.h"
 
-#include <iterator>
-
 namespace pelm::z4410::fx {
 
 namespace {
@@ -28,16 +26,8 @@ const FxPanelControl kControls[] = {
 const FxToolTipOffset kToolTips[] = {{32, 0, -4}, {33, 0, -4}, {34, 0, -4}, {35, 0, -4},
                                      {36, 0, -4}, {37, 0, -4}, {38, 0, -4}, {39, 0, -4}};
 
-const FxPanelTable kTable = [] {
-    FxPanelTable t;
-    t.traceName = "CFx011ControlLayer";
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(std::size(kControls));
-    t.toolTips[0] = t.toolTips[1] = kToolTips;
-    t.toolTipCount = static_cast<int32_t>(std::size(kToolTips));
-    t.skinBase = 8;  // both layouts: "Zq4_Effect_Background_ExciterEnhancer"
-    return t;
-}();
+// Both layouts: "Zq4_Effect_Background_ExciterEnhancer".
+const FxPanelTable kTable = MakePanelTable("CFx011ControlLayer", kControls, kToolTips, 8);
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "fxeditor/Fx014ControlLayer.h"
 
-#include <iterator>
-
 #include "effects/CZ4410FxVst.h"
 
 namespace pelm::z4410::fx {
@@ -38,16 +36,8 @@ const FxPanelControl kControls[] = {
 const FxToolTipOffset kToolTips[] = {{32, 0, -9}, {33, 0, -4}, {34, 0, -4}, {35, 0, -4},
                                      {36, 0, -4}, {37, 0, -4}, {38, 0, -4}};
 
-const FxPanelTable kTable = [] {
-    FxPanelTable t;
-    t.traceName = "CFx014ControlLayer";
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(std::size(kControls));
-    t.toolTips[0] = t.toolTips[1] = kToolTips;
-    t.toolTipCount = static_cast<int32_t>(std::size(kToolTips));
-    t.skinBase = 12;  // both layouts: "Zq4_Effect_Background_Decimator"
-    return t;
-}();
+// Both layouts: "Zq4_Effect_Background_Decimator".
+const FxPanelTable kTable = MakePanelTable("CFx014ControlLayer", kControls, kToolTips, 12);
 
 }  // namespace
 

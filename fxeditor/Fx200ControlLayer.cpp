@@ -14,23 +14,10 @@ const LogKnobRange kAttackRange = MakeLogKnobRange(0.1f, 500.0f);
 const LogKnobRange kReleaseRange = MakeLogKnobRange(1.0f, 5000.0f);
 
 const EffectControlFocusRow kLedFocus{true, 0, 3, BracketGeometry{12, -2, -1, 2, 0}};
-const EffectControlFocusRow kSwitchFocus{true, 0, 12, BracketGeometry{12, -4, -4, 8, 4}};
 
 FxPanelControl Led(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param)
 {
     return WithFocus(PanelLed(index, x, y, width, param, FxValueMap::Toggle), kLedFocus);
-}
-
-// A switch whose strip holds a released and a pressed frame per position.
-FxPanelControl Switch(int32_t index, int32_t x, int32_t y, int32_t positions, int32_t image, int32_t param)
-{
-    FxPanelControl c;
-    FxControlRow& r = c.row;
-    r.kind = CFx200ControlLayer::kSwitch, r.index = index, r.controlClass = FxControlClass::Switch;
-    r.x = x, r.y = y, r.image = image, r.backgroundX = x, r.backgroundY = y;
-    r.maximum = positions - 1, r.param = param, r.focus = &kSwitchFocus;
-    r.outOfMemoryText = "Out of memory for a switch.", r.failureText = "failed to create a switch.";
-    return c;
 }
 
 const FxPanelControl kControls[] = {
@@ -45,9 +32,9 @@ const FxPanelControl kControls[] = {
     Led(0, 344, 92, 36, 40),                                        // Sidechain
     Led(1, 490, 16, 116, 39),                                       // Lookahead
     Led(2, 490, 50, 130, 41),                                       // Trigger Monitor
-    Switch(0, 342, 26, 4, 32, 32),                                  // Envelope Source
-    Switch(1, 411, 26, 2, 34, 33),                                  // Envelope Detect
-    Switch(2, 377, 122, 4, 36, 42),                                 // Sidechain Type
+    PanelSwitch(0, 342, 26, 4, 32, 32),                             // Envelope Source
+    PanelSwitch(1, 411, 26, 2, 34, 33),                             // Envelope Detect
+    PanelSwitch(2, 377, 122, 4, 36, 42),                            // Sidechain Type
 };
 
 const FxToolTipOffset kToolTips0[] = {{32, 0, -10}, {33, 0, -10}, {34, -4, 0}, {35, -4, 0}, {36, -4, 0},
@@ -82,14 +69,14 @@ const FxPanelTable& CFx200ControlLayer::Table() { return kTable; }
 
 const FxPanelControl* CFx200ControlLayer::SwitchRow(CQelControl* control) const
 {
-    return control->GetTag() == kSwitch ? FindPanelRow(kSwitch, control->GetIndex()) : nullptr;
+    return control->GetTag() == panel::kSwitch ? FindPanelRow(panel::kSwitch, control->GetIndex()) : nullptr;
 }
 
 void CFx200ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     for (const FxPanelControl& row : kControls) {
-        if (row.row.kind == kSwitch && row.row.param == index) {
-            if (CQelControl* control = GetPanelControl(kSwitch, row.row.index))
+        if (row.row.kind == panel::kSwitch && row.row.param == index) {
+            if (CQelControl* control = GetPanelControl(panel::kSwitch, row.row.index))
                 control->SetValue(NormToIndex(value, Positions(row)), true);
             return;
         }

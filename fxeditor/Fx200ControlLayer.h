@@ -12,8 +12,6 @@ namespace pelm::z4410::fx {
 
 class CFx200ControlLayer : public CFxTableControlLayer {
 public:
-    static constexpr int32_t kSwitch = QelTag('s', 'w', 'i', 't');
-
     CFx200ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 

@@ -1,10 +1,10 @@
 #pragma once
 // The Feedback Reverb panel: Time, Tone and Level knobs and four LEDs that
-// pick the reverb type as one radio group ("Space", "Riser", "Submarine",
-// "Horror"). A type LED writes its type on its press and on its release
-// alike and then asks for a full refresh, which lights the chosen LED and
-// darkens the others; the type LEDs never take the keyboard and all four
-// show their value tool tip at the first one's anchor.
+// pick the reverb type ("Space", "Riser", "Submarine", "Horror") as one radio
+// group (FxValueMap::RadioStep): a type LED writes its type on its press and
+// on its release alike and then asks for a full refresh, which lights the
+// chosen LED and darkens the others; the type LEDs never take the keyboard
+// and all four show their value tool tip at the first one's anchor.
 
 #include "fxeditor/FxTableControlLayer.h"
 
@@ -12,16 +12,11 @@ namespace pelm::z4410::fx {
 
 class CFx997ControlLayer : public CFxTableControlLayer {
 public:
-    static constexpr int32_t kTypeParam = 32;
-    static constexpr int32_t kTypeCount = 4;
-
     CFx997ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 
     void GetToolTipPosition(int32_t kind, int32_t index, QelPoint* point) override;
-    void OnParameterChanged(int32_t index, float value, bool redraw) override;
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
 };
 
 }  // namespace pelm::z4410::fx

@@ -1,8 +1,8 @@
 #pragma once
 // The Distortion panel: Drive, Tone and Mix knobs and three LEDs that choose
-// the distortion type as one radio group. A press and a release on an LED
-// each write that LED's type, whatever it shows, and ask for a full refresh;
-// which LED is lit follows the stored type alone.
+// the distortion type as one radio group (FxValueMap::RadioStep): a press and
+// a release on an LED each write that LED's type, whatever it shows, and ask
+// for a full refresh; which LED is lit follows the stored type alone.
 
 #include "fxeditor/FxTableControlLayer.h"
 
@@ -12,9 +12,6 @@ class CFx998ControlLayer : public CFxTableControlLayer {
 public:
     CFx998ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
-
-    void OnParameterChanged(int32_t index, float value, bool redraw) override;
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
 };
 
 }  // namespace pelm::z4410::fx

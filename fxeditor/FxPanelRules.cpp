@@ -1,5 +1,6 @@
 #include "fxeditor/FxPanelRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ParamQuantise.h"
@@ -13,7 +14,9 @@ const EffectControlFocusRow kPanelKnobFocus{true, 0, 4, BracketGeometry{12, -4, 
 const EffectControlFocusRow kPanelAmtKnobFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
 const EffectControlFocusRow kPanelLedFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 1}};
 const EffectControlFocusRow kPanelSwitchFocus{true, 0, 3, BracketGeometry{12, -2, -1, 1, 1}};
+const EffectControlFocusRow kPanelMultiSwitchFocus{true, 0, 12, BracketGeometry{12, -4, -4, 8, 4}};
 const EffectControlFocusRow kPanelKnobSquareFocus{true, 0, 4, BracketGeometry{12, -4, -4, 3, 2}};
+const EffectControlFocusRow kPanelRadioLedFocus{false, 0, 0, BracketGeometry{0, 0, 0, 0, 0}};
 const EffectControlFocusRow kModPanelLedFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
 const EffectControlFocusRow kModPanelSwitchFocus{true, 0, 0, BracketGeometry{12, 0, 0, 0, 0}};
 
@@ -26,7 +29,8 @@ float LogKnobToParam(const LogKnobRange& range, int32_t position)
 {
     const float x = Lerp(StepToNorm(position, 1001), range.la, range.lb);
     const double y = std::pow(10.0, static_cast<double>(x));
-    return InvLerp(static_cast<float>(y), range.a, range.b);
+    // 10^log10(b) in floats can land a hair past b: the host is never told more than 1.
+    return std::clamp(InvLerp(static_cast<float>(y), range.a, range.b), 0.0f, 1.0f);
 }
 
 int32_t LogKnobFromParam(const LogKnobRange& range, float value)
@@ -91,6 +95,17 @@ FxPanelControl PanelSlideSwitch(int32_t index, int32_t x, int32_t y, int32_t wid
     return c;
 }
 
+FxPanelControl PanelSwitch(int32_t index, int32_t x, int32_t y, int32_t positions, int32_t image, int32_t param)
+{
+    FxPanelControl c;
+    FxControlRow& r = c.row;
+    r.kind = panel::kSwitch, r.index = index, r.controlClass = FxControlClass::Switch;
+    r.x = x, r.y = y, r.image = image, r.backgroundX = x, r.backgroundY = y;
+    r.maximum = positions - 1, r.param = param, r.focus = &kPanelMultiSwitchFocus;
+    r.outOfMemoryText = "Out of memory for a switch.", r.failureText = "failed to create a switch.";
+    return c;
+}
+
 FxPanelControl PanelLed(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, FxValueMap map)
 {
     FxPanelControl c;
@@ -100,6 +115,15 @@ FxPanelControl PanelLed(int32_t index, int32_t x, int32_t y, int32_t width, int3
     r.maximum = 1, r.frames = 2, r.param = param, r.focus = &kPanelLedFocus;
     r.outOfMemoryText = "Out of memory for a LED.", r.failureText = "Failed to create a LED.";
     c.map = map;
+    return c;
+}
+
+FxPanelControl PanelRadioLed(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, int32_t step,
+                             int32_t steps)
+{
+    FxPanelControl c = PanelLed(index, x, y, width, param, FxValueMap::RadioStep);
+    c.row.focus = &kPanelRadioLedFocus;
+    c.radio.step = step, c.radio.steps = steps;
     return c;
 }
 

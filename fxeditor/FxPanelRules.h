@@ -56,6 +56,11 @@ enum class FxValueMap : uint8_t {
     NoteName,      // TempoSyncNoteNames[NormToIndex(p, 8, 2)], base notes 2 .. 9
     NoteNameStep,  // TempoSyncNoteNames[NormToStep(p, 8, 2)]
     TimesName,     // TempoSyncTimesNames[NormToIndex(p, 16, 1) - 1], times 1 .. 16
+    // One LED of a radio group over a stepped parameter (the row's radio):
+    // lit while NormToStep(p, steps) is its step; its press and its release
+    // alike write StepToNorm(step, steps) and ask for a full refresh, which
+    // lights the chosen LED and darkens the others.
+    RadioStep,
 };
 
 // Where an amount knob's double-click opens the modulation layer: the slot's
@@ -75,6 +80,10 @@ struct FxPanelControl {
     // 16 + 4s, 17 + 4s, 18 + 4s), -1 none, and the double-click's layer.
     int32_t ringSlot = -1;
     FxDModPlacement dmod;
+    // RadioStep: the LED's step among the parameter's steps.
+    struct {
+        int32_t step = 0, steps = 0;
+    } radio;
 };
 
 struct FxPanelTable {
@@ -112,7 +121,14 @@ FxPanelControl PanelAmtKnob(int32_t index, int32_t x, int32_t y, int32_t maximum
                             int32_t keyFine, int32_t param, int32_t ringSlot, FxDModPlacement dmod);
 // A two-position slide switch (image 47, the strip's frames one position each).
 FxPanelControl PanelSlideSwitch(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, FxValueMap map);
+// A switch of 2 or more positions (positions 0 .. maximum) whose strip holds
+// a released and a pressed frame per position; the panel says how it moves.
+FxPanelControl PanelSwitch(int32_t index, int32_t x, int32_t y, int32_t positions, int32_t image, int32_t param);
 FxPanelControl PanelLed(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, FxValueMap map);
+// The LED of step `step` in a radio group over `param`'s `steps` steps; it
+// never takes the keyboard and draws no halo.
+FxPanelControl PanelRadioLed(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param, int32_t step,
+                             int32_t steps);
 // A two-position horizontal slide switch (image 48, width strip width / 2),
 // click-only; its left half is position 1.
 FxPanelControl PanelHorizontalSlideSwitch(int32_t index, int32_t x, int32_t y, int32_t height, int32_t param,
@@ -131,7 +147,9 @@ extern const EffectControlFocusRow kPanelKnobFocus;     // halo 4, (12, -4, -3, 
 extern const EffectControlFocusRow kPanelAmtKnobFocus;  // halo 3, (12, -2, -2, 1, 0)
 extern const EffectControlFocusRow kPanelLedFocus;      // halo 3, (12, -2, -2, 1, 1)
 extern const EffectControlFocusRow kPanelSwitchFocus;   // halo 3, (12, -2, -1, 1, 1)
+extern const EffectControlFocusRow kPanelMultiSwitchFocus;  // halo 12, (12, -4, -4, 8, 4)
 extern const EffectControlFocusRow kPanelKnobSquareFocus;  // halo 4, (12, -4, -4, 3, 2)
+extern const EffectControlFocusRow kPanelRadioLedFocus;    // no keyboard, halo 0
 // The modulation and delay panels' LEDs and slide switches.
 extern const EffectControlFocusRow kModPanelLedFocus;   // halo 3, (12, -2, -2, 1, 0)
 extern const EffectControlFocusRow kModPanelSwitchFocus;  // halo 0, (12, 0, 0, 0, 0)
@@ -144,6 +162,7 @@ constexpr int32_t kKnob = QelTag('k', 'n', 'o', 'b');
 constexpr int32_t kAmtKnob = QelTag('a', 'k', 'n', 'o');
 constexpr int32_t kLed = QelTag('l', 'e', 'd', ' ');
 constexpr int32_t kSlideSwitch = QelTag('s', 'l', 's', 'w');
+constexpr int32_t kSwitch = QelTag('s', 'w', 'i', 't');
 constexpr int32_t kLcd = QelTag('l', 'c', 'd', ' ');
 }  // namespace panel
 

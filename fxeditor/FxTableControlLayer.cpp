@@ -163,6 +163,7 @@ int32_t CFxTableControlLayer::ControlValueOf(const FxPanelControl& control, floa
     case FxValueMap::InvertedToggle:
     case FxValueMap::InvertedSwitch: return NormToBool(value) ? 0 : 1;
     case FxValueMap::Switch: return NormToBool(value) ? 1 : 0;
+    case FxValueMap::RadioStep: return NormToStep(value, control.radio.steps) == control.radio.step ? 1 : 0;
     case FxValueMap::TempoSync:  // moved by OnParameterChanged from the mode
     case FxValueMap::NoteName:
     case FxValueMap::NoteNameStep:
@@ -233,6 +234,7 @@ bool CFxTableControlLayer::WriteControlValue(const FxPanelControl& control, int3
         p = NormToBool(Param(param)) ? 0.0f : 1.0f;
         break;
     case FxValueMap::Switch: p = value != 0 ? 1.0f : 0.0f; break;
+    case FxValueMap::RadioStep: p = StepToNorm(control.radio.step, control.radio.steps); break;  // press and release
     case FxValueMap::TempoSync: {
         const FxParamWrite write = TempoSyncKnobWrite(*control.tempoSync, *this, value);
         param = write.param, p = write.value;
@@ -259,8 +261,12 @@ void CFxTableControlLayer::OnControlValueChanged(CQelControl* control, int32_t v
         CZ4410FxControlLayer::OnControlValueChanged(control, value);
         return;
     }
-    if (WriteControlValue(*row, value))
-        SetHoverParam(GetParamIndex(kind, index));
+    if (WriteControlValue(*row, value)) {
+        if (row->map == FxValueMap::RadioStep)
+            UpdateAllControls(false);  // lights the chosen LED alone; the hover parameter stays
+        else
+            SetHoverParam(GetParamIndex(kind, index));
+    }
     ShowParamToolTip(kind, index);
 }
 

@@ -9,7 +9,8 @@
 //    answers false;
 //  - bindings, creation positions and tool-tip anchors from the rows and the
 //    layout's tool-tip offsets (the strip's own otherwise);
-//  - values both ways through each row's mapping; a LED acts on its press only;
+//  - values both ways through each row's mapping; a LED acts on its press
+//    only, a radio group's LED on its press and its release;
 //  - an amount knob's ring follows its parameter and its modulation slot, and
 //    its double-click opens the modulation layer beside it;
 //  - Ctrl+click reverts the bound parameter to the stored program, consumed

@@ -233,7 +233,7 @@ TEST_F(FxPanelKnobRows, ToolTipsAreAnchoredByTheLayoutsTables)
         QelPoint layout0, layout1;
     } anchors[] = {
         {2, kind::kKnob, 7, {796, 104}, {800, 100}},  // Output Gain
-        {2, CFx200ControlLayer::kSwitch, 0, {342, 16}, {342, 16}},
+        {2, kind::kSwitch, 0, {342, 16}, {342, 16}},
         {2, kind::kLed, 1, {490, 7}, {490, 7}},
         {3, kind::kKnob, 5, {636, 104}, {640, 100}},  // Mid Offset
         {3, kind::kKnob, 0, {392, 26}, {392, 26}},

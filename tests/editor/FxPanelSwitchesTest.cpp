@@ -61,7 +61,7 @@ TEST_F(FxPanelSwitches, ACompressorSwitchPressMovesToTheNextPositionAndWraps)
     } switches[] = {{0, 32, 4}, {1, 33, 2}, {2, 42, 4}};
     for (const auto& s : switches) {
         SCOPED_TRACE("switch " + std::to_string(s.index));
-        CQelControl* control = panel->GetPanelControl(CFx200ControlLayer::kSwitch, s.index);
+        CQelControl* control = panel->GetPanelControl(kind::kSwitch, s.index);
         ASSERT_NE(control, nullptr);
         SetUnitParam(0, s.param, 0.0f);
         Tick();
@@ -88,7 +88,7 @@ TEST_F(FxPanelSwitches, ACompressorSwitchPressMovesToTheNextPositionAndWraps)
     // A value between the steps shows its bin and a press moves on from there.
     SetUnitParam(0, 32, 0.3f);
     Tick();
-    CQelControl* source = panel->GetPanelControl(CFx200ControlLayer::kSwitch, 0);
+    CQelControl* source = panel->GetPanelControl(kind::kSwitch, 0);
     EXPECT_EQ(source->GetValue(), 1);
     Click(source);
     EXPECT_FLOAT_EQ(UnitParam(0, 32), 2.0f / 3.0f);
@@ -106,8 +106,8 @@ TEST_F(FxPanelSwitches, ACompressorSwitchRepaintsWithoutTouchingItsNeighbours)
     const struct {
         int32_t pressed, neighbourKind, neighbourIndex;
     } rows[] = {
-        {1, CFx200ControlLayer::kSwitch, 0},  // Envelope Detect beside Envelope Source
-        {0, CFx200ControlLayer::kSwitch, 1},
+        {1, kind::kSwitch, 0},  // Envelope Detect beside Envelope Source
+        {0, kind::kSwitch, 1},
         {2, kind::kLed, 0},  // Sidechain Type under the Sidechain LED
     };
     for (const auto& row : rows) {
@@ -116,7 +116,7 @@ TEST_F(FxPanelSwitches, ACompressorSwitchRepaintsWithoutTouchingItsNeighbours)
         neighbour->SetDirty(true);  // whole again, whichever control painted last
         Tick();
         const std::vector<uint32_t> before = PixelsOf(neighbour);
-        Click(panel->GetPanelControl(CFx200ControlLayer::kSwitch, row.pressed));
+        Click(panel->GetPanelControl(kind::kSwitch, row.pressed));
         Tick();
         EXPECT_EQ(PixelsOf(neighbour), before);
     }
@@ -129,7 +129,7 @@ TEST_F(FxPanelSwitches, ACompressorSwitchStepsByKeyboardThroughThePositionItRepo
     fxprobe::SetKeyboardSetting(Unit(0));
     SetUnitParam(0, 42, 1.0f);
     Tick();
-    auto* sidechain = panel->GetPanelControlAs<CZ4410FxCtrlSwitch>(CFx200ControlLayer::kSwitch, 2);
+    auto* sidechain = panel->GetPanelControlAs<CZ4410FxCtrlSwitch>(kind::kSwitch, 2);
     ASSERT_NE(sidechain, nullptr);
     EXPECT_TRUE(sidechain->GetKeyboardFlag());
     Click(sidechain);  // wraps to position 0 and takes the focus
