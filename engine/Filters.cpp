@@ -1,8 +1,50 @@
 #include "engine/Filters.h"
 
+#include <limits>
+#include <type_traits>
+
 #include "engine/HalvoDsp.h"
 
 namespace pelm::z4410::halvo {
+
+namespace {
+
+// Where one filter's coefficients of a block go, and the index and peak the
+// vector path keeps beside them.
+struct CoefficientFields {
+    float* pole;
+    float* fbPole;
+    float* peak;
+    float* keptIndex;
+    float* keptPeak;
+};
+
+// One filter's coefficients of the active lanes at cutoff index `index` and
+// peak `peak`. With kKeep the table look-ups are skipped while every active
+// lane's table index (CutoffTableIndex: a cutoff far below the table's bottom
+// still counts as unchanged) and peak equal the kept ones. Equal inputs give
+// equal coefficients: the one pair of equal floats with other bits, +0 and
+// -0, can only be a peak, and either gives the smallest peak; a NaN peak
+// equals nothing.
+template <class L, bool kKeep, class Mask>
+HALVO_LANE_INLINE void UpdateCoefficients(Mask active, [[maybe_unused]] uint32_t bits, const Curve& pole,
+                                          const Curve& fbPole, const Curve& maxPeak, typename L::F index,
+                                          typename L::F peak, const CoefficientFields& out) {
+    using F = typename L::F;
+    if constexpr (kKeep) {
+        index = CutoffTableIndex<L>(index);
+        const auto same = (index == F::Load(out.keptIndex)) & (peak == F::Load(out.keptPeak));
+        if ((same.Bits() & bits) == bits) return;
+        StoreMasked(out.keptIndex, active, index);
+        StoreMasked(out.keptPeak, active, peak);
+    }
+    const auto c = CutoffCoefficientLanes<L>(pole, fbPole, maxPeak, index, peak);
+    StoreMasked(out.pole, active, c.pole);
+    StoreMasked(out.fbPole, active, c.fbPole);
+    StoreMasked(out.peak, active, c.peak);
+}
+
+}  // namespace
 
 template <class L>
 void CHalvoDsp::StepCutoff() {
@@ -26,9 +68,23 @@ void CHalvoDsp::StepCutoff() {
     const F zero = F::Broadcast(0.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
     const F modScale = F::Broadcast(kFilterModScale);
 
+    // The reference kernels compute every coefficient; the vector path keeps
+    // them while their inputs stay (a held note without cutoff modulation).
+    constexpr bool kKeep = std::is_same_v<L, NativeLanes>;
+    if constexpr (kKeep) {
+        const float none = std::numeric_limits<float>::quiet_NaN();
+        for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
+            if ((cutoffKept_ >> bi) & 1u) continue;
+            VoiceBlock& b = blocks_[bi];
+            for (float* kept : {b.hpfKeptIndex, b.hpfKeptPeak, b.lpfKeptIndex, b.lpfKeptPeak}) FillLanes(kept, none);
+            cutoffKept_ |= 1u << bi;
+        }
+    }
+
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         VoiceBlock& b = blocks_[bi];
-        ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
+        const uint32_t bits = ActiveLaneBits(b);
+        ForActiveLanes<L>(bits, [&](auto active) HALVO_LANE_INLINE_LAMBDA {
             const F t = Clamp(F::Load(signals_.Input(bi, kJackTotalIn)), minusOne, one);
             const F hpfIn = Clamp(F::Load(signals_.Input(bi, kJackHpfCutoffIn)), minusOne, one);
             const F lpfIn = Clamp(F::Load(signals_.Input(bi, kJackLpfCutoffIn)), minusOne, one);
@@ -37,14 +93,10 @@ void CHalvoDsp::StepCutoff() {
                            F::Load(b.hpfOffset2) + hpfIn * egH + drift;
             const F low = Clamp(mgL + F::Load(b.lpfMgOffset2), zero, modScale) * t + baseL + F::Load(b.lpfOffset1) +
                           F::Load(b.lpfOffset2) + lpfIn * egL + drift;
-            const auto h = CutoffCoefficientLanes<L>(rates_.hpfPole, rates_.fbPole, curves_.maxPeak, high, peakH);
-            const auto l = CutoffCoefficientLanes<L>(rates_.lpfPole, rates_.fbPole, curves_.maxPeak, low, peakL);
-            StoreMasked(b.hpfPole, active, h.pole);
-            StoreMasked(b.hpfFbPole, active, h.fbPole);
-            StoreMasked(b.hpfPeak, active, h.peak);
-            StoreMasked(b.lpfPole, active, l.pole);
-            StoreMasked(b.lpfFbPole, active, l.fbPole);
-            StoreMasked(b.lpfPeak, active, l.peak);
+            UpdateCoefficients<L, kKeep>(active, bits, rates_.hpfPole, rates_.fbPole, curves_.maxPeak, high, peakH,
+                                         {b.hpfPole, b.hpfFbPole, b.hpfPeak, b.hpfKeptIndex, b.hpfKeptPeak});
+            UpdateCoefficients<L, kKeep>(active, bits, rates_.lpfPole, rates_.fbPole, curves_.maxPeak, low, peakL,
+                                         {b.lpfPole, b.lpfFbPole, b.lpfPeak, b.lpfKeptIndex, b.lpfKeptPeak});
         });
     }
 }

@@ -51,6 +51,16 @@ HALVO_LANE_INLINE FilterCoefficientLanes<L> CutoffCoefficientLanes(const Curve& 
     return r;
 }
 
+// The cutoff index as the tables see it: 0 at and below the bottom entry
+// (NaN too), 128 at and above the top one, else the index itself; it gives
+// CutoffCoefficientLanes' coefficients of the index.
+template <class L>
+HALVO_LANE_INLINE typename L::F CutoffTableIndex(typename L::F index) {
+    using F = typename L::F;
+    const auto bottom = ~(index > F::Broadcast(0.00001f));
+    return Select(bottom, F::Broadcast(0.0f), Min(index, F::Broadcast(128.0f)));
+}
+
 // Band-pass feedback of a filter: a differentiator, a one-pole high-pass and
 // a one-pole low-pass; returns the new feedback state.
 template <class L, class Mask>

@@ -367,6 +367,11 @@ private:
     // on an event or a note start, and at the control and external-modulation
     // ticks; each of those forgets them all.
     uint32_t incrementsKept_ = 0;
+
+    // Blocks (bit per block) whose kept cutoff indexes and peaks (VoiceBlock)
+    // are those of their filter coefficients; only the cutoff stage writes
+    // the coefficients inside a render call, except a new layout.
+    uint32_t cutoffKept_ = 0;
 };
 
 }  // namespace pelm::z4410::halvo

@@ -33,6 +33,7 @@ int32_t CopySide(int32_t c, int32_t copies) {
 void CHalvoDsp::ApplyLayout() {
     layout_ = VoiceLayout::From(polyVoices_, unisonVoices_);
     WakeEnvelopes();
+    cutoffKept_ = 0;
     RebuildRecords();
     const float switchState = switchPressed_ ? 0.0f : 1.0f;
     for (int32_t lane = 0; lane < kMaxLanes; ++lane) {

@@ -121,6 +121,12 @@ struct alignas(16) VoiceBlock {
     float lpfPole[4];
     float lpfFbPole[4];
     float lpfPeak[4];
+    // Kept by the vector path: the cutoff index and peak each lane's
+    // coefficients were made from (NaN where they were made elsewhere).
+    float hpfKeptIndex[4];
+    float hpfKeptPeak[4];
+    float lpfKeptIndex[4];
+    float lpfKeptPeak[4];
     // High-pass state: previous input, one-pole output, resonance loop
     // (previous loop input, loop high-pass, loop low-pass), output.
     float hpfPrevIn[4];

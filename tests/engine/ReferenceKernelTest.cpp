@@ -29,6 +29,7 @@ struct Scenario {
     std::function<void(CHalvoDsp&)> patch;
     std::function<void(CHalvoDsp&, int32_t block)> events;
     int32_t blocks;
+    int32_t frames = kBlock;  // of each render call
 };
 
 void PolyVoices(CHalvoDsp& dsp, int32_t voices, int32_t unison = 1) {
@@ -42,11 +43,11 @@ std::vector<float> Render(const Scenario& s, bool reference) {
     dsp.UseReferenceKernels(reference);
     s.patch(dsp);
     std::vector<float> out;
-    std::vector<float> left(kBlock), right(kBlock);
+    std::vector<float> left(s.frames), right(s.frames);
     float* channels[2] = {left.data(), right.data()};
     for (int32_t k = 0; k < s.blocks; ++k) {
         s.events(dsp, k);
-        dsp.ProcessReplacing(nullptr, channels, kBlock);
+        dsp.ProcessReplacing(nullptr, channels, s.frames);
         out.insert(out.end(), left.begin(), left.end());
         out.insert(out.end(), right.begin(), right.end());
     }
@@ -158,6 +159,44 @@ const std::vector<Scenario>& Scenarios() {
              if (k == 30) dsp.SetParameter(0, z::kParamVoiceMode, 0.0f);
          },
          40},
+        // Within one long call lane 1 is let go and rests beside a held lane
+        // 0 while the low-pass cutoff glides to a new value (the cutoff input
+        // patched to the still wheel, so the envelope does not move it), then
+        // plays again: its filter must follow the new cutoff.
+        {"CutoffMovedWhileALaneRests", 44100.0f,
+         [](CHalvoDsp& dsp) {
+             PolyVoices(dsp, 2);
+             dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackLpfCutoffIn, 1);
+             dsp.SetParameter(0, z::kParamLpfCutoff, 0.5f);
+             dsp.SetParameter(0, z::kParamLpfPeak, 0.7f);
+             dsp.SetParameter(0, z::kParamEg2Release, 0.1f);
+         },
+         [](CHalvoDsp& dsp, int32_t k) {
+             if (k == 0) {
+                 dsp.NoteOn(0, 48, 100);
+                 dsp.NoteOn(0, 60, 100);
+             }
+             if (k == 1) {
+                 dsp.NoteOff(0, 60);
+                 dsp.SetParameter(0, z::kParamLpfCutoff, 0.8f);
+                 dsp.NoteOn(12000, 67, 100);
+             }
+         },
+         3, 16384},
+        // The cutoff tables follow the sample rate under held notes.
+        {"SampleRateChangedUnderHeldNotes", 44100.0f,
+         [](CHalvoDsp& dsp) {
+             PolyVoices(dsp, 4);
+             dsp.SetParameter(0, z::kParamLpfCutoff, 0.6f);
+             dsp.SetParameter(0, z::kParamLpfPeak, 0.5f);
+         },
+         [](CHalvoDsp& dsp, int32_t k) {
+             if (k == 0)
+                 for (uint32_t n : {45u, 52u, 57u}) dsp.NoteOn(0, n, 100);
+             if (k == 20) dsp.SetSampleRate(48000.0f);
+             if (k == 40) dsp.SetSampleRate(32000.0f);
+         },
+         60},
         {"RandomStorm", 44100.0f, [](CHalvoDsp& dsp) { PolyVoices(dsp, 32); },
          [](CHalvoDsp& dsp, int32_t k) {
              // Notes, parameters and cables drawn from a generator seeded by the block.
@@ -198,7 +237,7 @@ TEST_P(ReferenceKernels, VectorKernelsRenderTheReferenceBits) {
     double energy = 0.0;
     for (size_t i = 0; i < vector.size(); ++i) {
         ASSERT_EQ(std::bit_cast<uint32_t>(vector[i]), std::bit_cast<uint32_t>(reference[i]))
-            << s.name << " sample " << i / 2 % kBlock << " of block " << i / (2 * kBlock) << ": " << vector[i]
+            << s.name << " sample " << i % s.frames << " of block " << i / (2 * s.frames) << ": " << vector[i]
             << " against " << reference[i];
         energy += static_cast<double>(vector[i]) * vector[i];
     }
