@@ -13,6 +13,8 @@
 #include "gui/QelCtrlCharEditText.h"
 #include "gui/QelCtrlKnob.h"
 #include "gui/QelCtrlLed.h"
+#include "gui/QelCtrlSwitch.h"
+#include "gui/QelCtrlWheel.h"
 #include "gui/QelPopupMenu.h"
 #include "platform/MenuPresenter.h"
 #include "plugin/PresetFiles.h"
@@ -21,6 +23,7 @@ namespace halvo::test {
 namespace {
 
 namespace panel = pelm::z4410::halvo::panel;
+using pelm::z4410::NormToBool;
 using pelm::z4410::NormToStep;
 using pelm::z4410::StepToNorm;
 
@@ -145,6 +148,117 @@ TEST_F(BindingsRig, EveryKnobAndSelectorDraggedSendsItsQuantisedValueAndKeepsIts
             ExpectRoad(p, StepToNorm(position, 4, 0), true, "selector " + std::to_string(i));
             Tick();
             EXPECT_EQ(knob.GetValue(), position) << "selector " << i;
+        }
+    }
+}
+
+// The wheel plays the modulation wheel: the controller value that reaches the
+// plug-in is the wheel's step on 127 steps, sent as step + 1 (1 is never
+// sent), and the wheel comes back exactly where it was dragged at its middle
+// and its ends; elsewhere it shows the controller's coarser step the plug-in
+// holds. The wheel and the momentary switch
+// tell the host of their gesture only as the plug-in's report says, and never
+// automate: they play MIDI.
+TEST_F(BindingsRig, TheWheelAndTheSwitchPlayMidiAndKeepTheirPlaceAfterTheTick)
+{
+    OpenPanel();
+    CQelCtrlWheel& wheel = *panel->GetWheel();
+    Put(36, 0.0f);
+    ASSERT_EQ(wheel.GetValue(), 0);
+    const bool wheelReported = Synth()->IsParameterAutomatable(36);
+    struct Row {
+        int32_t dy;  // panel pixels up, 10 steps each
+        int32_t value;  // where the wheel stands after the tick
+        float received;  // the plug-in's wheel after the controller
+    };
+    const Row rows[] = {
+        {64, 640, 0.5f},         // controller 64
+        {128, 1280, 1.0f},       // 127, past the top
+        {-256, 0, 0.0f},         // 0, past the bottom
+        {2, 10, 1.0f / 126.0f},  // dragged to 20: step 1 is sent as 2, never as 1
+    };
+    for (const Row& r : rows) {
+        const std::string what = "wheel dragged " + std::to_string(r.dy) + " up";
+        host->ClearRecords();
+        DragUp(wheel, r.dy);
+        EXPECT_EQ(host->GetParameter(36), r.received) << what;
+        const HostRecord heard = Heard(36);
+        EXPECT_TRUE(heard.automated.empty()) << what;
+        EXPECT_EQ(heard.begins, wheelReported ? 1u : 0u) << what;
+        EXPECT_EQ(heard.ends, wheelReported ? 1u : 0u) << what;
+        EXPECT_EQ(heard.others, 0u) << what;
+        Tick();
+        EXPECT_EQ(wheel.GetValue(), r.value) << what;
+    }
+
+    // The switch: full pressure while held, none after the release.
+    const QelPoint c = Centre(*panel->GetSwitch());
+    host->ClearRecords();
+    Mouse(InputKind::LButtonDown, c.x, c.y);
+    EXPECT_EQ(host->GetParameter(37), 1.0f);
+    Mouse(InputKind::LButtonUp, c.x, c.y);
+    EXPECT_EQ(host->GetParameter(37), 0.0f);
+    const HostRecord heard = Heard(37);
+    const bool switchReported = Synth()->IsParameterAutomatable(37);
+    EXPECT_TRUE(heard.automated.empty());
+    EXPECT_EQ(heard.begins, switchReported ? 1u : 0u);
+    EXPECT_EQ(heard.ends, switchReported ? 1u : 0u);
+    EXPECT_EQ(heard.others, 0u);
+}
+
+// The updates that set texts and lamps: each field shows the plug-in's own
+// text of its parameter (and its step), each input lamp its switch.
+TEST_F(BindingsRig, TextFieldsAndInputLampsFollowTheirParameters)
+{
+    OpenPanel();
+    auto display = [this](int32_t p) {
+        char text[64] = {};
+        Synth()->getParameterDisplay(p, text);
+        return std::string(text);
+    };
+    auto format = [this](int32_t p) {
+        char text[64] = {};
+        Synth()->FormatSynthParam(p, host->GetParameter(p), text);
+        return std::string(text);
+    };
+    struct Row {
+        int32_t param;
+        int32_t field;
+        float value;
+        int32_t steps, offset;  // the field's step; 0 steps: a text only
+    };
+    const Row rows[] = {
+        {48, 0, StepToNorm(12, 32, 1), 32, 1},
+        {49, 1, StepToNorm(5, 16, 1), 16, 1},
+        {82, 5, StepToNorm(-120, 601, -480), 601, -480},
+        {83, 6, StepToNorm(60, 601, -480), 601, -480},
+        {42, 2, StepToNorm(3, 15, 0), 0, 0},
+        {43, 3, StepToNorm(7, 15, 0), 0, 0},
+        {58, 4, StepToNorm(6, 10, 0), 0, 0},
+    };
+    for (const Row& r : rows) {
+        const std::string what = "parameter " + std::to_string(r.param);
+        const std::string before = panel->GetField(r.field)->GetText();
+        Put(r.param, r.value);
+        ASSERT_EQ(host->GetParameter(r.param), r.value) << what;
+        const CQelCtrlCharEditText& field = *panel->GetField(r.field);
+        EXPECT_NE(field.GetText(), before) << what;
+        if (r.steps > 0) {
+            EXPECT_EQ(field.GetText(), display(r.param)) << what;
+            EXPECT_EQ(field.GetValue(), NormToStep(r.value, r.steps, r.offset)) << what;
+        } else {
+            EXPECT_EQ(field.GetText(), format(r.param)) << what;
+        }
+    }
+
+    // The instrument keeps its audio inputs off, so the lamps are given the
+    // values the effect-input edition's tick would pass.
+    for (const int32_t p : {80, 81}) {
+        const CQelCtrlLed& lamp = *panel->GetLed(p - 70);
+        for (const float value : {1.0f, 0.0f}) {
+            panel->SetParameterValue(p, value, true);
+            EXPECT_EQ(lamp.GetValue(), value == 1.0f ? 7 : 0) << "parameter " << p;
+            EXPECT_EQ(panel->GetLed(p == 80 ? 11 : 10)->GetValue(), 0) << "parameter " << p;
         }
     }
 }
@@ -361,22 +475,34 @@ TEST_F(BindingsRig, CtrlClickRestoresTheStoredProgramValueThroughTheParametersRo
 TEST_F(BindingsRig, AControllerSlotChangeRenamesItsExtModItemAndTheSourceFields)
 {
     OpenPanel();
-    // Source 2 shows ExtMod source 5, the one slot 22 feeds.
-    Put(43, StepToNorm(5, 15, 0));
-    std::string previous;
-    for (const int32_t controller : {2, 74}) {
-        Synth()->SetGlobalParamLocked(22, StepToNorm(controller, 128, 0));
-        Tick();
-        char name[64] = {};
-        pelm::z4410::CZ4410Vst::GetControlChangeName(controller, name, 33);
-        EXPECT_EQ(panel->GetExtModMenu()->Snapshot()[5].text, name);
-        for (const int32_t field : {2, 3}) {
-            char shown[64] = {};
-            Synth()->FormatSynthParam(40 + field, host->GetParameter(40 + field), shown);
-            EXPECT_EQ(panel->GetField(field)->GetText(), shown) << "controller " << controller;
+    // Slots 22..25 feed ExtMod sources 5..8, the menu's items 5..8.
+    for (int32_t slot = 22; slot <= 25; ++slot) {
+        const int32_t item = slot - 17;
+        // Source 2 shows the source this slot feeds.
+        Put(43, StepToNorm(item, 15, 0));
+        std::string previous = panel->GetField(3)->GetText();
+        // Controllers no other slot holds: a slot taking another's controller
+        // would free that one too.
+        for (const int32_t controller : {40 + slot, 70 + slot}) {
+            const std::string what = "slot " + std::to_string(slot) + ", controller " + std::to_string(controller);
+            const std::vector<pelm::platform::MenuItem> before = panel->GetExtModMenu()->Snapshot();
+            Synth()->SetGlobalParamLocked(slot, StepToNorm(controller, 128, 0));
+            Tick();
+            char name[64] = {};
+            pelm::z4410::CZ4410Vst::GetControlChangeName(controller, name, 33);
+            const std::vector<pelm::platform::MenuItem> after = panel->GetExtModMenu()->Snapshot();
+            ASSERT_EQ(after.size(), before.size()) << what;
+            for (size_t i = 0; i < after.size(); ++i)
+                EXPECT_EQ(after[i].text, static_cast<int32_t>(i) == item ? std::string(name) : before[i].text)
+                    << what << ", item " << i;
+            for (const int32_t field : {2, 3}) {
+                char shown[64] = {};
+                Synth()->FormatSynthParam(40 + field, host->GetParameter(40 + field), shown);
+                EXPECT_EQ(panel->GetField(field)->GetText(), shown) << what;
+            }
+            EXPECT_NE(panel->GetField(3)->GetText(), previous) << what << ": the source follows its controller";
+            previous = panel->GetField(3)->GetText();
         }
-        EXPECT_NE(panel->GetField(3)->GetText(), previous) << "the source follows its controller";
-        previous = panel->GetField(3)->GetText();
     }
 }
 

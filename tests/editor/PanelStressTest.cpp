@@ -1,6 +1,7 @@
 // The panel edits the plug-in while its audio thread plays: knob drags and
-// menu choices on the test thread, notes and host automation of the same
-// parameters on an audio thread, for HALVO_STRESS_SECONDS.
+// menu choices on the test thread, through the host and the locked raw road,
+// notes and host automation of the same parameters on an audio thread, for
+// HALVO_STRESS_SECONDS.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,8 +26,23 @@ TEST_F(PanelRig, DragsAndMenuChoicesRaceTheAudioThreadsNotesAndAutomation)
     pelm::platform::MemoryMenuPresenter presenter;
     pelm::platform::MenuPresenter* previous = pelm::platform::SetMenuPresenter(&presenter);
     OpenPanel();
-    CQelCtrlKnob& knob = *panel->GetKnob(20);  // parameter 8
-    CQelControl& baseNote = *panel->GetField(4);  // parameter 58
+    // Both roads: knob 20 (parameter 8) and knob 33 (MG Frequency or MG Times,
+    // as tempo sync stands) through the host, an ExtMod amount knob and an
+    // ExtMod source menu through the locked raw setter; the base-note menu
+    // (parameter 58) through the host.
+    auto shownOf = [&](auto get, int32_t first, int32_t last) {
+        for (int32_t i = first; i <= last; ++i)
+            if (CQelControl* control = get(i); control && control->IsShown())
+                return control;
+        return static_cast<CQelControl*>(nullptr);
+    };
+    CQelCtrlKnob& knob = *panel->GetKnob(20);
+    CQelControl* amount = shownOf([&](int32_t i) -> CQelControl* { return panel->GetKnob(i); }, 6, 15);
+    CQelControl* source = shownOf([&](int32_t i) -> CQelControl* { return panel->GetField(i); }, 2, 3);
+    ASSERT_NE(amount, nullptr);
+    ASSERT_NE(source, nullptr);
+    CQelControl* const knobs[] = {&knob, panel->GetKnob(33), amount};
+    CQelControl* const fields[] = {panel->GetField(4), source};
 
     std::atomic<bool> stop{false};
     std::thread audio([&] {
@@ -37,6 +53,10 @@ TEST_F(PanelRig, DragsAndMenuChoicesRaceTheAudioThreadsNotesAndAutomation)
             host->SendMidi({{{0x90, note, 100}, 0}});
             host->SetParameter(8, random.Unit());
             host->SetParameter(58, random.Unit());
+            host->SetParameter(21, random.Unit());
+            host->SetParameter(59, random.Unit());
+            if (random.Below(8) == 0)
+                host->SetParameter(56, random.Below(2) ? 1.0f : 0.0f);
             host->ProcessReplacing(256, left, right);
             host->SendMidi({{{0x80, note, 0}, 0}, {{0xB0, 1, static_cast<uint8_t>(random.Below(128))}, 0}});
             host->ProcessReplacing(256, left, right);
@@ -47,13 +67,13 @@ TEST_F(PanelRig, DragsAndMenuChoicesRaceTheAudioThreadsNotesAndAutomation)
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(StressSeconds());
     int rounds = 0;
     while (std::chrono::steady_clock::now() < end || rounds < 10) {
-        const QelPoint c = Centre(knob);
+        const QelPoint c = Centre(*knobs[random.Below(3)]);
         const int32_t dy = static_cast<int32_t>(random.Below(120)) - 60;
         Mouse(InputKind::LButtonDown, c.x, c.y);
         Mouse(InputKind::MouseMove, c.x, c.y - dy);
         Mouse(InputKind::LButtonUp, c.x, c.y - dy);
         presenter.ChooseId(1 + random.Below(10));
-        const QelPoint f = Centre(baseNote);
+        const QelPoint f = Centre(*fields[random.Below(2)]);
         Mouse(InputKind::LButtonDown, f.x, f.y);
         Mouse(InputKind::LButtonUp, f.x, f.y);
         Tick();
@@ -66,6 +86,12 @@ TEST_F(PanelRig, DragsAndMenuChoicesRaceTheAudioThreadsNotesAndAutomation)
     // Once the race is over the panel shows what the plug-in holds.
     Tick();
     EXPECT_EQ(knob.GetValue(), NormToStep(host->GetParameter(8), 1001, 0));
+    const int32_t amountParam = panel->GetControlParamIndex(amount);
+    EXPECT_EQ(amount->GetValue(), NormToStep(host->GetParameter(amountParam), 1001, 0));
+    const int32_t sourceParam = panel->GetControlParamIndex(source);
+    char text[64] = {};
+    Synth()->FormatSynthParam(sourceParam, host->GetParameter(sourceParam), text);
+    EXPECT_EQ(panel->GetField(source->GetIndex())->GetText(), text);
     EXPECT_GE(presenter.Shown().size(), 10u);
 }
 
