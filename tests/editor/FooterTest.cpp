@@ -211,6 +211,29 @@ TEST_F(FooterRig, PreviousAndNextStepWithinTheSelectedType)
     }
 }
 
+// A reload that shrank the library leaves the current program just past its
+// end; previous with a type no sound has would walk the list round and round
+// without ever meeting the current program again. It ends and selects nothing.
+TEST_F(FooterRig, PreviousAndNextEndWhenAReloadLeftTheCurrentProgramPastTheLibrary)
+{
+    OpenOverLibrary();
+    Select(2);
+    for (const int32_t gone : {2, 3, 4})
+        ASSERT_TRUE(fs::remove(PathOf(kSounds[gone])));
+    Library().Reload();
+    ASSERT_EQ(Library().GetSoundCount(), 2);
+    ASSERT_EQ(Current(), 2);
+    Library().selectedTypeId.store(5);  // Pad: no sound left has it
+    for (const int32_t button : {CZ4410FooterLayer::kPrevious, CZ4410FooterLayer::kNext}) {
+        PressButton(button);
+        EXPECT_EQ(Current(), 2) << "button " << button;
+    }
+    // A type that is left is still found from there.
+    Library().selectedTypeId.store(0);
+    PressButton(CZ4410FooterLayer::kPrevious);
+    EXPECT_EQ(Current(), 1);
+}
+
 TEST(FooterStep, TheSearchLooksAtEachSoundOnceAtMost)
 {
     // Types of a library of five sounds; lookups are counted.
@@ -289,9 +312,12 @@ TEST_F(FooterRig, TheNameFieldTogglesTheBrowserAndRenamesTheProgram)
     EXPECT_TRUE(editor->IsBrowserWanted());
     EXPECT_EQ(editor->GetBrowserPage(), 0);
     Tick();
+    EXPECT_NE(editor->GetBrowserLayer(), nullptr) << "the browser opens on the next tick";
     ClickOn(*name);
     EXPECT_FALSE(editor->IsBrowserWanted());
     EXPECT_EQ(editor->GetBrowserPage(), -1);
+    Tick();
+    EXPECT_EQ(editor->GetBrowserLayer(), nullptr);
 
     auto type = [&](const std::string& text, int32_t endKey) {
         const QelPoint centre = Centre(*name);

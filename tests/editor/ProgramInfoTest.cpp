@@ -129,6 +129,25 @@ TEST_F(ProgramInfoRig, WithoutAChoiceTheProgramKeepsItsType)
     }
 }
 
+// A choice belongs to the program it was made for: a program applied while the
+// pop-up is open reloads it, and closing then keeps the new program's type.
+TEST_F(ProgramInfoRig, AProgramAppliedAfterAChoiceKeepsItsOwnType)
+{
+    OpenWith(1, "Bass", "First");
+    menus.ChooseText("Pad/Strings");
+    ClickOn(*popup->GetTypeField());
+    ASSERT_EQ(popup->GetTypeField()->GetText(), "Pad/Strings");
+    Synth()->SetProgramTypeLocked(2);
+    Synth()->SetProgramTypeTextLocked("Hard");
+    const std::vector<uint8_t> program = host->GetChunk(true);
+    host->SetChunk(program, true);
+    Tick();
+    ASSERT_EQ(popup->GetTypeField()->GetText(), "Hard");
+    Close();
+    EXPECT_EQ(Stored().infoTypeId, 2);
+    EXPECT_EQ(Text(Stored().infoTypeName, sizeof Stored().infoTypeName), "Hard");
+}
+
 TEST_F(ProgramInfoRig, TypedNamesAreKeptAndSentWithTheCaretStillInTheField)
 {
     OpenWith(0, "Lead", "Old");
