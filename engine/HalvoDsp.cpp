@@ -76,6 +76,7 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
     if constexpr (std::is_same_v<L, ScalarLanes>) WakeEnvelopes();
     incrementsKept_ = 0;
     cutoffKept_ = 0;  // the cutoff tables may have changed since the last call
+    if constexpr (std::is_same_v<L, NativeLanes>) FindLockstepGroups();
     ScopedDenormalFlush flush;
     float* outLeft = outputs[0];
     float* outRight = outputs[1];

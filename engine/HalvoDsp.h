@@ -227,6 +227,9 @@ private:
     // True when the inputs the voice chain reads lie in the same place of
     // each of the blocks bi.. bi + blocks - 1, so they can run in lockstep.
     bool VoiceInputsInStep(int32_t bi, int32_t blocks) const;
+    // Finds the groups of two and of four blocks whose voice chains may run
+    // in lockstep (lockstepPairs_, lockstepQuads_).
+    void FindLockstepGroups();
     StereoSample StepOutput();               // 13
     float OutputGain(float fadeLevel) const;
     // Effect-input edition: what a lane of the given route takes of the host
@@ -372,6 +375,12 @@ private:
     // are those of their filter coefficients; only the cutoff stage writes
     // the coefficients inside a render call, except a new layout.
     uint32_t cutoffKept_ = 0;
+
+    // Bit b: blocks b, b + 1 (pairs) or b.. b + 3 (quads) have their voice
+    // inputs in step (VoiceInputsInStep). Cables change only between render
+    // calls, so the vector path finds them once per call.
+    uint32_t lockstepPairs_ = 0;
+    uint32_t lockstepQuads_ = 0;
 };
 
 }  // namespace pelm::z4410::halvo

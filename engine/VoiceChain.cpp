@@ -109,6 +109,14 @@ bool CHalvoDsp::VoiceInputsInStep(int32_t bi, int32_t blocks) const {
     return true;
 }
 
+void CHalvoDsp::FindLockstepGroups() {
+    lockstepPairs_ = lockstepQuads_ = 0;
+    for (int32_t bi = 0; bi + 2 <= kVoiceBlockCount; ++bi) {
+        if (VoiceInputsInStep(bi, 2)) lockstepPairs_ |= 1u << bi;
+        if (bi + 4 <= kVoiceBlockCount && VoiceInputsInStep(bi, 4)) lockstepQuads_ |= 1u << bi;
+    }
+}
+
 template <class L>
 void CHalvoDsp::StepVoices() {
     using F = typename L::F;
@@ -176,9 +184,9 @@ void CHalvoDsp::StepVoices() {
                 bi += N;
             };
             // Four blocks when at least three of them sound, two when both do.
-            if (rest >= 4 && activeAt(0) + activeAt(1) + activeAt(2) + activeAt(3) >= 3 && VoiceInputsInStep(bi, 4))
+            if (rest >= 4 && activeAt(0) + activeAt(1) + activeAt(2) + activeAt(3) >= 3 && ((lockstepQuads_ >> bi) & 1u))
                 group(std::integral_constant<int32_t, 4>{}, vco1Lockstep_[2], vco2Lockstep_[2]);
-            else if (rest >= 2 && activeAt(0) && activeAt(1) && VoiceInputsInStep(bi, 2))
+            else if (rest >= 2 && activeAt(0) && activeAt(1) && ((lockstepPairs_ >> bi) & 1u))
                 group(std::integral_constant<int32_t, 2>{}, vco1Lockstep_[1], vco2Lockstep_[1]);
             else if (activeAt(0))
                 single(bi++, vco1Stage_, vco2Stage_);
