@@ -6,12 +6,33 @@
 
 #include <atomic>
 #include <chrono>
-#include <string>
 #include <cstdio>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
 #include <thread>
+#include <typeindex>
+#include <typeinfo>
 
 #include "FxEditorRig.h"
+#include "fxeditor/Fx002ControlLayer.h"
+#include "fxeditor/Fx006ControlLayer.h"
 #include "fxeditor/Fx007ControlLayer.h"
+#include "fxeditor/Fx011ControlLayer.h"
+#include "fxeditor/Fx013ControlLayer.h"
+#include "fxeditor/Fx014ControlLayer.h"
+#include "fxeditor/Fx018ControlLayer.h"
+#include "fxeditor/Fx020ControlLayer.h"
+#include "fxeditor/Fx044ControlLayer.h"
+#include "fxeditor/Fx049ControlLayer.h"
+#include "fxeditor/Fx091ControlLayer.h"
+#include "fxeditor/Fx200ControlLayer.h"
+#include "fxeditor/Fx201ControlLayer.h"
+#include "fxeditor/Fx997ControlLayer.h"
+#include "fxeditor/Fx998ControlLayer.h"
+#include "fxeditor/Fx999ControlLayer.h"
+#include "fxeditor/FxReverbControlLayers.h"
 #include "effects/EffectTypeTable.h"
 #include "fxeditor/EffectSkinTable.h"
 #include "gui/QelCtrlCharEditText.h"
@@ -21,8 +42,7 @@ namespace {
 
 using pelm::z4410::EffectIndexFromId;
 using pelm::z4410::EffectTypeTable;
-using pelm::z4410::fx::CFx000ControlLayer;
-using pelm::z4410::fx::EffectSkinTable;
+using namespace pelm::z4410::fx;
 
 constexpr uint32_t kOverdriveId = 0x6F647731u;  // "odw1"
 constexpr uint32_t kEqId = 0x65713120u;         // "eq1 "
@@ -237,12 +257,49 @@ TEST_F(FxEditorRig, TheProgramMenuGroupsTheStoredProgramsAndLoadsTheChoiceKeepin
     EXPECT_EQ(fxprobe::EffectType(Unit(0)), fxprobe::StoredEffectType(Unit(0), 21));
 }
 
+// Each effect type's own panel class, in EffectTypeTable order.
+const std::type_info* const kPanelClasses[] = {
+    &typeid(CFx000ControlLayer), &typeid(CFx002ControlLayer), &typeid(CFx200ControlLayer),
+    &typeid(CFx091ControlLayer), &typeid(CFx201ControlLayer), &typeid(CFx006ControlLayer),
+    &typeid(CFx007ControlLayer), &typeid(CFx011ControlLayer), &typeid(CFx013ControlLayer),
+    &typeid(CFx014ControlLayer), &typeid(CFx020ControlLayer), &typeid(CFx023ControlLayer),
+    &typeid(CFx999ControlLayer), &typeid(CFx018ControlLayer), &typeid(CFx044ControlLayer),
+    &typeid(CFx049ControlLayer), &typeid(CFx052ControlLayer), &typeid(CFx053ControlLayer),
+    &typeid(CFx054ControlLayer), &typeid(CFx055ControlLayer), &typeid(CFx998ControlLayer),
+    &typeid(CFx997ControlLayer),
+};
+static_assert(std::size(kPanelClasses) == 22);
+
+// A hash (FNV-1a) of the picture's pixels in a panel's columns from..to.
+constexpr int32_t kStripWidth = 330;  // the common strip: type text, meters, gains
+uint64_t PanelAreaHash(CQelBmp& picture, int32_t left, int32_t top, int32_t from, int32_t to)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (int32_t y = top; y < top + CZ4410FxControlLayer::kHeight; ++y)
+        for (int32_t x = left + from; x < left + to; ++x)
+            hash = (hash ^ qeltest::PixelAt(picture, x, y)) * 1099511628211ull;
+    return hash;
+}
+
+// The types whose panels are one design: the Wet and Dry Plate reverbs share
+// the reverbs' background and controls and start from the same values.
+bool SharesItsLook(int32_t a, int32_t b) { return (a == 18 && b == 19) || (a == 19 && b == 18); }
+
 // Every effect type in both slots and both layouts, composed in the
-// synthesizer's window; the pictures go to HALVO_SCREENSHOT_DIR.
+// synthesizer's window: each type builds its own panel class, its panel
+// looks unlike every other type's, and right of the common strip unlike
+// every other design's; the pictures go to HALVO_SCREENSHOT_DIR.
 TEST_F(FxEditorRig, EveryTypeShowsItsPanelInBothSlots)
 {
+    std::set<std::type_index> classes;
+    for (const std::type_info* c : kPanelClasses)
+        classes.insert(*c);
+    ASSERT_EQ(classes.size(), std::size(kPanelClasses)) << "a class for each type";
+
     OpenEditors();
     Tick();
+    // [layout][unit]: the pixels' hash -> the type that showed them, of the whole panel and of its own area.
+    std::map<uint64_t, int32_t> panels[2][2], ownAreas[2][2];
     // A unit keeps layout 1 once it has it (unit 1 starts there).
     for (int32_t layout = 0; layout < 2; ++layout) {
         for (int32_t type = 0; type < 22; ++type) {
@@ -262,6 +319,18 @@ TEST_F(FxEditorRig, EveryTypeShowsItsPanelInBothSlots)
                 char text[32];
                 std::snprintf(text, sizeof text, "%02d:%-16s", static_cast<int>(type), EffectTypeTable[type].longName);
                 EXPECT_STREQ(static_cast<const char*>(panel->GetLcdText(2)->GetData()), text);
+                EXPECT_TRUE(typeid(*panel) == *kPanelClasses[type])
+                    << typeid(*panel).name() << " instead of " << kPanelClasses[type]->name();
+                int32_t left = 0, top = 0;
+                FxEditor(unit)->GetPanelOrigin(&left, &top);
+                const int32_t width = CZ4410FxControlLayer::kWidth;
+                const auto [panelLook, newPanel] =
+                    panels[layout][unit].emplace(PanelAreaHash(Picture(), left, top, 0, width), type);
+                EXPECT_TRUE(newPanel) << "the panel looks like type " << panelLook->second << "'s";
+                const auto [ownLook, newOwn] =
+                    ownAreas[layout][unit].emplace(PanelAreaHash(Picture(), left, top, kStripWidth, width), type);
+                EXPECT_TRUE(newOwn || SharesItsLook(type, ownLook->second))
+                    << "its own area looks like type " << ownLook->second << "'s";
             }
             std::string name = "fx_" + std::to_string(type) + "_" + EffectTypeTable[type].lcd + "_layout" +
                                std::to_string(layout) + ".png";
@@ -271,7 +340,7 @@ TEST_F(FxEditorRig, EveryTypeShowsItsPanelInBothSlots)
             qeltest::SaveScreenshot(Picture(), name);
         }
     }
-    // The window as the user sees it at two view sizes, one slot showing a type without a panel of its own.
+    // The window as the user sees it at two view sizes, No Effect beside the Stereo/Cross Delay.
     SetUnitParam(0, 15, TypeValue(0));
     SetUnitParam(1, 15, TypeValue(14));
     for (int32_t view : {2, 5}) {
