@@ -2,7 +2,8 @@
 // tests), over the probe's editor: which names make a view, its size, the
 // editor opened in the host's window, the frame asked to follow the editor's
 // size, the run-loop timer that idles it, and closing. Then the synthesizer's
-// own editor through Halvo.vst3, with a screenshot of the host's window.
+// own editor through Halvo.vst3, with a screenshot of the host's window,
+// compared with the memory back-end's picture of the same state.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "plugin/HalvoVst.h"
+#include "screenshot/EditorSnapshot.h"
 #include "tests/vst3/BridgeSandbox.h"
+#include "tests/vst3/Vst3Doubles.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
@@ -280,12 +284,58 @@ bool SavePng(const std::string& name, const std::vector<uint8_t>& rgb, int width
     return png_image_write_to_file(&image, (dir / name).c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
+// The state to show: each effect slot set to a type with a graph panel, and
+// the memory back-end's picture of an instance that loaded that state.
+struct MemoryPicture {
+    std::vector<uint8_t> bank;
+    std::vector<uint32_t> pixels;
+};
+
+MemoryPicture GraphPanelsInMemory()
+{
+    // Overdrive/Wah (its three-band curve) in slot 1, Multitap Chorus/Delay
+    // (its taps) in slot 2; the type parameter is type / 21.
+    const float types[2] = {5.0f / 21.0f, 13.0f / 21.0f};
+    MemoryPicture picture;
+    {
+        halvo::snapshot::EditorSnapshot made;
+        EXPECT_TRUE(made.Open());
+        for (int32_t unit = 0; unit < 2; ++unit) {
+            AEffect* effect = made.Plugin()->GetFxUnit(unit)->GetAEffect();
+            effect->setParameter(effect, 15, types[unit]);
+        }
+        made.Tick(2);
+        picture.bank = made.Host().GetChunk(false);
+    }
+    halvo::snapshot::EditorSnapshot loaded;
+    EXPECT_EQ(loaded.Host().SetChunk(picture.bank, false), 1);
+    for (int32_t unit = 0; unit < 2; ++unit) {
+        AEffect* effect = loaded.Plugin()->GetFxUnit(unit)->GetAEffect();
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, 15), types[unit]) << "the bank carries slot " << unit;
+    }
+    EXPECT_TRUE(loaded.Open());
+    loaded.Tick(2);
+    EXPECT_EQ(loaded.WindowWidth(), 1024);
+    EXPECT_EQ(loaded.WindowHeight(), 700);
+    for (uint32_t pixel : loaded.WindowPixels())
+        picture.pixels.push_back(pixel & 0xFFFFFFu);
+    return picture;
+}
+
 TEST_F(EditorViewTest, TheSynthesizerEditorShowsInTheHostWindowAndLeavesNothingBehind)
 {
     sandbox.place("Halvo", HALVO_MODULE_PATH);
     sandbox.env.Set("HALVO_DISPLAY_SCALE", "1");
+    const MemoryPicture expected = GraphPanelsInMemory();
+    ASSERT_EQ(expected.pixels.size(), 1024u * 700u);
     auto instance = Create();
     ASSERT_TRUE(instance);
+    // The host loads the state and sets processing up at the memory
+    // instance's rate (the equaliser's curve depends on it) before the view.
+    TestStream state(expected.bank);
+    ASSERT_EQ(instance->component->setState(&state), kResultOk);
+    Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, 44100.0};
+    ASSERT_EQ(instance->processor->setupProcessing(setup), kResultOk);
     IPtr<IPlugView> view = owned(instance->controller->createView("editor"));
     ASSERT_TRUE(view);
     ViewRect size;
@@ -311,9 +361,11 @@ TEST_F(EditorViewTest, TheSynthesizerEditorShowsInTheHostWindowAndLeavesNothingB
     ASSERT_NE(image, nullptr);
     std::vector<uint8_t> rgb;
     std::vector<unsigned long> colours;
+    size_t differing = 0;
     for (int y = 0; y < 700; ++y)
         for (int x = 0; x < 1024; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+            differing += pixel != expected.pixels[static_cast<size_t>(y * 1024 + x)];
             rgb.insert(rgb.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
                                    static_cast<uint8_t>(pixel)});
             if (colours.size() < 256 && std::find(colours.begin(), colours.end(), pixel) == colours.end())
@@ -322,6 +374,7 @@ TEST_F(EditorViewTest, TheSynthesizerEditorShowsInTheHostWindowAndLeavesNothingB
     XDestroyImage(image);
     EXPECT_GE(colours.size(), 256u) << "the skinned panel, not a uniform picture";
     EXPECT_TRUE(SavePng("vst3-halvo-editor.png", rgb, 1024, 700));
+    EXPECT_EQ(differing, 0u) << "the view shows the memory back-end's picture of the same state";
 
     ASSERT_EQ(view->removed(), kResultOk);
     EXPECT_TRUE(frame.timers.empty());
