@@ -4,7 +4,11 @@
 // time: every writer holds the unit's lock) bumps a sequence counter to odd,
 // stores the values and bumps it to even again; a reader retries while the
 // counter is odd or has moved during its copy. The writer never waits or
-// allocates; every value is an atomic, so no access races.
+// allocates; every value is an atomic, so no access races. The values are
+// stored with release and loaded with acquire instead of fences around plain
+// copies: a reader that sees any value of an update then sees the counter
+// that update made odd, so it retries (the same plain moves on x86, and a
+// form ThreadSanitizer follows, which it does not for fences).
 
 #include <atomic>
 #include <cstdint>
@@ -30,11 +34,10 @@ public:
     {
         const uint32_t sequence = m_sequence.load(std::memory_order_relaxed);
         m_sequence.store(sequence + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
         for (int b = 0; b < Bands; ++b) {
             const float values[kValues] = {bands[b].b0, bands[b].b1, bands[b].b2, bands[b].a1, bands[b].a2};
             for (int k = 0; k < kValues; ++k)
-                m_values[b][k].store(values[k], std::memory_order_relaxed);
+                m_values[b][k].store(values[k], std::memory_order_release);
         }
         m_sequence.store(sequence + 2, std::memory_order_release);
     }
@@ -52,13 +55,12 @@ public:
                 continue;
             FilterCoefficients copy[Bands];
             for (int b = 0; b < Bands; ++b) {
-                copy[b].b0 = m_values[b][0].load(std::memory_order_relaxed);
-                copy[b].b1 = m_values[b][1].load(std::memory_order_relaxed);
-                copy[b].b2 = m_values[b][2].load(std::memory_order_relaxed);
-                copy[b].a1 = m_values[b][3].load(std::memory_order_relaxed);
-                copy[b].a2 = m_values[b][4].load(std::memory_order_relaxed);
+                copy[b].b0 = m_values[b][0].load(std::memory_order_acquire);
+                copy[b].b1 = m_values[b][1].load(std::memory_order_acquire);
+                copy[b].b2 = m_values[b][2].load(std::memory_order_acquire);
+                copy[b].a1 = m_values[b][3].load(std::memory_order_acquire);
+                copy[b].a2 = m_values[b][4].load(std::memory_order_acquire);
             }
-            std::atomic_thread_fence(std::memory_order_acquire);
             if (m_sequence.load(std::memory_order_relaxed) != before)
                 continue;
             for (int b = 0; b < Bands; ++b)
