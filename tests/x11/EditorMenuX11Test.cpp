@@ -120,7 +120,11 @@ protected:
 
 TEST_F(EditorMenuX11, TheMainMenuOpensOverTheEditorAndEscapeRunsNothing)
 {
-    auto shown = std::async(std::launch::async, [this] { editor->RunMainMenu(40, 60); });
+    // Under the UI lock, as the mouse handler that opens it runs.
+    auto shown = std::async(std::launch::async, [this] {
+        CQelUiLock lock;
+        editor->RunMainMenu(40, 60);
+    });
     WaitUntilShowing();
     MenuBox box;
     ASSERT_TRUE(presenter.GetLevelScreenBox(0, &box));
@@ -161,7 +165,10 @@ TEST_F(EditorMenuX11, TheFootersSoundsMenuOpensItsTypesOverTheEditor)
     synth->GetSoundDatasource()->Reload();
     pelm::z4410::CZ4410FooterLayer* footer = editor->GetFooterLayer();
     ASSERT_NE(footer, nullptr);
-    auto shown = std::async(std::launch::async, [footer] { footer->RunSoundsMenu(); });
+    auto shown = std::async(std::launch::async, [footer] {
+        CQelUiLock lock;
+        footer->RunSoundsMenu();
+    });
     WaitUntilShowing();
     // Hovering "Bass" opens its sounds beside it.
     MenuBox bass;
@@ -185,7 +192,10 @@ TEST_F(EditorMenuX11, TheControllerAssignMenuShowsThreeColumns)
 {
     CQelPopupMenu* menu = editor->GetControllerAssignMenu();
     ASSERT_NE(menu, nullptr);
-    auto chosen = std::async(std::launch::async, [this, menu] { return menu->Track(10, 10, editor); });
+    auto chosen = std::async(std::launch::async, [this, menu] {
+        CQelUiLock lock;
+        return menu->Track(10, 10, editor);
+    });
     WaitUntilShowing();
     MenuBox none, cc31, cc32, cc64;
     ASSERT_TRUE(presenter.GetItemScreenBox(0, 0, &none));
