@@ -9,11 +9,14 @@
 #include <cstring>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "BridgeSandbox.h"
 #include "ProcessRig.h"
+#include "support/MiniHost.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -103,6 +106,8 @@ TEST_F(BridgeProcessTest, MessagesReachThePlugInOneEventPerCall)
         {"three program changes", {{4000, 0, 0.0}, {4000, 50, 0.5}, {4000, 100, 1.0}}, {},
          {"events 1", "midi 100 c0 7f 00 00"}},
         {"program change middle", {{4000, 7, 0.5}}, {}, {"events 1", "midi 7 c0 40 00 00"}},
+        {"program change above the list", {{4000, 2, 1.5}}, {}, {}},
+        {"program change below the list", {{4000, 3, -0.5}}, {}, {}},
         {"note on", {}, {NoteOn(3, 0, 60, 0.5f)}, {"events 1", "midi 3 90 3c 40 00"}},
         {"note on velocity 0", {}, {NoteOn(4, 2, 61, 0.0f)}, {"events 1", "midi 4 92 3d 00 00"}},
         {"note off velocity 0", {}, {NoteOff(5, 2, 61, 0.0f)}, {"events 1", "midi 5 82 3d 00 00"}},
@@ -438,6 +443,111 @@ TEST(BridgeEffectInputEdition, TheInputBusIsHeardAndExtraOutputsStaySilent)
     EXPECT_EQ(Distance(stereo.right, surround.right), 0.0);
     EXPECT_EQ(surround.extraPeak, 0.0f);
     EXPECT_EQ(surround.extraFlags, 0x3Cu);
+}
+
+// Every reported parameter of one block: ID -> its points (offset, value).
+std::map<ParamID, std::vector<std::pair<int32, ParamValue>>> Reported(TestParameterChanges& changes)
+{
+    std::map<ParamID, std::vector<std::pair<int32, ParamValue>>> reported;
+    for (int32 i = 0; i < changes.getParameterCount(); ++i) {
+        IParamValueQueue* queue = changes.getParameterData(i);
+        for (int32 p = 0; p < queue->getPointCount(); ++p) {
+            int32 offset = -1;
+            ParamValue value = -1.0;
+            queue->getPoint(p, offset, value);
+            reported[queue->getParameterId()].push_back({offset, value});
+        }
+    }
+    return reported;
+}
+
+// The synthesizer behind Halvo.vst3 beside a second instance of the same
+// library driven directly: a program change sent as MIDI through the bridge
+// is reported once, at offset 0, with the values the library then holds, and
+// the component's state is the library's bank chunk byte for byte.
+TEST(BridgeWithTheSynthesizer, AMidiProgramChangeIsReportedOnceAndTheStateIsTheLibrarysChunk)
+{
+    BridgeSandbox sandbox;
+    sandbox.place("Halvo", HALVO_MODULE_PATH);
+    // The factory sounds, one of them on MIDI program 5.
+    const std::string data = std::string(HALVO_BUILD_DIR) + "/data";
+    sandbox.env.Set("HALVO_COMMON_DATA_DIR", data);
+    const fs::path settings = sandbox.env.root / "documents" / "PELM" / "Halvo" / "Settings";
+    fs::create_directories(settings);
+    std::ofstream(settings / "ProgramChange.json")
+        << R"([{"index": 5, "patch": -1, "path": ")" << data << R"(/PELM/Halvo/Presets/Patch Panel Works/25 Wheel Wah.fxp"}])";
+    auto host = LoadBundle("Halvo");
+    ASSERT_TRUE(host);
+    auto instance = host->create();
+    ASSERT_TRUE(instance);
+    std::string error;
+    auto direct = MiniHost::Load(HALVO_MODULE_PATH, &error);
+    ASSERT_NE(direct, nullptr) << error;
+    ASSERT_NE(direct->Open(), nullptr);
+    direct->sampleRate = 44100.0;
+    direct->blockSize = 256;
+    direct->Start();
+    ProcessSetup setup = SetupFor(44100.0, 256);
+    ASSERT_EQ(instance->processor->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(instance->component->setActive(true), kResultOk);
+    auto state = [&] {
+        TestStream stream;
+        EXPECT_EQ(instance->component->getState(&stream), kResultOk);
+        return stream.bytes;
+    };
+    std::vector<float> left, right;
+
+    ProcessRig rig;
+    rig.Prepare(256);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    direct->ProcessReplacing(256, left, right);
+    const auto before = Reported(rig.outputChanges);  // the first block reports every value
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(state(), direct->GetChunk(false)) << "fresh";
+
+    // MIDI program 5 through the program-change parameter, and the same
+    // message straight to the library.
+    rig.ClearMessages();
+    rig.inputChanges.add(4000, 17, 5.0 / 127.0);
+    rig.Prepare(256);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    direct->SendMidi({{{0xC0, 5, 0}, 17}});
+    direct->ProcessReplacing(256, left, right);
+    const auto changed = Reported(rig.outputChanges);
+    EXPECT_GT(changed.size(), 10u) << "the sound on program 5 differs from the init program";
+    size_t differing = 0;
+    for (const auto& [id, points] : before) {
+        const float now = direct->GetParameter(static_cast<VstInt32>(id - 1));
+        const auto found = changed.find(id);
+        if (static_cast<float>(points[0].second) == now) {
+            EXPECT_EQ(found, changed.end()) << "unchanged parameter " << id << " reported";
+            continue;
+        }
+        ++differing;
+        ASSERT_NE(found, changed.end()) << "changed parameter " << id << " not reported";
+        ASSERT_EQ(found->second.size(), 1u) << id;
+        EXPECT_EQ(found->second[0].first, 0) << id;
+        EXPECT_EQ(static_cast<float>(found->second[0].second), now) << id;
+    }
+    EXPECT_EQ(differing, changed.size());
+    EXPECT_EQ(state(), direct->GetChunk(false)) << "after the program change";
+
+    rig.ClearMessages();
+    rig.Prepare(256);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    EXPECT_EQ(rig.outputChanges.getParameterCount(), 0) << "reported once";
+
+    // A host change lands in the library and its chunk, and is not echoed.
+    rig.ClearMessages();
+    rig.inputChanges.add(before.begin()->first, 40, 0.25);
+    rig.Prepare(256);
+    ASSERT_EQ(instance->processor->process(rig.data), kResultOk);
+    direct->SetParameter(static_cast<VstInt32>(before.begin()->first - 1), 0.25f);
+    direct->ProcessReplacing(256, left, right);
+    EXPECT_EQ(rig.outputChanges.getParameterCount(), 0);
+    EXPECT_EQ(state(), direct->GetChunk(false)) << "after a host change";
+    instance->component->setActive(false);
+    direct->Close();
 }
 
 }  // namespace
