@@ -44,17 +44,6 @@ bool DetectVector()
 
 const bool g_vector = DetectVector();
 
-bool DetectAvx2()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-const bool g_avx2 = DetectAvx2();
-
 }  // namespace
 
 float QelClampOpacity(float opacity)
@@ -220,40 +209,6 @@ void QelSubtractBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count
     }
 }
 
-void QelMaximumBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                         int32_t rows)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (g_avx2)
-        return QelMaximumBytesRectAvx2(dst, dstStride, src, srcStride, count, rows);
-#endif
-    QelMaximumBytesRectSse2(dst, dstStride, src, srcStride, count, rows);
-}
-
-void QelSubtractBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                          int32_t rows)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (g_avx2)
-        return QelSubtractBytesRectAvx2(dst, dstStride, src, srcStride, count, rows);
-#endif
-    QelSubtractBytesRectSse2(dst, dstStride, src, srcStride, count, rows);
-}
-
-void QelMaximumBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                             int32_t rows)
-{
-    QelEachRow(dst, dstStride, src, srcStride, count, rows,
-               [](uint32_t* d, const uint32_t* s, int32_t n) { MaximumBytesRowSse2(d, s, n); });
-}
-
-void QelSubtractBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
-                              int32_t count, int32_t rows)
-{
-    QelEachRow(dst, dstStride, src, srcStride, count, rows,
-               [](uint32_t* d, const uint32_t* s, int32_t n) { SubtractBytesRowSse2(d, s, n); });
-}
-
 void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     QelMaximumRect(reinterpret_cast<uint8_t*>(dst), 0, reinterpret_cast<const uint8_t*>(src), 0, count, 1);
@@ -264,36 +219,77 @@ void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
     QelSubtractRect(reinterpret_cast<uint8_t*>(dst), 0, reinterpret_cast<const uint8_t*>(src), 0, count, 1);
 }
 
-void QelMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                    int32_t rows)
+namespace {
+
+struct RectRules {
+    QelRectRule maximum, subtract, maximumBytes, subtractBytes;
+};
+
+// The SSE2 forms until this file's initialiser has asked the processor (a
+// static initialiser elsewhere may draw first), then the AVX2 forms where it
+// has them.
+RectRules g_rectRules{QelMaximumRectSse2, QelSubtractRectSse2, QelMaximumBytesRectSse2, QelSubtractBytesRectSse2};
+
+bool ChooseRectRules()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (g_avx2)
-        return QelMaximumRectAvx2(dst, dstStride, src, srcStride, count, rows);
+    if (!__builtin_cpu_supports("avx2"))
+        return false;
+    g_rectRules = {QelMaximumRectAvx2, QelSubtractRectAvx2, QelMaximumBytesRectAvx2, QelSubtractBytesRectAvx2};
+    return true;
+#else
+    return false;
 #endif
-    QelMaximumRectSse2(dst, dstStride, src, srcStride, count, rows);
 }
+
+const bool g_avx2RectRules = ChooseRectRules();  // chosen as the library loads
+
+}  // namespace
 
 void QelMaximumRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                         int32_t rows)
 {
-    QelEachRow(dst, dstStride, src, srcStride, count, rows,
-               [](uint32_t* d, const uint32_t* s, int32_t n) { MaximumRowSse2(d, s, n); });
-}
-
-void QelSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                     int32_t rows)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (g_avx2)
-        return QelSubtractRectAvx2(dst, dstStride, src, srcStride, count, rows);
-#endif
-    QelSubtractRectSse2(dst, dstStride, src, srcStride, count, rows);
+    QelRowByRow<MaximumRowSse2>(dst, dstStride, src, srcStride, count, rows);
 }
 
 void QelSubtractRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                          int32_t rows)
 {
-    QelEachRow(dst, dstStride, src, srcStride, count, rows,
-               [](uint32_t* d, const uint32_t* s, int32_t n) { SubtractRowSse2(d, s, n); });
+    QelRowByRow<SubtractRowSse2>(dst, dstStride, src, srcStride, count, rows);
+}
+
+void QelMaximumBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                             int32_t rows)
+{
+    QelRowByRow<MaximumBytesRowSse2>(dst, dstStride, src, srcStride, count, rows);
+}
+
+void QelSubtractBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
+                              int32_t count, int32_t rows)
+{
+    QelRowByRow<SubtractBytesRowSse2>(dst, dstStride, src, srcStride, count, rows);
+}
+
+void QelMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                    int32_t rows)
+{
+    g_rectRules.maximum(dst, dstStride, src, srcStride, count, rows);
+}
+
+void QelSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                     int32_t rows)
+{
+    g_rectRules.subtract(dst, dstStride, src, srcStride, count, rows);
+}
+
+void QelMaximumBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                         int32_t rows)
+{
+    g_rectRules.maximumBytes(dst, dstStride, src, srcStride, count, rows);
+}
+
+void QelSubtractBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                          int32_t rows)
+{
+    g_rectRules.subtractBytes(dst, dstStride, src, srcStride, count, rows);
 }

@@ -23,6 +23,8 @@ void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count);
 // The same two rules over `rows` rows of `count` pixels, the rows `dstStride`
 // and `srcStride` bytes apart (small stamps such as cable beads spend most of
 // their time between rows otherwise).
+using QelRectRule = void (*)(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                             int32_t rows);
 void QelMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                     int32_t rows);
 void QelSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
@@ -58,6 +60,12 @@ inline void QelEachRow(uint8_t* dst, int32_t dstStride, const uint8_t* src, int3
     for (int32_t row = 0; row < rows; ++row)
         rule(reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride),
              reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(row) * srcStride), count);
+}
+// A row rule as a rectangle rule (a QelRectRule).
+template <void (*kRow)(uint32_t*, const uint32_t*, int32_t)>
+void QelRowByRow(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count, int32_t rows)
+{
+    QelEachRow(dst, dstStride, src, srcStride, count, rows, kRow);
 }
 
 // The SSE2 forms of the rectangle rules, whatever the processor (the tests

@@ -71,34 +71,48 @@ void BytesRowAvx2(uint32_t* d, const uint32_t* s, int32_t count)
         (kMaximum ? QelMaximumBytesRowScalar : QelSubtractBytesRowScalar)(d + i, s + i, count - i);
 }
 
+// Rows of 16 pixels (the width of the cable bead stamps) go in two groups of
+// eight with no loop over the row; other widths row by row.
+template <bool kMaximum>
+void BytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+                   int32_t rows)
+{
+    if (count != 16)
+        return QelRowByRow<BytesRowAvx2<kMaximum>>(dst, dstStride, src, srcStride, count, rows);
+    for (int32_t row = 0; row < rows; ++row, dst += dstStride, src += srcStride) {
+        for (int32_t half = 0; half < 64; half += 32) {
+            const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + half));
+            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + half));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + half),
+                                kMaximum ? _mm256_max_epu8(dv, sv) : _mm256_subs_epu8(dv, sv));
+        }
+    }
+}
+
 }  // namespace
 
 void QelMaximumRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                         int32_t rows)
 {
-    QelEachRow(dst, dstStride, src, srcStride, count, rows,
-               [](uint32_t* d, const uint32_t* s, int32_t n) { MaximumRowAvx2(d, s, n); });
+    QelRowByRow<MaximumRowAvx2>(dst, dstStride, src, srcStride, count, rows);
 }
 
 void QelSubtractRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                          int32_t rows)
 {
-    QelEachRow(dst, dstStride, src, srcStride, count, rows,
-               [](uint32_t* d, const uint32_t* s, int32_t n) { SubtractRowAvx2(d, s, n); });
+    QelRowByRow<SubtractRowAvx2>(dst, dstStride, src, srcStride, count, rows);
 }
 
 void QelMaximumBytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                              int32_t rows)
 {
-    QelEachRow(dst, dstStride, src, srcStride, count, rows,
-               [](uint32_t* d, const uint32_t* s, int32_t n) { BytesRowAvx2<true>(d, s, n); });
+    BytesRectAvx2<true>(dst, dstStride, src, srcStride, count, rows);
 }
 
 void QelSubtractBytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
                               int32_t count, int32_t rows)
 {
-    QelEachRow(dst, dstStride, src, srcStride, count, rows,
-               [](uint32_t* d, const uint32_t* s, int32_t n) { BytesRowAvx2<false>(d, s, n); });
+    BytesRectAvx2<false>(dst, dstStride, src, srcStride, count, rows);
 }
 
 #endif
