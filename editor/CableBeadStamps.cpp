@@ -53,24 +53,20 @@ void CableBeadStamps::Prepare(CQelBmp* image, int32_t cells, int32_t width, int3
     image->Unlock();
 }
 
-void CableBeadStamps::Stamp(const StampTarget& target, int32_t left, int32_t top, int32_t column, int32_t row,
-                            BeadRule rule) const
+void CableBeadStamps::StampCut(const StampTarget& target, int32_t x, int32_t y, const Cell& cell,
+                                BeadRule rule) const
 {
-    if (column < 0 || column >= m_cells || row < 0 || row >= m_cells || !target.bits)
-        return;
-    const Cell& cell = m_cell[static_cast<size_t>(row) * static_cast<size_t>(m_cells) + static_cast<size_t>(column)];
-    int32_t x0 = left + cell.x, y0 = top + cell.y;
-    const int32_t x1 = std::min(x0 + cell.width, target.width), y1 = std::min(y0 + cell.height, target.height);
-    const int32_t skipX = std::max(-x0, 0), skipY = std::max(-y0, 0);
-    x0 += skipX;
-    y0 += skipY;
-    if (x0 >= x1 || y0 >= y1)
+    const int32_t x1 = std::min(x + cell.width, target.width), y1 = std::min(y + cell.height, target.height);
+    const int32_t skipX = std::max(-x, 0), skipY = std::max(-y, 0);
+    x += skipX;
+    y += skipY;
+    if (x >= x1 || y >= y1)
         return;
     const std::vector<uint32_t>& pixels = rule == BeadRule::Maximum ? m_maximum : m_subtract;
     const uint32_t* from = pixels.data() + cell.offset + static_cast<size_t>(skipY) * cell.width + skipX;
-    uint8_t* to = target.bits + static_cast<size_t>(y0) * target.stride + static_cast<size_t>(x0) * 4;
+    uint8_t* to = target.bits + static_cast<size_t>(y) * target.stride + static_cast<size_t>(x) * 4;
     (rule == BeadRule::Maximum ? QelMaximumBytesRect : QelSubtractBytesRect)(
-        to, target.stride, reinterpret_cast<const uint8_t*>(from), cell.width * 4, x1 - x0, y1 - y0);
+        to, target.stride, reinterpret_cast<const uint8_t*>(from), cell.width * 4, x1 - x, y1 - y);
 }
 
 }  // namespace pelm::z4410::halvo

@@ -114,10 +114,17 @@ private:
 
 void CableBeadPen::StampBead(const StampTarget& target, float x, float y, BeadRule rule) const
 {
-    if (m_cellWidth <= 0 || m_cellHeight <= 0 || !IsDrawable(x) || !IsDrawable(y))
+    if (IsDrawable(x) && IsDrawable(y))
+        StampDrawableBead(target, x, y, rule);
+}
+
+void CableBeadPen::StampDrawableBead(const StampTarget& target, float x, float y, BeadRule rule) const
+{
+    if (m_cellWidth <= 0 || m_cellHeight <= 0)
         return;
+    const bool oneCell = m_subdivision == 1;
     m_stamps.Stamp(target, static_cast<int32_t>(x) - m_cellWidth / 2, static_cast<int32_t>(y) - m_cellHeight / 2,
-                   CellOf(x, m_subdivision), CellOf(y, m_subdivision), rule);
+                   oneCell ? 0 : CellOf(x, m_subdivision), oneCell ? 0 : CellOf(y, m_subdivision), rule);
 }
 
 void CableBeadPen::StampLine(const StampTarget& target, float x0, float y0, float x1, float y1, BeadRule rule) const
@@ -135,11 +142,12 @@ void CableBeadPen::StampLine(const StampTarget& target, float x0, float y0, floa
     const float majorEnd = dx > dy ? x1 : y1;
     const float slope = dx > dy ? (y1 - y0) / dx : (x1 - x0) / dy;
     const double step = majorEnd < major ? -1.0 : 1.0;
+    // Between two drawable ends every bead converts safely.
     while (step > 0 ? major < majorEnd : major > majorEnd) {
         if (dx > dy)
-            StampBead(target, major, minor, rule);
+            StampDrawableBead(target, major, minor, rule);
         else
-            StampBead(target, minor, major, rule);
+            StampDrawableBead(target, minor, major, rule);
         minor += slope;
         major = static_cast<float>(static_cast<double>(major) + step);
     }

@@ -88,6 +88,8 @@ private:
     // The bead's cell for (x, y), placed at its truncated point; beads far
     // beyond any picture draw nothing.
     void StampBead(const StampTarget& target, float x, float y, BeadRule rule) const;
+    // The same for a point known to be drawable.
+    void StampDrawableBead(const StampTarget& target, float x, float y, BeadRule rule) const;
     void StampLine(const StampTarget& target, float x0, float y0, float x1, float y1, BeadRule rule) const;
 
     CQelBmp* m_image = nullptr;
