@@ -43,6 +43,8 @@ void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     const __m128i low = _mm_set1_epi32(255);
     const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i clearedCap = _mm_set1_epi32(static_cast<int32_t>(0xFFFEFEFEu));
+    const __m128i clearedAlpha = _mm_set1_epi32(0x01000000);
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -54,6 +56,14 @@ void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count)
             continue;
         }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        // A cleared source pixel (0, most of a layer drawn over the panel)
+        // weighs 255: the rule keeps each colour but turns 255 into 254 and
+        // raises the alpha by one up to 255.
+        if (_mm_testz_si128(s, s)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_adds_epu8(_mm_min_epu8(d, clearedCap), clearedAlpha));
+            continue;
+        }
         const __m128i weight = _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(s, 24), 8), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), CompositeFour(d, s, weight));
     }

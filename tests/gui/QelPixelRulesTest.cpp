@@ -217,6 +217,35 @@ TEST(QelPixelRules, OpaqueSpansEqualTheBlendingRule)
     }
 }
 
+// Cleared source groups (every byte 0, most of a layer drawn over the panel)
+// take a short cut: runs of them of every length and offset, broken by a
+// transparent pixel that keeps its colour or by a faint or a random one, over
+// destinations with channels at 255 and alphas below 255, give the blending
+// rule's pixels (255 becomes 254, the alpha rises by one).
+TEST(QelPixelRules, ClearedSpansEqualTheBlendingRule)
+{
+    std::mt19937 random(17);
+    std::uniform_int_distribution<uint32_t> word;
+    constexpr int32_t kCount = 23;
+    const uint32_t destinations[] = {0xFFFFFFFFu, 0xFEFEFEFEu, 0x7FFF00FEu, 0x00000000u};
+    for (uint32_t breaker : {0x00FFFFFFu, 0x01000000u, 0x80102030u}) {
+        for (int32_t start = 0; start < 8; ++start) {
+            for (int32_t length = 0; length <= kCount - start; ++length) {
+                std::vector<uint32_t> src(kCount), dst(kCount);
+                for (int32_t i = 0; i < kCount; ++i) {
+                    const bool cleared = i >= start && i < start + length;
+                    src[i] = cleared ? 0u : (i % 2 ? breaker : word(random) | 0x01000000u);
+                    dst[i] = i % 3 ? destinations[i % 4] : word(random);
+                }
+                std::vector<uint32_t> a = dst, b = dst;
+                QelCompositeRow(a.data(), src.data(), kCount);
+                QelCompositeRowScalar(b.data(), src.data(), kCount);
+                ASSERT_EQ(a, b) << std::hex << "breaker " << breaker << std::dec << " run " << start << "+" << length;
+            }
+        }
+    }
+}
+
 TEST(QelPixelRules, ClearRectTruncatesAndCuts)
 {
     CQelOffscreenContext context(6, 4);
