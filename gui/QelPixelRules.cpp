@@ -9,14 +9,7 @@
 // SSE4.1 and AVX2 forms, each defined in its own file built for that instruction set.
 void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count);
 void QelCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
-void QelMaximumRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                        int32_t rows);
-void QelSubtractRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                         int32_t rows);
-void QelMaximumBytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                             int32_t rows);
-void QelSubtractBytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
-                              int32_t count, int32_t rows);
+extern const QelRectRules kQelRectRulesAvx2;
 
 namespace {
 
@@ -221,21 +214,20 @@ void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
 
 namespace {
 
-struct RectRules {
-    QelRectRule maximum, subtract, maximumBytes, subtractBytes;
-};
+constexpr QelRectRules kSse2{QelRowByRow<MaximumRowSse2>, QelRowByRow<SubtractRowSse2>,
+                             QelRowByRow<MaximumBytesRowSse2>, QelRowByRow<SubtractBytesRowSse2>};
 
 // The SSE2 forms until this file's initialiser has asked the processor (a
 // static initialiser elsewhere may draw first), then the AVX2 forms where it
 // has them.
-RectRules g_rectRules{QelMaximumRectSse2, QelSubtractRectSse2, QelMaximumBytesRectSse2, QelSubtractBytesRectSse2};
+QelRectRules g_rectRules = kSse2;
 
 bool ChooseRectRules()
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (!__builtin_cpu_supports("avx2"))
         return false;
-    g_rectRules = {QelMaximumRectAvx2, QelSubtractRectAvx2, QelMaximumBytesRectAvx2, QelSubtractBytesRectAvx2};
+    g_rectRules = kQelRectRulesAvx2;
     return true;
 #else
     return false;
@@ -246,29 +238,7 @@ const bool g_avx2RectRules = ChooseRectRules();  // chosen as the library loads
 
 }  // namespace
 
-void QelMaximumRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                        int32_t rows)
-{
-    QelRowByRow<MaximumRowSse2>(dst, dstStride, src, srcStride, count, rows);
-}
-
-void QelSubtractRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                         int32_t rows)
-{
-    QelRowByRow<SubtractRowSse2>(dst, dstStride, src, srcStride, count, rows);
-}
-
-void QelMaximumBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                             int32_t rows)
-{
-    QelRowByRow<MaximumBytesRowSse2>(dst, dstStride, src, srcStride, count, rows);
-}
-
-void QelSubtractBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
-                              int32_t count, int32_t rows)
-{
-    QelRowByRow<SubtractBytesRowSse2>(dst, dstStride, src, srcStride, count, rows);
-}
+const QelRectRules kQelRectRulesSse2 = kSse2;
 
 void QelMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                     int32_t rows)

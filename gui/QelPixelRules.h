@@ -68,16 +68,13 @@ void QelRowByRow(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t sr
     QelEachRow(dst, dstStride, src, srcStride, count, rows, kRow);
 }
 
-// The SSE2 forms of the rectangle rules, whatever the processor (the tests
-// compare them with the scalar rules where the AVX2 forms are in use).
-void QelMaximumRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                        int32_t rows);
-void QelSubtractRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                         int32_t rows);
-void QelMaximumBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                             int32_t rows);
-void QelSubtractBytesRectSse2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
-                              int32_t count, int32_t rows);
+// The four rectangle rules in one instruction set.
+struct QelRectRules {
+    QelRectRule maximum, subtract, maximumBytes, subtractBytes;
+};
+// The SSE2 forms, whatever the processor (the tests compare them with the
+// scalar rules where the AVX2 forms are in use).
+extern const QelRectRules kQelRectRulesSse2;
 // Whether the vectorised forms are in use on this processor.
 bool QelHasVectorComposite();
 

@@ -91,28 +91,9 @@ void BytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t 
 
 }  // namespace
 
-void QelMaximumRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                        int32_t rows)
-{
-    QelRowByRow<MaximumRowAvx2>(dst, dstStride, src, srcStride, count, rows);
-}
-
-void QelSubtractRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                         int32_t rows)
-{
-    QelRowByRow<SubtractRowAvx2>(dst, dstStride, src, srcStride, count, rows);
-}
-
-void QelMaximumBytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
-                             int32_t rows)
-{
-    BytesRectAvx2<true>(dst, dstStride, src, srcStride, count, rows);
-}
-
-void QelSubtractBytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
-                              int32_t count, int32_t rows)
-{
-    BytesRectAvx2<false>(dst, dstStride, src, srcStride, count, rows);
-}
+// The forms QelPixelRules.cpp takes where the processor has AVX2.
+extern const QelRectRules kQelRectRulesAvx2;
+const QelRectRules kQelRectRulesAvx2{QelRowByRow<MaximumRowAvx2>, QelRowByRow<SubtractRowAvx2>, BytesRectAvx2<true>,
+                                     BytesRectAvx2<false>};
 
 #endif

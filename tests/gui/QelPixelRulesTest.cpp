@@ -159,14 +159,15 @@ TEST(QelPixelRules, VectorRectanglesEqualTheScalarRulesRowByRow)
         Ready ready;
     };
     const Ready asIs = [](uint32_t p) { return p; };
+    const QelRectRules& sse2 = kQelRectRulesSse2;
     const Form forms[] = {{"maximum", QelMaximumRect, QelMaximumRowScalar, asIs},
-                          {"maximum sse2", QelMaximumRectSse2, QelMaximumRowScalar, asIs},
+                          {"maximum sse2", sse2.maximum, QelMaximumRowScalar, asIs},
                           {"subtract", QelSubtractRect, QelSubtractRowScalar, asIs},
-                          {"subtract sse2", QelSubtractRectSse2, QelSubtractRowScalar, asIs},
+                          {"subtract sse2", sse2.subtract, QelSubtractRowScalar, asIs},
                           {"maximum bytes", QelMaximumBytesRect, QelMaximumRowScalar, QelMaximumReady},
-                          {"maximum bytes sse2", QelMaximumBytesRectSse2, QelMaximumRowScalar, QelMaximumReady},
+                          {"maximum bytes sse2", sse2.maximumBytes, QelMaximumRowScalar, QelMaximumReady},
                           {"subtract bytes", QelSubtractBytesRect, QelSubtractRowScalar, QelSubtractReady},
-                          {"subtract bytes sse2", QelSubtractBytesRectSse2, QelSubtractRowScalar, QelSubtractReady}};
+                          {"subtract bytes sse2", sse2.subtractBytes, QelSubtractRowScalar, QelSubtractReady}};
     std::mt19937 random(13);
     std::uniform_int_distribution<uint32_t> word;
     constexpr int32_t kRows = 5, kSrcStride = 40, kDstStride = 23;  // in pixels
