@@ -13,19 +13,11 @@
 #include "effects/FxAllPassDiffuser.h"
 #include "effects/FxCombBank.h"
 #include "effects/FxParamDescriptor.h"
+#include "effects/FxReverbParams.h"
 #include "effects/FxSection.h"
 #include "effects/FxSplitMixDsp.h"
 
 namespace pelm::z4410 {
-
-inline constexpr int kReverbTime = 32;
-inline constexpr int kReverbHighDamp = 33;
-inline constexpr int kReverbPreDelay = 34;
-inline constexpr int kReverbPreDelayThru = 35;
-inline constexpr int kReverbPreEqTrim = 36;
-inline constexpr int kReverbPreEqLowGain = 37;
-inline constexpr int kReverbPreEqHighGain = 38;
-inline constexpr int kReverbOwnParamCount = 7;
 
 enum class FxReverbSectionKind { kPass, kPeaking, kLowShelf, kHighShelf };
 

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
+#include "fxeditor/EffectSkinNames.h"
+
 class CQelBmp;
 
 namespace pelm::z4410::fx {
-
-constexpr int32_t kEffectSkinCount = 64;
 
 // Resource name of entry index (0 to 63); "" for the entries without an
 // image (0, 1, 46, 49, 52) and for an index outside the table.

@@ -1,20 +1,21 @@
 #include "fxeditor/Fx006ControlLayer.h"
 
+#include <iterator>
+
 #include "effects/CZ4410FxVst.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/FxGraphBinding.h"
 #include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/tables/Fx006Table.h"
 #include "gui/QelCtrlEqGraph.h"
 
 namespace pelm::z4410::fx {
 
 namespace {
 
+using namespace fx006;
+
 enum Param : int32_t {
-    kWah = 32,
-    kWahSweep = 34,
-    kDriveMode = 35,
-    kOutputLevel = 38,
     kLowCutoff = 39,
     kLowGain = 40,
     kMid1Cutoff = 41,
@@ -23,44 +24,12 @@ enum Param : int32_t {
     kMid2Cutoff = 44,
     kMid2Q = 45,
     kMid2Gain = 46,
-    kCabinet = 48,
 };
-// Modulation slot 1 (wah pedal): source and value; it has no amount.
-constexpr int32_t kWahSource = 20, kWahValue = 22;
 
 constexpr CFxEqGraphControlLayer::BandParams kBands[CFx006ControlLayer::kBandCount] = {
     {kLowCutoff, -1, kLowGain},
     {kMid1Cutoff, kMid1Q, kMid1Gain},
     {kMid2Cutoff, kMid2Q, kMid2Gain},
-};
-
-FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t param)
-{
-    FxPanelControl c = PanelKnob(index, x, y, maximum, 10, 1, param);
-    c.row.focus = &kGraphPanelKnobFocus;
-    return c;
-}
-
-const EffectControlFocusRow kWahLedFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
-const EffectControlFocusRow kCabinetLedFocus{true, 0, 4, BracketGeometry{12, -1, -4, -1, 2}};
-
-FxPanelControl Led(int32_t index, int32_t x, int32_t y, int32_t param, const EffectControlFocusRow* focus)
-{
-    FxPanelControl c = PanelLed(index, x, y, 36, param, FxValueMap::Toggle);
-    c.row.focus = focus;
-    return c;
-}
-
-const FxPanelControl kControls[] = {
-    Knob(0, 366, 104, 1800, 37),  // Pre Low Cut
-    Knob(1, 536, 104, 990, 36),   // Drive
-    Knob(2, 800, 104, 1000, 47),  // Direct Mix
-    PanelAmtKnob(0, 364, 22, 1000, 10, 1, kOutputLevel, 2, FxDModPlacement{24, 25, 26, 364, 4, 1}),
-    // The sweep knob's mapping and ring are the panel's own.
-    PanelAmtKnob(1, 452, 100, 1000, 10, 1, kWahSweep, -1, FxDModPlacement{kWahSource, -1, kWahValue, 452, 4, 1}),
-    PanelSlideSwitch(0, 514, 22, 84, kDriveMode, FxValueMap::InvertedSwitch),
-    Led(0, 468, 56, kWah, &kWahLedFocus),
-    Led(1, 812, 20, kCabinet, &kCabinetLedFocus),
 };
 
 const FxToolTipOffset kToolTips[] = {
@@ -72,11 +41,11 @@ const FxToolTipOffset kToolTips[] = {
 const FxPanelTable kTable = [] {
     FxPanelTable t;
     t.traceName = "CFx006ControlLayer";
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(sizeof kControls / sizeof kControls[0]);
+    t.controls = fx006::kControls;
+    t.count = static_cast<int32_t>(std::size(fx006::kControls));
     t.toolTips[0] = t.toolTips[1] = kToolTips;
     t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
-    t.skinBase = 4;  // both layouts: "Zq4_Effect_Background_OverdriveHighGain"
+    t.skinBase = fx006::kSkinBase;
     return t;
 }();
 
@@ -94,8 +63,8 @@ CFxEqGraphControlLayer::BandParams CFx006ControlLayer::GetBandParams(int32_t ban
 QelEqGraphParam CFx006ControlLayer::GetGraphRecord(int32_t layout)
 {
     QelEqGraphParam p = EqGraphRecordBase();
-    p.x = 614, p.y = 28, p.width = 168, p.height = 106;
-    p.background = GetSkinBitmap(layout), p.backgroundX = 614, p.backgroundY = 28;
+    p.x = kGraph.x, p.y = kGraph.y, p.width = kGraph.width, p.height = kGraph.height;
+    p.background = GetSkinBitmap(layout), p.backgroundX = kGraph.x, p.backgroundY = kGraph.y;
     p.bandCount = kBandCount;
     p.highlightFill = 0xFF000000u, p.highlightPen = 0xFFC82C1Fu;
     p.normalFill = 0xFF486ABEu, p.normalPen = 0xFFC82C1Fu;

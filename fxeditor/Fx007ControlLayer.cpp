@@ -1,55 +1,24 @@
 #include "fxeditor/Fx007ControlLayer.h"
 
+#include <iterator>
+
 #include "effects/CZ4410FxVst.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/FxGraphBinding.h"
 #include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/tables/Fx007Table.h"
 #include "gui/QelCtrlEqGraph.h"
 
 namespace pelm::z4410::fx {
 
 namespace {
 
-constexpr int32_t kTrim = 32, kBand1Type = 33, kBand4Type = 34;
-constexpr int32_t FreqParam(int32_t band) { return 35 + 3 * band; }
-constexpr int32_t QParam(int32_t band) { return 36 + 3 * band; }
-constexpr int32_t GainParam(int32_t band) { return 37 + 3 * band; }
+using namespace fx007;
+
 constexpr int32_t kFirstBandParam = 35, kLastBandParam = 46;
 // Band knobs 1..3 (Freq, Q, Gain) are bound to band 1 in the table.
 constexpr int32_t kFirstBandKnob = 1, kLastBandKnob = 3;
 constexpr int32_t kCursorHand = 10;
-
-const LogKnobRange kFreqRange = MakeLogKnobRange(kEqBandHzMin, kEqBandHzMax);
-
-FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t param,
-                    const LogKnobRange* range = nullptr)
-{
-    FxPanelControl c = PanelKnob(index, x, y, maximum, 10, 1, param, range);
-    c.row.focus = &kGraphPanelKnobFocus;
-    return c;
-}
-
-const EffectControlFocusRow kBandLedFocus{false, 0, 0, BracketGeometry{0, 0, 0, 0, 0}};
-
-FxPanelControl BandLed(int32_t index, int32_t x)
-{
-    FxPanelControl c = PanelLed(index, x, 142, 32, -1, FxValueMap::Toggle);
-    c.row.focus = &kBandLedFocus;
-    return c;
-}
-
-const FxPanelControl kControls[] = {
-    Knob(0, 594, 24, 1200, kTrim),
-    Knob(1, 594, 104, 1000, FreqParam(0), &kFreqRange),
-    Knob(2, 696, 104, 1000, QParam(0)),
-    Knob(3, 800, 104, 1800, GainParam(0)),
-    // Bound to band 1's type here; band 4's while band 4 is selected.
-    PanelSlideSwitch(0, 780, 22, 84, kBand1Type, FxValueMap::InvertedSwitch),
-    BandLed(0, 372),
-    BandLed(1, 424),
-    BandLed(2, 478),
-    BandLed(3, 530),
-};
 
 const FxToolTipOffset kToolTips[] = {
     {32, 0, -4}, {33, 0, -9}, {34, 0, -9}, {35, 0, -4}, {36, 0, -4}, {37, 0, -4}, {38, 0, -4}, {39, 0, -4},
@@ -59,11 +28,11 @@ const FxToolTipOffset kToolTips[] = {
 const FxPanelTable kTable = [] {
     FxPanelTable t;
     t.traceName = "CFx007ControlLayer";
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(sizeof kControls / sizeof kControls[0]);
+    t.controls = fx007::kControls;
+    t.count = static_cast<int32_t>(std::size(fx007::kControls));
     t.toolTips[0] = t.toolTips[1] = kToolTips;
     t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
-    t.skinBase = 6;  // both layouts: "Zq4_Effect_Background_4BandEQ"
+    t.skinBase = fx007::kSkinBase;
     return t;
 }();
 
@@ -86,8 +55,8 @@ CFxEqGraphControlLayer::BandParams CFx007ControlLayer::GetBandParams(int32_t ban
 QelEqGraphParam CFx007ControlLayer::GetGraphRecord(int32_t layout)
 {
     QelEqGraphParam p = EqGraphRecordBase();
-    p.x = 332, p.y = 28, p.width = 246, p.height = 108;
-    p.background = GetSkinBitmap(layout), p.backgroundX = 332, p.backgroundY = 28;
+    p.x = kGraph.x, p.y = kGraph.y, p.width = kGraph.width, p.height = kGraph.height;
+    p.background = GetSkinBitmap(layout), p.backgroundX = kGraph.x, p.backgroundY = kGraph.y;
     p.bandCount = kBandCount;
     p.highlightFill = 0xFFC82C1Fu, p.highlightPen = 0xFFC82C1Fu;
     p.normalFill = 0xFF000000u, p.normalPen = 0xFF000000u;

@@ -1,52 +1,25 @@
 #include "fxeditor/Fx018ControlLayer.h"
 
+#include <iterator>
 #include <new>
 
 #include "effects/CZ4410FxVst.h"
 #include "fxeditor/FxGraphBinding.h"
 #include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/tables/Fx018Table.h"
 
 namespace pelm::z4410::fx {
 
 namespace {
 
-constexpr int32_t kLfoFreq = 32;
-constexpr int32_t kFeedback = 49;
+using namespace fx018;
+
 // Tap t: Delay Time 33 + 4t, Depth 34 + 4t, Level 35 + 4t, Pan 36 + 4t.
 constexpr int32_t kTapFirst = 33, kTapLast = 48;
 constexpr int32_t DelayParam(int32_t tap) { return 33 + 4 * tap; }
 constexpr int32_t PanParam(int32_t tap) { return 36 + 4 * tap; }
 constexpr int32_t kCursorArrow = 0, kCursorHand = 10;
 
-FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t param)
-{
-    FxPanelControl c = PanelKnob(index, x, y, maximum, 10, 1, param);
-    c.row.focus = &kGraphPanelKnobFocus;
-    return c;
-}
-
-const EffectControlFocusRow kTapLedFocus{false, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
-
-FxPanelControl TapLed(int32_t index)
-{
-    FxPanelControl c = PanelLed(index, 576 + 50 * index, 126, 48, -1, FxValueMap::Toggle);
-    c.row.focus = &kTapLedFocus;
-    return c;
-}
-
-// The tap knobs are bound to tap 1 here; the panel moves them to the selected tap.
-const FxPanelControl kControls[] = {
-    Knob(0, 398, 24, 1500, 34),    // Depth
-    Knob(1, 398, 104, 1400, 33),   // Delay Time
-    Knob(2, 478, 24, 1200, 36),    // Pan
-    Knob(3, 478, 104, 1500, 35),   // Level
-    Knob(4, 800, 24, 1000, kLfoFreq),
-    PanelAmtKnob(0, 798, 100, 1000, 10, 1, kFeedback, 0, FxDModPlacement{16, 17, 18, 798, 4, 0}),
-    TapLed(0),
-    TapLed(1),
-    TapLed(2),
-    TapLed(3),
-};
 constexpr int32_t kTapKnobCount = 4;
 
 const FxToolTipOffset kToolTips[] = {
@@ -58,15 +31,15 @@ const FxToolTipOffset kToolTips[] = {
 const FxPanelTable kTable = [] {
     FxPanelTable t;
     t.traceName = "CFx018ControlLayer";
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(sizeof kControls / sizeof kControls[0]);
+    t.controls = fx018::kControls;
+    t.count = static_cast<int32_t>(std::size(fx018::kControls));
     t.toolTips[0] = t.toolTips[1] = kToolTips;
     t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
-    t.skinBase = 14;  // both layouts: "Zq4_Effect_Background_MultiTapChorus"
+    t.skinBase = fx018::kSkinBase;
     return t;
 }();
 
-constexpr QelPoint kGraphPosition{560, 10};
+constexpr QelPoint kGraphPosition{kGraph.x, kGraph.y};
 
 }  // namespace
 
@@ -85,7 +58,7 @@ std::unique_ptr<CQelControl> CFx018ControlLayer::MakeGraph(int32_t layout)
     if (!graph)
         throw "Out of memory for a MTap.";
     QelFxMTapParam p;
-    p.x = kGraphPosition.x, p.y = kGraphPosition.y, p.width = 226, p.height = 120;
+    p.x = kGraphPosition.x, p.y = kGraphPosition.y, p.width = kGraph.width, p.height = kGraph.height;
     p.background = GetSkinBitmap(layout), p.backgroundX = kGraphPosition.x, p.backgroundY = kGraphPosition.y;
     p.tapCount = kTapCount;
     p.centreX = 106.0f, p.centreY = 102.0f;

@@ -4,38 +4,13 @@
 
 #include "effects/CZ4410FxVst.h"
 #include "engine/ParamQuantise.h"
+#include "fxeditor/tables/Fx200Table.h"
 
 namespace pelm::z4410::fx {
 
 namespace {
 
-const LogKnobRange kSidechainFreqRange = MakeLogKnobRange(20.0f, 12001.0f);
-const LogKnobRange kAttackRange = MakeLogKnobRange(0.1f, 500.0f);
-const LogKnobRange kReleaseRange = MakeLogKnobRange(1.0f, 5000.0f);
-
-const EffectControlFocusRow kLedFocus{true, 0, 3, BracketGeometry{12, -2, -1, 2, 0}};
-
-FxPanelControl Led(int32_t index, int32_t x, int32_t y, int32_t width, int32_t param)
-{
-    return WithFocus(PanelLed(index, x, y, width, param, FxValueMap::Toggle), kLedFocus);
-}
-
-const FxPanelControl kControls[] = {
-    PanelKnob(0, 478, 104, 1000, 10, 1, 43, &kSidechainFreqRange),  // Sidechain Freq
-    PanelKnob(1, 560, 104, 1900, 10, 1, 44),                        // Sidechain Q
-    PanelKnob(2, 638, 24, 1000, 10, 1, 35),                         // Threshold
-    PanelKnob(3, 638, 104, 1000, 10, 1, 34),                        // Ratio
-    PanelKnob(4, 720, 24, 1000, 10, 1, 37, &kAttackRange),          // Attack
-    PanelKnob(5, 720, 104, 1000, 10, 1, 38, &kReleaseRange),        // Release
-    PanelKnob(6, 800, 24, 1500, 10, 1, 36),                         // Soft Knee Width
-    PanelKnob(7, 800, 104, 1000, 10, 1, 45),                        // Output Gain
-    Led(0, 344, 92, 36, 40),                                        // Sidechain
-    Led(1, 490, 16, 116, 39),                                       // Lookahead
-    Led(2, 490, 50, 130, 41),                                       // Trigger Monitor
-    PanelSwitch(0, 342, 26, 4, 32, 32),                             // Envelope Source
-    PanelSwitch(1, 411, 26, 2, 34, 33),                             // Envelope Detect
-    PanelSwitch(2, 377, 122, 4, 36, 42),                            // Sidechain Type
-};
+using namespace fx200;
 
 const FxToolTipOffset kToolTips0[] = {{32, 0, -10}, {33, 0, -10}, {34, -4, 0}, {35, -4, 0}, {36, -4, 0},
                                       {37, -4, 0},  {38, -4, 0},  {39, 0, -9}, {40, 0, -9}, {41, 0, -9},
@@ -52,7 +27,7 @@ const FxPanelTable kTable = [] {
     t.toolTips[0] = kToolTips0;
     t.toolTips[1] = kToolTips1;
     t.toolTipCount = static_cast<int32_t>(std::size(kToolTips0));
-    t.skinBase = 30;  // both layouts: "Zq4_Effect_Background_Compressor"
+    t.skinBase = kSkinBase;
     return t;
 }();
 

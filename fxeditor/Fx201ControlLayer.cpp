@@ -4,18 +4,13 @@
 
 #include "effects/CZ4410FxVst.h"
 #include "effects/FxCommonParams.h"
+#include "fxeditor/tables/Fx201Table.h"
 
 namespace pelm::z4410::fx {
 
 namespace {
 
-const LogKnobRange kReleaseRange = MakeLogKnobRange(0.01f, 1000.0f);
-
-const FxPanelControl kControls[] = {
-    WithFocus(PanelKnob(0, 490, 66, 1500, 10, 1, 32), kPanelKnobSquareFocus),                  // Threshold
-    WithFocus(PanelKnob(1, 594, 66, 1500, 10, 1, 33), kPanelKnobSquareFocus),                  // Output Ceiling
-    WithFocus(PanelKnob(2, 698, 66, 1000, 10, 1, 34, &kReleaseRange), kPanelKnobSquareFocus),  // Release
-};
+using namespace fx201;
 
 const FxToolTipOffset kToolTips0[] = {{32, -4, 0}, {33, -4, 0}, {34, -4, 0}};
 const FxToolTipOffset kToolTips1[] = {{32, -4, 0}, {33, 0, -4}, {34, 0, -4}};
@@ -28,7 +23,7 @@ const FxPanelTable kTable = [] {
     t.toolTips[0] = kToolTips0;
     t.toolTips[1] = kToolTips1;
     t.toolTipCount = static_cast<int32_t>(std::size(kToolTips0));
-    t.skinBase = 38;  // both layouts: "Zq4_Effect_Background_MasteringLimiter"
+    t.skinBase = kSkinBase;
     return t;
 }();
 

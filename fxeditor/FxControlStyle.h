@@ -6,19 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fxeditor/FxPanelRow.h"
 #include "gui/QelGeometry.h"
 
 class CQelDrawContext;
 
 namespace pelm::z4410::fx {
-
-// The focus brackets: bracket length, then offsets added to the control's
-// left and top (dx, dy) and to its right and bottom (ex, ey).
-struct BracketGeometry {
-    int32_t length = 0;
-    int32_t dx = 0, dy = 0;
-    int32_t ex = 0, ey = 0;
-};
 
 // The eight bracket rectangles (x, y, width, height), four corners of two
 // bars 4 pixels thick, filled in the highlight colour.

@@ -42,11 +42,18 @@ Control* Allocate(const FxControlRow& row)
     return control;
 }
 
-void FillKnobParam(QelKnobParam& p, const FxControlRow& row, CQelBmp* background)
+// The place and the background patch a framework record takes from its row.
+template <class Param>
+void Place(Param& p, const FxControlRow& row, CQelBmp* background)
 {
     p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
-    p.strip = Skin(row.image), p.background = background;
-    p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+    p.background = background, p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+}
+
+void FillKnobParam(QelKnobParam& p, const FxControlRow& row, CQelBmp* background)
+{
+    Place(p, row, background);
+    p.strip = Skin(row.image);
     p.frames = row.frames, p.minimum = row.minimum, p.maximum = row.maximum, p.coarseStep = row.coarseStep;
 }
 
@@ -56,9 +63,8 @@ std::unique_ptr<Switch> BuildSlideSwitch(const FxControlRow& row, CQelBmp* backg
 {
     std::unique_ptr<Switch> slide(Allocate<Switch>(row));
     QelSlideSwitchParam p;
-    p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
-    p.strip = Skin(row.image), p.background = background;
-    p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+    Place(p, row, background);
+    p.strip = Skin(row.image);
     p.positions = row.frames;
     if (!slide->Create(&p, row.kind, row.index))
         throw failure;
@@ -91,9 +97,8 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     case FxControlClass::HorizontalFader: {
         std::unique_ptr<CZ4410FxCtrlHorizontalFader> fader(Allocate<CZ4410FxCtrlHorizontalFader>(row));
         QelFaderParam p;
-        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
-        p.handle = Skin(row.image), p.background = background;
-        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        Place(p, row, background);
+        p.handle = Skin(row.image);
         p.handleX = 0, p.handleY = 0, p.handleWidth = 0, p.handleHeight = 0;
         p.travel = row.width, p.minimum = row.minimum, p.maximum = row.maximum;
         p.initialValue = (row.minimum + row.maximum + 1) / 2;
@@ -107,9 +112,8 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     case FxControlClass::Led: {
         std::unique_ptr<CZ4410FxCtrlLed> led(Allocate<CZ4410FxCtrlLed>(row));
         QelLedParam p;
-        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
-        p.strip = Skin(row.image), p.background = background;
-        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        Place(p, row, background);
+        p.strip = Skin(row.image);
         p.frames = row.frames;
         if (!led->Create(&p, row.kind, row.index))
             throw failure;
@@ -167,9 +171,8 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     case FxControlClass::CharLcd: {
         std::unique_ptr<CQelCtrlCharLcd> lcd(Allocate<CQelCtrlCharLcd>(row));
         QelCharLcdParam p;
-        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
-        p.glyphs = Skin(row.image), p.background = background;
-        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        Place(p, row, background);
+        p.glyphs = Skin(row.image);
         p.columns = row.frames, p.lines = 1;
         p.unused1 = 127, p.unused2 = 2, p.minimum = 0, p.maximum = 100, p.step = 1, p.fineStep = 1;
         if (!lcd->Create(&p, row.kind, row.index))
@@ -180,9 +183,8 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     case FxControlClass::Button: {
         std::unique_ptr<CQelCtrlButton> button(Allocate<CQelCtrlButton>(row));
         QelButtonParam p;
-        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
-        p.strip = Skin(row.image), p.background = background;
-        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        Place(p, row, background);
+        p.strip = Skin(row.image);
         p.frames = row.frames;
         if (!button->Create(&p, row.kind, row.index))
             throw failure;
@@ -191,9 +193,8 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     case FxControlClass::Switch: {
         std::unique_ptr<CZ4410FxCtrlSwitch> control(Allocate<CZ4410FxCtrlSwitch>(row));
         QelSwitchParam p;
-        p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
-        p.strip = Skin(row.image), p.background = background;
-        p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
+        Place(p, row, background);
+        p.strip = Skin(row.image);
         p.positions = row.maximum + 1;
         if (!control->Create(&p, row.kind, row.index))
             throw failure;

@@ -4,13 +4,13 @@
 // geometric mean, at mid-travel), while its parameter stays linear in hertz
 // over 20 .. 20001. Every panel with a High Damp knob uses this one range.
 
-#include "fxeditor/FxPanelRules.h"
+#include "fxeditor/FxPanelRow.h"
 
 namespace pelm::z4410::fx {
 
-const LogKnobRange& HighDampRange();
+inline constexpr LogKnobRange kHighDampRange = MakeLogKnobRange(20.0f, 20001.0f);
 // Low Damp: logarithmic from 1 Hz to 5300 Hz (73 Hz at mid-travel), its
 // parameter linear in hertz over 1 .. 5300.
-const LogKnobRange& LowDampRange();
+inline constexpr LogKnobRange kLowDampRange = MakeLogKnobRange(1.0f, 5300.0f);
 
 }  // namespace pelm::z4410::fx

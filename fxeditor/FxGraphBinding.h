@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "fxeditor/tables/FxEqBandRange.h"
 #include "gui/QelCtrlEqGraph.h"
 
 namespace pelm::z4410 {
@@ -17,7 +18,6 @@ namespace pelm::z4410::fx {
 // The band parameters of both equalisers: frequency linear in 20..20000 Hz,
 // gain linear in -18..18 dB; the graph's width is 0.5 + 9.5 x the Q
 // parameter, and a width dragged back becomes InvLerp(width, 0.5, 10).
-constexpr float kEqBandHzMin = 20.0f, kEqBandHzMax = 20000.0f;
 constexpr float kEqBandDbMin = -18.0f, kEqBandDbMax = 18.0f;
 constexpr float kEqWidthMin = 0.5f, kEqWidthMax = 10.0f;
 float EqBandHz(float param);

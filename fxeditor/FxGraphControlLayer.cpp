@@ -9,8 +9,6 @@
 
 namespace pelm::z4410::fx {
 
-const EffectControlFocusRow kGraphPanelKnobFocus{true, 0, 4, BracketGeometry{12, -4, -4, 3, 2}};
-
 CFxGraphControlLayer::CFxGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
                                            const FxPanelTable& table)
     : CFxTableControlLayer(unit, editor, effectId, table)

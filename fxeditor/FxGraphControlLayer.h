@@ -11,9 +11,6 @@
 
 namespace pelm::z4410::fx {
 
-// The knob focus row of the graph panels: halo 4, brackets (12, -4, -4, 3, 2).
-extern const EffectControlFocusRow kGraphPanelKnobFocus;
-
 class CFxGraphControlLayer : public CFxTableControlLayer {
 public:
     CFxGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId, const FxPanelTable& table);

@@ -7,34 +7,15 @@
 #include "effects/Fx053Dsp.h"
 #include "effects/Fx054Dsp.h"
 #include "effects/Fx055Dsp.h"
+#include "fxeditor/tables/FxReverbTable.h"
 
 namespace pelm::z4410::fx {
 
 namespace {
 
-constexpr int32_t kHighDampKnob = 5;
+using namespace reverb;
+
 constexpr int32_t kHighDampRowIndex = kReverbHighDamp - 32;
-
-const LogKnobRange kHighDampRange = MakeLogKnobRange(20.0f, 20001.0f);
-const LogKnobRange kReverbTimeRange = MakeLogKnobRange(0.1f, 10.0f);
-
-FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t param,
-                    const LogKnobRange* range = nullptr)
-{
-    return WithFocus(PanelKnob(index, x, y, maximum, 10, 1, param, range), kPanelKnobSquareFocus);
-}
-
-// High Damp's row is the type's; the table's logarithmic mapping stands for
-// the travel only and is overridden by the panel.
-const FxPanelControl kControls[] = {
-    Knob(0, 386, 104, 1000, kReverbPreDelay),
-    Knob(1, 386, 24, 1000, kReverbPreDelayThru),
-    Knob(2, 524, 104, 1200, kReverbPreEqTrim),
-    Knob(3, 662, 24, 1500, kReverbPreEqHighGain),
-    Knob(4, 662, 104, 1500, kReverbPreEqLowGain),
-    Knob(kHighDampKnob, 800, 24, 1000, kReverbHighDamp, &kHighDampRange),
-    Knob(6, 800, 104, 1000, kReverbTime, &kReverbTimeRange),
-};
 
 const FxToolTipOffset kHallToolTips[] = {{32, 0, -4}, {33, 0, -4}, {34, 0, -4}, {35, 0, -4},
                                          {36, 0, -4}, {37, 0, -4}, {38, 0, -4}};
@@ -52,7 +33,7 @@ FxPanelTable MakeTable(const char* traceName, const FxToolTipOffset* layout0, co
     t.toolTips[0] = layout0;
     t.toolTips[1] = layout1;
     t.toolTipCount = static_cast<int32_t>(std::size(kHallToolTips));
-    t.skinBase = 24;  // both layouts and all four types: "Zq4_Effect_Background_Reverb"
+    t.skinBase = kSkinBase;
     return t;
 }
 

@@ -12,22 +12,11 @@
 
 #include <cstdint>
 
+#include "fxeditor/FxPanelRow.h"  // TempoSyncKnob
+
 namespace pelm::z4410::fx {
 
 class CZ4410FxControlLayer;
-
-struct TempoSyncKnob {
-    int32_t kind = 0, index = 0;  // the knob
-    int32_t syncParam = -1;       // Tempo Sync
-    int32_t freeParam = -1;       // edited while Sync is off
-    int32_t syncedParam = -1;     // edited while Sync is on
-    int32_t positions = 1001;     // knob positions 0 .. positions - 1
-    // Synchronised, step k edits 1 - k / (positions - 1): the knob's left end
-    // is the most times (the slowest rate), like the free rate's left end.
-    bool reversedWhenSynced = false;
-
-    bool Is(int32_t k, int32_t i) const { return k == kind && i == index; }
-};
 
 // One parameter write of a gesture.
 struct FxParamWrite {

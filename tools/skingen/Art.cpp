@@ -1,5 +1,6 @@
 #include "Art.h"
 
+#include "FxPanelFace.h"
 #include "PanelLayout.h"
 
 #include <algorithm>
@@ -834,7 +835,7 @@ void Art::Section(cairo_t* cr, double l, double t, double r, double b, const cha
     Title(cr, l + 16, barTop + bar / 2, Align::Left, title, C("titleText"));
 }
 
-void Art::KnobScale(cairo_t* cr, const Element& knob, double x, double y, double gap)
+void Art::KnobScale(cairo_t* cr, const Element& knob, double x, double y, double gap, double tick)
 {
     const double cx = x + KnobCentreX(knob), cy = y + KnobCentreY(knob);
     const double r = KnobRadius(knob);
@@ -847,7 +848,8 @@ void Art::KnobScale(cairo_t* cr, const Element& knob, double x, double y, double
         Direction(start + sweep * i / (ticks - 1), dx, dy);
         const bool major = i == 0 || i == ticks - 1 || i == ticks / 2 || knob.style == "selknob";
         cairo_move_to(cr, cx + dx * (r + gap), cy + dy * (r + gap));
-        cairo_line_to(cr, cx + dx * (r + gap + (major ? 7 : 4)), cy + dy * (r + gap + (major ? 7 : 4)));
+        const double length = major ? tick : std::round(tick * 4 / 7);
+        cairo_line_to(cr, cx + dx * (r + gap + length), cy + dy * (r + gap + length));
         Stroke(cr, major ? C("labelText") : C("tick"), major ? 3.0 : 2.0);
     }
     const double disc = r + 2;
@@ -1234,9 +1236,61 @@ void Art::DrawFxPanel(Canvas& canvas, const Element& element)
     cairo_move_to(cr, 318, 12);
     cairo_line_to(cr, 318, H - 12);
     Stroke(cr, C("sectionEdge"), 2.0);
-    if (!title.empty())
-        Title(cr, W - 14, 20, Align::Right, title, C("titleText"));
+    DrawFxPanelFace(cr, element);
     ForgetLayout();
+}
+
+FxFace Art::FxPanelFaceOf(const Element& element) const
+{
+    std::vector<FxFaceRow> rows;
+    std::vector<FxFaceMark> marks;
+    std::vector<std::string> problems;
+    FxPanelRowsOf(element.name, rows, marks, problems);
+    Font titleFont = TitleFont();
+    titleFont.size = element.Number("title", titleFont.size);
+    std::string title = element.Param("name", "");
+    std::replace(title.begin(), title.end(), '_', ' ');
+    FxFace face = LayOutFxFace(m_manifest, element.width, element.height, rows, marks, title,
+                               LabelFont(kFxLabelSqueeze), titleFont);
+    face.problems.insert(face.problems.begin(), problems.begin(), problems.end());
+    return face;
+}
+
+void Art::DrawFxPanelFace(cairo_t* cr, const Element& element)
+{
+    // The panel's own controls, from the effect editor's tables: a scale around
+    // each plain knob (an amount knob's ring is its scale), a window behind
+    // each character display and graph, every control's name, the section
+    // marks and the title where it covers nothing.
+    const FxFace face = FxPanelFaceOf(element);
+    const Font labelFont = LabelFont(kFxLabelSqueeze);
+    Font titleFont = TitleFont();
+    titleFont.size = element.Number("title", titleFont.size);
+    for (const std::string& problem : face.problems)
+        m_problems.push_back(element.name + ": " + problem);
+    for (const FxFaceControl& control : face.controls) {
+        if (control.shape == FxShape::Knob)
+            KnobScale(cr, Need(control.image.c_str()), control.rect.left, control.rect.top, kFxScaleGap, kFxScaleTick);
+        else if (control.shape == FxShape::Display || control.shape == FxShape::Graph)
+            LcdWindow(cr, control.body.left, control.body.top, control.body.right - control.body.left,
+                      control.body.bottom - control.body.top);
+    }
+    for (size_t i = 0; i < face.marks.size(); ++i) {
+        // The line stops short of the name on both sides.
+        const FxBox& line = face.markLines[i];
+        const FxBox& text = face.marks[i].box;
+        const double y = (line.top + line.bottom) / 2;
+        cairo_move_to(cr, line.left, y);
+        cairo_line_to(cr, text.left - 6, y);
+        cairo_move_to(cr, text.right + 6, y);
+        cairo_line_to(cr, line.right, y);
+        Stroke(cr, C("tick"), 2.0);
+        DrawLabel(cr, labelFont, C("labelText"), face.marks[i].x, face.marks[i].cy, Align::Centre, face.marks[i].text);
+    }
+    for (const FxFaceText& label : face.labels)
+        DrawLabel(cr, labelFont, C("labelText"), label.x, label.cy, label.align, label.text);
+    if (!face.title.text.empty())
+        DrawLabel(cr, titleFont, C("titleText"), face.title.x, face.title.cy, face.title.align, face.title.text);
 }
 
 }  // namespace skingen

@@ -2,6 +2,7 @@
 // Draws every element of the manifest at skin resolution.
 
 #include "Canvas.h"
+#include "FxPanelFace.h"
 #include "Manifest.h"
 
 #include <array>
@@ -28,6 +29,8 @@ double KnobCentreX(const Element& element);
 double KnobCentreY(const Element& element);
 // Distance of the pointer's painted tip from the knob centre, skin pixels.
 double PointerTipRadius(const Element& element);
+// The effect panels' control names are drawn this much narrower than wide.
+constexpr double kFxLabelSqueeze = 0.8;
 
 class Art {
 public:
@@ -40,6 +43,10 @@ public:
     // Widths of the proportional list font, in plain pixels (codes 0..127).
     const std::array<int, 128>& ProportionalWidths() const { return m_propWidths; }
     int ProportionalHeight() const { return m_propHeight; }
+
+    // The face of an effect panel background: its controls, their names and
+    // its title, as DrawFxPanel draws them.
+    FxFace FxPanelFaceOf(const Element& element) const;
 
     // Labels that collide with each other or with a control, found while drawing.
     const std::vector<std::string>& Problems() const { return m_problems; }
@@ -57,6 +64,7 @@ private:
     void DrawProgramInfo(Canvas& canvas, const Element& element);
     void DrawFxSlot(Canvas& canvas, const Element& element);
     void DrawFxPanel(Canvas& canvas, const Element& element);
+    void DrawFxPanelFace(cairo_t* cr, const Element& element);
 
     void DrawKnobFrame(cairo_t* cr, const Element& element, int frame);
     void DrawSelectKnobFrame(cairo_t* cr, const Element& element, int frame);
@@ -77,8 +85,8 @@ private:
 
     // Panel furniture.
     void Section(cairo_t* cr, double l, double t, double r, double b, const char* title, bool titleBelow);
-    // Ticks from `gap` pixels outside the knob's radius.
-    void KnobScale(cairo_t* cr, const Element& knob, double x, double y, double gap = 4);
+    // Ticks from `gap` pixels outside the knob's radius, `tick` long at the ends and the middle.
+    void KnobScale(cairo_t* cr, const Element& knob, double x, double y, double gap = 4, double tick = 7);
     void LcdWindow(cairo_t* cr, double x, double y, double w, double h);
     void LedBezel(cairo_t* cr, double x, double y, double size);
     void Socket(cairo_t* cr, double cx, double cy, bool output);
