@@ -1,7 +1,5 @@
 #include "fxeditor/Fx006ControlLayer.h"
 
-#include <iterator>
-
 #include "effects/CZ4410FxVst.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/FxGraphBinding.h"
@@ -38,16 +36,7 @@ const FxToolTipOffset kToolTips[] = {
     {44, 0, -4}, {45, 0, -4}, {46, 0, -4}, {47, 0, -4}, {48, 0, -9},
 };
 
-const FxPanelTable kTable = [] {
-    FxPanelTable t;
-    t.traceName = "CFx006ControlLayer";
-    t.controls = fx006::kControls;
-    t.count = static_cast<int32_t>(std::size(fx006::kControls));
-    t.toolTips[0] = t.toolTips[1] = kToolTips;
-    t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
-    t.skinBase = fx006::kSkinBase;
-    return t;
-}();
+const FxPanelTable kTable = MakePanelTable("CFx006ControlLayer", fx006::kControls, kToolTips, fx006::kSkinBase);
 
 }  // namespace
 

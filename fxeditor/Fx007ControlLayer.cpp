@@ -1,7 +1,5 @@
 #include "fxeditor/Fx007ControlLayer.h"
 
-#include <iterator>
-
 #include "effects/CZ4410FxVst.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/FxGraphBinding.h"
@@ -25,16 +23,7 @@ const FxToolTipOffset kToolTips[] = {
     {40, 0, -4}, {41, 0, -4}, {42, 0, -4}, {43, 0, -4}, {44, 0, -4}, {45, 0, -4}, {46, 0, -4},
 };
 
-const FxPanelTable kTable = [] {
-    FxPanelTable t;
-    t.traceName = "CFx007ControlLayer";
-    t.controls = fx007::kControls;
-    t.count = static_cast<int32_t>(std::size(fx007::kControls));
-    t.toolTips[0] = t.toolTips[1] = kToolTips;
-    t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
-    t.skinBase = fx007::kSkinBase;
-    return t;
-}();
+const FxPanelTable kTable = MakePanelTable("CFx007ControlLayer", fx007::kControls, kToolTips, fx007::kSkinBase);
 
 }  // namespace
 

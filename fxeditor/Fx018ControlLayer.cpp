@@ -1,6 +1,5 @@
 #include "fxeditor/Fx018ControlLayer.h"
 
-#include <iterator>
 #include <new>
 
 #include "effects/CZ4410FxVst.h"
@@ -28,16 +27,7 @@ const FxToolTipOffset kToolTips[] = {
     {44, 0, -4}, {45, 0, -4}, {46, 0, -4}, {47, 0, -4}, {48, 0, -4}, {49, 0, -4},
 };
 
-const FxPanelTable kTable = [] {
-    FxPanelTable t;
-    t.traceName = "CFx018ControlLayer";
-    t.controls = fx018::kControls;
-    t.count = static_cast<int32_t>(std::size(fx018::kControls));
-    t.toolTips[0] = t.toolTips[1] = kToolTips;
-    t.toolTipCount = static_cast<int32_t>(sizeof kToolTips / sizeof kToolTips[0]);
-    t.skinBase = fx018::kSkinBase;
-    return t;
-}();
+const FxPanelTable kTable = MakePanelTable("CFx018ControlLayer", fx018::kControls, kToolTips, fx018::kSkinBase);
 
 constexpr QelPoint kGraphPosition{kGraph.x, kGraph.y};
 

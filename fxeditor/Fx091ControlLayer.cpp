@@ -1,7 +1,5 @@
 #include "fxeditor/Fx091ControlLayer.h"
 
-#include <iterator>
-
 #include "fxeditor/tables/Fx091Table.h"
 
 namespace pelm::z4410::fx {
@@ -15,17 +13,7 @@ const FxToolTipOffset kToolTips0[] = {{32, -4, 0}, {33, -4, 0}, {34, -4, 0}, {35
 const FxToolTipOffset kToolTips1[] = {{32, -4, 0}, {33, -4, 0}, {34, -4, 0}, {35, -4, 0},
                                       {36, -4, 0}, {37, 0, -4}, {38, 0, -4}, {39, 0, -4}};
 
-const FxPanelTable kTable = [] {
-    FxPanelTable t;
-    t.traceName = "CFx091ControlLayer";
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(std::size(kControls));
-    t.toolTips[0] = kToolTips0;
-    t.toolTips[1] = kToolTips1;
-    t.toolTipCount = static_cast<int32_t>(std::size(kToolTips0));
-    t.skinBase = kSkinBase;
-    return t;
-}();
+const FxPanelTable kTable = MakePanelTable("CFx091ControlLayer", kControls, kToolTips0, kToolTips1, kSkinBase);
 
 }  // namespace
 

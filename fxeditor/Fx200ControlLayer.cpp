@@ -1,7 +1,5 @@
 #include "fxeditor/Fx200ControlLayer.h"
 
-#include <iterator>
-
 #include "effects/CZ4410FxVst.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/tables/Fx200Table.h"
@@ -19,17 +17,7 @@ const FxToolTipOffset kToolTips1[] = {{32, 0, -10}, {33, 0, -10}, {34, -4, 0}, {
                                       {37, 0, -4},  {38, 0, -4},  {39, 0, -9}, {40, 0, -9}, {41, 0, -9},
                                       {42, 0, -10}, {43, -4, 0},  {44, 0, -4}, {45, 0, -4}};
 
-const FxPanelTable kTable = [] {
-    FxPanelTable t;
-    t.traceName = "CFx200ControlLayer";
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(std::size(kControls));
-    t.toolTips[0] = kToolTips0;
-    t.toolTips[1] = kToolTips1;
-    t.toolTipCount = static_cast<int32_t>(std::size(kToolTips0));
-    t.skinBase = kSkinBase;
-    return t;
-}();
+const FxPanelTable kTable = MakePanelTable("CFx200ControlLayer", kControls, kToolTips0, kToolTips1, kSkinBase);
 
 int32_t Positions(const FxPanelControl& row) { return row.row.maximum + 1; }
 

@@ -1,7 +1,5 @@
 #include "fxeditor/Fx201ControlLayer.h"
 
-#include <iterator>
-
 #include "effects/CZ4410FxVst.h"
 #include "effects/FxCommonParams.h"
 #include "fxeditor/tables/Fx201Table.h"
@@ -15,17 +13,7 @@ using namespace fx201;
 const FxToolTipOffset kToolTips0[] = {{32, -4, 0}, {33, -4, 0}, {34, -4, 0}};
 const FxToolTipOffset kToolTips1[] = {{32, -4, 0}, {33, 0, -4}, {34, 0, -4}};
 
-const FxPanelTable kTable = [] {
-    FxPanelTable t;
-    t.traceName = "CFx201ControlLayer";
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(std::size(kControls));
-    t.toolTips[0] = kToolTips0;
-    t.toolTips[1] = kToolTips1;
-    t.toolTipCount = static_cast<int32_t>(std::size(kToolTips0));
-    t.skinBase = kSkinBase;
-    return t;
-}();
+const FxPanelTable kTable = MakePanelTable("CFx201ControlLayer", kControls, kToolTips0, kToolTips1, kSkinBase);
 
 bool IsUnitParam(int32_t param) { return param >= 0 && param < kFxParamCount; }
 

@@ -53,19 +53,29 @@ struct FxPanelTable {
     int32_t skinBase = 0;
 };
 
-// The table of a panel whose two layouts share their tool-tip offsets.
+// The table of a panel with its tool-tip offsets per layout (the same count in both).
 template <size_t N, size_t M>
 FxPanelTable MakePanelTable(const char* traceName, const FxPanelControl (&controls)[N],
-                            const FxToolTipOffset (&toolTips)[M], int32_t skinBase)
+                            const FxToolTipOffset (&layout0)[M], const FxToolTipOffset (&layout1)[M],
+                            int32_t skinBase)
 {
     FxPanelTable t;
     t.traceName = traceName;
     t.controls = controls;
     t.count = static_cast<int32_t>(N);
-    t.toolTips[0] = t.toolTips[1] = toolTips;
+    t.toolTips[0] = layout0;
+    t.toolTips[1] = layout1;
     t.toolTipCount = static_cast<int32_t>(M);
     t.skinBase = skinBase;
     return t;
+}
+
+// The table of a panel whose two layouts share their tool-tip offsets.
+template <size_t N, size_t M>
+FxPanelTable MakePanelTable(const char* traceName, const FxPanelControl (&controls)[N],
+                            const FxToolTipOffset (&toolTips)[M], int32_t skinBase)
+{
+    return MakePanelTable(traceName, controls, toolTips, toolTips, skinBase);
 }
 
 // Whether a map is a character display's.

@@ -1,7 +1,5 @@
 #include "fxeditor/FxReverbControlLayers.h"
 
-#include <iterator>
-
 #include "effects/CZ4410FxVst.h"
 #include "effects/Fx052Dsp.h"
 #include "effects/Fx053Dsp.h"
@@ -24,23 +22,13 @@ const FxToolTipOffset kLeftToolTips[] = {{32, -4, 0}, {33, -4, 0}, {34, -4, 0}, 
 const FxToolTipOffset kMixedToolTips[] = {{32, 0, -4}, {33, 0, -4}, {34, -4, 0}, {35, -4, 0},
                                           {36, 0, -4}, {37, 0, -4}, {38, 0, -4}};
 
-FxPanelTable MakeTable(const char* traceName, const FxToolTipOffset* layout0, const FxToolTipOffset* layout1)
-{
-    FxPanelTable t;
-    t.traceName = traceName;
-    t.controls = kControls;
-    t.count = static_cast<int32_t>(std::size(kControls));
-    t.toolTips[0] = layout0;
-    t.toolTips[1] = layout1;
-    t.toolTipCount = static_cast<int32_t>(std::size(kHallToolTips));
-    t.skinBase = kSkinBase;
-    return t;
-}
-
-const FxPanelTable kHallTable = MakeTable("CFx052ControlLayer", kHallToolTips, kHallToolTips);
-const FxPanelTable kSmoothHallTable = MakeTable("CFx053ControlLayer", kLeftToolTips, kMixedToolTips);
-const FxPanelTable kWetPlateTable = MakeTable("CFx054ControlLayer", kLeftToolTips, kMixedToolTips);
-const FxPanelTable kDryPlateTable = MakeTable("CFx055ControlLayer", kLeftToolTips, kMixedToolTips);
+const FxPanelTable kHallTable = MakePanelTable("CFx052ControlLayer", kControls, kHallToolTips, kSkinBase);
+const FxPanelTable kSmoothHallTable =
+    MakePanelTable("CFx053ControlLayer", kControls, kLeftToolTips, kMixedToolTips, kSkinBase);
+const FxPanelTable kWetPlateTable =
+    MakePanelTable("CFx054ControlLayer", kControls, kLeftToolTips, kMixedToolTips, kSkinBase);
+const FxPanelTable kDryPlateTable =
+    MakePanelTable("CFx055ControlLayer", kControls, kLeftToolTips, kMixedToolTips, kSkinBase);
 
 }  // namespace
 
