@@ -346,8 +346,11 @@ private:
         switch (event.type) {
         case MapNotify:
             if (event.xmap.window == m_window) {
-                m_owner.m_showing = true;
+                // Showing means holding the keyboard: a key pressed once the box
+                // shows must reach the box, not the window it covers.
                 XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+                XSync(m_display, False);
+                m_owner.m_showing = true;
             }
             break;
         case Expose:

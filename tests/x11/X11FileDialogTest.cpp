@@ -221,6 +221,7 @@ TEST_F(X11FileDialogTest, SavingOverAnExistingFileAsksAndNoKeepsTheDialog)
     host->Key(XK_Escape);  // No
     while (boxes.IsShowing() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(boxes.IsShowing());
     ASSERT_TRUE(WaitForKeyboard());
     EXPECT_EQ(FindTopLevel("Save Bank"), shown);
     EXPECT_EQ(result.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
