@@ -75,6 +75,7 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
     // The reference kernels keep no settled blocks: the vector path looks again.
     if constexpr (std::is_same_v<L, ScalarLanes>) WakeEnvelopes();
     incrementsKept_ = 0;
+    voiceControlsKept_ = false;  // parameters may have changed since the last call
     cutoffKept_ = 0;  // the cutoff tables may have changed since the last call
     if constexpr (std::is_same_v<L, NativeLanes>) FindLockstepGroups();
     ScopedDenormalFlush flush;
@@ -106,6 +107,7 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
         StepEsp<L>();
         if (controlCounter_ == 0) {
             incrementsKept_ = 0;
+            voiceControlsKept_ = false;
             StepControlSmoothing();
             StepPortamento<L>();
             StepPitch<L>();
@@ -180,6 +182,7 @@ void CHalvoDsp::QueueEvent(int32_t time, uint32_t type, uint32_t a, uint32_t b) 
 void CHalvoDsp::DispatchEvent(const DspEvent& event) {
     WakeEnvelopes();
     incrementsKept_ = 0;
+    voiceControlsKept_ = false;
     switch (event.type) {
         case kEventNote:
             if (event.b != 0) StartNote(static_cast<int32_t>(event.a), static_cast<int32_t>(event.b));

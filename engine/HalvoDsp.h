@@ -20,12 +20,22 @@
 #include "engine/OutputStage.h"
 #include "engine/PatchPanel.h"
 #include "engine/Prng.h"
+#include "engine/ShapeTables.h"
 #include "engine/SignalTable.h"
 #include "engine/VoiceAllocator.h"
 #include "engine/VoiceBlock.h"
 #include "engine/Z4410Dsp.h"
 
 namespace pelm::z4410::halvo {
+
+// What the voice chain takes from the control bank and the parameters; these
+// move only between render calls, at control ticks and on events.
+struct VoiceChainControls {
+    OscillatorFrame vco1, vco2;
+    float level1 = 0.0f, level2 = 0.0f;  // mixer levels
+    float x1 = 0.0f;                     // external modulation 1 about its neutral value
+    const ShapeTables* shapes = nullptr;
+};
 
 class CHalvoDsp : public CZ4410Dsp {
 public:
@@ -221,6 +231,7 @@ private:
     void StepSampleSmoothing();              // 10
     void StepWheel();
     template <class L> void StepVoices();    // 11 and 12
+    VoiceChainControls VoiceControls() const;
     // True while some block in use has an active lane; the control-rate
     // stages write only active lanes, so without one they have nothing to do.
     bool AnyLaneActive() const;
@@ -370,6 +381,12 @@ private:
     // on an event or a note start, and at the control and external-modulation
     // ticks; each of those forgets them all.
     uint32_t incrementsKept_ = 0;
+
+    // The voice chain's controls (VoiceControls) as the vector path keeps
+    // them: valid while voiceControlsKept_, which the render call, every
+    // control tick and every event clear.
+    VoiceChainControls voiceControls_;
+    bool voiceControlsKept_ = false;
 
     // Blocks (bit per block) whose kept cutoff indexes and peaks (VoiceBlock)
     // are those of their filter coefficients; only the cutoff stage writes

@@ -30,13 +30,12 @@ float SoftClip(float x) {
     return 1.5f * c - 0.5f * c * c * c;
 }
 
-// What the chain of every block reads in one sample.
+// What the chain of every block reads in one sample: the kept controls and
+// the terms that move every sample.
 struct VoiceChainFrame {
-    OscillatorFrame vco1, vco2;
-    float level1 = 0.0f, level2 = 0.0f;  // mixer levels
-    float xa = 0.0f;                     // amplifier term of external modulation 1
+    const VoiceChainControls* controls = nullptr;
+    float xa = 0.0f;  // amplifier term of external modulation 1
     float volume = 0.0f;
-    const ShapeTables* shapes = nullptr;
     // Effect-input edition: the host input joins every active lane's mixer
     // sum by the lane's route (RoutedInput): 0 both channels, 1 left, 2 right.
     bool addInput = false;
@@ -52,9 +51,10 @@ HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceCh
                                      Sum& right) {
     using F = typename L::F;
     using I = typename L::I;
-    stage1(b, fr.vco1);
-    stage2(b, fr.vco2);
-    const F level1 = F::Broadcast(fr.level1), level2 = F::Broadcast(fr.level2);
+    const VoiceChainControls& controls = *fr.controls;
+    stage1(b, controls.vco1);
+    stage2(b, controls.vco2);
+    const F level1 = F::Broadcast(controls.level1), level2 = F::Broadcast(controls.level2);
     const F noiseFloor = F::Broadcast(0.0001f);
     const F xa = F::Broadcast(fr.xa);
     const F half = F::Broadcast(0.5f), gainFloor = F::Broadcast(0.00001f), one = F::Broadcast(1.0f);
@@ -62,7 +62,7 @@ HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceCh
     const F phonesGain = F::Broadcast(kPhonesGain);
     const F phonesHigh = F::Broadcast(kPhonesLimit), phonesLow = F::Broadcast(-kPhonesLimit);
     const Sum zero = Sum::Broadcast(0.0f);
-    const ShapeTables& shapes = *fr.shapes;
+    const ShapeTables& shapes = *controls.shapes;
     ForActiveLanes<L>(bits, [&](auto active) HALVO_LANE_INLINE_LAMBDA {
         F mix = level1 * F::Load(b.vco1Out) + level2 * F::Load(b.vco2Out) + noiseFloor * F::Load(b.whiteNoise) +
                 F::Load(ext);
@@ -117,6 +117,25 @@ void CHalvoDsp::FindLockstepGroups() {
     }
 }
 
+VoiceChainControls CHalvoDsp::VoiceControls() const {
+    VoiceChainControls c;
+    // Oscillators: the global pitch and pulse-width terms.
+    const float bend = bendRange_ * control_.Value(kBankPitchBend);
+    c.x1 = control_.Value(kBankExtModValue1) - 1.5f;
+    c.vco1 = OscillatorFrame{waves_, rates_.phaseIncrement.data()};
+    c.vco2 = c.vco1;
+    c.vco1.global = bend + vco1Scale_ + static_cast<float>(transpose_);
+    c.vco1.pulseWidth =
+        2.0f * c.x1 * (control_.Value(kBankExt1PulseWidth) - 2.0f) + (control_.Value(kBankPulseWidth) - 1.0f);
+    c.vco2.global = 48.0f * c.x1 * (control_.Value(kBankExt1Vco2Pitch) - 2.0f) + vco2Scale_ +
+                    (control_.Value(kBankVco2Tune) - 36.0f) + bend + static_cast<float>(transpose_);
+    // Mixer levels.
+    c.level1 = control_.Value(kBankVco1Level) - 1.0f;
+    c.level2 = control_.Value(kBankVco2Level) - 1.0f;
+    c.shapes = &ShapeTables::Instance();
+    return c;
+}
+
 template <class L>
 void CHalvoDsp::StepVoices() {
     using F = typename L::F;
@@ -134,30 +153,30 @@ void CHalvoDsp::StepVoices() {
         }
     }
 
-    // Oscillators: the global pitch and pulse-width terms of this sample.
-    const float bend = bendRange_ * control_.Value(kBankPitchBend);
-    const float x1 = control_.Value(kBankExtModValue1) - 1.5f;
+    // The vector path keeps the controls until a tick or an event may have
+    // moved them; the reference path computes them every sample.
+    VoiceChainControls sampleControls;
+    const VoiceChainControls* controls = &sampleControls;
+    if constexpr (std::is_same_v<L, NativeLanes>) {
+        if (!voiceControlsKept_) {
+            voiceControls_ = VoiceControls();
+            voiceControlsKept_ = true;
+        }
+        controls = &voiceControls_;
+    } else {
+        sampleControls = VoiceControls();
+    }
     VoiceChainFrame fr;
-    fr.vco1 = OscillatorFrame{waves_, rates_.phaseIncrement.data()};
-    fr.vco2 = fr.vco1;
-    fr.vco1.global = bend + vco1Scale_ + static_cast<float>(transpose_);
-    fr.vco1.pulseWidth =
-        2.0f * x1 * (control_.Value(kBankExt1PulseWidth) - 2.0f) + (control_.Value(kBankPulseWidth) - 1.0f);
-    fr.vco2.global = 48.0f * x1 * (control_.Value(kBankExt1Vco2Pitch) - 2.0f) + vco2Scale_ +
-                     (control_.Value(kBankVco2Tune) - 36.0f) + bend + static_cast<float>(transpose_);
-    // Mixer levels, the amplifier's global term of external modulation 1, volume.
-    fr.level1 = control_.Value(kBankVco1Level) - 1.0f;
-    fr.level2 = control_.Value(kBankVco2Level) - 1.0f;
-    fr.xa = (perSample_.Value(kSmoothExt1Amplifier) - 2.0f) * x1;
+    fr.controls = controls;
+    fr.xa = (perSample_.Value(kSmoothExt1Amplifier) - 2.0f) * controls->x1;
     fr.volume = perSample_.Value(kSmoothVolume) - 1.0f;
-    fr.shapes = &ShapeTables::Instance();
     fr.addInput = engine_edition::kReadsInput && extAudioInOn_ == 1;
     fr.inputLeft = extInputL_;
     fr.inputRight = extInputR_;
 
     if constexpr (std::is_same_v<L, NativeLanes>) {
         for (uint32_t stale = activeBlocks & ~incrementsKept_; stale != 0; stale &= stale - 1)
-            KeepPhaseIncrements(blocks_[__builtin_ctz(stale)], fr.vco1, fr.vco2);
+            KeepPhaseIncrements(blocks_[__builtin_ctz(stale)], controls->vco1, controls->vco2);
         incrementsKept_ |= activeBlocks;
     }
 
