@@ -75,6 +75,7 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
     // The reference kernels keep no settled blocks: the vector path looks again.
     if constexpr (std::is_same_v<L, ScalarLanes>) WakeEnvelopes();
     incrementsKept_ = 0;
+    pitchesKept_ = 0;  // the increment table may have changed since the last call
     voiceControlsKept_ = false;  // parameters may have changed since the last call
     cutoffKept_ = 0;  // the cutoff tables may have changed since the last call
     if constexpr (std::is_same_v<L, NativeLanes>) FindLockstepGroups();

@@ -382,6 +382,17 @@ private:
     // ticks; each of those forgets them all.
     uint32_t incrementsKept_ = 0;
 
+    // Blocks (bit per block) whose kept pitch sums (VoiceBlock) are those of
+    // their kept increments. The increment table follows sample rate and
+    // tuning, which change only between render calls, so each call forgets
+    // them; so does a new layout, which clears the blocks.
+    uint32_t pitchesKept_ = 0;
+
+    // Blocks (bit per block) whose kept control voltages and semitones
+    // (VoiceBlock) are pairs made by the pitch converter; a new layout, which
+    // clears the blocks, forgets them.
+    uint32_t semitonesKept_ = 0;
+
     // The voice chain's controls (VoiceControls) as the vector path keeps
     // them: valid while voiceControlsKept_, which the render call, every
     // control tick and every event clear.

@@ -34,6 +34,8 @@ void CHalvoDsp::ApplyLayout() {
     layout_ = VoiceLayout::From(polyVoices_, unisonVoices_);
     WakeEnvelopes();
     cutoffKept_ = 0;
+    pitchesKept_ = 0;
+    semitonesKept_ = 0;
     RebuildRecords();
     const float switchState = switchPressed_ ? 0.0f : 1.0f;
     for (int32_t lane = 0; lane < kMaxLanes; ++lane) {

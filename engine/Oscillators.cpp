@@ -1,6 +1,8 @@
 #include "engine/Oscillators.h"
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 
 #include "engine/HalvoDsp.h"
 #include "engine/LaneGroup.h"
@@ -119,13 +121,30 @@ void Vco2(VoiceBlock& b, const OscillatorFrame& f) {
 
 }  // namespace
 
-void KeepPhaseIncrements(VoiceBlock& b, const OscillatorFrame& vco1, const OscillatorFrame& vco2) {
+namespace {
+
+// One oscillator's increments and rows from its pitch sums. Equal sums give
+// equal increments and rows: the one pair of equal floats with other bits,
+// +0 and -0, both clamp to the bottom step, and a NaN equals nothing.
+HALVO_LANE_INLINE void KeepOscillatorIncrements(NativeLanes::F pitch, const OscillatorFrame& f, bool pitchesKept,
+                                                float* keptPitch, float* increment, int32_t* row) {
     using L = NativeLanes;
-    typename L::F increment;
-    PhaseIncrementLanes<L>(Vco1PitchLanes<L>(b, vco1), vco1, increment).Store(b.vco1Row);
-    increment.Store(b.vco1Increment);
-    PhaseIncrementLanes<L>(Vco2PitchLanes<L>(b, vco2), vco2, increment).Store(b.vco2Row);
-    increment.Store(b.vco2Increment);
+    using F = L::F;
+    if (pitchesKept && (pitch == F::Load(keptPitch)).Bits() == L::kAllBits) return;
+    F next;
+    PhaseIncrementLanes<L>(pitch, f, next).Store(row);
+    next.Store(increment);
+    pitch.Store(keptPitch);
+}
+
+}  // namespace
+
+void KeepPhaseIncrements(VoiceBlock& b, const OscillatorFrame& vco1, const OscillatorFrame& vco2, bool pitchesKept) {
+    using L = NativeLanes;
+    KeepOscillatorIncrements(Vco1PitchLanes<L>(b, vco1), vco1, pitchesKept, b.vco1KeptPitch, b.vco1Increment,
+                             b.vco1Row);
+    KeepOscillatorIncrements(Vco2PitchLanes<L>(b, vco2), vco2, pitchesKept, b.vco2KeptPitch, b.vco2Increment,
+                             b.vco2Row);
 }
 
 template <class L, bool kKept>
@@ -205,10 +224,38 @@ void CHalvoDsp::StepNoise() {
     noiseRegister_ = reg;
 }
 
+namespace {
+
+// Semitones of control voltages cv. With kKeep the converter's look-ups are
+// skipped while every active lane's voltage equals the kept one (equal
+// voltages give equal semitones: +0 and -0 both give 0, and a NaN, which
+// marks a pair as unknown, equals nothing); the voltages and semitones of all
+// four lanes are kept together, so each lane's pair always belongs together.
+template <class L, bool kKeep>
+HALVO_LANE_INLINE typename L::F KeptSemitoneLanes(const PitchConverter& converter, typename L::F cv,
+                                                  [[maybe_unused]] uint32_t bits, [[maybe_unused]] float* keptCv,
+                                                  [[maybe_unused]] float* keptSemitones) {
+    using F = typename L::F;
+    if constexpr (kKeep) {
+        if (((cv == F::Load(keptCv)).Bits() & bits) == bits) return F::Load(keptSemitones);
+        const F semitones = converter.SemitoneLanes<L>(cv);
+        cv.Store(keptCv);
+        semitones.Store(keptSemitones);
+        return semitones;
+    } else {
+        return converter.SemitoneLanes<L>(cv);
+    }
+}
+
+}  // namespace
+
 template <class L>
 void CHalvoDsp::StepPitch() {
     using F = typename L::F;
     if (!AnyLaneActive()) return;
+    // The reference kernels convert every voltage; the vector path keeps the
+    // semitones while the voltages stay (a held note without glide).
+    constexpr bool kKeep = std::is_same_v<L, NativeLanes>;
     const PitchConverter& converter = PitchConverter::Instance();
     const float x2 = control_.Value(kBankExtModValue2) - 1.5f;
     const F fine = F::Broadcast(control_.Value(kBankFineTune) - 3.0f);
@@ -220,13 +267,23 @@ void CHalvoDsp::StepPitch() {
         VoiceBlock& b = blocks_[bi];
         const float* cv1 = signals_.Input(bi, kJackVcoCvIn);
         const float* cv2 = signals_.Input(bi, kJackVco2CvIn);
-        ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
+        const uint32_t bits = ActiveLaneBits(b);
+        if constexpr (kKeep) {
+            if (((semitonesKept_ >> bi) & 1u) == 0) {
+                FillLanes(b.vco1KeptCv, std::numeric_limits<float>::quiet_NaN());
+                FillLanes(b.vco2KeptCv, std::numeric_limits<float>::quiet_NaN());
+                semitonesKept_ |= 1u << bi;
+            }
+        }
+        ForActiveLanes<L>(bits, [&](auto active) HALVO_LANE_INLINE_LAMBDA {
             const F mod = Clamp(mgDepth + F::Load(b.fmOffset), zero, depthScale) *
                               F::Load(signals_.Input(bi, kJackTotalIn)) +
                           F::Load(signals_.Input(bi, kJackVcoFreqIn)) * egDepth;
-            const F semitones1 = converter.SemitoneLanes<L>(F::Load(cv1));
+            const F semitones1 =
+                KeptSemitoneLanes<L, kKeep>(converter, F::Load(cv1), bits, b.vco1KeptCv, b.vco1KeptSemitones);
             StoreMasked(b.vco1Pitch, active, semitones1 + fine + mod);
-            const F semitones2 = cv2 == nullptr ? semitones1 : converter.SemitoneLanes<L>(F::Load(cv2));
+            const F semitones2 = cv2 == nullptr ? semitones1
+                                                : KeptSemitoneLanes<L, kKeep>(converter, F::Load(cv2), bits, b.vco2KeptCv, b.vco2KeptSemitones);
             StoreMasked(b.vco2Pitch, active, semitones2 + fine + mod);
         });
     }

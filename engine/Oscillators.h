@@ -80,8 +80,11 @@ HALVO_LANE_INLINE typename L::F Vco2PitchLanes(const VoiceBlock& b, const Oscill
 }
 
 // Keeps both oscillators' increments and rows of all four lanes of b, for
-// stages with kKeptIncrements: valid until a pitch input changes.
-void KeepPhaseIncrements(VoiceBlock& b, const OscillatorFrame& vco1, const OscillatorFrame& vco2);
+// stages with kKeptIncrements: valid until a pitch input changes. With
+// pitchesKept (the block's kept pitch sums belong to its kept increments and
+// the increment table has not changed since) an oscillator whose four pitch
+// sums equal the kept ones keeps its increments without a look-up.
+void KeepPhaseIncrements(VoiceBlock& b, const OscillatorFrame& vco1, const OscillatorFrame& vco2, bool pitchesKept);
 
 // First entry of each lane's row in a table of rows `length` entries long.
 template <class L, int32_t kLength>

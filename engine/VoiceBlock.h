@@ -109,6 +109,15 @@ struct alignas(16) VoiceBlock {
     float vco2Increment[4];
     int32_t vco1Row[4];
     int32_t vco2Row[4];
+    // The pitch sums those increments and rows were made from.
+    float vco1KeptPitch[4];
+    float vco2KeptPitch[4];
+    // Kept by the vector path: the last control voltages of the two pitch
+    // inputs ("VCO2 CV IN" falls back to the first) and their semitones.
+    float vco1KeptCv[4];
+    float vco1KeptSemitones[4];
+    float vco2KeptCv[4];
+    float vco2KeptSemitones[4];
     float vco1Out[4];
     float vco1Square[4];
     float vco2Out[4];

@@ -175,8 +175,12 @@ void CHalvoDsp::StepVoices() {
     fr.inputRight = extInputR_;
 
     if constexpr (std::is_same_v<L, NativeLanes>) {
-        for (uint32_t stale = activeBlocks & ~incrementsKept_; stale != 0; stale &= stale - 1)
-            KeepPhaseIncrements(blocks_[__builtin_ctz(stale)], controls->vco1, controls->vco2);
+        const uint32_t stale = activeBlocks & ~incrementsKept_;
+        for (uint32_t todo = stale; todo != 0; todo &= todo - 1) {
+            const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
+            KeepPhaseIncrements(blocks_[bi], controls->vco1, controls->vco2, ((pitchesKept_ >> bi) & 1u) != 0);
+        }
+        pitchesKept_ |= stale;
         incrementsKept_ |= activeBlocks;
     }
 
