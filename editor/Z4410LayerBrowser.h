@@ -19,7 +19,7 @@
 
 #include "gui/QelControl.h"
 #include "gui/QelEditTextEngine.h"
-#include "gui/QelWindowLayer.h"
+#include "gui/QelMouseBlockingLayer.h"
 #include "library/SoundDatasource.h"
 
 class CQelBmp;
@@ -67,7 +67,7 @@ struct ControlLayoutRecord {
     bool active = true;
 };
 
-class CZ4410LayerBrowser : public CQelWindowLayer, public CQelControlListener {
+class CZ4410LayerBrowser : public CQelMouseBlockingLayer, public CQelControlListener {
 public:
     static constexpr int32_t kWidth = 2048;
     static constexpr int32_t kHeight = 1240;
@@ -111,7 +111,7 @@ public:
     virtual bool Create(int32_t x, int32_t y, CQelWindow* window, VqSoundProvider* sounds,
                         VqSoundListProvider* library, VqAuditionPlayerProvider* audition,
                         BrowserLayerCallback* callback);
-    using CQelWindowLayer::Create;
+    using CQelMouseBlockingLayer::Create;
     CQelBmp* GetBackdropBitmap() const;
 
     // The editor's notifications: the browser does not follow a program
@@ -162,17 +162,9 @@ public:
     bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
     bool OnListEvent(CQelControl* control, int32_t kind, int32_t value, void* data) override;
 
-    // ---- the layer itself: every mouse event outside the controls is taken ----
+    // ---- the layer itself: every mouse event outside the controls is taken
+    // (the clicks and moves by the base), and a left press there drops the key focus ----
     bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMouseMove(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
     bool OnMouseWheel(CQelMouse*, int32_t, int32_t, int32_t, int32_t, QelCtrlFlags) override { return true; }
 
     // ---- what the panel shows ----

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "gui/QelControl.h"
-#include "gui/QelWindowLayer.h"
+#include "gui/QelMouseBlockingLayer.h"
 #include "gui/Zq4CtrlEditText.h"
 
 class CQelBmp;
@@ -33,7 +33,7 @@ public:
     void SetBackgroundBitmap(CQelBmp* background, bool redraw);
 };
 
-class CZ4410FxDModLayer : public CQelWindowLayer, public CQelControlListener {
+class CZ4410FxDModLayer : public CQelMouseBlockingLayer, public CQelControlListener {
 public:
     static constexpr int32_t kWidth = 200;
     static constexpr int32_t kHeight = 182;
@@ -48,16 +48,7 @@ public:
     ~CZ4410FxDModLayer() override;
 
     // ---- layer ----
-    // Clicks on the layer are all consumed; a move over the background shows the arrow.
-    bool OnLButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnLButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    // Clicks on the layer are all consumed (the base); a move over the background shows the arrow.
     bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
     bool OnCreate() override;
     bool OnDestroy() override;

@@ -7,6 +7,7 @@
 #include "GuiTestSupport.h"
 #include "WindowFixture.h"
 #include "gui/QelDrawContext.h"
+#include "gui/QelMouseBlockingLayer.h"
 
 using pelm::platform::InputKind;
 using qeltest::RecordingControl;
@@ -19,6 +20,18 @@ void Paint(CQelWindowLayer& layer, uint32_t argb)
 {
     qeltest::FillBitmap(*layer.GetContext()->GetBitmap(), argb);
 }
+
+// A recording layer that also notes the kinds the rig's layer leaves out.
+class EveryKindLayer : public RecordingLayer {
+public:
+    using RecordingLayer::RecordingLayer;
+    bool OnLButtonDblClk(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("LDbl", x, y); }
+    bool OnRButtonDblClk(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("RDbl", x, y); }
+    bool OnRButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("RUp", x, y); }
+    bool OnMButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("MDown", x, y); }
+    bool OnMButtonDblClk(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("MDbl", x, y); }
+    bool OnMButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("MUp", x, y); }
+};
 
 }  // namespace
 
@@ -249,4 +262,46 @@ TEST_F(WindowTest, AnInjectedClickReachesTheScreenEntryAtItsScreenPoint)
     EXPECT_EQ(backend.records[2].kind, Record::Grab);
     EXPECT_EQ(backend.records[2].window, window.GetHandle());
     EXPECT_EQ(backend.records[3].kind, Record::Release);
+}
+
+TEST_F(WindowTest, AMouseBlockingLayerKeepsClicksAndMovesFromTheLayersUnderIt)
+{
+    EveryKindLayer lower("lower", &log, true);
+    ASSERT_TRUE(lower.Create(0, 0, 200, 100, &window));
+    lower.Show(false);
+    CQelMouseBlockingLayer blocking;
+    ASSERT_TRUE(blocking.Create(50, 20, 100, 60, &window));
+    blocking.Show(false);
+    RecordingControl declining("control", &log, false);
+    declining.Place(&blocking, 0, 0, 10, 10);
+
+    const struct {
+        InputKind kind;
+        const char* under;  // what the lower layer notes, or nothing
+    } rows[] = {
+        {InputKind::LButtonDown, nullptr},   {InputKind::LButtonDblClk, nullptr}, {InputKind::LButtonUp, nullptr},
+        {InputKind::RButtonDown, nullptr},   {InputKind::RButtonDblClk, nullptr}, {InputKind::RButtonUp, nullptr},
+        {InputKind::MButtonDown, nullptr},   {InputKind::MButtonDblClk, nullptr}, {InputKind::MButtonUp, nullptr},
+        {InputKind::MouseMove, nullptr},     {InputKind::MouseWheel, "lower Wheel1:120 100,50"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        log.clear();
+        pelm::platform::InputEvent event;
+        event.kind = row.kind;
+        event.screenX = 100 + 100;
+        event.screenY = 50 + 50;
+        event.axis = 1;
+        event.delta = 120;
+        backend.Inject(window.GetHandle(), event);
+        EXPECT_EQ(log, row.under ? qeltest::EventLog{row.under} : qeltest::EventLog{});
+    }
+
+    // Its controls are still asked first; beside it the lower layer gets the click.
+    log.clear();
+    Click(InputKind::LButtonDown, 55, 25);
+    Click(InputKind::LButtonDown, 20, 90);
+    EXPECT_EQ(log, (qeltest::EventLog{"control LDown 5,5", "lower LDown 20,90"}));
+    window.RemoveLayer(&blocking, false);
+    window.RemoveLayer(&lower, false);
 }
