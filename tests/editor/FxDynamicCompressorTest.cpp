@@ -116,9 +116,7 @@ TEST_F(FxDynamicCompressor, AKnobDragWritesItsParameterInsideOneGesture)
     Tick();
     host->ClearRecords();
     const QelPoint c = Centre(Control(panelkind::kKnob, 0));
-    PanelMouse(0, InputKind::LButtonDown, c.x, c.y);
-    PanelMouse(0, InputKind::MouseMove, c.x, c.y - 30);
-    PanelMouse(0, InputKind::LButtonUp, c.x, c.y - 30);
+    PanelDrag(0, c, QelPoint{c.x, c.y - 30});
     EXPECT_GT(UnitParam(0, 35), 0.5f);
     const float steps = UnitParam(0, 35) * 1200.0f;
     EXPECT_NEAR(steps, std::round(steps), 1e-3f) << "on the knob's 1201 positions";

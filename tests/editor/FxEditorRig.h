@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "FxUnitProbe.h"
@@ -79,6 +80,21 @@ protected:
     {
         PanelMouse(unit, InputKind::LButtonDown, x, y, flags);
         PanelMouse(unit, InputKind::LButtonUp, x, y, flags);
+    }
+    // A drag of the real mouse over a unit's panel: pressed at from, moved to
+    // to and released there. The modifiers are held from the move on, so the
+    // press is a plain one (Ctrl there would revert). held runs with the
+    // button down, after the press and again after the move.
+    void PanelDrag(int32_t unit, QelPoint from, QelPoint to, uint32_t flags = 0,
+                   const std::function<void()>& held = {})
+    {
+        PanelMouse(unit, InputKind::LButtonDown, from.x, from.y);
+        if (held)
+            held();
+        PanelMouse(unit, InputKind::MouseMove, to.x, to.y, flags);
+        if (held)
+            held();
+        PanelMouse(unit, InputKind::LButtonUp, to.x, to.y, flags);
     }
     void Key(int32_t code, uint32_t flags = 0)
     {

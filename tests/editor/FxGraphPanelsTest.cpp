@@ -180,12 +180,10 @@ TEST_F(FxGraphPanel, TheGraphEditFlagBracketsEveryDragOfTheRealMouse)
         for (int32_t band = 0; band < graph->GetBandCount(); ++band) {
             const QelPoint h = HandlePoint(graph, band);
             host->ClearRecords();
-            PanelMouse(0, InputKind::LButtonDown, h.x, h.y);
-            EXPECT_TRUE(GraphEditing()) << band;
-            EXPECT_EQ(graph->GetDraggedBand(), band);
-            PanelMouse(0, InputKind::MouseMove, h.x + 4, h.y - 6);
-            EXPECT_TRUE(GraphEditing());
-            PanelMouse(0, InputKind::LButtonUp, h.x + 4, h.y - 6);
+            PanelDrag(0, h, QelPoint{h.x + 4, h.y - 6}, 0, [&] {
+                EXPECT_TRUE(GraphEditing()) << band;
+                EXPECT_EQ(graph->GetDraggedBand(), band);
+            });
             EXPECT_FALSE(GraphEditing()) << band;
             EXPECT_GE(CountAutomations(*host, HostParam(0, type == 5 ? std::array{39, 41, 44}[band] : 35 + 3 * band)),
                       2u);
@@ -200,37 +198,43 @@ TEST_F(FxGraphPanel, AltDragsChangeOnlyAMidBandsQ)
     ASSERT_NE(panel, nullptr);
     CQelCtrlEqGraph* graph = panel->GetEqGraph();
 
-    // The low band has no Q: an Alt-drag sends nothing.
+    // The low band has no Q: after the press moved the handle to its point
+    // (Low Cutoff and Low Gain once each), an Alt-drag sends nothing.
     QelPoint h = HandlePoint(graph, 0);
     host->ClearRecords();
-    PanelMouse(0, InputKind::LButtonDown, h.x, h.y);
-    host->ClearRecords();
-    PanelMouse(0, InputKind::MouseMove, h.x + 20, h.y + 10, kAltFlag);
-    PanelMouse(0, InputKind::LButtonUp, h.x + 20, h.y + 10, kAltFlag);
-    EXPECT_TRUE(host->Automations().empty());
+    PanelDrag(0, h, QelPoint{h.x + 20, h.y + 10}, kAltFlag);
+    EXPECT_EQ(CountAutomations(*host, HostParam(0, 39)), 1u);
+    EXPECT_EQ(CountAutomations(*host, HostParam(0, 40)), 1u);
+    EXPECT_EQ(host->Automations().size(), 2u);
     Tick();
 
-    // Mid 1: 0.1 per pixel (0.01 with Shift) from 0.5 + 9.5 x its parameter, only the Q moves.
+    // Mid 1: 0.1 per pixel (0.01 with Shift) from 0.5 + 9.5 x its parameter,
+    // only the Q moves; past the range the unit clamps, and the drag must
+    // come back as far.
     SetUnitParam(0, 42, 0.5f);
     Tick();
     h = HandlePoint(graph, 1);
     PanelMouse(0, InputKind::LButtonDown, h.x, h.y);
     const float hz = UnitParam(0, 41), db = UnitParam(0, 43);  // the handle jumped to the press
     host->ClearRecords();
-    PanelMouse(0, InputKind::MouseMove, h.x + 20, h.y - 8, kAltFlag);
-    EXPECT_NEAR(UnitParam(0, 42), (0.5f + 9.5f * 0.5f + 2.0f - 0.5f) / 9.5f, 1e-5f);
-    PanelMouse(0, InputKind::MouseMove, h.x + 40, h.y - 8, kAltFlag | kShiftFlag);
-    EXPECT_NEAR(UnitParam(0, 42), (4.75f + 2.2f) / 9.5f, 1e-5f);
+    const struct {
+        int32_t dx;
+        uint32_t flags;
+        float q, tolerance;
+    } path[] = {
+        {20, kAltFlag, (0.5f + 9.5f * 0.5f + 2.0f - 0.5f) / 9.5f, 1e-5f},
+        {40, kAltFlag | kShiftFlag, (4.75f + 2.2f) / 9.5f, 1e-5f},
+        {80, kAltFlag, 1.0f, 0.0f},  // Q 11.45
+        {70, kAltFlag, 1.0f, 0.0f},  // Q 10.45
+        {60, kAltFlag, 8.95f / 9.5f, 1e-4f},
+    };
+    for (const auto& step : path) {
+        PanelMouse(0, InputKind::MouseMove, h.x + step.dx, h.y - 8, step.flags);
+        EXPECT_NEAR(UnitParam(0, 42), step.q, step.tolerance) << step.dx;
+    }
+    PanelMouse(0, InputKind::LButtonUp, h.x + 60, h.y - 8, kAltFlag);
     EXPECT_EQ(CountAutomations(*host, HostParam(0, 41)), 0u);
     EXPECT_EQ(CountAutomations(*host, HostParam(0, 43)), 0u);
-    // Past the range the unit clamps, and the drag must come back as far.
-    PanelMouse(0, InputKind::MouseMove, h.x + 80, h.y - 8, kAltFlag);  // Q 11.45
-    EXPECT_EQ(UnitParam(0, 42), 1.0f);
-    PanelMouse(0, InputKind::MouseMove, h.x + 70, h.y - 8, kAltFlag);  // Q 10.45
-    EXPECT_EQ(UnitParam(0, 42), 1.0f);
-    PanelMouse(0, InputKind::MouseMove, h.x + 60, h.y - 8, kAltFlag);  // Q 9.45
-    EXPECT_NEAR(UnitParam(0, 42), 8.95f / 9.5f, 1e-4f);
-    PanelMouse(0, InputKind::LButtonUp, h.x + 60, h.y - 8, kAltFlag);
     EXPECT_EQ(UnitParam(0, 41), hz);
     EXPECT_EQ(UnitParam(0, 43), db);
 }
@@ -517,13 +521,12 @@ TEST_F(FxGraphPanel, DraggingTap4WritesPanThenDelayTimeAndSelectsIt)
     const int32_t x = r.left + static_cast<int32_t>(std::lround(graph->Stretch(p.x)));
     const int32_t y = r.top + static_cast<int32_t>(std::lround(p.y));
     host->ClearRecords();
-    PanelMouse(0, InputKind::LButtonDown, x, y);
-    EXPECT_EQ(graph->GetDraggedTap(), 3);
-    EXPECT_EQ(panel->GetSelectedTap(), 3);
-    EXPECT_EQ(panel->GetPanelControl(panelkind::kLed, 3)->GetValue(), 1);
-    EXPECT_TRUE(GraphEditing());
-    PanelMouse(0, InputKind::MouseMove, x - 10, y - 6);
-    PanelMouse(0, InputKind::LButtonUp, x - 10, y - 6);
+    PanelDrag(0, QelPoint{x, y}, QelPoint{x - 10, y - 6}, 0, [&] {
+        EXPECT_EQ(graph->GetDraggedTap(), 3);
+        EXPECT_EQ(panel->GetSelectedTap(), 3);
+        EXPECT_EQ(panel->GetPanelControl(panelkind::kLed, 3)->GetValue(), 1);
+        EXPECT_TRUE(GraphEditing());
+    });
     EXPECT_FALSE(GraphEditing());
     // Each report writes Pan (48), then Delay Time (45), and nothing else.
     std::vector<int32_t> order;

@@ -74,9 +74,7 @@ TEST_F(FxModulationPanels, SwitchHalvesWriteTheirValuesAndDraggingMovesNothing)
         EXPECT_EQ(slide->GetValue(), 0);
         // A drag from the right half to the left one writes nothing more.
         host->ClearRecords();
-        PanelMouse(0, InputKind::LButtonDown, right, y);
-        PanelMouse(0, InputKind::MouseMove, left, y);
-        PanelMouse(0, InputKind::LButtonUp, left, y);
+        PanelDrag(0, QelPoint{right, y}, QelPoint{left, y});
         EXPECT_EQ(UnitParam(0, row.param), row.rightValue);
         // A stored value between the two shows the position of its side of 0.5.
         SetUnitParam(0, row.param, 0.3f);

@@ -76,9 +76,7 @@ TEST_F(FxStrip, GesturesOnTheStripReachTheUnitThroughAutomation)
              SetUnitParam(0, 1, 0.5f);
              Tick();
              host->ClearRecords();
-             PanelMouse(0, InputKind::LButtonDown, 56, 130);
-             PanelMouse(0, InputKind::MouseMove, 56, 100);
-             PanelMouse(0, InputKind::LButtonUp, 56, 100);
+             PanelDrag(0, QelPoint{56, 130}, QelPoint{56, 100});
          },
          [this] {
              EXPECT_GT(UnitParam(0, 1), 0.5f);
@@ -93,9 +91,7 @@ TEST_F(FxStrip, GesturesOnTheStripReachTheUnitThroughAutomation)
              host->ClearRecords();
              const QelRect& r = panel->GetGainFader(0)->GetRect();
              const int32_t handle = r.left + 78 + 20;  // on the handle at mid-travel
-             PanelMouse(0, InputKind::LButtonDown, handle, r.top + 10);
-             PanelMouse(0, InputKind::MouseMove, handle + 40, r.top + 10);
-             PanelMouse(0, InputKind::LButtonUp, handle + 40, r.top + 10);
+             PanelDrag(0, QelPoint{handle, r.top + 10}, QelPoint{handle + 40, r.top + 10});
          },
          [this] {
              EXPECT_GT(UnitParam(0, 2), 0.5f);

@@ -153,9 +153,7 @@ protected:
     void Drag(CQelControl* control)
     {
         const QelPoint c = Centre(control);
-        PanelMouse(0, InputKind::LButtonDown, c.x, c.y);
-        PanelMouse(0, InputKind::MouseMove, c.x, c.y - 20);
-        PanelMouse(0, InputKind::LButtonUp, c.x, c.y - 20);
+        PanelDrag(0, c, QelPoint{c.x, c.y - 20});
     }
     size_t Calls(VstInt32 opcode, int32_t param)
     {
