@@ -38,27 +38,18 @@ const FxToolTipOffset kToolTips[] = {
 
 const FxPanelTable kTable = MakePanelTable("CFx006ControlLayer", fx006::kControls, kToolTips, fx006::kSkinBase);
 
+constexpr CFxEqGraphControlLayer::GraphLook kGraphLook{kGraph, 0xFF000000u, 0xFFC82C1Fu, 0xFF486ABEu, 0xFFC82C1Fu};
+
 }  // namespace
 
 CFx006ControlLayer::CFx006ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxEqGraphControlLayer(unit, editor, effectId, kTable, kBandCount)
+    : CFxEqGraphControlLayer(unit, editor, effectId, kTable, kBandCount, kGraphLook)
 {
 }
 
 const FxPanelTable& CFx006ControlLayer::Table() { return kTable; }
 
 CFxEqGraphControlLayer::BandParams CFx006ControlLayer::GetBandParams(int32_t band) const { return kBands[band]; }
-
-QelEqGraphParam CFx006ControlLayer::GetGraphRecord(int32_t layout)
-{
-    QelEqGraphParam p = EqGraphRecordBase();
-    p.x = kGraph.x, p.y = kGraph.y, p.width = kGraph.width, p.height = kGraph.height;
-    p.background = GetSkinBitmap(layout), p.backgroundX = kGraph.x, p.backgroundY = kGraph.y;
-    p.bandCount = kBandCount;
-    p.highlightFill = 0xFF000000u, p.highlightPen = 0xFFC82C1Fu;
-    p.normalFill = 0xFF486ABEu, p.normalPen = 0xFFC82C1Fu;
-    return p;
-}
 
 bool CFx006ControlLayer::CreateControls()
 {
@@ -105,22 +96,8 @@ void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool red
         return;
     default: break;
     }
-    // The handles follow the band parameters (the Q as it is stored), the curve the running filter.
-    for (int32_t b = 0; b < kBandCount; ++b) {
-        const struct {
-            int32_t param, kind;
-            float value;
-        } bindings[3] = {
-            {kBands[b].frequency, 0, EqBandHz(value)}, {kBands[b].q, 1, value}, {kBands[b].gain, 2, EqBandDb(value)}};
-        for (const auto& binding : bindings) {
-            if (binding.param == index) {
-                SetGraphBand(binding.kind, b, binding.value, true);
-                RefreshGraphCurve();
-                return;
-            }
-        }
-    }
-    CFxEqGraphControlLayer::OnParameterChanged(index, value, redraw);
+    if (!FollowBandParam(index, value))
+        CFxEqGraphControlLayer::OnParameterChanged(index, value, redraw);
 }
 
 void CFx006ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
@@ -136,21 +113,7 @@ void CFx006ControlLayer::OnControlValueChanged(CQelControl* control, int32_t val
     ShowParamToolTip(kind, index);
 }
 
-void CFx006ControlLayer::OnBandDragged(int32_t band, float hz, float db)
-{
-    m_unit.setParameterAutomated(kBands[band].frequency, EqBandHzParam(hz));
-    m_unit.setParameterAutomated(kBands[band].gain, EqBandDbParam(db));
-    NoteEditedBand(band);
-}
-
-void CFx006ControlLayer::OnBandQDragged(int32_t band, float q)
-{
-    if (kBands[band].q >= 0)
-        m_unit.setParameterAutomated(kBands[band].q, EqWidthParam(q));
-    NoteEditedBand(band);
-}
-
-void CFx006ControlLayer::NoteEditedBand(int32_t band)
+void CFx006ControlLayer::OnBandEdited(int32_t band, bool /*q*/)
 {
     if (band == m_lastBand)
         return;

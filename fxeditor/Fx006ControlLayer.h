@@ -29,14 +29,10 @@ public:
 
 protected:
     BandParams GetBandParams(int32_t band) const override;
-    QelEqGraphParam GetGraphRecord(int32_t layout) override;
-    void OnBandDragged(int32_t band, float hz, float db) override;
-    void OnBandQDragged(int32_t band, float q) override;
+    // A graph edit of another band than the last one refreshes the panel once, at the next tick.
+    void OnBandEdited(int32_t band, bool q) override;
 
 private:
-    // A graph edit of another band than the last one refreshes the panel once, at the next tick.
-    void NoteEditedBand(int32_t band);
-
     int32_t m_lastBand = 0;
 };
 

@@ -25,10 +25,12 @@ const FxToolTipOffset kToolTips[] = {
 
 const FxPanelTable kTable = MakePanelTable("CFx007ControlLayer", fx007::kControls, kToolTips, fx007::kSkinBase);
 
+constexpr CFxEqGraphControlLayer::GraphLook kGraphLook{kGraph, 0xFFC82C1Fu, 0xFFC82C1Fu, 0xFF000000u, 0xFF000000u};
+
 }  // namespace
 
 CFx007ControlLayer::CFx007ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxEqGraphControlLayer(unit, editor, effectId, kTable, kBandCount)
+    : CFxEqGraphControlLayer(unit, editor, effectId, kTable, kBandCount, kGraphLook)
 {
 }
 
@@ -39,17 +41,6 @@ const LogKnobRange& CFx007ControlLayer::FreqRange() { return kFreqRange; }
 CFxEqGraphControlLayer::BandParams CFx007ControlLayer::GetBandParams(int32_t band) const
 {
     return BandParams{FreqParam(band), QParam(band), GainParam(band)};
-}
-
-QelEqGraphParam CFx007ControlLayer::GetGraphRecord(int32_t layout)
-{
-    QelEqGraphParam p = EqGraphRecordBase();
-    p.x = kGraph.x, p.y = kGraph.y, p.width = kGraph.width, p.height = kGraph.height;
-    p.background = GetSkinBitmap(layout), p.backgroundX = kGraph.x, p.backgroundY = kGraph.y;
-    p.bandCount = kBandCount;
-    p.highlightFill = 0xFFC82C1Fu, p.highlightPen = 0xFFC82C1Fu;
-    p.normalFill = 0xFF000000u, p.normalPen = 0xFF000000u;
-    return p;
 }
 
 bool CFx007ControlLayer::CreateControls()
@@ -106,10 +97,7 @@ void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool red
         if (row && knob)
             knob->SetValue(ControlValueOf(*row, value), true);
     }
-    static constexpr int32_t kGraphKindOfRole[3] = {0, 1, 2};
-    const float graphValue = role == 0 ? EqBandHz(value) : role == 2 ? EqBandDb(value) : value;
-    SetGraphBand(kGraphKindOfRole[role], band, graphValue, true);
-    RefreshGraphCurve();
+    FollowBandParam(index, value);
 }
 
 void CFx007ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
@@ -142,19 +130,13 @@ bool CFx007ControlLayer::OnControlMouseMove(CQelControl* control, int32_t x, int
     return CFxEqGraphControlLayer::OnControlMouseMove(control, x, y, flags);
 }
 
-void CFx007ControlLayer::OnBandDragged(int32_t band, float hz, float db)
+void CFx007ControlLayer::OnBandEdited(int32_t band, bool q)
 {
-    m_unit.setParameterAutomated(FreqParam(band), EqBandHzParam(hz));
-    m_unit.setParameterAutomated(GainParam(band), EqBandDbParam(db));
     SelectBand(band);
-    ShowBandText(band, false);
-}
-
-void CFx007ControlLayer::OnBandQDragged(int32_t band, float q)
-{
-    m_unit.setParameterAutomated(QParam(band), EqWidthParam(q));
-    SelectBand(band);
-    ShowQText(QParam(m_selectedBand));
+    if (q)
+        ShowQText(QParam(band));
+    else
+        ShowBandText(band, false);
 }
 
 void CFx007ControlLayer::SyncTypeSwitch()

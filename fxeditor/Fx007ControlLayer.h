@@ -34,9 +34,8 @@ public:
 
 protected:
     BandParams GetBandParams(int32_t band) const override;
-    QelEqGraphParam GetGraphRecord(int32_t layout) override;
-    void OnBandDragged(int32_t band, float hz, float db) override;
-    void OnBandQDragged(int32_t band, float q) override;
+    // A graph edit selects its band and shows what it changed.
+    void OnBandEdited(int32_t band, bool q) override;
 
 private:
     // The switch: enabled for bands 1 and 4 showing the band's type, else disabled at position 1.

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "effects/CZ4410FxVst.h"
 #include "fxeditor/FxGraphBinding.h"
 #include "fxeditor/Z4410FxVstEditor.h"
 #include "gui/QelCtrlEqGraph.h"
@@ -17,8 +18,9 @@ constexpr int32_t kMaxBands = 4;
 }  // namespace
 
 CFxEqGraphControlLayer::CFxEqGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
-                                               const FxPanelTable& table, int32_t bandCount)
-    : CFxGraphControlLayer(unit, editor, effectId, table), m_bandCount(bandCount)
+                                               const FxPanelTable& table, int32_t bandCount,
+                                               const GraphLook& look)
+    : CFxGraphControlLayer(unit, editor, effectId, table), m_bandCount(bandCount), m_look(look)
 {
 }
 
@@ -29,7 +31,13 @@ std::unique_ptr<CQelControl> CFxEqGraphControlLayer::MakeGraph(int32_t layout)
     std::unique_ptr<CQelCtrlEqGraph> graph(new (std::nothrow) CQelCtrlEqGraph());
     if (!graph)
         throw "Out of memory for a EQ graph.";
-    const QelEqGraphParam p = GetGraphRecord(layout);
+    QelEqGraphParam p = EqGraphRecordBase();
+    const FxPanelArea& area = m_look.area;
+    p.x = area.x, p.y = area.y, p.width = area.width, p.height = area.height;
+    p.background = GetSkinBitmap(layout), p.backgroundX = area.x, p.backgroundY = area.y;
+    p.bandCount = m_bandCount;
+    p.highlightFill = m_look.highlightFill, p.highlightPen = m_look.highlightPen;
+    p.normalFill = m_look.normalFill, p.normalPen = m_look.normalPen;
     m_graphPosition = QelPoint{p.x, p.y};
     if (!graph->Create(&p, kGraphKind, 0))
         throw "Failed to create a EQ graph.";
@@ -94,12 +102,39 @@ void CFxEqGraphControlLayer::OnControlDataChanged(CQelControl* control, const vo
     const auto* record = static_cast<const QelEqGraphRecord*>(data);
     if (record->band < 0 || record->band >= m_bandCount)
         return;
+    const BandParams params = GetBandParams(record->band);
     if (record->kind == 0) {
         BeginGraphEdit();
-        OnBandDragged(record->band, record->values[0], record->values[1]);
+        m_unit.setParameterAutomated(params.frequency, EqBandHzParam(record->values[0]));
+        m_unit.setParameterAutomated(params.gain, EqBandDbParam(record->values[1]));
+        OnBandEdited(record->band, false);
     } else if (record->kind == 1) {
-        OnBandQDragged(record->band, record->values[0]);
+        if (params.q >= 0)
+            m_unit.setParameterAutomated(params.q, EqWidthParam(record->values[0]));
+        OnBandEdited(record->band, true);
     }
+}
+
+bool CFxEqGraphControlLayer::FollowBandParam(int32_t index, float value)
+{
+    if (index < 0)
+        return false;
+    // The handles take the Q as it is stored.
+    for (int32_t b = 0; b < m_bandCount; ++b) {
+        const BandParams params = GetBandParams(b);
+        const struct {
+            int32_t param, kind;
+            float value;
+        } bindings[3] = {{params.frequency, 0, EqBandHz(value)}, {params.q, 1, value}, {params.gain, 2, EqBandDb(value)}};
+        for (const auto& binding : bindings) {
+            if (binding.param == index) {
+                SetGraphBand(binding.kind, b, binding.value, true);
+                RefreshGraphCurve();
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool CFxEqGraphControlLayer::OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)

@@ -4,7 +4,8 @@
 // from the coefficients the running equaliser publishes, its handles from
 // the band parameters; hovering a handle shows the band's values in the LCD
 // texts (with Alt, its Q), and a handle drag or an Alt-drag raises the
-// graph-edit flag and writes the band's parameters.
+// graph-edit flag and writes the band's parameters. The panels give the
+// graph's place and colours and their bands' parameters.
 
 #include "fxeditor/FxGraphControlLayer.h"
 
@@ -22,8 +23,14 @@ public:
         int32_t frequency, q, gain;
     };
 
+    // Where the graph lies on the panel, and the colours of its handles.
+    struct GraphLook {
+        FxPanelArea area;
+        uint32_t highlightFill, highlightPen, normalFill, normalPen;
+    };
+
     CFxEqGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
-                           const FxPanelTable& table, int32_t bandCount);
+                           const FxPanelTable& table, int32_t bandCount, const GraphLook& look);
 
     void GetControlPosition(int32_t kind, int32_t index, QelPoint* point) override;
     void OnSampleRateChanged() override;
@@ -41,12 +48,12 @@ public:
 
 protected:
     virtual BandParams GetBandParams(int32_t band) const = 0;
-    // The graph's place, size, band count and colours.
-    virtual QelEqGraphParam GetGraphRecord(int32_t layout) = 0;
-    // A handle moved to (Hz, dB), or its Q was dragged (kind 1), for band b;
-    // the graph-edit flag is raised already.
-    virtual void OnBandDragged(int32_t band, float hz, float db) = 0;
-    virtual void OnBandQDragged(int32_t band, float q) = 0;
+    // After a handle drag wrote band b's frequency and gain, or an Alt-drag
+    // its Q (q true; a band without one wrote nothing).
+    virtual void OnBandEdited(int32_t band, bool q) = 0;
+    // The handle and the curve follow a band parameter that changed; false
+    // for any other parameter.
+    bool FollowBandParam(int32_t index, float value);
 
     std::unique_ptr<CQelControl> MakeGraph(int32_t layout) override;
     // SetData of one value (kind 0 Hz, 1 Q parameter, 2 dB, 5 highlighted band).
@@ -56,6 +63,7 @@ protected:
 
 private:
     int32_t m_bandCount;
+    GraphLook m_look;
     QelPoint m_graphPosition{};
 };
 
