@@ -12,67 +12,35 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 
+#include "OffscreenEditor.h"
 #include "editor/HalvoBackLayerEdit.h"
 #include "editor/HalvoCableLayers.h"
-#include "editor/HalvoVstEditor.h"
 #include "editor/Z4410LayerBrowser.h"
 #include "gui/Zq4CtrlList.h"
-#include "platform/MemoryWindowBackend.h"
 #include "plugin/Entry.h"
-#include "plugin/HalvoVst.h"
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
-#include "support/MiniHost.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 
-using halvo::test::MiniHost;
 using pelm::z4410::halvo::CHalvoBackLayerEdit;
 using pelm::z4410::halvo::CHalvoVst;
-using pelm::z4410::halvo::CHalvoVstEditor;
 
 AEffect* EditorEntry(audioMasterCallback host)
 {
     return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &pelm::z4410::halvo::CreateHalvoEditor);
 }
 
-// One plug-in instance with its editor open offscreen at a view scale.
-struct OpenEditor {
-    // prepare gets the common data folder before the plug-in is made.
-    explicit OpenEditor(float scale, const std::function<void(const std::filesystem::path&)>& prepare = {})
+// The synthesizer alone with its editor open offscreen at a view scale.
+struct OpenEditor : OffscreenEditor {
+    explicit OpenEditor(float scale, const Prepare& prepare = {}) : OffscreenEditor(&EditorEntry, prepare)
     {
-        env.UseFoldersInside(env.root / "common", env.root / "documents");
-        env.Set("HALVO_DISPLAY_SCALE", "1");
-        if (prepare)
-            prepare(env.root / "common");
-        previous = pelm::platform::SetWindowBackend(&backend);
-        host = std::make_unique<MiniHost>(&EditorEntry);
-        host->Open();
-        host->Start();
-        auto* plugin = static_cast<CHalvoVst*>(static_cast<AudioEffect*>(host->effect()->object));
-        editor = dynamic_cast<CHalvoVstEditor*>(plugin->getEditor());
-        editor->SetThreaded(false);
-        host->Dispatch(effEditOpen, 0, 0, nullptr);
         editor->SetScale(scale);
         host->Dispatch(effEditIdle);
         panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
     }
-    ~OpenEditor()
-    {
-        host->Dispatch(effEditClose);
-        host.reset();
-        pelm::platform::SetWindowBackend(previous);
-    }
 
-    ScopedEnvironment env;
-    pelm::platform::MemoryWindowBackend backend;
-    pelm::platform::WindowBackend* previous = nullptr;
-    std::unique_ptr<MiniHost> host;
-    CHalvoVstEditor* editor = nullptr;
     CHalvoBackLayerEdit* panel = nullptr;
 };
 
@@ -126,7 +94,7 @@ benchmark::Counter ShareOfTick()
 void BM_StaticCableRedraw(benchmark::State& state)
 {
     OpenEditor open(0.5f);
-    auto* plugin = static_cast<CHalvoVst*>(static_cast<AudioEffect*>(open.host->effect()->object));
+    CHalvoVst* plugin = open.plugin;
     for (int32_t j = 0; j < 17; ++j)  // short and long cables across the panel
         plugin->ConnectCableLocked(j, j + 17, 0, 0);
     pelm::z4410::halvo::CHalvoStaticCableLayer* layer = open.editor->GetStaticCableLayer();

@@ -4,23 +4,16 @@
 // with the slot composed into the window, for every effect type.
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <vector>
 
-#include "editor/HalvoVstEditor.h"
+#include "OffscreenEditor.h"
 #include "fxeditor/Z4410FxControlLayer.h"
 #include "fxeditor/Z4410FxVstEditor.h"
-#include "platform/MemoryWindowBackend.h"
 #include "plugin/Entry.h"
-#include "plugin/HalvoVst.h"
-#include "support/MiniHost.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 
-using halvo::test::MiniHost;
 using pelm::z4410::fx::CZ4410FxVstEditor;
-using pelm::z4410::halvo::CHalvoVst;
-using pelm::z4410::halvo::CHalvoVstEditor;
 
 AEffect* Entry(audioMasterCallback host)
 {
@@ -28,28 +21,13 @@ AEffect* Entry(audioMasterCallback host)
                                                             &pelm::z4410::fx::MakeFxEditor);
 }
 
-struct OpenEditors {
-    OpenEditors()
+// The synthesizer with both effect editors embedded, the first unit's at hand.
+struct OpenEditors : OffscreenEditor {
+    OpenEditors() : OffscreenEditor(&Entry)
     {
-        env.UseFoldersInside(env.root / "common", env.root / "documents");
-        env.Set("HALVO_DISPLAY_SCALE", "1");
-        previous = pelm::platform::SetWindowBackend(&backend);
-        host = std::make_unique<MiniHost>(&Entry);
-        host->Open();
-        host->Start();
-        plugin = static_cast<CHalvoVst*>(static_cast<AudioEffect*>(host->effect()->object));
-        editor = dynamic_cast<CHalvoVstEditor*>(plugin->getEditor());
-        editor->SetThreaded(false);
-        host->Dispatch(effEditOpen, 0, 0, nullptr);
         host->Dispatch(effEditIdle);
         host->Dispatch(effEditIdle);
         unitEditor = pelm::z4410::fx::GetFxEditorOf(plugin->GetFxUnit(0)->GetEffectUnit());
-    }
-    ~OpenEditors()
-    {
-        host->Dispatch(effEditClose);
-        host.reset();
-        pelm::platform::SetWindowBackend(previous);
     }
     void SetType(int32_t type)
     {
@@ -59,12 +37,6 @@ struct OpenEditors {
         host->Dispatch(effEditIdle);
     }
 
-    ScopedEnvironment env;
-    pelm::platform::MemoryWindowBackend backend;
-    pelm::platform::WindowBackend* previous = nullptr;
-    std::unique_ptr<MiniHost> host;
-    CHalvoVst* plugin = nullptr;
-    CHalvoVstEditor* editor = nullptr;
     CZ4410FxVstEditor* unitEditor = nullptr;
 };
 
