@@ -29,10 +29,7 @@ protected:
     {
         FxEditorRig::SetUp();
         OpenEditors();
-        SetUnitParam(0, 15, TypeValue(1));
-        Tick();
-        Tick();
-        panel = dynamic_cast<CFx002ControlLayer*>(FxPanel(0));
+        panel = OpenPanel<CFx002ControlLayer>(1);
         ASSERT_NE(panel, nullptr);
     }
     CQelControl* Control(int32_t kind, int32_t index) { return panel->GetPanelControl(kind, index); }

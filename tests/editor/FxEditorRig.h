@@ -127,13 +127,14 @@ protected:
         return effect->getParameter(effect, index);
     }
     // Unit 0 switched to an effect type through the unit; its panel once the
-    // ticks have built it (null: the type has no table panel).
-    pelm::z4410::fx::CFxTableControlLayer* OpenTablePanel(int32_t type)
+    // ticks have built it (null: the type's panel is no Panel).
+    template <class Panel = pelm::z4410::fx::CFxTableControlLayer>
+    Panel* OpenPanel(int32_t type)
     {
         SetUnitParam(0, 15, TypeValue(type));
         Tick();
         Tick();
-        return dynamic_cast<pelm::z4410::fx::CFxTableControlLayer*>(FxPanel(0));
+        return dynamic_cast<Panel*>(FxPanel(0));
     }
     static QelPoint Centre(CQelControl* control)
     {

@@ -34,10 +34,7 @@ bool SameCoefficients(const QelEqBand& a, const QelEqBand& b)
 TEST_F(FxEditorRig, EqCurveReadsRaceTheBandWriterAndTheAudioThread)
 {
     OpenEditors();
-    SetUnitParam(0, 15, TypeValue(6));
-    Tick();
-    Tick();
-    auto* panel = dynamic_cast<CFx007ControlLayer*>(FxPanel(0));
+    auto* panel = OpenPanel<CFx007ControlLayer>(6);
     ASSERT_NE(panel, nullptr);
     CQelCtrlEqGraph* graph = panel->GetEqGraph();
 

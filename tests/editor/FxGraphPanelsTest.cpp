@@ -45,10 +45,7 @@ protected:
     {
         if (!host)
             OpenEditors();
-        SetUnitParam(0, 15, TypeValue(type));
-        Tick();
-        Tick();
-        auto* panel = dynamic_cast<Panel*>(FxPanel(0));
+        auto* panel = OpenPanel<Panel>(type);
         EXPECT_NE(panel, nullptr);
         return panel;
     }
@@ -293,10 +290,7 @@ TEST_F(FxGraphPanel, CtrlClickOnTheGraphRevertsNothingAndStartsNoDrag)
         SCOPED_TRACE(type);
         if (!host)
             OpenEditors();
-        SetUnitParam(0, 15, TypeValue(type));
-        Tick();
-        Tick();
-        auto* panel = dynamic_cast<CFxGraphControlLayer*>(FxPanel(0));
+        auto* panel = OpenPanel<CFxGraphControlLayer>(type);
         ASSERT_NE(panel, nullptr);
         const QelRect r = panel->GetGraph()->GetRect();
         float stored[64];

@@ -38,7 +38,7 @@ protected:
         OpenEditors();
         Tick();
     }
-    CFxTableControlLayer* Open(int32_t type) { return OpenTablePanel(type); }
+    CFxTableControlLayer* Open(int32_t type) { return OpenPanel(type); }
     std::vector<uint8_t> PanelPicture(CFxTableControlLayer& panel)
     {
         return qeltest::EncodeBitmap(*panel.GetContext()->GetBitmap());

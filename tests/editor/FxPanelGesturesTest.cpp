@@ -29,10 +29,7 @@ protected:
     {
         OpenEditors();
         Tick();
-        SetUnitParam(0, 15, TypeValue(type));
-        Tick();
-        Tick();
-        return dynamic_cast<CFxTableControlLayer*>(FxPanel(0));
+        return OpenPanel(type);
     }
     static QelPoint Centre(const QelRect& r) { return QelPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
     // What the host heard about one unit parameter: B begin, E end, A one or

@@ -43,7 +43,7 @@ protected:
         OpenEditors();
         Tick();
     }
-    CFxTableControlLayer* Open(int32_t type) { return OpenTablePanel(type); }
+    CFxTableControlLayer* Open(int32_t type) { return OpenPanel(type); }
     // What a report of `position` writes: the parameter and value the host is told.
     std::pair<int32_t, float> Write(CFxTableControlLayer& panel, CQelControl& knob, int32_t position)
     {

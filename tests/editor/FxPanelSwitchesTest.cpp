@@ -29,10 +29,7 @@ protected:
     {
         OpenEditors();
         Tick();
-        SetUnitParam(0, 15, TypeValue(type));
-        Tick();
-        Tick();
-        return dynamic_cast<Panel*>(FxPanel(0));
+        return OpenPanel<Panel>(type);
     }
     void Click(CQelControl* control, uint32_t flags = 0)
     {

@@ -38,10 +38,7 @@ protected:
     // The unit runs the effect; values are read through its panel.
     CZ4410FxControlLayer& PanelOf(int32_t type)
     {
-        SetUnitParam(0, 15, TypeValue(type));
-        Tick();
-        Tick();
-        return *FxPanel(0);
+        return *OpenPanel<CZ4410FxControlLayer>(type);
     }
 };
 
@@ -145,7 +142,7 @@ protected:
     }
     CFxTableControlLayer* Open(const SyncDesign& d)
     {
-        CFxTableControlLayer* panel = OpenTablePanel(d.type);
+        CFxTableControlLayer* panel = OpenPanel(d.type);
         EXPECT_NE(panel, nullptr) << d.name;
         return panel;
     }
