@@ -60,6 +60,12 @@ public:
         }
     }
 
+    // Offset of the event at the head, which holds back every later one;
+    // the largest offset when none is pending.
+    uint32_t HeadOffset() const {
+        return pending_ > 0 ? ring_[readIndex_].offset : std::numeric_limits<uint32_t>::max();
+    }
+
     // After a render call of `frames` samples: offsets become relative to the
     // next call, so an event beyond its block fires at the matching sample later.
     void Rebase(uint32_t frames) {

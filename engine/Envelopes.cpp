@@ -22,13 +22,15 @@ namespace {
 template <class L>
 constexpr bool kSkipsSettled = !std::is_same_v<L, ScalarLanes>;
 
-uint32_t FirstBlockBits(int32_t blocks) { return (1u << blocks) - 1u; }
-
 }  // namespace
 
 template <class L>
 void CHalvoDsp::StepEnvelope2() {
-    uint32_t todo = FirstBlockBits(layout_.blocksInUse);
+    StepEnvelope2Blocks<L>(BlockBits(0, layout_.blocksInUse), control_.Value(kBankSustain));
+}
+
+template <class L>
+void CHalvoDsp::StepEnvelope2Blocks(uint32_t todo, float sustainValue) {
     if constexpr (kSkipsSettled<L>) {
         todo &= ~eg2Settled_;
         if (todo == 0) return;
@@ -39,7 +41,7 @@ void CHalvoDsp::StepEnvelope2() {
     c.decay = eg2Decay_;
     c.release = eg2Release_;
     c.fast = rates_.fastRelease;
-    c.sustain = control_.Value(kBankSustain) - 1.0f;
+    c.sustain = sustainValue - 1.0f;
     const Eg2LevelLanes<L> level(c);
     for (; todo != 0; todo &= todo - 1) {
         const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
@@ -66,7 +68,11 @@ void CHalvoDsp::StepEnvelope2() {
 
 template <class L>
 void CHalvoDsp::StepEnvelope1() {
-    uint32_t todo = FirstBlockBits(layout_.blocksInUse);
+    StepEnvelope1Blocks<L>(BlockBits(0, layout_.blocksInUse));
+}
+
+template <class L>
+void CHalvoDsp::StepEnvelope1Blocks(uint32_t todo) {
     if constexpr (kSkipsSettled<L>) {
         todo &= ~eg1Settled_;
         if (todo == 0) return;
@@ -103,7 +109,9 @@ void CHalvoDsp::StepEnvelope1() {
 
 #define HALVO_INSTANTIATE(L)                       \
     template void CHalvoDsp::StepEnvelope2<L>(); \
-    template void CHalvoDsp::StepEnvelope1<L>();
+    template void CHalvoDsp::StepEnvelope1<L>(); \
+    template void CHalvoDsp::StepEnvelope2Blocks<L>(uint32_t, float); \
+    template void CHalvoDsp::StepEnvelope1Blocks<L>(uint32_t);
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

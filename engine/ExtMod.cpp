@@ -209,11 +209,16 @@ void CHalvoDsp::ApplyNoteExtModOffsets(int32_t lane, int32_t note, int32_t veloc
                       CurrentExtModDepths());
 }
 
-template <class L>
-void CHalvoDsp::StepExtModSources()
+void CHalvoDsp::StepExtModRoutes()
 {
     extMod_.StepModGeneratorSources(mg_.TriangleOut(), mg_.PulseOut());
     UpdateExtModTargets();
+}
+
+template <class L>
+void CHalvoDsp::StepExtModSources()
+{
+    StepExtModRoutes();
     if (!extMod_.HasEnvelopeSource())
         return;
     const ExtModDepths depths = CurrentExtModDepths();

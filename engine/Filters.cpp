@@ -46,25 +46,37 @@ HALVO_LANE_INLINE void UpdateCoefficients(Mask active, [[maybe_unused]] uint32_t
 
 }  // namespace
 
-template <class L>
-void CHalvoDsp::StepCutoff() {
-    using F = typename L::F;
-    if (!AnyLaneActive()) return;
+CHalvoDsp::CutoffFrame CHalvoDsp::MakeCutoffFrame() const {
     const float x1 = control_.Value(kBankExtModValue1) - 1.5f;
     const float x2 = control_.Value(kBankExtModValue2) - 1.5f;
     auto bank = [this](int32_t e) { return control_.Value(e); };
-    const F mgH = F::Broadcast((bank(kBankHpfMgDepth) - kFilterModScale) +
-                               2.0f * (bank(kBankExt2HpfMgDepth) - kExtFilterModOffset) * x2);
-    const F baseH = F::Broadcast((bank(kBankHpfCutoff) - 128.0f) + 2.0f * (bank(kBankExt1HpfCutoff) - 256.0f) * x1 +
-                                 2.0f * (bank(kBankExt2HpfCutoff) - 256.0f) * x2);
-    const F egH = F::Broadcast(bank(kBankHpfEgDepth) - kFilterModScale);
-    const F mgL = F::Broadcast((bank(kBankLpfMgDepth) - kFilterModScale) +
-                               2.0f * (bank(kBankExt2LpfMgDepth) - kExtFilterModOffset) * x2);
-    const F baseL = F::Broadcast((bank(kBankLpfCutoff) - 128.0f) + 2.0f * (bank(kBankExt1LpfCutoff) - 256.0f) * x1 +
-                                 2.0f * (bank(kBankExt2LpfCutoff) - 256.0f) * x2);
-    const F egL = F::Broadcast(bank(kBankLpfEgDepth) - kFilterModScale);
-    const F peakH = F::Broadcast(bank(kBankHpfPeak));
-    const F peakL = F::Broadcast(bank(kBankLpfPeak));
+    CutoffFrame f;
+    f.mgH = (bank(kBankHpfMgDepth) - kFilterModScale) + 2.0f * (bank(kBankExt2HpfMgDepth) - kExtFilterModOffset) * x2;
+    f.baseH = (bank(kBankHpfCutoff) - 128.0f) + 2.0f * (bank(kBankExt1HpfCutoff) - 256.0f) * x1 +
+              2.0f * (bank(kBankExt2HpfCutoff) - 256.0f) * x2;
+    f.egH = bank(kBankHpfEgDepth) - kFilterModScale;
+    f.mgL = (bank(kBankLpfMgDepth) - kFilterModScale) + 2.0f * (bank(kBankExt2LpfMgDepth) - kExtFilterModOffset) * x2;
+    f.baseL = (bank(kBankLpfCutoff) - 128.0f) + 2.0f * (bank(kBankExt1LpfCutoff) - 256.0f) * x1 +
+              2.0f * (bank(kBankExt2LpfCutoff) - 256.0f) * x2;
+    f.egL = bank(kBankLpfEgDepth) - kFilterModScale;
+    f.peakH = bank(kBankHpfPeak);
+    f.peakL = bank(kBankLpfPeak);
+    return f;
+}
+
+template <class L>
+void CHalvoDsp::StepCutoff() {
+    if (!AnyLaneActive()) return;
+    StepCutoffBlocks<L>(MakeCutoffFrame(), BlockBits(0, layout_.blocksInUse));
+}
+
+template <class L>
+void CHalvoDsp::StepCutoffBlocks(const CutoffFrame& frame, uint32_t blocks) {
+    using F = typename L::F;
+    const F mgH = F::Broadcast(frame.mgH), baseH = F::Broadcast(frame.baseH), egH = F::Broadcast(frame.egH);
+    const F mgL = F::Broadcast(frame.mgL), baseL = F::Broadcast(frame.baseL), egL = F::Broadcast(frame.egL);
+    const F peakH = F::Broadcast(frame.peakH);
+    const F peakL = F::Broadcast(frame.peakL);
     const F zero = F::Broadcast(0.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
     const F modScale = F::Broadcast(kFilterModScale);
 
@@ -73,15 +85,15 @@ void CHalvoDsp::StepCutoff() {
     constexpr bool kKeep = std::is_same_v<L, NativeLanes>;
     if constexpr (kKeep) {
         const float none = std::numeric_limits<float>::quiet_NaN();
-        for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
-            if ((cutoffKept_ >> bi) & 1u) continue;
-            VoiceBlock& b = blocks_[bi];
+        for (uint32_t todo = blocks & ~cutoffKept_; todo != 0; todo &= todo - 1) {
+            VoiceBlock& b = blocks_[__builtin_ctz(todo)];
             for (float* kept : {b.hpfKeptIndex, b.hpfKeptPeak, b.lpfKeptIndex, b.lpfKeptPeak}) FillLanes(kept, none);
-            cutoffKept_ |= 1u << bi;
         }
+        cutoffKept_ |= blocks;
     }
 
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
+    for (uint32_t todo = blocks; todo != 0; todo &= todo - 1) {
+        const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
         VoiceBlock& b = blocks_[bi];
         const uint32_t bits = ActiveLaneBits(b);
         ForActiveLanes<L>(bits, [&](auto active) HALVO_LANE_INLINE_LAMBDA {
@@ -101,7 +113,9 @@ void CHalvoDsp::StepCutoff() {
     }
 }
 
-#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepCutoff<L>();
+#define HALVO_INSTANTIATE(L)                 \
+    template void CHalvoDsp::StepCutoff<L>(); \
+    template void CHalvoDsp::StepCutoffBlocks<L>(const CutoffFrame&, uint32_t);
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

@@ -17,19 +17,6 @@ namespace {
 // "4011" as one 32-bit value, first character in the high byte.
 constexpr int32_t kVersionCode = ('4' << 24) | ('0' << 16) | ('1' << 8) | '1';
 
-// Status sums of one render call, published to the refresh thread at its end.
-struct BlockMeters {
-    float count = 0.0f;
-    std::array<float, CHalvoDsp::kStatusCount> sums{};
-    bool cleared = false;  // a stopped sample cleared everything before it
-
-    void Clear() {
-        count = 0.0f;
-        sums = {};
-        cleared = true;
-    }
-};
-
 }  // namespace
 
 CHalvoDsp::CHalvoDsp(float sampleRate, int32_t polyVoices) {
@@ -80,58 +67,25 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
     cutoffKept_ = 0;  // the cutoff tables may have changed since the last call
     if constexpr (std::is_same_v<L, NativeLanes>) FindLockstepGroups();
     ScopedDenormalFlush flush;
-    float* outLeft = outputs[0];
-    float* outRight = outputs[1];
-    BlockMeters meters;
+    RenderMeters meters;
     const auto dispatch = [this](const DspEvent& e) { DispatchEvent(e); };
 
-    for (int32_t i = 0; i < frames; ++i) {
+    for (int32_t i = 0; i < frames;) {
         StepNoteDelay();
         queue_.DispatchDue(static_cast<uint32_t>(i), dispatch);
-        ReadEffectInput(inputs, i);
-
-        if (!running_.load(std::memory_order_relaxed)) {
-            meters.Clear();
-            if constexpr (!kAdd) outLeft[i] = outRight[i] = 0.0f;
-            continue;
+        if constexpr (std::is_same_v<L, NativeLanes>) {
+            // Up to the next event, the per-lane stages run block by block.
+            // Without a quiet block the span saves nothing: sample by sample
+            // is as fast.
+            if (QuietBlocks() != 0 && SpanFits()) {
+                const int32_t end = SpanEnd(i, std::min(frames, i + kSpanLength));
+                RenderSpan<kAdd>(inputs, outputs, i, end, meters);
+                i = end;
+                continue;
+            }
         }
-
-        meters.count += 1.0f;
-        for (int32_t k = 0; k < kStatusCount; ++k) meters.sums[k] += static_cast<float>(Status(k));
-
-        StepEnvelope2<L>();
-        StepEnvelope1<L>();
-        StepNoise<L>();
-        StepModGenerator();
-        StepSampleHold<L>();
-        StepPatchAmplifier<L>();
-        StepEsp<L>();
-        if (controlCounter_ == 0) {
-            incrementsKept_ = 0;
-            voiceControlsKept_ = false;
-            StepControlSmoothing();
-            StepPortamento<L>();
-            StepPitch<L>();
-            StepCutoff<L>();
-        }
-        controlCounter_ = (controlCounter_ + 1) & 3;
-        if (extModCounter_ == 0) {
-            incrementsKept_ = 0;
-            StepExtModSources<L>();
-        }
-        extModCounter_ = (extModCounter_ + 1) & 3;
-        StepSampleSmoothing();
-        StepWheel();
-        StepVoices<L>();
-
-        const StereoSample out = StepOutput();
-        if constexpr (kAdd) {
-            outLeft[i] += out.left;
-            outRight[i] += out.right;
-        } else {
-            outLeft[i] = out.left;
-            outRight[i] = out.right;
-        }
+        RenderSample<kAdd, L>(inputs, outputs, i, meters);
+        ++i;
     }
 
     if (meters.cleared) {
@@ -142,6 +96,216 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
         for (int32_t k = 0; k < kStatusCount; ++k) meterSums_[k].fetch_add(meters.sums[k], std::memory_order_relaxed);
     }
     queue_.Rebase(static_cast<uint32_t>(frames));
+}
+
+void CHalvoDsp::CountMeters(RenderMeters& meters) {
+    meters.count += 1.0f;
+    for (int32_t k = 0; k < kStatusCount; ++k) meters.sums[k] += static_cast<float>(Status(k));
+}
+
+template <bool kAdd, class L>
+void CHalvoDsp::RenderSample(const float* const* inputs, float* const* outputs, int32_t i, RenderMeters& meters) {
+    ReadEffectInput(inputs, i);
+    float& outLeft = outputs[0][i];
+    float& outRight = outputs[1][i];
+
+    if (!running_.load(std::memory_order_relaxed)) {
+        meters.count = 0.0f;
+        meters.sums = {};
+        meters.cleared = true;
+        if constexpr (!kAdd) outLeft = outRight = 0.0f;
+        return;
+    }
+
+    CountMeters(meters);
+    StepEnvelope2<L>();
+    StepEnvelope1<L>();
+    StepNoise<L>();
+    StepModGenerator();
+    StepSampleHold<L>();
+    StepPatchAmplifier<L>();
+    StepEsp<L>();
+    if (controlCounter_ == 0) {
+        incrementsKept_ = 0;
+        voiceControlsKept_ = false;
+        StepControlSmoothing();
+        StepPortamento<L>();
+        StepPitch<L>();
+        StepCutoff<L>();
+    }
+    controlCounter_ = (controlCounter_ + 1) & 3;
+    if (extModCounter_ == 0) {
+        incrementsKept_ = 0;
+        StepExtModSources<L>();
+    }
+    extModCounter_ = (extModCounter_ + 1) & 3;
+    StepSampleSmoothing();
+    StepWheel();
+    StepVoices<L>();
+
+    const StereoSample out = StepOutput(perSample_.Value(kSmoothPan));
+    if constexpr (kAdd) {
+        outLeft += out.left;
+        outRight += out.right;
+    } else {
+        outLeft = out.left;
+        outRight = out.right;
+    }
+}
+
+bool CHalvoDsp::SpanFits() const {
+    if (!running_.load(std::memory_order_relaxed)) return false;
+    // Stages whose state or status is shared by every block.
+    if (signals_.Input(0, kJackEspSignalIn) != nullptr || esp_.NeedsCleanup()) return false;
+    if (extMod_.HasEnvelopeSource()) return false;
+    // Stages the span does not run: they only run with a cable on their output.
+    if (patch_.OutputConnected(kJackSampleHoldOut) || patch_.OutputConnected(kJackVcaOut)) return false;
+    // A pending restart takes the next drift value when its lane has damped:
+    // the blocks must take them in sample order.
+    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi)
+        for (const int32_t state : blocks_[bi].eg2State)
+            if (state == kEnvPendingRestart) return false;
+    return true;
+}
+
+int32_t CHalvoDsp::SpanEnd(int32_t start, int32_t limit) const {
+    const uint32_t next = queue_.HeadOffset();
+    return next < static_cast<uint32_t>(limit) ? std::max(start + 1, static_cast<int32_t>(next)) : limit;
+}
+
+template <bool kAdd>
+void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, int32_t start, int32_t end,
+                           RenderMeters& meters) {
+    using L = NativeLanes;
+    using F = L::F;
+    SpanPlan& plan = span_;
+    const int32_t n = end - start;
+    const int32_t blocks = layout_.blocksInUse;
+    const uint32_t used = BlockBits(0, blocks);
+    const uint32_t quiet = QuietBlocks();
+    const bool sounding = quiet != used;
+
+    // The global stages, sample by sample in the schedule's order.
+    const VoiceChainControls* controls = &plan.controlsAtStart;
+    if (sounding) plan.controlsAtStart = VoiceControls();
+    for (int32_t s = 0; s < n; ++s) {
+        if (s > 0) StepNoteDelay();  // the first sample's ran before its events
+        ReadEffectInput(inputs, start + s);
+        CountMeters(meters);
+        plan.sustain[s] = control_.Value(kBankSustain);
+        StepNoiseRegister(plan.noise[s]);
+        AdvanceModGenerator();
+        plan.mgTriangle[s] = mg_.TriangleOut();
+        plan.mgPulse[s] = mg_.PulseOut();
+        uint8_t ticks = 0;
+        if (controlCounter_ == 0) {
+            ticks |= SpanPlan::kControlTick;
+            voiceControlsKept_ = false;
+            StepControlSmoothing();
+            if (sounding) {
+                plan.pitch[s] = MakePitchFrame();
+                plan.cutoff[s] = MakeCutoffFrame();
+                plan.controls[s] = VoiceControls();
+                controls = &plan.controls[s];
+            }
+        }
+        controlCounter_ = (controlCounter_ + 1) & 3;
+        if (extModCounter_ == 0) {
+            ticks |= SpanPlan::kExtModTick;
+            StepExtModRoutes();
+        }
+        extModCounter_ = (extModCounter_ + 1) & 3;
+        plan.ticks[s] = ticks;
+        StepSampleSmoothing();
+        plan.wheel[s] = perSample_.Value(kSmoothWheel) - 0.6666f;
+        plan.spread[s] = perSample_.Value(kSmoothSpread);
+        plan.pan[s] = perSample_.Value(kSmoothPan);
+        plan.activeBlocks[s] = 0;
+        if (sounding) {
+            const VoiceChainFrame fr = MakeVoiceFrame(*controls);
+            plan.xa[s] = fr.xa;
+            plan.volume[s] = fr.volume;
+            plan.inputLeft[s] = fr.inputLeft;
+            plan.inputRight[s] = fr.inputRight;
+            F::Broadcast(0.0f).Store(plan.left[s]);
+            F::Broadcast(0.0f).Store(plan.right[s]);
+        }
+    }
+
+    // The quiet blocks: their noise filters, and the outputs filled at the
+    // last sample (nothing in the block reads them before).
+    for (uint32_t todo = quiet; todo != 0; todo &= todo - 1) {
+        const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
+        StepSpanNoiseFilters(bi, n);
+        VoiceBlock& b = blocks_[bi];
+        FillLanes(b.mgTriOut, plan.mgTriangle[n - 1]);
+        FillLanes(b.mgPwOut, plan.mgPulse[n - 1]);
+        FillLanes(b.wheelOut, plan.wheel[n - 1]);
+    }
+    // Their kept increments may stay: nothing but an event, which forgets
+    // them all, makes a lane of theirs active again.
+
+    // Every per-lane stage of the other blocks, four at a time: a lane reads
+    // only its own block's fields and the plan, so the groups may run one
+    // after another.
+    const bool portamento = PortamentoRuns();
+    for (int32_t first = 0; first < blocks && sounding; first += kSpanGroup) {
+        const int32_t last = std::min(first + kSpanGroup, blocks);
+        const uint32_t group = BlockBits(first, last) & ~quiet;
+        if (group == 0) continue;
+        VoiceChainFrame fr = MakeVoiceFrame(plan.controlsAtStart);
+        for (int32_t s = 0; s < n; ++s) {
+            StepEnvelope2Blocks<L>(group, plan.sustain[s]);
+            StepEnvelope1Blocks<L>(group);
+            StepNoiseFilters(plan.noise[s], group);
+            for (uint32_t todo = group; todo != 0; todo &= todo - 1) {
+                const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
+                FillLanes(blocks_[bi].mgTriOut, plan.mgTriangle[s]);
+                FillLanes(blocks_[bi].mgPwOut, plan.mgPulse[s]);
+            }
+            if (plan.ticks[s] & SpanPlan::kControlTick) {
+                incrementsKept_ &= ~group;
+                if (portamento) StepPortamentoBlocks<L>(group);
+                StepPitchBlocks<L>(plan.pitch[s], group);
+                StepCutoffBlocks<L>(plan.cutoff[s], group);
+                fr.controls = &plan.controls[s];
+            }
+            if (plan.ticks[s] & SpanPlan::kExtModTick) incrementsKept_ &= ~group;
+            uint32_t active = 0;
+            for (uint32_t todo = group; todo != 0; todo &= todo - 1) {
+                const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
+                FillLanes(blocks_[bi].wheelOut, plan.wheel[s]);
+                if (ActiveLaneBits(blocks_[bi]) != 0) active |= 1u << bi;
+            }
+            if (active == 0) continue;
+            plan.activeBlocks[s] |= active;
+            fr.xa = plan.xa[s];
+            fr.volume = plan.volume[s];
+            fr.inputLeft = plan.inputLeft[s];
+            fr.inputRight = plan.inputRight[s];
+            F left = F::Load(plan.left[s]), right = F::Load(plan.right[s]);
+            StepVoiceBlocks<L>(fr, first, last, active, left, right);
+            left.Store(plan.left[s]);
+            right.Store(plan.right[s]);
+        }
+    }
+
+    // The sums and the output, sample by sample.
+    float* outLeft = outputs[0] + start;
+    float* outRight = outputs[1] + start;
+    for (int32_t s = 0; s < n; ++s) {
+        // Nothing sounds: both sums are +0, as StepVoices gives them.
+        if (plan.activeBlocks[s] == 0) sumLeft_ = sumRight_ = 0.0f;
+        else MixVoiceSums(HorizontalSum(F::Load(plan.left[s])), HorizontalSum(F::Load(plan.right[s])), plan.spread[s]);
+        const StereoSample out = StepOutput(plan.pan[s]);
+        if constexpr (kAdd) {
+            outLeft[s] += out.left;
+            outRight[s] += out.right;
+        } else {
+            outLeft[s] = out.left;
+            outRight[s] = out.right;
+        }
+    }
 }
 
 void CHalvoDsp::StepNoteDelay() {
@@ -167,8 +331,8 @@ float CHalvoDsp::OutputGain(float fadeLevel) const {
     else return fadeLevel * fadeLevel;
 }
 
-StereoSample CHalvoDsp::StepOutput() {
-    const StereoSample panned = ApplyPan(sumLeft_, sumRight_, perSample_.Value(kSmoothPan));
+StereoSample CHalvoDsp::StepOutput(float panValue) {
+    const StereoSample panned = ApplyPan(sumLeft_, sumRight_, panValue);
     return ApplyOutputGain(panned, OutputGain(fade_.Advance()));
 }
 

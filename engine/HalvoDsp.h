@@ -37,6 +37,18 @@ struct VoiceChainControls {
     const ShapeTables* shapes = nullptr;
 };
 
+// What the chain of every block reads in one sample: the kept controls and
+// the terms that move every sample.
+struct VoiceChainFrame {
+    const VoiceChainControls* controls = nullptr;
+    float xa = 0.0f;  // amplifier term of external modulation 1
+    float volume = 0.0f;
+    // Effect-input edition: the host input joins every active lane's mixer
+    // sum by the lane's route (RoutedInput): 0 both channels, 1 left, 2 right.
+    bool addInput = false;
+    float inputLeft = 0.0f, inputRight = 0.0f;
+};
+
 class CHalvoDsp : public CZ4410Dsp {
 public:
     using Setter = void (CHalvoDsp::*)(float);
@@ -204,8 +216,71 @@ public:
     OscillatorStage Vco2StageInUse() const { return vco2Stage_; }
 
 private:
+    // Samples of one span at most (SpanPlan).
+    static constexpr int32_t kSpanLength = 32;
+    // Blocks whose per-lane stages run together over a span.
+    static constexpr int32_t kSpanGroup = 8;
+
+    // Status sums of one render call, published to the refresh thread at its end.
+    struct RenderMeters {
+        float count = 0.0f;
+        std::array<float, kStatusCount> sums{};
+        bool cleared = false;  // a stopped sample cleared everything before it
+    };
+
+    // Control-rate terms of the pitch and cutoff stages, from the control bank.
+    struct PitchFrame {
+        float fine = 0.0f, mgDepth = 0.0f, egDepth = 0.0f;
+    };
+    struct CutoffFrame {
+        float mgH = 0.0f, baseH = 0.0f, egH = 0.0f, mgL = 0.0f, baseL = 0.0f, egL = 0.0f;
+        float peakH = 0.0f, peakL = 0.0f;
+    };
+
+    // What the per-lane stages of a span read of the global ones, sample by
+    // sample (RenderSpan).
+    struct SpanPlan {
+        static constexpr uint8_t kControlTick = 1, kExtModTick = 2;
+        std::array<uint8_t, kSpanLength> ticks{};
+        std::array<float, kSpanLength> sustain{};  // the control bank's sustain as envelope 2 reads it
+        std::array<float, kSpanLength> mgTriangle{}, mgPulse{}, wheel{}, spread{}, pan{};
+        std::array<PitchFrame, kSpanLength> pitch{};    // at control ticks
+        std::array<CutoffFrame, kSpanLength> cutoff{};  // at control ticks
+        // The voice chain's controls before the first sample and at control
+        // ticks; the terms that move every sample beside them.
+        VoiceChainControls controlsAtStart;
+        std::array<VoiceChainControls, kSpanLength> controls{};
+        std::array<float, kSpanLength> xa{}, volume{}, inputLeft{}, inputRight{};
+        alignas(16) float noise[kSpanLength][kVoiceBlockCount * kLanesPerBlock]{};
+        // Voice sums per lane position, added block by block in block order.
+        alignas(16) float left[kSpanLength][kLanesPerBlock]{};
+        alignas(16) float right[kSpanLength][kLanesPerBlock]{};
+        std::array<uint32_t, kSpanLength> activeBlocks{};
+    };
+
     template <bool kAdd, class L>
     void Render(const float* const* inputs, float* const* outputs, int32_t frames);
+    // The rest of sample i after the note delay and its events, stage by stage.
+    template <bool kAdd, class L>
+    void RenderSample(const float* const* inputs, float* const* outputs, int32_t i, RenderMeters& meters);
+    // Samples start.. end - 1 (no event due after start) on the vector path:
+    // the global stages of every sample first, then every per-lane stage of a
+    // group of blocks for all the samples, then the sums and the output.
+    template <bool kAdd>
+    void RenderSpan(const float* const* inputs, float* const* outputs, int32_t start, int32_t end,
+                    RenderMeters& meters);
+    // True when no per-lane stage reads or writes anything but its own
+    // block and the values SpanPlan holds (RenderSpan).
+    bool SpanFits() const;
+    // Blocks in use whose envelopes are both settled (bit per block): they
+    // stay so until an event or a parameter wakes them, so within a span they
+    // have no active lane and only their noise filters and the outputs
+    // filled with global values move.
+    uint32_t QuietBlocks() const { return eg1Settled_ & eg2Settled_ & BlockBits(0, layout_.blocksInUse); }
+    // The first sample after start at which the queue holds an event due,
+    // at most limit.
+    int32_t SpanEnd(int32_t start, int32_t limit) const;
+    void CountMeters(RenderMeters& meters);
     void QueueEvent(int32_t time, uint32_t type, uint32_t a, uint32_t b);
     void DispatchEvent(const DspEvent& event);
     void ApplyDefaults();
@@ -218,8 +293,20 @@ private:
     void ReadEffectInput(const float* const* inputs, int32_t i);  // effect-input edition only
     template <class L> void StepEnvelope2(); // 5
     template <class L> void StepEnvelope1();
+    // The same over the blocks `todo` (bit per block); sustainValue is the
+    // control bank's sustain entry.
+    template <class L> void StepEnvelope2Blocks(uint32_t todo, float sustainValue);
+    template <class L> void StepEnvelope1Blocks(uint32_t todo);
     template <class L> void StepNoise();     // 6 and 7
+    // The register's raw value of every lane in use, in lane order, into raw.
+    void StepNoiseRegister(float* raw);
+    // The noise filters of the blocks `todo` (bit per block) on the vector path.
+    void StepNoiseFilters(const float* raw, uint32_t todo);
+    // Block bi's noise filters over the first `samples` raw values of the span
+    // plan, their state in registers (a block nothing reads within the span).
+    void StepSpanNoiseFilters(int32_t bi, int32_t samples);
     void StepModGenerator();
+    void AdvanceModGenerator();              // its global part: the generator and its status
     template <class L> void StepSampleHold();
     template <class L> void StepPatchAmplifier();
     template <class L> void StepEsp();
@@ -227,11 +314,30 @@ private:
     template <class L> void StepPortamento();
     template <class L> void StepPitch();
     template <class L> void StepCutoff();
+    // The control-rate stages over the blocks `todo` (bit per block).
+    bool PortamentoRuns() const { return polyMode_ || Status(kStatusKeyHeld) != 0; }
+    template <class L> void StepPortamentoBlocks(uint32_t todo);
+    PitchFrame MakePitchFrame() const;
+    template <class L> void StepPitchBlocks(const PitchFrame& frame, uint32_t todo);
+    CutoffFrame MakeCutoffFrame() const;
+    template <class L> void StepCutoffBlocks(const CutoffFrame& frame, uint32_t blocks);
     template <class L> void StepExtModSources();  // 9, every fourth sample
+    void StepExtModRoutes();                 // its global part: both routes' values
     void StepSampleSmoothing();              // 10
     void StepWheel();
     template <class L> void StepVoices();    // 11 and 12
     VoiceChainControls VoiceControls() const;
+    // Bit per block of first.. end - 1 with an active lane.
+    uint32_t ActiveBlocks(int32_t first, int32_t end) const;
+    // The frame of this sample around the given controls.
+    VoiceChainFrame MakeVoiceFrame(const VoiceChainControls& controls) const;
+    // The voice chains of the active blocks among first.. end - 1, their
+    // sums added to left and right in block order.
+    template <class L>
+    void StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_t end, uint32_t activeBlocks,
+                         typename L::F& left, typename L::F& right);
+    // The soft-clipped stereo pair of the two voice sums (sumLeft_, sumRight_).
+    void MixVoiceSums(float left, float right, float spreadValue);
     // True while some block in use has an active lane; the control-rate
     // stages write only active lanes, so without one they have nothing to do.
     bool AnyLaneActive() const;
@@ -241,7 +347,7 @@ private:
     // Finds the groups of two and of four blocks whose voice chains may run
     // in lockstep (lockstepPairs_, lockstepQuads_).
     void FindLockstepGroups();
-    StereoSample StepOutput();               // 13
+    StereoSample StepOutput(float panValue);  // 13
     float OutputGain(float fadeLevel) const;
     // Effect-input edition: what a lane of the given route takes of the host
     // input (0 both channels, 1 left, 2 right, anything else nothing).
@@ -409,6 +515,8 @@ private:
     // calls, so the vector path finds them once per call.
     uint32_t lockstepPairs_ = 0;
     uint32_t lockstepQuads_ = 0;
+
+    SpanPlan span_;
 };
 
 }  // namespace pelm::z4410::halvo

@@ -243,11 +243,16 @@ void CHalvoDsp::ClearVoices() {
 
 template <class L>
 void CHalvoDsp::StepPortamento() {
+    if (!PortamentoRuns() || !AnyLaneActive()) return;
+    StepPortamentoBlocks<L>(BlockBits(0, layout_.blocksInUse));
+}
+
+template <class L>
+void CHalvoDsp::StepPortamentoBlocks(uint32_t todo) {
     using F = typename L::F;
-    if ((!polyMode_ && Status(kStatusKeyHeld) == 0) || !AnyLaneActive()) return;
     const F c = F::Broadcast(portamentoCoefficient_);
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
-        VoiceBlock& b = blocks_[bi];
+    for (; todo != 0; todo &= todo - 1) {
+        VoiceBlock& b = blocks_[__builtin_ctz(todo)];
         ForActiveLanes<L>(ActiveLaneBits(b), [&](auto active) HALVO_LANE_INLINE_LAMBDA {
             const F glide = F::Load(b.glidePitch);
             StoreMasked(b.glidePitch, active, glide + (F::Load(b.keyPitch) - glide) * c);
@@ -255,7 +260,9 @@ void CHalvoDsp::StepPortamento() {
     }
 }
 
-#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepPortamento<L>();
+#define HALVO_INSTANTIATE(L)                     \
+    template void CHalvoDsp::StepPortamento<L>(); \
+    template void CHalvoDsp::StepPortamentoBlocks<L>(uint32_t);
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

@@ -77,7 +77,7 @@ namespace pelm::z4410::halvo {
 
 void CHalvoDsp::StepModGenerator()
 {
-    mg_.Step();
+    AdvanceModGenerator();
     const float triangle = mg_.TriangleOut();
     const float pulse = mg_.PulseOut();
     const int32_t blocks = layout_.blocksInUse;  // a local: the stores may alias it
@@ -85,6 +85,11 @@ void CHalvoDsp::StepModGenerator()
         FillLanes(blocks_[b].mgTriOut, triangle);
         FillLanes(blocks_[b].mgPwOut, pulse);
     }
+}
+
+void CHalvoDsp::AdvanceModGenerator()
+{
+    mg_.Step();
     SetStatus(kStatusMgRising, mg_.Rising() ? 1 : 0);
 }
 

@@ -196,30 +196,51 @@ void CHalvoDsp::SelectOscillatorStages() {
                      Vco2Stage<GroupLanes<NativeLanes, 4>, true>(vco2Waveform_)};
 }
 
+namespace {
+
+// One sample of a lane's white and pink noise filters from its raw value.
+template <class L>
+struct NoiseFilterLanes {
+    using F = typename L::F;
+    F white, pink, thirty = F::Broadcast(30.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
+
+    explicit NoiseFilterLanes(const RateTables& rates)
+        : white(F::Broadcast(rates.whiteNoisePole)), pink(F::Broadcast(rates.pinkNoisePole)) {}
+
+    HALVO_LANE_INLINE void Step(F raw, F& whiteOut, F& pinkOut) const {
+        whiteOut = raw + white * (whiteOut - raw);
+        const F x = Clamp(thirty * whiteOut, minusOne, one);
+        pinkOut = x + pink * (pinkOut - x);
+    }
+
+    // The filters of the lanes inUse of block b.
+    template <class Mask>
+    HALVO_LANE_INLINE void Run(VoiceBlock& b, F raw, Mask inUse) const {
+        F w = F::Load(b.whiteNoise), p = F::Load(b.pinkNoise);
+        Step(raw, w, p);
+        StoreMasked(b.whiteNoise, inUse, w);
+        StoreMasked(b.pinkNoise, inUse, p);
+    }
+};
+
+}  // namespace
+
 // The shared register steps once per lane in use, in lane order, and each
 // lane's raw value goes through its white and pink filters.
 template <class L>
 void CHalvoDsp::StepNoise() {
     using F = typename L::F;
-    const F white = F::Broadcast(rates_.whiteNoisePole);
-    const F pink = F::Broadcast(rates_.pinkNoisePole);
-    const F thirty = F::Broadcast(30.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
-    const auto filter = [white, pink, thirty, one, minusOne](VoiceBlock& b, F raw, auto inUse) HALVO_LANE_INLINE_LAMBDA {
-        const F w = raw + white * (F::Load(b.whiteNoise) - raw);
-        const F x = Clamp(thirty * w, minusOne, one);
-        StoreMasked(b.whiteNoise, inUse, w);
-        StoreMasked(b.pinkNoise, inUse, x + pink * (F::Load(b.pinkNoise) - x));
-    };
+    const NoiseFilterLanes<L> noise(rates_);
     // Locals: the stores below may alias anything, so members would be read again.
     uint32_t reg = noiseRegister_;
     const int32_t fullBlocks = layout_.totalLanes / kLanesPerBlock;
     const int32_t restLanes = layout_.totalLanes % kLanesPerBlock;
     VoiceBlock* const blocks = blocks_.data();
-    for (int32_t bi = 0; bi < fullBlocks; ++bi) filter(blocks[bi], F::Load(kNoiseSteps4.Next(reg)), AllLanes{});
+    for (int32_t bi = 0; bi < fullBlocks; ++bi) noise.Run(blocks[bi], F::Load(kNoiseSteps4.Next(reg)), AllLanes{});
     if (restLanes != 0) {
         alignas(16) float raw[kLanesPerBlock] = {};
         for (int32_t p = 0; p < restLanes; ++p) raw[p] = NextNoise(reg);
-        filter(blocks[fullBlocks], F::Load(raw), L::M::FromBits(FirstLaneBits(restLanes)));
+        noise.Run(blocks[fullBlocks], F::Load(raw), L::M::FromBits(FirstLaneBits(restLanes)));
     }
     noiseRegister_ = reg;
 }
@@ -249,21 +270,73 @@ HALVO_LANE_INLINE typename L::F KeptSemitoneLanes(const PitchConverter& converte
 
 }  // namespace
 
+void CHalvoDsp::StepNoiseRegister(float* raw) {
+    // A local: the stores below may alias the member.
+    uint32_t reg = noiseRegister_;
+    const int32_t fullBlocks = layout_.totalLanes / kLanesPerBlock;
+    const int32_t restLanes = layout_.totalLanes % kLanesPerBlock;
+    for (int32_t bi = 0; bi < fullBlocks; ++bi) NativeLanes::F::Load(kNoiseSteps4.Next(reg)).Store(raw + bi * kLanesPerBlock);
+    if (restLanes != 0) {
+        float* rest = raw + fullBlocks * kLanesPerBlock;
+        for (int32_t p = 0; p < kLanesPerBlock; ++p) rest[p] = p < restLanes ? NextNoise(reg) : 0.0f;
+    }
+    noiseRegister_ = reg;
+}
+
+void CHalvoDsp::StepNoiseFilters(const float* raw, uint32_t todo) {
+    using F = NativeLanes::F;
+    const NoiseFilterLanes<NativeLanes> noise(rates_);
+    const int32_t fullBlocks = layout_.totalLanes / kLanesPerBlock;
+    const auto restLanes = NativeLanes::M::FromBits(FirstLaneBits(layout_.totalLanes % kLanesPerBlock));
+    for (; todo != 0; todo &= todo - 1) {
+        const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
+        const F r = F::Load(raw + bi * kLanesPerBlock);
+        if (bi < fullBlocks) noise.Run(blocks_[bi], r, AllLanes{});
+        else noise.Run(blocks_[bi], r, restLanes);
+    }
+}
+
+void CHalvoDsp::StepSpanNoiseFilters(int32_t bi, int32_t samples) {
+    using F = NativeLanes::F;
+    const NoiseFilterLanes<NativeLanes> noise(rates_);
+    VoiceBlock& b = blocks_[bi];
+    F w = F::Load(b.whiteNoise), p = F::Load(b.pinkNoise);
+    for (int32_t s = 0; s < samples; ++s) noise.Step(F::Load(span_.noise[s] + bi * kLanesPerBlock), w, p);
+    // Lanes not in use keep their values, as they do sample by sample.
+    const auto inUse = NativeLanes::M::FromBits(FirstLaneBits(layout_.LanesInBlock(bi)));
+    StoreMasked(b.whiteNoise, inUse, w);
+    StoreMasked(b.pinkNoise, inUse, p);
+}
+
+CHalvoDsp::PitchFrame CHalvoDsp::MakePitchFrame() const {
+    const float x2 = control_.Value(kBankExtModValue2) - 1.5f;
+    PitchFrame f;
+    f.fine = control_.Value(kBankFineTune) - 3.0f;
+    f.mgDepth = (control_.Value(kBankPitchMgDepth) - kMgDepthScale) +
+                2.0f * (control_.Value(kBankExt2Fm) - 2.0f * kMgDepthScale) * x2;
+    f.egDepth = control_.Value(kBankPitchEgDepth) - kMgDepthScale;
+    return f;
+}
+
 template <class L>
 void CHalvoDsp::StepPitch() {
-    using F = typename L::F;
     if (!AnyLaneActive()) return;
+    StepPitchBlocks<L>(MakePitchFrame(), BlockBits(0, layout_.blocksInUse));
+}
+
+template <class L>
+void CHalvoDsp::StepPitchBlocks(const PitchFrame& frame, uint32_t todo) {
+    using F = typename L::F;
     // The reference kernels convert every voltage; the vector path keeps the
     // semitones while the voltages stay (a held note without glide).
     constexpr bool kKeep = std::is_same_v<L, NativeLanes>;
     const PitchConverter& converter = PitchConverter::Instance();
-    const float x2 = control_.Value(kBankExtModValue2) - 1.5f;
-    const F fine = F::Broadcast(control_.Value(kBankFineTune) - 3.0f);
-    const F mgDepth = F::Broadcast((control_.Value(kBankPitchMgDepth) - kMgDepthScale) +
-                                   2.0f * (control_.Value(kBankExt2Fm) - 2.0f * kMgDepthScale) * x2);
-    const F egDepth = F::Broadcast(control_.Value(kBankPitchEgDepth) - kMgDepthScale);
+    const F fine = F::Broadcast(frame.fine);
+    const F mgDepth = F::Broadcast(frame.mgDepth);
+    const F egDepth = F::Broadcast(frame.egDepth);
     const F zero = F::Broadcast(0.0f), depthScale = F::Broadcast(kMgDepthScale);
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
+    for (; todo != 0; todo &= todo - 1) {
+        const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
         VoiceBlock& b = blocks_[bi];
         const float* cv1 = signals_.Input(bi, kJackVcoCvIn);
         const float* cv2 = signals_.Input(bi, kJackVco2CvIn);
@@ -290,8 +363,9 @@ void CHalvoDsp::StepPitch() {
 }
 
 #define HALVO_INSTANTIATE(L)                          \
-    template void CHalvoDsp::StepNoise<L>(); \
-    template void CHalvoDsp::StepPitch<L>();
+    template void CHalvoDsp::StepNoise<L>();                                     \
+    template void CHalvoDsp::StepPitch<L>();  \
+    template void CHalvoDsp::StepPitchBlocks<L>(const PitchFrame&, uint32_t);
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

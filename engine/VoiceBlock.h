@@ -194,6 +194,9 @@ inline uint32_t ActiveLaneBits(const VoiceBlock& b) {
     return (b.laneMask & kMaskAllLanes) != 0 ? kMaskLaneBits : (b.laneMask & kMaskLaneBits);
 }
 
+// Bits of the blocks first.. end - 1 (bit per block).
+inline uint32_t BlockBits(int32_t first, int32_t end) { return ((1u << end) - 1u) & ~((1u << first) - 1u); }
+
 // Bits of the first `lanes` lanes of a block (0..4).
 inline uint32_t FirstLaneBits(int32_t lanes) {
     return lanes >= kLanesPerBlock ? kMaskLaneBits : lanes <= 0 ? 0u : (1u << lanes) - 1u;

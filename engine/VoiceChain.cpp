@@ -30,18 +30,6 @@ float SoftClip(float x) {
     return 1.5f * c - 0.5f * c * c * c;
 }
 
-// What the chain of every block reads in one sample: the kept controls and
-// the terms that move every sample.
-struct VoiceChainFrame {
-    const VoiceChainControls* controls = nullptr;
-    float xa = 0.0f;  // amplifier term of external modulation 1
-    float volume = 0.0f;
-    // Effect-input edition: the host input joins every active lane's mixer
-    // sum by the lane's route (RoutedInput): 0 both channels, 1 left, 2 right.
-    bool addInput = false;
-    float inputLeft = 0.0f, inputRight = 0.0f;
-};
-
 // The chain of the L::kBlocks blocks starting at b; the sum of each block is
 // added to left and right (four-lane accumulators, one per lane position) in
 // block order.
@@ -136,14 +124,29 @@ VoiceChainControls CHalvoDsp::VoiceControls() const {
     return c;
 }
 
+uint32_t CHalvoDsp::ActiveBlocks(int32_t first, int32_t end) const {
+    uint32_t activeBlocks = 0;
+    for (int32_t bi = first; bi < end; ++bi)
+        if (ActiveLaneBits(blocks_[bi]) != 0) activeBlocks |= 1u << bi;
+    return activeBlocks;
+}
+
+VoiceChainFrame CHalvoDsp::MakeVoiceFrame(const VoiceChainControls& controls) const {
+    VoiceChainFrame fr;
+    fr.controls = &controls;
+    fr.xa = (perSample_.Value(kSmoothExt1Amplifier) - 2.0f) * controls.x1;
+    fr.volume = perSample_.Value(kSmoothVolume) - 1.0f;
+    fr.addInput = engine_edition::kReadsInput && extAudioInOn_ == 1;
+    fr.inputLeft = extInputL_;
+    fr.inputRight = extInputR_;
+    return fr;
+}
+
 template <class L>
 void CHalvoDsp::StepVoices() {
     using F = typename L::F;
 
-    // Bit k: block k has an active lane.
-    uint32_t activeBlocks = 0;
-    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi)
-        if (ActiveLaneBits(blocks_[bi]) != 0) activeBlocks |= 1u << bi;
+    const uint32_t activeBlocks = ActiveBlocks(0, layout_.blocksInUse);
     // Nothing sounds: both sums are +0, and so is their mix and soft clip
     // whatever the spread (the reference path computes it).
     if constexpr (std::is_same_v<L, NativeLanes>) {
@@ -152,7 +155,6 @@ void CHalvoDsp::StepVoices() {
             return;
         }
     }
-
     // The vector path keeps the controls until a tick or an event may have
     // moved them; the reference path computes them every sample.
     VoiceChainControls sampleControls;
@@ -166,27 +168,32 @@ void CHalvoDsp::StepVoices() {
     } else {
         sampleControls = VoiceControls();
     }
-    VoiceChainFrame fr;
-    fr.controls = controls;
-    fr.xa = (perSample_.Value(kSmoothExt1Amplifier) - 2.0f) * controls->x1;
-    fr.volume = perSample_.Value(kSmoothVolume) - 1.0f;
-    fr.addInput = engine_edition::kReadsInput && extAudioInOn_ == 1;
-    fr.inputLeft = extInputL_;
-    fr.inputRight = extInputR_;
+    // Voice sum: each lane position keeps its own running sum across the
+    // blocks; the four meet at the end, in the same order on every path.
+    F left = F::Broadcast(0.0f), right = F::Broadcast(0.0f);
+    StepVoiceBlocks<L>(MakeVoiceFrame(*controls), 0, layout_.blocksInUse, activeBlocks, left, right);
+    MixVoiceSums(HorizontalSum(left), HorizontalSum(right), perSample_.Value(kSmoothSpread));
+}
 
+void CHalvoDsp::MixVoiceSums(float l0, float r0, float spreadValue) {
+    const float spread = spreadValue - 1.0f;
+    const float c = (1.0f - spread) * 0.5f;
+    sumLeft_ = SoftClip((1.0f - c) * l0 + c * r0);
+    sumRight_ = SoftClip((1.0f - c) * r0 + c * l0);
+}
+
+template <class L>
+void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_t end, uint32_t activeBlocks,
+                                typename L::F& left, typename L::F& right) {
     if constexpr (std::is_same_v<L, NativeLanes>) {
         const uint32_t stale = activeBlocks & ~incrementsKept_;
         for (uint32_t todo = stale; todo != 0; todo &= todo - 1) {
             const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
-            KeepPhaseIncrements(blocks_[bi], controls->vco1, controls->vco2, ((pitchesKept_ >> bi) & 1u) != 0);
+            KeepPhaseIncrements(blocks_[bi], fr.controls->vco1, fr.controls->vco2, ((pitchesKept_ >> bi) & 1u) != 0);
         }
         pitchesKept_ |= stale;
         incrementsKept_ |= activeBlocks;
     }
-
-    // Voice sum: each lane position keeps its own running sum across the
-    // blocks; the four meet at the end, in the same order on every path.
-    F left = F::Broadcast(0.0f), right = F::Broadcast(0.0f);
     const auto single = [&](int32_t bi, OscillatorStage s1, OscillatorStage s2) {
         VoiceBlock& b = blocks_[bi];
         const uint32_t bits = ActiveLaneBits(b);
@@ -195,9 +202,9 @@ void CHalvoDsp::StepVoices() {
                              signals_.Input(bi, kJackVcaIniGainIn), left, right);
     };
     if constexpr (std::is_same_v<L, NativeLanes>) {
-        for (int32_t bi = 0; (activeBlocks >> bi) != 0;) {
+        for (int32_t bi = first; (activeBlocks >> bi) != 0;) {
             const auto activeAt = [&](int32_t k) { return static_cast<int32_t>((activeBlocks >> (bi + k)) & 1u); };
-            const int32_t rest = layout_.blocksInUse - bi;
+            const int32_t rest = end - bi;
             const auto group = [&]<int32_t N>(std::integral_constant<int32_t, N>, OscillatorStage s1,
                                               OscillatorStage s2) {
                 using G = GroupLanes<NativeLanes, N>;
@@ -217,18 +224,13 @@ void CHalvoDsp::StepVoices() {
                 ++bi;
         }
     } else {
-        for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) single(bi, vco1ReferenceStage_, vco2ReferenceStage_);
+        for (int32_t bi = first; bi < end; ++bi) single(bi, vco1ReferenceStage_, vco2ReferenceStage_);
     }
-
-    const float l0 = HorizontalSum(left);
-    const float r0 = HorizontalSum(right);
-    const float spread = perSample_.Value(kSmoothSpread) - 1.0f;
-    const float c = (1.0f - spread) * 0.5f;
-    sumLeft_ = SoftClip((1.0f - c) * l0 + c * r0);
-    sumRight_ = SoftClip((1.0f - c) * r0 + c * l0);
 }
 
-#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepVoices<L>();
+#define HALVO_INSTANTIATE(L)                 \
+    template void CHalvoDsp::StepVoices<L>(); \
+    template void CHalvoDsp::StepVoiceBlocks<L>(const VoiceChainFrame&, int32_t, int32_t, uint32_t, L::F&, L::F&);
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

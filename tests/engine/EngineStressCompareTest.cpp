@@ -281,12 +281,44 @@ TEST(HALVO_STRESS_SUITE, CalmEpisodesRenderTheReferenceBits) { RunEpisodes(true)
 struct WakeStep {
     void (*call)(CHalvoDsp&);
     int32_t blocks;
+    int32_t frames = 256;  // per block
 };
 struct WakeCase {
     const char* name;
     float polyVoices;  // normalised, as the parameter takes it
     std::vector<WakeStep> steps;
 };
+
+// Runs each case on both engines (Poly, the case's voices), block by block;
+// every case must make sound and count the same status sums.
+void RunStepCases(const std::vector<WakeCase>& cases) {
+    std::vector<float> fast(2 * kMaxBlock), reference(2 * kMaxBlock);
+    float* fastOut[2] = {fast.data(), fast.data() + kMaxBlock};
+    float* referenceOut[2] = {reference.data(), reference.data() + kMaxBlock};
+    for (const WakeCase& c : cases) {
+        EnginePair engines(44100.0f);
+        engines.Both([&](CHalvoDsp& d) {
+            d.SetParameter(0, z::kParamVoiceMode, 1.0f);
+            d.SetParameter(0, z::kParamPolyVoices, c.polyVoices);
+            d.SetParameter(0, z::kParamEg2Release, 0.2f);
+        });
+        double energy = 0.0;
+        for (size_t s = 0; s < c.steps.size(); ++s) {
+            engines.Both(c.steps[s].call);
+            const int32_t n = c.steps[s].frames;
+            for (int32_t k = 0; k < c.steps[s].blocks; ++k) {
+                engines.Fast().ProcessReplacing(nullptr, fastOut, n);
+                engines.Reference().ProcessReplacing(nullptr, referenceOut, n);
+                const std::string difference = FirstDifference(fastOut, referenceOut, n, 0.0f, energy);
+                ASSERT_EQ(difference, "") << c.name << ", step " << s << ", block " << k;
+            }
+        }
+        EXPECT_GT(energy, 0.0) << c.name << ": the voices must make sound to compare anything";
+        float fastSums[4], referenceSums[4];
+        EXPECT_EQ(engines.Fast().TakeMeterSums(fastSums), engines.Reference().TakeMeterSums(referenceSums)) << c.name;
+        EXPECT_TRUE(std::equal(fastSums, fastSums + 4, referenceSums)) << c.name << ": the status sums differ";
+    }
+}
 
 TEST(HALVO_STRESS_SUITE, SilentVoicesWakeAsTheReferenceDoes) {
     const auto nothing = [](CHalvoDsp&) {};
@@ -315,29 +347,54 @@ TEST(HALVO_STRESS_SUITE, SilentVoicesWakeAsTheReferenceDoes) {
          31.0f / 32.0f,
          {{nothing, 20}, {[](CHalvoDsp& d) { d.ConnectJacks(0, z::kJackWheelOut, z::kJackVcaIniGainIn, 1); }, 20}}},
     };
-    constexpr int32_t kBlock = 256;
-    std::vector<float> fast(2 * kBlock), reference(2 * kBlock);
-    float* fastOut[2] = {fast.data(), fast.data() + kBlock};
-    float* referenceOut[2] = {reference.data(), reference.data() + kBlock};
-    for (const WakeCase& c : cases) {
-        EnginePair engines(44100.0f);
-        engines.Both([&](CHalvoDsp& d) {
-            d.SetParameter(0, z::kParamVoiceMode, 1.0f);
-            d.SetParameter(0, z::kParamPolyVoices, c.polyVoices);
-            d.SetParameter(0, z::kParamEg2Release, 0.2f);
-        });
-        double energy = 0.0;
-        for (size_t s = 0; s < c.steps.size(); ++s) {
-            engines.Both(c.steps[s].call);
-            for (int32_t k = 0; k < c.steps[s].blocks; ++k) {
-                engines.Fast().ProcessReplacing(nullptr, fastOut, kBlock);
-                engines.Reference().ProcessReplacing(nullptr, referenceOut, kBlock);
-                const std::string difference = FirstDifference(fastOut, referenceOut, kBlock, 0.0f, energy);
-                ASSERT_EQ(difference, "") << c.name << ", step " << s << ", block " << k;
-            }
-        }
-        EXPECT_GT(energy, 0.0) << c.name << ": the voices must wake to compare anything";
-    }
+    RunStepCases(cases);
+}
+
+// The vector path renders a call in spans that end where an event is due, at
+// most 32 samples long, while some block is quiet, falling back to sample by
+// sample while a restart is pending, the external signal processor runs or
+// the engine is stopped: events on both sides of each span edge, spans of one
+// sample, calls ending at every control-tick phase, the processor switched on
+// and off.
+TEST(HALVO_STRESS_SUITE, SpanEdgesRenderTheReferenceBits) {
+    const std::vector<WakeCase> cases = {
+        {"notes and bends beside each span edge",
+         31.0f / 32.0f,
+         {{[](CHalvoDsp& d) {
+               uint32_t note = 40;
+               for (const int32_t at : {0, 1, 31, 32, 33, 63, 64, 65, 96, 130}) d.NoteOn(at, note += 3, 100);
+               for (const int32_t at : {95, 96, 97, 128}) d.PushPitchBend(at, static_cast<uint32_t>(8192 + 40 * at));
+           },
+           1, 131},
+          {[](CHalvoDsp& d) { d.NoteOff(31, 43); }, 3, 3},
+          {[](CHalvoDsp& d) {
+               for (int32_t at = 0; at < 40; ++at) d.SetExtModValue(static_cast<uint32_t>(at & 1), 0.025f * at, at);
+               d.NoteOff(32, 46);
+               d.NoteOn(64, 80, 60);
+           },
+           1, 97},
+          {[](CHalvoDsp&) {}, 40, 1},
+          {[](CHalvoDsp&) {}, 12, 33}}},
+        {"a bend every other sample: spans of one sample",
+         7.0f / 32.0f,
+         {{[](CHalvoDsp& d) {
+               d.NoteOn(0, 60, 100);
+               d.NoteOn(5, 64, 100);
+               for (int32_t at = 0; at < 70; at += 2) d.PushPitchBend(at, static_cast<uint32_t>(200 * at));
+           },
+           1, 70},
+          {[](CHalvoDsp&) {}, 4, 64}}},
+        {"the external signal processor on a voice, then off",
+         15.0f / 32.0f,
+         {{[](CHalvoDsp& d) {
+               d.ConnectJacks(0, z::kJackSignalOut, z::kJackEspSignalIn, 1);
+               d.ConnectJacks(0, z::kJackEspAmpOut, z::kJackExtSignalIn, 1);
+               d.NoteOn(7, 57, 120);
+           },
+           12, 97},
+          {[](CHalvoDsp& d) { d.ConnectJacks(0, z::kJackSignalOut, z::kJackEspSignalIn, 0); }, 6, 97}}},
+    };
+    RunStepCases(cases);
 }
 
 }  // namespace
