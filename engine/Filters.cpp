@@ -1,11 +1,34 @@
 #include "engine/Filters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
 #include "engine/HalvoDsp.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::z4410 {
+
+// Below index 1 the interpolation is c[0] + (c[1] - c[0])·index. While the
+// term stays under a quarter of the spacing of floats next to c[0] (the
+// smaller one, below or above), the sum rounds back to c[0]; the rounding of
+// the difference and the product is far smaller than that margin.
+float CutoffBottomEnd(const Curve& pole, const Curve& fbPole, const Curve& maxPeak) {
+    double end = 0.5;
+    for (const Curve* c : {&pole, &fbPole, &maxPeak}) {
+        const float at = (*c)[0];
+        const double step = std::fabs(static_cast<double>((*c)[1]) - static_cast<double>(at));
+        if (step == 0.0) continue;
+        const double spacing = std::min<double>(std::nextafter(at, std::numeric_limits<float>::infinity()) - at,
+                                                at - std::nextafter(at, -std::numeric_limits<float>::infinity()));
+        end = std::min(end, spacing / 4.0 / step);
+    }
+    float bottomEnd = static_cast<float>(end);
+    if (static_cast<double>(bottomEnd) > end) bottomEnd = std::nextafter(bottomEnd, 0.0f);
+    return std::max(bottomEnd, kMinCutoffIndex);
+}
+
+namespace halvo {
 
 namespace {
 
@@ -17,12 +40,14 @@ struct CoefficientFields {
     float* peak;
     float* keptIndex;
     float* keptPeak;
+    float bottomEnd;  // CutoffBottomEnd of the filter's curves
 };
 
 // One filter's coefficients of the active lanes at cutoff index `index` and
 // peak `peak`. With kKeep the table look-ups are skipped while every active
-// lane's table index (CutoffTableIndex: a cutoff far below the table's bottom
-// still counts as unchanged) and peak equal the kept ones. Equal inputs give
+// lane's table index (CutoffTableIndex: a cutoff anywhere below the point
+// where the tables' bottom entry holds still counts as unchanged) and peak
+// equal the kept ones. Equal inputs give
 // equal coefficients: the one pair of equal floats with other bits, +0 and
 // -0, can only be a peak, and either gives the smallest peak; a NaN peak
 // equals nothing.
@@ -32,7 +57,7 @@ HALVO_LANE_INLINE void UpdateCoefficients(Mask active, [[maybe_unused]] uint32_t
                                           typename L::F peak, const CoefficientFields& out) {
     using F = typename L::F;
     if constexpr (kKeep) {
-        index = CutoffTableIndex<L>(index);
+        index = CutoffTableIndex<L>(index, out.bottomEnd);
         const auto same = (index == F::Load(out.keptIndex)) & (peak == F::Load(out.keptPeak));
         if ((same.Bits() & bits) == bits) return;
         StoreMasked(out.keptIndex, active, index);
@@ -85,6 +110,12 @@ void CHalvoDsp::StepCutoffBlocks(const CutoffFrame& frame, uint32_t blocks) {
     constexpr bool kKeep = std::is_same_v<L, NativeLanes>;
     if constexpr (kKeep) {
         const float none = std::numeric_limits<float>::quiet_NaN();
+        // The tables change only between render calls, where every kept
+        // value is forgotten.
+        if ((blocks & ~cutoffKept_) != 0) {
+            hpfBottomEnd_ = CutoffBottomEnd(rates_.hpfPole, rates_.fbPole, curves_.maxPeak);
+            lpfBottomEnd_ = CutoffBottomEnd(rates_.lpfPole, rates_.fbPole, curves_.maxPeak);
+        }
         for (uint32_t todo = blocks & ~cutoffKept_; todo != 0; todo &= todo - 1) {
             VoiceBlock& b = blocks_[__builtin_ctz(todo)];
             for (float* kept : {b.hpfKeptIndex, b.hpfKeptPeak, b.lpfKeptIndex, b.lpfKeptPeak}) FillLanes(kept, none);
@@ -106,9 +137,9 @@ void CHalvoDsp::StepCutoffBlocks(const CutoffFrame& frame, uint32_t blocks) {
             const F low = Clamp(mgL + F::Load(b.lpfMgOffset2), zero, modScale) * t + baseL + F::Load(b.lpfOffset1) +
                           F::Load(b.lpfOffset2) + lpfIn * egL + drift;
             UpdateCoefficients<L, kKeep>(active, bits, rates_.hpfPole, rates_.fbPole, curves_.maxPeak, high, peakH,
-                                         {b.hpfPole, b.hpfFbPole, b.hpfPeak, b.hpfKeptIndex, b.hpfKeptPeak});
+                                         {b.hpfPole, b.hpfFbPole, b.hpfPeak, b.hpfKeptIndex, b.hpfKeptPeak, hpfBottomEnd_});
             UpdateCoefficients<L, kKeep>(active, bits, rates_.lpfPole, rates_.fbPole, curves_.maxPeak, low, peakL,
-                                         {b.lpfPole, b.lpfFbPole, b.lpfPeak, b.lpfKeptIndex, b.lpfKeptPeak});
+                                         {b.lpfPole, b.lpfFbPole, b.lpfPeak, b.lpfKeptIndex, b.lpfKeptPeak, lpfBottomEnd_});
         });
     }
 }
@@ -119,4 +150,6 @@ void CHalvoDsp::StepCutoffBlocks(const CutoffFrame& frame, uint32_t blocks) {
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 
-}  // namespace pelm::z4410::halvo
+}  // namespace halvo
+
+}  // namespace pelm::z4410

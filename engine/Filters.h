@@ -15,6 +15,8 @@ namespace pelm::z4410 {
 // The low-pass filter's input gain after the high-pass.
 inline constexpr float kLowPassInputGain = 1.2848654f;
 inline constexpr float kMinPeak = 0.00001f;
+// Cutoff indexes at and below this take the tables' bottom entry.
+inline constexpr float kMinCutoffIndex = 0.00001f;
 
 // Coefficients of four lanes: pole, feedback pole, peak.
 template <class L>
@@ -31,7 +33,7 @@ HALVO_LANE_INLINE FilterCoefficientLanes<L> CutoffCoefficientLanes(const Curve& 
                                                                    typename L::F peak) {
     using F = typename L::F;
     using I = typename L::I;
-    const auto bottom = ~(index > F::Broadcast(0.00001f));  // also catches NaN
+    const auto bottom = ~(index > F::Broadcast(kMinCutoffIndex));  // also catches NaN
     const auto top = index >= F::Broadcast(128.0f);
     const auto between = ~(bottom | top);
     const F x = Select(between, index, F::Broadcast(0.0f));
@@ -51,15 +53,20 @@ HALVO_LANE_INLINE FilterCoefficientLanes<L> CutoffCoefficientLanes(const Curve& 
     return r;
 }
 
-// The cutoff index as the tables see it: 0 at and below the bottom entry
-// (NaN too), 128 at and above the top one, else the index itself; it gives
-// CutoffCoefficientLanes' coefficients of the index.
+// The cutoff index as the tables see it: 0 at and below bottomEnd (NaN too),
+// 128 at and above the top entry, else the index itself; it gives
+// CutoffCoefficientLanes' coefficients of the index as long as bottomEnd is
+// at most CutoffBottomEnd of the curves.
 template <class L>
-HALVO_LANE_INLINE typename L::F CutoffTableIndex(typename L::F index) {
+HALVO_LANE_INLINE typename L::F CutoffTableIndex(typename L::F index, float bottomEnd) {
     using F = typename L::F;
-    const auto bottom = ~(index > F::Broadcast(0.00001f));
+    const auto bottom = ~(index > F::Broadcast(bottomEnd));
     return Select(bottom, F::Broadcast(0.0f), Min(index, F::Broadcast(128.0f)));
 }
+
+// The largest cutoff index whose coefficients from these curves are
+// provably those of the bottom entry (at least the entry's own 0.00001).
+float CutoffBottomEnd(const Curve& pole, const Curve& fbPole, const Curve& maxPeak);
 
 // Band-pass feedback of a filter: a differentiator, a one-pole high-pass and
 // a one-pole low-pass; returns the new feedback state.

@@ -509,6 +509,10 @@ private:
     // are those of their filter coefficients; only the cutoff stage writes
     // the coefficients inside a render call, except a new layout.
     uint32_t cutoffKept_ = 0;
+    // Where each filter's tables provably hold their bottom entry
+    // (CutoffBottomEnd), found again whenever kept values are forgotten.
+    float hpfBottomEnd_ = 0.00001f;
+    float lpfBottomEnd_ = 0.00001f;
 
     // Bit b: blocks b, b + 1 (pairs) or b.. b + 3 (quads) have their voice
     // inputs in step (VoiceInputsInStep). Cables change only between render

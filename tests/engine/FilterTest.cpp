@@ -73,6 +73,45 @@ TEST(Filters, CutoffIndexesOutsideTheTableUseTheEndEntries) {
     EXPECT_FLOAT_EQ(mid.pole, 0.5f * (r.lpfPole[64] + r.lpfPole[65]));
 }
 
+// Indexes up to CutoffBottomEnd must give the bottom entry's coefficients bit
+// for bit: the real tables at several rates, and a pole curve starting at a
+// power of two (where the spacing below is the smaller one) that falls fast.
+TEST(Filters, IndexesUpToTheBottomEndGiveTheBottomEntrysCoefficients) {
+    const z::CurveTables c;
+    z::Curve steep{};
+    for (int32_t k = 0; k < z::kCurveSize; ++k) steep[k] = 1.0f - 0.001f * static_cast<float>(k);
+    z::Curve flat{};
+    flat.fill(0.5f);
+    struct Case {
+        const char* name;
+        double rate;  // 0: the steep curve
+        bool lowPass;
+    };
+    for (const Case& k : {Case{"high-pass 44.1 kHz", 44100.0, false}, Case{"low-pass 44.1 kHz", 44100.0, true},
+                          Case{"high-pass 22.05 kHz", 22050.0, false}, Case{"low-pass 96 kHz", 96000.0, true},
+                          Case{"high-pass 192 kHz", 192000.0, false}, Case{"steep pole from 1", 0.0, false}}) {
+        z::RateTables r;
+        r.Build(k.rate > 0.0 ? k.rate : 44100.0, 1.0);
+        const z::Curve& pole = k.rate == 0.0 ? steep : (k.lowPass ? r.lpfPole : r.hpfPole);
+        const z::Curve& fbPole = k.rate == 0.0 ? flat : r.fbPole;
+        const z::Curve& maxPeak = k.rate == 0.0 ? flat : c.maxPeak;
+        const float end = z::CutoffBottomEnd(pole, fbPole, maxPeak);
+        ASSERT_GE(end, z::kMinCutoffIndex) << k.name;
+        ASSERT_LT(end, 1.0f) << k.name;
+        if (k.rate == 0.0) {
+            EXPECT_LT(end, 0.0001f);  // the steep curve leaves little room
+        }
+        const Coefficients bottom = CutoffCoefficients(pole, fbPole, maxPeak, 0.0f, 2.0f);
+        for (int32_t step = 0; step <= 4096; ++step) {
+            const float index = step == 4096 ? end : z::kMinCutoffIndex + (end - z::kMinCutoffIndex) * (step / 4096.0f);
+            const Coefficients at = CutoffCoefficients(pole, fbPole, maxPeak, index, 2.0f);
+            ASSERT_EQ(at.pole, bottom.pole) << k.name << " index " << index;
+            ASSERT_EQ(at.fbPole, bottom.fbPole) << k.name << " index " << index;
+            ASSERT_EQ(at.peak, bottom.peak) << k.name << " index " << index;
+        }
+    }
+}
+
 TEST(Filters, PeakIsLimitedAboveIndex109AndFloorsAtZero) {
     z::RateTables r;
     r.Build(44100.0, 1.0);
