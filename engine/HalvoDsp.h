@@ -24,6 +24,7 @@
 #include "engine/SignalTable.h"
 #include "engine/VoiceAllocator.h"
 #include "engine/VoiceBlock.h"
+#include "engine/VoiceChainAvx2.h"
 #include "engine/Z4410Dsp.h"
 
 namespace pelm::z4410::halvo {
@@ -168,6 +169,11 @@ public:
     // Renders with the plain-float reference kernels (ScalarLanes) instead of
     // the vector ones; both give bit-identical output. For verification.
     void UseReferenceKernels(bool on) { referenceKernels_ = on; }
+    // Runs quads of voice blocks on eight-lane AVX2 values where the processor
+    // has them (the default), else on the four-lane lockstep; both give the
+    // same bits.
+    void UseEightLanes(bool on) { eightLanes_ = on ? EightLaneVoiceChain() : nullptr; }
+    bool EightLanesInUse() const { return eightLanes_ != nullptr; }
 
     // One host input sample as the effect-input edition takes it: (x + 1) - 1
     // rounds it to the float spacing next to 1 (tiny values become 0), then the
@@ -470,6 +476,11 @@ private:
     // The stages over 1, 2 and 4 blocks in lockstep.
     std::array<OscillatorStage, 3> vco1Lockstep_{};
     std::array<OscillatorStage, 3> vco2Lockstep_{};
+    // The eight-lane chain in use (nullptr: the four-lane lockstep) and its
+    // oscillator stages over quads.
+    const EightLaneChain* eightLanes_ = EightLaneVoiceChain();
+    OscillatorStage vco1EightLane_ = nullptr;
+    OscillatorStage vco2EightLane_ = nullptr;
     bool referenceKernels_ = false;
     uint32_t noiseRegister_ = 1;
 

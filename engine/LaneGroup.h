@@ -30,15 +30,20 @@ HALVO_LANE_INLINE T* InBlockAfter(T* p, int32_t k) {
     return reinterpret_cast<T*>(reinterpret_cast<Byte*>(p) + static_cast<std::ptrdiff_t>(k) * sizeof(VoiceBlock));
 }
 
-// N values of a four-lane type B, one per block.
+// Voice blocks one value of type B spans: one for the four-lane types.
+template <class B>
+inline constexpr int32_t kBlocksPerPart = 1;
+
+// N values of a lane type B, one per block (or per kBlocksPerPart<B> blocks).
 template <class B, int N>
 struct LaneGroup {
+    static constexpr int32_t kStride = kBlocksPerPart<B>;
     B part[N];
 
     template <class T>
     static HALVO_LANE_INLINE LaneGroup Load(const T* p) {
         LaneGroup r;
-        HALVO_EACH_PART for (int k = 0; k < N; ++k) r.part[k] = B::Load(InBlockAfter(p, k));
+        HALVO_EACH_PART for (int k = 0; k < N; ++k) r.part[k] = B::Load(InBlockAfter(p, kStride * k));
         return r;
     }
     template <class T>
@@ -49,17 +54,18 @@ struct LaneGroup {
     }
     template <class T>
     HALVO_LANE_INLINE void Store(T* p) const {
-        HALVO_EACH_PART for (int k = 0; k < N; ++k) part[k].Store(InBlockAfter(p, k));
+        HALVO_EACH_PART for (int k = 0; k < N; ++k) part[k].Store(InBlockAfter(p, kStride * k));
     }
     // Masks: bits 4k..4k+3 are the lanes of block k.
     HALVO_LANE_INLINE uint32_t Bits() const {
         uint32_t bits = 0;
-        HALVO_EACH_PART for (int k = 0; k < N; ++k) bits |= part[k].Bits() << (kLanesPerBlock * k);
+        HALVO_EACH_PART for (int k = 0; k < N; ++k) bits |= part[k].Bits() << (kLanesPerBlock * kStride * k);
         return bits;
     }
     static HALVO_LANE_INLINE LaneGroup FromBits(uint32_t bits) {
+        constexpr uint32_t kPartBits = (1u << (kLanesPerBlock * kStride)) - 1u;
         LaneGroup r;
-        HALVO_EACH_PART for (int k = 0; k < N; ++k) r.part[k] = B::FromBits((bits >> (kLanesPerBlock * k)) & kMaskLaneBits);
+        HALVO_EACH_PART for (int k = 0; k < N; ++k) r.part[k] = B::FromBits((bits >> (kLanesPerBlock * kStride * k)) & kPartBits);
         return r;
     }
 
@@ -147,8 +153,9 @@ HALVO_LANE_INLINE T PartOf(const T& x, int32_t) {
     return x;
 }
 template <class B, int N>
-HALVO_LANE_INLINE B PartOf(const LaneGroup<B, N>& x, int32_t k) {
-    return x.part[k];
+HALVO_LANE_INLINE auto PartOf(const LaneGroup<B, N>& x, int32_t k) {
+    constexpr int32_t kStride = kBlocksPerPart<B>;
+    return PartOf(x.part[k / kStride], k % kStride);
 }
 
 // N consecutive blocks of lane implementation L in lockstep.

@@ -17,76 +17,28 @@
 #include "engine/HalvoDsp.h"
 #include "engine/LaneGroup.h"
 #include "engine/ShapeTables.h"
+#include "engine/VoiceChainAvx2.h"
+#include "engine/VoiceChainKernel.h"
 
 namespace pelm::z4410::halvo {
 
 namespace {
-
-constexpr float kPhonesGain = 5.744681f;
-constexpr float kPhonesLimit = 0.186666f;
 
 float SoftClip(float x) {
     const float c = std::clamp(2.0f * x * 0.66666f, -1.0f, 1.0f);
     return 1.5f * c - 0.5f * c * c * c;
 }
 
-// The chain of the L::kBlocks blocks starting at b; the sum of each block is
-// added to left and right (four-lane accumulators, one per lane position) in
-// block order.
-template <class L, class Sum>
-HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceChainFrame& fr, OscillatorStage stage1,
-                                     OscillatorStage stage2, const float* ext, const float* initialGain, Sum& left,
-                                     Sum& right) {
-    using F = typename L::F;
-    using I = typename L::I;
-    const VoiceChainControls& controls = *fr.controls;
-    stage1(b, controls.vco1);
-    stage2(b, controls.vco2);
-    const F level1 = F::Broadcast(controls.level1), level2 = F::Broadcast(controls.level2);
-    const F noiseFloor = F::Broadcast(0.0001f);
-    const F xa = F::Broadcast(fr.xa);
-    const F half = F::Broadcast(0.5f), gainFloor = F::Broadcast(0.00001f), one = F::Broadcast(1.0f);
-    const F volume = F::Broadcast(fr.volume);
-    const F phonesGain = F::Broadcast(kPhonesGain);
-    const F phonesHigh = F::Broadcast(kPhonesLimit), phonesLow = F::Broadcast(-kPhonesLimit);
-    const Sum zero = Sum::Broadcast(0.0f);
-    const ShapeTables& shapes = *controls.shapes;
-    ForActiveLanes<L>(bits, [&](auto active) HALVO_LANE_INLINE_LAMBDA {
-        F mix = level1 * F::Load(b.vco1Out) + level2 * F::Load(b.vco2Out) + noiseFloor * F::Load(b.whiteNoise) +
-                F::Load(ext);
-        if (fr.addInput) {
-            const I lane = I::Load(b.laneRoute);
-            const I both = I::Broadcast(0), leftOnly = I::Broadcast(1), rightOnly = I::Broadcast(2);
-            const F none = F::Broadcast(0.0f);
-            mix = mix + (Select((lane == both) | (lane == leftOnly), F::Broadcast(fr.inputLeft), none) +
-                         Select((lane == both) | (lane == rightOnly), F::Broadcast(fr.inputRight), none));
-        }
-        StoreMasked(b.mixerSum, active, mix);
-        const F high = HighPassLanes<L>(shapes, b, active, mix);
-        const F low = LowPassLanes<L>(shapes, b, active, high * F::Broadcast(kLowPassInputGain));
-
-        const F m = Clamp(xa + F::Load(b.ampOffset) + half, gainFloor, one);
-        const F ctl = (Max(F::Load(initialGain), gainFloor) + F::Load(b.eg2AmpOut)) * F::Broadcast(1500.0f);
-        const F amp = AmplifierLanes<L>(shapes, low, ctl, m);
-        StoreMasked(b.ampOut, active, amp);
-
-        // A lane without a velocity never reaches the sum.
-        const auto sounding = Restrict(active, I::Load(b.velocity) != I::Broadcast(0));
-        const F v = volume * amp;
-        StoreMasked(b.signalOut, sounding, Flush((v + F::Load(b.signalOut)) * half));
-        const I route = I::Load(b.laneRoute);
-        const auto toLeft = sounding & (route != I::Broadcast(2));
-        const auto toRight = sounding & (route != I::Broadcast(1));
-        HALVO_EACH_PART for (int32_t k = 0; k < L::kBlocks; ++k) {
-            left = left + Select(PartOf(toLeft, k), PartOf(v, k), zero);
-            right = right + Select(PartOf(toRight, k), PartOf(v, k), zero);
-        }
-        const F phones = Clamp(phonesGain * v, phonesLow, phonesHigh);
-        StoreMasked(b.phonesOut, sounding, Flush((phones + F::Load(b.phonesOut)) * half));
-    });
-}
-
 }  // namespace
+
+const EightLaneChain* EightLaneVoiceChain() {
+#if defined(__x86_64__)
+    static const EightLaneChain* const chosen = __builtin_cpu_supports("avx2") ? &avx2::kEightLaneChain : nullptr;
+    return chosen;
+#else
+    return nullptr;
+#endif
+}
 
 bool CHalvoDsp::VoiceInputsInStep(int32_t bi, int32_t blocks) const {
     for (const int32_t jack : {kJackExtSignalIn, kJackVcaIniGainIn}) {
@@ -207,10 +159,18 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
             const int32_t rest = end - bi;
             const auto group = [&]<int32_t N>(std::integral_constant<int32_t, N>, OscillatorStage s1,
                                               OscillatorStage s2) {
-                using G = GroupLanes<NativeLanes, N>;
                 VoiceBlock& b = blocks_[bi];
-                RunVoiceChain<G>(b, ActiveBits<G>(b), fr, s1, s2, signals_.Input(bi, kJackExtSignalIn),
-                                 signals_.Input(bi, kJackVcaIniGainIn), left, right);
+                const float* ext = signals_.Input(bi, kJackExtSignalIn);
+                const float* initialGain = signals_.Input(bi, kJackVcaIniGainIn);
+                // Quads run on eight lanes where the processor has them: two
+                // chains of eight lanes rather than four of four. A pair on
+                // eight lanes, one chain, measured slower than two of four.
+                if (N == 4 && eightLanes_ != nullptr) {
+                    eightLanes_->quad(b, fr, vco1EightLane_, vco2EightLane_, ext, initialGain, left, right);
+                } else {
+                    using G = GroupLanes<NativeLanes, N>;
+                    RunVoiceChain<G>(b, ActiveBits<G>(b), fr, s1, s2, ext, initialGain, left, right);
+                }
                 bi += N;
             };
             // Four blocks when at least three of them sound, two when both do.

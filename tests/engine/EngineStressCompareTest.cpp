@@ -42,10 +42,15 @@ constexpr int32_t kMaxEpisodes = 400;
 constexpr int32_t kMaxBlock = 700;
 constexpr float kRates[] = {8000.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f};
 
-// Both engines, fed by one sequence of calls.
+// Both engines, fed by one sequence of calls. The fast one runs pairs and
+// quads of voice blocks on eight lanes where the processor has AVX2, or on
+// the four-lane lockstep.
 class EnginePair {
 public:
-    explicit EnginePair(float rate) : fast_(rate, 1), reference_(rate, 1) { reference_.UseReferenceKernels(true); }
+    explicit EnginePair(float rate, bool eightLanes = true) : fast_(rate, 1), reference_(rate, 1) {
+        fast_.UseEightLanes(eightLanes);
+        reference_.UseReferenceKernels(true);
+    }
 
     template <class Call>
     void Both(Call&& call) {
@@ -204,10 +209,11 @@ std::string FirstDifference(const float* const* fast, const float* const* refere
 // Runs one episode; returns "" or where the two engines first differ. A calm
 // episode calls only about one block in twelve, so voices fall silent and stay
 // so for many blocks, with the patch running on (cables into the triggers).
-std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, double& energy, bool calm) {
+std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, double& energy, bool calm,
+                       bool eightLanes) {
     Sequence random(seed);
     const float rate = kRates[random.Below(std::size(kRates))];
-    EnginePair engines(rate);
+    EnginePair engines(rate, eightLanes);
     DrawPatch(engines, random, waveformPair);
 
     std::vector<float> fast(2 * kMaxBlock), reference(2 * kMaxBlock), input(2 * kMaxBlock);
@@ -252,7 +258,7 @@ std::string RunEpisode(uint32_t seed, int32_t waveformPair, int64_t& frames, dou
 
 // Episodes from seed 1000 on (calm ones from 5000 on), every waveform pair at
 // least once, then more until the deadline.
-void RunEpisodes(bool calm) {
+void RunEpisodes(bool calm, bool eightLanes = true) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(halvo::test::StressSeconds());
     int64_t frames = 0;
@@ -260,7 +266,7 @@ void RunEpisodes(bool calm) {
     int32_t episodes = 0;
     while (episodes < kMaxEpisodes && (episodes < kWaveformPairs || Clock::now() < deadline)) {
         const uint32_t seed = (calm ? 5000u : 1000u) + static_cast<uint32_t>(episodes);
-        const std::string difference = RunEpisode(seed, episodes % kWaveformPairs, frames, energy, calm);
+        const std::string difference = RunEpisode(seed, episodes % kWaveformPairs, frames, energy, calm, eightLanes);
         ASSERT_EQ(difference, "") << "waveform pair " << episodes % kWaveformPairs;
         ++episodes;
     }
@@ -274,6 +280,23 @@ TEST(HALVO_STRESS_SUITE, FastPathRendersTheReferenceBits) { RunEpisodes(false); 
 // Long stretches without calls: what the fast path skips while voices are
 // silent must wake exactly when the reference's voices do.
 TEST(HALVO_STRESS_SUITE, CalmEpisodesRenderTheReferenceBits) { RunEpisodes(true); }
+
+// The same episodes with the four-lane lockstep forced, as on a processor
+// without AVX2.
+TEST(HALVO_STRESS_SUITE, FourLanePathRendersTheReferenceBits) { RunEpisodes(false, false); }
+TEST(HALVO_STRESS_SUITE, CalmEpisodesOnFourLanesRenderTheReferenceBits) { RunEpisodes(true, false); }
+
+// The comparisons above only cover the eight-lane path if the engine takes it.
+TEST(HALVO_STRESS_SUITE, EightLanesAreTakenWhereTheProcessorHasAvx2) {
+    CHalvoDsp dsp(44100.0f, 1);
+#if defined(__x86_64__)
+    EXPECT_EQ(dsp.EightLanesInUse(), __builtin_cpu_supports("avx2") != 0);
+#else
+    EXPECT_FALSE(dsp.EightLanesInUse());
+#endif
+    dsp.UseEightLanes(false);
+    EXPECT_FALSE(dsp.EightLanesInUse());
+}
 
 // Voices that fall silent and stay so, then wake through a patched trigger, a
 // key, the momentary switch or the amplifier's initial gain; each case is a
@@ -295,8 +318,9 @@ void RunStepCases(const std::vector<WakeCase>& cases) {
     std::vector<float> fast(2 * kMaxBlock), reference(2 * kMaxBlock);
     float* fastOut[2] = {fast.data(), fast.data() + kMaxBlock};
     float* referenceOut[2] = {reference.data(), reference.data() + kMaxBlock};
-    for (const WakeCase& c : cases) {
-        EnginePair engines(44100.0f);
+    for (const WakeCase& c : cases) for (const bool eightLanes : {true, false}) {
+        SCOPED_TRACE(eightLanes ? "eight lanes where available" : "four lanes");
+        EnginePair engines(44100.0f, eightLanes);
         engines.Both([&](CHalvoDsp& d) {
             d.SetParameter(0, z::kParamVoiceMode, 1.0f);
             d.SetParameter(0, z::kParamPolyVoices, c.polyVoices);
