@@ -38,7 +38,7 @@ HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceCh
     const F volume = F::Broadcast(fr.volume);
     const F phonesGain = F::Broadcast(kPhonesGain);
     const F phonesHigh = F::Broadcast(kPhonesLimit), phonesLow = F::Broadcast(-kPhonesLimit);
-    const Sum zero = Sum::Broadcast(0.0f);
+    const F none = F::Broadcast(0.0f);
     const ShapeTables& shapes = *controls.shapes;
     ForActiveLanes<L>(bits, [&](auto active) HALVO_LANE_INLINE_LAMBDA {
         F mix = level1 * F::Load(b.vco1Out) + level2 * F::Load(b.vco2Out) + noiseFloor * F::Load(b.whiteNoise) +
@@ -46,7 +46,6 @@ HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceCh
         if (fr.addInput) {
             const I lane = I::Load(b.laneRoute);
             const I both = I::Broadcast(0), leftOnly = I::Broadcast(1), rightOnly = I::Broadcast(2);
-            const F none = F::Broadcast(0.0f);
             mix = mix + (Select((lane == both) | (lane == leftOnly), F::Broadcast(fr.inputLeft), none) +
                          Select((lane == both) | (lane == rightOnly), F::Broadcast(fr.inputRight), none));
         }
@@ -66,9 +65,10 @@ HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceCh
         const I route = I::Load(b.laneRoute);
         const auto toLeft = sounding & (route != I::Broadcast(2));
         const auto toRight = sounding & (route != I::Broadcast(1));
+        const F vLeft = Select(toLeft, v, none), vRight = Select(toRight, v, none);
         HALVO_EACH_PART for (int32_t k = 0; k < L::kBlocks; ++k) {
-            left = left + Select(PartOf(toLeft, k), PartOf(v, k), zero);
-            right = right + Select(PartOf(toRight, k), PartOf(v, k), zero);
+            left = left + PartOf(vLeft, k);
+            right = right + PartOf(vRight, k);
         }
         const F phones = Clamp(phonesGain * v, phonesLow, phonesHigh);
         StoreMasked(b.phonesOut, sounding, Flush((phones + F::Load(b.phonesOut)) * half));
