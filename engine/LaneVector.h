@@ -247,18 +247,19 @@ HALVO_LANE_INLINE SseFloat4 Max(SseFloat4 a, SseFloat4 b) { return {_mm_max_ps(a
 HALVO_LANE_INLINE SseFloat4 Abs(SseFloat4 a) { return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)}; }
 HALVO_LANE_INLINE SseInt4 Truncate(SseFloat4 a) { return {_mm_cvttps_epi32(a.v)}; }
 HALVO_LANE_INLINE SseFloat4 ToFloat(SseInt4 a) { return {_mm_cvtepi32_ps(a.v)}; }
-// SSE2 has no gather: four scalar loads.
+// SSE2 has no gather: four scalar loads. Table indexes are never negative,
+// so they are read as unsigned, which addresses without a sign extension.
 HALVO_LANE_INLINE SseFloat4 Gather(const float* base, SseInt4 index) {
-    alignas(16) int32_t i[4];
+    alignas(16) uint32_t i[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i), index.v);
     return {_mm_setr_ps(base[i[0]], base[i[1]], base[i[2]], base[i[3]])};
 }
 // Each lane loads its two neighbouring entries with one 64-bit load; two
 // unpacks and two moves turn the four pairs into the two vectors.
 HALVO_LANE_INLINE void GatherPair(const float* base, SseInt4 index, SseFloat4& at, SseFloat4& next) {
-    alignas(16) int32_t i[4];
+    alignas(16) uint32_t i[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i), index.v);
-    const auto pair = [base](int32_t k) {
+    const auto pair = [base](uint32_t k) {
         return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + k)));
     };
     const __m128 lo = _mm_unpacklo_ps(pair(i[0]), pair(i[1]));  // a0 a1 b0 b1

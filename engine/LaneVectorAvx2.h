@@ -117,9 +117,9 @@ HALVO_LANE_INLINE Float8 Gather(const float* base, Int8 index) { return {_mm256_
 // lanes do: two gathers (base + index, base + index + 1) measured slower on
 // the voice chain than these eight loads and shuffles.
 HALVO_LANE_INLINE void GatherPair(const float* base, Int8 index, Float8& at, Float8& next) {
-    alignas(32) int32_t i[8];
+    alignas(32) uint32_t i[8];  // never negative (see the SSE2 lanes)
     _mm256_store_si256(reinterpret_cast<__m256i*>(i), index.v);
-    const auto pair = [base](int32_t k) {
+    const auto pair = [base](uint32_t k) {
         return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + k)));
     };
     const __m128 lo0 = _mm_unpacklo_ps(pair(i[0]), pair(i[1]));

@@ -110,11 +110,11 @@ HALVO_LANE_INLINE SingleFloat<K> ToFloat(SingleInt<K> a) {
 }
 template <int K>
 HALVO_LANE_INLINE SingleFloat<K> Gather(const float* base, SingleInt<K> index) {
-    return {_mm_load_ss(base + _mm_cvtsi128_si32(index.v))};
+    return {_mm_load_ss(base + static_cast<uint32_t>(_mm_cvtsi128_si32(index.v)))};
 }
 template <int K>
 HALVO_LANE_INLINE void GatherPair(const float* base, SingleInt<K> index, SingleFloat<K>& at, SingleFloat<K>& next) {
-    const float* p = base + _mm_cvtsi128_si32(index.v);
+    const float* p = base + static_cast<uint32_t>(_mm_cvtsi128_si32(index.v));
     at.v = _mm_load_ss(p);
     next.v = _mm_load_ss(p + 1);
 }
