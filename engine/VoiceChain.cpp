@@ -27,6 +27,12 @@ namespace pelm::z4410::halvo {
 
 namespace {
 
+// At least three bits set: some remain after the lowest two are cleared.
+bool ThreeOrMore(uint32_t bits) {
+    const uint32_t rest = bits & (bits - 1);
+    return (rest & (rest - 1)) != 0;
+}
+
 #if defined(__SSE2__)
 // A block with one sounding lane runs its chain on that lane alone; with two,
 // twice the one-lane chain measured dearer than the four-lane one.
@@ -195,7 +201,8 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
             return;
         }
         for (int32_t bi = first; (activeBlocks >> bi) != 0;) {
-            const auto activeAt = [&](int32_t k) { return static_cast<int32_t>((activeBlocks >> (bi + k)) & 1u); };
+            // The sounding blocks among bi.. bi + 3, bit k for block bi + k.
+            const uint32_t window = (activeBlocks >> bi) & 0xfu;
             const int32_t rest = end - bi;
             const auto group = [&]<int32_t N>(std::integral_constant<int32_t, N>, OscillatorStage s1,
                                               OscillatorStage s2) {
@@ -214,11 +221,11 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
                 bi += N;
             };
             // Four blocks when at least three of them sound, two when both do.
-            if (rest >= 4 && activeAt(0) + activeAt(1) + activeAt(2) + activeAt(3) >= 3 && ((lockstepQuads_ >> bi) & 1u))
+            if (rest >= 4 && ThreeOrMore(window) && ((lockstepQuads_ >> bi) & 1u))
                 group(std::integral_constant<int32_t, 4>{}, vco1Lockstep_[2], vco2Lockstep_[2]);
-            else if (rest >= 2 && activeAt(0) && activeAt(1) && ((lockstepPairs_ >> bi) & 1u))
+            else if (rest >= 2 && (window & 3u) == 3u && ((lockstepPairs_ >> bi) & 1u))
                 group(std::integral_constant<int32_t, 2>{}, vco1Lockstep_[1], vco2Lockstep_[1]);
-            else if (activeAt(0))
+            else if ((window & 1u) != 0)
                 single(bi++, vco1Stage_, vco2Stage_);
             else
                 ++bi;
