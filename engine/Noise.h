@@ -38,11 +38,14 @@ public:
         }
     }
 
+    // The raw values of the four steps whose bits are top (first step in bit 3).
+    const float* Raw(uint32_t top) const { return raw_[top]; }
+
     // Advances the register four steps and returns the four raw values.
     const float* Next(uint32_t& reg) const {
         const uint32_t top = (reg >> 27) & 0xfu;
         reg = (reg << 4) ^ feedback_[top];
-        return raw_[top];
+        return Raw(top);
     }
 
 private:
@@ -51,5 +54,57 @@ private:
 };
 
 inline constexpr NoiseSteps4 kNoiseSteps4{};
+
+// Up to 32 steps at once. For the next 18 steps bit 30 is the register's own
+// bit 30 - k (the feedback lands below it until then), so a run of k <= 16
+// steps reads its k values straight off bits 30.. 31 - k, and its feedback is
+// the carry-less product of those bits with the taps: two look-ups of eight
+// bits each.
+class NoiseJump {
+public:
+    constexpr NoiseJump() {
+        for (uint32_t byte = 0; byte < 256; ++byte) {
+            uint32_t product = 0;
+            for (int32_t k = 0; k < 8; ++k)
+                if ((byte >> k & 1u) != 0) product ^= kNoiseTaps << k;
+            feedback_[byte] = product;
+            for (int32_t k = 0; k < 8; ++k) raw8_[byte][k] = (byte >> (7 - k) & 1u) != 0 ? kNoiseRawLevel : -kNoiseRawLevel;
+        }
+    }
+
+    // Advances the register `steps` (0..32) steps and returns their values as
+    // bits, the first step's in bit 31 (set: +0.06), the bits below the last
+    // step's 0.
+    __attribute__((always_inline)) uint32_t Next(uint32_t& reg, int32_t steps) const {
+        if (steps == 32) {  // every lane of eight blocks: constant shifts
+            const uint32_t high = Run(reg, 16);
+            return high << 16 | Run(reg, 16);
+        }
+        if (steps <= 0) return 0;
+        const int32_t first = steps < 16 ? steps : 16;
+        uint32_t bits = Run(reg, first) << (32 - first);
+        if (steps > 16) bits |= Run(reg, steps - 16) << (32 - steps);
+        return bits;
+    }
+
+    // Four raw values of consecutive steps from four bits, the first step's
+    // the most significant.
+    static const float* Raw4(uint32_t nibble) { return kNoiseSteps4.Raw(nibble); }
+    // The same for eight steps from eight bits.
+    const float* Raw8(uint32_t byte) const { return raw8_[byte]; }
+
+private:
+    // k (1..16) steps; their bits with the first step's in bit k - 1.
+    __attribute__((always_inline)) uint32_t Run(uint32_t& reg, int32_t k) const {
+        const uint32_t bits = (reg >> (31 - k)) & ((1u << k) - 1u);
+        reg = (reg << k) ^ (feedback_[bits >> 8] << 8) ^ feedback_[bits & 0xffu];
+        return bits;
+    }
+
+    alignas(32) float raw8_[256][8]{};
+    uint32_t feedback_[256]{};
+};
+
+inline constexpr NoiseJump kNoiseJump{};
 
 }  // namespace pelm::z4410

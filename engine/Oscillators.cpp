@@ -131,6 +131,16 @@ void CHalvoDsp::StepNoise() {
     const int32_t fullBlocks = layout_.totalLanes / kLanesPerBlock;
     const int32_t restLanes = layout_.totalLanes % kLanesPerBlock;
     VoiceBlock* const blocks = blocks_.data();
+    if constexpr (std::is_same_v<L, NativeLanes>) {
+        // All lanes' steps at once; the reference kernels step block by block.
+        uint32_t bits = kNoiseJump.Next(reg, layout_.totalLanes);
+        noiseRegister_ = reg;
+        for (int32_t bi = 0; bi < fullBlocks; ++bi, bits <<= 4)
+            noise.Run(blocks[bi], F::Load(NoiseJump::Raw4(bits >> 28)), AllLanes{});
+        if (restLanes != 0)
+            noise.Run(blocks[fullBlocks], F::Load(NoiseJump::Raw4(bits >> 28)), L::M::FromBits(FirstLaneBits(restLanes)));
+        return;
+    }
     for (int32_t bi = 0; bi < fullBlocks; ++bi) noise.Run(blocks[bi], F::Load(kNoiseSteps4.Next(reg)), AllLanes{});
     if (restLanes != 0) {
         alignas(16) float raw[kLanesPerBlock] = {};
@@ -166,16 +176,15 @@ HALVO_LANE_INLINE typename L::F KeptSemitoneLanes(const PitchConverter& converte
 }  // namespace
 
 void CHalvoDsp::StepNoiseRegister(float* raw) {
-    // A local: the stores below may alias the member.
-    uint32_t reg = noiseRegister_;
-    const int32_t fullBlocks = layout_.totalLanes / kLanesPerBlock;
-    const int32_t restLanes = layout_.totalLanes % kLanesPerBlock;
-    for (int32_t bi = 0; bi < fullBlocks; ++bi) NativeLanes::F::Load(kNoiseSteps4.Next(reg)).Store(raw + bi * kLanesPerBlock);
-    if (restLanes != 0) {
-        float* rest = raw + fullBlocks * kLanesPerBlock;
-        for (int32_t p = 0; p < kLanesPerBlock; ++p) rest[p] = p < restLanes ? NextNoise(reg) : 0.0f;
+    // All eight blocks' lanes, two blocks a byte: lanes past the last in use
+    // take -0.06, and their filters are not stored.
+    const uint32_t bits = kNoiseJump.Next(noiseRegister_, layout_.totalLanes);
+    using F = NativeLanes::F;
+    for (int32_t pair = 0; pair < kVoiceBlockCount / 2; ++pair) {
+        const float* raw8 = kNoiseJump.Raw8((bits >> (24 - 8 * pair)) & 0xffu);
+        F::Load(raw8).Store(raw + 8 * pair);
+        F::Load(raw8 + 4).Store(raw + 8 * pair + 4);
     }
-    noiseRegister_ = reg;
 }
 
 void CHalvoDsp::StepNoiseFilters(const float* raw, uint32_t todo) {

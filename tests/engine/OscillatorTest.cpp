@@ -283,4 +283,29 @@ TEST(Noise, FourStepsAtOnceMatchFourSingleSteps) {
     }
 }
 
+// Every lane count's steps taken at once must give the bits, the raw values
+// and the register of single steps; seeds with one bit set reach the feedback
+// from every position.
+TEST(Noise, JumpMatchesSingleSteps) {
+    std::mt19937 random(11);
+    for (int32_t i = 0; i < 20000; ++i) {
+        const uint32_t start = i < 32 ? 1u << i : static_cast<uint32_t>(random());
+        for (int32_t steps = 0; steps <= 32; ++steps) {
+            uint32_t one = start, jump = start;
+            const uint32_t bits = z::kNoiseJump.Next(jump, steps);
+            for (int32_t k = 0; k < 32; ++k) {
+                const bool set = (bits >> (31 - k) & 1u) != 0;
+                if (k >= steps) {
+                    ASSERT_FALSE(set) << std::hex << start << " steps " << std::dec << steps << " bit " << k;
+                    continue;
+                }
+                const float v = z::NextNoise(one);
+                ASSERT_EQ(set ? 0.06f : -0.06f, v) << std::hex << start << " steps " << std::dec << steps << " step " << k;
+                ASSERT_EQ(z::NoiseJump::Raw4((bits << (k & ~3)) >> 28)[k & 3], v);
+            }
+            ASSERT_EQ(jump, one) << std::hex << start << " steps " << std::dec << steps;
+        }
+    }
+}
+
 }  // namespace
