@@ -290,14 +290,66 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
         }
     }
 
-    // The sums and the output, sample by sample.
-    float* outLeft = outputs[0] + start;
-    float* outRight = outputs[1] + start;
+    SpanOutput<kAdd>(outputs, start, n);
+}
+
+namespace {
+
+// std::clamp(x, lo, hi) lane by lane, a NaN kept as it is.
+template <class F>
+HALVO_LANE_INLINE F ClampLikeStd(F x, F lo, F hi) {
+    return Min(hi, Max(lo, x));
+}
+
+}  // namespace
+
+template <bool kAdd>
+void CHalvoDsp::SpanOutput(float* const* outputs, int32_t start, int32_t n) {
+    using F = NativeLanes::F;
+    SpanPlan& plan = span_;
+    // The voice sums and the fade's gain of every sample first: the fade is a
+    // running level, the rest runs four samples at a time.
     for (int32_t s = 0; s < n; ++s) {
         // Nothing sounds: both sums are +0, as StepVoices gives them.
-        if (plan.activeBlocks[s] == 0) sumLeft_ = sumRight_ = 0.0f;
-        else MixVoiceSums(HorizontalSum(F::Load(plan.left[s])), HorizontalSum(F::Load(plan.right[s])), plan.spread[s]);
-        const StereoSample out = StepOutput(plan.pan[s]);
+        const bool active = plan.activeBlocks[s] != 0;
+        plan.sumLeft[s] = active ? HorizontalSum(F::Load(plan.left[s])) : 0.0f;
+        plan.sumRight[s] = active ? HorizontalSum(F::Load(plan.right[s])) : 0.0f;
+        plan.mixed[s] = active ? 1 : 0;
+        plan.gain[s] = OutputGain(fade_.Advance());
+    }
+    float* outLeft = outputs[0] + start;
+    float* outRight = outputs[1] + start;
+    const F one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f), half = F::Broadcast(0.5f);
+    const F two = F::Broadcast(2.0f), zero = F::Broadcast(0.0f);
+    const auto softClip = [&](F x) HALVO_LANE_INLINE_LAMBDA {
+        const F c = ClampLikeStd(two * x * F::Broadcast(0.66666f), minusOne, one);
+        return F::Broadcast(1.5f) * c - half * c * c * c;
+    };
+    int32_t s = 0;
+    for (; s + kLanesPerBlock <= n; s += kLanesPerBlock) {
+        // MixVoiceSums, ApplyPan and ApplyOutputGain, operation for operation.
+        const F l0 = F::Load(&plan.sumLeft[s]), r0 = F::Load(&plan.sumRight[s]);
+        const F c = (one - (F::Load(&plan.spread[s]) - one)) * half;
+        const auto silent = NativeLanes::I::Load(&plan.mixed[s]) == NativeLanes::I::Broadcast(0);
+        const F left = Select(silent, zero, softClip((one - c) * l0 + c * r0));
+        const F right = Select(silent, zero, softClip((one - c) * r0 + c * l0));
+        const F pan = F::Load(&plan.pan[s]);
+        const F wl = Min((two - pan) * (two - pan), one);
+        const F wr = Min(pan * pan, one);
+        const F gain = F::Load(&plan.gain[s]);
+        F outL = ClampLikeStd(gain * ClampLikeStd(wl * left, minusOne, one), minusOne, one);
+        F outR = ClampLikeStd(gain * ClampLikeStd(wr * right, minusOne, one), minusOne, one);
+        if constexpr (kAdd) {
+            outL = F::Load(outLeft + s) + outL;
+            outR = F::Load(outRight + s) + outR;
+        }
+        outL.Store(outLeft + s);
+        outR.Store(outRight + s);
+    }
+    for (; s < n; ++s) {
+        if (plan.mixed[s] == 0) sumLeft_ = sumRight_ = 0.0f;
+        else MixVoiceSums(plan.sumLeft[s], plan.sumRight[s], plan.spread[s]);
+        const StereoSample out = ApplyOutputGain(ApplyPan(sumLeft_, sumRight_, plan.pan[s]), plan.gain[s]);
         if constexpr (kAdd) {
             outLeft[s] += out.left;
             outRight[s] += out.right;
@@ -306,6 +358,9 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
             outRight[s] = out.right;
         }
     }
+    // The last sample's pair, as the sample-by-sample path leaves it.
+    if (plan.mixed[n - 1] == 0) sumLeft_ = sumRight_ = 0.0f;
+    else MixVoiceSums(plan.sumLeft[n - 1], plan.sumRight[n - 1], plan.spread[n - 1]);
 }
 
 void CHalvoDsp::StepNoteDelay() {

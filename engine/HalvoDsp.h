@@ -262,6 +262,11 @@ private:
         alignas(16) float left[kSpanLength][kLanesPerBlock]{};
         alignas(16) float right[kSpanLength][kLanesPerBlock]{};
         std::array<uint32_t, kSpanLength> activeBlocks{};
+        // The output stage's inputs: the voice sums added across lanes, 1
+        // where some block sounds (else the pair is +0, unclipped), and the
+        // fade's gain.
+        std::array<float, kSpanLength> sumLeft{}, sumRight{}, gain{};
+        std::array<int32_t, kSpanLength> mixed{};
     };
 
     template <bool kAdd, class L>
@@ -275,6 +280,9 @@ private:
     template <bool kAdd>
     void RenderSpan(const float* const* inputs, float* const* outputs, int32_t start, int32_t end,
                     RenderMeters& meters);
+    // The sums and the output of the span's n samples from start on.
+    template <bool kAdd>
+    void SpanOutput(float* const* outputs, int32_t start, int32_t n);
     // True when no per-lane stage reads or writes anything but its own
     // block and the values SpanPlan holds (RenderSpan).
     bool SpanFits() const;
