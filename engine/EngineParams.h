@@ -124,8 +124,12 @@ inline constexpr float kExtFilterModOffset = 558.5455f;
 
 // One-pole smoothers: value = value·k + target, where a setter writes
 // target = engineValue·(1 − k) so the value settles at the engine value.
+// The entries fill whole groups of four, so a step runs in vectors; the
+// padding stays 0.
 template <int32_t N>
 class SmoothingBank {
+    static constexpr int32_t kPadded = (N + 3) / 4 * 4;
+
 public:
     void SetCoefficient(int32_t entry, float k) { k_[entry] = k; }
     float Coefficient(int32_t entry) const { return k_[entry]; }
@@ -134,13 +138,13 @@ public:
     void SetValue(int32_t entry, float value) { value_[entry] = value; }
     float Value(int32_t entry) const { return value_[entry]; }
     void Step() {
-        for (int32_t i = 0; i < N; ++i) value_[i] = value_[i] * k_[i] + target_[i];
+        for (int32_t i = 0; i < kPadded; ++i) value_[i] = value_[i] * k_[i] + target_[i];
     }
 
 private:
-    std::array<float, N> value_{};
-    std::array<float, N> target_{};
-    std::array<float, N> k_{};
+    std::array<float, kPadded> value_{};
+    std::array<float, kPadded> target_{};
+    std::array<float, kPadded> k_{};
 };
 
 class ControlSmoothingBank : public SmoothingBank<kControlBankSize> {

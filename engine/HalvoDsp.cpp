@@ -7,6 +7,7 @@
 
 #include "engine/DenormalGuard.h"
 #include "engine/EngineEdition.h"
+#include "engine/NoiseFilterLanes.h"
 #include "engine/PitchConverter.h"
 #include "engine/ShapeTables.h"
 
@@ -188,13 +189,23 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
     // The global stages, sample by sample in the schedule's order.
     const VoiceChainControls* controls = &plan.controlsAtStart;
     if (sounding) plan.controlsAtStart = VoiceControls();
+    // Only an event starts the note delay: one at rest stays so.
+    const bool noteDelay = noteDelayCountdown_ != 0;
+    // Of the status values only the generator's moves within a span, so the
+    // meters add the others up at its end, while their sums count exactly.
+    const bool meterTotals = meters.count <= kExactMeterCount - static_cast<float>(kSpanLength);
+    int32_t mgRising = Status(kStatusMgRising);
+    int32_t risingCount = 0;
     for (int32_t s = 0; s < n; ++s) {
-        if (s > 0) StepNoteDelay();  // the first sample's ran before its events
-        ReadEffectInput(inputs, start + s);
-        CountMeters(meters);
+        if (s > 0 && noteDelay) StepNoteDelay();  // the first sample's ran before its events
+        if constexpr (engine_edition::kReadsInput) ReadEffectInput(inputs, start + s);
+        if (meterTotals) risingCount += mgRising;
+        else CountMeters(meters);
         plan.sustain[s] = control_.Value(kBankSustain);
         StepNoiseRegister(plan.noise[s]);
-        AdvanceModGenerator();
+        mg_.Step();
+        mgRising = mg_.Rising() ? 1 : 0;
+        SetStatus(kStatusMgRising, mgRising);
         plan.mgTriangle[s] = mg_.TriangleOut();
         plan.mgPulse[s] = mg_.PulseOut();
         uint8_t ticks = 0;
@@ -231,6 +242,11 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
             F::Broadcast(0.0f).Store(plan.right[s]);
         }
     }
+    if (meterTotals) {
+        meters.count += static_cast<float>(n);
+        meters.sums[kStatusMgRising] += static_cast<float>(risingCount);
+        for (int32_t k = kStatusMgRising + 1; k < kStatusCount; ++k) meters.sums[k] += static_cast<float>(n * Status(k));
+    }
 
     // The quiet blocks: their noise filters, and the outputs filled at the
     // last sample (nothing in the block reads them before).
@@ -249,6 +265,9 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
     // only its own block's fields and the plan, so the groups may run one
     // after another.
     const bool portamento = PortamentoRuns();
+    const NoiseFilterLanes<L> noise(rates_);
+    const int32_t fullBlocks = layout_.totalLanes / kLanesPerBlock;
+    const auto restLanes = L::M::FromBits(FirstLaneBits(layout_.totalLanes % kLanesPerBlock));
     for (int32_t first = 0; first < blocks && sounding; first += kSpanGroup) {
         const int32_t last = std::min(first + kSpanGroup, blocks);
         const uint32_t group = BlockBits(first, last) & ~quiet;
@@ -257,9 +276,11 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
         for (int32_t s = 0; s < n; ++s) {
             StepEnvelope2Blocks<L>(group, plan.sustain[s]);
             StepEnvelope1Blocks<L>(group);
-            StepNoiseFilters(plan.noise[s], group);
             for (uint32_t todo = group; todo != 0; todo &= todo - 1) {
                 const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
+                const F raw = F::Load(plan.noise[s] + bi * kLanesPerBlock);
+                if (bi < fullBlocks) noise.Run(blocks_[bi], raw, AllLanes{});
+                else noise.Run(blocks_[bi], raw, restLanes);
                 FillLanes(blocks_[bi].mgTriOut, plan.mgTriangle[s]);
                 FillLanes(blocks_[bi].mgPwOut, plan.mgPulse[s]);
             }

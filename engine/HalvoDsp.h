@@ -224,6 +224,8 @@ public:
 private:
     // Samples of one span at most (SpanPlan).
     static constexpr int32_t kSpanLength = 32;
+    // Up to this count a float meter sum of 0s and 1s is exact.
+    static constexpr float kExactMeterCount = 16777216.0f;
     // Blocks whose per-lane stages run together over a span.
     static constexpr int32_t kSpanGroup = 8;
 
@@ -314,8 +316,6 @@ private:
     template <class L> void StepNoise();     // 6 and 7
     // The register's raw value of every lane in use, in lane order, into raw.
     void StepNoiseRegister(float* raw);
-    // The noise filters of the blocks `todo` (bit per block) on the vector path.
-    void StepNoiseFilters(const float* raw, uint32_t todo);
     // Block bi's noise filters over the first `samples` raw values of the span
     // plan, their state in registers (a block nothing reads within the span).
     void StepSpanNoiseFilters(int32_t bi, int32_t samples);

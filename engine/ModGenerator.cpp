@@ -29,48 +29,6 @@ void ModGenerator::ApplyWaveformNow()
     previousShape_ = shape_;
 }
 
-void ModGenerator::Step()
-{
-    const float increment = tempoSync_ ? syncRate_ : rate_;
-
-    // A changed shape point moves the phase so that the triangle keeps its
-    // level: the position inside the rising or falling part is preserved.
-    const float delta = previousShape_ - shape_;
-    previousShape_ = shape_;
-    const float compensation = (1.0f - (3.0003f * triangleOut_ + 0.5f)) * delta;
-
-    double phase = phase_ - increment;
-    if (phase < 0.0)
-        phase += 1.0;
-    phase -= compensation;
-    // The compensation is relative to the phase before the wrap, so a shape
-    // change at the wrap (or a negative sync rate) can leave [0, 1). Both ends
-    // give the same triangle level, so wrapping again keeps it continuous.
-    if (phase < 0.0 || phase >= 1.0) {
-        phase -= std::floor(phase);
-        if (phase >= 1.0)
-            phase = 0.0;
-    }
-    phase_ = phase;
-    WriteOutputs();
-}
-
-void ModGenerator::WriteOutputs()
-{
-    float triangle;
-    if (phase_ >= shape_) {
-        const float phase = static_cast<float>(phase_);
-        triangle = (phase - shape_) * inverseRest_ - 0.5f;
-        pulseOut_ = kPulseHigh;
-        rising_ = false;
-    } else {
-        triangle = 0.5f - static_cast<float>(phase_) * inverseShape_;
-        pulseOut_ = 0.0f;
-        rising_ = true;
-    }
-    triangleOut_ = triangle * kTriangleScale;
-}
-
 }  // namespace pelm::z4410
 
 namespace pelm::z4410::halvo {

@@ -7,6 +7,7 @@
 #include "engine/HalvoDsp.h"
 #include "engine/LaneGroup.h"
 #include "engine/Noise.h"
+#include "engine/NoiseFilterLanes.h"
 #include "engine/OscillatorKernels.h"
 #include "engine/PitchConverter.h"
 #if defined(__SSE2__)
@@ -91,35 +92,6 @@ void CHalvoDsp::SelectOscillatorStages() {
     }
 }
 
-namespace {
-
-// One sample of a lane's white and pink noise filters from its raw value.
-template <class L>
-struct NoiseFilterLanes {
-    using F = typename L::F;
-    F white, pink, thirty = F::Broadcast(30.0f), one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f);
-
-    explicit NoiseFilterLanes(const RateTables& rates)
-        : white(F::Broadcast(rates.whiteNoisePole)), pink(F::Broadcast(rates.pinkNoisePole)) {}
-
-    HALVO_LANE_INLINE void Step(F raw, F& whiteOut, F& pinkOut) const {
-        whiteOut = raw + white * (whiteOut - raw);
-        const F x = Clamp(thirty * whiteOut, minusOne, one);
-        pinkOut = x + pink * (pinkOut - x);
-    }
-
-    // The filters of the lanes inUse of block b.
-    template <class Mask>
-    HALVO_LANE_INLINE void Run(VoiceBlock& b, F raw, Mask inUse) const {
-        F w = F::Load(b.whiteNoise), p = F::Load(b.pinkNoise);
-        Step(raw, w, p);
-        StoreMasked(b.whiteNoise, inUse, w);
-        StoreMasked(b.pinkNoise, inUse, p);
-    }
-};
-
-}  // namespace
-
 // The shared register steps once per lane in use, in lane order, and each
 // lane's raw value goes through its white and pink filters.
 template <class L>
@@ -184,19 +156,6 @@ void CHalvoDsp::StepNoiseRegister(float* raw) {
         const float* raw8 = kNoiseJump.Raw8((bits >> (24 - 8 * pair)) & 0xffu);
         F::Load(raw8).Store(raw + 8 * pair);
         F::Load(raw8 + 4).Store(raw + 8 * pair + 4);
-    }
-}
-
-void CHalvoDsp::StepNoiseFilters(const float* raw, uint32_t todo) {
-    using F = NativeLanes::F;
-    const NoiseFilterLanes<NativeLanes> noise(rates_);
-    const int32_t fullBlocks = layout_.totalLanes / kLanesPerBlock;
-    const auto restLanes = NativeLanes::M::FromBits(FirstLaneBits(layout_.totalLanes % kLanesPerBlock));
-    for (; todo != 0; todo &= todo - 1) {
-        const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
-        const F r = F::Load(raw + bi * kLanesPerBlock);
-        if (bi < fullBlocks) noise.Run(blocks_[bi], r, AllLanes{});
-        else noise.Run(blocks_[bi], r, restLanes);
     }
 }
 
