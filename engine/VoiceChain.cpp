@@ -200,6 +200,17 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
             single(static_cast<int32_t>(__builtin_ctz(activeBlocks)), vco1Stage_, vco2Stage_);
             return;
         }
+        // All eight blocks sound and form two quads on eight lanes (a full
+        // load): the groups the search below would find, without the search.
+        static_assert(kVoiceBlockCount == 8, "two quads make every block");
+        constexpr uint32_t kAllBlocks = 0xffu, kQuadsAt0And4 = 0x11u;
+        if (activeBlocks == kAllBlocks && first == 0 && end == kVoiceBlockCount && eightLanes_ != nullptr &&
+            (lockstepQuads_ & kQuadsAt0And4) == kQuadsAt0And4) {
+            for (const int32_t bi : {0, 4})
+                eightLanes_->quad(blocks_[bi], fr, vco1EightLane_, vco2EightLane_, signals_.Input(bi, kJackExtSignalIn),
+                                  signals_.Input(bi, kJackVcaIniGainIn), left, right);
+            return;
+        }
         for (int32_t bi = first; (activeBlocks >> bi) != 0;) {
             // The sounding blocks among bi.. bi + 3, bit k for block bi + k.
             const uint32_t window = (activeBlocks >> bi) & 0xfu;
