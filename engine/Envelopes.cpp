@@ -107,6 +107,75 @@ void CHalvoDsp::StepEnvelope1Blocks(uint32_t todo) {
     }
 }
 
+void CHalvoDsp::PrepareEnvelopes() {
+    Eg2Coefficients c2;
+    c2.hold = eg2Hold_;
+    c2.attack = eg2Attack_;
+    c2.decay = eg2Decay_;
+    c2.release = eg2Release_;
+    c2.fast = rates_.fastRelease;
+    Eg1Coefficients c1;
+    c1.delay = eg1Delay_;
+    c1.attack = eg1Attack_;
+    c1.release = eg1Release_;
+    c1.fast = rates_.fastRelease;
+    c1.monoSingle = !polyMode_ && !multiTrigger_;
+    envelopeLanes_ = EnvelopePairLanes<NativeLanes>(c2, c1, switchPressed_);
+    // The momentary switch as a trigger: active low, like a key.
+    alignas(16) static constexpr float kPressedLanes[kLanesPerBlock] = {0.0f, 0.0f, 0.0f, 0.0f};
+    alignas(16) static constexpr float kReleasedLanes[kLanesPerBlock] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
+        EnvelopeSources& src = envelopeSources_[bi];
+        src.lanes = layout_.LanesInBlock(bi);
+        src.inUse = FirstLaneBits(src.lanes);
+        src.kbdTrigger = signals_.Input(bi, kJackKbdTrigIn);
+        src.kbdFromSwitch = signals_.FromMomentarySwitch(bi, kJackKbdTrigIn);
+        const int32_t source = signals_.Input(bi, kJackEg1TrigIn) != nullptr ? kJackEg1TrigIn : kJackKbdTrigIn;
+        src.eg1Trigger = signals_.Input(bi, source);
+        if (signals_.FromMomentarySwitch(bi, source)) src.eg1Trigger = switchPressed_ ? kPressedLanes : kReleasedLanes;
+    }
+}
+
+void CHalvoDsp::StepEnvelopePairs(uint32_t todo, float sustainValue) {
+    using L = NativeLanes;
+    todo &= ~(eg1Settled_ & eg2Settled_);
+    if (todo == 0) return;
+    envelopeLanes_.eg2.SetSustain(sustainValue - 1.0f);
+    const EnvelopePairLanes<L>& c = envelopeLanes_;
+    for (; todo != 0; todo &= todo - 1) {
+        const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
+        const uint32_t bit = 1u << bi;
+        VoiceBlock& b = blocks_[bi];
+        const EnvelopeSources& src = envelopeSources_[bi];
+        const auto restart = [this, &b](int32_t p) { CompletePendingRestart(b, p); };
+        // A block with a mask bit set is settled in neither generator: only
+        // the envelope 2 step opens lanes, and it wakes envelope 1 then.
+        if (b.laneMask != 0) {
+            StepEnvelopePair<L>(b, src, c, restart);
+            continue;
+        }
+        if ((eg2Settled_ & bit) == 0) {
+            if (Eg2Settled<L>(b, src.lanes, src.kbdTrigger, src.kbdFromSwitch, c.switchPressed)) {
+                // As in StepEnvelope2Blocks: a cable from another output is read again every sample.
+                if (src.kbdFromSwitch || src.kbdTrigger == b.kbdTrig) eg2Settled_ |= bit;
+            } else {
+                eg1Settled_ &= ~bit;
+                if (src.kbdFromSwitch) Eg2SwitchGatePhase<L>(b, src.lanes, c.switchPressed, c.hold);
+                else Eg2GatePhase<L>(b, src.lanes, src.kbdTrigger, c.hold);
+                Eg2LevelPhase<L>(b, c.eg2, restart);
+            }
+        }
+        if ((eg1Settled_ & bit) == 0) {
+            if (Eg1Settled(b, src.lanes)) {
+                eg1Settled_ |= bit;
+            } else {
+                Eg1GatePhase<L>(b, src.eg1Trigger, c.delay);
+                Eg1LevelPhase<L>(b, src.lanes, c.eg1);
+            }
+        }
+    }
+}
+
 #define HALVO_INSTANTIATE(L)                       \
     template void CHalvoDsp::StepEnvelope2<L>(); \
     template void CHalvoDsp::StepEnvelope1<L>(); \

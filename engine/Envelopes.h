@@ -127,6 +127,8 @@ struct Eg2LevelLanes {
     using F = typename L::F;
     F keepAttack, attackStep, sustainDecay, keepDecay, keepFast, keepRelease, releaseEnd, sustainOut;
 
+    float decay = 0.0f;
+
     explicit Eg2LevelLanes(const Eg2Coefficients& c)
         : keepAttack(F::Broadcast(1.0f - c.attack)),
           attackStep(F::Broadcast(c.attack * kEg2AttackTarget)),
@@ -135,7 +137,14 @@ struct Eg2LevelLanes {
           keepFast(F::Broadcast(1.0f - c.fast)),
           keepRelease(F::Broadcast(1.0f - c.release)),
           releaseEnd(F::Broadcast(Eg2ReleaseThreshold(c.release))),
-          sustainOut(F::Broadcast(kEg2OutputScale * c.sustain)) {}
+          sustainOut(F::Broadcast(kEg2OutputScale * c.sustain)),
+          decay(c.decay) {}
+
+    // The sustain level moves every sample; the rest stays for a render call.
+    HALVO_LANE_INLINE void SetSustain(float sustain) {
+        sustainDecay = F::Broadcast(sustain * decay);
+        sustainOut = F::Broadcast(kEg2OutputScale * sustain);
+    }
 };
 
 // Envelope 2 level phase for lanes with their mask bit (or kMaskAllLanes).
@@ -260,10 +269,24 @@ HALVO_LANE_INLINE void Eg1GatePhase(VoiceBlock& b, const float* trigger, float d
     });
 }
 
+// Constants of envelope 1's level phase.
+template <class L>
+struct Eg1LevelLanes {
+    using F = typename L::F;
+    F attack, keepRelease, keepFast;
+    bool monoSingle;
+
+    explicit Eg1LevelLanes(const Eg1Coefficients& c)
+        : attack(F::Broadcast(c.attack)),
+          keepRelease(F::Broadcast(1.0f - c.release)),
+          keepFast(F::Broadcast(1.0f - c.fast)),
+          monoSingle(c.monoSingle) {}
+};
+
 // Envelope 1 level phase for lanes [0, lanesInUse) that are not idle; writes
 // the outputs of all lanes in use.
 template <class L = NativeLanes>
-HALVO_LANE_INLINE void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg1Coefficients& c) {
+HALVO_LANE_INLINE void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg1LevelLanes<L>& c) {
     using F = typename L::F;
     using I = typename L::I;
     using M = typename L::M;
@@ -286,13 +309,13 @@ HALVO_LANE_INLINE void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg
             return;
         }
         const M delayed = F::Load(b.eg1Delay) >= F::Broadcast(0.5f);
-        const F rising = Min(level + (one - level) * F::Broadcast(c.attack), one);
+        const F rising = Min(level + (one - level) * c.attack, one);
         // Held notes stay in their attack.
         if (!c.monoSingle && Restrict(inUse, state != I::Broadcast(kEnvAttack)).Bits() == 0) {
             writeOutputs(Flush(Select(delayed, rising, zero)));
             return;
         }
-        const F falling = level * F::Broadcast(1.0f - c.release);
+        const F falling = level * c.keepRelease;
         const M releaseLeft = level > F::Broadcast(0.001f);
 
         F next = level;
@@ -309,7 +332,7 @@ HALVO_LANE_INLINE void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg
             const M pendingDone = pending & ~(level > F::Broadcast(0.01f));
             const M releaseDone = released & ~releaseLeft;
             next = Select(attack, Select(delayed, rising, zero), next);
-            next = Select(pending, Select(pendingDone, zero, level * F::Broadcast(1.0f - c.fast)), next);
+            next = Select(pending, Select(pendingDone, zero, level * c.keepFast), next);
             next = Select(released, Select(releaseDone, zero, falling), next);
             nextState = Select(pendingDone, I::Broadcast(kEnvAttack), nextState);
             nextState = Select(releaseDone, I::Broadcast(kEnvIdle), nextState);
@@ -317,6 +340,12 @@ HALVO_LANE_INLINE void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg
         writeOutputs(Flush(Select(running, next, level)));
         StoreMasked(b.eg1State, inUse, Select(running, nextState, state));
     });
+}
+
+// The same with the coefficients as they stand.
+template <class L = NativeLanes>
+HALVO_LANE_INLINE void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg1Coefficients& c) {
+    Eg1LevelPhase<L>(b, lanesInUse, Eg1LevelLanes<L>(c));
 }
 
 }  // namespace pelm::z4410

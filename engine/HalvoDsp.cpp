@@ -66,7 +66,10 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
     pitchesKept_ = 0;  // the increment table may have changed since the last call
     voiceControlsKept_ = false;  // parameters may have changed since the last call
     cutoffKept_ = 0;  // the cutoff tables may have changed since the last call
-    if constexpr (std::is_same_v<L, NativeLanes>) FindLockstepGroups();
+    if constexpr (std::is_same_v<L, NativeLanes>) {
+        FindLockstepGroups();
+        PrepareEnvelopes();
+    }
     ScopedDenormalFlush flush;
     RenderMeters meters;
     const auto dispatch = [this](const DspEvent& e) { DispatchEvent(e); };
@@ -119,8 +122,12 @@ void CHalvoDsp::RenderSample(const float* const* inputs, float* const* outputs, 
     }
 
     CountMeters(meters);
-    StepEnvelope2<L>();
-    StepEnvelope1<L>();
+    if constexpr (std::is_same_v<L, NativeLanes>) {
+        StepEnvelopePairs(BlockBits(0, layout_.blocksInUse), control_.Value(kBankSustain));
+    } else {
+        StepEnvelope2<L>();
+        StepEnvelope1<L>();
+    }
     StepNoise<L>();
     StepModGenerator();
     StepSampleHold<L>();
@@ -274,8 +281,7 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
         if (group == 0) continue;
         VoiceChainFrame fr = MakeVoiceFrame(plan.controlsAtStart);
         for (int32_t s = 0; s < n; ++s) {
-            StepEnvelope2Blocks<L>(group, plan.sustain[s]);
-            StepEnvelope1Blocks<L>(group);
+            StepEnvelopePairs(group, plan.sustain[s]);
             for (uint32_t todo = group; todo != 0; todo &= todo - 1) {
                 const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
                 const F raw = F::Load(plan.noise[s] + bi * kLanesPerBlock);

@@ -13,6 +13,7 @@
 #include "engine/CurveTables.h"
 #include "engine/DspEventQueue.h"
 #include "engine/EngineParams.h"
+#include "engine/EnvelopePair.h"
 #include "engine/Esp.h"
 #include "engine/ExtMod.h"
 #include "engine/Oscillators.h"
@@ -313,6 +314,10 @@ private:
     // control bank's sustain entry.
     template <class L> void StepEnvelope2Blocks(uint32_t todo, float sustainValue);
     template <class L> void StepEnvelope1Blocks(uint32_t todo);
+    // The vector path's envelope step: both generators of each block in
+    // `todo` in turn, with the constants PrepareEnvelopes made for the call.
+    void PrepareEnvelopes();
+    void StepEnvelopePairs(uint32_t todo, float sustainValue);
     template <class L> void StepNoise();     // 6 and 7
     // The register's raw value of every lane in use, in lane order, into raw.
     void StepNoiseRegister(float* raw);
@@ -507,6 +512,10 @@ private:
     uint32_t eg1Settled_ = 0;
     uint32_t eg2Settled_ = 0;
     void WakeEnvelopes() { eg1Settled_ = eg2Settled_ = 0; }
+    // Made at the start of a vector-path render call: coefficients, layout,
+    // patch and switch change only between calls.
+    EnvelopePairLanes<NativeLanes> envelopeLanes_;
+    std::array<EnvelopeSources, kVoiceBlockCount> envelopeSources_{};
 
     // Blocks (bit per block) whose kept phase increments (KeepPhaseIncrements)
     // match their pitch sums. A pitch input changes only between render calls,

@@ -1,8 +1,9 @@
 // The envelope generators of a block against a plain one-lane model written
 // straight from their rules, sample by sample and bit for bit: the reference
-// phases (four scalar lanes) and the same phases on the vector lanes. The
-// stress comparisons only check the vector path against the reference, so a
-// fault shared by both shows up here.
+// phases (four scalar lanes), the same phases on the vector lanes, and the
+// vector path's step of both generators at once. The stress comparisons only
+// check the vector path against the reference, so a fault shared by both
+// shows up here.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EnvelopePair.h"
 #include "engine/Envelopes.h"
 
 namespace {
@@ -202,6 +204,22 @@ uint32_t StepPhases(VoiceBlock& b, const Inputs& in, const Settings& s, float su
     z::Eg2LevelPhase<L>(b, c2, [&](int32_t p) { restarts |= 1u << p; });
     z::Eg1GatePhase<L>(b, Eg1Trigger(in, kbd.data(), eg1.data()), s.eg1.delay);
     z::Eg1LevelPhase<L>(b, lanes, s.eg1);
+    return restarts;
+}
+
+// The vector path's step of both generators.
+uint32_t StepPair(VoiceBlock& b, const Inputs& in, const Settings& s, float sustain, int32_t lanes) {
+    alignas(16) std::array<float, 4> kbd = in.kbd, eg1 = in.eg1;
+    z::EnvelopeSources src;
+    src.kbdTrigger = kbd.data();
+    src.kbdFromSwitch = in.kbdFromSwitch;
+    src.eg1Trigger = Eg1Trigger(in, kbd.data(), eg1.data());
+    src.lanes = lanes;
+    src.inUse = z::FirstLaneBits(lanes);
+    z::EnvelopePairLanes<z::NativeLanes> c(s.eg2, s.eg1, in.pressed);
+    c.eg2.SetSustain(sustain);
+    uint32_t restarts = 0;
+    z::StepEnvelopePair<z::NativeLanes>(b, src, c, [&](int32_t p) { restarts |= 1u << p; });
     return restarts;
 }
 
@@ -443,9 +461,10 @@ class EnvelopeRules : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EnvelopeRules, EveryPathFollowsThePlainModel) {
     const Case c = Cases()[GetParam()];
-    const std::array<std::pair<const char*, BlockStep>, 2> paths = {{
+    const std::array<std::pair<const char*, BlockStep>, 3> paths = {{
         {"reference phases", StepPhases<z::ScalarLanes>},
         {"vector phases", StepPhases<z::NativeLanes>},
+        {"vector pair", StepPair},
     }};
     for (const auto& [pathName, step] : paths) {
         PlainBlock plain;
