@@ -257,9 +257,9 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
 
     // The quiet blocks: their noise filters, and the outputs filled at the
     // last sample (nothing in the block reads them before).
+    StepSpanNoiseFilters(quiet, n);
     for (uint32_t todo = quiet; todo != 0; todo &= todo - 1) {
         const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
-        StepSpanNoiseFilters(bi, n);
         VoiceBlock& b = blocks_[bi];
         FillLanes(b.mgTriOut, plan.mgTriangle[n - 1]);
         FillLanes(b.mgPwOut, plan.mgPulse[n - 1]);

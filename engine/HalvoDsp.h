@@ -321,9 +321,10 @@ private:
     template <class L> void StepNoise();     // 6 and 7
     // The register's raw value of every lane in use, in lane order, into raw.
     void StepNoiseRegister(float* raw);
-    // Block bi's noise filters over the first `samples` raw values of the span
-    // plan, their state in registers (a block nothing reads within the span).
-    void StepSpanNoiseFilters(int32_t bi, int32_t samples);
+    // The noise filters of the blocks `todo` (bit per block) over the first
+    // `samples` raw values of the span plan, their state in registers (blocks
+    // nothing reads within the span).
+    void StepSpanNoiseFilters(uint32_t todo, int32_t samples);
     void StepModGenerator();
     void AdvanceModGenerator();              // its global part: the generator and its status
     template <class L> void StepSampleHold();

@@ -159,16 +159,35 @@ void CHalvoDsp::StepNoiseRegister(float* raw) {
     }
 }
 
-void CHalvoDsp::StepSpanNoiseFilters(int32_t bi, int32_t samples) {
+void CHalvoDsp::StepSpanNoiseFilters(uint32_t todo, int32_t samples) {
     using F = NativeLanes::F;
     const NoiseFilterLanes<NativeLanes> noise(rates_);
-    VoiceBlock& b = blocks_[bi];
-    F w = F::Load(b.whiteNoise), p = F::Load(b.pinkNoise);
-    for (int32_t s = 0; s < samples; ++s) noise.Step(F::Load(span_.noise[s] + bi * kLanesPerBlock), w, p);
-    // Lanes not in use keep their values, as they do sample by sample.
-    const auto inUse = NativeLanes::M::FromBits(FirstLaneBits(layout_.LanesInBlock(bi)));
-    StoreMasked(b.whiteNoise, inUse, w);
-    StoreMasked(b.pinkNoise, inUse, p);
+    const auto store = [&](int32_t bi, F w, F p) HALVO_LANE_INLINE_LAMBDA {
+        // Lanes not in use keep their values, as they do sample by sample.
+        const auto inUse = NativeLanes::M::FromBits(FirstLaneBits(layout_.LanesInBlock(bi)));
+        StoreMasked(blocks_[bi].whiteNoise, inUse, w);
+        StoreMasked(blocks_[bi].pinkNoise, inUse, p);
+    };
+    // Two blocks at a time: they share the loop and interleave their chains.
+    while (todo != 0) {
+        const auto a = static_cast<int32_t>(__builtin_ctz(todo));
+        todo &= todo - 1;
+        F wa = F::Load(blocks_[a].whiteNoise), pa = F::Load(blocks_[a].pinkNoise);
+        if (todo == 0) {
+            for (int32_t s = 0; s < samples; ++s) noise.Step(F::Load(span_.noise[s] + a * kLanesPerBlock), wa, pa);
+            store(a, wa, pa);
+            break;
+        }
+        const auto b = static_cast<int32_t>(__builtin_ctz(todo));
+        todo &= todo - 1;
+        F wb = F::Load(blocks_[b].whiteNoise), pb = F::Load(blocks_[b].pinkNoise);
+        for (int32_t s = 0; s < samples; ++s) {
+            noise.Step(F::Load(span_.noise[s] + a * kLanesPerBlock), wa, pa);
+            noise.Step(F::Load(span_.noise[s] + b * kLanesPerBlock), wb, pb);
+        }
+        store(a, wa, pa);
+        store(b, wb, pb);
+    }
 }
 
 CHalvoDsp::PitchFrame CHalvoDsp::MakePitchFrame() const {
