@@ -35,13 +35,7 @@ void CHalvoDsp::StepEnvelope2Blocks(uint32_t todo, float sustainValue) {
         todo &= ~eg2Settled_;
         if (todo == 0) return;
     }
-    Eg2Coefficients c;
-    c.hold = eg2Hold_;
-    c.attack = eg2Attack_;
-    c.decay = eg2Decay_;
-    c.release = eg2Release_;
-    c.fast = rates_.fastRelease;
-    c.sustain = sustainValue - 1.0f;
+    const Eg2Coefficients c = Eg2CoefficientsNow(sustainValue);
     const Eg2LevelLanes<L> level(c);
     for (; todo != 0; todo &= todo - 1) {
         const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
@@ -77,15 +71,7 @@ void CHalvoDsp::StepEnvelope1Blocks(uint32_t todo) {
         todo &= ~eg1Settled_;
         if (todo == 0) return;
     }
-    Eg1Coefficients c;
-    c.delay = eg1Delay_;
-    c.attack = eg1Attack_;
-    c.release = eg1Release_;
-    c.fast = rates_.fastRelease;
-    c.monoSingle = !polyMode_ && !multiTrigger_;
-    // The momentary switch as a trigger: active low, like a key.
-    alignas(16) const float pressedLanes[kLanesPerBlock] = {0.0f, 0.0f, 0.0f, 0.0f};
-    alignas(16) const float releasedLanes[kLanesPerBlock] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Eg1Coefficients c = Eg1CoefficientsNow();
     for (; todo != 0; todo &= todo - 1) {
         const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
         VoiceBlock& b = blocks_[bi];
@@ -98,41 +84,53 @@ void CHalvoDsp::StepEnvelope1Blocks(uint32_t todo) {
                 continue;
             }
         }
-        // "EG1 TRIG IN" when patched, else "KBD TRIG IN"; either may carry the momentary switch.
-        const int32_t source = signals_.Input(bi, kJackEg1TrigIn) != nullptr ? kJackEg1TrigIn : kJackKbdTrigIn;
-        const float* trigger = signals_.Input(bi, source);
-        if (signals_.FromMomentarySwitch(bi, source)) trigger = switchPressed_ ? pressedLanes : releasedLanes;
-        Eg1GatePhase<L>(b, trigger, c.delay);
+        Eg1GatePhase<L>(b, Eg1Trigger(bi), c.delay);
         Eg1LevelPhase<L>(b, lanes, c);
     }
 }
 
-void CHalvoDsp::PrepareEnvelopes() {
-    Eg2Coefficients c2;
-    c2.hold = eg2Hold_;
-    c2.attack = eg2Attack_;
-    c2.decay = eg2Decay_;
-    c2.release = eg2Release_;
-    c2.fast = rates_.fastRelease;
-    Eg1Coefficients c1;
-    c1.delay = eg1Delay_;
-    c1.attack = eg1Attack_;
-    c1.release = eg1Release_;
-    c1.fast = rates_.fastRelease;
-    c1.monoSingle = !polyMode_ && !multiTrigger_;
-    envelopeLanes_ = EnvelopePairLanes<NativeLanes>(c2, c1, switchPressed_);
+Eg2Coefficients CHalvoDsp::Eg2CoefficientsNow(float sustainValue) const {
+    Eg2Coefficients c;
+    c.hold = eg2Hold_;
+    c.attack = eg2Attack_;
+    c.decay = eg2Decay_;
+    c.release = eg2Release_;
+    c.fast = rates_.fastRelease;
+    c.sustain = sustainValue - 1.0f;
+    return c;
+}
+
+Eg1Coefficients CHalvoDsp::Eg1CoefficientsNow() const {
+    Eg1Coefficients c;
+    c.delay = eg1Delay_;
+    c.attack = eg1Attack_;
+    c.release = eg1Release_;
+    c.fast = rates_.fastRelease;
+    c.monoSingle = !polyMode_ && !multiTrigger_;
+    return c;
+}
+
+const float* CHalvoDsp::Eg1Trigger(int32_t bi) const {
     // The momentary switch as a trigger: active low, like a key.
     alignas(16) static constexpr float kPressedLanes[kLanesPerBlock] = {0.0f, 0.0f, 0.0f, 0.0f};
     alignas(16) static constexpr float kReleasedLanes[kLanesPerBlock] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const int32_t source = signals_.Input(bi, kJackEg1TrigIn) != nullptr ? kJackEg1TrigIn : kJackKbdTrigIn;
+    if (signals_.FromMomentarySwitch(bi, source)) return switchPressed_ ? kPressedLanes : kReleasedLanes;
+    return signals_.Input(bi, source);
+}
+
+void CHalvoDsp::PrepareEnvelopes() {
+    // The sustain entry moves every sample: StepEnvelopePairs sets it.
+    const Eg2Coefficients c2 = Eg2CoefficientsNow(1.0f);
+    const Eg1Coefficients c1 = Eg1CoefficientsNow();
+    envelopeLanes_ = EnvelopePairLanes<NativeLanes>(c2, c1, switchPressed_);
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         EnvelopeSources& src = envelopeSources_[bi];
         src.lanes = layout_.LanesInBlock(bi);
         src.inUse = FirstLaneBits(src.lanes);
         src.kbdTrigger = signals_.Input(bi, kJackKbdTrigIn);
         src.kbdFromSwitch = signals_.FromMomentarySwitch(bi, kJackKbdTrigIn);
-        const int32_t source = signals_.Input(bi, kJackEg1TrigIn) != nullptr ? kJackEg1TrigIn : kJackKbdTrigIn;
-        src.eg1Trigger = signals_.Input(bi, source);
-        if (signals_.FromMomentarySwitch(bi, source)) src.eg1Trigger = switchPressed_ ? kPressedLanes : kReleasedLanes;
+        src.eg1Trigger = Eg1Trigger(bi);
     }
 }
 

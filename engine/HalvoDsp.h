@@ -318,6 +318,11 @@ private:
     // `todo` in turn, with the constants PrepareEnvelopes made for the call.
     void PrepareEnvelopes();
     void StepEnvelopePairs(uint32_t todo, float sustainValue);
+    // The envelope settings as they stand, and the trigger envelope 1 of
+    // block bi reads ("EG1 TRIG IN" when patched, else "KBD TRIG IN").
+    Eg2Coefficients Eg2CoefficientsNow(float sustainValue) const;
+    Eg1Coefficients Eg1CoefficientsNow() const;
+    const float* Eg1Trigger(int32_t bi) const;
     template <class L> void StepNoise();     // 6 and 7
     // The register's raw value of every lane in use, in lane order, into raw.
     void StepNoiseRegister(float* raw);
