@@ -7,6 +7,7 @@
 
 #include "engine/DenormalGuard.h"
 #include "engine/EngineEdition.h"
+#include "engine/Noise.h"
 #include "engine/NoiseFilterLanes.h"
 #include "engine/PitchConverter.h"
 #include "engine/ShapeTables.h"
@@ -209,7 +210,7 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
         if (meterTotals) risingCount += mgRising;
         else CountMeters(meters);
         plan.sustain[s] = control_.Value(kBankSustain);
-        StepNoiseRegister(plan.noise[s]);
+        plan.noiseBits[s] = StepNoiseRegister();
         mg_.Step();
         mgRising = mg_.Rising() ? 1 : 0;
         SetStatus(kStatusMgRising, mgRising);
@@ -284,7 +285,7 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
             StepEnvelopePairs(group, plan.sustain[s]);
             for (uint32_t todo = group; todo != 0; todo &= todo - 1) {
                 const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
-                const F raw = F::Load(plan.noise[s] + bi * kLanesPerBlock);
+                const F raw = F::Load(NoiseJump::Raw4(plan.noiseBits[s] >> (28 - kLanesPerBlock * bi) & 0xfu));
                 if (bi < fullBlocks) noise.Run(blocks_[bi], raw, AllLanes{});
                 else noise.Run(blocks_[bi], raw, restLanes);
                 FillLanes(blocks_[bi].mgTriOut, plan.mgTriangle[s]);

@@ -18,6 +18,7 @@
 #include "engine/ExtMod.h"
 #include "engine/Oscillators.h"
 #include "engine/ModGenerator.h"
+#include "engine/NoiseFilterAvx2.h"
 #include "engine/OutputStage.h"
 #include "engine/PatchPanel.h"
 #include "engine/Prng.h"
@@ -173,7 +174,11 @@ public:
     // Runs quads of voice blocks on eight-lane AVX2 values where the processor
     // has them (the default), else on the four-lane lockstep; both give the
     // same bits.
-    void UseEightLanes(bool on) { eightLanes_ = on ? EightLaneVoiceChain() : nullptr; }
+    // The quiet blocks' noise filters follow the same choice.
+    void UseEightLanes(bool on) {
+        eightLanes_ = on ? EightLaneVoiceChain() : nullptr;
+        eightLaneNoise_ = on ? EightLaneSpanNoiseFilters() : nullptr;
+    }
     bool EightLanesInUse() const { return eightLanes_ != nullptr; }
 
     // One host input sample as the effect-input edition takes it: (x + 1) - 1
@@ -260,7 +265,8 @@ private:
         VoiceChainControls controlsAtStart;
         std::array<VoiceChainControls, kSpanLength> controls{};
         std::array<float, kSpanLength> xa{}, volume{}, inputLeft{}, inputRight{};
-        alignas(16) float noise[kSpanLength][kVoiceBlockCount * kLanesPerBlock]{};
+        // The noise register's bits of each sample, lane 0's in bit 31.
+        std::array<uint32_t, kSpanLength> noiseBits{};
         // Voice sums per lane position, added block by block in block order.
         alignas(16) float left[kSpanLength][kLanesPerBlock]{};
         alignas(16) float right[kSpanLength][kLanesPerBlock]{};
@@ -324,11 +330,12 @@ private:
     Eg1Coefficients Eg1CoefficientsNow() const;
     const float* Eg1Trigger(int32_t bi) const;
     template <class L> void StepNoise();     // 6 and 7
-    // The register's raw value of every lane in use, in lane order, into raw.
-    void StepNoiseRegister(float* raw);
+    // Steps the register once per lane in use; the bits of the steps, the
+    // first lane's in bit 31 (set: +0.06), the bits past the last lane 0.
+    uint32_t StepNoiseRegister();
     // The noise filters of the blocks `todo` (bit per block) over the first
-    // `samples` raw values of the span plan, their state in registers (blocks
-    // nothing reads within the span).
+    // `samples` register bits of the span plan, their state in registers
+    // (blocks nothing reads within the span).
     void StepSpanNoiseFilters(uint32_t todo, int32_t samples);
     void StepModGenerator();
     void AdvanceModGenerator();              // its global part: the generator and its status
@@ -507,6 +514,7 @@ private:
     const EightLaneChain* eightLanes_ = EightLaneVoiceChain();
     OscillatorStage vco1EightLane_ = nullptr;
     OscillatorStage vco2EightLane_ = nullptr;
+    SpanNoiseFilters eightLaneNoise_ = EightLaneSpanNoiseFilters();
     bool referenceKernels_ = false;
     uint32_t noiseRegister_ = 1;
 

@@ -92,6 +92,7 @@ public:
     static const float* Raw4(uint32_t nibble) { return kNoiseSteps4.Raw(nibble); }
     // The same for eight steps from eight bits.
     const float* Raw8(uint32_t byte) const { return raw8_[byte]; }
+    const float (*Raw8Table() const)[8] { return raw8_; }
 
 private:
     // k (1..16) steps; their bits with the first step's in bit k - 1.

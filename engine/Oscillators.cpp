@@ -68,6 +68,15 @@ template OscillatorStage Vco1Stage<SingleLane<3>, true>(int32_t waveform, bool r
 template OscillatorStage Vco2Stage<SingleLane<3>, true>(int32_t waveform);
 #endif
 
+SpanNoiseFilters EightLaneSpanNoiseFilters() {
+#if defined(__x86_64__)
+    static const SpanNoiseFilters chosen = __builtin_cpu_supports("avx2") ? avx2::SpanNoiseFiltersOnPairs : nullptr;
+    return chosen;
+#else
+    return nullptr;
+#endif
+}
+
 namespace halvo {
 
 void CHalvoDsp::SelectOscillatorStages() {
@@ -147,19 +156,20 @@ HALVO_LANE_INLINE typename L::F KeptSemitoneLanes(const PitchConverter& converte
 
 }  // namespace
 
-void CHalvoDsp::StepNoiseRegister(float* raw) {
-    // All eight blocks' lanes, two blocks a byte: lanes past the last in use
-    // take -0.06, and their filters are not stored.
-    const uint32_t bits = kNoiseJump.Next(noiseRegister_, layout_.totalLanes);
-    using F = NativeLanes::F;
-    for (int32_t pair = 0; pair < kVoiceBlockCount / 2; ++pair) {
-        const float* raw8 = kNoiseJump.Raw8((bits >> (24 - 8 * pair)) & 0xffu);
-        F::Load(raw8).Store(raw + 8 * pair);
-        F::Load(raw8 + 4).Store(raw + 8 * pair + 4);
-    }
-}
+uint32_t CHalvoDsp::StepNoiseRegister() { return kNoiseJump.Next(noiseRegister_, layout_.totalLanes); }
 
 void CHalvoDsp::StepSpanNoiseFilters(uint32_t todo, int32_t samples) {
+    if (eightLaneNoise_ != nullptr) {
+        SpanNoiseInputs in;
+        in.bits = span_.noiseBits.data();
+        in.samples = samples;
+        in.raw8 = kNoiseJump.Raw8Table();
+        in.whitePole = rates_.whiteNoisePole;
+        in.pinkPole = rates_.pinkNoisePole;
+        in.totalLanes = layout_.totalLanes;
+        eightLaneNoise_(blocks_.data(), todo, in);
+        return;
+    }
     using F = NativeLanes::F;
     const NoiseFilterLanes<NativeLanes> noise(rates_);
     const auto store = [&](int32_t bi, F w, F p) HALVO_LANE_INLINE_LAMBDA {
@@ -168,13 +178,17 @@ void CHalvoDsp::StepSpanNoiseFilters(uint32_t todo, int32_t samples) {
         StoreMasked(blocks_[bi].whiteNoise, inUse, w);
         StoreMasked(blocks_[bi].pinkNoise, inUse, p);
     };
+    // The raw values of block bi at sample s.
+    const auto raw = [&](int32_t bi, int32_t s) HALVO_LANE_INLINE_LAMBDA {
+        return F::Load(NoiseJump::Raw4(span_.noiseBits[s] >> (28 - kLanesPerBlock * bi) & 0xfu));
+    };
     // Two blocks at a time: they share the loop and interleave their chains.
     while (todo != 0) {
         const auto a = static_cast<int32_t>(__builtin_ctz(todo));
         todo &= todo - 1;
         F wa = F::Load(blocks_[a].whiteNoise), pa = F::Load(blocks_[a].pinkNoise);
         if (todo == 0) {
-            for (int32_t s = 0; s < samples; ++s) noise.Step(F::Load(span_.noise[s] + a * kLanesPerBlock), wa, pa);
+            for (int32_t s = 0; s < samples; ++s) noise.Step(raw(a, s), wa, pa);
             store(a, wa, pa);
             break;
         }
@@ -182,8 +196,8 @@ void CHalvoDsp::StepSpanNoiseFilters(uint32_t todo, int32_t samples) {
         todo &= todo - 1;
         F wb = F::Load(blocks_[b].whiteNoise), pb = F::Load(blocks_[b].pinkNoise);
         for (int32_t s = 0; s < samples; ++s) {
-            noise.Step(F::Load(span_.noise[s] + a * kLanesPerBlock), wa, pa);
-            noise.Step(F::Load(span_.noise[s] + b * kLanesPerBlock), wb, pb);
+            noise.Step(raw(a, s), wa, pa);
+            noise.Step(raw(b, s), wb, pb);
         }
         store(a, wa, pa);
         store(b, wb, pb);
