@@ -24,6 +24,7 @@
 #include "engine/Prng.h"
 #include "engine/ShapeTables.h"
 #include "engine/SignalTable.h"
+#include "engine/SingleLaneChain.h"
 #include "engine/VoiceAllocator.h"
 #include "engine/VoiceBlock.h"
 #include "engine/VoiceChainAvx2.h"
@@ -368,10 +369,6 @@ private:
     template <class L>
     void StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_t end, uint32_t activeBlocks,
                          typename L::F& left, typename L::F& right);
-    // The chain of one lane of b on its own (SingleLane.h), added to its
-    // position of left and right.
-    void RunSingleLaneChain(VoiceBlock& b, int32_t lane, const VoiceChainFrame& fr, const float* ext,
-                            const float* initialGain, NativeLanes::F& left, NativeLanes::F& right);
     // The soft-clipped stereo pair of the two voice sums (sumLeft_, sumRight_).
     void MixVoiceSums(float left, float right, float spreadValue);
     // True while some block in use has an active lane; the control-rate
@@ -506,9 +503,8 @@ private:
     // The stages over 1, 2 and 4 blocks in lockstep.
     std::array<OscillatorStage, 3> vco1Lockstep_{};
     std::array<OscillatorStage, 3> vco2Lockstep_{};
-    // The stages on lane k alone (SingleLane<k>), for blocks with one sounding lane.
-    std::array<OscillatorStage, kLanesPerBlock> vco1SingleLane_{};
-    std::array<OscillatorStage, kLanesPerBlock> vco2SingleLane_{};
+    // The whole chain on lane k alone, for blocks with one sounding lane.
+    std::array<SingleLaneChain, kLanesPerBlock> singleLaneChains_{};
     // The eight-lane chain in use (nullptr: the four-lane lockstep) and its
     // oscillator stages over quads.
     const EightLaneChain* eightLanes_ = EightLaneVoiceChain();

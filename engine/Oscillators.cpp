@@ -10,9 +10,6 @@
 #include "engine/NoiseFilterLanes.h"
 #include "engine/OscillatorKernels.h"
 #include "engine/PitchConverter.h"
-#if defined(__SSE2__)
-#include "engine/SingleLane.h"
-#endif
 
 namespace pelm::z4410 {
 
@@ -57,16 +54,6 @@ template OscillatorStage Vco1Stage<LockstepLanes2, true>(int32_t waveform, bool 
 template OscillatorStage Vco2Stage<LockstepLanes2, true>(int32_t waveform);
 template OscillatorStage Vco1Stage<LockstepLanes4, true>(int32_t waveform, bool ringReady);
 template OscillatorStage Vco2Stage<LockstepLanes4, true>(int32_t waveform);
-#if defined(__SSE2__)
-template OscillatorStage Vco1Stage<SingleLane<0>, true>(int32_t waveform, bool ringReady);
-template OscillatorStage Vco2Stage<SingleLane<0>, true>(int32_t waveform);
-template OscillatorStage Vco1Stage<SingleLane<1>, true>(int32_t waveform, bool ringReady);
-template OscillatorStage Vco2Stage<SingleLane<1>, true>(int32_t waveform);
-template OscillatorStage Vco1Stage<SingleLane<2>, true>(int32_t waveform, bool ringReady);
-template OscillatorStage Vco2Stage<SingleLane<2>, true>(int32_t waveform);
-template OscillatorStage Vco1Stage<SingleLane<3>, true>(int32_t waveform, bool ringReady);
-template OscillatorStage Vco2Stage<SingleLane<3>, true>(int32_t waveform);
-#endif
 
 SpanNoiseFilters EightLaneSpanNoiseFilters() {
 #if defined(__x86_64__)
@@ -89,12 +76,7 @@ void CHalvoDsp::SelectOscillatorStages() {
                      Vco1Stage<GroupLanes<NativeLanes, 4>, true>(vco1Waveform_, ring)};
     vco2Lockstep_ = {vco2Stage_, Vco2Stage<GroupLanes<NativeLanes, 2>, true>(vco2Waveform_),
                      Vco2Stage<GroupLanes<NativeLanes, 4>, true>(vco2Waveform_)};
-#if defined(__SSE2__)
-    vco1SingleLane_ = {Vco1Stage<SingleLane<0>, true>(vco1Waveform_, ring), Vco1Stage<SingleLane<1>, true>(vco1Waveform_, ring),
-                       Vco1Stage<SingleLane<2>, true>(vco1Waveform_, ring), Vco1Stage<SingleLane<3>, true>(vco1Waveform_, ring)};
-    vco2SingleLane_ = {Vco2Stage<SingleLane<0>, true>(vco2Waveform_), Vco2Stage<SingleLane<1>, true>(vco2Waveform_),
-                       Vco2Stage<SingleLane<2>, true>(vco2Waveform_), Vco2Stage<SingleLane<3>, true>(vco2Waveform_)};
-#endif
+    singleLaneChains_ = SingleLaneChains(vco1Waveform_, vco2Waveform_);
     if (const EightLaneChain* eight = EightLaneVoiceChain()) {
         vco1EightLane_ = eight->vco1Stage(vco1Waveform_, ring);
         vco2EightLane_ = eight->vco2Stage(vco2Waveform_);

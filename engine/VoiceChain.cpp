@@ -17,9 +17,6 @@
 #include "engine/HalvoDsp.h"
 #include "engine/LaneGroup.h"
 #include "engine/ShapeTables.h"
-#if defined(__SSE2__)
-#include "engine/SingleLane.h"
-#endif
 #include "engine/VoiceChainAvx2.h"
 #include "engine/VoiceChainKernel.h"
 
@@ -33,11 +30,9 @@ bool ThreeOrMore(uint32_t bits) {
     return (rest & (rest - 1)) != 0;
 }
 
-#if defined(__SSE2__)
 // A block with one sounding lane runs its chain on that lane alone; with two,
 // twice the one-lane chain measured dearer than the four-lane one.
 bool OneLaneOnly(uint32_t bits) { return bits != 0 && (bits & (bits - 1)) == 0; }
-#endif
 
 float SoftClip(float x) {
     const float c = std::clamp(2.0f * x * 0.66666f, -1.0f, 1.0f);
@@ -149,22 +144,6 @@ void CHalvoDsp::MixVoiceSums(float l0, float r0, float spreadValue) {
     sumRight_ = SoftClip((1.0f - c) * r0 + c * l0);
 }
 
-#if defined(__SSE2__)
-void CHalvoDsp::RunSingleLaneChain(VoiceBlock& b, int32_t lane, const VoiceChainFrame& fr, const float* ext,
-                                   const float* initialGain, NativeLanes::F& left, NativeLanes::F& right) {
-    const auto run = [&]<int K>(std::integral_constant<int, K>) {
-        using L = SingleLane<K>;
-        RunVoiceChain<L>(b, L::kAllBits, fr, vco1SingleLane_[K], vco2SingleLane_[K], ext, initialGain, left, right);
-    };
-    switch (lane) {
-        case 0: run(std::integral_constant<int, 0>{}); break;
-        case 1: run(std::integral_constant<int, 1>{}); break;
-        case 2: run(std::integral_constant<int, 2>{}); break;
-        default: run(std::integral_constant<int, 3>{}); break;
-    }
-}
-#endif
-
 template <class L>
 void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_t end, uint32_t activeBlocks,
                                 typename L::F& left, typename L::F& right) {
@@ -182,16 +161,16 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
         const uint32_t bits = ActiveLaneBits(b);
         const float* ext = signals_.Input(bi, kJackExtSignalIn);
         const float* initialGain = signals_.Input(bi, kJackVcaIniGainIn);
-#if defined(__SSE2__)
         if constexpr (std::is_same_v<L, NativeLanes>) {
             // A lane's chain reads and writes only that lane and adds only to
             // its own position of the sums.
             if (OneLaneOnly(bits)) {
-                RunSingleLaneChain(b, __builtin_ctz(bits), fr, ext, initialGain, left, right);
-                return;
+                if (const SingleLaneChain chain = singleLaneChains_[__builtin_ctz(bits)]) {
+                    chain(b, fr, ext, initialGain, left, right);
+                    return;
+                }
             }
         }
-#endif
         if (bits != 0) RunVoiceChain<L>(b, bits, fr, s1, s2, ext, initialGain, left, right);
     };
     if constexpr (std::is_same_v<L, NativeLanes>) {

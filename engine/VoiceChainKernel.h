@@ -21,10 +21,11 @@ inline constexpr float kPhonesLimit = 0.186666f;
 
 // The chain of the L::kBlocks blocks starting at b; the sum of each block is
 // added to left and right (four-lane accumulators, one per lane position) in
-// block order.
-template <class L, class Sum>
-HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceChainFrame& fr, OscillatorStage stage1,
-                                     OscillatorStage stage2, const float* ext, const float* initialGain, Sum& left,
+// block order. The stages are OscillatorStage pointers or callables of the
+// same form (inlined where the chain is made for one pair of waveforms).
+template <class L, class Sum, class Stage1, class Stage2>
+HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceChainFrame& fr, Stage1&& stage1,
+                                     Stage2&& stage2, const float* ext, const float* initialGain, Sum& left,
                                      Sum& right) {
     using F = typename L::F;
     using I = typename L::I;
