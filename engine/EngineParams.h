@@ -3,6 +3,7 @@
 // continuous parameters reach the stages.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace pelm::z4410 {
@@ -131,20 +132,48 @@ class SmoothingBank {
     static constexpr int32_t kPadded = (N + 3) / 4 * 4;
 
 public:
-    void SetCoefficient(int32_t entry, float k) { k_[entry] = k; }
+    void SetCoefficient(int32_t entry, float k) {
+        k_[entry] = k;
+        settled_ = false;
+    }
     float Coefficient(int32_t entry) const { return k_[entry]; }
-    void SetTarget(int32_t entry, float engineValue) { target_[entry] = engineValue * (1.0f - k_[entry]); }
+    void SetTarget(int32_t entry, float engineValue) {
+        const float target = engineValue * (1.0f - k_[entry]);
+        // Routes write their targets at every tick, mostly unchanged.
+        if (std::bit_cast<uint32_t>(target) != std::bit_cast<uint32_t>(target_[entry])) settled_ = false;
+        target_[entry] = target;
+    }
     float Target(int32_t entry) const { return target_[entry]; }
-    void SetValue(int32_t entry, float value) { value_[entry] = value; }
+    void SetValue(int32_t entry, float value) {
+        value_[entry] = value;
+        settled_ = false;
+    }
     float Value(int32_t entry) const { return value_[entry]; }
     void Step() {
         for (int32_t i = 0; i < kPadded; ++i) value_[i] = value_[i] * k_[i] + target_[i];
+    }
+    // Step() unless the last of these steps left every value's bits as they
+    // were: the same inputs give the same values until a coefficient, target
+    // or value is set. True when a value may have moved.
+    bool StepUnlessSettled() { return StepUnlessSettledWith([this] { Step(); }); }
+
+protected:
+    template <class Stepper>
+    bool StepUnlessSettledWith(Stepper step) {
+        if (settled_) return false;
+        const std::array<float, kPadded> before = value_;
+        step();
+        uint32_t moved = 0;
+        for (int32_t i = 0; i < kPadded; ++i) moved |= std::bit_cast<uint32_t>(before[i]) ^ std::bit_cast<uint32_t>(value_[i]);
+        settled_ = moved == 0;
+        return !settled_;
     }
 
 private:
     std::array<float, kPadded> value_{};
     std::array<float, kPadded> target_{};
     std::array<float, kPadded> k_{};
+    bool settled_ = false;
 };
 
 class ControlSmoothingBank : public SmoothingBank<kControlBankSize> {
@@ -158,6 +187,7 @@ public:
         // The bend settles toward 0 and would otherwise decay into denormals.
         SetValue(kBankPitchBend, (Value(kBankPitchBend) + 1.0f) - 1.0f);
     }
+    bool StepUnlessSettled() { return StepUnlessSettledWith([this] { Step(); }); }
 };
 
 class SampleSmoothingBank : public SmoothingBank<kSampleBankSize> {

@@ -136,8 +136,12 @@ void CHalvoDsp::RenderSample(const float* const* inputs, float* const* outputs, 
     StepEsp<L>();
     if (controlCounter_ == 0) {
         incrementsKept_ = 0;
-        voiceControlsKept_ = false;
-        StepControlSmoothing();
+        // The vector path skips the steps of a settled bank (they change nothing).
+        if constexpr (std::is_same_v<L, NativeLanes>) {
+            if (control_.StepUnlessSettled()) voiceControlsKept_ = false;
+        } else {
+            StepControlSmoothing();
+        }
         StepPortamento<L>();
         StepPitch<L>();
         StepCutoff<L>();
@@ -148,7 +152,8 @@ void CHalvoDsp::RenderSample(const float* const* inputs, float* const* outputs, 
         StepExtModSources<L>();
     }
     extModCounter_ = (extModCounter_ + 1) & 3;
-    StepSampleSmoothing();
+    if constexpr (std::is_same_v<L, NativeLanes>) perSample_.StepUnlessSettled();
+    else StepSampleSmoothing();
     StepWheel();
     StepVoices<L>();
 
@@ -204,6 +209,12 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
     const bool meterTotals = meters.count <= kExactMeterCount - static_cast<float>(kSpanLength);
     int32_t mgRising = Status(kStatusMgRising);
     int32_t risingCount = 0;
+    // A settled bank keeps its values, and so do the frames made of them:
+    // each is made again only after a step moved its bank.
+    int32_t frameSlot = -1;  // the control tick whose frames hold, none yet
+    bool voiceFrameStale = true;
+    VoiceChainFrame voiceFrame;
+    float wheel = 0.0f, spread = 0.0f, pan = 0.0f;
     for (int32_t s = 0; s < n; ++s) {
         if (s > 0 && noteDelay) StepNoteDelay();  // the first sample's ran before its events
         if constexpr (engine_edition::kReadsInput) ReadEffectInput(inputs, start + s);
@@ -219,14 +230,19 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
         uint8_t ticks = 0;
         if (controlCounter_ == 0) {
             ticks |= SpanPlan::kControlTick;
-            voiceControlsKept_ = false;
-            StepControlSmoothing();
-            if (sounding) {
+            if (control_.StepUnlessSettled()) {
+                voiceControlsKept_ = false;
+                frameSlot = -1;
+            }
+            if (sounding && frameSlot < 0) {
                 plan.pitch[s] = MakePitchFrame();
                 plan.cutoff[s] = MakeCutoffFrame();
                 plan.controls[s] = VoiceControls();
                 controls = &plan.controls[s];
+                frameSlot = s;
+                voiceFrameStale = true;
             }
+            plan.frameSlot[s] = static_cast<uint8_t>(frameSlot);
         }
         controlCounter_ = (controlCounter_ + 1) & 3;
         if (extModCounter_ == 0) {
@@ -235,17 +251,27 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
         }
         extModCounter_ = (extModCounter_ + 1) & 3;
         plan.ticks[s] = ticks;
-        StepSampleSmoothing();
-        plan.wheel[s] = perSample_.Value(kSmoothWheel) - 0.6666f;
-        plan.spread[s] = perSample_.Value(kSmoothSpread);
-        plan.pan[s] = perSample_.Value(kSmoothPan);
+        if (perSample_.StepUnlessSettled() || s == 0) {
+            wheel = perSample_.Value(kSmoothWheel) - 0.6666f;
+            spread = perSample_.Value(kSmoothSpread);
+            pan = perSample_.Value(kSmoothPan);
+            voiceFrameStale = true;
+        }
+        plan.wheel[s] = wheel;
+        plan.spread[s] = spread;
+        plan.pan[s] = pan;
         plan.activeBlocks[s] = 0;
         if (sounding) {
-            const VoiceChainFrame fr = MakeVoiceFrame(*controls);
-            plan.xa[s] = fr.xa;
-            plan.volume[s] = fr.volume;
-            plan.inputLeft[s] = fr.inputLeft;
-            plan.inputRight[s] = fr.inputRight;
+            if (voiceFrameStale) voiceFrame = MakeVoiceFrame(*controls);
+            voiceFrameStale = false;
+            if constexpr (engine_edition::kReadsInput) {
+                voiceFrame.inputLeft = extInputL_;
+                voiceFrame.inputRight = extInputR_;
+            }
+            plan.xa[s] = voiceFrame.xa;
+            plan.volume[s] = voiceFrame.volume;
+            plan.inputLeft[s] = voiceFrame.inputLeft;
+            plan.inputRight[s] = voiceFrame.inputRight;
             F::Broadcast(0.0f).Store(plan.left[s]);
             F::Broadcast(0.0f).Store(plan.right[s]);
         }
@@ -294,9 +320,10 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
             if (plan.ticks[s] & SpanPlan::kControlTick) {
                 incrementsKept_ &= ~group;
                 if (portamento) StepPortamentoBlocks<L>(group);
-                StepPitchBlocks<L>(plan.pitch[s], group);
-                StepCutoffBlocks<L>(plan.cutoff[s], group);
-                fr.controls = &plan.controls[s];
+                const int32_t slot = plan.frameSlot[s];
+                StepPitchBlocks<L>(plan.pitch[slot], group);
+                StepCutoffBlocks<L>(plan.cutoff[slot], group);
+                fr.controls = &plan.controls[slot];
             }
             if (plan.ticks[s] & SpanPlan::kExtModTick) incrementsKept_ &= ~group;
             uint32_t active = 0;

@@ -261,6 +261,9 @@ private:
         std::array<float, kSpanLength> mgTriangle{}, mgPulse{}, wheel{}, spread{}, pan{};
         std::array<PitchFrame, kSpanLength> pitch{};    // at control ticks
         std::array<CutoffFrame, kSpanLength> cutoff{};  // at control ticks
+        // At a control tick: the tick whose pitch, cutoff and controls hold
+        // (the bank has not moved since).
+        std::array<uint8_t, kSpanLength> frameSlot{};
         // The voice chain's controls before the first sample and at control
         // ticks; the terms that move every sample beside them.
         VoiceChainControls controlsAtStart;

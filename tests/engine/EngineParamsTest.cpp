@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -102,6 +103,41 @@ INSTANTIATE_TEST_SUITE_P(
                       SettlingCase{"k 0.9 (ext mod 1 to HPF)", z::kParamExt1HpfCutoff, true, z::kBankExt1HpfCutoff, 44},
                       SettlingCase{"k 0.998 (wheel)", z::kParamWheel, false, z::kSmoothWheel, 2300}),
     [](const auto& info) { return std::string(info.param.controlRate ? "Control" : "Sample") + std::to_string(info.index); });
+
+// A bank stepped only until it settles holds the bits of one stepped every
+// time; a new target or value wakes it.
+template <class Bank>
+void CheckSettledSteps(int32_t entry, float engineValue) {
+    Bank skipping, stepping;
+    for (Bank* b : {&skipping, &stepping}) {
+        b->SetValue(entry, 0.25f);
+        b->SetTarget(entry, engineValue);
+    }
+    int32_t steps = 0;
+    while (skipping.StepUnlessSettled() && steps < 100000) {
+        stepping.Step();
+        ++steps;
+    }
+    ASSERT_LT(steps, 100000) << "never settles";
+    for (int32_t k = 0; k < 100; ++k) {
+        EXPECT_FALSE(skipping.StepUnlessSettled());
+        stepping.Step();
+    }
+    EXPECT_EQ(std::bit_cast<uint32_t>(skipping.Value(entry)), std::bit_cast<uint32_t>(stepping.Value(entry)));
+
+    skipping.SetTarget(entry, engineValue + 0.5f);
+    EXPECT_TRUE(skipping.StepUnlessSettled()) << "a new target";
+    while (skipping.StepUnlessSettled()) {
+    }
+    skipping.SetValue(entry, 0.0f);
+    EXPECT_TRUE(skipping.StepUnlessSettled()) << "a new value";
+}
+
+TEST(SmoothingBanks, SettledBankSkipsOnlyStepsThatChangeNothing) {
+    CheckSettledSteps<z::ControlSmoothingBank>(z::kBankHpfCutoff, 200.0f);
+    CheckSettledSteps<z::ControlSmoothingBank>(z::kBankPitchBend, 0.0f);  // settles toward 0
+    CheckSettledSteps<z::SampleSmoothingBank>(z::kSmoothWheel, 0.3333f);
+}
 
 TEST(EngineParams, TransposeRoundTripsEverySemitone) {
     CHalvoDsp dsp(44100.0f, 1);
