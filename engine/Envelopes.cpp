@@ -123,7 +123,7 @@ void CHalvoDsp::PrepareEnvelopes() {
     // The sustain entry moves every sample: StepEnvelopePairs sets it.
     const Eg2Coefficients c2 = Eg2CoefficientsNow(1.0f);
     const Eg1Coefficients c1 = Eg1CoefficientsNow();
-    envelopeLanes_ = EnvelopePairLanes<NativeLanes>(c2, c1, switchPressed_);
+    envelopes_.Prepare(c2, c1, switchPressed_);
     for (int32_t bi = 0; bi < layout_.blocksInUse; ++bi) {
         EnvelopeSources& src = envelopeSources_[bi];
         src.lanes = layout_.LanesInBlock(bi);
@@ -138,8 +138,8 @@ void CHalvoDsp::StepEnvelopePairs(uint32_t todo, float sustainValue) {
     using L = NativeLanes;
     todo &= ~(eg1Settled_ & eg2Settled_);
     if (todo == 0) return;
-    envelopeLanes_.eg2.SetSustain(sustainValue - 1.0f);
-    const EnvelopePairLanes<L>& c = envelopeLanes_;
+    todo &= ~envelopes_.SetSustain(sustainValue - 1.0f);
+    const EnvelopePairLanes<L>& c = envelopes_.lanes;
     for (; todo != 0; todo &= todo - 1) {
         const auto bi = static_cast<int32_t>(__builtin_ctz(todo));
         const uint32_t bit = 1u << bi;
@@ -149,7 +149,7 @@ void CHalvoDsp::StepEnvelopePairs(uint32_t todo, float sustainValue) {
         // A block with a mask bit set is settled in neither generator: only
         // the envelope 2 step opens lanes, and it wakes envelope 1 then.
         if (b.laneMask != 0) {
-            StepEnvelopePair<L>(b, src, c, restart);
+            StepEnvelopeBlock<L>(b, bit, src, envelopes_, restart);
             continue;
         }
         if ((eg2Settled_ & bit) == 0) {

@@ -524,10 +524,14 @@ private:
     // of a block it runs (its gate phase may open lanes).
     uint32_t eg1Settled_ = 0;
     uint32_t eg2Settled_ = 0;
-    void WakeEnvelopes() { eg1Settled_ = eg2Settled_ = 0; }
+    void WakeEnvelopes() {
+        eg1Settled_ = eg2Settled_ = 0;
+        envelopes_.shortcuts.Forget();
+    }
     // Made at the start of a vector-path render call: coefficients, layout,
-    // patch and switch change only between calls.
-    EnvelopePairLanes<NativeLanes> envelopeLanes_;
+    // patch and switch change only between calls. The shortcuts also last
+    // until a wake.
+    EnvelopePairState<NativeLanes> envelopes_;
     std::array<EnvelopeSources, kVoiceBlockCount> envelopeSources_{};
 
     // Blocks (bit per block) whose kept phase increments (KeepPhaseIncrements)

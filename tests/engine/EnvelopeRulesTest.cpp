@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,11 +219,53 @@ uint32_t StepPair(VoiceBlock& b, const Inputs& in, const Settings& s, float sust
     src.lanes = lanes;
     src.inUse = z::FirstLaneBits(lanes);
     z::EnvelopePairLanes<z::NativeLanes> c(s.eg2, s.eg1, in.pressed);
-    c.eg2.SetSustain(sustain);
+    c.SetSustain(sustain);
     uint32_t restarts = 0;
     z::StepEnvelopePair<z::NativeLanes>(b, src, c, [&](int32_t p) { restarts |= 1u << p; });
     return restarts;
 }
+
+// The same with what the engine keeps from sample to sample: the keyboard's
+// trigger is the block's own, and what an event, a parameter or the patch
+// would change (a key, the switch, a cable, a state the keyboard sets) makes
+// the constants again and forgets the shortcuts, as the engine does.
+struct ShortcutPair {
+    struct Kept {
+        z::EnvelopePairState<z::NativeLanes> state;
+        Inputs last;
+        std::array<float, 4> eg1{};  // "EG1 TRIG IN": a cable, read every sample
+        bool started = false;
+        int32_t skipped = 0, heldLane = 0;  // samples that took either shortcut
+    };
+    std::shared_ptr<Kept> kept = std::make_shared<Kept>();
+
+    void Forget() const { kept->state.shortcuts.Forget(); }
+
+    uint32_t operator()(VoiceBlock& b, const Inputs& in, const Settings& s, float sustain, int32_t lanes) const {
+        Kept& k = *kept;
+        if (!k.started || in.kbd != k.last.kbd || in.eg1Patched != k.last.eg1Patched ||
+            in.kbdFromSwitch != k.last.kbdFromSwitch || in.pressed != k.last.pressed)
+            k.state.Prepare(s.eg2, s.eg1, in.pressed);
+        k.started = true;
+        k.last = in;
+        std::copy(in.kbd.begin(), in.kbd.end(), b.kbdTrig);
+        k.eg1 = in.eg1;
+        z::EnvelopeSources src;
+        src.kbdTrigger = b.kbdTrig;
+        src.kbdFromSwitch = in.kbdFromSwitch;
+        src.eg1Trigger = Eg1Trigger(in, b.kbdTrig, k.eg1.data());
+        src.lanes = lanes;
+        src.inUse = z::FirstLaneBits(lanes);
+        if (k.state.SetSustain(sustain) & 1u) {
+            ++k.skipped;
+            return 0;
+        }
+        if (k.state.shortcuts.heldLane & 1u) ++k.heldLane;
+        uint32_t restarts = 0;
+        z::StepEnvelopeBlock<z::NativeLanes>(b, 1u, src, k.state, [&](int32_t p) { restarts |= 1u << p; });
+        return restarts;
+    }
+};
 
 // A scripted case: settings, sustain level, lanes in use, and per sample the
 // inputs plus what the keyboard or the allocator does to the lanes before it.
@@ -229,6 +273,7 @@ struct Case {
     std::string name;
     Settings settings;
     float sustain = 0.5f;
+    std::function<float(int32_t)> sustainAt;  // when it moves
     int32_t lanes = 4;
     bool drone = false;
     int32_t samples = 3000;
@@ -236,6 +281,10 @@ struct Case {
     // Keyboard and allocator actions at the start of a sample: set a lane's
     // states as they do (pending restart, forced release).
     std::function<void(int32_t, std::array<PlainLane, 4>&)> actions;
+    // Stretches where the keys stay and every level reaches its last value:
+    // the shortcuts skip steps (and, with one lane held, step it alone).
+    bool settles = false;
+    bool oneLaneSettles = false;
 };
 
 Settings Typical();
@@ -409,6 +458,76 @@ std::vector<Case> Cases() {
         cases.push_back(c);
     }
     {
+        // One key at a time beside resting lanes, held until both generators
+        // stop moving, on four, three and one lanes in use.
+        Case c = Named("OneLaneHeldUntilItSettles");
+        c.settings.eg2.attack = 0.05f;
+        c.settings.eg2.decay = 0.02f;
+        c.settings.eg2.release = 0.02f;
+        c.settings.eg1.delay = 0.05f;
+        c.settings.eg1.attack = 0.05f;
+        c.settings.eg1.release = 0.02f;
+        c.samples = 7500;
+        c.settles = c.oneLaneSettles = true;
+        c.inputs = [](int32_t t) { return Keys(t, {{{3500, 7000}, {0, 0}, {10, 3000}, {0, 0}}}); };
+        cases.push_back(c);
+        c.name = "OneLaneOfThreeHeldUntilItSettles";
+        c.lanes = 3;
+        cases.push_back(c);
+        c.name = "OneLaneInUseHeldUntilItSettles";
+        c.lanes = 1;
+        cases.push_back(c);
+        // Two held beside two resting, then all four.
+        c.name = "LanesHeldUntilTheySettle";
+        c.lanes = 4;
+        c.samples = 10000;
+        c.oneLaneSettles = false;
+        c.inputs = [](int32_t t) { return Keys(t, {{{0, 9000}, {50, 9000}, {0, 600}, {6000, 9000}}}); };
+        cases.push_back(c);
+        // With an instant decay the level is the sustain level on the grid
+        // (x + 1) - 1 leaves, twice as coarse as the float spacing at 0.5: a
+        // sustain level moving one step at a time keeps the levels every
+        // other step while the cutoff outputs follow it.
+        c.name = "SustainMovesAfterTheLevelsSettle";
+        c.oneLaneSettles = true;
+        c.settings.eg2.decay = 1.0f;
+        c.samples = 4000;
+        c.sustainAt = [](int32_t t) {
+            const uint32_t steps = t < 2000 ? 0u : static_cast<uint32_t>(t - 2000) / 3u;
+            return std::bit_cast<float>(std::bit_cast<uint32_t>(0.5f) + steps);
+        };
+        c.inputs = [](int32_t t) { return Keys(t, {{{0, 0}, {0, 4000}, {0, 0}, {0, 0}}}); };
+        cases.push_back(c);
+        c.name = "SustainMovesAfterTwoLanesSettle";
+        c.oneLaneSettles = false;
+        c.inputs = [](int32_t t) { return Keys(t, {{{0, 0}, {0, 4000}, {0, 0}, {20, 4000}}}); };
+        cases.push_back(c);
+    }
+    {
+        // A cable into envelope 1's trigger lets go (no event) after the
+        // levels settled, beside a key on its own and then beside another.
+        Case c = Named("Envelope1CableLetsGoAfterTheLevelsSettle");
+        c.settings.eg1.delay = 0.05f;
+        c.settings.eg1.attack = 0.05f;
+        c.settings.eg2.decay = 1.0f;
+        c.samples = 6000;
+        c.inputs = [](int32_t t) {
+            Inputs in = Keys(t, {{{0, 0}, {0, 6000}, {0, 0}, {0, 0}}});
+            in.eg1 = {kUp, t < 2500 ? 0.0f : kUp, kUp, kUp};
+            in.eg1Patched = true;
+            return in;
+        };
+        cases.push_back(c);
+        c.name = "Envelope1CableLetsGoBesideAnotherKey";
+        c.inputs = [](int32_t t) {
+            Inputs in = Keys(t, {{{0, 0}, {0, 6000}, {0, 0}, {0, 6000}}});
+            in.eg1 = {kUp, t < 2500 ? 0.0f : kUp, kUp, 0.0f};
+            in.eg1Patched = true;
+            return in;
+        };
+        cases.push_back(c);
+    }
+    {
         // A drone opens all four lanes though only two are in use.
         Case c = Named("DroneTwoLanesInUse");
         c.lanes = 2;
@@ -461,12 +580,19 @@ class EnvelopeRules : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EnvelopeRules, EveryPathFollowsThePlainModel) {
     const Case c = Cases()[GetParam()];
-    const std::array<std::pair<const char*, BlockStep>, 3> paths = {{
-        {"reference phases", StepPhases<z::ScalarLanes>},
-        {"vector phases", StepPhases<z::NativeLanes>},
-        {"vector pair", StepPair},
+    const ShortcutPair shortcuts;
+    struct Path {
+        const char* name;
+        BlockStep step;
+        std::function<void()> wake;  // what the engine does on an event
+    };
+    const std::array<Path, 4> paths = {{
+        {"reference phases", StepPhases<z::ScalarLanes>, [] {}},
+        {"vector phases", StepPhases<z::NativeLanes>, [] {}},
+        {"vector pair", StepPair, [] {}},
+        {"vector pair with shortcuts", shortcuts, [&] { shortcuts.Forget(); }},
     }};
-    for (const auto& [pathName, step] : paths) {
+    for (const auto& [pathName, step, wake] : paths) {
         PlainBlock plain;
         plain.drone = c.drone;
         plain.lanes = c.lanes;
@@ -475,12 +601,16 @@ TEST_P(EnvelopeRules, EveryPathFollowsThePlainModel) {
         int32_t counts[6][6] = {};  // states visited, to show the case covers what it says
         for (int32_t t = 0; t < c.samples; ++t) {
             if (c.actions) {
+                const std::array<PlainLane, 4> before = plain.lane;
                 c.actions(t, plain.lane);
                 ApplyStates(b, plain.lane);
+                for (int32_t p = 0; p < 4; ++p)
+                    if (before[p].state1 != plain.lane[p].state1 || before[p].state2 != plain.lane[p].state2) wake();
             }
             const Inputs in = c.inputs(t);
-            const uint32_t expected = plain.Step(in, c.settings, c.sustain);
-            const uint32_t got = step(b, in, c.settings, c.sustain, c.lanes);
+            const float sustain = c.sustainAt ? c.sustainAt(t) : c.sustain;
+            const uint32_t expected = plain.Step(in, c.settings, sustain);
+            const uint32_t got = step(b, in, c.settings, sustain, c.lanes);
             modelRestarts += static_cast<uint32_t>(std::popcount(expected));
             restarts += static_cast<uint32_t>(std::popcount(got));
             ASSERT_EQ(got, expected) << pathName << ", sample " << t;
@@ -495,6 +625,12 @@ TEST_P(EnvelopeRules, EveryPathFollowsThePlainModel) {
         for (int32_t s1 = 0; s1 < 5; ++s1)
             for (int32_t s2 = 0; s2 < 5; ++s2) moving += counts[s1][s2];
         EXPECT_GT(moving, 0) << "the case never opens an envelope";
+    }
+    if (c.settles) {
+        EXPECT_GT(shortcuts.kept->skipped, 0) << "no step skipped";
+    }
+    if (c.oneLaneSettles) {
+        EXPECT_GT(shortcuts.kept->heldLane, 0) << "no held lane stepped alone";
     }
 }
 
