@@ -174,9 +174,17 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
         if (bits != 0) RunVoiceChain<L>(b, bits, fr, s1, s2, ext, initialGain, left, right);
     };
     if constexpr (std::is_same_v<L, NativeLanes>) {
-        // One block sounds (a lone note, say): it has no group to join.
+        // One block sounds (a lone note, say): it has no group to join. With
+        // one sounding lane it goes straight to that lane's chain.
         if (activeBlocks != 0 && (activeBlocks & (activeBlocks - 1)) == 0) {
-            single(static_cast<int32_t>(__builtin_ctz(activeBlocks)), vco1Stage_, vco2Stage_);
+            const auto bi = static_cast<int32_t>(__builtin_ctz(activeBlocks));
+            const uint32_t bits = ActiveLaneBits(blocks_[bi]);
+            const SingleLaneChain chain = OneLaneOnly(bits) ? singleLaneChains_[__builtin_ctz(bits)] : nullptr;
+            if (chain != nullptr)
+                chain(blocks_[bi], fr, signals_.Input(bi, kJackExtSignalIn), signals_.Input(bi, kJackVcaIniGainIn), left,
+                      right);
+            else
+                single(bi, vco1Stage_, vco2Stage_);
             return;
         }
         // All eight blocks sound and form two quads on eight lanes (a full
