@@ -5,6 +5,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pelm::z4410 {
 
@@ -119,6 +122,12 @@ enum SampleBankEntry : int32_t {
     kSampleBankSize
 };
 
+// Bit per entry of a bank, for the entries a value is made of.
+template <class... E>
+constexpr uint32_t EntryBits(E... entries) {
+    return ((1u << entries) | ...);
+}
+
 inline constexpr float kMgDepthScale = 207.0f;
 inline constexpr float kFilterModScale = 279.27274f;
 inline constexpr float kExtFilterModOffset = 558.5455f;
@@ -154,19 +163,30 @@ public:
     }
     // Step() unless the last of these steps left every value's bits as they
     // were: the same inputs give the same values until a coefficient, target
-    // or value is set. True when a value may have moved.
-    bool StepUnlessSettled() { return StepUnlessSettledWith([this] { Step(); }); }
+    // or value is set. Returns the entries (bit per entry) whose bits moved.
+    uint32_t StepUnlessSettled() { return StepUnlessSettledWith([this] { Step(); }); }
 
 protected:
     template <class Stepper>
-    bool StepUnlessSettledWith(Stepper step) {
-        if (settled_) return false;
+    uint32_t StepUnlessSettledWith(Stepper step) {
+        static_assert(kPadded <= 32, "a bit per entry");
+        if (settled_) return 0;
         const std::array<float, kPadded> before = value_;
         step();
         uint32_t moved = 0;
-        for (int32_t i = 0; i < kPadded; ++i) moved |= std::bit_cast<uint32_t>(before[i]) ^ std::bit_cast<uint32_t>(value_[i]);
+#if defined(__SSE2__)
+        for (int32_t i = 0; i < kPadded; i += 4) {
+            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&before[i]));
+            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&value_[i]));
+            const auto same = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(was, now))));
+            moved |= (same ^ 0xfu) << i;
+        }
+#else
+        for (int32_t i = 0; i < kPadded; ++i)
+            if (std::bit_cast<uint32_t>(before[i]) != std::bit_cast<uint32_t>(value_[i])) moved |= 1u << i;
+#endif
         settled_ = moved == 0;
-        return !settled_;
+        return moved;
     }
 
 private:
@@ -187,7 +207,7 @@ public:
         // The bend settles toward 0 and would otherwise decay into denormals.
         SetValue(kBankPitchBend, (Value(kBankPitchBend) + 1.0f) - 1.0f);
     }
-    bool StepUnlessSettled() { return StepUnlessSettledWith([this] { Step(); }); }
+    uint32_t StepUnlessSettled() { return StepUnlessSettledWith([this] { Step(); }); }
 };
 
 class SampleSmoothingBank : public SmoothingBank<kSampleBankSize> {

@@ -138,7 +138,7 @@ void CHalvoDsp::RenderSample(const float* const* inputs, float* const* outputs, 
         incrementsKept_ = 0;
         // The vector path skips the steps of a settled bank (they change nothing).
         if constexpr (std::is_same_v<L, NativeLanes>) {
-            if (control_.StepUnlessSettled()) voiceControlsKept_ = false;
+            if ((control_.StepUnlessSettled() & kVoiceControlEntries) != 0) voiceControlsKept_ = false;
         } else {
             StepControlSmoothing();
         }
@@ -210,8 +210,9 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
     int32_t mgRising = Status(kStatusMgRising);
     int32_t risingCount = 0;
     // A settled bank keeps its values, and so do the frames made of them:
-    // each is made again only after a step moved its bank.
-    int32_t frameSlot = -1;  // the control tick whose frames hold, none yet
+    // each is made again only after a step moved an entry it reads.
+    SpanPlan::FrameSlots slots;
+    bool framesMade = false;  // none yet in this span
     bool voiceFrameStale = true;
     VoiceChainFrame voiceFrame;
     float wheel = 0.0f, spread = 0.0f, pan = 0.0f;
@@ -230,19 +231,28 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
         uint8_t ticks = 0;
         if (controlCounter_ == 0) {
             ticks |= SpanPlan::kControlTick;
-            if (control_.StepUnlessSettled()) {
-                voiceControlsKept_ = false;
-                frameSlot = -1;
+            uint32_t moved = control_.StepUnlessSettled();
+            if ((moved & kVoiceControlEntries) != 0) voiceControlsKept_ = false;
+            if (sounding) {
+                if (!framesMade) moved = ~0u;
+                framesMade = true;
+                const auto slot = static_cast<uint8_t>(s);
+                if ((moved & kPitchFrameEntries) != 0) {
+                    plan.pitch[s] = MakePitchFrame();
+                    slots.pitch = slot;
+                }
+                if ((moved & kCutoffFrameEntries) != 0) {
+                    plan.cutoff[s] = MakeCutoffFrame();
+                    slots.cutoff = slot;
+                }
+                if ((moved & kVoiceControlEntries) != 0) {
+                    plan.controls[s] = VoiceControls();
+                    controls = &plan.controls[s];
+                    slots.controls = slot;
+                    voiceFrameStale = true;
+                }
+                plan.frameSlots[s] = slots;
             }
-            if (sounding && frameSlot < 0) {
-                plan.pitch[s] = MakePitchFrame();
-                plan.cutoff[s] = MakeCutoffFrame();
-                plan.controls[s] = VoiceControls();
-                controls = &plan.controls[s];
-                frameSlot = s;
-                voiceFrameStale = true;
-            }
-            plan.frameSlot[s] = static_cast<uint8_t>(frameSlot);
         }
         controlCounter_ = (controlCounter_ + 1) & 3;
         if (extModCounter_ == 0) {
@@ -251,7 +261,7 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
         }
         extModCounter_ = (extModCounter_ + 1) & 3;
         plan.ticks[s] = ticks;
-        if (perSample_.StepUnlessSettled() || s == 0) {
+        if (perSample_.StepUnlessSettled() != 0 || s == 0) {
             wheel = perSample_.Value(kSmoothWheel) - 0.6666f;
             spread = perSample_.Value(kSmoothSpread);
             pan = perSample_.Value(kSmoothPan);
@@ -320,10 +330,10 @@ void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, in
             if (plan.ticks[s] & SpanPlan::kControlTick) {
                 incrementsKept_ &= ~group;
                 if (portamento) StepPortamentoBlocks<L>(group);
-                const int32_t slot = plan.frameSlot[s];
-                StepPitchBlocks<L>(plan.pitch[slot], group);
-                StepCutoffBlocks<L>(plan.cutoff[slot], group);
-                fr.controls = &plan.controls[slot];
+                const SpanPlan::FrameSlots slots = plan.frameSlots[s];
+                StepPitchBlocks<L>(plan.pitch[slots.pitch], group);
+                StepCutoffBlocks<L>(plan.cutoff[slots.cutoff], group);
+                fr.controls = &plan.controls[slots.controls];
             }
             if (plan.ticks[s] & SpanPlan::kExtModTick) incrementsKept_ &= ~group;
             uint32_t active = 0;

@@ -261,9 +261,12 @@ private:
         std::array<float, kSpanLength> mgTriangle{}, mgPulse{}, wheel{}, spread{}, pan{};
         std::array<PitchFrame, kSpanLength> pitch{};    // at control ticks
         std::array<CutoffFrame, kSpanLength> cutoff{};  // at control ticks
-        // At a control tick: the tick whose pitch, cutoff and controls hold
-        // (the bank has not moved since).
-        std::array<uint8_t, kSpanLength> frameSlot{};
+        // At a control tick: the ticks whose pitch frame, cutoff frame and
+        // controls hold (their entries of the bank have not moved since).
+        struct FrameSlots {
+            uint8_t pitch = 0, cutoff = 0, controls = 0;
+        };
+        std::array<FrameSlots, kSpanLength> frameSlots{};
         // The voice chain's controls before the first sample and at control
         // ticks; the terms that move every sample beside them.
         VoiceChainControls controlsAtStart;
@@ -353,6 +356,17 @@ private:
     // The control-rate stages over the blocks `todo` (bit per block).
     bool PortamentoRuns() const { return polyMode_ || Status(kStatusKeyHeld) != 0; }
     template <class L> void StepPortamentoBlocks(uint32_t todo);
+    // The control-bank entries MakePitchFrame, MakeCutoffFrame and
+    // VoiceControls read.
+    static constexpr uint32_t kPitchFrameEntries =
+        EntryBits(kBankFineTune, kBankPitchMgDepth, kBankPitchEgDepth, kBankExt2Fm, kBankExtModValue2);
+    static constexpr uint32_t kCutoffFrameEntries =
+        EntryBits(kBankHpfCutoff, kBankHpfPeak, kBankHpfMgDepth, kBankHpfEgDepth, kBankLpfCutoff, kBankLpfPeak,
+                  kBankLpfMgDepth, kBankLpfEgDepth, kBankExt1HpfCutoff, kBankExt1LpfCutoff, kBankExt2HpfCutoff,
+                  kBankExt2HpfMgDepth, kBankExt2LpfCutoff, kBankExt2LpfMgDepth, kBankExtModValue1, kBankExtModValue2);
+    static constexpr uint32_t kVoiceControlEntries =
+        EntryBits(kBankPitchBend, kBankExtModValue1, kBankExt1PulseWidth, kBankPulseWidth, kBankExt1Vco2Pitch,
+                  kBankVco2Tune, kBankVco1Level, kBankVco2Level);
     PitchFrame MakePitchFrame() const;
     template <class L> void StepPitchBlocks(const PitchFrame& frame, uint32_t todo);
     CutoffFrame MakeCutoffFrame() const;

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.controlRate ? "Control" : "Sample") + std::to_string(info.index); });
 
 // A bank stepped only until it settles holds the bits of one stepped every
-// time; a new target or value wakes it.
+// time; a new target or value wakes it, and each step names the entries that moved.
 template <class Bank>
 void CheckSettledSteps(int32_t entry, float engineValue) {
     Bank skipping, stepping;
@@ -113,29 +113,32 @@ void CheckSettledSteps(int32_t entry, float engineValue) {
         b->SetValue(entry, 0.25f);
         b->SetTarget(entry, engineValue);
     }
+    const uint32_t own = 1u << entry;
     int32_t steps = 0;
-    while (skipping.StepUnlessSettled() && steps < 100000) {
+    for (uint32_t moved = skipping.StepUnlessSettled(); moved != 0 && steps < 100000; moved = skipping.StepUnlessSettled()) {
+        ASSERT_EQ(moved, own);
         stepping.Step();
         ++steps;
     }
     ASSERT_LT(steps, 100000) << "never settles";
     for (int32_t k = 0; k < 100; ++k) {
-        EXPECT_FALSE(skipping.StepUnlessSettled());
+        EXPECT_EQ(skipping.StepUnlessSettled(), 0u);
         stepping.Step();
     }
     EXPECT_EQ(std::bit_cast<uint32_t>(skipping.Value(entry)), std::bit_cast<uint32_t>(stepping.Value(entry)));
 
     skipping.SetTarget(entry, engineValue + 0.5f);
-    EXPECT_TRUE(skipping.StepUnlessSettled()) << "a new target";
-    while (skipping.StepUnlessSettled()) {
+    EXPECT_EQ(skipping.StepUnlessSettled(), own) << "a new target";
+    while (skipping.StepUnlessSettled() != 0) {
     }
     skipping.SetValue(entry, 0.0f);
-    EXPECT_TRUE(skipping.StepUnlessSettled()) << "a new value";
+    EXPECT_EQ(skipping.StepUnlessSettled(), own) << "a new value";
 }
 
 TEST(SmoothingBanks, SettledBankSkipsOnlyStepsThatChangeNothing) {
     CheckSettledSteps<z::ControlSmoothingBank>(z::kBankHpfCutoff, 200.0f);
-    CheckSettledSteps<z::ControlSmoothingBank>(z::kBankPitchBend, 0.0f);  // settles toward 0
+    CheckSettledSteps<z::ControlSmoothingBank>(z::kBankPitchBend, 0.0f);  // settles toward 0, in the last group
+    CheckSettledSteps<z::ControlSmoothingBank>(z::kBankExtModValue2, 1.75f);
     CheckSettledSteps<z::SampleSmoothingBank>(z::kSmoothWheel, 0.3333f);
 }
 

@@ -421,4 +421,50 @@ TEST(HALVO_STRESS_SUITE, SpanEdgesRenderTheReferenceBits) {
     RunStepCases(cases);
 }
 
+// Once the smoothing banks settle, the vector path skips their steps and
+// keeps what it made of them; a parameter moved alone must make those again
+// exactly where the reference's values move. Both external-modulation routes
+// stand off neutral, so the depths they scale count too.
+TEST(HALVO_STRESS_SUITE, LoneMovesAfterSettlingRenderTheReferenceBits) {
+    constexpr int32_t kBend = -1;
+    const int32_t moves[] = {
+        z::kParamVco1PulseWidth, z::kParamVco2Tune, z::kParamFineTune, z::kParamVco1Level, z::kParamVco2Level,
+        z::kParamPitchMgDepth, z::kParamPitchEgDepth, z::kParamHpfCutoff, z::kParamHpfPeak, z::kParamHpfMgDepth,
+        z::kParamHpfEgDepth, z::kParamLpfCutoff, z::kParamLpfPeak, z::kParamLpfMgDepth, z::kParamLpfEgDepth,
+        z::kParamEg2Sustain, z::kParamVolume, z::kParamWheel, z::kParamPan, z::kParamUnisonSpread,
+        z::kParamExt1PulseWidth, z::kParamExt1Vco2Pitch, z::kParamExt1HpfCutoff, z::kParamExt1LpfCutoff,
+        z::kParamExt1Amplifier, z::kParamExt2Fm, z::kParamExt2HpfCutoff, z::kParamExt2HpfMgDepth,
+        z::kParamExt2LpfCutoff, z::kParamExt2LpfMgDepth, kBend,
+    };
+    constexpr int32_t kSettleBlocks = 60, kBlocks = 68, kFrames = 256;
+    std::vector<float> fast(2 * kMaxBlock), reference(2 * kMaxBlock);
+    float* fastOut[2] = {fast.data(), fast.data() + kMaxBlock};
+    float* referenceOut[2] = {reference.data(), reference.data() + kMaxBlock};
+    for (const int32_t move : moves) for (const bool eightLanes : {true, false}) {
+        SCOPED_TRACE(eightLanes ? "eight lanes where available" : "four lanes");
+        EnginePair engines(44100.0f, eightLanes);
+        engines.Both([&](CHalvoDsp& d) {
+            d.SetParameter(0, z::kParamVoiceMode, 1.0f);
+            d.SetParameter(0, z::kParamPolyVoices, 7.0f / 32.0f);
+            for (int32_t which = 0; which < 2; ++which) d.SetExtModSource(which, static_cast<int32_t>(z::ExtModSource::Modulation));
+            d.SetExtModValue(0, 0.8f, 0);
+            d.SetExtModValue(1, 0.3f, 0);
+            d.NoteOn(0, 60, 100);
+        });
+        double energy = 0.0;
+        for (int32_t k = 0; k < kBlocks; ++k) {
+            if (k == kSettleBlocks)
+                engines.Both([&](CHalvoDsp& d) {
+                    if (move == kBend) d.PushPitchBend(100, 12000);
+                    else d.SetParameter(0, move, 0.37f);
+                });
+            engines.Fast().ProcessReplacing(nullptr, fastOut, kFrames);
+            engines.Reference().ProcessReplacing(nullptr, referenceOut, kFrames);
+            const std::string difference = FirstDifference(fastOut, referenceOut, kFrames, 0.0f, energy);
+            ASSERT_EQ(difference, "") << "move " << move << ", block " << k;
+        }
+        EXPECT_GT(energy, 0.0) << "move " << move << ": the voice must sound to compare anything";
+    }
+}
+
 }  // namespace
