@@ -366,22 +366,34 @@ HALVO_LANE_INLINE F ClampLikeStd(F x, F lo, F hi) {
     return Min(hi, Max(lo, x));
 }
 
+// The lane sums ((v0 + v1) + v2) + v3 of four rows, one per lane, as
+// HorizontalSum adds each.
+HALVO_LANE_INLINE NativeLanes::F RowSums(const float (*rows)[kLanesPerBlock]) {
+    using F = NativeLanes::F;
+#if defined(__SSE2__)
+    __m128 r0 = _mm_load_ps(rows[0]), r1 = _mm_load_ps(rows[1]), r2 = _mm_load_ps(rows[2]), r3 = _mm_load_ps(rows[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    return ((F{r0} + F{r1}) + F{r2}) + F{r3};
+#else
+    alignas(16) float sums[kLanesPerBlock];
+    for (int32_t k = 0; k < kLanesPerBlock; ++k) sums[k] = HorizontalSum(F::Load(rows[k]));
+    return F::Load(sums);
+#endif
+}
+
 }  // namespace
 
 template <bool kAdd>
 void CHalvoDsp::SpanOutput(float* const* outputs, int32_t start, int32_t n) {
     using F = NativeLanes::F;
+    using I = NativeLanes::I;
     SpanPlan& plan = span_;
-    // The voice sums and the fade's gain of every sample first: the fade is a
-    // running level, the rest runs four samples at a time.
-    for (int32_t s = 0; s < n; ++s) {
-        // Nothing sounds: both sums are +0, as StepVoices gives them.
-        const bool active = plan.activeBlocks[s] != 0;
-        plan.sumLeft[s] = active ? HorizontalSum(F::Load(plan.left[s])) : 0.0f;
-        plan.sumRight[s] = active ? HorizontalSum(F::Load(plan.right[s])) : 0.0f;
-        plan.mixed[s] = active ? 1 : 0;
-        plan.gain[s] = OutputGain(fade_.Advance());
-    }
+    // The fade's gain of every sample first: the fade is a running level,
+    // which once settled stays as it is.
+    const bool fadeMoves = !fade_.Settled();
+    if (fadeMoves)
+        for (int32_t s = 0; s < n; ++s) plan.gain[s] = OutputGain(fade_.Advance());
+    const F settledGain = F::Broadcast(OutputGain(fade_.Level()));
     float* outLeft = outputs[0] + start;
     float* outRight = outputs[1] + start;
     const F one = F::Broadcast(1.0f), minusOne = F::Broadcast(-1.0f), half = F::Broadcast(0.5f);
@@ -393,15 +405,16 @@ void CHalvoDsp::SpanOutput(float* const* outputs, int32_t start, int32_t n) {
     int32_t s = 0;
     for (; s + kLanesPerBlock <= n; s += kLanesPerBlock) {
         // MixVoiceSums, ApplyPan and ApplyOutputGain, operation for operation.
-        const F l0 = F::Load(&plan.sumLeft[s]), r0 = F::Load(&plan.sumRight[s]);
+        // A silent sample's sums (+0 in StepVoices) are not read: it gives +0.
+        const F l0 = RowSums(&plan.left[s]), r0 = RowSums(&plan.right[s]);
         const F c = (one - (F::Load(&plan.spread[s]) - one)) * half;
-        const auto silent = NativeLanes::I::Load(&plan.mixed[s]) == NativeLanes::I::Broadcast(0);
+        const auto silent = I::Load(reinterpret_cast<const int32_t*>(&plan.activeBlocks[s])) == I::Broadcast(0);
         const F left = Select(silent, zero, softClip((one - c) * l0 + c * r0));
         const F right = Select(silent, zero, softClip((one - c) * r0 + c * l0));
         const F pan = F::Load(&plan.pan[s]);
         const F wl = Min((two - pan) * (two - pan), one);
         const F wr = Min(pan * pan, one);
-        const F gain = F::Load(&plan.gain[s]);
+        const F gain = fadeMoves ? F::Load(&plan.gain[s]) : settledGain;
         F outL = ClampLikeStd(gain * ClampLikeStd(wl * left, minusOne, one), minusOne, one);
         F outR = ClampLikeStd(gain * ClampLikeStd(wr * right, minusOne, one), minusOne, one);
         if constexpr (kAdd) {
@@ -411,10 +424,15 @@ void CHalvoDsp::SpanOutput(float* const* outputs, int32_t start, int32_t n) {
         outL.Store(outLeft + s);
         outR.Store(outRight + s);
     }
+    // The voice sums added across lanes; nothing sounds: both sums are +0.
+    const auto mixVoiceSums = [&](int32_t k) {
+        if (plan.activeBlocks[k] == 0) sumLeft_ = sumRight_ = 0.0f;
+        else MixVoiceSums(HorizontalSum(F::Load(plan.left[k])), HorizontalSum(F::Load(plan.right[k])), plan.spread[k]);
+    };
     for (; s < n; ++s) {
-        if (plan.mixed[s] == 0) sumLeft_ = sumRight_ = 0.0f;
-        else MixVoiceSums(plan.sumLeft[s], plan.sumRight[s], plan.spread[s]);
-        const StereoSample out = ApplyOutputGain(ApplyPan(sumLeft_, sumRight_, plan.pan[s]), plan.gain[s]);
+        mixVoiceSums(s);
+        const float gain = fadeMoves ? plan.gain[s] : OutputGain(fade_.Level());
+        const StereoSample out = ApplyOutputGain(ApplyPan(sumLeft_, sumRight_, plan.pan[s]), gain);
         if constexpr (kAdd) {
             outLeft[s] += out.left;
             outRight[s] += out.right;
@@ -424,8 +442,7 @@ void CHalvoDsp::SpanOutput(float* const* outputs, int32_t start, int32_t n) {
         }
     }
     // The last sample's pair, as the sample-by-sample path leaves it.
-    if (plan.mixed[n - 1] == 0) sumLeft_ = sumRight_ = 0.0f;
-    else MixVoiceSums(plan.sumLeft[n - 1], plan.sumRight[n - 1], plan.spread[n - 1]);
+    mixVoiceSums(n - 1);
 }
 
 void CHalvoDsp::StepNoteDelay() {

@@ -278,11 +278,8 @@ private:
         alignas(16) float left[kSpanLength][kLanesPerBlock]{};
         alignas(16) float right[kSpanLength][kLanesPerBlock]{};
         std::array<uint32_t, kSpanLength> activeBlocks{};
-        // The output stage's inputs: the voice sums added across lanes, 1
-        // where some block sounds (else the pair is +0, unclipped), and the
-        // fade's gain.
-        std::array<float, kSpanLength> sumLeft{}, sumRight{}, gain{};
-        std::array<int32_t, kSpanLength> mixed{};
+        // The fade's gain of each sample while it moves.
+        std::array<float, kSpanLength> gain{};
     };
 
     template <bool kAdd, class L>

@@ -22,6 +22,9 @@ public:
     float Level() const { return level_; }
     float Step() const { return step_; }
 
+    // True when Advance() leaves the level as it is: fully in or fully out.
+    bool Settled() const { return step_ >= 0.0f && (fadingOut_ ? level_ == 0.0f : level_ == 1.0f); }
+
     // Advances one sample and returns the new level.
     float Advance() {
         if (fadingOut_) {
