@@ -187,6 +187,9 @@ int32_t CHalvoDsp::SpanEnd(int32_t start, int32_t limit) const {
     return next < static_cast<uint32_t>(limit) ? std::max(start + 1, static_cast<int32_t>(next)) : limit;
 }
 
+// Here, so the span's loop has it inline.
+inline uint32_t CHalvoDsp::StepNoiseRegister() { return kNoiseJump.Next(noiseRegister_, layout_.totalLanes); }
+
 template <bool kAdd>
 void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, int32_t start, int32_t end,
                            RenderMeters& meters) {

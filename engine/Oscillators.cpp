@@ -138,8 +138,6 @@ HALVO_LANE_INLINE typename L::F KeptSemitoneLanes(const PitchConverter& converte
 
 }  // namespace
 
-uint32_t CHalvoDsp::StepNoiseRegister() { return kNoiseJump.Next(noiseRegister_, layout_.totalLanes); }
-
 void CHalvoDsp::StepSpanNoiseFilters(uint32_t todo, int32_t samples) {
     if (eightLaneNoise_ != nullptr) {
         SpanNoiseInputs in;
