@@ -134,11 +134,8 @@ void CHalvoDsp::PrepareEnvelopes() {
     }
 }
 
-void CHalvoDsp::StepEnvelopePairs(uint32_t todo, float sustainValue) {
+void CHalvoDsp::StepEnvelopeBlocks(uint32_t todo) {
     using L = NativeLanes;
-    todo &= ~(eg1Settled_ & eg2Settled_);
-    if (todo == 0) return;
-    todo &= ~envelopes_.SetSustain(sustainValue - 1.0f);
     const EnvelopePairLanes<L>& c = envelopes_.lanes;
     for (; todo != 0; todo &= todo - 1) {
         const auto bi = static_cast<int32_t>(__builtin_ctz(todo));

@@ -327,7 +327,15 @@ private:
     // The vector path's envelope step: both generators of each block in
     // `todo` in turn, with the constants PrepareEnvelopes made for the call.
     void PrepareEnvelopes();
-    void StepEnvelopePairs(uint32_t todo, float sustainValue);
+    // Blocks settled, or whose step would store what they hold, cost only
+    // these tests; the others run StepEnvelopeBlocks.
+    void StepEnvelopePairs(uint32_t todo, float sustainValue) {
+        todo &= ~(eg1Settled_ & eg2Settled_);
+        if (todo == 0) return;
+        todo &= ~envelopes_.SetSustain(sustainValue - 1.0f);
+        if (todo != 0) StepEnvelopeBlocks(todo);
+    }
+    void StepEnvelopeBlocks(uint32_t todo);
     // The envelope settings as they stand, and the trigger envelope 1 of
     // block bi reads ("EG1 TRIG IN" when patched, else "KBD TRIG IN").
     Eg2Coefficients Eg2CoefficientsNow(float sustainValue) const;
