@@ -16,6 +16,7 @@
 #include "engine/Filters.h"
 #include "engine/HalvoDsp.h"
 #include "engine/LaneGroup.h"
+#include "engine/LockstepPairChain.h"
 #include "engine/ShapeTables.h"
 #include "engine/VoiceChainAvx2.h"
 #include "engine/VoiceChainKernel.h"
@@ -198,12 +199,13 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
                                   signals_.Input(bi, kJackVcaIniGainIn), left, right);
             return;
         }
+        const LockstepPairChain pairChain = LockstepPairChainFor(vco1Waveform_, vco2Waveform_);
         for (int32_t bi = first; (activeBlocks >> bi) != 0;) {
             // The sounding blocks among bi.. bi + 3, bit k for block bi + k.
             const uint32_t window = (activeBlocks >> bi) & 0xfu;
             const int32_t rest = end - bi;
             const auto group = [&]<int32_t N>(std::integral_constant<int32_t, N>, OscillatorStage s1,
-                                              OscillatorStage s2) {
+                                              OscillatorStage s2, LockstepPairChain pair = nullptr) {
                 VoiceBlock& b = blocks_[bi];
                 const float* ext = signals_.Input(bi, kJackExtSignalIn);
                 const float* initialGain = signals_.Input(bi, kJackVcaIniGainIn);
@@ -212,6 +214,8 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
                 // eight lanes, one chain, measured slower than two of four.
                 if (N == 4 && eightLanes_ != nullptr) {
                     eightLanes_->quad(b, fr, vco1EightLane_, vco2EightLane_, ext, initialGain, left, right);
+                } else if (N == 2) {
+                    pair(b, fr, ext, initialGain, left, right);
                 } else {
                     using G = GroupLanes<NativeLanes, N>;
                     RunVoiceChain<G>(b, ActiveBits<G>(b), fr, s1, s2, ext, initialGain, left, right);
@@ -222,7 +226,7 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
             if (rest >= 4 && ThreeOrMore(window) && ((lockstepQuads_ >> bi) & 1u))
                 group(std::integral_constant<int32_t, 4>{}, vco1Lockstep_[2], vco2Lockstep_[2]);
             else if (rest >= 2 && (window & 3u) == 3u && ((lockstepPairs_ >> bi) & 1u))
-                group(std::integral_constant<int32_t, 2>{}, vco1Lockstep_[1], vco2Lockstep_[1]);
+                group(std::integral_constant<int32_t, 2>{}, vco1Lockstep_[1], vco2Lockstep_[1], pairChain);
             else if ((window & 1u) != 0)
                 single(bi++, vco1Stage_, vco2Stage_);
             else
