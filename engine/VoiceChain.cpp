@@ -31,9 +31,10 @@ bool ThreeOrMore(uint32_t bits) {
     return (rest & (rest - 1)) != 0;
 }
 
+// Exactly one bit set: one sounding block, or one sounding lane of a block.
 // A block with one sounding lane runs its chain on that lane alone; with two,
 // twice the one-lane chain measured dearer than the four-lane one.
-bool OneLaneOnly(uint32_t bits) { return bits != 0 && (bits & (bits - 1)) == 0; }
+bool OneBitOnly(uint32_t bits) { return bits != 0 && (bits & (bits - 1)) == 0; }
 
 float SoftClip(float x) {
     const float c = std::clamp(2.0f * x * 0.66666f, -1.0f, 1.0f);
@@ -165,7 +166,7 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
         if constexpr (std::is_same_v<L, NativeLanes>) {
             // A lane's chain reads and writes only that lane and adds only to
             // its own position of the sums.
-            if (OneLaneOnly(bits)) {
+            if (OneBitOnly(bits)) {
                 if (const SingleLaneChain chain = singleLaneChains_[__builtin_ctz(bits)]) {
                     chain(b, fr, ext, initialGain, left, right);
                     return;
@@ -177,10 +178,10 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
     if constexpr (std::is_same_v<L, NativeLanes>) {
         // One block sounds (a lone note, say): it has no group to join. With
         // one sounding lane it goes straight to that lane's chain.
-        if (activeBlocks != 0 && (activeBlocks & (activeBlocks - 1)) == 0) {
+        if (OneBitOnly(activeBlocks)) {
             const auto bi = static_cast<int32_t>(__builtin_ctz(activeBlocks));
             const uint32_t bits = ActiveLaneBits(blocks_[bi]);
-            const SingleLaneChain chain = OneLaneOnly(bits) ? singleLaneChains_[__builtin_ctz(bits)] : nullptr;
+            const SingleLaneChain chain = OneBitOnly(bits) ? singleLaneChains_[__builtin_ctz(bits)] : nullptr;
             if (chain != nullptr)
                 chain(blocks_[bi], fr, signals_.Input(bi, kJackExtSignalIn), signals_.Input(bi, kJackVcaIniGainIn), left,
                       right);
