@@ -27,11 +27,21 @@ function(halvo_folder_library target)
 endfunction()
 
 # One GoogleTest executable per test folder, registered with CTest under the given labels.
+# PARSER and RACE are GoogleTest filters of the tests that read outside data or
+# race threads; those tests also carry the label parser or race, which the
+# sanitizer pass runs a second time. LABELS parser or race mark every test of
+# the program.
 function(halvo_test_folder target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARSER;RACE" "DEPENDS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
+  endif()
+  list(JOIN ARG_LABELS "-" labels)
+  if((HALVO_SANITIZE OR HALVO_TSAN) AND NOT labels MATCHES "(^|-)(parser|race)(-|$)" AND (ARG_PARSER OR ARG_RACE))
+    # The sanitizer builds run only the parser and race tests of this program:
+    # compile the files that hold them and the files without tests.
+    halvo_sources_of_tests(srcs "${ARG_PARSER}:${ARG_RACE}" ${srcs})
   endif()
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} halvo_test_support GTest::gtest GTest::gtest_main)
@@ -39,13 +49,94 @@ function(halvo_test_folder target)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  halvo_discover_tests(${target} LABELS ${ARG_LABELS} PARSER "${ARG_PARSER}" RACE "${ARG_RACE}")
+endfunction()
+
+# Sets out to the files of SOURCES that define no test or a test that the
+# GoogleTest filter (positive patterns only) selects by its suite and name.
+function(halvo_sources_of_tests out filter)
+  string(REPLACE ":" ";" patterns "${filter}")
+  set(regexes "")
+  foreach(pattern IN LISTS patterns)
+    if(pattern STREQUAL "")
+      continue()
+    endif()
+    string(REPLACE "." "\\." regex "${pattern}")
+    string(REPLACE "*" ".*" regex "${regex}")
+    string(REPLACE "?" "." regex "${regex}")
+    list(APPEND regexes "^${regex}$")
+  endforeach()
+  set(kept "")
+  foreach(src IN LISTS ARGN)
+    file(STRINGS ${src} tests REGEX "^TEST(_F|_P)?\\( *[A-Za-z0-9_]+, *[A-Za-z0-9_]+")
+    if(NOT tests)
+      list(APPEND kept ${src})
+      continue()
+    endif()
+    foreach(test IN LISTS tests)
+      string(REGEX REPLACE "^TEST(_F|_P)?\\( *([A-Za-z0-9_]+), *([A-Za-z0-9_]+).*" "\\2.\\3" name "${test}")
+      set(selected FALSE)
+      foreach(regex IN LISTS regexes)
+        # A parameterized test's full name has an instantiation prefix and a
+        # case suffix around the suite and name.
+        if(name MATCHES "${regex}" OR "x/${name}/0" MATCHES "${regex}")
+          set(selected TRUE)
+          break()
+        endif()
+      endforeach()
+      if(selected)
+        list(APPEND kept ${src})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# Registers the tests of a GoogleTest program with CTest: every test under
+# LABELS, those that PARSER or RACE select (GoogleTest filters) also under
+# parser or race. PROPERTIES are handed to every test. A program with any
+# parser or race test joins the sanitizer pass's programs.
+function(halvo_discover_tests target)
+  cmake_parse_arguments(ARG "" "PARSER;RACE" "LABELS;PROPERTIES" ${ARGN})
   # Test discovery splits every list it is handed, so several labels become one
   # ("unit-parser"); ctest -L matches labels as regular expressions, so
   # -L unit and -L parser both select it.
   list(JOIN ARG_LABELS "-" labels)
-  gtest_discover_tests(${target}
-    PROPERTIES LABELS "${labels}"
-    DISCOVERY_TIMEOUT 60)
+  if(labels MATCHES "(^|-)(parser|race)(-|$)" OR ARG_PARSER OR ARG_RACE)
+    set_property(GLOBAL APPEND PROPERTY HALVO_SANITIZER_PROGRAMS ${target})
+  endif()
+  # Values of parameterized cases stay out of the test names: GoogleTest prints
+  # them as raw bytes, addresses among them, so the names would change with
+  # every build.
+  set(discovery NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60)
+  if(NOT ARG_PARSER AND NOT ARG_RACE)
+    gtest_discover_tests(${target} PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES} ${discovery})
+    return()
+  endif()
+  # Three disjoint sets: the race tests, the parser tests that are not race
+  # tests, and the rest.
+  set(others "")
+  if(ARG_RACE)
+    gtest_discover_tests(${target} TEST_FILTER "${ARG_RACE}"
+      PROPERTIES LABELS "${labels}-race" ${ARG_PROPERTIES} ${discovery})
+    set(others "${ARG_RACE}")
+  endif()
+  if(ARG_PARSER)
+    set(filter "${ARG_PARSER}")
+    if(ARG_RACE)
+      set(filter "${ARG_PARSER}-${ARG_RACE}")
+    endif()
+    gtest_discover_tests(${target} TEST_FILTER "${filter}"
+      PROPERTIES LABELS "${labels}-parser" ${ARG_PROPERTIES} ${discovery})
+    if(others)
+      set(others "${others}:${ARG_PARSER}")
+    else()
+      set(others "${ARG_PARSER}")
+    endif()
+  endif()
+  gtest_discover_tests(${target} TEST_FILTER "-${others}"
+    PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES} ${discovery})
 endfunction()
 
 # Debian's JUCE modules, compiled once into a static library and shared by every target that needs them.
@@ -65,7 +156,8 @@ function(halvo_juce_core_library)
     "$<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1>")
   target_include_directories(halvo_juce_core PUBLIC
     $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
-  target_compile_options(halvo_juce_core PRIVATE -w)
+  # Line tables only: JUCE's full debug information costs more compile time than it is worth to us.
+  target_compile_options(halvo_juce_core PRIVATE -w $<$<CONFIG:RelWithDebInfo>:-g1>)
   find_package(Threads REQUIRED)
   target_link_libraries(halvo_juce_core PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()
@@ -125,7 +217,13 @@ function(halvo_juce_host_library)
       $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
   target_compile_definitions(halvo_juce_host PUBLIC ${definitions} LINUX=1)
-  target_compile_options(halvo_juce_host PRIVATE -w)
+  target_compile_options(halvo_juce_host PRIVATE -w $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # The window and drawing modules are the host's user interface, never on the
+  # audio path: -O1 takes them from the longest compiles of the build.
+  foreach(module juce_graphics juce_gui_basics juce_gui_extra)
+    get_target_property(module_srcs juce::${module} INTERFACE_SOURCES)
+    set_property(SOURCE ${module_srcs} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O1>)
+  endforeach()
   find_package(Threads REQUIRED)
   target_link_libraries(halvo_juce_host PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
   # Debian's JUCE reads PNG and JPEG images through the system libraries.

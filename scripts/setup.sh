@@ -1,22 +1,16 @@
 #!/bin/sh
 # Installs the Debian packages the build needs (when missing), configures and builds.
 # Usage: scripts/setup.sh [build-dir] [extra cmake args...]
+# HALVO_BUILD_TARGET names one target to build instead of everything.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-"$ROOT/build"}
 [ $# -gt 0 ] && shift
 
-missing=""
-for pkg in $(grep -v '^#' "$ROOT/scripts/packages.txt"); do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing="$missing $pkg"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
-fi
-
+"$ROOT/scripts/packages.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja "$@"
-cmake --build "$BUILD" --parallel "$(nproc)"
+if [ -n "${HALVO_BUILD_TARGET:-}" ]; then
+  cmake --build "$BUILD" --parallel "$(nproc)" --target "$HALVO_BUILD_TARGET"
+else
+  cmake --build "$BUILD" --parallel "$(nproc)"
+fi
