@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "support/MiniHost.h"
 #include "tools/factory/FactoryPresetDesign.h"
 #include "tools/factory/FactoryPresetLevels.h"
+#include "tools/factory/FactoryPresets.h"
 
 namespace halvo::test {
 namespace {
@@ -41,22 +44,62 @@ struct InstalledSound {
     int32_t typeId;
 };
 
-class FactoryPluginTest : public ::testing::Test {
+// A factory sound by where the install puts it below the product's Presets folder.
+struct FactorySound {
+    std::string bank;
+    std::string file;
+    fs::path RelativePath() const { return fs::path(bank) / file; }
+};
+
+void PrintTo(const FactorySound& sound, std::ostream* out) { *out << sound.RelativePath().string(); }
+
+// Every program file the install puts below Presets: the sounds numbered
+// through the banks, then the template. Taken from the designs, since the
+// test program lists its cases before anything is installed.
+std::vector<FactorySound> FactorySounds() {
+    std::vector<FactorySound> sounds;
+    int number = 0;
+    for (const factory::BankDesign& bank : factory::FactoryBanks())
+        for (const factory::PresetDesign& design : bank.presets)
+            sounds.push_back({bank.name, factory::PresetFileName(++number, design.name)});
+    sounds.push_back({factory::kTemplateFolder, std::string(factory::kTemplateProgramName) + ".fxp"});
+    return sounds;
+}
+
+// "01 Round Bass.fxp" -> "01_Round_Bass"; the numbers keep the names unique.
+std::string SoundCaseName(const ::testing::TestParamInfo<FactorySound>& info) {
+    std::string name;
+    for (const char c : fs::path(info.param.file).stem().string()) {
+        const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (alphanumeric)
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name;
+}
+
+// The program chunk and sound type of an installed program file.
+void ReadSound(const fs::path& path, InstalledSound& sound) {
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    FxFileHeader header;
+    const uint8_t* chunk = nullptr;
+    ASSERT_TRUE(ParseFxImage(bytes.data(), bytes.size(), true, AcceptsHalvoFileId, header, chunk)) << path;
+    ProgramRecord record{};
+    std::memcpy(&record, chunk, sizeof record);
+    sound = {path, std::vector<uint8_t>(chunk, chunk + header.chunkSize), record.infoTypeId};
+}
+
+// The factory content of this build installed, and the built module to play it.
+class InstalledFactoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string log;
         ASSERT_TRUE(sandbox.InstallFactoryContent(log)) << log;
-        for (const fs::path& path : ProgramFilesBelow(sandbox.ProductFolder() / "Presets")) {
-            const std::vector<uint8_t> bytes = ReadBytes(path);
-            FxFileHeader header;
-            const uint8_t* chunk = nullptr;
-            ASSERT_TRUE(ParseFxImage(bytes.data(), bytes.size(), true, AcceptsHalvoFileId, header, chunk)) << path;
-            ProgramRecord record{};
-            std::memcpy(&record, chunk, sizeof record);
-            sounds.push_back({path, std::vector<uint8_t>(chunk, chunk + header.chunkSize), record.infoTypeId});
-        }
-        ASSERT_FALSE(sounds.empty());
     }
+
+    fs::path PresetsFolder() const { return sandbox.ProductFolder() / "Presets"; }
 
     // A fresh instance of the module, started, that takes program chunks.
     std::unique_ptr<MiniHost> OpenPlugin() {
@@ -84,8 +127,44 @@ protected:
     }
 
     FactorySandbox sandbox;
+};
+
+// The tests over the whole installed set.
+class FactoryPluginTest : public InstalledFactoryTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(InstalledFactoryTest::SetUp());
+        for (const fs::path& path : ProgramFilesBelow(PresetsFolder()))
+            ASSERT_NO_FATAL_FAILURE(ReadSound(path, sounds.emplace_back()));
+        ASSERT_FALSE(sounds.empty());
+    }
+
     std::vector<InstalledSound> sounds;
 };
+
+// One installed sound per case, so that ctest spreads the sounds over the cores.
+class FactorySoundTest : public InstalledFactoryTest, public ::testing::WithParamInterface<FactorySound> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(InstalledFactoryTest::SetUp());
+        const fs::path path = PresetsFolder() / GetParam().RelativePath();
+        ASSERT_TRUE(fs::is_regular_file(path)) << "the install has no " << path;
+        ASSERT_NO_FATAL_FAILURE(ReadSound(path, sound));
+    }
+
+    InstalledSound sound;
+};
+
+// The cases name exactly the sounds the install puts in place: every
+// installed sound is played by its own cases.
+TEST_F(FactoryPluginTest, TheSoundCasesAreTheInstalledSounds) {
+    std::set<std::string> installed;
+    for (const InstalledSound& sound : sounds) installed.insert(fs::relative(sound.path, PresetsFolder()).string());
+    std::set<std::string> cases;
+    for (const FactorySound& sound : FactorySounds()) cases.insert(sound.RelativePath().string());
+    for (const std::string& path : installed) EXPECT_EQ(cases.count(path), 1u) << "no case plays the installed " << path;
+    for (const std::string& path : cases) EXPECT_EQ(installed.count(path), 1u) << "the install has no " << path;
+}
 
 TEST_F(FactoryPluginTest, EverySoundLoadsAsItStands) {
     std::unique_ptr<MiniHost> host = OpenPlugin();
@@ -102,29 +181,26 @@ TEST_F(FactoryPluginTest, EverySoundLoadsAsItStands) {
     }
 }
 
-TEST_F(FactoryPluginTest, EverySoundPlaysAKeyAndRestsWithoutOne) {
-    for (const InstalledSound& sound : sounds) {
-        SCOPED_TRACE(sound.path.filename().string());
-        std::unique_ptr<MiniHost> host = OpenPlugin();
-        ASSERT_NE(host, nullptr);
-        ASSERT_EQ(host->GetChunk(true).size(), kProgramRecordSize);
-        ASSERT_EQ(host->SetChunk(sound.chunk, true), 1);
+TEST_P(FactorySoundTest, PlaysAKeyAndRestsWithoutOne) {
+    std::unique_ptr<MiniHost> host = OpenPlugin();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->GetChunk(true).size(), kProgramRecordSize);
+    ASSERT_EQ(host->SetChunk(sound.chunk, true), 1);
 
-        const std::vector<float> rest = Render(*host, 0.3);
-        EXPECT_LT(ToDb(Rms(rest, rest.size() / 3)), -80.0) << "sounds without a key";
+    const std::vector<float> rest = Render(*host, 0.3);
+    EXPECT_LT(ToDb(Rms(rest, rest.size() / 3)), -80.0) << "sounds without a key";
 
-        host->SendMidi({{{0x90, 60, 100}, 0}});
-        const std::vector<float> held = Render(*host, 1.0);
-        host->SendMidi({{{0x80, 60, 0}, 0}});
-        const std::vector<double> envelope = RmsEnvelope(held, static_cast<size_t>(0.1 * kSampleRate));
-        ASSERT_FALSE(envelope.empty());
-        const double loudest = *std::max_element(envelope.begin(), envelope.end());
-        EXPECT_GT(ToDb(loudest), -40.0) << "too quiet";
-        EXPECT_LT(ToDb(loudest), -6.0) << "too loud";
-        if (sound.typeId == kTypeDrum || sound.typeId == kTypeBell || sound.typeId == kTypeKey ||
-            sound.typeId == kTypeHit) {
-            EXPECT_LT(ToDb(envelope.back() / loudest), -6.0) << "does not decay while the key is held";
-        }
+    host->SendMidi({{{0x90, 60, 100}, 0}});
+    const std::vector<float> held = Render(*host, 1.0);
+    host->SendMidi({{{0x80, 60, 0}, 0}});
+    const std::vector<double> envelope = RmsEnvelope(held, static_cast<size_t>(0.1 * kSampleRate));
+    ASSERT_FALSE(envelope.empty());
+    const double loudest = *std::max_element(envelope.begin(), envelope.end());
+    EXPECT_GT(ToDb(loudest), -40.0) << "too quiet";
+    EXPECT_LT(ToDb(loudest), -6.0) << "too loud";
+    if (sound.typeId == kTypeDrum || sound.typeId == kTypeBell || sound.typeId == kTypeKey ||
+        sound.typeId == kTypeHit) {
+        EXPECT_LT(ToDb(envelope.back() / loudest), -6.0) << "does not decay while the key is held";
     }
 }
 
@@ -147,56 +223,54 @@ std::string AuditionPhraseFile(int32_t typeId) {
 }
 
 // Each sound (but the types the design names) plays its audition phrase
-// within the band around the common level; the table shows every sound's level.
-TEST_F(FactoryPluginTest, EverySoundPlaysItsAuditionPhraseAtTheCommonLevel) {
-    std::string table;
-    for (const InstalledSound& sound : sounds) {
-        SCOPED_TRACE(sound.path.filename().string());
-        const std::string phraseFile = AuditionPhraseFile(sound.typeId);
-        PhraseEvents events;
-        CQelSeqPlayer phrase;
-        ASSERT_TRUE(phrase.Load((sandbox.ProductFolder() / "MIDI" / phraseFile).string())) << phraseFile;
-        phrase.SetListener(&events);
-        phrase.SetSampleRate(static_cast<float>(kSampleRate));
+// within the band around the common level; each case prints and records its
+// sound's level, one line of the table of the factory set.
+TEST_P(FactorySoundTest, PlaysItsAuditionPhraseAtTheCommonLevel) {
+    const std::string phraseFile = AuditionPhraseFile(sound.typeId);
+    PhraseEvents events;
+    CQelSeqPlayer phrase;
+    ASSERT_TRUE(phrase.Load((sandbox.ProductFolder() / "MIDI" / phraseFile).string())) << phraseFile;
+    phrase.SetListener(&events);
+    phrase.SetSampleRate(static_cast<float>(kSampleRate));
 
-        std::unique_ptr<MiniHost> host = OpenPlugin();
-        ASSERT_NE(host, nullptr);
-        ASSERT_EQ(host->SetChunk(sound.chunk, true), 1);
-        std::vector<float> left, right, blockLeft, blockRight;
-        phrase.Start();
-        // The phrase once through, then one second for the release and the effects' tails.
-        const auto tail = static_cast<size_t>(kSampleRate);
-        size_t stopped = 0;
-        while (left.size() < stopped + tail || phrase.IsPlaying()) {
-            events.due.clear();
-            // Small steps keep each event near its place in the block.
-            for (VstInt32 offset = 0; offset < host->blockSize && phrase.IsPlaying(); offset += 32) {
-                events.frame = offset;
-                phrase.Advance(static_cast<uint32_t>(std::min<VstInt32>(32, host->blockSize - offset)));
-            }
-            if (phrase.IsPlaying()) stopped = left.size() + static_cast<size_t>(host->blockSize);
-            if (!events.due.empty()) host->SendMidi(events.due);
-            host->ProcessReplacing(host->blockSize, blockLeft, blockRight);
-            left.insert(left.end(), blockLeft.begin(), blockLeft.end());
-            right.insert(right.end(), blockRight.begin(), blockRight.end());
-            ASSERT_LT(left.size(), static_cast<size_t>(60 * kSampleRate)) << "the phrase does not end";
+    std::unique_ptr<MiniHost> host = OpenPlugin();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->SetChunk(sound.chunk, true), 1);
+    std::vector<float> left, right, blockLeft, blockRight;
+    phrase.Start();
+    // The phrase once through, then one second for the release and the effects' tails.
+    const auto tail = static_cast<size_t>(kSampleRate);
+    size_t stopped = 0;
+    while (left.size() < stopped + tail || phrase.IsPlaying()) {
+        events.due.clear();
+        // Small steps keep each event near its place in the block.
+        for (VstInt32 offset = 0; offset < host->blockSize && phrase.IsPlaying(); offset += 32) {
+            events.frame = offset;
+            phrase.Advance(static_cast<uint32_t>(std::min<VstInt32>(32, host->blockSize - offset)));
         }
-        const double level = factory::ActiveLevelDb(left, right, kSampleRate);
-        float peak = 0.0f;
-        for (size_t i = 0; i < left.size(); ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-        const char* exempt = factory::LevelExemption(sound.typeId);
-        char line[160];
-        std::snprintf(line, sizeof line, "%-28s %-18s %+6.1f dB, peak %6.1f dBFS%s\n",
-                      sound.path.filename().string().c_str(), phraseFile.c_str(), level - factory::kPresetLevelDb,
-                      ToDb(peak), exempt ? " (exempt)" : "");
-        table += line;
-        EXPECT_LT(peak, 1.0f) << "reaches full scale on " << phraseFile;
-        if (exempt) continue;
-        EXPECT_NEAR(level, factory::kPresetLevelDb, factory::kPresetLevelBandDb) << "on " << phraseFile;
+        if (phrase.IsPlaying()) stopped = left.size() + static_cast<size_t>(host->blockSize);
+        if (!events.due.empty()) host->SendMidi(events.due);
+        host->ProcessReplacing(host->blockSize, blockLeft, blockRight);
+        left.insert(left.end(), blockLeft.begin(), blockLeft.end());
+        right.insert(right.end(), blockRight.begin(), blockRight.end());
+        ASSERT_LT(left.size(), static_cast<size_t>(60 * kSampleRate)) << "the phrase does not end";
     }
-    RecordProperty("levels", table);
-    std::printf("%s", table.c_str());
+    const double level = factory::ActiveLevelDb(left, right, kSampleRate);
+    float peak = 0.0f;
+    for (size_t i = 0; i < left.size(); ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+    const char* exempt = factory::LevelExemption(sound.typeId);
+    char line[160];
+    std::snprintf(line, sizeof line, "%-28s %-18s %+6.1f dB, peak %6.1f dBFS%s",
+                  sound.path.filename().string().c_str(), phraseFile.c_str(), level - factory::kPresetLevelDb,
+                  ToDb(peak), exempt ? " (exempt)" : "");
+    RecordProperty("level", line);
+    std::printf("%s\n", line);
+    EXPECT_LT(peak, 1.0f) << "reaches full scale on " << phraseFile;
+    if (exempt) return;
+    EXPECT_NEAR(level, factory::kPresetLevelDb, factory::kPresetLevelBandDb) << "on " << phraseFile;
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySound, FactorySoundTest, ::testing::ValuesIn(FactorySounds()), SoundCaseName);
 
 // A host that starts a file with a program change and a note in one block:
 // the key is held when the reloaded sound starts, so it sounds.

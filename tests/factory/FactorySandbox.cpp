@@ -14,13 +14,24 @@ namespace {
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 }  // namespace
 
-FactorySandbox::FactorySandbox() { m_environment.UseFoldersInside(CommonData(), Root() / "documents"); }
+FactorySandbox::FactorySandbox() : m_prefix(Root() / "prefix") {
+    m_environment.UseFoldersInside(CommonData(), Root() / "documents");
+}
 
 FactorySandbox::~FactorySandbox() = default;
 
 std::filesystem::path FactorySandbox::CommonData() const { return Prefix() / HALVO_INSTALL_DATADIR_NAME; }
 
-bool FactorySandbox::InstallFactoryContent(std::string& log) const {
+bool FactorySandbox::InstallFactoryContent(std::string& log) {
+    const char* installed = std::getenv("HALVO_FACTORY_CONTENT_PREFIX");
+    if (installed != nullptr && *installed != '\0') {
+        m_prefix = installed;
+        // What the tests write stays in the user folders inside Root().
+        m_environment.Set("HALVO_COMMON_DATA_DIR", CommonData().string());
+        if (std::filesystem::is_directory(ProductFolder() / "Presets")) return true;
+        log = "HALVO_FACTORY_CONTENT_PREFIX names no install of the factory content: " + Prefix().string();
+        return false;
+    }
     const std::string command = Quoted(HALVO_CMAKE_COMMAND) + " --install " + Quoted(HALVO_BUILD_DIR) +
                                 " --prefix " + Quoted(Prefix()) + " --component factory_content 2>&1";
     FILE* pipe = popen(command.c_str(), "r");

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh temporary folder per test with every folder the plug-in and its
 // library look up (home, per-user settings, common data, documents) inside it,
-// and the factory content of this build installed into it on request.
+// and the factory content of this build installed on request: into it, or,
+// under ctest, the one install that the whole run shares.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,19 +22,23 @@ public:
     FactorySandbox& operator=(const FactorySandbox&) = delete;
 
     std::filesystem::path Root() const { return m_environment.root; }
-    std::filesystem::path Prefix() const { return Root() / "prefix"; }
+    std::filesystem::path Prefix() const { return m_prefix; }
     // The common data folder: the install prefix's data folder.
     std::filesystem::path CommonData() const;
     std::filesystem::path ProductFolder(const std::string& product = "Halvo") const {
         return CommonData() / "PELM" / product;
     }
 
-    // Runs the install step of the factory content into Prefix(); false with
-    // the command's output in log when it fails.
-    bool InstallFactoryContent(std::string& log) const;
+    // Makes the factory content of this build the common data. When
+    // HALVO_FACTORY_CONTENT_PREFIX names a prefix it is already installed into
+    // (once for a whole ctest run), that prefix becomes Prefix(); shared by
+    // every test of the run, it is read only. Otherwise runs the install step
+    // into Prefix(). False with the reason in log when there is no content.
+    bool InstallFactoryContent(std::string& log);
 
 private:
     ScopedEnvironment m_environment;
+    std::filesystem::path m_prefix;
 };
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
