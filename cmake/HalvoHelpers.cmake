@@ -30,9 +30,9 @@ endfunction()
 # PARSER and RACE are GoogleTest filters of the tests that read outside data or
 # race threads; those tests also carry the label parser or race, which the
 # sanitizer pass runs a second time. LABELS parser or race mark every test of
-# the program.
+# the program. PROPERTIES are handed to every test.
 function(halvo_test_folder target)
-  cmake_parse_arguments(ARG "" "PARSER;RACE" "DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARSER;RACE" "DEPENDS;LABELS;PROPERTIES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -49,7 +49,8 @@ function(halvo_test_folder target)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  halvo_discover_tests(${target} LABELS ${ARG_LABELS} PARSER "${ARG_PARSER}" RACE "${ARG_RACE}")
+  halvo_discover_tests(${target} LABELS ${ARG_LABELS} PARSER "${ARG_PARSER}" RACE "${ARG_RACE}"
+    PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
 # Sets out to the files of SOURCES that define no test or a test that the
