@@ -36,11 +36,12 @@ run_tests() {
 }
 
 # Line tables only: enough for the sanitizers' stack traces, and a third of the
-# disk the full debug information takes beside the first build.
+# disk the full debug information takes beside the first build. -O1, as the
+# sanitizers advise: instrumented code compiles a third faster than at -O2.
 build_sanitizer() {
   HALVO_BUILD_TARGET=halvo_sanitizer_tests "$ROOT/scripts/setup.sh" "$ROOT/build-asan" \
     -DHALVO_SANITIZE=ON -DHALVO_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 }
 
 run_sanitizer_tests() {
