@@ -29,6 +29,11 @@ class JackServer {
  public:
   static constexpr int kSampleRate = 48000;
   static constexpr int kPeriod = 128;
+  // jackd's client time-out (-t, ms). JACK waits this long for its clients to finish a cycle
+  // before it applies graph changes anyway, and ten times as long for an activation or
+  // deactivation to take effect before jack_activate or jack_deactivate fails. Its default,
+  // two periods (5 ms here), is less than a client of a loaded machine can be late.
+  static constexpr int kClientTimeoutMs = 2000;
 
   JackServer() = default;
   ~JackServer() { Stop(); }
@@ -37,7 +42,7 @@ class JackServer {
 
   // Starts `jackd -d dummy` (4 playback ports) under a server name of its own and makes it the
   // default server of this process (and of the processes it starts). False
-  // with the reason when it does not answer within a few seconds.
+  // with the reason when it ends or does not answer within 30 s.
   bool Start(std::string* error);
   // Ends the server (SIGTERM) and waits for it.
   void Stop();
