@@ -173,4 +173,46 @@ bool JackRecorder::WaitFrames(size_t count, double timeoutSeconds) const {
   return true;
 }
 
+JackSlowClient::~JackSlowClient() {
+  if (m_client != nullptr) {
+    jack_deactivate(m_client);
+    jack_client_close(m_client);
+  }
+}
+
+bool JackSlowClient::Open(std::string* error) {
+  jack_status_t status{};
+  m_client = jack_client_open("halvo-slow", JackNoStartServer, &status);
+  if (m_client == nullptr) {
+    *error = "cannot open the slow client";
+    return false;
+  }
+  // A client without a process callback takes no part in JACK's cycles.
+  jack_set_process_callback(m_client, &JackSlowClient::Process, this);
+  if (jack_activate(m_client) != 0) {
+    *error = "cannot activate the slow client";
+    return false;
+  }
+  return true;
+}
+
+int JackSlowClient::Process(jack_nframes_t, void* self) {
+  auto& client = *static_cast<JackSlowClient*>(self);
+  if (client.m_slow.load(std::memory_order_relaxed))
+    std::this_thread::sleep_for(client.m_cycle);
+  return 0;
+}
+
+bool JackSlowClient::WaitConnections(const std::string& port, int count, double timeoutSeconds) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  while (true) {
+    const jack_port_t* found = jack_port_by_name(m_client, port.c_str());
+    if (found != nullptr && jack_port_connected(found) >= count)
+      return true;
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 }  // namespace halvo::test
