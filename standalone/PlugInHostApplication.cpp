@@ -41,6 +41,20 @@ juce::File PlugInHostApplication::LibraryFile() {
   return juce::File(programFiles).getChildFile("Common Files/PELM/Tessary/Halvo.so");
 }
 
+std::unique_ptr<juce::XmlElement> PlugInHostApplication::DeviceStateToSave(const juce::AudioDeviceManager& devices) {
+  auto state = devices.createStateXml();
+  // JUCE records a chosen setup's outputs as the device counts them when it opens. Its JACK
+  // device counts the ports it has connected, which JACK connects only at its next cycle: on a
+  // busy machine the count comes short. JUCE recounts once JACK reports the connections but
+  // keeps the short record; the outputs the device has when the dialog closes are the chosen ones.
+  if (state != nullptr && state->hasAttribute("audioDeviceOutChans") && devices.getCurrentAudioDevice() != nullptr) {
+    const auto outputs = devices.getAudioDeviceSetup().outputChannels;
+    if (!outputs.isZero())
+      state->setAttribute("audioDeviceOutChans", outputs.toString(2));
+  }
+  return state;
+}
+
 PlugInHostApplication::~PlugInHostApplication() {
   if (m_instanceLock >= 0)
     close(m_instanceLock);
@@ -231,7 +245,7 @@ void PlugInHostApplication::showAudioSettings() {
 }
 
 void PlugInHostApplication::saveAudioDeviceState() {
-  auto state = deviceManager.createStateXml();
+  auto state = DeviceStateToSave(deviceManager);
   if (state == nullptr || appProperties == nullptr)
     return;
   auto* settings = appProperties->getUserSettings();

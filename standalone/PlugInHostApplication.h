@@ -26,6 +26,9 @@ class PlugInHostApplication final : public juce::JUCEApplication, public juce::C
   static juce::PropertiesFile::Options SettingsOptions();
   // <Program Files>/Common Files/PELM/Tessary/Halvo.so
   static juce::File LibraryFile();
+  // The device manager's explicit settings as they are saved, with the outputs the device has
+  // now; null when nothing was chosen.
+  static std::unique_ptr<juce::XmlElement> DeviceStateToSave(const juce::AudioDeviceManager& devices);
 
   PlugInHostApplication() = default;
   ~PlugInHostApplication() override;

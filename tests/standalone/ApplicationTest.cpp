@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "JackRig.h"
+#include "MessageWait.h"
 #include "ProbeRig.h"
 #include "support/TestEnvironment.h"
 #include "standalone/GraphWiring.h"
@@ -19,8 +20,28 @@ namespace {
 
 namespace fs = std::filesystem;
 using halvo::test::JackServer;
+using halvo::test::JackSlowClient;
+using halvo::test::RunMessagesUntil;
 using pelm::standalone::PlugInHostApplication;
 using Connection = juce::AudioProcessorGraph::Connection;
+
+juce::BigInteger ActiveOutputs(juce::AudioDeviceManager& devices) {
+  auto* device = devices.getCurrentAudioDevice();
+  return device != nullptr ? device->getActiveOutputChannels() : juce::BigInteger();
+}
+
+// JUCE's JACK device counts its outputs as it connects them, before JACK has, and recounts
+// them on the message thread once JACK reports the connections: a test of the device's
+// outputs waits there until the device and the device manager both have `outputs`.
+::testing::AssertionResult WaitForOutputs(juce::AudioDeviceManager& devices, const juce::BigInteger& outputs) {
+  auto result = RunMessagesUntil(
+      [&] { return ActiveOutputs(devices) == outputs && devices.getAudioDeviceSetup().outputChannels == outputs; },
+      "the device to have outputs " + outputs.toString(2).toStdString());
+  if (!result)
+    result << "; the device has " << ActiveOutputs(devices).toString(2) << ", the device manager "
+           << devices.getAudioDeviceSetup().outputChannels.toString(2);
+  return result;
+}
 
 class ApplicationTest : public ::testing::Test {
  protected:
@@ -38,15 +59,21 @@ class ApplicationTest : public ::testing::Test {
     settingsFile = root / "home" / ".Halvo" / "Halvo.settings";
   }
 
-  std::unique_ptr<PlugInHostApplication> Start() {
-    auto app = std::make_unique<PlugInHostApplication>();
+  // Shut down also when a failed assertion leaves the test early.
+  struct Shutdown {
+    void operator()(PlugInHostApplication* app) const {
+      app->shutdown();
+      delete app;
+    }
+  };
+  using RunningApp = std::unique_ptr<PlugInHostApplication, Shutdown>;
+
+  RunningApp Start() {
+    RunningApp app(new PlugInHostApplication());
     app->initialise({});
     return app;
   }
-  static void Stop(std::unique_ptr<PlugInHostApplication>& app) {
-    app->shutdown();
-    app.reset();
-  }
+  static void Stop(RunningApp& app) { app.reset(); }
 
   JackServer jack;
   ScopedEnvironment environment;
@@ -117,20 +144,39 @@ TEST_F(ApplicationTest, DeviceStateIsSavedOnlyWhenChosenAndOpensAtTheNextStart) 
   app->saveAudioDeviceState();
   EXPECT_FALSE(fs::exists(settingsFile));
 
-  // The user chooses the second pair of outputs.
+  // The user chooses the second pair of outputs while JACK is slow to connect them, as on a
+  // loaded machine, so the device first counts fewer outputs than were chosen.
+  JackSlowClient slow(std::chrono::milliseconds(50));
+  std::string error;
+  ASSERT_TRUE(slow.Open(&error)) << error;
+  slow.SetSlow(true);
   auto setup = devices.getAudioDeviceSetup();
   setup.useDefaultOutputChannels = false;
   setup.outputChannels.clear();
   setup.outputChannels.setRange(2, 2, true);
   ASSERT_EQ(devices.setAudioDeviceSetup(setup, true), juce::String());
+  slow.SetSlow(false);
+  // The dialog saves when it closes, long after JACK has connected the outputs and the device
+  // has recounted them.
+  for (const char* port : {"Halvo:out_3", "Halvo:out_4"})
+    ASSERT_TRUE(slow.WaitConnections(port, 1, halvo::test::kWaitSeconds))
+        << "waited " << halvo::test::kWaitSeconds << " s for JACK to connect " << port;
+  ASSERT_TRUE(WaitForOutputs(devices, 0b1100));
   app->saveAudioDeviceState();
   ASSERT_TRUE(fs::exists(settingsFile));
   const auto saved = juce::parseXML(juce::File(settingsFile.string()));
   ASSERT_NE(saved, nullptr);
   EXPECT_NE(saved->toString().indexOf("DEVICESETUP"), -1);
+  const juce::XmlElement* state = nullptr;
+  for (auto* value : saved->getChildWithTagNameIterator("VALUE"))
+    if (value->getStringAttribute("name") == PlugInHostApplication::kDeviceStateKey)
+      state = value->getChildByName("DEVICESETUP");
+  ASSERT_NE(state, nullptr) << saved->toString();
+  EXPECT_EQ(state->getStringAttribute("audioDeviceOutChans"), "1100");
   Stop(app);
 
   app = Start();
+  ASSERT_TRUE(WaitForOutputs(app->devices(), 0b1100));
   const auto reopened = app->devices().getAudioDeviceSetup();
   EXPECT_EQ(reopened.outputChannels.toInteger(), 0b1100);
   EXPECT_EQ(app->devices().getCurrentAudioDeviceType(), "JACK");
@@ -150,6 +196,7 @@ TEST_F(ApplicationTest, ASavedDeviceThatIsGoneFallsBackToTheDefaultDevice) {
   auto* device = app->devices().getCurrentAudioDevice();
   ASSERT_NE(device, nullptr);
   EXPECT_NE(device->getName(), "no-such-device");
+  EXPECT_TRUE(WaitForOutputs(app->devices(), 0b11));
   EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
   Stop(app);
 }

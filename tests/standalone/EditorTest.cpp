@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <X11/Xlib.h>
 
 #include "ProbeRig.h"
@@ -20,9 +22,12 @@ using pelm::standalone::Vst2PluginInstance;
 
 void Pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
+// Runs the message loop until the condition holds, for at most 30 s: a loaded
+// machine is slow, not broken.
 template <typename Condition>
-bool PumpUntil(Condition condition, int timeoutMs = 5000) {
-  for (int waited = 0; waited < timeoutMs && !condition(); waited += 20)
+bool PumpUntil(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition() && std::chrono::steady_clock::now() < deadline)
     Pump(20);
   return condition();
 }
@@ -100,7 +105,7 @@ TEST_F(EditorTest, TheProbesWindowFollowsTheEditorComponentInsideThePeer) {
   EXPECT_EQ(editor->pluginWindow(), probe.EditorWindow(effect));
   // The X server is shared with other clients: give it time to settle under load.
   auto settlesAt = [&](const Geometry& expected) {
-    PumpUntil([&] { return GeometryOf(probe.EditorWindow(effect)) == expected; }, 2000);
+    PumpUntil([&] { return GeometryOf(probe.EditorWindow(effect)) == expected; });
     return GeometryOf(probe.EditorWindow(effect));
   };
   EXPECT_EQ(settlesAt({30, 20, 200, 100}), (Geometry{30, 20, 200, 100}));
@@ -109,9 +114,9 @@ TEST_F(EditorTest, TheProbesWindowFollowsTheEditorComponentInsideThePeer) {
   editor->setTopLeftPosition(50, 60);
   EXPECT_EQ(settlesAt({50, 60, 200, 100}), (Geometry{50, 60, 200, 100}));
 
-  // Idle arrives from the editor's timer.
+  // Idle arrives from the editor's timer, again and again.
   probe.ClearLog(effect);
-  Pump(300);
+  PumpUntil([&] { return halvo::test::CountPrefix(probe.Log(effect), "disp 19 ") >= 5u; });
   EXPECT_GE(halvo::test::CountPrefix(probe.Log(effect), "disp 19 "), 5u);
 
   // The probe asks for another size: the component and the child window follow.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,24 +39,34 @@ bool JackServer::Start(std::string* error) {
   setenv("JACK_NO_START_SERVER", "1", 1);
   jack_set_error_function(Quiet);
   jack_set_info_function(Quiet);
+  const std::string timeout = std::to_string(kClientTimeoutMs);
   const std::string rate = std::to_string(kSampleRate);
   const std::string period = std::to_string(kPeriod);
+  const pid_t parent = getpid();
   m_pid = fork();
   if (m_pid == 0) {
+    // The server ends with the test process, also when that crashes: JACK runs only a few
+    // servers at a time, and one left behind would keep later tests' servers from starting.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+      _exit(0);
     const int log = open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (log >= 0) {
       dup2(log, 1);
       dup2(log, 2);
     }
-    execlp("jackd", "jackd", "--no-realtime", "-n", m_name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
-           period.c_str(), "-P", "4", "-C", "0", static_cast<char*>(nullptr));
+    execlp("jackd", "jackd", "--no-realtime", "-t", timeout.c_str(), "-n", m_name.c_str(), "-d", "dummy", "-r",
+           rate.c_str(), "-p", period.c_str(), "-P", "4", "-C", "0", static_cast<char*>(nullptr));
     _exit(127);
   }
   if (m_pid < 0) {
     *error = "fork failed";
     return false;
   }
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  // A loaded machine is slow to start a server, not unable to: the wait is long, and ends as
+  // soon as the server answers.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (true) {
     int status = 0;
     if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
       m_pid = -1;
@@ -64,9 +75,11 @@ bool JackServer::Start(std::string* error) {
     }
     if (ServerAnswers())
       return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (std::chrono::steady_clock::now() > deadline)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  *error = "jackd did not answer within 10 s: " + log();
+  *error = "jackd did not answer a client within 30 s: " + log();
   Stop();
   return false;
 }
@@ -158,6 +171,48 @@ bool JackRecorder::WaitFrames(size_t count, double timeoutSeconds) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+JackSlowClient::~JackSlowClient() {
+  if (m_client != nullptr) {
+    jack_deactivate(m_client);
+    jack_client_close(m_client);
+  }
+}
+
+bool JackSlowClient::Open(std::string* error) {
+  jack_status_t status{};
+  m_client = jack_client_open("halvo-slow", JackNoStartServer, &status);
+  if (m_client == nullptr) {
+    *error = "cannot open the slow client";
+    return false;
+  }
+  // A client without a process callback takes no part in JACK's cycles.
+  jack_set_process_callback(m_client, &JackSlowClient::Process, this);
+  if (jack_activate(m_client) != 0) {
+    *error = "cannot activate the slow client";
+    return false;
+  }
+  return true;
+}
+
+int JackSlowClient::Process(jack_nframes_t, void* self) {
+  auto& client = *static_cast<JackSlowClient*>(self);
+  if (client.m_slow.load(std::memory_order_relaxed))
+    std::this_thread::sleep_for(client.m_cycle);
+  return 0;
+}
+
+bool JackSlowClient::WaitConnections(const std::string& port, int count, double timeoutSeconds) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  while (true) {
+    const jack_port_t* found = jack_port_by_name(m_client, port.c_str());
+    if (found != nullptr && jack_port_connected(found) >= count)
+      return true;
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace halvo::test

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -29,6 +30,11 @@ class JackServer {
  public:
   static constexpr int kSampleRate = 48000;
   static constexpr int kPeriod = 128;
+  // jackd's client time-out (-t, ms). JACK waits this long for its clients to finish a cycle
+  // before it applies graph changes anyway, and ten times as long for an activation or
+  // deactivation to take effect before jack_activate or jack_deactivate fails. Its default,
+  // two periods (5 ms here), is less than a client of a loaded machine can be late.
+  static constexpr int kClientTimeoutMs = 2000;
 
   JackServer() = default;
   ~JackServer() { Stop(); }
@@ -37,7 +43,7 @@ class JackServer {
 
   // Starts `jackd -d dummy` (4 playback ports) under a server name of its own and makes it the
   // default server of this process (and of the processes it starts). False
-  // with the reason when it does not answer within a few seconds.
+  // with the reason when it ends or does not answer within 30 s.
   bool Start(std::string* error);
   // Ends the server (SIGTERM) and waits for it.
   void Stop();
@@ -77,6 +83,30 @@ class JackRecorder {
   std::vector<jack_port_t*> m_ports;
   std::vector<std::vector<float>> m_buffers;
   std::atomic<size_t> m_written{0};
+};
+
+// A client of the test whose cycles, while it is slow, take `cycle` each. JACK moves to a new
+// graph (connections made, clients activated) only between cycles all its clients have
+// finished, so while this client is slow JACK applies those changes late, as a loaded machine
+// does: whoever counts a port's connections right after making them counts them short.
+class JackSlowClient {
+ public:
+  explicit JackSlowClient(std::chrono::milliseconds cycle) : m_cycle(cycle) {}
+  ~JackSlowClient();
+  JackSlowClient(const JackSlowClient&) = delete;
+  JackSlowClient& operator=(const JackSlowClient&) = delete;
+
+  bool Open(std::string* error);
+  void SetSlow(bool slow) { m_slow.store(slow, std::memory_order_relaxed); }
+  // Waits until JACK has applied `count` connections of `port` (for example "Halvo:out_3").
+  bool WaitConnections(const std::string& port, int count, double timeoutSeconds) const;
+
+ private:
+  static int Process(jack_nframes_t frames, void* self);
+
+  jack_client_t* m_client = nullptr;
+  std::chrono::milliseconds m_cycle;
+  std::atomic<bool> m_slow{false};
 };
 
 }  // namespace halvo::test

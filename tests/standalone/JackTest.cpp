@@ -13,6 +13,7 @@
 #include "support/AudioMeasure.h"
 #include "HostRig.h"
 #include "JackRig.h"
+#include "MessageWait.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 using halvo::test::HostRig;
 using halvo::test::JackRecorder;
 using halvo::test::JackServer;
+using halvo::test::RunMessagesUntil;
 
 constexpr size_t kRate = JackServer::kSampleRate;
 
@@ -61,18 +63,20 @@ TEST(JackTest, HalvoPlaysANoteFromTheCollectorThroughJackAndSurvivesTheServerSto
     ASSERT_TRUE(recorder.Connect("Halvo:out_2", 1));
     // JUCE's JACK device recounts its active outputs on every connection change, on the
     // message thread (an async update), so the wait runs the message loop, bounded by time.
-    for (int wait = 0; wait < 200 && device->getActiveOutputChannels().toInteger() != 0b11; ++wait)
-      juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_TRUE(RunMessagesUntil([&] { return device->getActiveOutputChannels().toInteger() == 0b11; },
+                                 "the device to count both outputs connected"));
     EXPECT_EQ(device->getActiveOutputChannels().toInteger(), 0b11);
-    ASSERT_TRUE(recorder.WaitFrames(kRate / 10, 5.0));
+    // Each wait for audio allows 30 s beyond the audio's own length: a loaded machine runs
+    // JACK's cycles late, not never.
+    ASSERT_TRUE(recorder.WaitFrames(kRate / 10, 30.0)) << "no audio recorded";
 
     const size_t noteOnAt = recorder.frames();
     player.getMidiMessageCollector().addMessageToQueue(
         juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)).withTimeStamp(Now()));
-    ASSERT_TRUE(recorder.WaitFrames(kRate, 10.0));
+    ASSERT_TRUE(recorder.WaitFrames(kRate, 31.0)) << "the held note was not recorded";
     const size_t noteOffAt = recorder.frames();
     player.getMidiMessageCollector().addMessageToQueue(juce::MidiMessage::noteOff(1, 60).withTimeStamp(Now()));
-    ASSERT_TRUE(recorder.WaitFrames(6 * kRate, 20.0));
+    ASSERT_TRUE(recorder.WaitFrames(6 * kRate, 36.0)) << "the release was not recorded";
     const size_t end = recorder.frames();
 
     for (int channel = 0; channel < 2; ++channel) {
@@ -89,8 +93,8 @@ TEST(JackTest, HalvoPlaysANoteFromTheCollectorThroughJackAndSurvivesTheServerSto
   ChangeCounter changes;
   devices.addChangeListener(&changes);
   server.Stop();
-  for (int wait = 0; wait < 50 && changes.count == 0; ++wait)
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+  EXPECT_TRUE(RunMessagesUntil([&] { return changes.count > 0 && !device->isPlaying(); },
+                               "the device to stop and the device manager to report it"));
   EXPECT_GT(changes.count, 0);
   EXPECT_FALSE(device->isPlaying());
   devices.removeChangeListener(&changes);

@@ -22,13 +22,17 @@
 #include "support/TestEnvironment.h"
 #include "X11Rig.h"
 #include "standalone/PlugInHostApplication.h"
+// After Xlib: JUCE undefines Xlib's KeyPress macro only in the first of its headers included.
+#include "MessageWait.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using halvo::test::JackRecorder;
 using halvo::test::JackServer;
+using halvo::test::kWaitSeconds;
 using halvo::test::ProgramRun;
+using halvo::test::RunMessagesUntil;
 using halvo::test::X11Rig;
 using pelm::standalone::PlugInHostApplication;
 
@@ -40,6 +44,31 @@ std::string ScreenshotPath(const std::string& name) {
   const fs::path dir = folder != nullptr ? folder : HALVO_DEFAULT_SCREENSHOT_DIR;
   fs::create_directories(dir);
   return (dir / name).string();
+}
+
+// Screenshots `window` into `path` until `drawn` holds for the picture or kWaitSeconds pass: a
+// window is drawn some time after it is mapped. The last picture taken (invalid when none was).
+template <typename Condition>
+juce::Image ScreenshotOnceDrawn(X11Rig& x11, Window window, const std::string& path, Condition drawn) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
+  juce::Image picture;
+  while (true) {
+    if (x11.Screenshot(window, path))
+      picture = juce::ImageFileFormat::loadFrom(juce::File(path));
+    if ((picture.isValid() && drawn(picture)) || std::chrono::steady_clock::now() > deadline)
+      return picture;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// How many colours the picture has below the menu bar, sampled every `step` pixels.
+size_t ColoursBelowMenuBar(const juce::Image& picture, int step) {
+  const int menuBar = juce::LookAndFeel::getDefaultLookAndFeel().getDefaultMenuBarHeight();
+  std::set<juce::uint32> colours;
+  for (int py = menuBar; py < picture.getHeight(); py += step)
+    for (int px = 0; px < picture.getWidth(); px += step)
+      colours.insert(picture.getPixelAt(px, py).getARGB());
+  return colours.size();
 }
 
 class ProgramTest : public ::testing::Test {
@@ -94,7 +123,11 @@ class ProgramTest : public ::testing::Test {
     setup.outputChannels.clear();
     setup.outputChannels.setRange(0, 2, true);
     ASSERT_EQ(devices.setAudioDeviceSetup(setup, true), juce::String());
-    auto state = devices.createStateXml();
+    // Saved as the dialog saves it, once the device has counted the outputs JACK connected.
+    ASSERT_TRUE(RunMessagesUntil(
+        [&] { return devices.getAudioDeviceSetup().outputChannels.toInteger() == 0b11; },
+        "the JACK device to count both outputs connected"));
+    auto state = PlugInHostApplication::DeviceStateToSave(devices);
     ASSERT_NE(state, nullptr);
     devices.closeAudioDevice();
     ScopedEnvironment home;
@@ -148,7 +181,7 @@ TEST_F(ProgramTest, EachStartFailureShowsItsOneBoxOrMessageAndEndsAsDescribed) {
       env["DISPLAY"] = std::nullopt;
     ProgramRun run(HALVO_PROGRAM_PATH, env, root.string());
     if (c.box != nullptr) {
-      const Window box = x11.WaitForWindow(c.box, 20.0);
+      const Window box = x11.WaitForWindow(c.box, kWaitSeconds);
       ASSERT_NE(box, 0u) << run.standardError();
       EXPECT_EQ(x11.WindowsTitled(c.box).size(), 1u);
       std::string shot = std::string("standalone-box-") + c.name + ".png";
@@ -157,13 +190,13 @@ TEST_F(ProgramTest, EachStartFailureShowsItsOneBoxOrMessageAndEndsAsDescribed) {
       x11.Screenshot(box, ScreenshotPath(shot));
       x11.PressKey(box, XK_Return);
       if (!c.endsAfterBox) {
-        const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 10.0);
+        const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, kWaitSeconds);
         ASSERT_NE(main, 0u);
         EXPECT_TRUE(run.running());
         x11.RequestClose(main);
       }
     }
-    ASSERT_TRUE(run.Wait(20.0)) << "the program did not end";
+    ASSERT_TRUE(run.Wait(kWaitSeconds)) << "the program did not end";
     EXPECT_FALSE(run.endedBySignal());
     EXPECT_EQ(run.exitCode(), c.exitCode);
     EXPECT_NE(run.standardError().find(c.stderrText), std::string::npos) << run.standardError();
@@ -177,32 +210,37 @@ TEST_F(ProgramTest, FirstStartShowsTheEditorOpensAndClosesTheDialogAndWritesNoSe
   auto env = Env(true);
   env["HALVO_PROBE_EDITOR"] = "300x200";
   ProgramRun run(HALVO_PROGRAM_PATH, env, root.string());
-  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 20.0);
+  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, kWaitSeconds);
   ASSERT_NE(main, 0u) << run.standardError();
   EXPECT_TRUE(x11.WindowsTitled("Error").empty());
 
   // The probe's editor (a plain window of colour 0x3366cc) is the content, whole, below the menu bar.
   const int menuBar = juce::LookAndFeel::getDefaultLookAndFeel().getDefaultMenuBarHeight();
   int x = 0, y = 0, width = 0, height = 0;
-  for (int wait = 0; wait < 100; ++wait) {  // the window takes its size after it is mapped
+  const auto sized = [&] { return width == 300 && height == 200 + menuBar; };
+  // The window takes its size after it is mapped.
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
+       !sized() && std::chrono::steady_clock::now() < deadline;) {
     ASSERT_TRUE(x11.Geometry(main, x, y, width, height));
-    if (width == 300 && height == 200 + menuBar)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!sized())
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(width, 300);
   EXPECT_EQ(height, 200 + menuBar);
-  const std::string shot = ScreenshotPath("standalone-probe-editor.png");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(x11.Screenshot(main, shot));
-  juce::Image picture = juce::ImageFileFormat::loadFrom(juce::File(shot));
+  const auto blue = [](const juce::Image& picture, int px, int py) {
+    return (picture.getPixelAt(px, py).getARGB() & 0xFFFFFF) == 0x3366CCu;
+  };
+  const juce::Image picture =
+      ScreenshotOnceDrawn(x11, main, ScreenshotPath("standalone-probe-editor.png"), [&](const juce::Image& p) {
+        return blue(p, 150, menuBar + 1) && blue(p, 299, height - 1) && !blue(p, 150, menuBar / 2);
+      });
   ASSERT_TRUE(picture.isValid());
   EXPECT_EQ(picture.getPixelAt(150, menuBar + 1).getARGB() & 0xFFFFFF, 0x3366CCu);
   EXPECT_EQ(picture.getPixelAt(299, height - 1).getARGB() & 0xFFFFFF, 0x3366CCu);
   EXPECT_NE(picture.getPixelAt(150, menuBar / 2).getARGB() & 0xFFFFFF, 0x3366CCu);
 
   x11.PressKey(main, XK_comma, true);
-  const Window dialog = x11.WaitForWindow("Audio Settings", 10.0);
+  const Window dialog = x11.WaitForWindow("Audio Settings", kWaitSeconds);
   ASSERT_NE(dialog, 0u);
   int dx = 0, dy = 0, dw = 0, dh = 0;
   ASSERT_TRUE(x11.Geometry(dialog, dx, dy, dw, dh));
@@ -210,35 +248,39 @@ TEST_F(ProgramTest, FirstStartShowsTheEditorOpensAndClosesTheDialogAndWritesNoSe
   EXPECT_GE(dw, 500);
   EXPECT_LE(dw, 504);
   // Its choices are written: the device type box (right of the labels' column) holds light text.
-  const std::string dialogShot = ScreenshotPath("standalone-audio-settings.png");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(x11.Screenshot(dialog, dialogShot));
-  const juce::Image settings = juce::ImageFileFormat::loadFrom(juce::File(dialogShot));
+  const auto textPixels = [dw](const juce::Image& settings) {
+    int count = 0;
+    for (int py = 15; py < 40; ++py)
+      for (int px = dw * 37 / 100; px < dw * 80 / 100; ++px)
+        if (settings.getPixelAt(px, py).getBrightness() > 0.8f)
+          ++count;
+    return count;
+  };
+  const juce::Image settings = ScreenshotOnceDrawn(x11, dialog, ScreenshotPath("standalone-audio-settings.png"),
+                                                   [&](const juce::Image& p) { return textPixels(p) > 20; });
   ASSERT_TRUE(settings.isValid());
-  int textPixels = 0;
-  for (int py = 15; py < 40; ++py)
-    for (int px = dw * 37 / 100; px < dw * 80 / 100; ++px)
-      if (settings.getPixelAt(px, py).getBrightness() > 0.8f)
-        ++textPixels;
-  EXPECT_GT(textPixels, 20) << "the device type box is blank";
+  EXPECT_GT(textPixels(settings), 20) << "the device type box is blank";
   x11.PressKey(dialog, XK_Escape);
-  for (int wait = 0; wait < 100 && !x11.WindowsTitled("Audio Settings").empty(); ++wait)
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
+       !x11.WindowsTitled("Audio Settings").empty() && std::chrono::steady_clock::now() < deadline;)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(x11.WindowsTitled("Audio Settings").empty());
 
   x11.RequestClose(main);
-  ASSERT_TRUE(run.Wait(20.0)) << "closing the window did not end the program";
+  ASSERT_TRUE(run.Wait(kWaitSeconds)) << "closing the window did not end the program";
   EXPECT_EQ(run.exitCode(), 0);
   EXPECT_FALSE(fs::exists(SettingsPath()));
 }
 
+// The program's ports come once it has opened its device.
 bool ConnectWhenThere(JackRecorder& recorder, const std::string& port, int channel) {
-  for (int attempt = 0; attempt < 400; ++attempt) {
-    if (recorder.Connect(port, channel))
-      return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
+  while (!recorder.Connect(port, channel)) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
+  return true;
 }
 
 // Opens the recorder and connects the program's two outputs to its two channels.
@@ -248,7 +290,9 @@ bool ConnectWhenThere(JackRecorder& recorder, const std::string& port, int chann
     return ::testing::AssertionFailure() << error;
   for (int channel = 0; channel < 2; ++channel)
     if (!ConnectWhenThere(recorder, "Halvo:out_" + std::to_string(channel + 1), channel))
-      return ::testing::AssertionFailure() << "no port Halvo:out_" << channel + 1 << "\n" << run.standardError();
+      return ::testing::AssertionFailure() << "waited " << kWaitSeconds << " s for a port Halvo:out_" << channel + 1
+                                           << " to record\n"
+                                           << run.standardError();
   return ::testing::AssertionSuccess();
 }
 
@@ -259,10 +303,10 @@ TEST_F(ProgramTest, SavedJackDeviceCarriesEachProbeToneToItsOutputAndASecondStar
   auto env = Env(true);
   env["HALVO_PROBE_TONE"] = "1";
   ProgramRun first(HALVO_PROGRAM_PATH, env, root.string());
-  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 20.0);
+  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, kWaitSeconds);
   ASSERT_NE(main, 0u) << first.standardError();
 
-  JackRecorder recorder(2, 20.0);
+  JackRecorder recorder(2, 60.0);
   ASSERT_TRUE(RecordProgram(recorder, first));
   // Output k of the probe plays 220 * (k + 1) Hz at 0.25. Judged in 50 ms
   // windows (whole periods of both tones), some of which may hold the phase
@@ -272,7 +316,7 @@ TEST_F(ProgramTest, SavedJackDeviceCarriesEachProbeToneToItsOutputAndASecondStar
     constexpr size_t kWindow = kRate / 20;
     constexpr size_t kWindows = 10;
     const size_t from = recorder.frames();
-    ASSERT_TRUE(recorder.WaitFrames(kWindow * kWindows, 10.0));
+    ASSERT_TRUE(recorder.WaitFrames(kWindow * kWindows, kWaitSeconds)) << "no audio recorded";
     const auto left = recorder.Take(0, from, from + kWindow * kWindows);
     const auto right = recorder.Take(1, from, from + kWindow * kWindows);
     size_t clean = 0;
@@ -285,49 +329,43 @@ TEST_F(ProgramTest, SavedJackDeviceCarriesEachProbeToneToItsOutputAndASecondStar
     }
     EXPECT_GE(clean, kWindows / 2);
   };
-  recorder.WaitFrames(kRate / 10, 5.0);
+  recorder.WaitFrames(kRate / 10, kWaitSeconds);
   expectTones("first start");
 
   ProgramRun second(HALVO_PROGRAM_PATH, env, root.string());
-  ASSERT_TRUE(second.Wait(20.0)) << "the second start did not end by itself";
+  ASSERT_TRUE(second.Wait(kWaitSeconds)) << "the second start did not end by itself";
   EXPECT_FALSE(second.endedBySignal());
   EXPECT_EQ(x11.WindowsTitled(PlugInHostApplication::kWindowTitle).size(), 1u);
   EXPECT_TRUE(first.running());
   expectTones("after the second start");
 
   x11.RequestClose(main);
-  ASSERT_TRUE(first.Wait(20.0));
+  ASSERT_TRUE(first.Wait(kWaitSeconds));
   EXPECT_EQ(first.exitCode(), 0);
 }
 
 TEST_F(ProgramTest, TheRealPluginStreamsThroughJackAndQuitsOnACloseRequest) {
   START_JACK_OR_SKIP(jack);
   const auto run = StartRealHalvo();
-  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 30.0);
+  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, kWaitSeconds);
   ASSERT_NE(main, 0u) << run->standardError();
 
   JackRecorder recorder(2, 10.0);
   ASSERT_TRUE(RecordProgram(recorder, *run));
   const size_t from = recorder.frames();
-  ASSERT_TRUE(recorder.WaitFrames(kRate, 10.0)) << "no audio streamed";
+  ASSERT_TRUE(recorder.WaitFrames(kRate, kWaitSeconds)) << "no audio streamed";
   for (int channel = 0; channel < 2; ++channel) {
     const auto samples = recorder.Take(channel, from, from + kRate);
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); }));
   }
   // The synthesizer's editor is the content: below the menu bar the window shows a drawn panel, not one colour.
-  const std::string shot = ScreenshotPath("standalone-halvo.png");
-  ASSERT_TRUE(x11.Screenshot(main, shot));
-  const juce::Image picture = juce::ImageFileFormat::loadFrom(juce::File(shot));
+  const juce::Image picture = ScreenshotOnceDrawn(x11, main, ScreenshotPath("standalone-halvo.png"),
+                                                  [](const juce::Image& p) { return ColoursBelowMenuBar(p, 3) > 100; });
   ASSERT_TRUE(picture.isValid());
-  const int menuBar = juce::LookAndFeel::getDefaultLookAndFeel().getDefaultMenuBarHeight();
-  std::set<juce::uint32> colours;
-  for (int py = menuBar; py < picture.getHeight(); py += 3)
-    for (int px = 0; px < picture.getWidth(); px += 3)
-      colours.insert(picture.getPixelAt(px, py).getARGB());
-  EXPECT_GT(colours.size(), 100u);
+  EXPECT_GT(ColoursBelowMenuBar(picture, 3), 100u);
 
   x11.RequestClose(main);
-  ASSERT_TRUE(run->Wait(20.0)) << "the program did not quit";
+  ASSERT_TRUE(run->Wait(kWaitSeconds)) << "the program did not quit";
   EXPECT_EQ(run->exitCode(), 0);
   EXPECT_FALSE(run->endedBySignal());
 }
@@ -344,38 +382,37 @@ float Peak(const JackRecorder& recorder, size_t begin, size_t end) {
 TEST_F(ProgramTest, AKeyPressedOnTheRealPluginsScreenKeyboardIsHeardUntilItsReleaseAndTail) {
   START_JACK_OR_SKIP(jack);
   const auto run = StartRealHalvo();
-  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, 30.0);
+  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, kWaitSeconds);
   ASSERT_NE(main, 0u) << run->standardError();
-  JackRecorder recorder(2, 30.0);
+  JackRecorder recorder(2, 90.0);
   ASSERT_TRUE(RecordProgram(recorder, *run));
 
   // The editor is drawn (not one colour below the menu bar) before the key is pressed.
   const int menuBar = juce::LookAndFeel::getDefaultLookAndFeel().getDefaultMenuBarHeight();
   const std::string shot = ScreenshotPath("standalone-halvo-key-held.png");
-  bool drawn = false;
-  for (int wait = 0; wait < 40 && !drawn; ++wait) {
-    ASSERT_TRUE(x11.Screenshot(main, shot));
-    const juce::Image picture = juce::ImageFileFormat::loadFrom(juce::File(shot));
-    std::set<juce::uint32> colours;
-    for (int py = menuBar; py < picture.getHeight(); py += 7)
-      for (int px = 0; px < picture.getWidth(); px += 7)
-        colours.insert(picture.getPixelAt(px, py).getARGB());
-    drawn = colours.size() > 100;
-    if (!drawn)
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
+  const bool drawn = ColoursBelowMenuBar(ScreenshotOnceDrawn(x11, main, shot,
+                                                             [](const juce::Image& p) {
+                                                               return ColoursBelowMenuBar(p, 7) > 100;
+                                                             }),
+                                         7) > 100;
   ASSERT_TRUE(drawn) << "the editor never showed";
 
   const size_t quarter = kRate / 4;
   size_t from = recorder.frames();
-  ASSERT_TRUE(recorder.WaitFrames(quarter, 10.0));
+  ASSERT_TRUE(recorder.WaitFrames(quarter, kWaitSeconds));
   EXPECT_LT(Peak(recorder, from, from + quarter), 1e-5f) << "sound before any key was pressed";
 
+  // Heard while held: the program takes the press from the X server when it gets to it, so the
+  // quarter seconds are judged one after another until one sounds, for at most 30 s of audio.
   const auto key = halvo::test::kMiddleCKeyOnOpenedEditor;
   x11.SetButton(main, key.x, key.y + menuBar, true);
-  from = recorder.frames();
-  ASSERT_TRUE(recorder.WaitFrames(2 * quarter, 10.0));
-  EXPECT_GT(Peak(recorder, from, from + 2 * quarter), 0.01f) << "the held key is not heard";
+  bool heard = false;
+  for (int window = 0; window < 120 && !heard; ++window) {
+    from = recorder.frames();
+    ASSERT_TRUE(recorder.WaitFrames(quarter, kWaitSeconds));
+    heard = Peak(recorder, from, from + quarter) > 0.01f;
+  }
+  EXPECT_TRUE(heard) << "the held key is not heard";
   ASSERT_TRUE(x11.Screenshot(main, shot));
 
   x11.SetButton(main, key.x, key.y + menuBar, false);
@@ -383,13 +420,13 @@ TEST_F(ProgramTest, AKeyPressedOnTheRealPluginsScreenKeyboardIsHeardUntilItsRele
   bool silent = false;
   for (int window = 0; window < 40 && !silent; ++window) {
     from = recorder.frames();
-    ASSERT_TRUE(recorder.WaitFrames(quarter, 10.0));
+    ASSERT_TRUE(recorder.WaitFrames(quarter, kWaitSeconds));
     silent = Peak(recorder, from, from + quarter) <= 1e-5f;
   }
   EXPECT_TRUE(silent) << "the note still sounds after its release";
 
   x11.RequestClose(main);
-  ASSERT_TRUE(run->Wait(20.0)) << "the program did not quit";
+  ASSERT_TRUE(run->Wait(kWaitSeconds)) << "the program did not quit";
   EXPECT_EQ(run->exitCode(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -254,6 +255,36 @@ struct XWindowFinder {
   }
 };
 
+// Runs JUCE's message loop until `done` holds, for at most 30 s: a loaded
+// machine is slow, not broken.
+template <typename Done>
+bool RunMessagesUntil(Done done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done() && std::chrono::steady_clock::now() < giveUp)
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+  return done();
+}
+
+// How many colours a window shows (counted up to `enough`); none before it is mapped at its size.
+size_t ColoursOf(Display* display, Window window, size_t enough) {
+  XWindowAttributes attributes {};
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
+      attributes.width < 1024 || attributes.height < 700)
+    return 0;
+  XImage* image = XGetImage(display, window, 0, 0, 1024, 700, AllPlanes, ZPixmap);
+  if (!image)
+    return 0;
+  std::vector<unsigned long> colours;
+  for (int py = 0; py < 700 && colours.size() < enough; ++py)
+    for (int px = 0; px < 1024 && colours.size() < enough; ++px) {
+      const unsigned long pixel = XGetPixel(image, px, py) & 0xFFFFFF;
+      if (std::find(colours.begin(), colours.end(), pixel) == colours.end())
+        colours.push_back(pixel);
+    }
+  XDestroyImage(image);
+  return colours.size();
+}
+
 fs::path ScreenshotFolder() {
   const char* folder = std::getenv("HALVO_SCREENSHOT_DIR");
   const fs::path dir = folder && *folder ? fs::path(folder) : fs::path(HALVO_BUILD_DIR) / "screenshots";
@@ -276,8 +307,14 @@ TEST_P(JuceVst3Host, EditorOpensInJucesWindowAndClosesCleanly) {
     editor->setTopLeftPosition(0, 0);
     editor->setVisible(true);
     editor->addToDesktop(0);
-    // JUCE's run loop idles the plug-in's editor from the message thread.
+    // JUCE's run loop idles the plug-in's editor from the message thread: it runs until the
+    // editor's window shows its panel.
     juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
+    RunMessagesUntil([&] {
+      XSync(x.display, False);
+      const std::vector<Window> shown = x.EditorWindows(root);
+      return shown.size() == 1u && ColoursOf(x.display, shown[0], 64) >= 64u;
+    });
     EXPECT_EQ(editor->getWidth(), 1024);
     EXPECT_EQ(editor->getHeight(), 700);
 
@@ -304,6 +341,10 @@ TEST_P(JuceVst3Host, EditorOpensInJucesWindowAndClosesCleanly) {
     EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out));
   }
   juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+  RunMessagesUntil([&] {
+    XSync(x.display, False);
+    return x.EditorWindows(root).empty();
+  });
   XSync(x.display, False);
   EXPECT_TRUE(x.EditorWindows(root).empty()) << "no window of the plug-in is left";
   XCloseDisplay(x.display);

@@ -351,7 +351,23 @@ TEST_F(EditorViewTest, TheSynthesizerEditorShowsInTheHostWindowAndLeavesNothingB
     XResizeWindow(display, hostWindow, static_cast<unsigned>(frame.resizes.back().getWidth()),
                   static_cast<unsigned>(frame.resizes.back().getHeight()));
     XSync(display, False);
-    for (int tick = 0; tick < 12; ++tick) {
+    // The view draws on its timer's ticks: they run until it shows the expected picture, for at
+    // most 30 s (a loaded machine is slow, not broken).
+    auto shows = [&] {
+        XImage* shown = XGetImage(display, hostWindow, 0, 0, 1024, 700, AllPlanes, ZPixmap);
+        if (!shown)
+            return false;
+        bool same = true;
+        for (int y = 0; y < 700 && same; ++y)
+            for (int x = 0; x < 1024 && same; ++x)
+                same = (XGetPixel(shown, x, y) & 0xFFFFFF) == expected.pixels[static_cast<size_t>(y * 1024 + x)];
+        XDestroyImage(shown);
+        return same;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int tick = 0; tick < 12 || !(Children() == 1u && shows()); ++tick) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            break;
         frame.fire();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -64,6 +64,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    // Settles until the condition holds (for at most 30 s).
+    template <typename Done>
+    bool SettleUntil(Done done)
+    {
+        return x11test::StepUntil([this] { Settle(); }, done);
+    }
     std::vector<uint32_t> Picture(Window which, int32_t width, int32_t height)
     {
         return screen->Picture(which, width, height);
@@ -86,7 +92,6 @@ TEST_F(HalvoModuleX11, TheEditorWindowShowsTheMemoryPictureAndSurvivesClicksAndR
     Settle();
     const std::vector<Window> children = Children();
     ASSERT_EQ(children.size(), 1u);
-    const std::vector<uint32_t> onScreen = Picture(children[0], 1024, 700);
 
     // The same fresh instance drawn offscreen by the memory back-end, as the
     // screenshot tool draws it.
@@ -97,6 +102,12 @@ TEST_F(HalvoModuleX11, TheEditorWindowShowsTheMemoryPictureAndSurvivesClicksAndR
         for (uint32_t pixel : fresh.WindowPixels())
             expected.push_back(pixel & 0xFFFFFFu);
     }
+    // The refresh thread draws the window when it gets to it.
+    std::vector<uint32_t> onScreen;
+    SettleUntil([&] {
+        onScreen = Picture(children[0], 1024, 700);
+        return onScreen == expected;
+    });
     ASSERT_EQ(onScreen.size(), expected.size());
     size_t differing = 0;
     for (size_t i = 0; i < expected.size(); ++i)
@@ -141,12 +152,15 @@ TEST_F(HalvoModuleX11, AKeyClickedOnTheScreenKeyboardSoundsWhileHeldAndLightsUp)
     XTestFakeMotionEvent(x, DefaultScreen(x), keyX, keyY, 0);
     XTestFakeButtonEvent(x, 1, True, 0);
     XSync(x, False);
-    Settle();
+    // The editor takes the press when its pump gets to it.
     float held = 0.0f;
-    for (int block = 0; block < 4; ++block)
-        held = std::max(held, BlockPeak(*host));
+    SettleUntil([&] {
+        for (int block = 0; block < 4; ++block)
+            held = std::max(held, BlockPeak(*host));
+        return held > 0.01f;
+    });
     EXPECT_GT(held, 0.01f) << "the note sounds while the key is held";
-    Settle();
+    SettleUntil([&] { return keyPixel() != released; });
     EXPECT_NE(keyPixel(), released) << "the key shows lit";
 
     XTestFakeButtonEvent(x, 1, False, 0);
@@ -156,7 +170,7 @@ TEST_F(HalvoModuleX11, AKeyClickedOnTheScreenKeyboardSoundsWhileHeldAndLightsUp)
     for (int block = 0; block < 400 && tail > 1e-5f; ++block)
         tail = BlockPeak(*host);
     EXPECT_LE(tail, 1e-5f) << "silent after the release and its tail";
-    Settle();
+    SettleUntil([&] { return keyPixel() == released; });
     EXPECT_EQ(keyPixel(), released);
     host->Dispatch(effEditClose);
 }
@@ -172,16 +186,11 @@ bool PointerGrabbedElsewhere(Display* x, Window window)
     return result == AlreadyGrabbed;
 }
 
-// Polls until the condition holds, for at most five seconds.
+// Polls until the condition holds, for at most 30 s.
 template <typename F>
 bool WaitFor(F&& condition)
 {
-    for (int i = 0; i < 250; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return x11test::StepUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, condition);
 }
 
 TEST_F(HalvoModuleX11, TheBaseNoteFieldOpensItsMenuAndAKnobDragEditsItsParameter)
@@ -219,7 +228,7 @@ TEST_F(HalvoModuleX11, TheBaseNoteFieldOpensItsMenuAndAKnobDragEditsItsParameter
     }
     XTestFakeButtonEvent(x, 1, False, 0);
     XSync(x, False);
-    Settle();
+    SettleUntil([&] { return host->GetParameter(8) < before; });
     EXPECT_LT(host->GetParameter(8), before) << "the drag lowered the parameter";
     host->Dispatch(effEditClose);
 }

@@ -206,7 +206,8 @@ TEST_F(X11PopupTest, EscapeAnswersNothingAndReleasesBothGrabs)
     Pump();
     log.clear();
     host->Click(50 + 100, 40 + 60);
-    Pump();
+    x11test::StepUntil([this] { Pump(); },
+                       [&] { return std::find(log.begin(), log.end(), "editor LDown 100,60") != log.end(); });
     EXPECT_NE(std::find(log.begin(), log.end(), "editor LDown 100,60"), log.end());
 
     // A click outside dismisses as well.

@@ -139,6 +139,13 @@ void Settle(SmokeEditor& editor)
     }
 }
 
+// Settles until the condition holds (for at most 30 s).
+template <typename Done>
+bool SettleUntil(SmokeEditor& editor, Done done)
+{
+    return x11test::StepUntil([&] { Settle(editor); }, done);
+}
+
 class X11Test : public ::testing::Test {
 protected:
     void SetUp() override { previous = pelm::platform::SetWindowBackend(&backend); }
@@ -176,8 +183,11 @@ TEST_F(X11Test, PictureEqualsTheMemoryBackEndPixelForPixel)
         SmokeEditor editor;
         ASSERT_TRUE(editor.open(host.Parent()));
         editor.SetScale(scale);
-        Settle(editor);
-        const std::vector<uint32_t> onScreen = host.Picture(static_cast<Window>(editor.GetHandle()), width, height);
+        std::vector<uint32_t> onScreen;
+        SettleUntil(editor, [&] {
+            onScreen = host.Picture(static_cast<Window>(editor.GetHandle()), width, height);
+            return onScreen == reference;
+        });
         ASSERT_EQ(onScreen.size(), reference.size());
         // The reference shows the editor: its gradient, the panel and the text.
         EXPECT_GT(std::set<uint32_t>(reference.begin(), reference.end()).size(), 1000u);
@@ -220,8 +230,9 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
     };
     editor.log.clear();
     host.Click(170, 90);
-    Settle(editor);
-    EXPECT_EQ(buttons(), (qeltest::EventLog{"control LDown 26,20", "control LUp 26,20"}));
+    const qeltest::EventLog click{"control LDown 26,20", "control LUp 26,20"};
+    SettleUntil(editor, [&] { return buttons() == click; });
+    EXPECT_EQ(buttons(), click);
 
     // Two clicks within 500 ms and 4 px: press, then double click (after a
     // pause, so the click above does not pair with the first).
@@ -229,16 +240,18 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
     editor.log.clear();
     host.Click(171, 91);
     host.Click(172, 92);
-    Settle(editor);
-    EXPECT_EQ(buttons(), (qeltest::EventLog{"control LDown 28,21", "control LUp 28,21", "control LDbl 29,22",
-                                            "control LUp 29,22"}));
+    const qeltest::EventLog doubleClick{"control LDown 28,21", "control LUp 28,21", "control LDbl 29,22",
+                                        "control LUp 29,22"};
+    SettleUntil(editor, [&] { return buttons() == doubleClick; });
+    EXPECT_EQ(buttons(), doubleClick);
 
     // Wheel buttons: 4 up (+120 vertical), 7 right (+120 horizontal), off the control.
     editor.log.clear();
     host.Click(30, 30, 4);
     host.Click(30, 30, 7);
-    Settle(editor);
-    EXPECT_EQ(buttons(), (qeltest::EventLog{"layer Wheel1:120 40,40", "layer Wheel0:120 40,40"}));
+    const qeltest::EventLog wheels{"layer Wheel1:120 40,40", "layer Wheel0:120 40,40"};
+    SettleUntil(editor, [&] { return buttons() == wheels; });
+    EXPECT_EQ(buttons(), wheels);
 
     // Keys while the control holds the key focus.
     editor.control.SetKeyFocus(0);
@@ -246,7 +259,10 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
     editor.log.clear();
     host.Key(XK_Left);
     host.Key(XK_a);
-    Settle(editor);
+    const auto logged = [&](const std::string& entry) {
+        return std::find(editor.log.begin(), editor.log.end(), entry) != editor.log.end();
+    };
+    SettleUntil(editor, [&] { return logged("control KeyDown 28 f0") && logged("control Char 97 f0"); });
     EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control KeyDown 28 f0"), editor.log.end());
     EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control Char 97 f0"), editor.log.end());
     // The numeric pad's plus and minus keep codes of their own, apart from the
@@ -255,7 +271,7 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
                              {XK_space, 32}, {XK_Escape, 27}}) {
         editor.log.clear();
         host.Key(sym);
-        Settle(editor);
+        SettleUntil(editor, [&] { return logged("control KeyDown " + std::to_string(code) + " f0"); });
         EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control KeyDown " + std::to_string(code) + " f0"),
                   editor.log.end())
             << code;
@@ -284,12 +300,12 @@ TEST_F(X11Test, EditingTakesTheKeyboardAndGivesItBackToTheHost)
     XSetInputFocus(host.display, host.window, RevertToParent, CurrentTime);
     ASSERT_EQ(focus(), host.window);
     ASSERT_TRUE(editor.field.BeginEdit("Pad"));
-    Settle(editor);
+    SettleUntil(editor, [&] { return focus() == static_cast<Window>(editor.GetHandle()); });
     EXPECT_EQ(focus(), static_cast<Window>(editor.GetHandle()));
     host.Key(XK_BackSpace);
     host.Key(XK_2);
     host.Key(XK_Return);
-    Settle(editor);
+    SettleUntil(editor, [&] { return !editor.entries.texts.empty() && focus() == host.window; });
     EXPECT_EQ(editor.entries.texts, (std::vector<std::string>{"Pa2"}));
     EXPECT_FALSE(editor.field.IsEditing());
     EXPECT_EQ(focus(), host.window);
@@ -299,7 +315,7 @@ TEST_F(X11Test, EditingTakesTheKeyboardAndGivesItBackToTheHost)
     Settle(editor);
     XSetInputFocus(host.display, host.window, RevertToParent, CurrentTime);
     XSync(host.display, False);
-    Settle(editor);
+    SettleUntil(editor, [&] { return !editor.field.IsEditing(); });
     EXPECT_FALSE(editor.field.IsEditing());
     EXPECT_EQ(focus(), host.window);
     EXPECT_EQ(editor.entries.texts.size(), 1u);
@@ -394,7 +410,7 @@ TEST_F(X11Test, BadHostInputLeavesTheProcessRunning)
              XDestroyWindow(host->display, host->window);
              host->window = 0;
              XSync(host->display, False);
-             Settle(editor);
+             SettleUntil(editor, [&] { return editor.GetHandle() == 0u; });
              EXPECT_EQ(editor.GetHandle(), 0u);  // the editor knows its window is gone
              editor.close();
              EXPECT_FALSE(backend.IsConnected());

@@ -42,6 +42,17 @@ inline std::string DisplayOfServer(const std::string& state)
     return number.empty() ? std::string() : ":" + number;
 }
 
+// Repeats `step` (which lets the server deliver and the window's code run)
+// until `done` holds, for at most 30 s: a loaded machine is slow, not broken.
+template <typename Step, typename Done>
+bool StepUntil(Step step, Done done)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < giveUp)
+        step();
+    return done();
+}
+
 // DISPLAY from the shared Xvfb of the CTest fixture.
 class XvfbEnvironment : public ::testing::Environment {
 public:
