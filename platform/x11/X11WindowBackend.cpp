@@ -86,6 +86,22 @@ int32_t VirtualKeyOf(KeySym sym)
     }
 }
 
+// Whether the event says its window itself gained or lost the keyboard focus
+// (not an ancestor or inferior of it, not during a grab).
+bool ChangesOwnFocus(const XFocusChangeEvent& event)
+{
+    return event.mode == NotifyNormal &&
+           (event.detail == NotifyAncestor || event.detail == NotifyInferior || event.detail == NotifyNonlinear);
+}
+
+bool HoldsFocus(Display* display, Window window)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == window;
+}
+
 }  // namespace
 
 X11WindowBackend::X11WindowBackend() = default;
@@ -595,10 +611,18 @@ void X11WindowBackend::HandleEvent(void* raw)
         // ancestor holds the focus; the window's keyboard did not change.
         if (event.xfocus.detail == NotifyPointer)
             return;
+        // A change read after the focus has moved on is past: acting on it
+        // would move the keyboard again, and each such move queues the next
+        // (a dialog that took its keyboard back from a message box before
+        // reading the loss would hand it away and take it back for ever).
+        if (ChangesOwnFocus(event.xfocus) && !HoldsFocus(m_display, event.xfocus.window))
+            return;
         input.kind = kFocusInEvent;
         break;
     case FocusOut:
         if (event.xfocus.detail == NotifyPointer)
+            return;
+        if (ChangesOwnFocus(event.xfocus) && HoldsFocus(m_display, event.xfocus.window))
             return;
         if (event.xfocus.mode == NotifyGrab) {
             input.kind = InputKind::CaptureLost;

@@ -126,14 +126,18 @@ protected:
             }
         }
     };
+    Window Focus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(host->display, &focus, &revert);
+        return focus;
+    }
     bool WaitForKeyboard()
     {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < giveUp) {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(host->display, &focus, &revert);
-            if (focus == shown)
+            if (Focus() == shown)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -223,6 +227,12 @@ TEST_F(X11FileDialogTest, SavingOverAnExistingFileAsksAndNoKeepsTheDialog)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_FALSE(boxes.IsShowing());
     ASSERT_TRUE(WaitForKeyboard());
+    // And keeps it: the loss the box brought, read after the dialog took the
+    // keyboard back, does not send it away again.
+    for (int look = 0; look < 20; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(Focus(), shown) << "the keyboard left the dialog at look " << look;
+    }
     EXPECT_EQ(FindTopLevel("Save Bank"), shown);
     EXPECT_EQ(result.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     EXPECT_TRUE(owner.calls.empty());
