@@ -413,7 +413,7 @@ bool CHalvoVst::ExportBankAsPrograms() {
   }
   bool written = true;
   for (int32_t i = 0; i < kProgramSlotCount; ++i) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%02d ", static_cast<int>(i));
     const std::string fileName = number + LegalFileName(slotNames[static_cast<size_t>(i)]) + "." + kProgramExtension;
     written = SaveFxFile(JoinPath(folder, fileName).c_str(), true, i, true) && written;
