@@ -26,19 +26,19 @@
 namespace {
 
 namespace z = pelm::z4410;
-using z::halvo::CHalvoDsp;
+using z::halvo::VoiceEngine;
 
 constexpr int32_t kBlock = 256;
 constexpr float kRate = 44100.0f;
 
-void RenderBlocks(CHalvoDsp& dsp, int32_t blocks, float* const* out) {
+void RenderBlocks(VoiceEngine& dsp, int32_t blocks, float* const* out) {
     for (int32_t k = 0; k < blocks; ++k) dsp.ProcessReplacing(nullptr, out, kBlock);
 }
 
 }  // namespace
 
 // Not inlined, so callgrind can collect inside it alone.
-extern "C" __attribute__((noinline)) void halvo_bench_render(CHalvoDsp* dsp, int32_t blocks, float* const* out) {
+extern "C" __attribute__((noinline)) void halvo_bench_render(VoiceEngine* dsp, int32_t blocks, float* const* out) {
     RenderBlocks(*dsp, blocks, out);
 }
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    CHalvoDsp dsp(kRate, 1);
+    VoiceEngine dsp(kRate, 1);
     dsp.UseReferenceKernels(reference);
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, 31.0f / 32.0f);

@@ -12,11 +12,11 @@
 namespace {
 
 namespace z = pelm::z4410;
-using z::halvo::CHalvoDsp;
+using z::halvo::VoiceEngine;
 
 // A pulse-width and saw patch with a resonant low-pass, vibrato, drift and
 // detune, `notes` notes held.
-void PlayPatch(CHalvoDsp& dsp, int32_t voices, int32_t unison, int32_t notes) {
+void PlayPatch(VoiceEngine& dsp, int32_t voices, int32_t unison, int32_t notes) {
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, static_cast<float>(voices - 1) / 32.0f);
     dsp.SetParameter(0, z::kParamUnisonVoices, static_cast<float>(unison - 1) / 16.0f);
@@ -39,7 +39,7 @@ void PlayPatch(CHalvoDsp& dsp, int32_t voices, int32_t unison, int32_t notes) {
 void BM_EngineRender(benchmark::State& state) {
     const int32_t block = static_cast<int32_t>(state.range(3));
     const float rate = static_cast<float>(state.range(4));
-    CHalvoDsp dsp(rate, 1);
+    VoiceEngine dsp(rate, 1);
     dsp.UseReferenceKernels(state.range(5) != 0);
     PlayPatch(dsp, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
               static_cast<int32_t>(state.range(2)));
@@ -63,7 +63,7 @@ BENCHMARK(BM_EngineRender)
 void BM_EnginePoly32StartUpSound(benchmark::State& state) {
     constexpr int32_t kBlock = 256;
     constexpr float kRate = 44100.0f;
-    CHalvoDsp dsp(kRate, 1);
+    VoiceEngine dsp(kRate, 1);
     dsp.UseReferenceKernels(state.range(1) != 0);
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, 31.0f / 32.0f);
@@ -89,7 +89,7 @@ void BM_EngineEventBurst(benchmark::State& state) {
     constexpr int32_t kBlock = 256;
     constexpr float kRate = 44100.0f;
     constexpr int32_t kEvents = 1000;
-    CHalvoDsp dsp(kRate, 1);
+    VoiceEngine dsp(kRate, 1);
     PlayPatch(dsp, 32, 1, 32);
     SettleEngine(dsp, kBlock, kRate);
 

@@ -18,7 +18,7 @@
 namespace {
 
 namespace z = pelm::z4410;
-using z::halvo::CHalvoDsp;
+using z::halvo::VoiceEngine;
 
 // Args: poly voices, patched (0 or 1), kernels (0 vector, 1 the plain-float reference).
 void BM_EngineRenderPatched(benchmark::State& state) {
@@ -27,7 +27,7 @@ void BM_EngineRenderPatched(benchmark::State& state) {
     constexpr int32_t kBlock = 256;
     constexpr float kRate = 44100.0f;
 
-    CHalvoDsp dsp(kRate, 1);
+    VoiceEngine dsp(kRate, 1);
     dsp.UseReferenceKernels(state.range(2) != 0);
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, static_cast<float>(voices - 1) / 32.0f);

@@ -7,7 +7,7 @@
 namespace pelm::z4410::halvo {
 
 template <class L>
-void CHalvoDsp::StepPatchAmplifier() {
+void VoiceEngine::StepPatchAmplifier() {
     using F = typename L::F;
     if (!patch_.OutputConnected(kJackVcaOut)) return;
     const F floor = F::Broadcast(0.00001f), one = F::Broadcast(1.0f);
@@ -27,7 +27,7 @@ void CHalvoDsp::StepPatchAmplifier() {
     }
 }
 
-#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepPatchAmplifier<L>();
+#define HALVO_INSTANTIATE(L) template void VoiceEngine::StepPatchAmplifier<L>();
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

@@ -33,79 +33,79 @@ constexpr int32_t kRateDependentIds[] = {
 
 }  // namespace
 
-const std::array<CHalvoDsp::Setter, kEngineParamCount> CHalvoDsp::DspParamSetterTable = {
-    &CHalvoDsp::SetVco1Waveform,     // 0
-    &CHalvoDsp::SetVco1PulseWidth,   // 1
-    &CHalvoDsp::SetVco1Scale,        // 2
-    &CHalvoDsp::SetPortamentoTime,   // 3
-    &CHalvoDsp::SetVco2Waveform,     // 4
-    &CHalvoDsp::SetVco2Tune,         // 5
-    &CHalvoDsp::SetVco2Scale,        // 6
-    &CHalvoDsp::SetFineTune,         // 7
-    &CHalvoDsp::SetVco1Level,        // 8
-    &CHalvoDsp::SetVco2Level,        // 9
-    &CHalvoDsp::SetPitchMgDepth,     // 10
-    &CHalvoDsp::SetPitchEgDepth,     // 11
-    &CHalvoDsp::SetHpfCutoff,        // 12
-    &CHalvoDsp::SetHpfPeak,          // 13
-    &CHalvoDsp::SetHpfMgDepth,       // 14
-    &CHalvoDsp::SetHpfEgDepth,       // 15
-    &CHalvoDsp::SetLpfCutoff,        // 16
-    &CHalvoDsp::SetLpfPeak,          // 17
-    &CHalvoDsp::SetLpfMgDepth,       // 18
-    &CHalvoDsp::SetLpfEgDepth,       // 19
-    &CHalvoDsp::SetMgWaveform,       // 20
-    &CHalvoDsp::SetMgFrequency,      // 21
-    &CHalvoDsp::SetEg1Delay,         // 22
-    &CHalvoDsp::SetEg1Attack,        // 23
-    &CHalvoDsp::SetEg1Release,       // 24
-    &CHalvoDsp::SetEg2Hold,          // 25
-    &CHalvoDsp::SetEg2Attack,        // 26
-    &CHalvoDsp::SetEg2Decay,         // 27
-    &CHalvoDsp::SetEg2Sustain,       // 28
-    &CHalvoDsp::SetEg2Release,       // 29
-    &CHalvoDsp::SetEspSignalLevel,   // 30
-    &CHalvoDsp::SetEspLowCut,        // 31
-    &CHalvoDsp::SetEspHighCut,       // 32
-    &CHalvoDsp::SetEspCvAdjust,      // 33
-    &CHalvoDsp::SetEspThreshold,     // 34
-    &CHalvoDsp::SetVolume,           // 35
-    &CHalvoDsp::SetWheel,            // 36
-    &CHalvoDsp::SetMomentarySwitch,  // 37
-    &CHalvoDsp::SetVoiceMode,        // 38
-    &CHalvoDsp::SetTriggerMode,      // 39
-    &CHalvoDsp::SetNothing,          // 40
-    &CHalvoDsp::SetPan,              // 41
-    &CHalvoDsp::SetTranspose,        // 42
-    &CHalvoDsp::SetPitchBendRange,   // 43
-    &CHalvoDsp::SetAnalog,           // 44
-    &CHalvoDsp::SetUnisonDetune,     // 45
-    &CHalvoDsp::SetExt1PulseWidth,   // 46
-    &CHalvoDsp::SetExt1Vco2Pitch,    // 47
+const std::array<VoiceEngine::Setter, kEngineParamCount> VoiceEngine::DspParamSetterTable = {
+    &VoiceEngine::SetVco1Waveform,     // 0
+    &VoiceEngine::SetVco1PulseWidth,   // 1
+    &VoiceEngine::SetVco1Scale,        // 2
+    &VoiceEngine::SetPortamentoTime,   // 3
+    &VoiceEngine::SetVco2Waveform,     // 4
+    &VoiceEngine::SetVco2Tune,         // 5
+    &VoiceEngine::SetVco2Scale,        // 6
+    &VoiceEngine::SetFineTune,         // 7
+    &VoiceEngine::SetVco1Level,        // 8
+    &VoiceEngine::SetVco2Level,        // 9
+    &VoiceEngine::SetPitchMgDepth,     // 10
+    &VoiceEngine::SetPitchEgDepth,     // 11
+    &VoiceEngine::SetHpfCutoff,        // 12
+    &VoiceEngine::SetHpfPeak,          // 13
+    &VoiceEngine::SetHpfMgDepth,       // 14
+    &VoiceEngine::SetHpfEgDepth,       // 15
+    &VoiceEngine::SetLpfCutoff,        // 16
+    &VoiceEngine::SetLpfPeak,          // 17
+    &VoiceEngine::SetLpfMgDepth,       // 18
+    &VoiceEngine::SetLpfEgDepth,       // 19
+    &VoiceEngine::SetMgWaveform,       // 20
+    &VoiceEngine::SetMgFrequency,      // 21
+    &VoiceEngine::SetEg1Delay,         // 22
+    &VoiceEngine::SetEg1Attack,        // 23
+    &VoiceEngine::SetEg1Release,       // 24
+    &VoiceEngine::SetEg2Hold,          // 25
+    &VoiceEngine::SetEg2Attack,        // 26
+    &VoiceEngine::SetEg2Decay,         // 27
+    &VoiceEngine::SetEg2Sustain,       // 28
+    &VoiceEngine::SetEg2Release,       // 29
+    &VoiceEngine::SetEspSignalLevel,   // 30
+    &VoiceEngine::SetEspLowCut,        // 31
+    &VoiceEngine::SetEspHighCut,       // 32
+    &VoiceEngine::SetEspCvAdjust,      // 33
+    &VoiceEngine::SetEspThreshold,     // 34
+    &VoiceEngine::SetVolume,           // 35
+    &VoiceEngine::SetWheel,            // 36
+    &VoiceEngine::SetMomentarySwitch,  // 37
+    &VoiceEngine::SetVoiceMode,        // 38
+    &VoiceEngine::SetTriggerMode,      // 39
+    &VoiceEngine::SetNothing,          // 40
+    &VoiceEngine::SetPan,              // 41
+    &VoiceEngine::SetTranspose,        // 42
+    &VoiceEngine::SetPitchBendRange,   // 43
+    &VoiceEngine::SetAnalog,           // 44
+    &VoiceEngine::SetUnisonDetune,     // 45
+    &VoiceEngine::SetExt1PulseWidth,   // 46
+    &VoiceEngine::SetExt1Vco2Pitch,    // 47
     nullptr,                         // 48
-    &CHalvoDsp::SetExt1HpfCutoff,    // 49
+    &VoiceEngine::SetExt1HpfCutoff,    // 49
     nullptr,                         // 50
-    &CHalvoDsp::SetExt1LpfCutoff,    // 51
+    &VoiceEngine::SetExt1LpfCutoff,    // 51
     nullptr,                         // 52
-    &CHalvoDsp::SetExt1Amplifier,    // 53
+    &VoiceEngine::SetExt1Amplifier,    // 53
     nullptr,                         // 54
     nullptr,                         // 55
-    &CHalvoDsp::SetExt2Fm,           // 56
-    &CHalvoDsp::SetExt2HpfCutoff,    // 57
-    &CHalvoDsp::SetExt2HpfMgDepth,   // 58
-    &CHalvoDsp::SetExt2LpfCutoff,    // 59
-    &CHalvoDsp::SetExt2LpfMgDepth,   // 60
+    &VoiceEngine::SetExt2Fm,           // 56
+    &VoiceEngine::SetExt2HpfCutoff,    // 57
+    &VoiceEngine::SetExt2HpfMgDepth,   // 58
+    &VoiceEngine::SetExt2LpfCutoff,    // 59
+    &VoiceEngine::SetExt2LpfMgDepth,   // 60
     nullptr,                         // 61
-    &CHalvoDsp::SetPolyVoices,       // 62
-    &CHalvoDsp::SetUnisonVoices,     // 63
-    &CHalvoDsp::SetUnisonSpread,     // 64
-    &CHalvoDsp::SetExtAudioIn,       // 65
-    &CHalvoDsp::SetEspAudioIn,       // 66
-    &CHalvoDsp::SetExtAudioInputGain,   // 67
-    &CHalvoDsp::SetExtAudioOutputGain,  // 68
+    &VoiceEngine::SetPolyVoices,       // 62
+    &VoiceEngine::SetUnisonVoices,     // 63
+    &VoiceEngine::SetUnisonSpread,     // 64
+    &VoiceEngine::SetExtAudioIn,       // 65
+    &VoiceEngine::SetEspAudioIn,       // 66
+    &VoiceEngine::SetExtAudioInputGain,   // 67
+    &VoiceEngine::SetExtAudioOutputGain,  // 68
 };
 
-void CHalvoDsp::SetParameter(int32_t /*time*/, int32_t id, float value) {
+void VoiceEngine::SetParameter(int32_t /*time*/, int32_t id, float value) {
     if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(kEngineParamCount)) return;
     // A non-finite value would reach the curve tables as an index.
     if (!std::isfinite(value)) value = 0.0f;
@@ -116,7 +116,7 @@ void CHalvoDsp::SetParameter(int32_t /*time*/, int32_t id, float value) {
     if (const Setter setter = DspParamSetterTable[id]) (this->*setter)(v);
 }
 
-void CHalvoDsp::SetSampleRate(float rate) {
+void VoiceEngine::SetSampleRate(float rate) {
     if (!std::isfinite(rate) || rate <= 0.0f) return;
     sampleRate_ = rate;
     rates_.Build(rate, masterTuneFactor_);
@@ -127,7 +127,7 @@ void CHalvoDsp::SetSampleRate(float rate) {
     for (const int32_t id : kRateDependentIds) (this->*DspParamSetterTable[id])(paramValues_[id]);
 }
 
-void CHalvoDsp::ApplyDefaults() {
+void VoiceEngine::ApplyDefaults() {
     for (int32_t id : {0, 1, 2, 3, 4, 6, 10, 11, 12, 13, 14, 15, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27,
                        29, 30, 31, 32, 33, 34, 37, 38, 39, 44, 45, 62, 63, 64})
         SetParameter(0, id, 0.0f);
@@ -157,79 +157,79 @@ void CHalvoDsp::ApplyDefaults() {
     esp_.SettleSettings();
 }
 
-void CHalvoDsp::StepControlSmoothing() { control_.Step(); }
+void VoiceEngine::StepControlSmoothing() { control_.Step(); }
 
-void CHalvoDsp::StepSampleSmoothing() { perSample_.Step(); }
+void VoiceEngine::StepSampleSmoothing() { perSample_.Step(); }
 
 // --- Setters ---
 
-void CHalvoDsp::SetVco1Waveform(float v) {
+void VoiceEngine::SetVco1Waveform(float v) {
     vco1Waveform_ = FourWaySwitch(v);
     SelectOscillatorStages();
 }
-void CHalvoDsp::SetVco1PulseWidth(float v) { control_.SetTarget(kBankPulseWidth, v + 1.0f); }
-void CHalvoDsp::SetVco1Scale(float v) { vco1Scale_ = kVco1Scales[FourWaySwitch(v)]; }
-void CHalvoDsp::SetPortamentoTime(float v) { portamentoCoefficient_ = CurveLookup(rates_.portamento, v); }
-void CHalvoDsp::SetVco2Waveform(float v) {
+void VoiceEngine::SetVco1PulseWidth(float v) { control_.SetTarget(kBankPulseWidth, v + 1.0f); }
+void VoiceEngine::SetVco1Scale(float v) { vco1Scale_ = kVco1Scales[FourWaySwitch(v)]; }
+void VoiceEngine::SetPortamentoTime(float v) { portamentoCoefficient_ = CurveLookup(rates_.portamento, v); }
+void VoiceEngine::SetVco2Waveform(float v) {
     vco2Waveform_ = FourWaySwitch(v);
     SelectOscillatorStages();
 }
-void CHalvoDsp::SetVco2Tune(float v) { control_.SetTarget(kBankVco2Tune, 24.0f * (v + 1.0f)); }
-void CHalvoDsp::SetVco2Scale(float v) { vco2Scale_ = kVco2Scales[FourWaySwitch(v)]; }
-void CHalvoDsp::SetFineTune(float v) { control_.SetTarget(kBankFineTune, 2.0f * v + 2.0f); }
-void CHalvoDsp::SetVco1Level(float v) { control_.SetTarget(kBankVco1Level, CurveLookup(curves_.pot, v) + 1.0f); }
-void CHalvoDsp::SetVco2Level(float v) { control_.SetTarget(kBankVco2Level, CurveLookup(curves_.pot, v) + 1.0f); }
-void CHalvoDsp::SetPitchMgDepth(float v) {
+void VoiceEngine::SetVco2Tune(float v) { control_.SetTarget(kBankVco2Tune, 24.0f * (v + 1.0f)); }
+void VoiceEngine::SetVco2Scale(float v) { vco2Scale_ = kVco2Scales[FourWaySwitch(v)]; }
+void VoiceEngine::SetFineTune(float v) { control_.SetTarget(kBankFineTune, 2.0f * v + 2.0f); }
+void VoiceEngine::SetVco1Level(float v) { control_.SetTarget(kBankVco1Level, CurveLookup(curves_.pot, v) + 1.0f); }
+void VoiceEngine::SetVco2Level(float v) { control_.SetTarget(kBankVco2Level, CurveLookup(curves_.pot, v) + 1.0f); }
+void VoiceEngine::SetPitchMgDepth(float v) {
     control_.SetTarget(kBankPitchMgDepth, kMgDepthScale * (CurveLookup(curves_.pot, v) + 1.0f));
 }
-void CHalvoDsp::SetPitchEgDepth(float v) {
+void VoiceEngine::SetPitchEgDepth(float v) {
     control_.SetTarget(kBankPitchEgDepth, kMgDepthScale * (CurveLookup(curves_.pot, v) + 1.0f));
 }
-void CHalvoDsp::SetHpfCutoff(float v) { control_.SetTarget(kBankHpfCutoff, 128.0f * (v + 1.0f)); }
-void CHalvoDsp::SetHpfPeak(float v) { control_.SetTarget(kBankHpfPeak, CurveLookup(curves_.peak, v)); }
-void CHalvoDsp::SetHpfMgDepth(float v) {
+void VoiceEngine::SetHpfCutoff(float v) { control_.SetTarget(kBankHpfCutoff, 128.0f * (v + 1.0f)); }
+void VoiceEngine::SetHpfPeak(float v) { control_.SetTarget(kBankHpfPeak, CurveLookup(curves_.peak, v)); }
+void VoiceEngine::SetHpfMgDepth(float v) {
     control_.SetTarget(kBankHpfMgDepth, kFilterModScale * (CurveLookup(curves_.pot, v) + 1.0f));
 }
-void CHalvoDsp::SetHpfEgDepth(float v) {
+void VoiceEngine::SetHpfEgDepth(float v) {
     control_.SetTarget(kBankHpfEgDepth, kFilterModScale * (CurveLookup(curves_.pot, v) + 1.0f));
 }
-void CHalvoDsp::SetLpfCutoff(float v) { control_.SetTarget(kBankLpfCutoff, 128.0f * (v + 1.0f)); }
-void CHalvoDsp::SetLpfPeak(float v) { control_.SetTarget(kBankLpfPeak, CurveLookup(curves_.peak, v)); }
-void CHalvoDsp::SetLpfMgDepth(float v) {
+void VoiceEngine::SetLpfCutoff(float v) { control_.SetTarget(kBankLpfCutoff, 128.0f * (v + 1.0f)); }
+void VoiceEngine::SetLpfPeak(float v) { control_.SetTarget(kBankLpfPeak, CurveLookup(curves_.peak, v)); }
+void VoiceEngine::SetLpfMgDepth(float v) {
     control_.SetTarget(kBankLpfMgDepth, kFilterModScale * (CurveLookup(curves_.pot, v) + 1.0f));
 }
-void CHalvoDsp::SetLpfEgDepth(float v) {
+void VoiceEngine::SetLpfEgDepth(float v) {
     control_.SetTarget(kBankLpfEgDepth, kFilterModScale * (CurveLookup(curves_.pot, v) + 1.0f));
 }
-void CHalvoDsp::SetMgWaveform(float v) {
+void VoiceEngine::SetMgWaveform(float v) {
     const int32_t k = std::clamp(static_cast<int32_t>(1280.0f * v), 0, kMgShapeSize - 1);
     mg_.SetShape(curves_.mgShape[k], curves_.mgShapeInv[k], curves_.mgShapeInvRest[k]);
 }
-void CHalvoDsp::SetMgFrequency(float v) { mg_.SetRate(CurveLookup(rates_.mgRate, v)); }
-void CHalvoDsp::SetEg1Delay(float v) { eg1Delay_ = CurveLookup(rates_.eg1Delay, v); }
-void CHalvoDsp::SetEg1Attack(float v) { eg1Attack_ = CurveLookup(rates_.eg1Attack, v); }
-void CHalvoDsp::SetEg1Release(float v) { eg1Release_ = CurveLookup(rates_.eg1Release, v); }
-void CHalvoDsp::SetEg2Hold(float v) { eg2Hold_ = CurveLookup(rates_.eg2Hold, v); }
-void CHalvoDsp::SetEg2Attack(float v) { eg2Attack_ = CurveLookup(rates_.eg2Attack, v); }
-void CHalvoDsp::SetEg2Decay(float v) { eg2Decay_ = CurveLookup(rates_.eg2Decay, v); }
-void CHalvoDsp::SetEg2Sustain(float v) { control_.SetTarget(kBankSustain, CurveLookup(curves_.sustain, v) + 1.0f); }
-void CHalvoDsp::SetEg2Release(float v) { eg2Release_ = CurveLookup(rates_.eg2Release, v); }
-void CHalvoDsp::SetEspSignalLevel(float v) {
+void VoiceEngine::SetMgFrequency(float v) { mg_.SetRate(CurveLookup(rates_.mgRate, v)); }
+void VoiceEngine::SetEg1Delay(float v) { eg1Delay_ = CurveLookup(rates_.eg1Delay, v); }
+void VoiceEngine::SetEg1Attack(float v) { eg1Attack_ = CurveLookup(rates_.eg1Attack, v); }
+void VoiceEngine::SetEg1Release(float v) { eg1Release_ = CurveLookup(rates_.eg1Release, v); }
+void VoiceEngine::SetEg2Hold(float v) { eg2Hold_ = CurveLookup(rates_.eg2Hold, v); }
+void VoiceEngine::SetEg2Attack(float v) { eg2Attack_ = CurveLookup(rates_.eg2Attack, v); }
+void VoiceEngine::SetEg2Decay(float v) { eg2Decay_ = CurveLookup(rates_.eg2Decay, v); }
+void VoiceEngine::SetEg2Sustain(float v) { control_.SetTarget(kBankSustain, CurveLookup(curves_.sustain, v) + 1.0f); }
+void VoiceEngine::SetEg2Release(float v) { eg2Release_ = CurveLookup(rates_.eg2Release, v); }
+void VoiceEngine::SetEspSignalLevel(float v) {
     esp_.SetSetting(ExtSignalProcessor::Gain, CurveLookup(curves_.espGain, v) + 1.0f);
     esp_.SetSetting(ExtSignalProcessor::InputPole, CurveLookup(rates_.espInputPole, v) + 1.0f);
 }
-void CHalvoDsp::SetEspLowCut(float v) { esp_.SetSetting(ExtSignalProcessor::LowCut, CurveLookup(rates_.espLowCut, v) + 1.0f); }
-void CHalvoDsp::SetEspHighCut(float v) {
+void VoiceEngine::SetEspLowCut(float v) { esp_.SetSetting(ExtSignalProcessor::LowCut, CurveLookup(rates_.espLowCut, v) + 1.0f); }
+void VoiceEngine::SetEspHighCut(float v) {
     esp_.SetSetting(ExtSignalProcessor::HighCutA, CurveLookup(rates_.espHighCutA, v) + 1.0f);
     esp_.SetSetting(ExtSignalProcessor::HighCutB, CurveLookup(rates_.espHighCutB, v) + 1.0f);
 }
-void CHalvoDsp::SetEspCvAdjust(float v) {
+void VoiceEngine::SetEspCvAdjust(float v) {
     esp_.SetSetting(ExtSignalProcessor::CvAdjust, CurveLookup(curves_.espCvAdjust, v) + 1.0f);
 }
-void CHalvoDsp::SetEspThreshold(float v) {
+void VoiceEngine::SetEspThreshold(float v) {
     esp_.SetSetting(ExtSignalProcessor::Threshold, CurveLookup(curves_.espThreshold, v) + 1.0f);
 }
-void CHalvoDsp::SetVolume(float v) {
+void VoiceEngine::SetVolume(float v) {
     if (v < 0.1f) {
         perSample_.SetTarget(kSmoothVolume, 1.0f);
         if (v == 0.0f && Running()) Stop();
@@ -238,20 +238,20 @@ void CHalvoDsp::SetVolume(float v) {
         if (!Running()) Start();
     }
 }
-void CHalvoDsp::SetWheel(float v) { perSample_.SetTarget(kSmoothWheel, (2.0f * v + 1.0f) * 0.3333f); }
-void CHalvoDsp::SetMomentarySwitch(float v) {
+void VoiceEngine::SetWheel(float v) { perSample_.SetTarget(kSmoothWheel, (2.0f * v + 1.0f) * 0.3333f); }
+void VoiceEngine::SetMomentarySwitch(float v) {
     switchPressed_ = v > 0.0f;
     const float state = switchPressed_ ? 0.0f : 1.0f;
     for (VoiceBlock& b : blocks_) std::fill(std::begin(b.switchState), std::end(b.switchState), state);
 }
-void CHalvoDsp::SetVoiceMode(float v) {
+void VoiceEngine::SetVoiceMode(float v) {
     polyMode_ = v >= 0.5f;
     ApplyLayout();
 }
-void CHalvoDsp::SetTriggerMode(float v) { multiTrigger_ = v >= 0.5f; }
-void CHalvoDsp::SetNothing(float) {}
-void CHalvoDsp::SetPan(float v) { perSample_.SetTarget(kSmoothPan, 2.0f * v); }
-void CHalvoDsp::SetTranspose(float v) {
+void VoiceEngine::SetTriggerMode(float v) { multiTrigger_ = v >= 0.5f; }
+void VoiceEngine::SetNothing(float) {}
+void VoiceEngine::SetPan(float v) { perSample_.SetTarget(kSmoothPan, 2.0f * v); }
+void VoiceEngine::SetTranspose(float v) {
     // The first k whose threshold (2k + 1)/96 lies above v, accumulated in float.
     float threshold = 0.010416667f;
     transpose_ = 24;
@@ -263,41 +263,41 @@ void CHalvoDsp::SetTranspose(float v) {
         threshold += 0.020833334f;
     }
 }
-void CHalvoDsp::SetPitchBendRange(float v) { bendRange_ = 12.0f * v; }
-void CHalvoDsp::SetAnalog(float v) { analog_ = v; }
-void CHalvoDsp::SetUnisonDetune(float v) {
+void VoiceEngine::SetPitchBendRange(float v) { bendRange_ = 12.0f * v; }
+void VoiceEngine::SetAnalog(float v) { analog_ = v; }
+void VoiceEngine::SetUnisonDetune(float v) {
     unisonDetune_ = v;
     ApplyUnisonDetune();
 }
-void CHalvoDsp::SetExt1PulseWidth(float v) { control_.SetTarget(kBankExt1PulseWidth, 2.0f * v + 1.0f); }
-void CHalvoDsp::SetExt1Vco2Pitch(float v) { control_.SetTarget(kBankExt1Vco2Pitch, 2.0f * v + 1.0f); }
-void CHalvoDsp::SetExt1HpfCutoff(float v) { control_.SetTarget(kBankExt1HpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
-void CHalvoDsp::SetExt1LpfCutoff(float v) { control_.SetTarget(kBankExt1LpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
-void CHalvoDsp::SetExt1Amplifier(float v) { perSample_.SetTarget(kSmoothExt1Amplifier, 2.0f * v + 1.0f); }
-void CHalvoDsp::SetExt2Fm(float v) { control_.SetTarget(kBankExt2Fm, kMgDepthScale * (2.0f * v + 1.0f)); }
-void CHalvoDsp::SetExt2HpfCutoff(float v) { control_.SetTarget(kBankExt2HpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
-void CHalvoDsp::SetExt2HpfMgDepth(float v) {
+void VoiceEngine::SetExt1PulseWidth(float v) { control_.SetTarget(kBankExt1PulseWidth, 2.0f * v + 1.0f); }
+void VoiceEngine::SetExt1Vco2Pitch(float v) { control_.SetTarget(kBankExt1Vco2Pitch, 2.0f * v + 1.0f); }
+void VoiceEngine::SetExt1HpfCutoff(float v) { control_.SetTarget(kBankExt1HpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
+void VoiceEngine::SetExt1LpfCutoff(float v) { control_.SetTarget(kBankExt1LpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
+void VoiceEngine::SetExt1Amplifier(float v) { perSample_.SetTarget(kSmoothExt1Amplifier, 2.0f * v + 1.0f); }
+void VoiceEngine::SetExt2Fm(float v) { control_.SetTarget(kBankExt2Fm, kMgDepthScale * (2.0f * v + 1.0f)); }
+void VoiceEngine::SetExt2HpfCutoff(float v) { control_.SetTarget(kBankExt2HpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
+void VoiceEngine::SetExt2HpfMgDepth(float v) {
     control_.SetTarget(kBankExt2HpfMgDepth, kFilterModScale * (2.0f * v + 1.0f));
 }
-void CHalvoDsp::SetExt2LpfCutoff(float v) { control_.SetTarget(kBankExt2LpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
-void CHalvoDsp::SetExt2LpfMgDepth(float v) {
+void VoiceEngine::SetExt2LpfCutoff(float v) { control_.SetTarget(kBankExt2LpfCutoff, 128.0f * (2.0f * v + 1.0f)); }
+void VoiceEngine::SetExt2LpfMgDepth(float v) {
     control_.SetTarget(kBankExt2LpfMgDepth, kFilterModScale * (2.0f * v + 1.0f));
 }
-void CHalvoDsp::SetPolyVoices(float v) {
+void VoiceEngine::SetPolyVoices(float v) {
     polyVoices_ = static_cast<int32_t>(32.0f * v + 1.0f);
     ApplyLayout();
 }
-void CHalvoDsp::SetUnisonVoices(float v) {
+void VoiceEngine::SetUnisonVoices(float v) {
     unisonVoices_ = static_cast<int32_t>(16.0f * v + 1.0f);
     ApplyLayout();
 }
-void CHalvoDsp::SetUnisonSpread(float v) { perSample_.SetTarget(kSmoothSpread, v + 1.0f); }
-void CHalvoDsp::SetExtAudioIn(float v) { extAudioInOn_ = v >= 0.5f ? 1 : 0; }
-void CHalvoDsp::SetEspAudioIn(float v) { espAudioInOn_ = v >= 0.5f ? 1 : 0; }
-void CHalvoDsp::SetExtAudioInputGain(float v) {
+void VoiceEngine::SetUnisonSpread(float v) { perSample_.SetTarget(kSmoothSpread, v + 1.0f); }
+void VoiceEngine::SetExtAudioIn(float v) { extAudioInOn_ = v >= 0.5f ? 1 : 0; }
+void VoiceEngine::SetEspAudioIn(float v) { espAudioInOn_ = v >= 0.5f ? 1 : 0; }
+void VoiceEngine::SetExtAudioInputGain(float v) {
     extInputGain_ = static_cast<float>(std::pow(10.0, (60.0 * v - 48.0) / 20.0));
 }
-void CHalvoDsp::SetExtAudioOutputGain(float v) {
+void VoiceEngine::SetExtAudioOutputGain(float v) {
     extOutputGain_ = static_cast<float>(std::pow(10.0, (60.0 * v - 48.0) / 20.0));
 }
 

@@ -25,12 +25,12 @@ constexpr bool kSkipsSettled = !std::is_same_v<L, ScalarLanes>;
 }  // namespace
 
 template <class L>
-void CHalvoDsp::StepEnvelope2() {
+void VoiceEngine::StepEnvelope2() {
     StepEnvelope2Blocks<L>(BlockBits(0, layout_.blocksInUse), control_.Value(kBankSustain));
 }
 
 template <class L>
-void CHalvoDsp::StepEnvelope2Blocks(uint32_t todo, float sustainValue) {
+void VoiceEngine::StepEnvelope2Blocks(uint32_t todo, float sustainValue) {
     if constexpr (kSkipsSettled<L>) {
         todo &= ~eg2Settled_;
         if (todo == 0) return;
@@ -61,12 +61,12 @@ void CHalvoDsp::StepEnvelope2Blocks(uint32_t todo, float sustainValue) {
 }
 
 template <class L>
-void CHalvoDsp::StepEnvelope1() {
+void VoiceEngine::StepEnvelope1() {
     StepEnvelope1Blocks<L>(BlockBits(0, layout_.blocksInUse));
 }
 
 template <class L>
-void CHalvoDsp::StepEnvelope1Blocks(uint32_t todo) {
+void VoiceEngine::StepEnvelope1Blocks(uint32_t todo) {
     if constexpr (kSkipsSettled<L>) {
         todo &= ~eg1Settled_;
         if (todo == 0) return;
@@ -89,7 +89,7 @@ void CHalvoDsp::StepEnvelope1Blocks(uint32_t todo) {
     }
 }
 
-Eg2Coefficients CHalvoDsp::Eg2CoefficientsNow(float sustainValue) const {
+Eg2Coefficients VoiceEngine::Eg2CoefficientsNow(float sustainValue) const {
     Eg2Coefficients c;
     c.hold = eg2Hold_;
     c.attack = eg2Attack_;
@@ -100,7 +100,7 @@ Eg2Coefficients CHalvoDsp::Eg2CoefficientsNow(float sustainValue) const {
     return c;
 }
 
-Eg1Coefficients CHalvoDsp::Eg1CoefficientsNow() const {
+Eg1Coefficients VoiceEngine::Eg1CoefficientsNow() const {
     Eg1Coefficients c;
     c.delay = eg1Delay_;
     c.attack = eg1Attack_;
@@ -110,7 +110,7 @@ Eg1Coefficients CHalvoDsp::Eg1CoefficientsNow() const {
     return c;
 }
 
-const float* CHalvoDsp::Eg1Trigger(int32_t bi) const {
+const float* VoiceEngine::Eg1Trigger(int32_t bi) const {
     // The momentary switch as a trigger: active low, like a key.
     alignas(16) static constexpr float kPressedLanes[kLanesPerBlock] = {0.0f, 0.0f, 0.0f, 0.0f};
     alignas(16) static constexpr float kReleasedLanes[kLanesPerBlock] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -119,7 +119,7 @@ const float* CHalvoDsp::Eg1Trigger(int32_t bi) const {
     return signals_.Input(bi, source);
 }
 
-void CHalvoDsp::PrepareEnvelopes() {
+void VoiceEngine::PrepareEnvelopes() {
     // The sustain entry moves every sample: StepEnvelopePairs sets it.
     const Eg2Coefficients c2 = Eg2CoefficientsNow(1.0f);
     const Eg1Coefficients c1 = Eg1CoefficientsNow();
@@ -134,7 +134,7 @@ void CHalvoDsp::PrepareEnvelopes() {
     }
 }
 
-void CHalvoDsp::StepEnvelopeBlocks(uint32_t todo) {
+void VoiceEngine::StepEnvelopeBlocks(uint32_t todo) {
     using L = NativeLanes;
     const EnvelopePairLanes<L>& c = envelopes_.lanes;
     for (; todo != 0; todo &= todo - 1) {
@@ -172,10 +172,10 @@ void CHalvoDsp::StepEnvelopeBlocks(uint32_t todo) {
 }
 
 #define HALVO_INSTANTIATE(L)                       \
-    template void CHalvoDsp::StepEnvelope2<L>(); \
-    template void CHalvoDsp::StepEnvelope1<L>(); \
-    template void CHalvoDsp::StepEnvelope2Blocks<L>(uint32_t, float); \
-    template void CHalvoDsp::StepEnvelope1Blocks<L>(uint32_t);
+    template void VoiceEngine::StepEnvelope2<L>(); \
+    template void VoiceEngine::StepEnvelope1<L>(); \
+    template void VoiceEngine::StepEnvelope2Blocks<L>(uint32_t, float); \
+    template void VoiceEngine::StepEnvelope1Blocks<L>(uint32_t);
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

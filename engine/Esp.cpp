@@ -160,7 +160,7 @@ void ExtSignalProcessor::EndCleanup()
 namespace pelm::z4410::halvo {
 
 template <class L>
-void CHalvoDsp::StepEsp()
+void VoiceEngine::StepEsp()
 {
     // Voice block 0's input decides for all: every block is patched alike.
     if (signals_.Input(0, kJackEspSignalIn) == nullptr) {
@@ -192,7 +192,7 @@ void CHalvoDsp::StepEsp()
     SetStatus(kStatusEspTrigger, esp_.Triggered() ? 1 : 0);
 }
 
-#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepEsp<L>();
+#define HALVO_INSTANTIATE(L) template void VoiceEngine::StepEsp<L>();
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

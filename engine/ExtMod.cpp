@@ -167,7 +167,7 @@ bool ExtMod::HasEnvelopeSource() const
 
 namespace pelm::z4410::halvo {
 
-ExtModDepths CHalvoDsp::CurrentExtModDepths() const
+ExtModDepths VoiceEngine::CurrentExtModDepths() const
 {
     ExtModDepths d;
     d.pulseWidth = control_.Value(kBankExt1PulseWidth) - 2.0f;
@@ -183,13 +183,13 @@ ExtModDepths CHalvoDsp::CurrentExtModDepths() const
     return d;
 }
 
-void CHalvoDsp::UpdateExtModTargets()
+void VoiceEngine::UpdateExtModTargets()
 {
     control_.SetTarget(kBankExtModValue1, extMod_.RouteValue(0));
     control_.SetTarget(kBankExtModValue2, extMod_.RouteValue(1));
 }
 
-void CHalvoDsp::SetExtModSource(int32_t which, int32_t source)
+void VoiceEngine::SetExtModSource(int32_t which, int32_t source)
 {
     if (which < 0)
         return;
@@ -197,26 +197,26 @@ void CHalvoDsp::SetExtModSource(int32_t which, int32_t source)
     UpdateExtModTargets();
 }
 
-void CHalvoDsp::ApplyExtModValue(uint32_t which, float value)
+void VoiceEngine::ApplyExtModValue(uint32_t which, float value)
 {
     extMod_.SetValue(which, value);
     UpdateExtModTargets();
 }
 
-void CHalvoDsp::ApplyNoteExtModOffsets(int32_t lane, int32_t note, int32_t velocity)
+void VoiceEngine::ApplyNoteExtModOffsets(int32_t lane, int32_t note, int32_t velocity)
 {
     extMod_.StartNote(blocks_[lane / kLanesPerBlock], lane % kLanesPerBlock, note, velocity,
                       CurrentExtModDepths());
 }
 
-void CHalvoDsp::StepExtModRoutes()
+void VoiceEngine::StepExtModRoutes()
 {
     extMod_.StepModGeneratorSources(mg_.TriangleOut(), mg_.PulseOut());
     UpdateExtModTargets();
 }
 
 template <class L>
-void CHalvoDsp::StepExtModSources()
+void VoiceEngine::StepExtModSources()
 {
     StepExtModRoutes();
     if (!extMod_.HasEnvelopeSource())
@@ -226,7 +226,7 @@ void CHalvoDsp::StepExtModSources()
         extMod_.StepEnvelopeSources<L>(blocks_[b], depths);
 }
 
-#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepExtModSources<L>();
+#define HALVO_INSTANTIATE(L) template void VoiceEngine::StepExtModSources<L>();
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

@@ -71,7 +71,7 @@ HALVO_LANE_INLINE void UpdateCoefficients(Mask active, [[maybe_unused]] uint32_t
 
 }  // namespace
 
-CHalvoDsp::CutoffFrame CHalvoDsp::MakeCutoffFrame() const {
+VoiceEngine::CutoffFrame VoiceEngine::MakeCutoffFrame() const {
     const float x1 = control_.Value(kBankExtModValue1) - 1.5f;
     const float x2 = control_.Value(kBankExtModValue2) - 1.5f;
     auto bank = [this](int32_t e) { return control_.Value(e); };
@@ -90,13 +90,13 @@ CHalvoDsp::CutoffFrame CHalvoDsp::MakeCutoffFrame() const {
 }
 
 template <class L>
-void CHalvoDsp::StepCutoff() {
+void VoiceEngine::StepCutoff() {
     if (!AnyLaneActive()) return;
     StepCutoffBlocks<L>(MakeCutoffFrame(), BlockBits(0, layout_.blocksInUse));
 }
 
 template <class L>
-void CHalvoDsp::StepCutoffBlocks(const CutoffFrame& frame, uint32_t blocks) {
+void VoiceEngine::StepCutoffBlocks(const CutoffFrame& frame, uint32_t blocks) {
     using F = typename L::F;
     const F mgH = F::Broadcast(frame.mgH), baseH = F::Broadcast(frame.baseH), egH = F::Broadcast(frame.egH);
     const F mgL = F::Broadcast(frame.mgL), baseL = F::Broadcast(frame.baseL), egL = F::Broadcast(frame.egL);
@@ -145,8 +145,8 @@ void CHalvoDsp::StepCutoffBlocks(const CutoffFrame& frame, uint32_t blocks) {
 }
 
 #define HALVO_INSTANTIATE(L)                 \
-    template void CHalvoDsp::StepCutoff<L>(); \
-    template void CHalvoDsp::StepCutoffBlocks<L>(const CutoffFrame&, uint32_t);
+    template void VoiceEngine::StepCutoff<L>(); \
+    template void VoiceEngine::StepCutoffBlocks<L>(const CutoffFrame&, uint32_t);
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

@@ -21,7 +21,7 @@ constexpr int32_t kVersionCode = ('4' << 24) | ('0' << 16) | ('1' << 8) | '1';
 
 }  // namespace
 
-CHalvoDsp::CHalvoDsp(float sampleRate, int32_t polyVoices) {
+VoiceEngine::VoiceEngine(float sampleRate, int32_t polyVoices) {
     signals_.Bind(blocks_.data());
     wavesHold_ = HalvoWaveTables::Acquire();
     waves_ = wavesHold_.get();
@@ -44,22 +44,22 @@ CHalvoDsp::CHalvoDsp(float sampleRate, int32_t polyVoices) {
     TakeMeterSums(sums);
 }
 
-CHalvoDsp::~CHalvoDsp() = default;
+VoiceEngine::~VoiceEngine() = default;
 
 // --- Rendering ---
 
-void CHalvoDsp::Process(const float* const* inputs, float* const* outputs, int32_t frames) {
+void VoiceEngine::Process(const float* const* inputs, float* const* outputs, int32_t frames) {
     if (referenceKernels_) Render<true, ScalarLanes>(inputs, outputs, frames);
     else Render<true, NativeLanes>(inputs, outputs, frames);
 }
 
-void CHalvoDsp::ProcessReplacing(const float* const* inputs, float* const* outputs, int32_t frames) {
+void VoiceEngine::ProcessReplacing(const float* const* inputs, float* const* outputs, int32_t frames) {
     if (referenceKernels_) Render<false, ScalarLanes>(inputs, outputs, frames);
     else Render<false, NativeLanes>(inputs, outputs, frames);
 }
 
 template <bool kAdd, class L>
-void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_t frames) {
+void VoiceEngine::Render(const float* const* inputs, float* const* outputs, int32_t frames) {
     if (frames <= 0) return;
     // The reference kernels keep no settled blocks: the vector path looks again.
     if constexpr (std::is_same_v<L, ScalarLanes>) WakeEnvelopes();
@@ -103,13 +103,13 @@ void CHalvoDsp::Render(const float* const* inputs, float* const* outputs, int32_
     queue_.Rebase(static_cast<uint32_t>(frames));
 }
 
-void CHalvoDsp::CountMeters(RenderMeters& meters) {
+void VoiceEngine::CountMeters(RenderMeters& meters) {
     meters.count += 1.0f;
     for (int32_t k = 0; k < kStatusCount; ++k) meters.sums[k] += static_cast<float>(Status(k));
 }
 
 template <bool kAdd, class L>
-void CHalvoDsp::RenderSample(const float* const* inputs, float* const* outputs, int32_t i, RenderMeters& meters) {
+void VoiceEngine::RenderSample(const float* const* inputs, float* const* outputs, int32_t i, RenderMeters& meters) {
     ReadEffectInput(inputs, i);
     float& outLeft = outputs[0][i];
     float& outRight = outputs[1][i];
@@ -167,7 +167,7 @@ void CHalvoDsp::RenderSample(const float* const* inputs, float* const* outputs, 
     }
 }
 
-bool CHalvoDsp::SpanFits() const {
+bool VoiceEngine::SpanFits() const {
     if (!running_.load(std::memory_order_relaxed)) return false;
     // Stages whose state or status is shared by every block.
     if (signals_.Input(0, kJackEspSignalIn) != nullptr || esp_.NeedsCleanup()) return false;
@@ -182,16 +182,16 @@ bool CHalvoDsp::SpanFits() const {
     return true;
 }
 
-int32_t CHalvoDsp::SpanEnd(int32_t start, int32_t limit) const {
+int32_t VoiceEngine::SpanEnd(int32_t start, int32_t limit) const {
     const uint32_t next = queue_.HeadOffset();
     return next < static_cast<uint32_t>(limit) ? std::max(start + 1, static_cast<int32_t>(next)) : limit;
 }
 
 // Here, so the span's loop has it inline.
-inline uint32_t CHalvoDsp::StepNoiseRegister() { return kNoiseJump.Next(noiseRegister_, layout_.totalLanes); }
+inline uint32_t VoiceEngine::StepNoiseRegister() { return kNoiseJump.Next(noiseRegister_, layout_.totalLanes); }
 
 template <bool kAdd>
-void CHalvoDsp::RenderSpan(const float* const* inputs, float* const* outputs, int32_t start, int32_t end,
+void VoiceEngine::RenderSpan(const float* const* inputs, float* const* outputs, int32_t start, int32_t end,
                            RenderMeters& meters) {
     using L = NativeLanes;
     using F = L::F;
@@ -387,7 +387,7 @@ HALVO_LANE_INLINE NativeLanes::F RowSums(const float (*rows)[kLanesPerBlock]) {
 }  // namespace
 
 template <bool kAdd>
-void CHalvoDsp::SpanOutput(float* const* outputs, int32_t start, int32_t n) {
+void VoiceEngine::SpanOutput(float* const* outputs, int32_t start, int32_t n) {
     using F = NativeLanes::F;
     using I = NativeLanes::I;
     SpanPlan& plan = span_;
@@ -448,7 +448,7 @@ void CHalvoDsp::SpanOutput(float* const* outputs, int32_t start, int32_t n) {
     mixVoiceSums(n - 1);
 }
 
-void CHalvoDsp::StepNoteDelay() {
+void VoiceEngine::StepNoteDelay() {
     if (noteDelayCountdown_ == 1) {
         delayedLastNote_ = lastNote_;
         noteDelayCountdown_ = 0;
@@ -457,7 +457,7 @@ void CHalvoDsp::StepNoteDelay() {
     }
 }
 
-void CHalvoDsp::ReadEffectInput([[maybe_unused]] const float* const* inputs, [[maybe_unused]] int32_t i) {
+void VoiceEngine::ReadEffectInput([[maybe_unused]] const float* const* inputs, [[maybe_unused]] int32_t i) {
     if constexpr (engine_edition::kReadsInput) {
         // A host without input buffers plays silence into the voices.
         const bool connected = inputs && inputs[0] && inputs[1];
@@ -466,25 +466,25 @@ void CHalvoDsp::ReadEffectInput([[maybe_unused]] const float* const* inputs, [[m
     }
 }
 
-float CHalvoDsp::OutputGain(float fadeLevel) const {
+float VoiceEngine::OutputGain(float fadeLevel) const {
     if constexpr (engine_edition::kReadsInput) return ((fadeLevel * fadeLevel + 1.0f) - 1.0f) * extOutputGain_;
     else return fadeLevel * fadeLevel;
 }
 
-StereoSample CHalvoDsp::StepOutput(float panValue) {
+StereoSample VoiceEngine::StepOutput(float panValue) {
     const StereoSample panned = ApplyPan(sumLeft_, sumRight_, panValue);
     return ApplyOutputGain(panned, OutputGain(fade_.Advance()));
 }
 
 // --- Events ---
 
-void CHalvoDsp::QueueEvent(int32_t time, uint32_t type, uint32_t a, uint32_t b) {
+void VoiceEngine::QueueEvent(int32_t time, uint32_t type, uint32_t a, uint32_t b) {
     // A negative offset would become a huge unsigned one and hold the queue.
     const DspEvent event{static_cast<uint32_t>(std::max(time, 0)), type, a, b};
     queue_.Push(event, [this](const DspEvent& e) { DispatchEvent(e); });
 }
 
-void CHalvoDsp::DispatchEvent(const DspEvent& event) {
+void VoiceEngine::DispatchEvent(const DspEvent& event) {
     WakeEnvelopes();
     incrementsKept_ = 0;
     voiceControlsKept_ = false;
@@ -510,28 +510,28 @@ void CHalvoDsp::DispatchEvent(const DspEvent& event) {
     }
 }
 
-void CHalvoDsp::NoteOn(int32_t time, uint32_t note, uint32_t velocity) {
+void VoiceEngine::NoteOn(int32_t time, uint32_t note, uint32_t velocity) {
     // Notes index 128-entry tables; velocities above the MIDI range count as 127.
     if (note > 127) return;
     QueueEvent(time, kEventNote, note, std::min<uint32_t>(velocity, 127));
 }
 
-void CHalvoDsp::NoteOff(int32_t time, uint32_t note) { NoteOn(time, note, 0); }
+void VoiceEngine::NoteOff(int32_t time, uint32_t note) { NoteOn(time, note, 0); }
 
-void CHalvoDsp::AllNotesOff(int32_t time) { QueueEvent(time, kEventAllNotesOff, 0, 0); }
+void VoiceEngine::AllNotesOff(int32_t time) { QueueEvent(time, kEventAllNotesOff, 0, 0); }
 
-void CHalvoDsp::ResetVoices(int32_t time) { QueueEvent(time, kEventReallocate, 0, 0); }
+void VoiceEngine::ResetVoices(int32_t time) { QueueEvent(time, kEventReallocate, 0, 0); }
 
-void CHalvoDsp::PushPitchBend(int32_t time, uint32_t value) { QueueEvent(time, kEventPitchBend, value, 0); }
+void VoiceEngine::PushPitchBend(int32_t time, uint32_t value) { QueueEvent(time, kEventPitchBend, value, 0); }
 
-void CHalvoDsp::SetExtModValue(uint32_t which, float value, int32_t time) {
+void VoiceEngine::SetExtModValue(uint32_t which, float value, int32_t time) {
     if (which > 1 || !std::isfinite(value)) return;
     QueueEvent(time, kEventExtModValue, which, std::bit_cast<uint32_t>((value + 1.0f) - 1.0f));
 }
 
 // --- Lifecycle ---
 
-void CHalvoDsp::Start() {
+void VoiceEngine::Start() {
     ClearVoices();
     running_.store(true, std::memory_order_relaxed);
     fade_.SetLevel(0.0f);
@@ -540,7 +540,7 @@ void CHalvoDsp::Start() {
     extModCounter_ = 0;
 }
 
-void CHalvoDsp::Stop() {
+void VoiceEngine::Stop() {
     ClearVoices();
     running_.store(false, std::memory_order_relaxed);
     fade_.SetLevel(0.0f);
@@ -549,19 +549,19 @@ void CHalvoDsp::Stop() {
     extModCounter_ = 0;
 }
 
-void CHalvoDsp::SetMute(int32_t on) { fade_.SetFadingOut(on != 0); }
+void VoiceEngine::SetMute(int32_t on) { fade_.SetFadingOut(on != 0); }
 
-int32_t CHalvoDsp::GetVersionCode() { return kVersionCode; }
+int32_t VoiceEngine::GetVersionCode() { return kVersionCode; }
 
-bool CHalvoDsp::GetStateFlag() { return stateFlag_; }
+bool VoiceEngine::GetStateFlag() { return stateFlag_; }
 
-float CHalvoDsp::TakeMeterSums(float* out) {
+float VoiceEngine::TakeMeterSums(float* out) {
     const float count = meterCount_.exchange(0.0f, std::memory_order_relaxed);
     for (int32_t k = 0; k < kStatusCount; ++k) out[k] = meterSums_[k].exchange(0.0f, std::memory_order_relaxed);
     return count;
 }
 
-int32_t CHalvoDsp::GetStatusValue(int32_t index) const {
+int32_t VoiceEngine::GetStatusValue(int32_t index) const {
     if (index < 0 || index >= kStatusCount || !running_.load(std::memory_order_relaxed)) return 0;
     return Status(index);
 }

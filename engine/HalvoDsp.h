@@ -53,9 +53,9 @@ struct VoiceChainFrame {
     float inputLeft = 0.0f, inputRight = 0.0f;
 };
 
-class CHalvoDsp : public CZ4410Dsp {
+class VoiceEngine : public VoiceEngineBase {
 public:
-    using Setter = void (CHalvoDsp::*)(float);
+    using Setter = void (VoiceEngine::*)(float);
     // Setter of each engine parameter id; nullptr where an id has none.
     static const std::array<Setter, kEngineParamCount> DspParamSetterTable;
 
@@ -67,12 +67,12 @@ public:
         kStatusEspTrigger = 3,
     };
 
-    CHalvoDsp(float sampleRate, int32_t polyVoices);
-    ~CHalvoDsp() override;
-    CHalvoDsp(const CHalvoDsp&) = delete;
-    CHalvoDsp& operator=(const CHalvoDsp&) = delete;
+    VoiceEngine(float sampleRate, int32_t polyVoices);
+    ~VoiceEngine() override;
+    VoiceEngine(const VoiceEngine&) = delete;
+    VoiceEngine& operator=(const VoiceEngine&) = delete;
 
-    // --- CZ4410Dsp ---
+    // --- VoiceEngineBase ---
     void Process(const float* const* inputs, float* const* outputs, int32_t frames) override;
     void ProcessReplacing(const float* const* inputs, float* const* outputs, int32_t frames) override;
     void SetParameter(int32_t time, int32_t id, float value) override;

@@ -30,7 +30,7 @@ int32_t CopySide(int32_t c, int32_t copies) {
 
 // --- Layout ---
 
-void CHalvoDsp::ApplyLayout() {
+void VoiceEngine::ApplyLayout() {
     layout_ = VoiceLayout::From(polyVoices_, unisonVoices_);
     WakeEnvelopes();
     cutoffKept_ = 0;
@@ -74,9 +74,9 @@ void CHalvoDsp::ApplyLayout() {
     queue_.Clear();
 }
 
-void CHalvoDsp::RebuildRecords() { voices_.Rebuild(polyMode_, layout_.noteSlots); }
+void VoiceEngine::RebuildRecords() { voices_.Rebuild(polyMode_, layout_.noteSlots); }
 
-void CHalvoDsp::ApplyUnisonDetune() {
+void VoiceEngine::ApplyUnisonDetune() {
     const float d = unisonDetune_ * unisonDetune_;
     const int32_t copies = polyMode_ ? layout_.unison : layout_.totalLanes;
     for (int32_t lane = 0; lane < kMaxLanes; ++lane) {
@@ -95,21 +95,21 @@ void CHalvoDsp::ApplyUnisonDetune() {
 
 // --- Notes ---
 
-bool CHalvoDsp::LaneIdle(int32_t lane) const {
+bool VoiceEngine::LaneIdle(int32_t lane) const {
     return blocks_[lane / kLanesPerBlock].eg2State[lane % kLanesPerBlock] == kEnvIdle;
 }
 
 // A cable from "KBD TRIG OUT" reads the same lanes as the normal source, so ask the panel.
-bool CHalvoDsp::KbdTriggerPatched() const { return patch_.InputPatched(kJackKbdTrigIn); }
+bool VoiceEngine::KbdTriggerPatched() const { return patch_.InputPatched(kJackKbdTrigIn); }
 
-bool CHalvoDsp::Eg1TriggerPatched() const { return signals_.Input(0, kJackEg1TrigIn) != nullptr; }
+bool VoiceEngine::Eg1TriggerPatched() const { return signals_.Input(0, kJackEg1TrigIn) != nullptr; }
 
-void CHalvoDsp::UpdateKeyHeld() {
+void VoiceEngine::UpdateKeyHeld() {
     const bool held = std::any_of(keyCounts_.begin(), keyCounts_.end(), [](int32_t c) { return c != 0; });
     SetStatus(kStatusKeyHeld, held ? 1 : 0);
 }
 
-void CHalvoDsp::StartNote(int32_t note, int32_t velocity) {
+void VoiceEngine::StartNote(int32_t note, int32_t velocity) {
     if (keyCounts_[note] < std::numeric_limits<int32_t>::max()) ++keyCounts_[note];
     SetStatus(kStatusKeyHeld, 1);
     lastNote_ = note;
@@ -120,7 +120,7 @@ void CHalvoDsp::StartNote(int32_t note, int32_t velocity) {
     TriggerLanes(note, velocity, static_cast<int32_t>(voices_.Get(record).lane));
 }
 
-void CHalvoDsp::StartLaneNow(int32_t lane, int32_t note, int32_t velocity, bool setGlide) {
+void VoiceEngine::StartLaneNow(int32_t lane, int32_t note, int32_t velocity, bool setGlide) {
     incrementsKept_ = 0;  // a pending restart starts its note inside a sample
     VoiceBlock& b = BlockOf(blocks_, lane);
     const int32_t p = lane % kLanesPerBlock;
@@ -136,7 +136,7 @@ void CHalvoDsp::StartLaneNow(int32_t lane, int32_t note, int32_t velocity, bool 
     driftCursor_ = (driftCursor_ + 1) % static_cast<int32_t>(driftPool_.size());
 }
 
-void CHalvoDsp::TriggerLanes(int32_t note, int32_t velocity, int32_t startLane) {
+void VoiceEngine::TriggerLanes(int32_t note, int32_t velocity, int32_t startLane) {
     const bool kbdPatched = KbdTriggerPatched();
     const bool eg1Patched = Eg1TriggerPatched();
 
@@ -174,14 +174,14 @@ void CHalvoDsp::TriggerLanes(int32_t note, int32_t velocity, int32_t startLane) 
     }
 }
 
-void CHalvoDsp::CompletePendingRestart(VoiceBlock& block, int32_t pos) {
+void VoiceEngine::CompletePendingRestart(VoiceBlock& block, int32_t pos) {
     const int32_t lane = static_cast<int32_t>(&block - blocks_.data()) * kLanesPerBlock + pos;
     StartLaneNow(lane, block.pendingNote[pos], block.pendingVelocity[pos], true);
 }
 
-void CHalvoDsp::ReleaseLane(int32_t lane) { BlockOf(blocks_, lane).kbdTrig[lane % kLanesPerBlock] = kKbdTriggerReleased; }
+void VoiceEngine::ReleaseLane(int32_t lane) { BlockOf(blocks_, lane).kbdTrig[lane % kLanesPerBlock] = kKbdTriggerReleased; }
 
-void CHalvoDsp::EndNote(int32_t note) {
+void VoiceEngine::EndNote(int32_t note) {
     if (keyCounts_[note] > 0) --keyCounts_[note];
     UpdateKeyHeld();
     const VoiceAllocator::EndResult end = voices_.End(note);
@@ -205,7 +205,7 @@ void CHalvoDsp::EndNote(int32_t note) {
     }
 }
 
-void CHalvoDsp::ReleaseAll() {
+void VoiceEngine::ReleaseAll() {
     voices_.ReleaseAll([this](int32_t record) {
         if (polyMode_) {
             const int32_t lane = static_cast<int32_t>(voices_.Get(record).lane);
@@ -220,7 +220,7 @@ void CHalvoDsp::ReleaseAll() {
     UpdateKeyHeld();
 }
 
-void CHalvoDsp::Reallocate() {
+void VoiceEngine::Reallocate() {
     RebuildRecords();
     for (int32_t lane = 0; lane < layout_.totalLanes; ++lane) {
         if (LaneIdle(lane)) continue;
@@ -233,7 +233,7 @@ void CHalvoDsp::Reallocate() {
     }
 }
 
-void CHalvoDsp::ClearVoices() {
+void VoiceEngine::ClearVoices() {
     ReleaseAll();
     Reallocate();
     ApplyLayout();
@@ -242,13 +242,13 @@ void CHalvoDsp::ClearVoices() {
 // --- Control-rate keyboard work ---
 
 template <class L>
-void CHalvoDsp::StepPortamento() {
+void VoiceEngine::StepPortamento() {
     if (!PortamentoRuns() || !AnyLaneActive()) return;
     StepPortamentoBlocks<L>(BlockBits(0, layout_.blocksInUse));
 }
 
 template <class L>
-void CHalvoDsp::StepPortamentoBlocks(uint32_t todo) {
+void VoiceEngine::StepPortamentoBlocks(uint32_t todo) {
     using F = typename L::F;
     const F c = F::Broadcast(portamentoCoefficient_);
     for (; todo != 0; todo &= todo - 1) {
@@ -261,18 +261,18 @@ void CHalvoDsp::StepPortamentoBlocks(uint32_t todo) {
 }
 
 #define HALVO_INSTANTIATE(L)                     \
-    template void CHalvoDsp::StepPortamento<L>(); \
-    template void CHalvoDsp::StepPortamentoBlocks<L>(uint32_t);
+    template void VoiceEngine::StepPortamento<L>(); \
+    template void VoiceEngine::StepPortamentoBlocks<L>(uint32_t);
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 
-void CHalvoDsp::SetPitchBend(uint32_t bend) {
+void VoiceEngine::SetPitchBend(uint32_t bend) {
     control_.SetTarget(kBankPitchBend, (static_cast<float>(bend) - 8192.0f) / 8192.0f);
 }
 
 // --- Tuning ---
 
-void CHalvoDsp::SetTuning(int32_t index, float value) {
+void VoiceEngine::SetTuning(int32_t index, float value) {
     if (!std::isfinite(value)) return;
     const float v = (value + 1.0f) - 1.0f;
     if (index == 0) {

@@ -33,7 +33,7 @@ void ModGenerator::ApplyWaveformNow()
 
 namespace pelm::z4410::halvo {
 
-void CHalvoDsp::StepModGenerator()
+void VoiceEngine::StepModGenerator()
 {
     AdvanceModGenerator();
     const float triangle = mg_.TriangleOut();
@@ -45,16 +45,16 @@ void CHalvoDsp::StepModGenerator()
     }
 }
 
-void CHalvoDsp::AdvanceModGenerator()
+void VoiceEngine::AdvanceModGenerator()
 {
     mg_.Step();
     SetStatus(kStatusMgRising, mg_.Rising() ? 1 : 0);
 }
 
-void CHalvoDsp::SetMgTempoSync(int32_t on) { mg_.SetTempoSync(on != 0); }
+void VoiceEngine::SetMgTempoSync(int32_t on) { mg_.SetTempoSync(on != 0); }
 
-void CHalvoDsp::SetMgSyncRate(float rate) { mg_.SetSyncRate(rate); }
+void VoiceEngine::SetMgSyncRate(float rate) { mg_.SetSyncRate(rate); }
 
-void CHalvoDsp::ApplyMgWaveformNow() { mg_.ApplyWaveformNow(); }
+void VoiceEngine::ApplyMgWaveformNow() { mg_.ApplyWaveformNow(); }
 
 }  // namespace pelm::z4410::halvo

@@ -66,7 +66,7 @@ SpanNoiseFilters EightLaneSpanNoiseFilters() {
 
 namespace halvo {
 
-void CHalvoDsp::SelectOscillatorStages() {
+void VoiceEngine::SelectOscillatorStages() {
     const bool ring = vco2Waveform_ == kVco2RingMod;
     vco1Stage_ = Vco1Stage<NativeLanes, true>(vco1Waveform_, ring);
     vco2Stage_ = Vco2Stage<NativeLanes, true>(vco2Waveform_);
@@ -86,7 +86,7 @@ void CHalvoDsp::SelectOscillatorStages() {
 // The shared register steps once per lane in use, in lane order, and each
 // lane's raw value goes through its white and pink filters.
 template <class L>
-void CHalvoDsp::StepNoise() {
+void VoiceEngine::StepNoise() {
     using F = typename L::F;
     const NoiseFilterLanes<L> noise(rates_);
     // Locals: the stores below may alias anything, so members would be read again.
@@ -138,7 +138,7 @@ HALVO_LANE_INLINE typename L::F KeptSemitoneLanes(const PitchConverter& converte
 
 }  // namespace
 
-void CHalvoDsp::StepSpanNoiseFilters(uint32_t todo, int32_t samples) {
+void VoiceEngine::StepSpanNoiseFilters(uint32_t todo, int32_t samples) {
     if (eightLaneNoise_ != nullptr) {
         SpanNoiseInputs in;
         in.bits = span_.noiseBits.data();
@@ -184,7 +184,7 @@ void CHalvoDsp::StepSpanNoiseFilters(uint32_t todo, int32_t samples) {
     }
 }
 
-CHalvoDsp::PitchFrame CHalvoDsp::MakePitchFrame() const {
+VoiceEngine::PitchFrame VoiceEngine::MakePitchFrame() const {
     const float x2 = control_.Value(kBankExtModValue2) - 1.5f;
     PitchFrame f;
     f.fine = control_.Value(kBankFineTune) - 3.0f;
@@ -195,13 +195,13 @@ CHalvoDsp::PitchFrame CHalvoDsp::MakePitchFrame() const {
 }
 
 template <class L>
-void CHalvoDsp::StepPitch() {
+void VoiceEngine::StepPitch() {
     if (!AnyLaneActive()) return;
     StepPitchBlocks<L>(MakePitchFrame(), BlockBits(0, layout_.blocksInUse));
 }
 
 template <class L>
-void CHalvoDsp::StepPitchBlocks(const PitchFrame& frame, uint32_t todo) {
+void VoiceEngine::StepPitchBlocks(const PitchFrame& frame, uint32_t todo) {
     using F = typename L::F;
     // The reference kernels convert every voltage; the vector path keeps the
     // semitones while the voltages stay (a held note without glide).
@@ -239,9 +239,9 @@ void CHalvoDsp::StepPitchBlocks(const PitchFrame& frame, uint32_t todo) {
 }
 
 #define HALVO_INSTANTIATE(L)                          \
-    template void CHalvoDsp::StepNoise<L>();                                     \
-    template void CHalvoDsp::StepPitch<L>();  \
-    template void CHalvoDsp::StepPitchBlocks<L>(const PitchFrame&, uint32_t);
+    template void VoiceEngine::StepNoise<L>();                                     \
+    template void VoiceEngine::StepPitch<L>();  \
+    template void VoiceEngine::StepPitchBlocks<L>(const PitchFrame&, uint32_t);
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

@@ -76,13 +76,13 @@ void PatchPanel::RouteInitialGain(PatchPanel& panel, int32_t block, int32_t inpu
 
 namespace pelm::z4410::halvo {
 
-void CHalvoDsp::ConnectJacks(int32_t /*time*/, int32_t jackA, int32_t jackB, int32_t connect)
+void VoiceEngine::ConnectJacks(int32_t /*time*/, int32_t jackA, int32_t jackB, int32_t connect)
 {
     patch_.ConnectJacks(jackA, jackB, connect, layout_.blocksInUse);
     WakeEnvelopes();
 }
 
-void CHalvoDsp::ResetPatch() {
+void VoiceEngine::ResetPatch() {
     patch_.ResetPatch();
     WakeEnvelopes();
 }

@@ -5,7 +5,7 @@
 namespace pelm::z4410::halvo {
 
 template <class L>
-void CHalvoDsp::StepSampleHold()
+void VoiceEngine::StepSampleHold()
 {
     // Nobody hears the sample and hold without a cable on its output; its
     // output keeps its last value meanwhile.
@@ -23,7 +23,7 @@ void CHalvoDsp::StepSampleHold()
     }
 }
 
-#define HALVO_INSTANTIATE(L) template void CHalvoDsp::StepSampleHold<L>();
+#define HALVO_INSTANTIATE(L) template void VoiceEngine::StepSampleHold<L>();
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

@@ -52,7 +52,7 @@ const EightLaneChain* EightLaneVoiceChain() {
 #endif
 }
 
-bool CHalvoDsp::VoiceInputsInStep(int32_t bi, int32_t blocks) const {
+bool VoiceEngine::VoiceInputsInStep(int32_t bi, int32_t blocks) const {
     for (const int32_t jack : {kJackExtSignalIn, kJackVcaIniGainIn}) {
         const float* first = signals_.Input(bi, jack);
         for (int32_t k = 1; k < blocks; ++k)
@@ -61,7 +61,7 @@ bool CHalvoDsp::VoiceInputsInStep(int32_t bi, int32_t blocks) const {
     return true;
 }
 
-void CHalvoDsp::FindLockstepGroups() {
+void VoiceEngine::FindLockstepGroups() {
     lockstepPairs_ = lockstepQuads_ = 0;
     for (int32_t bi = 0; bi + 2 <= kVoiceBlockCount; ++bi) {
         if (VoiceInputsInStep(bi, 2)) lockstepPairs_ |= 1u << bi;
@@ -69,7 +69,7 @@ void CHalvoDsp::FindLockstepGroups() {
     }
 }
 
-VoiceChainControls CHalvoDsp::VoiceControls() const {
+VoiceChainControls VoiceEngine::VoiceControls() const {
     VoiceChainControls c;
     // Oscillators: the global pitch and pulse-width terms.
     const float bend = bendRange_ * control_.Value(kBankPitchBend);
@@ -88,14 +88,14 @@ VoiceChainControls CHalvoDsp::VoiceControls() const {
     return c;
 }
 
-uint32_t CHalvoDsp::ActiveBlocks(int32_t first, int32_t end) const {
+uint32_t VoiceEngine::ActiveBlocks(int32_t first, int32_t end) const {
     uint32_t activeBlocks = 0;
     for (int32_t bi = first; bi < end; ++bi)
         if (ActiveLaneBits(blocks_[bi]) != 0) activeBlocks |= 1u << bi;
     return activeBlocks;
 }
 
-VoiceChainFrame CHalvoDsp::MakeVoiceFrame(const VoiceChainControls& controls) const {
+VoiceChainFrame VoiceEngine::MakeVoiceFrame(const VoiceChainControls& controls) const {
     VoiceChainFrame fr;
     fr.controls = &controls;
     fr.xa = (perSample_.Value(kSmoothExt1Amplifier) - 2.0f) * controls.x1;
@@ -107,7 +107,7 @@ VoiceChainFrame CHalvoDsp::MakeVoiceFrame(const VoiceChainControls& controls) co
 }
 
 template <class L>
-void CHalvoDsp::StepVoices() {
+void VoiceEngine::StepVoices() {
     using F = typename L::F;
 
     const uint32_t activeBlocks = ActiveBlocks(0, layout_.blocksInUse);
@@ -139,7 +139,7 @@ void CHalvoDsp::StepVoices() {
     MixVoiceSums(HorizontalSum(left), HorizontalSum(right), perSample_.Value(kSmoothSpread));
 }
 
-void CHalvoDsp::MixVoiceSums(float l0, float r0, float spreadValue) {
+void VoiceEngine::MixVoiceSums(float l0, float r0, float spreadValue) {
     const float spread = spreadValue - 1.0f;
     const float c = (1.0f - spread) * 0.5f;
     sumLeft_ = SoftClip((1.0f - c) * l0 + c * r0);
@@ -147,7 +147,7 @@ void CHalvoDsp::MixVoiceSums(float l0, float r0, float spreadValue) {
 }
 
 template <class L>
-void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_t end, uint32_t activeBlocks,
+void VoiceEngine::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_t end, uint32_t activeBlocks,
                                 typename L::F& left, typename L::F& right) {
     if constexpr (std::is_same_v<L, NativeLanes>) {
         const uint32_t stale = activeBlocks & ~incrementsKept_;
@@ -239,8 +239,8 @@ void CHalvoDsp::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int32_
 }
 
 #define HALVO_INSTANTIATE(L)                 \
-    template void CHalvoDsp::StepVoices<L>(); \
-    template void CHalvoDsp::StepVoiceBlocks<L>(const VoiceChainFrame&, int32_t, int32_t, uint32_t, L::F&, L::F&);
+    template void VoiceEngine::StepVoices<L>(); \
+    template void VoiceEngine::StepVoiceBlocks<L>(const VoiceChainFrame&, int32_t, int32_t, uint32_t, L::F&, L::F&);
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 

@@ -6,9 +6,9 @@
 
 namespace pelm::z4410 {
 
-class CZ4410Dsp {
+class VoiceEngineBase {
 public:
-    virtual ~CZ4410Dsp() = default;
+    virtual ~VoiceEngineBase() = default;
 
     // Render `frames` samples and add them to (Process) or write them over
     // (ProcessReplacing) the two output channels.

@@ -35,7 +35,7 @@ using GlobalSetter = void (*)(CZ4410Vst& plugin, int32_t index, float value);
 using GlobalGetter = float (*)(CZ4410Vst& plugin, int32_t index);
 
 void SendToEngine(CZ4410Vst& plugin, int32_t index, float value) {
-  if (halvo::CHalvoDsp* engine = plugin.GetEngine()) engine->SetTuning(index, value);
+  if (halvo::VoiceEngine* engine = plugin.GetEngine()) engine->SetTuning(index, value);
 }
 
 void Notify(CZ4410Vst& plugin, int32_t index, float value) {

@@ -10,9 +10,9 @@
 namespace pelm::z4410::halvo {
 
 CHalvoVst::CHalvoVst(audioMasterCallback audioMaster)
-    : CHalvoVst(audioMaster, std::unique_ptr<CHalvoDsp>(new (std::nothrow) CHalvoDsp(44100.0f, 1))) {}
+    : CHalvoVst(audioMaster, std::unique_ptr<VoiceEngine>(new (std::nothrow) VoiceEngine(44100.0f, 1))) {}
 
-CHalvoVst::CHalvoVst(audioMasterCallback audioMaster, std::unique_ptr<CHalvoDsp> engine)
+CHalvoVst::CHalvoVst(audioMasterCallback audioMaster, std::unique_ptr<VoiceEngine> engine)
     : CZ4410Vst(audioMaster, 1, kHostParamCount) {
   m_pEngine = std::move(engine);
   ConfigureAEffect();

@@ -329,7 +329,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
 
  protected:
   // Tests hand in an engine of their own.
-  CHalvoVst(audioMasterCallback audioMaster, std::unique_ptr<CHalvoDsp> engine);
+  CHalvoVst(audioMasterCallback audioMaster, std::unique_ptr<VoiceEngine> engine);
 
   // Neighbours, replaced by tests.
   std::unique_ptr<FxUnitPort> CreateFxUnit(int32_t index) override;

@@ -275,7 +275,7 @@ class CZ4410Vst : public AudioEffectX,
   bool IsShowControllerAssign() const { return m_bShowControllerAssign.load(); }
   void SetShowControllerAssign(bool on) { m_bShowControllerAssign.store(on); }
 
-  halvo::CHalvoDsp* GetEngine() const { return m_pEngine.get(); }
+  halvo::VoiceEngine* GetEngine() const { return m_pEngine.get(); }
   EditorPort* GetEditorPort() const { return m_pEditorPort; }
   PluginMutex& GetMutex() { return m_mutex; }
 
@@ -324,7 +324,7 @@ class CZ4410Vst : public AudioEffectX,
   std::atomic<bool> m_bShowControllerAssign{false};
   float m_fTempo = 120.0f;
   int32_t m_nReservedChannel = -1;
-  std::unique_ptr<halvo::CHalvoDsp> m_pEngine;
+  std::unique_ptr<halvo::VoiceEngine> m_pEngine;
   int32_t m_nReloadCountdown = 100;
   int32_t m_nReloadStage = 0;
   int32_t m_nReloadHold = 0;

@@ -11,17 +11,17 @@ namespace {
 
 using halvo::test::RenderEngine;
 using halvo::test::Skip;
-using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::VoiceEngine;
 
 TEST(EngineFrame, ConstructedEngineRunsAndReportsItsVersion) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     EXPECT_TRUE(dsp.Running());
     EXPECT_EQ(dsp.GetVersionCode(), 0x34303131);
     EXPECT_FALSE(dsp.GetStateFlag());
 }
 
 TEST(EngineFrame, StoppedEngineWritesZerosReplacingAndLeavesAddingBuffersAlone) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.NoteOn(0, 60, 100);
     Skip(dsp, 512);
     dsp.Stop();
@@ -48,7 +48,7 @@ TEST(EngineFrame, StoppedEngineWritesZerosReplacingAndLeavesAddingBuffersAlone) 
 }
 
 TEST(EngineFrame, MeterSumsCountRenderedFramesAndResetOnRead) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     float sums[4];
     dsp.TakeMeterSums(sums);
     Skip(dsp, 1000, 100);
@@ -57,21 +57,21 @@ TEST(EngineFrame, MeterSumsCountRenderedFramesAndResetOnRead) {
 }
 
 TEST(EngineFrame, KeyHeldStatusIsSummedPerSample) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     float sums[4];
     dsp.NoteOn(100, 64, 100);
     dsp.TakeMeterSums(sums);
     Skip(dsp, 256);
     EXPECT_EQ(dsp.TakeMeterSums(sums), 256.0f);
-    EXPECT_EQ(sums[CHalvoDsp::kStatusKeyHeld], 156.0f);
-    EXPECT_EQ(dsp.GetStatusValue(CHalvoDsp::kStatusKeyHeld), 1);
+    EXPECT_EQ(sums[VoiceEngine::kStatusKeyHeld], 156.0f);
+    EXPECT_EQ(dsp.GetStatusValue(VoiceEngine::kStatusKeyHeld), 1);
     dsp.NoteOff(0, 64);
     Skip(dsp, 1);
-    EXPECT_EQ(dsp.GetStatusValue(CHalvoDsp::kStatusKeyHeld), 0);
+    EXPECT_EQ(dsp.GetStatusValue(VoiceEngine::kStatusKeyHeld), 0);
 }
 
 TEST(EngineFrame, ZeroFramesRenderNothingAndKeepEventsPending) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.NoteOn(10, 60, 100);
     float* out[2] = {nullptr, nullptr};
     dsp.ProcessReplacing(nullptr, out, 0);
@@ -86,11 +86,11 @@ TEST(EngineFrame, ZeroFramesRenderNothingAndKeepEventsPending) {
 }
 
 TEST(EngineFrame, ZeroFrameRenderLeavesOutputAsAFreshEngines) {
-    CHalvoDsp fresh(44100.0f, 1);
-    CHalvoDsp touched(44100.0f, 1);
+    VoiceEngine fresh(44100.0f, 1);
+    VoiceEngine touched(44100.0f, 1);
     float* out[2] = {nullptr, nullptr};
     touched.ProcessReplacing(nullptr, out, 0);
-    for (CHalvoDsp* dsp : {&fresh, &touched}) dsp->NoteOn(3, 69, 100);
+    for (VoiceEngine* dsp : {&fresh, &touched}) dsp->NoteOn(3, 69, 100);
     const auto a = RenderEngine(fresh, 4096);
     const auto b = RenderEngine(touched, 4096);
     EXPECT_EQ(a.left, b.left);
@@ -98,7 +98,7 @@ TEST(EngineFrame, ZeroFrameRenderLeavesOutputAsAFreshEngines) {
 }
 
 TEST(EngineFrame, EventsDueWhileStoppedAreStillApplied) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.Stop();
     dsp.NoteOn(3, 60, 100);
     Skip(dsp, 8);
@@ -107,7 +107,7 @@ TEST(EngineFrame, EventsDueWhileStoppedAreStillApplied) {
 }
 
 TEST(EngineFrame, OutOfRangeCallsChangeNothing) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetExtModValue(2, 0.5f, 0);
     dsp.SetExtModValue(0, std::numeric_limits<float>::quiet_NaN(), 0);
     dsp.NoteOn(0, 128, 100);
@@ -120,7 +120,7 @@ TEST(EngineFrame, OutOfRangeCallsChangeNothing) {
 }
 
 TEST(EngineFrame, MuteFadesTheOutputToExactZeroWithin20ms) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     Skip(dsp, 2000);
     EXPECT_EQ(dsp.Fade().Level(), 1.0f);
     dsp.SetMute(1);
@@ -137,7 +137,7 @@ TEST(EngineFrame, MuteFadesTheOutputToExactZeroWithin20ms) {
 }
 
 TEST(EngineFrame, StartFadesInFromSilence) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.Stop();
     dsp.Start();
     EXPECT_EQ(dsp.Fade().Level(), 0.0f);

@@ -14,11 +14,11 @@ namespace {
 using halvo::test::RenderEngine;
 using halvo::test::Skip;
 using pelm::z4410::StepToNorm;
-using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::VoiceEngine;
 namespace z = pelm::z4410;
 
 TEST(EngineParams, FrontDoorClampsTinyAndLargeValues) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamHpfCutoff, 0.0f);
     const float atZero = dsp.ControlBank().Target(z::kBankHpfCutoff);
     dsp.SetParameter(0, z::kParamHpfCutoff, 1.0f);
@@ -34,7 +34,7 @@ TEST(EngineParams, FrontDoorClampsTinyAndLargeValues) {
 TEST(EngineParams, NonFiniteValuesActAsZeroAndRenderingStaysFinite) {
     for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()}) {
-        CHalvoDsp dsp(44100.0f, 1);
+        VoiceEngine dsp(44100.0f, 1);
         dsp.SetParameter(0, z::kParamVolume, 1.0f);
         dsp.NoteOn(0, 60, 100);
         for (int32_t id = 0; id < z::kEngineParamCount; ++id) {
@@ -68,7 +68,7 @@ class Settling : public ::testing::TestWithParam<SettlingCase> {};
 
 TEST_P(Settling, StepSettlesWithinOnePercentAfterTheStatedTime) {
     const SettlingCase c = GetParam();
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, c.id, 0.0f);
     Skip(dsp, 44100);
     auto value = [&] {
@@ -80,7 +80,7 @@ TEST_P(Settling, StepSettlesWithinOnePercentAfterTheStatedTime) {
     const float to = value();
     ASSERT_NE(from, to);
 
-    CHalvoDsp fresh(44100.0f, 1);
+    VoiceEngine fresh(44100.0f, 1);
     fresh.SetParameter(0, c.id, 0.0f);
     Skip(fresh, 44100);
     fresh.SetParameter(0, c.id, 1.0f);
@@ -143,7 +143,7 @@ TEST(SmoothingBanks, SettledBankSkipsOnlyStepsThatChangeNothing) {
 }
 
 TEST(EngineParams, TransposeRoundTripsEverySemitone) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     for (int32_t t = -24; t <= 24; ++t) {
         dsp.SetParameter(0, z::kParamTranspose, StepToNorm(t, 49, -24));
         EXPECT_EQ(dsp.Transpose(), t);
@@ -157,7 +157,7 @@ TEST(EngineParams, TransposeRoundTripsEverySemitone) {
 }
 
 TEST(EngineParams, VoiceCountsAtFullScaleClampToTheLayoutLimits) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, 1.0f);
     EXPECT_EQ(dsp.Layout().polyVoices, 32);
@@ -168,7 +168,7 @@ TEST(EngineParams, VoiceCountsAtFullScaleClampToTheLayoutLimits) {
 }
 
 TEST(EngineParams, ConstructionDefaults) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     EXPECT_FALSE(dsp.Voices().Poly());
     EXPECT_EQ(dsp.Layout().totalLanes, 1);
     EXPECT_EQ(dsp.Transpose(), 0);
@@ -187,7 +187,7 @@ TEST(EngineParams, ConstructionDefaults) {
 }
 
 TEST(EngineParams, ExternalAudioGainsFollowTheDecibelCurve) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamExtAudioInputGain, 0.8f);  // 0 dB
     dsp.SetParameter(0, z::kParamExtAudioOutputGain, 1.0f);  // +12 dB
     EXPECT_NEAR(dsp.ExtInputGain(), 1.0f, 1e-6f);
@@ -199,7 +199,7 @@ TEST(EngineParams, ExternalAudioGainsFollowTheDecibelCurve) {
 }
 
 TEST(EngineParams, VolumeZeroStopsLowVolumeKeepsRunningAndRaisingRestartsWithAFade) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamVolume, 0.05f);
     EXPECT_TRUE(dsp.Running());
     dsp.SetParameter(0, z::kParamVolume, 0.0f);
@@ -212,14 +212,14 @@ TEST(EngineParams, VolumeZeroStopsLowVolumeKeepsRunningAndRaisingRestartsWithAFa
 }
 
 TEST(EngineParams, BadSampleRatesKeepThePreviousRate) {
-    CHalvoDsp dsp(48000.0f, 1);
+    VoiceEngine dsp(48000.0f, 1);
     for (float bad : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         dsp.SetSampleRate(bad);
     EXPECT_EQ(dsp.Rates().sampleRate, 48000.0f);
 }
 
 TEST(EngineParams, NewSampleRateKeepsParameterTimesInSeconds) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamEg2Attack, 0.6f);
     dsp.SetParameter(0, z::kParamMgFrequency, 0.3f);
     const float attack = dsp.Eg2AttackCoefficient() * 44100.0f;

@@ -34,7 +34,7 @@
 namespace {
 
 namespace z = pelm::z4410;
-using z::halvo::CHalvoDsp;
+using z::halvo::VoiceEngine;
 using halvo::test::Sequence;
 
 constexpr int32_t kWaveformPairs = 16;
@@ -57,12 +57,12 @@ public:
         call(fast_);
         call(reference_);
     }
-    CHalvoDsp& Fast() { return fast_; }
-    CHalvoDsp& Reference() { return reference_; }
+    VoiceEngine& Fast() { return fast_; }
+    VoiceEngine& Reference() { return reference_; }
 
 private:
-    CHalvoDsp fast_;
-    CHalvoDsp reference_;
+    VoiceEngine fast_;
+    VoiceEngine reference_;
 };
 
 float Waveform(int32_t w) { return static_cast<float>(w) / 4.0f + 0.1f; }
@@ -75,7 +75,7 @@ void DrawPatch(EnginePair& engines, Sequence& random, int32_t waveformPair) {
     const bool multi = random.OneIn(2);
     const float detune = random.Unit(), spread = random.Unit(), analog = random.Unit();
     const float portamento = random.OneIn(3) ? random.Unit() : 0.0f;
-    engines.Both([&](CHalvoDsp& dsp) {
+    engines.Both([&](VoiceEngine& dsp) {
         dsp.SetParameter(0, z::kParamVoiceMode, poly ? 1.0f : 0.0f);
         dsp.SetParameter(0, z::kParamPolyVoices, polyVoices);
         dsp.SetParameter(0, z::kParamUnisonVoices, unison);
@@ -94,16 +94,16 @@ void DrawPatch(EnginePair& engines, Sequence& random, int32_t waveformPair) {
             id == z::kParamTriggerMode || !random.OneIn(2))
             continue;
         const float v = random.Unit();
-        engines.Both([&](CHalvoDsp& dsp) { dsp.SetParameter(0, id, v); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.SetParameter(0, id, v); });
     }
     for (int32_t n = static_cast<int32_t>(random.Below(5)); n > 0; --n) {
         const auto out = static_cast<int32_t>(z::kFirstOutputJack + random.Below(z::kOutputJackCount));
         const auto in = static_cast<int32_t>(z::kFirstInputJack + random.Below(z::kInputJackCount));
-        engines.Both([&](CHalvoDsp& dsp) { dsp.ConnectJacks(0, out, in, 1); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.ConnectJacks(0, out, in, 1); });
     }
     for (int32_t which = 0; which < 2; ++which) {
         const auto source = static_cast<int32_t>(random.Below(15));
-        engines.Both([&](CHalvoDsp& dsp) { dsp.SetExtModSource(which, source); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.SetExtModSource(which, source); });
     }
 }
 
@@ -117,53 +117,53 @@ void DrawEvents(EnginePair& engines, Sequence& random, int32_t frames) {
         const int32_t at = offset();
         const auto note = static_cast<uint32_t>(24 + random.Below(80));
         const auto velocity = static_cast<uint32_t>(random.OneIn(5) ? 0 : 1 + random.Below(127));
-        engines.Both([&](CHalvoDsp& dsp) { dsp.NoteOn(at, note, velocity); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.NoteOn(at, note, velocity); });
     }
     if (random.OneIn(30)) {
         const int32_t at = offset();
-        engines.Both([&](CHalvoDsp& dsp) { dsp.AllNotesOff(at); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.AllNotesOff(at); });
     }
     if (random.OneIn(60)) {
         const int32_t at = offset();
-        engines.Both([&](CHalvoDsp& dsp) { dsp.ResetVoices(at); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.ResetVoices(at); });
     }
     if (random.OneIn(4)) {
         const int32_t at = offset();
         const auto bend = random.Below(16384);
-        engines.Both([&](CHalvoDsp& dsp) { dsp.PushPitchBend(at, bend); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.PushPitchBend(at, bend); });
     }
     if (random.OneIn(4)) {
         const int32_t at = offset();
         const auto which = random.Below(2);
         const float value = random.Unit();
-        engines.Both([&](CHalvoDsp& dsp) { dsp.SetExtModValue(which, value, at); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.SetExtModValue(which, value, at); });
     }
     if (random.OneIn(25)) {
         const auto which = static_cast<int32_t>(random.Below(2)), source = static_cast<int32_t>(random.Below(15));
-        engines.Both([&](CHalvoDsp& dsp) { dsp.SetExtModSource(which, source); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.SetExtModSource(which, source); });
     }
     if (random.OneIn(3)) {
         const auto id = static_cast<int32_t>(random.Below(z::kEngineParamCount));
         // Layout changes restart every voice; keep them rare.
         const bool layout = id == z::kParamVoiceMode || id == z::kParamPolyVoices || id == z::kParamUnisonVoices;
         const float v = id == z::kParamVolume ? 0.3f + 0.7f * random.Unit() : random.Unit();
-        if (!layout || random.OneIn(8)) engines.Both([&](CHalvoDsp& dsp) { dsp.SetParameter(0, id, v); });
+        if (!layout || random.OneIn(8)) engines.Both([&](VoiceEngine& dsp) { dsp.SetParameter(0, id, v); });
     }
     if (random.OneIn(20)) {
         const auto out = static_cast<int32_t>(z::kFirstOutputJack + random.Below(z::kOutputJackCount));
         const auto in = static_cast<int32_t>(z::kFirstInputJack + random.Below(z::kInputJackCount));
         const auto on = static_cast<int32_t>(random.Below(2));
-        engines.Both([&](CHalvoDsp& dsp) { dsp.ConnectJacks(0, out, in, on); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.ConnectJacks(0, out, in, on); });
     }
-    if (random.OneIn(80)) engines.Both([&](CHalvoDsp& dsp) { dsp.ResetPatch(); });
+    if (random.OneIn(80)) engines.Both([&](VoiceEngine& dsp) { dsp.ResetPatch(); });
     if (random.OneIn(50)) {
         const auto on = static_cast<int32_t>(random.Below(2));
-        engines.Both([&](CHalvoDsp& dsp) { dsp.SetMute(on); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.SetMute(on); });
     }
     if (random.OneIn(100)) {
         const auto index = static_cast<int32_t>(random.Below(14));
         const float value = random.Unit();
-        engines.Both([&](CHalvoDsp& dsp) { dsp.SetTuning(index, value); });
+        engines.Both([&](VoiceEngine& dsp) { dsp.SetTuning(index, value); });
     }
 }
 
@@ -288,7 +288,7 @@ TEST(HALVO_STRESS_SUITE, CalmEpisodesOnFourLanesRenderTheReferenceBits) { RunEpi
 
 // The comparisons above only cover the eight-lane path if the engine takes it.
 TEST(HALVO_STRESS_SUITE, EightLanesAreTakenWhereTheProcessorHasAvx2) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
 #if defined(__x86_64__)
     EXPECT_EQ(dsp.EightLanesInUse(), __builtin_cpu_supports("avx2") != 0);
 #else
@@ -302,7 +302,7 @@ TEST(HALVO_STRESS_SUITE, EightLanesAreTakenWhereTheProcessorHasAvx2) {
 // key, the momentary switch or the amplifier's initial gain; each case is a
 // list of steps, each a call on both engines and then blocks rendered.
 struct WakeStep {
-    void (*call)(CHalvoDsp&);
+    void (*call)(VoiceEngine&);
     int32_t blocks;
     int32_t frames = 256;  // per block
 };
@@ -321,7 +321,7 @@ void RunStepCases(const std::vector<WakeCase>& cases) {
     for (const WakeCase& c : cases) for (const bool eightLanes : {true, false}) {
         SCOPED_TRACE(eightLanes ? "eight lanes where available" : "four lanes");
         EnginePair engines(44100.0f, eightLanes);
-        engines.Both([&](CHalvoDsp& d) {
+        engines.Both([&](VoiceEngine& d) {
             d.SetParameter(0, z::kParamVoiceMode, 1.0f);
             d.SetParameter(0, z::kParamPolyVoices, c.polyVoices);
             d.SetParameter(0, z::kParamEg2Release, 0.2f);
@@ -345,11 +345,11 @@ void RunStepCases(const std::vector<WakeCase>& cases) {
 }
 
 TEST(HALVO_STRESS_SUITE, SilentVoicesWakeAsTheReferenceDoes) {
-    const auto nothing = [](CHalvoDsp&) {};
+    const auto nothing = [](VoiceEngine&) {};
     const std::vector<WakeCase> cases = {
         {"keyboard trigger from the modulation generator's pulse",
          7.0f / 32.0f,
-         {{[](CHalvoDsp& d) {
+         {{[](VoiceEngine& d) {
                d.SetParameter(0, z::kParamMgFrequency, 0.3f);
                d.SetParameter(0, z::kParamEg1Release, 0.0f);
                d.SetParameter(0, z::kParamEg2Release, 0.0f);
@@ -358,18 +358,18 @@ TEST(HALVO_STRESS_SUITE, SilentVoicesWakeAsTheReferenceDoes) {
            150}}},
         {"keyboard trigger from the momentary switch",
          31.0f / 32.0f,
-         {{[](CHalvoDsp& d) { d.ConnectJacks(0, z::kJackMomentarySwOut, z::kJackKbdTrigIn, 1); }, 20},
-          {[](CHalvoDsp& d) { d.SetParameter(0, z::kParamMomentarySwitch, 1.0f); }, 20},
-          {[](CHalvoDsp& d) { d.SetParameter(0, z::kParamMomentarySwitch, 0.0f); }, 200},
-          {[](CHalvoDsp& d) { d.SetParameter(0, z::kParamMomentarySwitch, 1.0f); }, 10}}},
+         {{[](VoiceEngine& d) { d.ConnectJacks(0, z::kJackMomentarySwOut, z::kJackKbdTrigIn, 1); }, 20},
+          {[](VoiceEngine& d) { d.SetParameter(0, z::kParamMomentarySwitch, 1.0f); }, 20},
+          {[](VoiceEngine& d) { d.SetParameter(0, z::kParamMomentarySwitch, 0.0f); }, 200},
+          {[](VoiceEngine& d) { d.SetParameter(0, z::kParamMomentarySwitch, 1.0f); }, 10}}},
         {"a key after a release has run out, five voices",
          4.0f / 32.0f,
-         {{[](CHalvoDsp& d) { d.NoteOn(10, 60, 100); }, 10},
-          {[](CHalvoDsp& d) { d.NoteOff(3, 60); }, 300},
-          {[](CHalvoDsp& d) { d.NoteOn(100, 67, 90); }, 10}}},
+         {{[](VoiceEngine& d) { d.NoteOn(10, 60, 100); }, 10},
+          {[](VoiceEngine& d) { d.NoteOff(3, 60); }, 300},
+          {[](VoiceEngine& d) { d.NoteOn(100, 67, 90); }, 10}}},
         {"the amplifier's initial gain patched after silence",
          31.0f / 32.0f,
-         {{nothing, 20}, {[](CHalvoDsp& d) { d.ConnectJacks(0, z::kJackWheelOut, z::kJackVcaIniGainIn, 1); }, 20}}},
+         {{nothing, 20}, {[](VoiceEngine& d) { d.ConnectJacks(0, z::kJackWheelOut, z::kJackVcaIniGainIn, 1); }, 20}}},
     };
     RunStepCases(cases);
 }
@@ -384,39 +384,39 @@ TEST(HALVO_STRESS_SUITE, SpanEdgesRenderTheReferenceBits) {
     const std::vector<WakeCase> cases = {
         {"notes and bends beside each span edge",
          31.0f / 32.0f,
-         {{[](CHalvoDsp& d) {
+         {{[](VoiceEngine& d) {
                uint32_t note = 40;
                for (const int32_t at : {0, 1, 31, 32, 33, 63, 64, 65, 96, 130}) d.NoteOn(at, note += 3, 100);
                for (const int32_t at : {95, 96, 97, 128}) d.PushPitchBend(at, static_cast<uint32_t>(8192 + 40 * at));
            },
            1, 131},
-          {[](CHalvoDsp& d) { d.NoteOff(31, 43); }, 3, 3},
-          {[](CHalvoDsp& d) {
+          {[](VoiceEngine& d) { d.NoteOff(31, 43); }, 3, 3},
+          {[](VoiceEngine& d) {
                for (int32_t at = 0; at < 40; ++at) d.SetExtModValue(static_cast<uint32_t>(at & 1), 0.025f * at, at);
                d.NoteOff(32, 46);
                d.NoteOn(64, 80, 60);
            },
            1, 97},
-          {[](CHalvoDsp&) {}, 40, 1},
-          {[](CHalvoDsp&) {}, 12, 33}}},
+          {[](VoiceEngine&) {}, 40, 1},
+          {[](VoiceEngine&) {}, 12, 33}}},
         {"a bend every other sample: spans of one sample",
          7.0f / 32.0f,
-         {{[](CHalvoDsp& d) {
+         {{[](VoiceEngine& d) {
                d.NoteOn(0, 60, 100);
                d.NoteOn(5, 64, 100);
                for (int32_t at = 0; at < 70; at += 2) d.PushPitchBend(at, static_cast<uint32_t>(200 * at));
            },
            1, 70},
-          {[](CHalvoDsp&) {}, 4, 64}}},
+          {[](VoiceEngine&) {}, 4, 64}}},
         {"the external signal processor on a voice, then off",
          15.0f / 32.0f,
-         {{[](CHalvoDsp& d) {
+         {{[](VoiceEngine& d) {
                d.ConnectJacks(0, z::kJackSignalOut, z::kJackEspSignalIn, 1);
                d.ConnectJacks(0, z::kJackEspAmpOut, z::kJackExtSignalIn, 1);
                d.NoteOn(7, 57, 120);
            },
            12, 97},
-          {[](CHalvoDsp& d) { d.ConnectJacks(0, z::kJackSignalOut, z::kJackEspSignalIn, 0); }, 6, 97}}},
+          {[](VoiceEngine& d) { d.ConnectJacks(0, z::kJackSignalOut, z::kJackEspSignalIn, 0); }, 6, 97}}},
     };
     RunStepCases(cases);
 }
@@ -443,7 +443,7 @@ TEST(HALVO_STRESS_SUITE, LoneMovesAfterSettlingRenderTheReferenceBits) {
     for (const int32_t move : moves) for (const bool eightLanes : {true, false}) {
         SCOPED_TRACE(eightLanes ? "eight lanes where available" : "four lanes");
         EnginePair engines(44100.0f, eightLanes);
-        engines.Both([&](CHalvoDsp& d) {
+        engines.Both([&](VoiceEngine& d) {
             d.SetParameter(0, z::kParamVoiceMode, 1.0f);
             d.SetParameter(0, z::kParamPolyVoices, 7.0f / 32.0f);
             for (int32_t which = 0; which < 2; ++which) d.SetExtModSource(which, static_cast<int32_t>(z::ExtModSource::Modulation));
@@ -454,7 +454,7 @@ TEST(HALVO_STRESS_SUITE, LoneMovesAfterSettlingRenderTheReferenceBits) {
         double energy = 0.0;
         for (int32_t k = 0; k < kBlocks; ++k) {
             if (k == kSettleBlocks)
-                engines.Both([&](CHalvoDsp& d) {
+                engines.Both([&](VoiceEngine& d) {
                     if (move == kBend) d.PushPitchBend(100, 12000);
                     else d.SetParameter(0, move, 0.37f);
                 });

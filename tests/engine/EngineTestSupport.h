@@ -9,7 +9,7 @@
 
 namespace halvo::test {
 
-using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::VoiceEngine;
 
 struct Stereo {
     std::vector<float> left;
@@ -17,7 +17,7 @@ struct Stereo {
 };
 
 // Renders `frames` samples in blocks of `block` with ProcessReplacing.
-inline Stereo RenderEngine(CHalvoDsp& dsp, int32_t frames, int32_t block = 256) {
+inline Stereo RenderEngine(VoiceEngine& dsp, int32_t frames, int32_t block = 256) {
     Stereo out;
     out.left.assign(static_cast<size_t>(frames), 0.0f);
     out.right.assign(static_cast<size_t>(frames), 0.0f);
@@ -30,6 +30,6 @@ inline Stereo RenderEngine(CHalvoDsp& dsp, int32_t frames, int32_t block = 256) 
 }
 
 // Renders and throws the output away.
-inline void Skip(CHalvoDsp& dsp, int32_t frames, int32_t block = 256) { RenderEngine(dsp, frames, block); }
+inline void Skip(VoiceEngine& dsp, int32_t frames, int32_t block = 256) { RenderEngine(dsp, frames, block); }
 
 }  // namespace halvo::test

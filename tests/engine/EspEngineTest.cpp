@@ -12,10 +12,10 @@ namespace {
 
 using halvo::test::Skip;
 using pelm::z4410::ExtSignalProcessor;
-using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::VoiceEngine;
 namespace z = pelm::z4410;
 
-void ExpectIdle(const CHalvoDsp& dsp, const char* when)
+void ExpectIdle(const VoiceEngine& dsp, const char* when)
 {
     for (int32_t b = 0; b < dsp.Layout().blocksInUse; ++b) {
         const auto& block = dsp.Block(b);
@@ -27,13 +27,13 @@ void ExpectIdle(const CHalvoDsp& dsp, const char* when)
             EXPECT_EQ(block.espFvOut[lane], 0.0f) << when;
         }
     }
-    EXPECT_EQ(dsp.GetStatusValue(CHalvoDsp::kStatusEspEnvelope), 0) << when;
-    EXPECT_EQ(dsp.GetStatusValue(CHalvoDsp::kStatusEspTrigger), 0) << when;
+    EXPECT_EQ(dsp.GetStatusValue(VoiceEngine::kStatusEspEnvelope), 0) << when;
+    EXPECT_EQ(dsp.GetStatusValue(VoiceEngine::kStatusEspTrigger), 0) << when;
 }
 
 // The generator's 19 Hz triangle at full processor gain: clipped edges that
 // open the envelope and fire the trigger.
-void PatchLoudSource(CHalvoDsp& dsp)
+void PatchLoudSource(VoiceEngine& dsp)
 {
     dsp.SetParameter(0, z::kParamMgFrequency, 1.0f);
     dsp.SetParameter(0, z::kParamEspSignalLevel, 1.0f);
@@ -42,7 +42,7 @@ void PatchLoudSource(CHalvoDsp& dsp)
 
 TEST(EspEngine, IdleWithoutACableAndAfterUnplugging)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamPolyVoices, 5.0f / 32.0f);  // six voices: two blocks
     Skip(dsp, 1000);
     ExpectIdle(dsp, "never patched");
@@ -52,8 +52,8 @@ TEST(EspEngine, IdleWithoutACableAndAfterUnplugging)
     bool envelopeHigh = false, triggered = false;
     for (int i = 0; i < 100; ++i) {
         Skip(dsp, 441);
-        envelopeHigh |= dsp.GetStatusValue(CHalvoDsp::kStatusEspEnvelope) == 1;
-        triggered |= dsp.GetStatusValue(CHalvoDsp::kStatusEspTrigger) == 1;
+        envelopeHigh |= dsp.GetStatusValue(VoiceEngine::kStatusEspEnvelope) == 1;
+        triggered |= dsp.GetStatusValue(VoiceEngine::kStatusEspTrigger) == 1;
     }
     EXPECT_TRUE(envelopeHigh);
     EXPECT_TRUE(triggered);
@@ -69,7 +69,7 @@ TEST(EspEngine, IdleWithoutACableAndAfterUnplugging)
 
 TEST(EspEngine, ResetPatchStopsTheProcessor)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     PatchLoudSource(dsp);
     dsp.ConnectJacks(0, z::kJackEspBpfOut, z::kJackVcaIn, 1);
     Skip(dsp, 4410);
@@ -83,7 +83,7 @@ TEST(EspEngine, ResetPatchStopsTheProcessor)
 
 TEST(EspEngine, BandPassAndConverterOnlyWithTheirCables)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     PatchLoudSource(dsp);
     Skip(dsp, 4410);
     const auto& b = dsp.Block(0);
@@ -113,7 +113,7 @@ TEST(EspEngine, SourceComputedLaterInTheSampleArrivesOneSampleLate)
 {
     // The wheel output is written after the processor has run, so the
     // processor sees the previous sample's wheel.
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamEspSignalLevel, 0.09f);  // gain about 2
     dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackEspSignalIn, 1);
     Skip(dsp, 2000);  // the gain setting glides in
@@ -139,7 +139,7 @@ TEST(EspEngine, SourceComputedLaterInTheSampleArrivesOneSampleLate)
 TEST(EspEngine, SettingsStartSettled)
 {
     // The first cable finds every setting at its knob's value, not gliding up from 0.
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     const float threshold = dsp.Esp().SettingValue(ExtSignalProcessor::Threshold);
     EXPECT_NEAR(threshold, dsp.Curves().espThreshold[0] + 1.0f, 1e-5f);
     dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackEspSignalIn, 1);
@@ -155,7 +155,7 @@ namespace {
 TEST(EspEngine, SignalOutArrivesOneSampleLate)
 {
     // "SIGNAL OUT" is written by the voice sum, after the processor has run.
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamLpfCutoff, 1.0f);
     dsp.SetParameter(0, z::kParamEspSignalLevel, 0.09f);  // gain about 2
     dsp.ConnectJacks(0, z::kJackSignalOut, z::kJackEspSignalIn, 1);
@@ -182,7 +182,7 @@ TEST(EspEngine, SignalOutArrivesOneSampleLate)
 // Mean converter output for a held note fed from "SIGNAL OUT".
 double ConverterLevel(uint32_t note)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamVco1Waveform, 0.25f);  // saw
     dsp.SetParameter(0, z::kParamVco1Scale, 0.5f);
     dsp.SetParameter(0, z::kParamVco2Level, 0.0f);

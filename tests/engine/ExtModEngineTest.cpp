@@ -13,10 +13,10 @@ namespace {
 
 using halvo::test::Skip;
 using pelm::z4410::ExtModSource;
-using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::VoiceEngine;
 namespace z = pelm::z4410;
 
-float RouteValue(const CHalvoDsp& dsp, int which)
+float RouteValue(const VoiceEngine& dsp, int which)
 {
     return dsp.ControlBank().Value(which == 0 ? z::kBankExtModValue1 : z::kBankExtModValue2);
 }
@@ -30,7 +30,7 @@ TEST(ExtModEngine, RouteValuesByTheirSourceAndValueEvents)
     };
     for (const Case c : {Case{0, 0.9f, 1.5f}, Case{1, 0.9f, 1.5f}, Case{2, 0.0f, 1.5f}, Case{3, 0.9f, 1.9f},
                          Case{5, 0.2f, 1.2f}, Case{8, 1.0f, 2.0f}, Case{11, 0.9f, 1.5f}, Case{14, 0.0f, 1.5f}}) {
-        CHalvoDsp dsp(44100.0f, 1);
+        VoiceEngine dsp(44100.0f, 1);
         dsp.SetExtModSource(1, c.source);
         dsp.SetExtModValue(1, c.value, 10);
         Skip(dsp, 2000);
@@ -41,7 +41,7 @@ TEST(ExtModEngine, RouteValuesByTheirSourceAndValueEvents)
 
 TEST(ExtModEngine, BadSourcesAndValuesAreIgnored)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetExtModSource(0, static_cast<int32_t>(ExtModSource::Pressure));
     dsp.SetExtModValue(0, 0.4f, 0);
     dsp.SetExtModSource(2, 0);
@@ -59,7 +59,7 @@ TEST(ExtModEngine, BadSourcesAndValuesAreIgnored)
 
 TEST(ExtModEngine, ModulationGeneratorSourceSweepsTheRoute)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamMgFrequency, 0.0f);  // 0.115 Hz: the smoothing keeps up
     dsp.SetExtModSource(0, static_cast<int32_t>(ExtModSource::MgTri));
     float lo = 3.0f, hi = 0.0f;
@@ -76,7 +76,7 @@ TEST(ExtModEngine, VelocityOnTheAmplifierRoute)
 {
     // Depth 0.5 (parameter 53 at 0.75): velocity 127 opens the amplifier to
     // 0.75, velocity 1 to 0.25 (m = offset + 0.5 with the route neutral).
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamPolyVoices, 1.0f / 32.0f);  // two voices
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamExt1Amplifier, 0.75f);
@@ -91,7 +91,7 @@ TEST(ExtModEngine, VelocityOnTheAmplifierRoute)
 
 TEST(ExtModEngine, EnvelopeSourceWritesLaneOffsetsEveryFourthSample)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamExt1PulseWidth, 1.0f);  // depth 1
     dsp.SetParameter(0, z::kParamExt2HpfCutoff, 0.0f);   // depth -128
     dsp.SetParameter(0, z::kParamEg2Sustain, 0.5f);
@@ -113,7 +113,7 @@ namespace {
 // Level of a held note with velocity on the amplifier route at depth 0.5.
 double VelocityLevel(uint32_t velocity)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamVco1Scale, 0.5f);
     dsp.SetParameter(0, z::kParamVco2Level, 0.0f);
     dsp.SetParameter(0, z::kParamLpfCutoff, 1.0f);
@@ -148,7 +148,7 @@ TEST(ExtModEngine, ControllerOnRouteOneTransposesVco2)
         double semitones;
     };
     for (const Case c : {Case{0.5f, 0.0}, Case{0.0f, -24.0}, Case{0.75f, 12.0}, Case{1.0f, 24.0}}) {
-        CHalvoDsp dsp(44100.0f, 1);
+        VoiceEngine dsp(44100.0f, 1);
         dsp.SetParameter(0, z::kParamVco1Level, 0.0f);
         dsp.SetParameter(0, z::kParamVco2Scale, 0.25f);  // 8'
         dsp.SetParameter(0, z::kParamLpfCutoff, 1.0f);

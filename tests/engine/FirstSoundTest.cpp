@@ -20,12 +20,12 @@ using halvo::test::Skip;
 using halvo::test::Stereo;
 using halvo::test::ToDb;
 using halvo::test::ZeroCrossingFrequency;
-using z::halvo::CHalvoDsp;
+using z::halvo::VoiceEngine;
 
 double NoteFrequency(int32_t note) { return 440.0 * std::exp2((note - 69) / 12.0); }
 
 // VCO 1 triangle at 8' alone, both filters open, no drift or detune.
-void PlainPatch(CHalvoDsp& dsp) {
+void PlainPatch(VoiceEngine& dsp) {
     dsp.SetParameter(0, z::kParamVco1Waveform, 0.0f);
     dsp.SetParameter(0, z::kParamVco1Scale, 0.5f);
     dsp.SetParameter(0, z::kParamVco2Level, 0.0f);
@@ -36,7 +36,7 @@ void PlainPatch(CHalvoDsp& dsp) {
 }
 
 // Plays a note and returns the channel after `settle` seconds, `seconds` long.
-std::vector<float> Play(CHalvoDsp& dsp, int32_t note, double seconds, double settle = 0.25) {
+std::vector<float> Play(VoiceEngine& dsp, int32_t note, double seconds, double settle = 0.25) {
     dsp.NoteOn(0, static_cast<uint32_t>(note), 100);
     const float rate = dsp.Rates().sampleRate;
     Skip(dsp, static_cast<int32_t>(settle * rate));
@@ -47,7 +47,7 @@ TEST(FirstSound, PitchAcrossTheKeyboard) {
     // The converter truncates to 1/1200-octave steps and the tuning table to
     // 1/128 semitone, so notes read up to about 2.4 cents flat.
     for (const float rate : {44100.0f, 48000.0f}) {
-        CHalvoDsp dsp(rate, 1);
+        VoiceEngine dsp(rate, 1);
         PlainPatch(dsp);
         for (int32_t note = 21; note <= 108; ++note) {
             const auto x = Play(dsp, note, 1.0, 0.1);
@@ -59,7 +59,7 @@ TEST(FirstSound, PitchAcrossTheKeyboard) {
 }
 
 TEST(FirstSound, NoteLevelIsSteadyAndBelowFullScale) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     PlainPatch(dsp);
     const auto x = Play(dsp, 69, 0.5, 0.5);
     const double amplitude = Goertzel(x, 440.0, 44100.0);
@@ -92,7 +92,7 @@ class Ratio : public ::testing::TestWithParam<RatioCase> {};
 TEST_P(Ratio, SettingMovesThePitchBy) {
     const RatioCase c = GetParam();
     auto measure = [&](bool apply) {
-        CHalvoDsp dsp(44100.0f, 1);
+        VoiceEngine dsp(44100.0f, 1);
         PlainPatch(dsp);
         if (c.vco2) {
             dsp.SetParameter(0, z::kParamVco1Level, 0.0f);
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 // against the same note through the open filter.
 double FilterResponseDb(bool highPass, float cutoff, float peak = 0.0f, float rate = 44100.0f) {
     auto level = [&](float value, float peakValue) {
-        CHalvoDsp dsp(rate, 1);
+        VoiceEngine dsp(rate, 1);
         PlainPatch(dsp);
         dsp.SetParameter(0, highPass ? z::kParamHpfCutoff : z::kParamLpfCutoff, value);
         dsp.SetParameter(0, highPass ? z::kParamHpfPeak : z::kParamLpfPeak, peakValue);
@@ -181,7 +181,7 @@ TEST(FirstSound, ResonanceRaisesTheResponseAtTheCutoff) {
 
 TEST(FirstSound, SpreadZeroJoinsTheChannelsAndFullSpreadKeepsOneCopyPerSide) {
     for (const float spread : {0.0f, 1.0f}) {
-        CHalvoDsp dsp(44100.0f, 1);
+        VoiceEngine dsp(44100.0f, 1);
         PlainPatch(dsp);
         dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
         dsp.SetParameter(0, z::kParamPolyVoices, 1.0f / 32.0f);    // P 2
@@ -202,7 +202,7 @@ TEST(FirstSound, SpreadZeroJoinsTheChannelsAndFullSpreadKeepsOneCopyPerSide) {
 
 TEST(FirstSound, NoteStartsAtItsSampleOffset) {
     for (const int32_t offset : {0, 1, 37, 255}) {
-        CHalvoDsp dsp(44100.0f, 1);
+        VoiceEngine dsp(44100.0f, 1);
         PlainPatch(dsp);
         Skip(dsp, 4096);
         dsp.NoteOn(offset, 60, 100);
@@ -215,7 +215,7 @@ TEST(FirstSound, NoteStartsAtItsSampleOffset) {
 }
 
 TEST(FirstSound, ThirtyTwoVoicesInUnisonStayWithinFullScale) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, 1.0f);
     dsp.SetParameter(0, z::kParamUnisonVoices, 1.0f);
@@ -237,8 +237,8 @@ TEST(FirstSound, ThirtyTwoVoicesInUnisonStayWithinFullScale) {
 }
 
 TEST(FirstSound, ProcessAddsWhatProcessReplacingWrites) {
-    CHalvoDsp a(44100.0f, 1), b(44100.0f, 1);
-    for (CHalvoDsp* dsp : {&a, &b}) {
+    VoiceEngine a(44100.0f, 1), b(44100.0f, 1);
+    for (VoiceEngine* dsp : {&a, &b}) {
         PlainPatch(*dsp);
         dsp->NoteOn(0, 64, 100);
     }
@@ -257,7 +257,7 @@ TEST(FirstSound, ProcessAddsWhatProcessReplacingWrites) {
 }
 
 TEST(FirstSound, VolumeBelowOneTenthIsSilentButRunning) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     PlainPatch(dsp);
     dsp.SetParameter(0, z::kParamVolume, 0.05f);
     const auto x = Play(dsp, 60, 0.5, 2.0);
@@ -269,7 +269,7 @@ TEST(FirstSound, VolumeBelowOneTenthIsSilentButRunning) {
 }
 
 TEST(FirstSound, MutedNoteKeepsRunningUnderneath) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     PlainPatch(dsp);
     dsp.NoteOn(0, 60, 100);
     Skip(dsp, 8820);

@@ -10,13 +10,13 @@
 namespace {
 
 using halvo::test::Skip;
-using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::VoiceEngine;
 namespace z = pelm::z4410;
 
-const z::VoiceBlock& LaneBlock(const CHalvoDsp& dsp, int32_t lane) { return dsp.Block(lane / 4); }
+const z::VoiceBlock& LaneBlock(const VoiceEngine& dsp, int32_t lane) { return dsp.Block(lane / 4); }
 
 // Poly mode with P voices and U unison copies.
-void SetPoly(CHalvoDsp& dsp, int32_t p, int32_t u) {
+void SetPoly(VoiceEngine& dsp, int32_t p, int32_t u) {
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, static_cast<float>(p - 1) / 32.0f);
     dsp.SetParameter(0, z::kParamUnisonVoices, static_cast<float>(u - 1) / 16.0f);
@@ -28,7 +28,7 @@ TEST(Keyboard, Envelope2AttackAtKnobZeroPeaksAtTheStatedSample) {
         int32_t sample;
     };
     for (const Case c : {Case{44100.0f, 175}, Case{48000.0f, 190}}) {
-        CHalvoDsp dsp(c.rate, 1);
+        VoiceEngine dsp(c.rate, 1);
         dsp.NoteOn(0, 60, 100);
         int32_t n = 0;
         while (LaneBlock(dsp, 0).eg2State[0] != z::kEnvDecay && n < 1000) {
@@ -47,7 +47,7 @@ TEST(Keyboard, DetuneAndSideOfEachUnisonCopy) {
     };
     const Case cases[] = {{1, {0}}, {2, {1, 2}}, {3, {1, 0, 2}}, {4, {1, 2, 1, 2}}, {5, {1, 2, 0, 1, 2}}};
     for (const Case& c : cases) {
-        CHalvoDsp dsp(44100.0f, 1);
+        VoiceEngine dsp(44100.0f, 1);
         SetPoly(dsp, 32, c.copies);
         dsp.SetParameter(0, z::kParamUnisonDetune, 1.0f);
         const z::VoiceLayout& l = dsp.Layout();
@@ -64,7 +64,7 @@ TEST(Keyboard, DetuneAndSideOfEachUnisonCopy) {
 }
 
 TEST(Keyboard, MonoDetuneSpreadsAcrossAllLanes) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamPolyVoices, 4.0f / 32.0f);  // P = 5, Mono
     dsp.SetParameter(0, z::kParamUnisonDetune, 0.5f);       // d = 0.25
     ASSERT_EQ(dsp.Layout().totalLanes, 5);
@@ -77,7 +77,7 @@ TEST(Keyboard, MonoDetuneSpreadsAcrossAllLanes) {
 }
 
 TEST(Keyboard, LayoutMarksTheDroneLanes) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     SetPoly(dsp, 8, 3);  // N 2, T 6
     for (int32_t lane = 0; lane < 8; ++lane)
         EXPECT_EQ(LaneBlock(dsp, lane).velocity[lane % 4], lane % 2 == 0 && lane < 6 ? 1 : 0) << lane;
@@ -96,7 +96,7 @@ TEST(Keyboard, LayoutMarksTheDroneLanes) {
 }
 
 TEST(Keyboard, DriftPoolStaysWithinHalfASemitone) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     SetPoly(dsp, 32, 1);
     dsp.SetParameter(0, z::kParamAnalog, 1.0f);
     for (int32_t n = 0; n < 32; ++n) dsp.NoteOn(0, 40 + n, 100);
@@ -112,7 +112,7 @@ TEST(Keyboard, DriftPoolStaysWithinHalfASemitone) {
 }
 
 TEST(Keyboard, MasterTuneAndScaleOffsets) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     const float before = dsp.Rates().tuning[37];
     dsp.SetTuning(0, 1.0f);
     EXPECT_NEAR(dsp.Rates().tuning[37] / before, 460.0f / 440.0f, 1e-6f);
@@ -135,7 +135,7 @@ TEST(Keyboard, MasterTuneAndScaleOffsets) {
 }
 
 TEST(Keyboard, MonoSingleReturnsToTheHeldNoteWithoutRestartingTheEnvelopes) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.NoteOn(0, 60, 100);
     Skip(dsp, 2000);
     dsp.NoteOn(0, 64, 100);
@@ -153,7 +153,7 @@ TEST(Keyboard, MonoSingleReturnsToTheHeldNoteWithoutRestartingTheEnvelopes) {
 }
 
 TEST(Keyboard, MonoMultiRestartsTheEnvelopesOnEveryLane) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamTriggerMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, 2.0f / 32.0f);  // three lanes, all playing the note
     dsp.NoteOn(0, 60, 100);
@@ -176,7 +176,7 @@ TEST(Keyboard, MonoMultiRestartsTheEnvelopesOnEveryLane) {
 }
 
 TEST(Keyboard, PortamentoStartsFromTheNotePlayedAtLeast50msEarlier) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     SetPoly(dsp, 4, 1);
     dsp.SetParameter(0, z::kParamPortamentoTime, 1.0f);  // slow: the glide barely moves in a few samples
     dsp.NoteOn(0, 48, 100);
@@ -194,7 +194,7 @@ TEST(Keyboard, PortamentoStartsFromTheNotePlayedAtLeast50msEarlier) {
 }
 
 TEST(Keyboard, StolenLaneDampsBeforeItsNewAttack) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     SetPoly(dsp, 1, 1);
     dsp.NoteOn(0, 60, 100);
     Skip(dsp, 3000);
@@ -215,7 +215,7 @@ TEST(Keyboard, StolenLaneDampsBeforeItsNewAttack) {
 }
 
 TEST(Keyboard, ReallocationFadesSoundingLanesQuicklyAndLeavesNoneStuck) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     SetPoly(dsp, 4, 1);
     dsp.SetParameter(0, z::kParamEg2Release, 1.0f);  // long user release
     dsp.NoteOn(0, 60, 100);
@@ -235,7 +235,7 @@ TEST(Keyboard, ReallocationFadesSoundingLanesQuicklyAndLeavesNoneStuck) {
 }
 
 TEST(Keyboard, KeyHeldStatusFollowsTheKeysAndAllNotesOffClearsIt) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     SetPoly(dsp, 4, 1);
     dsp.NoteOn(0, 60, 100);
     dsp.NoteOn(0, 60, 100);
@@ -262,14 +262,14 @@ TEST(Keyboard, KeyHeldStatusFollowsTheKeysAndAllNotesOffClearsIt) {
 }
 
 TEST(Keyboard, VelocitiesAboveTheMidiRangeCountAs127) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.NoteOn(0, 60, 1000);
     Skip(dsp, 1);
     EXPECT_EQ(LaneBlock(dsp, 0).velocity[0], 127);
 }
 
 TEST(Keyboard, ClearVoicesSilencesAtOnceAndEmptiesTheQueue) {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     SetPoly(dsp, 4, 1);
     dsp.NoteOn(0, 60, 100);
     Skip(dsp, 100);

@@ -13,7 +13,7 @@
 namespace {
 
 using halvo::test::Skip;
-using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::VoiceEngine;
 namespace z = pelm::z4410;
 
 // Samples of the next rising run and the falling run after it, read from
@@ -23,11 +23,11 @@ struct Runs {
     long falling = 0;
 };
 
-Runs NextCycle(CHalvoDsp& dsp)
+Runs NextCycle(VoiceEngine& dsp)
 {
     const auto step = [&dsp] {
         Skip(dsp, 1);
-        return dsp.GetStatusValue(CHalvoDsp::kStatusMgRising) == 1;
+        return dsp.GetStatusValue(VoiceEngine::kStatusMgRising) == 1;
     };
     // Find the start of a rising run.
     while (step()) {
@@ -47,7 +47,7 @@ Runs NextCycle(CHalvoDsp& dsp)
 TEST(ModGenEngine, RisingShareOfTheMeterEqualsTheShapePoint)
 {
     // 19 Hz (frequency knob at 1): 38 whole cycles in 2 s.
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamMgWaveform, 0.25f);
     dsp.SetParameter(0, z::kParamMgFrequency, 1.0f);
     float sums[4];
@@ -62,7 +62,7 @@ TEST(ModGenEngine, OneHertzCycleAtTheSampleRate)
 {
     // The rate curve is linear: 0.115 Hz + 18.885 Hz * v.
     const float oneHertz = (1.0f - 0.115f) / 18.885f;
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamMgWaveform, 0.5f);
     dsp.SetParameter(0, z::kParamMgFrequency, oneHertz);
     const Runs runs = NextCycle(dsp);
@@ -73,7 +73,7 @@ TEST(ModGenEngine, OneHertzCycleAtTheSampleRate)
 
 TEST(ModGenEngine, TempoSyncRateAndItsRange)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamMgWaveform, 0.5f);
     dsp.SetParameter(0, z::kParamMgFrequency, 1.0f);
     dsp.SetMgSyncRate(1.0f / 500.0f);
@@ -88,7 +88,7 @@ TEST(ModGenEngine, TempoSyncRateAndItsRange)
 
 TEST(ModGenEngine, OutputsReachEveryLaneInUseAndWaveformNowRestarts)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamPolyVoices, 7.0f / 32.0f);  // 8 voices: two blocks
     dsp.SetParameter(0, z::kParamMgFrequency, 0.5f);
     Skip(dsp, 777);
@@ -101,7 +101,7 @@ TEST(ModGenEngine, OutputsReachEveryLaneInUseAndWaveformNowRestarts)
     dsp.ApplyMgWaveformNow();
     Skip(dsp, 1);
     EXPECT_NEAR(dsp.Block(0).mgTriOut[0], -0.16665f, 2e-3f);
-    EXPECT_EQ(dsp.GetStatusValue(CHalvoDsp::kStatusMgRising), 1);
+    EXPECT_EQ(dsp.GetStatusValue(VoiceEngine::kStatusMgRising), 1);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ std::vector<double> FrequencyTrack(const std::vector<float>& x, double fs)
 }
 
 // VCO 1 triangle at 8', filters open, the generator at 5 Hz on the pitch.
-void VibratoPatch(CHalvoDsp& dsp)
+void VibratoPatch(VoiceEngine& dsp)
 {
     dsp.SetParameter(0, z::kParamVco1Scale, 0.5f);
     dsp.SetParameter(0, z::kParamVco2Level, 0.0f);
@@ -131,7 +131,7 @@ void VibratoPatch(CHalvoDsp& dsp)
 
 TEST(ModGenEngine, GeneratorOnThePitchGivesVibratoAtItsRate)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     VibratoPatch(dsp);
     dsp.NoteOn(0, 69, 100);
     Skip(dsp, 4410);
@@ -154,7 +154,7 @@ TEST(ModGenEngine, PulseCableIntoTotalTurnsTheVibratoIntoATrill)
 {
     // The pulse (0 or 0.3333) replaces the triangle (±0.16665): the pitch
     // jumps between the key's pitch and a step above it.
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     VibratoPatch(dsp);
     dsp.ConnectJacks(0, z::kJackMgPwOut, z::kJackTotalIn, 1);
     dsp.NoteOn(0, 69, 100);

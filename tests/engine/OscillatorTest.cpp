@@ -25,7 +25,7 @@ using halvo::test::Cents;
 using halvo::test::RenderEngine;
 using halvo::test::Skip;
 using halvo::test::ZeroCrossingFrequency;
-using z::halvo::CHalvoDsp;
+using z::halvo::VoiceEngine;
 using Lanes = z::NativeLanes;
 using F = Lanes::F;
 
@@ -100,7 +100,7 @@ TEST(WaveTables, EnginesOnEightThreadsShareOneBuild) {
     std::atomic<int32_t> made{0};
     for (int32_t i = 0; i < 8; ++i) {
         threads.emplace_back([i, &seen, &made] {
-            CHalvoDsp dsp(44100.0f, 1);
+            VoiceEngine dsp(44100.0f, 1);
             seen[static_cast<size_t>(i)] = z::HalvoWaveTables::Acquire().get();
             made.fetch_add(1);
             while (made.load() < 8) std::this_thread::yield();  // all eight engines alive at once
@@ -114,17 +114,17 @@ TEST(WaveTables, EnginesOnEightThreadsShareOneBuild) {
 TEST(WaveTables, TheLastEngineFreesTheTablesAndTheNextBuildsThemAgain) {
     std::weak_ptr<const z::HalvoWaveTables> watch;
     {
-        auto first = std::make_unique<CHalvoDsp>(44100.0f, 1);
+        auto first = std::make_unique<VoiceEngine>(44100.0f, 1);
         watch = z::HalvoWaveTables::Acquire();
         const int32_t builds = z::HalvoWaveTables::BuildCount();
-        auto second = std::make_unique<CHalvoDsp>(48000.0f, 1);
+        auto second = std::make_unique<VoiceEngine>(48000.0f, 1);
         EXPECT_EQ(z::HalvoWaveTables::BuildCount(), builds);  // shared while one is alive
         first.reset();
         EXPECT_FALSE(watch.expired());
     }
     EXPECT_TRUE(watch.expired());
     const int32_t builds = z::HalvoWaveTables::BuildCount();
-    CHalvoDsp again(44100.0f, 1);
+    VoiceEngine again(44100.0f, 1);
     EXPECT_EQ(z::HalvoWaveTables::BuildCount(), builds + 1);
 }
 
@@ -230,7 +230,7 @@ TEST(Oscillators, LeavingRingModulationRestoresVco1sPlainStage) {
     // The engine's vector path runs the stages that read the kept increments.
     const auto vco1 = [](int32_t waveform, bool ring) { return z::Vco1Stage<z::NativeLanes, true>(waveform, ring); };
     const auto vco2 = [](int32_t waveform) { return z::Vco2Stage<z::NativeLanes, true>(waveform); };
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamVco1Waveform, 0.5f);
     EXPECT_EQ(dsp.Vco1StageInUse(), vco1(z::kVco1PulseWidth, false));
     dsp.SetParameter(0, z::kParamVco2Waveform, 1.0f);

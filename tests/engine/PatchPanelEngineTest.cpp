@@ -12,12 +12,12 @@
 namespace {
 
 using halvo::test::Skip;
-using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::VoiceEngine;
 namespace z = pelm::z4410;
 
 TEST(PatchPanelEngine, MomentarySwitchIntoKeyboardTriggerGatesEveryLaneInUse)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, 5.0f / 32.0f);  // six voices: lanes 0-5
     dsp.SetParameter(0, z::kParamEg2Hold, 0.0f);
@@ -53,7 +53,7 @@ TEST(PatchPanelEngine, MomentarySwitchIntoKeyboardTriggerGatesEveryLaneInUse)
 
 TEST(PatchPanelEngine, SampleHoldAdvancesOnlyWithACableOnItsOutput)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.ConnectJacks(0, z::kJackWhiteNoiseOut, z::kJackSampleHoldIn, 1);
     dsp.SetParameter(0, z::kParamWheel, 1.0f);
     dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackSampleHoldIn, 1);  // replaces the noise
@@ -78,7 +78,7 @@ TEST(PatchPanelEngine, SampleHoldHoldsWhileItsClockIsLow)
 {
     // Clock from the generator's pulse: 0 while the triangle rises, 0.3333
     // while it falls. The input is the triangle itself.
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamMgFrequency, 0.1f);
     dsp.ConnectJacks(0, z::kJackMgTriOut, z::kJackSampleHoldIn, 1);
     dsp.ConnectJacks(0, z::kJackMgPwOut, z::kJackSampleHoldClockIn, 1);
@@ -105,7 +105,7 @@ TEST(PatchPanelEngine, SampleHoldHoldsWhileItsClockIsLow)
 
 TEST(PatchPanelEngine, InvalidConnectionsLeaveThePanelAlone)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.ConnectJacks(0, 99, z::kJackVcaIn, 1);
     dsp.ConnectJacks(0, z::kJackVcaOut, 135, 1);
     dsp.ConnectJacks(0, z::kJackVcaOut, z::kJackSignalOut, 1);
@@ -120,7 +120,7 @@ TEST(PatchPanelEngine, InvalidConnectionsLeaveThePanelAlone)
 
 TEST(PatchPanelEngine, InitialGainBitSurvivesALayoutChange)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackVcaIniGainIn, 1);
     dsp.SetParameter(0, z::kParamPolyVoices, 11.0f / 32.0f);  // 12 voices: three blocks
     for (int32_t b = 0; b < 8; ++b)
@@ -141,7 +141,7 @@ struct Cable {
 // One second of a held note with the given cables plugged in order.
 halvo::test::Stereo RenderWith(std::initializer_list<Cable> cables)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamLpfCutoff, 0.8f);
     for (const Cable& c : cables)
         dsp.ConnectJacks(0, c.a, c.b, c.connect);
@@ -193,7 +193,7 @@ TEST(PatchPanelEngine, SecondCableReplacesTheFirstAndEitherUnplugRestoresTheNorm
 TEST(PatchPanelEngine, WheelIntoInitialGainDronesWithoutAKeyUntilResetPatch)
 {
     for (const float polyMode : {0.0f, 1.0f}) {
-        CHalvoDsp dsp(44100.0f, 1);
+        VoiceEngine dsp(44100.0f, 1);
         dsp.SetParameter(0, z::kParamVoiceMode, polyMode);
         dsp.SetParameter(0, z::kParamPolyVoices, 3.0f / 32.0f);  // four voices
         dsp.SetParameter(0, z::kParamVco1Scale, 0.5f);
@@ -217,7 +217,7 @@ TEST(PatchPanelEngine, WheelIntoInitialGainDronesWithoutAKeyUntilResetPatch)
 
 TEST(PatchPanelEngine, PatchAmplifierRunsOnlyWithACableOnItsOutput)
 {
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.ConnectJacks(0, z::kJackWhiteNoiseOut, z::kJackVcaIn, 1);
     dsp.NoteOn(0, 60, 100);
     Skip(dsp, 4410);
@@ -239,7 +239,7 @@ namespace {
 TEST(PatchPanelEngine, MomentarySwitchClocksTheSampleHold)
 {
     // Released the sample and hold tracks, pressed it holds.
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.SetParameter(0, z::kParamMgFrequency, 1.0f);
     dsp.ConnectJacks(0, z::kJackMgTriOut, z::kJackSampleHoldIn, 1);
     dsp.ConnectJacks(0, z::kJackMomentarySwOut, z::kJackSampleHoldClockIn, 1);
@@ -261,7 +261,7 @@ TEST(PatchPanelEngine, MomentarySwitchIntoEnvelopeOneTrigger)
 {
     // With the switch in "EG1 TRIG IN" a held key opens envelope 1 only while
     // the switch is pressed.
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.ConnectJacks(0, z::kJackMomentarySwOut, z::kJackEg1TrigIn, 1);
     dsp.NoteOn(0, 60, 100);
     Skip(dsp, 2000);

@@ -22,7 +22,7 @@
 namespace {
 
 namespace z = pelm::z4410;
-using z::halvo::CHalvoDsp;
+using z::halvo::VoiceEngine;
 
 constexpr int32_t kBlock = 256;
 
@@ -35,7 +35,7 @@ TEST_P(RandomisedRender, OutputStaysFiniteAndBoundedAndEndsSilent) {
     const auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
     const auto unit = [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); };
 
-    CHalvoDsp dsp(rate, 1);
+    VoiceEngine dsp(rate, 1);
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, unit());
     std::set<uint32_t> held;
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(SampleRates, RandomisedRender,
 TEST(RenderEntry, RestoresTheCallersFloatingPointControlWord) {
     constexpr unsigned kStatusFlags = 0x3f;
     constexpr unsigned kFlushBits = 0x8040;  // FTZ and DAZ
-    CHalvoDsp dsp(44100.0f, 1);
+    VoiceEngine dsp(44100.0f, 1);
     dsp.NoteOn(0, 60, 100);
     std::vector<float> left(kBlock), right(kBlock);
     float* out[2] = {left.data(), right.data()};

@@ -18,7 +18,7 @@
 namespace {
 
 namespace z = pelm::z4410;
-using z::halvo::CHalvoDsp;
+using z::halvo::VoiceEngine;
 
 constexpr int32_t kBlock = 256;
 
@@ -26,20 +26,20 @@ constexpr int32_t kBlock = 256;
 struct Scenario {
     std::string name;
     float rate;
-    std::function<void(CHalvoDsp&)> patch;
-    std::function<void(CHalvoDsp&, int32_t block)> events;
+    std::function<void(VoiceEngine&)> patch;
+    std::function<void(VoiceEngine&, int32_t block)> events;
     int32_t blocks;
     int32_t frames = kBlock;  // of each render call
 };
 
-void PolyVoices(CHalvoDsp& dsp, int32_t voices, int32_t unison = 1) {
+void PolyVoices(VoiceEngine& dsp, int32_t voices, int32_t unison = 1) {
     dsp.SetParameter(0, z::kParamVoiceMode, 1.0f);
     dsp.SetParameter(0, z::kParamPolyVoices, (voices - 1) / 32.0f);
     dsp.SetParameter(0, z::kParamUnisonVoices, (unison - 1) / 16.0f);
 }
 
 std::vector<float> Render(const Scenario& s, bool reference) {
-    CHalvoDsp dsp(s.rate, 1);
+    VoiceEngine dsp(s.rate, 1);
     dsp.UseReferenceKernels(reference);
     s.patch(dsp);
     std::vector<float> out;
@@ -57,7 +57,7 @@ std::vector<float> Render(const Scenario& s, bool reference) {
 const std::vector<Scenario>& Scenarios() {
     static const std::vector<Scenario> scenarios = {
         {"Poly32Chords", 44100.0f,
-         [](CHalvoDsp& dsp) {
+         [](VoiceEngine& dsp) {
              PolyVoices(dsp, 32);
              dsp.SetParameter(0, z::kParamVco1Waveform, 0.5f);  // pulse width
              dsp.SetParameter(0, z::kParamVco1PulseWidth, 0.3f);
@@ -70,7 +70,7 @@ const std::vector<Scenario>& Scenarios() {
              dsp.SetParameter(0, z::kParamPitchMgDepth, 0.2f);
              dsp.SetParameter(0, z::kParamAnalog, 0.5f);
          },
-         [](CHalvoDsp& dsp, int32_t k) {
+         [](VoiceEngine& dsp, int32_t k) {
              // 40 notes over 32 voices: the last ones steal.
              if (k < 20)
                  for (int32_t n = 0; n < 2; ++n)
@@ -82,7 +82,7 @@ const std::vector<Scenario>& Scenarios() {
          },
          70},
         {"UnisonSpread", 48000.0f,
-         [](CHalvoDsp& dsp) {
+         [](VoiceEngine& dsp) {
              PolyVoices(dsp, 32, 5);
              dsp.SetParameter(0, z::kParamVco1Waveform, 0.25f);  // saw
              dsp.SetParameter(0, z::kParamVco2Waveform, 0.5f);   // narrow pulse
@@ -91,7 +91,7 @@ const std::vector<Scenario>& Scenarios() {
              dsp.SetParameter(0, z::kParamPan, 0.7f);
              dsp.SetParameter(0, z::kParamLpfPeak, 0.5f);
          },
-         [](CHalvoDsp& dsp, int32_t k) {
+         [](VoiceEngine& dsp, int32_t k) {
              if (k % 8 == 0 && k < 48) dsp.NoteOn(k, static_cast<uint32_t>(40 + k / 2), 100);
              if (k % 8 == 4 && k < 48) dsp.NoteOff(3 * k, static_cast<uint32_t>(40 + (k - 4) / 2));
              if (k == 20) dsp.SetParameter(0, z::kParamVco2Waveform, 1.0f);  // ring modulation
@@ -99,7 +99,7 @@ const std::vector<Scenario>& Scenarios() {
          },
          60},
         {"MonoLegato", 22050.0f,
-         [](CHalvoDsp& dsp) {
+         [](VoiceEngine& dsp) {
              dsp.SetParameter(0, z::kParamVoiceMode, 0.0f);
              dsp.SetParameter(0, z::kParamTriggerMode, 0.0f);
              dsp.SetParameter(0, z::kParamPolyVoices, 7.0f / 32.0f);
@@ -109,7 +109,7 @@ const std::vector<Scenario>& Scenarios() {
              dsp.SetParameter(0, z::kParamPitchEgDepth, 0.6f);
              dsp.SetParameter(0, z::kParamVco1Waveform, 1.0f);  // noise
          },
-         [](CHalvoDsp& dsp, int32_t k) {
+         [](VoiceEngine& dsp, int32_t k) {
              if (k % 6 == 0 && k < 42) dsp.NoteOn(k * 3, static_cast<uint32_t>(48 + k % 13), 90);
              if (k % 6 == 3 && k < 42 && k > 6) dsp.NoteOff(0, static_cast<uint32_t>(48 + (k - 9) % 13));
              if (k == 25) dsp.SetParameter(0, z::kParamTriggerMode, 1.0f);
@@ -117,7 +117,7 @@ const std::vector<Scenario>& Scenarios() {
          },
          60},
         {"EspPatched", 44100.0f,
-         [](CHalvoDsp& dsp) {
+         [](VoiceEngine& dsp) {
              PolyVoices(dsp, 12);
              dsp.ConnectJacks(0, z::kJackSignalOut, z::kJackEspSignalIn, 1);
              dsp.ConnectJacks(0, z::kJackEspFvConvCvOut, z::kJackVcaControlIn, 1);
@@ -136,7 +136,7 @@ const std::vector<Scenario>& Scenarios() {
              dsp.SetParameter(0, z::kParamExt1PulseWidth, 0.8f);
              dsp.SetParameter(0, z::kParamExt2HpfCutoff, 0.7f);
          },
-         [](CHalvoDsp& dsp, int32_t k) {
+         [](VoiceEngine& dsp, int32_t k) {
              if (k < 12) dsp.NoteOn(k * 10, static_cast<uint32_t>(36 + 5 * k), 127 - 5 * k);
              if (k == 40)
                  for (uint32_t n = 0; n < 12; ++n) dsp.NoteOff(n, 36 + 5 * n);
@@ -144,7 +144,7 @@ const std::vector<Scenario>& Scenarios() {
          },
          70},
         {"DroneWithoutKeys", 11025.0f,
-         [](CHalvoDsp& dsp) {
+         [](VoiceEngine& dsp) {
              PolyVoices(dsp, 6, 3);
              dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackVcaIniGainIn, 1);
              dsp.ConnectJacks(0, z::kJackMgTriOut, z::kJackVco2CvIn, 1);
@@ -153,7 +153,7 @@ const std::vector<Scenario>& Scenarios() {
              dsp.SetParameter(0, z::kParamVco2Level, 0.8f);
              dsp.SetParameter(0, z::kParamMgWaveform, 0.1f);
          },
-         [](CHalvoDsp& dsp, int32_t k) {
+         [](VoiceEngine& dsp, int32_t k) {
              if (k == 10) dsp.SetParameter(0, z::kParamMomentarySwitch, 1.0f);
              if (k == 20) dsp.SetParameter(0, z::kParamMomentarySwitch, 0.0f);
              if (k == 30) dsp.SetParameter(0, z::kParamVoiceMode, 0.0f);
@@ -164,14 +164,14 @@ const std::vector<Scenario>& Scenarios() {
         // patched to the still wheel, so the envelope does not move it), then
         // plays again: its filter must follow the new cutoff.
         {"CutoffMovedWhileALaneRests", 44100.0f,
-         [](CHalvoDsp& dsp) {
+         [](VoiceEngine& dsp) {
              PolyVoices(dsp, 2);
              dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackLpfCutoffIn, 1);
              dsp.SetParameter(0, z::kParamLpfCutoff, 0.5f);
              dsp.SetParameter(0, z::kParamLpfPeak, 0.7f);
              dsp.SetParameter(0, z::kParamEg2Release, 0.1f);
          },
-         [](CHalvoDsp& dsp, int32_t k) {
+         [](VoiceEngine& dsp, int32_t k) {
              if (k == 0) {
                  dsp.NoteOn(0, 48, 100);
                  dsp.NoteOn(0, 60, 100);
@@ -185,20 +185,20 @@ const std::vector<Scenario>& Scenarios() {
          3, 16384},
         // The cutoff tables follow the sample rate under held notes.
         {"SampleRateChangedUnderHeldNotes", 44100.0f,
-         [](CHalvoDsp& dsp) {
+         [](VoiceEngine& dsp) {
              PolyVoices(dsp, 4);
              dsp.SetParameter(0, z::kParamLpfCutoff, 0.6f);
              dsp.SetParameter(0, z::kParamLpfPeak, 0.5f);
          },
-         [](CHalvoDsp& dsp, int32_t k) {
+         [](VoiceEngine& dsp, int32_t k) {
              if (k == 0)
                  for (uint32_t n : {45u, 52u, 57u}) dsp.NoteOn(0, n, 100);
              if (k == 20) dsp.SetSampleRate(48000.0f);
              if (k == 40) dsp.SetSampleRate(32000.0f);
          },
          60},
-        {"RandomStorm", 44100.0f, [](CHalvoDsp& dsp) { PolyVoices(dsp, 32); },
-         [](CHalvoDsp& dsp, int32_t k) {
+        {"RandomStorm", 44100.0f, [](VoiceEngine& dsp) { PolyVoices(dsp, 32); },
+         [](VoiceEngine& dsp, int32_t k) {
              // Notes, parameters and cables drawn from a generator seeded by the block.
              std::mt19937 random(static_cast<uint32_t>(k) * 7919u + 1u);
              const auto pick = [&](int32_t lo, int32_t hi) {

@@ -23,7 +23,7 @@ namespace halvo::test {
 namespace {
 
 namespace z = pelm::z4410;
-using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::VoiceEngine;
 
 constexpr float kRate = 44100.0f;
 // The white-noise floor the mixer always adds (0.0001 of the noise).
@@ -49,7 +49,7 @@ Input Sine(int32_t frames, float amplitude, double hz, bool left, bool right) {
 }
 
 // Renders the input (ProcessReplacing, or Process into a buffer of ones) in blocks.
-Stereo Render(CHalvoDsp& dsp, const Input& in, bool adding = false, int32_t block = 256) {
+Stereo Render(VoiceEngine& dsp, const Input& in, bool adding = false, int32_t block = 256) {
     const auto frames = static_cast<int32_t>(in.left.size());
     Stereo out;
     out.left.assign(in.left.size(), adding ? 1.0f : 0.0f);
@@ -65,7 +65,7 @@ Stereo Render(CHalvoDsp& dsp, const Input& in, bool adding = false, int32_t bloc
 }
 
 // One sample of a constant input.
-void Step(CHalvoDsp& dsp, float left, float right) {
+void Step(VoiceEngine& dsp, float left, float right) {
     const float* inputs[2] = {&left, &right};
     float l = 0.0f, r = 0.0f;
     float* outputs[2] = {&l, &r};
@@ -73,7 +73,7 @@ void Step(CHalvoDsp& dsp, float left, float right) {
 }
 
 // Oscillators silent, so the mixer sum is the input plus the noise floor.
-void SilenceOscillators(CHalvoDsp& dsp) {
+void SilenceOscillators(VoiceEngine& dsp) {
     dsp.SetParameter(0, z::kParamVco1Level, 0.0f);
     dsp.SetParameter(0, z::kParamVco2Level, 0.0f);
 }
@@ -88,7 +88,7 @@ float Routed(int32_t route, float left, float right) {
 }
 
 TEST(EffectInputEngine, StartsWithTheInputOnAndTheGainsAtAQuarter) {
-    CHalvoDsp dsp(kRate, 1);
+    VoiceEngine dsp(kRate, 1);
     EXPECT_EQ(dsp.ExtAudioInOn(), 1);
     EXPECT_EQ(dsp.EspAudioInOn(), 1);
     EXPECT_EQ(dsp.ExtInputGain(), 0.25f);
@@ -104,7 +104,7 @@ TEST(EffectInputEngine, EachActiveLaneMixesTheInputOfItsRoute) {
     };
     for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{3, 0}}) {
         SCOPED_TRACE(testing::Message() << "unison " << c.unison << " ext in " << c.extAudioIn);
-        CHalvoDsp dsp(kRate, 1);
+        VoiceEngine dsp(kRate, 1);
         SilenceOscillators(dsp);
         dsp.SetParameter(0, z::kParamPolyVoices, 3.0f / 32.0f);  // four voices: one block
         dsp.SetParameter(0, z::kParamUnisonVoices, static_cast<float>(c.unison - 1) / 16.0f);
@@ -151,7 +151,7 @@ TEST(EffectInputEngine, InputSamplesEnterScaledAndClipped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "sample " << c.sample << " gain " << c.gain);
-        CHalvoDsp dsp(kRate, 1);
+        VoiceEngine dsp(kRate, 1);
         SilenceOscillators(dsp);
         if (c.gain > 0.0f) dsp.SetParameter(0, z::kParamExtAudioInputGain, GainParam(c.gain));
         dsp.NoteOn(0, 60, 100);
@@ -164,7 +164,7 @@ TEST(EffectInputEngine, InputSamplesEnterScaledAndClipped) {
 }
 
 // Measures the ESP amplifier output of every lane over a sine input.
-std::vector<double> EspLaneLevels(CHalvoDsp& dsp, const Input& in) {
+std::vector<double> EspLaneLevels(VoiceEngine& dsp, const Input& in) {
     std::vector<std::vector<float>> lanes(4);
     for (size_t i = 0; i < in.left.size(); ++i) {
         Step(dsp, in.left[i], in.right[i]);
@@ -184,7 +184,7 @@ TEST(EffectInputEngine, TheEspHearsTheRoutedInput) {
     };
     for (const Case c : {Case{true, false, 1}, Case{false, true, 1}, Case{true, true, 1}, Case{true, true, 0}}) {
         SCOPED_TRACE(testing::Message() << "left " << c.left << " right " << c.right << " esp in " << c.espAudioIn);
-        CHalvoDsp dsp(kRate, 1);
+        VoiceEngine dsp(kRate, 1);
         dsp.SetParameter(0, z::kParamPolyVoices, 3.0f / 32.0f);
         dsp.SetParameter(0, z::kParamUnisonVoices, 2.0f / 16.0f);  // three lanes: left, right, both
         dsp.SetParameter(0, z::kParamEspSignalLevel, 0.5f);
@@ -207,7 +207,7 @@ TEST(EffectInputEngine, TheEspHearsTheRoutedInput) {
 TEST(EffectInputEngine, TheOutputGainScalesTheFinalOutputBeforeTheClip) {
     const Input in = Sine(22050, 1.0f, 440.0, true, true);
     auto render = [&](float outputGain) {
-        CHalvoDsp dsp(kRate, 1);
+        VoiceEngine dsp(kRate, 1);
         SilenceOscillators(dsp);
         dsp.SetParameter(0, z::kParamExtAudioInputGain, 1.0f);  // +12 dB
         if (outputGain > 0.0f) dsp.SetParameter(0, z::kParamExtAudioOutputGain, GainParam(outputGain));
@@ -238,7 +238,7 @@ TEST(EffectInputEngine, TheOutputGainScalesTheFinalOutputBeforeTheClip) {
 // the render equals the one with both inputs switched off, bit for bit.
 TEST(EffectInputEngine, ASilentInputChangesNothing) {
     auto make = [](bool inputsOn) {
-        auto dsp = std::make_unique<CHalvoDsp>(kRate, 1);
+        auto dsp = std::make_unique<VoiceEngine>(kRate, 1);
         dsp->SetParameter(0, z::kParamPolyVoices, 3.0f / 32.0f);
         dsp->SetParameter(0, z::kParamUnisonVoices, 2.0f / 16.0f);
         dsp->SetParameter(0, z::kParamEspSignalLevel, 0.7f);
@@ -282,7 +282,7 @@ TEST(EffectInputEngine, BadInputNeverPoisonsTheVoices) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float bad[] = {nan, inf, -inf, FLT_MAX, -FLT_MAX, 1e-40f, -1e-45f, nan};
     auto make = [] {
-        auto dsp = std::make_unique<CHalvoDsp>(kRate, 1);
+        auto dsp = std::make_unique<VoiceEngine>(kRate, 1);
         dsp->SetParameter(0, z::kParamPolyVoices, 3.0f / 32.0f);
         dsp->SetParameter(0, z::kParamLpfPeak, 0.9f);
         dsp->SetParameter(0, z::kParamEspSignalLevel, 1.0f);

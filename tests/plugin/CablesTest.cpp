@@ -30,7 +30,7 @@ class CablesTest : public SandboxedTest {
     }
     return cables;
   }
-  const CHalvoDsp& Engine() { return *plugin->GetEngine(); }
+  const VoiceEngine& Engine() { return *plugin->GetEngine(); }
 
   std::unique_ptr<StateInstance> instance;
   StateHalvo* plugin = nullptr;

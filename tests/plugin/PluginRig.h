@@ -22,7 +22,7 @@
 
 namespace halvo::test {
 
-using pelm::z4410::halvo::CHalvoDsp;
+using pelm::z4410::halvo::VoiceEngine;
 using pelm::z4410::halvo::CHalvoVst;
 
 struct EngineCall {
@@ -33,52 +33,52 @@ struct EngineCall {
 };
 
 // The real engine, with the calls the core makes recorded.
-class SpyDsp : public CHalvoDsp {
+class SpyDsp : public VoiceEngine {
  public:
-  SpyDsp() : CHalvoDsp(44100.0f, 1) {}
+  SpyDsp() : VoiceEngine(44100.0f, 1) {}
   void ProcessReplacing(const float* const* in, float* const* out, int32_t frames) override {
     ++renders;
-    CHalvoDsp::ProcessReplacing(in, out, frames);
+    VoiceEngine::ProcessReplacing(in, out, frames);
   }
   void Process(const float* const* in, float* const* out, int32_t frames) override {
     ++accumulates;
-    CHalvoDsp::Process(in, out, frames);
+    VoiceEngine::Process(in, out, frames);
   }
   void SetParameter(int32_t time, int32_t id, float value) override {
     Log("SetParameter", id, time, value);
-    CHalvoDsp::SetParameter(time, id, value);
+    VoiceEngine::SetParameter(time, id, value);
   }
   void SetMute(int32_t on) override {
     Log("SetMute", on, 0, 0);
-    CHalvoDsp::SetMute(on);
+    VoiceEngine::SetMute(on);
   }
   void ResetVoices(int32_t time) override {
     Log("ResetVoices", time, 0, 0);
-    CHalvoDsp::ResetVoices(time);
+    VoiceEngine::ResetVoices(time);
   }
   void NoteOn(int32_t time, uint32_t note, uint32_t velocity) override {
     Log("NoteOn", static_cast<int32_t>(note), time, static_cast<float>(velocity));
-    CHalvoDsp::NoteOn(time, note, velocity);
+    VoiceEngine::NoteOn(time, note, velocity);
   }
   void NoteOff(int32_t time, uint32_t note) override {
     Log("NoteOff", static_cast<int32_t>(note), time, 0);
-    CHalvoDsp::NoteOff(time, note);
+    VoiceEngine::NoteOff(time, note);
   }
   void AllNotesOff(int32_t time) override {
     Log("AllNotesOff", time, 0, 0);
-    CHalvoDsp::AllNotesOff(time);
+    VoiceEngine::AllNotesOff(time);
   }
   void SetExtModValue(uint32_t which, float value, int32_t time) override {
     Log("SetExtModValue", static_cast<int32_t>(which), time, value);
-    CHalvoDsp::SetExtModValue(which, value, time);
+    VoiceEngine::SetExtModValue(which, value, time);
   }
   void SetSampleRate(float rate) override {
     Log("SetSampleRate", 0, 0, rate);
-    CHalvoDsp::SetSampleRate(rate);
+    VoiceEngine::SetSampleRate(rate);
   }
   void SetMgSyncRate(float rate) override {
     Log("SetMgSyncRate", 0, 0, rate);
-    CHalvoDsp::SetMgSyncRate(rate);
+    VoiceEngine::SetMgSyncRate(rate);
   }
 
   std::vector<EngineCall> Calls(const std::string& what) const {
