@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 inline void SetRealTimeFactor(benchmark::State& state, int32_t block, float rate) {
     state.counters["rtf"] =

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"
 #include "plugin/StateRecords.h"

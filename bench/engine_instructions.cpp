@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/EngineParams.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace {
 

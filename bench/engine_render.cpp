@@ -7,7 +7,7 @@
 
 #include "engine/EngineParams.h"
 #include "EngineBench.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace {
 

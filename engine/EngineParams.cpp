@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/EngineEdition.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace pelm::z4410::halvo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace pelm::z4410 {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace pelm::z4410 {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace pelm::z4410 {
 

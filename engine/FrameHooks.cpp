@@ -1,6 +1,6 @@
 // Frame call sites: the wheel output, whether any lane is active.
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "engine/LaneVector.h"
 
 namespace pelm::z4410::halvo {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace pelm::z4410::halvo {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "engine/LaneGroup.h"
 #include "engine/OscillatorKernels.h"
 #include "engine/VoiceChainKernel.h"

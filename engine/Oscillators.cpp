@@ -4,7 +4,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "engine/LaneGroup.h"
 #include "engine/Noise.h"
 #include "engine/NoiseFilterLanes.h"

@@ -1,6 +1,6 @@
 #include "engine/SampleHold.h"
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace pelm::z4410::halvo {
 

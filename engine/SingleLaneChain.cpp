@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "engine/OscillatorKernels.h"
 #include "engine/VoiceChainKernel.h"
 #if defined(__SSE2__)

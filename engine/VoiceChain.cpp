@@ -14,7 +14,7 @@
 
 #include "engine/EngineEdition.h"
 #include "engine/Filters.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "engine/LaneGroup.h"
 #include "engine/LockstepPairChain.h"
 #include "engine/ShapeTables.h"

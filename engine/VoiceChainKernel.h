@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/Filters.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "engine/LaneGroup.h"
 #include "engine/Oscillators.h"
 #include "engine/ShapeTables.h"

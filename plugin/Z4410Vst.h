@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "library/AuditionPlayer.h"
 #include "library/VqInterfaces.h"
 #include "platform/vst2/AudioEffectX.h"

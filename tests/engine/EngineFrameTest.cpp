@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 
 #include "engine/EngineParams.h"
 #include "engine/ExtMod.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "engine/JackIds.h"
 #include "stress/StressSupport.h"
 

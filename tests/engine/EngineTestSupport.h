@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace halvo::test {
 

@@ -6,7 +6,7 @@
 #include "EngineTestSupport.h"
 #include "engine/EngineParams.h"
 #include "engine/ExtMod.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "support/AudioMeasure.h"
 
 namespace {

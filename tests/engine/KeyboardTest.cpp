@@ -5,7 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "engine/EngineParams.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "EngineTestSupport.h"
 #include "engine/EngineParams.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "support/AudioMeasure.h"
 #include "engine/JackIds.h"
 #include "engine/VoiceBlock.h"

@@ -16,7 +16,7 @@
 #endif
 
 #include "engine/EngineParams.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "engine/JackIds.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/EngineParams.h"
 #include "engine/ExtMod.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "engine/JackIds.h"
 
 namespace {

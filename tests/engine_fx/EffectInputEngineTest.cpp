@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/EngineParams.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "engine/JackIds.h"
 #include "support/AudioMeasure.h"
 

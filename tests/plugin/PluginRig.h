@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/MiniHost.h"
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 #include "platform/vst2/AEffEditor.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"

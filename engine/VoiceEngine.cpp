@@ -1,4 +1,4 @@
-#include "engine/HalvoDsp.h"
+#include "engine/VoiceEngine.h"
 
 #include <algorithm>
 #include <bit>

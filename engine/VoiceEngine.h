@@ -28,7 +28,7 @@
 #include "engine/VoiceAllocator.h"
 #include "engine/VoiceBlock.h"
 #include "engine/VoiceChainAvx2.h"
-#include "engine/Z4410Dsp.h"
+#include "engine/VoiceEngineBase.h"
 
 namespace pelm::z4410::halvo {
 
