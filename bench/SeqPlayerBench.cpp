@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kBlock = 512;
 constexpr double kSampleRate = 44100.0;
 
-class CountingListener : public CQelSeqPlayerListener {
+class CountingListener : public MidiFilePlayerListener {
 public:
     void OnSequenceEvent(const uint8_t* bytes, int32_t, int32_t) override { sum += bytes[0]; }
     uint64_t sum = 0;
@@ -69,7 +69,7 @@ std::string WriteDensePhrase() {
 void BM_SeqPlayerAdvanceDensePhrase(benchmark::State& state) {
     const std::string path = WriteDensePhrase();
     CountingListener listener;
-    CQelSeqPlayer player;
+    MidiFilePlayer player;
     player.SetListener(&listener);
     player.SetLoop(true);
     player.SetTempoSource(1);

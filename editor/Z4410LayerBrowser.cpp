@@ -94,8 +94,8 @@ CZq4CtrlButton* CZ4410LayerBrowser::GetButton(int32_t index) const
     return m_pButtons && index >= 0 && index < kButtonCount ? &m_pButtons[index] : nullptr;
 }
 
-bool CZ4410LayerBrowser::Create(int32_t x, int32_t y, CQelWindow* window, VqSoundProvider* sounds,
-                                VqSoundListProvider* library, VqAuditionPlayerProvider* audition,
+bool CZ4410LayerBrowser::Create(int32_t x, int32_t y, CQelWindow* window, CurrentSoundProvider* sounds,
+                                SoundListProvider* library, AuditionPlayerProvider* audition,
                                 BrowserLayerCallback* callback)
 {
     m_pSoundProvider = sounds;

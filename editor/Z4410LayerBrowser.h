@@ -36,9 +36,9 @@ class CZq4CtrlButton;
 class CZq4CtrlEditText;
 class CZq4CtrlList;
 class CZq4CtrlScrollBar;
-class VqAuditionPlayerProvider;
-class VqSoundListProvider;
-class VqSoundProvider;
+class AuditionPlayerProvider;
+class SoundListProvider;
+class CurrentSoundProvider;
 
 // What the browser asks of the editor that owns it.
 class BrowserLayerCallback {
@@ -108,8 +108,8 @@ public:
     virtual int32_t GetColumnCount() const { return 1; }
     // Keeps the interfaces (none owned) and creates the layer with its
     // controls; false when anything fails (what was made stays until Destroy).
-    virtual bool Create(int32_t x, int32_t y, CQelWindow* window, VqSoundProvider* sounds,
-                        VqSoundListProvider* library, VqAuditionPlayerProvider* audition,
+    virtual bool Create(int32_t x, int32_t y, CQelWindow* window, CurrentSoundProvider* sounds,
+                        SoundListProvider* library, AuditionPlayerProvider* audition,
                         BrowserLayerCallback* callback);
     using CQelMouseBlockingLayer::Create;
     CQelBmp* GetBackdropBitmap() const;
@@ -226,9 +226,9 @@ private:
     int32_t m_iSelectedProgramRow = -1;
     int32_t m_iSelectedType = SoundDatasource::kAllTypes;
     int32_t m_iSelectedBank = kBankAll;
-    VqSoundProvider* m_pSoundProvider = nullptr;
-    VqSoundListProvider* m_pSoundListProvider = nullptr;
-    VqAuditionPlayerProvider* m_pAuditionProvider = nullptr;
+    CurrentSoundProvider* m_pSoundProvider = nullptr;
+    SoundListProvider* m_pSoundListProvider = nullptr;
+    AuditionPlayerProvider* m_pAuditionProvider = nullptr;
     BrowserLayerCallback* m_pCallback = nullptr;
     bool m_bRefreshPending = false;
     std::unique_ptr<CZ4410BrowserResource> m_pResource;

@@ -20,7 +20,7 @@ constexpr uint8_t kMomentarySwitchController = 208;
 // for the lock and a processor is there to take it.
 class AuditionPlayer::PluginLock {
 public:
-    PluginLock(VqAuditionMidiProcessor* processor, bool lock) : m_pProcessor(lock ? processor : nullptr) {
+    PluginLock(AuditionMidiProcessor* processor, bool lock) : m_pProcessor(lock ? processor : nullptr) {
         if (m_pProcessor != nullptr) {
             m_pProcessor->LockAuditionMidi();
         }
@@ -34,10 +34,10 @@ public:
     PluginLock& operator=(const PluginLock&) = delete;
 
 private:
-    VqAuditionMidiProcessor* m_pProcessor;
+    AuditionMidiProcessor* m_pProcessor;
 };
 
-AuditionPlayer::AuditionPlayer() : m_pSequencer(std::make_unique<CQelSeqPlayer>()) {
+AuditionPlayer::AuditionPlayer() : m_pSequencer(std::make_unique<MidiFilePlayer>()) {
     m_pSequencer->SetLoop(true);
     m_pSequencer->SetListener(this);
     m_pSequencer->SetTempoSource(kHostTempoSource);
@@ -188,10 +188,10 @@ void AuditionPlayer::SelectPhraseNumber(int32_t phrase, bool lock) {
     }
 }
 
-Z4410AuditionPlayer::Z4410AuditionPlayer(const char* productFolderName)
+FactoryAuditionPlayer::FactoryAuditionPlayer(const char* productFolderName)
     : m_productFolderName(productFolderName != nullptr ? productFolderName : "") {}
 
-std::string Z4410AuditionPlayer::GetPhraseFolder() const {
+std::string FactoryAuditionPlayer::GetPhraseFolder() const {
     return library_folders::Join(library_folders::CommonMakerFolder(), {m_productFolderName.c_str(), "MIDI"});
 }
 

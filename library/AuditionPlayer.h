@@ -3,7 +3,7 @@
 // phrases through the plug-in itself. No thread: the browser starts, stops and
 // selects phrases on the UI thread, the plug-in advances the player inside its
 // audio block, and every message goes back into the plug-in through its
-// VqAuditionMidiProcessor.
+// AuditionMidiProcessor.
 //
 // Lock flag: true when the caller runs outside the plug-in's audio processing
 // (the browser). The player then holds the plug-in mutex for the whole
@@ -22,7 +22,7 @@
 
 namespace pelm::z4410 {
 
-class AuditionPlayer : public CQelSeqPlayerListener {
+class AuditionPlayer : public MidiFilePlayerListener {
 public:
     AuditionPlayer();
     ~AuditionPlayer() override;
@@ -45,8 +45,8 @@ public:
     virtual std::string GetCategoryName(int32_t category) const;
     virtual std::string GetPhraseFolder() const = 0;
 
-    void SetMidiProcessor(VqAuditionMidiProcessor* processor) { m_pMidiProcessor = processor; }
-    VqAuditionMidiProcessor* GetMidiProcessor() const { return m_pMidiProcessor; }
+    void SetMidiProcessor(AuditionMidiProcessor* processor) { m_pMidiProcessor = processor; }
+    AuditionMidiProcessor* GetMidiProcessor() const { return m_pMidiProcessor; }
 
     // Audio thread, inside the plug-in's lock.
     void Advance(uint32_t sampleCount);
@@ -76,7 +76,7 @@ public:
     void SelectPhraseNumber(int32_t phrase, bool lock);
 
     // The owned sequencer, for inspection.
-    const CQelSeqPlayer& GetSequencer() const { return *m_pSequencer; }
+    const MidiFilePlayer& GetSequencer() const { return *m_pSequencer; }
 
 private:
     class PluginLock;
@@ -84,15 +84,15 @@ private:
 
     std::atomic<int32_t> m_currentPhrase{0};
     std::atomic<bool> m_locked{false};
-    std::unique_ptr<CQelSeqPlayer> m_pSequencer;
-    VqAuditionMidiProcessor* m_pMidiProcessor = nullptr;
+    std::unique_ptr<MidiFilePlayer> m_pSequencer;
+    AuditionMidiProcessor* m_pMidiProcessor = nullptr;
 };
 
 // The player of the product: its phrases lie in the common maker folder,
 // then the product folder, then "MIDI".
-class Z4410AuditionPlayer : public AuditionPlayer {
+class FactoryAuditionPlayer : public AuditionPlayer {
 public:
-    explicit Z4410AuditionPlayer(const char* productFolderName);
+    explicit FactoryAuditionPlayer(const char* productFolderName);
     std::string GetPhraseFolder() const override;
 
 private:

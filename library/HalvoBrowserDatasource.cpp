@@ -71,21 +71,21 @@ void AddRoot(const std::string& rootPath, std::vector<std::string>& bankNames, s
 
 }  // namespace
 
-CHalvoBrowserDatasource::CHalvoBrowserDatasource(std::string productFolder)
+HalvoBrowserDatasource::HalvoBrowserDatasource(std::string productFolder)
     : m_productFolder(std::move(productFolder)) {
     Rebuild();
 }
 
-CHalvoBrowserDatasource::~CHalvoBrowserDatasource() {
+HalvoBrowserDatasource::~HalvoBrowserDatasource() {
     SaveUserLists();
 }
 
-void CHalvoBrowserDatasource::Reload() {
+void HalvoBrowserDatasource::Reload() {
     SaveUserLists();
     Rebuild();
 }
 
-void CHalvoBrowserDatasource::Rebuild() {
+void HalvoBrowserDatasource::Rebuild() {
     Content content;
     BuildPresetTree(content);
     LoadUserLists(content);
@@ -93,7 +93,7 @@ void CHalvoBrowserDatasource::Rebuild() {
     // The old content, now in `content`, is freed here, outside the lock.
 }
 
-void CHalvoBrowserDatasource::RefreshSound(int32_t index) {
+void HalvoBrowserDatasource::RefreshSound(int32_t index) {
     SoundInfoRecord record;
     if (!GetSoundInfo(index, record)) {
         return;
@@ -105,7 +105,7 @@ void CHalvoBrowserDatasource::RefreshSound(int32_t index) {
     }
 }
 
-void CHalvoBrowserDatasource::BuildPresetTree(Content& content) const {
+void HalvoBrowserDatasource::BuildPresetTree(Content& content) const {
     content.types.clear();
     content.bankNames.clear();
     content.sounds.clear();
@@ -133,27 +133,27 @@ void CHalvoBrowserDatasource::BuildPresetTree(Content& content) const {
     }
 }
 
-std::string CHalvoBrowserDatasource::GetFactoryPresetRoot() const {
+std::string HalvoBrowserDatasource::GetFactoryPresetRoot() const {
     return library_folders::Join(library_folders::CommonMakerFolder(), {m_productFolder.c_str(), "Presets"});
 }
 
-std::string CHalvoBrowserDatasource::GetUserPresetRoot() const {
+std::string HalvoBrowserDatasource::GetUserPresetRoot() const {
     return library_folders::Join(library_folders::UserDocumentsFolder(), {"PELM", m_productFolder.c_str(), "Presets"});
 }
 
-std::string CHalvoBrowserDatasource::GetUserBankFolder() const {
+std::string HalvoBrowserDatasource::GetUserBankFolder() const {
     return library_folders::Join(GetUserPresetRoot(), {"User"});
 }
 
-std::string CHalvoBrowserDatasource::GetSettingsFolder() const {
+std::string HalvoBrowserDatasource::GetSettingsFolder() const {
     return library_folders::Join(library_folders::UserDocumentsFolder(), {"PELM", m_productFolder.c_str(), "Settings"});
 }
 
-std::string CHalvoBrowserDatasource::GetFavoritesFilePath() const {
+std::string HalvoBrowserDatasource::GetFavoritesFilePath() const {
     return library_folders::Join(GetSettingsFolder(), {"Favorite.json"});
 }
 
-std::string CHalvoBrowserDatasource::GetProgramChangeFilePath() const {
+std::string HalvoBrowserDatasource::GetProgramChangeFilePath() const {
     return library_folders::Join(GetSettingsFolder(), {"ProgramChange.json"});
 }
 

@@ -24,14 +24,14 @@ constexpr const char* kSoundLibraryProductFolder =
     "Halvo";
 #endif
 
-class CHalvoBrowserDatasource : public SoundDatasource {
+class HalvoBrowserDatasource : public SoundDatasource {
 public:
     // Scans the preset folders and loads the favourites and program-change
     // lists of the edition being built.
-    CHalvoBrowserDatasource() : CHalvoBrowserDatasource(kSoundLibraryProductFolder) {}
-    explicit CHalvoBrowserDatasource(std::string productFolder);
+    HalvoBrowserDatasource() : HalvoBrowserDatasource(kSoundLibraryProductFolder) {}
+    explicit HalvoBrowserDatasource(std::string productFolder);
     // Saves the user lists.
-    ~CHalvoBrowserDatasource() override;
+    ~HalvoBrowserDatasource() override;
 
     // Saves the user lists, rebuilds the whole tree aside, loads the lists
     // again and swaps the new content in.

@@ -58,7 +58,7 @@ bool ReadOrCreate(const std::string& path, std::string& text) {
 
 }  // namespace
 
-void CHalvoBrowserDatasource::LoadUserLists(Content& content) {
+void HalvoBrowserDatasource::LoadUserLists(Content& content) {
     const int32_t count = int32_t(content.sounds.size());
     const auto positionByPath = FirstPositionByPath(content.sounds);
     auto positionOf = [&positionByPath](const std::string& path) {
@@ -103,7 +103,7 @@ void CHalvoBrowserDatasource::LoadUserLists(Content& content) {
     m_loadedProgramChanges = StoredFormOf(EntriesOf(slots, content.sounds));
 }
 
-void CHalvoBrowserDatasource::SaveUserLists() {
+void HalvoBrowserDatasource::SaveUserLists() {
     const std::vector<SoundInfoRecord> sounds = CopySounds();
 
     const std::vector<UserListEntry> favorites = EntriesOf(GetIdList(kFavoritesList).GetIds(), sounds);

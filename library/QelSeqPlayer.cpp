@@ -49,13 +49,13 @@ bool IsUsablePositive(float value) {
 
 }  // namespace
 
-void CQelSeqPlayerListener::OnSequenceEvent(const uint8_t*, int32_t, int32_t) {}
+void MidiFilePlayerListener::OnSequenceEvent(const uint8_t*, int32_t, int32_t) {}
 
-CQelSeqPlayer::~CQelSeqPlayer() {
+MidiFilePlayer::~MidiFilePlayer() {
     Unload();
 }
 
-bool CQelSeqPlayer::Load(const std::string& path) {
+bool MidiFilePlayer::Load(const std::string& path) {
     Unload();
     m_lastLoadError.clear();
     try {
@@ -109,7 +109,7 @@ bool CQelSeqPlayer::Load(const std::string& path) {
     }
 }
 
-bool CQelSeqPlayer::Unload() {
+bool MidiFilePlayer::Unload() {
     if (!m_hasTrack) {
         return false;
     }
@@ -123,7 +123,7 @@ bool CQelSeqPlayer::Unload() {
     return true;
 }
 
-void CQelSeqPlayer::ReadTrackName() {
+void MidiFilePlayer::ReadTrackName() {
     // Leading meta events only; the first name event wins.
     while (!AtEnd()) {
         uint32_t delta = 0;
@@ -146,7 +146,7 @@ void CQelSeqPlayer::ReadTrackName() {
     }
 }
 
-void CQelSeqPlayer::Rewind() {
+void MidiFilePlayer::Rewind() {
     m_position = 0;
     m_runningStatus = 0;
     uint32_t firstDelta = 0;
@@ -156,7 +156,7 @@ void CQelSeqPlayer::Rewind() {
     m_microsecondsPerQuarter = kDefaultMicrosecondsPerQuarter;
 }
 
-void CQelSeqPlayer::Start() {
+void MidiFilePlayer::Start() {
     if (!m_hasTrack) {
         return;
     }
@@ -166,14 +166,14 @@ void CQelSeqPlayer::Start() {
     m_playing = !AtEnd();
 }
 
-void CQelSeqPlayer::Stop(bool sendSoundOff) {
+void MidiFilePlayer::Stop(bool sendSoundOff) {
     m_playing = false;
     if (sendSoundOff) {
         SendSoundOffAllChannels();
     }
 }
 
-void CQelSeqPlayer::Advance(uint32_t sampleCount) {
+void MidiFilePlayer::Advance(uint32_t sampleCount) {
     if (!m_playing) {
         return;
     }
@@ -190,7 +190,7 @@ void CQelSeqPlayer::Advance(uint32_t sampleCount) {
     }
 }
 
-void CQelSeqPlayer::PlayTicks(int64_t ticks) {
+void MidiFilePlayer::PlayTicks(int64_t ticks) {
     if (!m_playing) {
         return;
     }
@@ -216,7 +216,7 @@ void CQelSeqPlayer::PlayTicks(int64_t ticks) {
     }
 }
 
-void CQelSeqPlayer::DispatchEvent() {
+void MidiFilePlayer::DispatchEvent() {
     uint8_t first = 0;
     if (!ReadByte(first)) {
         return;
@@ -276,7 +276,7 @@ void CQelSeqPlayer::DispatchEvent() {
     }
 }
 
-void CQelSeqPlayer::EndOfTrack() {
+void MidiFilePlayer::EndOfTrack() {
     if (m_loop) {
         Rewind();
         return;
@@ -285,7 +285,7 @@ void CQelSeqPlayer::EndOfTrack() {
     SendSoundOffAllChannels();
 }
 
-void CQelSeqPlayer::SendSoundOffAllChannels() {
+void MidiFilePlayer::SendSoundOffAllChannels() {
     if (m_pListener == nullptr) {
         return;
     }
@@ -295,7 +295,7 @@ void CQelSeqPlayer::SendSoundOffAllChannels() {
     }
 }
 
-void CQelSeqPlayer::SetHostTempo(float beatsPerMinute) {
+void MidiFilePlayer::SetHostTempo(float beatsPerMinute) {
     if (!IsUsablePositive(beatsPerMinute)) {
         return;
     }
@@ -305,7 +305,7 @@ void CQelSeqPlayer::SetHostTempo(float beatsPerMinute) {
     }
 }
 
-void CQelSeqPlayer::SetTempoSource(int32_t source) {
+void MidiFilePlayer::SetTempoSource(int32_t source) {
     if (source != 0 && source != 1) {
         return;
     }
@@ -313,13 +313,13 @@ void CQelSeqPlayer::SetTempoSource(int32_t source) {
     m_microsecondsPerQuarter = MicrosecondsPerQuarterOf(source == 0 ? m_fileTempo : m_hostTempo);
 }
 
-void CQelSeqPlayer::SetSampleRate(float rate) {
+void MidiFilePlayer::SetSampleRate(float rate) {
     if (IsUsablePositive(rate)) {
         m_sampleRate = rate;
     }
 }
 
-bool CQelSeqPlayer::ReadByte(uint8_t& out) {
+bool MidiFilePlayer::ReadByte(uint8_t& out) {
     if (AtEnd()) {
         m_position = static_cast<uint32_t>(m_track.size());
         return false;
@@ -328,7 +328,7 @@ bool CQelSeqPlayer::ReadByte(uint8_t& out) {
     return true;
 }
 
-bool CQelSeqPlayer::ReadVarLen(uint32_t& out) {
+bool MidiFilePlayer::ReadVarLen(uint32_t& out) {
     out = 0;
     for (int i = 0; i < kMaxVarLenBytes; ++i) {
         uint8_t byte = 0;
@@ -346,7 +346,7 @@ bool CQelSeqPlayer::ReadVarLen(uint32_t& out) {
     return false;
 }
 
-bool CQelSeqPlayer::Skip(uint32_t count) {
+bool MidiFilePlayer::Skip(uint32_t count) {
     if (count > m_track.size() - m_position) {
         m_position = static_cast<uint32_t>(m_track.size());
         return false;

@@ -9,24 +9,24 @@
 #include <string>
 #include <vector>
 
-class CQelSeqPlayerListener {
+class MidiFilePlayerListener {
 public:
-    virtual ~CQelSeqPlayerListener() = default;
+    virtual ~MidiFilePlayerListener() = default;
     // bytes: a status byte and its data bytes; length 2 or 3; frame always 0.
     virtual void OnSequenceEvent(const uint8_t* bytes, int32_t length, int32_t frame);
 };
 
-class CQelSeqPlayer {
+class MidiFilePlayer {
 public:
     static constexpr uint32_t kMaxTrackLength = 0x10000000;
     static constexpr int32_t kDefaultMicrosecondsPerQuarter = 500000;
 
-    CQelSeqPlayer() = default;
-    virtual ~CQelSeqPlayer();
-    CQelSeqPlayer(const CQelSeqPlayer&) = delete;
-    CQelSeqPlayer& operator=(const CQelSeqPlayer&) = delete;
+    MidiFilePlayer() = default;
+    virtual ~MidiFilePlayer();
+    MidiFilePlayer(const MidiFilePlayer&) = delete;
+    MidiFilePlayer& operator=(const MidiFilePlayer&) = delete;
 
-    void SetListener(CQelSeqPlayerListener* listener) { m_pListener = listener; }
+    void SetListener(MidiFilePlayerListener* listener) { m_pListener = listener; }
 
     // Reads the file's division and its first track. False (no track held)
     // with GetLastLoadError telling why.
@@ -97,7 +97,7 @@ private:
     // 64-bit: a huge block at a fast tempo must not wrap the countdown.
     int64_t m_ticksUntilEvent = 0;
     int64_t m_tickRemainder = 0;
-    CQelSeqPlayerListener* m_pListener = nullptr;
+    MidiFilePlayerListener* m_pListener = nullptr;
     std::string m_trackName;
     std::string m_lastLoadError;
 };

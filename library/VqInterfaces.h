@@ -10,25 +10,25 @@ namespace pelm::z4410 {
 class SoundDatasource;
 class AuditionPlayer;
 
-class VqSoundListProvider {
+class SoundListProvider {
 public:
     // Never null after the plug-in's initialisation.
     virtual SoundDatasource* GetSoundDatasource() = 0;
 
 protected:
-    ~VqSoundListProvider() = default;
+    ~SoundListProvider() = default;
 };
 
-class VqAuditionPlayerProvider {
+class AuditionPlayerProvider {
 public:
     // Never null after the plug-in's initialisation.
     virtual AuditionPlayer* GetAuditionPlayer() = 0;
 
 protected:
-    ~VqAuditionPlayerProvider() = default;
+    ~AuditionPlayerProvider() = default;
 };
 
-class VqAuditionMidiProcessor {
+class AuditionMidiProcessor {
 public:
     // One message into the plug-in's own MIDI reception at sample offset 0 of
     // the current block (the offset argument is not used). With lock set the
@@ -53,10 +53,10 @@ public:
     virtual void UnlockAuditionMidi() = 0;
 
 protected:
-    ~VqAuditionMidiProcessor() = default;
+    ~AuditionMidiProcessor() = default;
 };
 
-class VqSoundProvider {
+class CurrentSoundProvider {
 public:
     // The plug-in's current program: the current sound's list position.
     virtual int32_t GetCurrentSoundIndex() = 0;
@@ -64,7 +64,7 @@ public:
     virtual void SelectSound(int32_t index) = 0;
 
 protected:
-    ~VqSoundProvider() = default;
+    ~CurrentSoundProvider() = default;
 };
 
 }  // namespace pelm::z4410

@@ -76,7 +76,7 @@ void CHalvoVst::ConfigureAEffect() {
 std::unique_ptr<SoundLibraryPort> CHalvoVst::CreateSoundDatasource() {
   // The library scans the preset folders of this edition's product folder and
   // reads its lists as it is built.
-  std::unique_ptr<SoundDatasource> library(new (std::nothrow) CHalvoBrowserDatasource);
+  std::unique_ptr<SoundDatasource> library(new (std::nothrow) HalvoBrowserDatasource);
   if (!library) return nullptr;
   return std::unique_ptr<SoundLibraryPort>(new (std::nothrow) DatasourceLibraryPort(std::move(library)));
 }

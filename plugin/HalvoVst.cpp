@@ -41,7 +41,7 @@ const char* const* CHalvoVst::GetPinLabels(bool input) const {
 }
 
 std::unique_ptr<AuditionPlayer> CHalvoVst::CreateAuditionPlayer() {
-  return std::unique_ptr<AuditionPlayer>(new (std::nothrow) Z4410AuditionPlayer(GetProductName()));
+  return std::unique_ptr<AuditionPlayer>(new (std::nothrow) FactoryAuditionPlayer(GetProductName()));
 }
 
 EditorPort* CHalvoVst::CreateEditor() {

@@ -13,7 +13,7 @@ CZ4410Vst::CZ4410Vst(audioMasterCallback audioMaster, VstInt32 programs, VstInt3
     : AudioEffectX(audioMaster, programs, params) {}
 
 CZ4410Vst::~CZ4410Vst() {
-  if (m_pAuditionPlayer && m_pAuditionPlayer->GetMidiProcessor() == static_cast<VqAuditionMidiProcessor*>(this))
+  if (m_pAuditionPlayer && m_pAuditionPlayer->GetMidiProcessor() == static_cast<AuditionMidiProcessor*>(this))
     m_pAuditionPlayer->SetMidiProcessor(nullptr);
   m_pEngine.reset();
   if (m_bSharedResourcesHeld) {

@@ -40,10 +40,10 @@ inline constexpr int32_t kReloadHoldMs = 20;
 inline constexpr VstInt32 kHostTempoRequest = kVstTempoValid | kVstNanosValid;
 
 class CZ4410Vst : public AudioEffectX,
-                  public VqSoundListProvider,
-                  public VqAuditionPlayerProvider,
-                  public VqAuditionMidiProcessor,
-                  public VqSoundProvider {
+                  public SoundListProvider,
+                  public AuditionPlayerProvider,
+                  public AuditionMidiProcessor,
+                  public CurrentSoundProvider {
  public:
   CZ4410Vst(audioMasterCallback audioMaster, VstInt32 programs, VstInt32 params);
   ~CZ4410Vst() override;

@@ -179,7 +179,7 @@ std::vector<DemoPart> DemoArrangement(double rate, int64_t& endFrame) {
 }
 
 // Collects what the sequence player sends, stamped with the frame it was due at.
-class SequenceCollector : public CQelSeqPlayerListener {
+class SequenceCollector : public MidiFilePlayerListener {
  public:
   void OnSequenceEvent(const uint8_t* bytes, int32_t length, int32_t) override {
     if (length < 2) return;
@@ -537,7 +537,7 @@ int main(int argc, char** argv) {
   InputSignal input;
   if (!o.inputFile.empty() && !ReadInputFile(o, input)) return kBadInput;
   SequenceCollector collector;  // outlives the player, which still reports while unloading
-  CQelSeqPlayer sequence;
+  MidiFilePlayer sequence;
   if (!o.midiFile.empty()) {
     if (!sequence.Load(o.midiFile)) {
       std::fprintf(stderr, "halvo_render: %s is not a readable Standard MIDI File\n", o.midiFile.c_str());

@@ -2,7 +2,7 @@
 // What the plug-in core itself reads of the sound library: the sound count,
 // records for program selection, names and chunks, the program-change slots,
 // and the refresh after a program file was overwritten. The editor and the
-// browser reach the whole library through VqSoundListProvider instead.
+// browser reach the whole library through SoundListProvider instead.
 //
 // In the product the port is a thin adapter over the library object; tests of
 // other behaviour put a fake behind it.

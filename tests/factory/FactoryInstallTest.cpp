@@ -19,7 +19,7 @@ namespace {
 
 using namespace pelm::z4410;
 using namespace pelm::z4410::factory;
-using pelm::z4410::halvo::CHalvoBrowserDatasource;
+using pelm::z4410::halvo::HalvoBrowserDatasource;
 namespace fs = std::filesystem;
 
 struct ExpectedSound {
@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(FactoryInstallTest, TheLibraryListsEveryInstalledSoundInOrder) {
-    CHalvoBrowserDatasource library("Halvo");
+    HalvoBrowserDatasource library("Halvo");
     const std::vector<ExpectedSound> expected = ExpectedSounds();
     ASSERT_EQ(library.GetSoundCount(), static_cast<int32_t>(expected.size()));
 
@@ -82,7 +82,7 @@ TEST_F(FactoryInstallTest, TheLibraryListsEveryInstalledSoundInOrder) {
 }
 
 TEST_F(FactoryInstallTest, EveryTagOfTheTableListsSounds) {
-    CHalvoBrowserDatasource library("Halvo");
+    HalvoBrowserDatasource library("Halvo");
     std::vector<int> perType(static_cast<size_t>(GetSoundTagCount()), 0);
     SoundInfoRecord record;
     for (int32_t i = 0; library.GetSoundInfo(i, record); ++i) {
@@ -122,7 +122,7 @@ TEST_F(FactoryInstallTest, BothEditionsGetTheirOwnContentOfTheBuildTree) {
         }
         EXPECT_EQ(ReadBytes(installed / "Effects" / "Ostrel.fxb"), ReadBytes(startupBank));
     }
-    CHalvoBrowserDatasource fxLibrary("HalvoFX");
+    HalvoBrowserDatasource fxLibrary("HalvoFX");
     EXPECT_EQ(fxLibrary.GetSoundCount(), static_cast<int32_t>(fxSounds));
 }
 

@@ -205,7 +205,7 @@ TEST_P(FactorySoundTest, PlaysAKeyAndRestsWithoutOne) {
 }
 
 // What the sequence player sends in one step of a render, with its frame in the block.
-class PhraseEvents : public CQelSeqPlayerListener {
+class PhraseEvents : public MidiFilePlayerListener {
 public:
     void OnSequenceEvent(const uint8_t* bytes, int32_t length, int32_t) override {
         if (length >= 2) due.push_back({{bytes[0], bytes[1], length > 2 ? bytes[2] : uint8_t{0}}, frame});
@@ -228,7 +228,7 @@ std::string AuditionPhraseFile(int32_t typeId) {
 TEST_P(FactorySoundTest, PlaysItsAuditionPhraseAtTheCommonLevel) {
     const std::string phraseFile = AuditionPhraseFile(sound.typeId);
     PhraseEvents events;
-    CQelSeqPlayer phrase;
+    MidiFilePlayer phrase;
     ASSERT_TRUE(phrase.Load((sandbox.ProductFolder() / "MIDI" / phraseFile).string())) << phraseFile;
     phrase.SetListener(&events);
     phrase.SetSampleRate(static_cast<float>(kSampleRate));

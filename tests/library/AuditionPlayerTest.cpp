@@ -20,7 +20,7 @@ namespace {
 
 // Records every call in order, with the lock flag and whether the plug-in
 // mutex was held at that moment. The mutex is not recursive, as the plug-in's.
-class FakeMidiProcessor : public VqAuditionMidiProcessor {
+class FakeMidiProcessor : public AuditionMidiProcessor {
 public:
     struct Call {
         std::string what;  // "midi", "reset", "lock", "unlock"
@@ -84,7 +84,7 @@ protected:
 
     Sandbox sandbox;
     FakeMidiProcessor processor;
-    Z4410AuditionPlayer player{"Halvo"};
+    FactoryAuditionPlayer player{"Halvo"};
 };
 
 TEST_F(AuditionPlayerTest, CatalogueTables) {
@@ -289,7 +289,7 @@ TEST_F(AuditionPlayerTest, SequenceEventsPassUnchangedOnlyWhenTheEngineIsReady) 
     player.OnSequenceEvent(note, 3, 0);
     EXPECT_EQ(processor.calls.size(), 2u);
 
-    Z4410AuditionPlayer unwired("Halvo");
+    FactoryAuditionPlayer unwired("Halvo");
     unwired.OnSequenceEvent(note, 3, 0);
     unwired.Start(true);
     EXPECT_FALSE(unwired.IsPlaying());

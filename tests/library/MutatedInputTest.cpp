@@ -19,7 +19,7 @@ using ::halvo::test::TrackBytes;
 
 namespace {
 
-class Sink : public CQelSeqPlayerListener {
+class Sink : public MidiFilePlayerListener {
 public:
     void OnSequenceEvent(const uint8_t* bytes, int32_t length, int32_t) override {
         ASSERT_TRUE(length == 2 || length == 3);
@@ -62,7 +62,7 @@ TEST(MutatedInput, MidiFilesLoadAndPlaySafely) {
     Sink sink;
     for (int round = 0; round < 600; ++round) {
         const auto path = sandbox.WriteFile("mutated.mid", Mutate(seed, random));
-        CQelSeqPlayer player;
+        MidiFilePlayer player;
         player.SetListener(&sink);
         player.SetLoop(round % 2 == 0);
         if (!player.Load(path.string())) {

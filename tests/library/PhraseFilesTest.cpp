@@ -15,7 +15,7 @@ using namespace pelm::z4410;
 
 namespace {
 
-class NoteCounter : public CQelSeqPlayerListener {
+class NoteCounter : public MidiFilePlayerListener {
 public:
     void OnSequenceEvent(const uint8_t* bytes, int32_t length, int32_t) override {
         const uint8_t kind = bytes[0] & 0xF0;
@@ -59,7 +59,7 @@ TEST(PhraseFiles, EveryPhrasePlaysMatchedNotesWithinOneLoop) {
     for (int32_t phrase = 0; phrase < kAuditionPhraseCount; ++phrase) {
         SCOPED_TRACE(AuditionPhraseTable[phrase]);
         NoteCounter counter;
-        CQelSeqPlayer player;
+        MidiFilePlayer player;
         player.SetListener(&counter);
         ASSERT_TRUE(player.Load((folder / AuditionPhraseTable[phrase]).string())) << player.GetLastLoadError();
         EXPECT_EQ(player.GetDivision(), 480);
@@ -97,7 +97,7 @@ TEST(PhraseFiles, ChordHoldPhrasesHoldTheirChords) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         NoteCounter counter;
-        CQelSeqPlayer player;
+        MidiFilePlayer player;
         player.SetListener(&counter);
         ASSERT_TRUE(player.Load((folder / c.file).string()));
         player.Start();

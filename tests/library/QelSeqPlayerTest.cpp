@@ -17,7 +17,7 @@ namespace {
 
 using Message = std::vector<uint8_t>;
 
-class RecordingListener : public CQelSeqPlayerListener {
+class RecordingListener : public MidiFilePlayerListener {
 public:
     void OnSequenceEvent(const uint8_t* bytes, int32_t length, int32_t frame) override {
         messages.emplace_back(bytes, bytes + length);
@@ -64,7 +64,7 @@ protected:
 
     Sandbox sandbox;
     RecordingListener listener;
-    CQelSeqPlayer player;
+    MidiFilePlayer player;
 };
 
 TEST_F(SeqPlayerTest, BlocksBecomeTicksWithAnExactCarry) {
@@ -164,7 +164,7 @@ TEST_F(SeqPlayerTest, TempoEventSetsFileTempoAndOnlyFileSourceUsesIt) {
     EXPECT_FLOAT_EQ(player.GetFileTempo(), 150.0f);
     EXPECT_EQ(player.GetMicrosecondsPerQuarter(), 400000);
 
-    CQelSeqPlayer hostDriven;
+    MidiFilePlayer hostDriven;
     ASSERT_TRUE(hostDriven.Load(sandbox.WriteFile("host.mid", MakeSmf(480, track.Get())).string()));
     hostDriven.SetTempoSource(1);
     hostDriven.Start();
@@ -375,7 +375,7 @@ TEST_F(SeqPlayerTest, MalformedTracksPlaySafelyAndEnd) {
 }
 
 TEST_F(SeqPlayerTest, WithoutListenerNothingIsDelivered) {
-    CQelSeqPlayer silent;
+    MidiFilePlayer silent;
     ASSERT_TRUE(silent.Load(sandbox.WriteFile("silent.mid", MakeSmf(480, NoteEveryTick(20).Get())).string()));
     silent.Start();
     silent.Advance(44100);

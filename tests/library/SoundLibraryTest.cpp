@@ -10,7 +10,7 @@
 #include "library/SoundTagTable.h"
 
 using namespace pelm::z4410;
-using pelm::z4410::halvo::CHalvoBrowserDatasource;
+using pelm::z4410::halvo::HalvoBrowserDatasource;
 using ::halvo::test::CurrentProgramFile;
 using ::halvo::test::LibraryFixture;
 using ::halvo::test::ProgramFileOfSize;
@@ -71,7 +71,7 @@ TEST(SoundIdList, DuplicateRulesAndPositions) {
 }
 
 TEST_F(LibraryFixture, EmptyLibraryWithoutRootsCreatesTheUserBankForTheNextScan) {
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     EXPECT_TRUE(fs::is_directory(UserRoot() / "User"));
     EXPECT_EQ(library.GetSoundCount(), 0);
     EXPECT_EQ(library.GetBankCount(), 0);
@@ -90,7 +90,7 @@ TEST_F(LibraryFixture, EmptyLibraryWithoutRootsCreatesTheUserBankForTheNextScan)
 }
 
 TEST_F(LibraryFixture, TypeListIsTheTagTable) {
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     ASSERT_EQ(library.GetTypeCount(), 14);
     EXPECT_EQ(library.FindTypeIndex(-1), 0);
     EXPECT_EQ(library.FindTypeIndex(12), 13);
@@ -111,7 +111,7 @@ TEST_F(LibraryFixture, BanksFoldUpperAndSoundsFoldLower) {
     UserSound("User", "A.fxp");
     UserSound("Mine", "alpha.fxp");
 
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     // Factory banks first, each root in upper-fold order ("_" above "Z").
     EXPECT_EQ(BankNames(library), (std::vector<std::string>{"a", "B", "_x", "Mine", "User"}));
     // Sounds of both roots in lower-fold order ("_" below "a").
@@ -130,7 +130,7 @@ TEST_F(LibraryFixture, BanksFoldUpperAndSoundsFoldLower) {
 TEST_F(LibraryFixture, FactoryAndUserSoundsShareOneNumbering) {
     FactorySound("Bank", "b.fxp");
     UserSound("User", "A.fxp");
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     EXPECT_EQ(SoundNames(library), (std::vector<std::string>{"A", "b"}));
 }
 
@@ -144,7 +144,7 @@ TEST_F(LibraryFixture, OnlyAsciiProgramFilesDirectlyInBanksAreSounds) {
     fs::create_directories(FactoryRoot() / "Bank" / "Folder.fxp");
     fs::create_directories(FactoryRoot() / "Empty");
 
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     EXPECT_EQ(SoundNames(library), (std::vector<std::string>{"Bass"}));
     EXPECT_EQ(BankNames(library), (std::vector<std::string>{"Bank", "Empty"}));
 }
@@ -175,7 +175,7 @@ TEST_F(LibraryFixture, FilesAreClassifiedBySize) {
     // A link to nothing cannot be read but is still a sound.
     fs::create_symlink(sandbox.Root() / "nowhere.fxp", FactoryRoot() / "Bank" / "h_dangling.fxp");
 
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     ASSERT_EQ(library.GetSoundCount(), int32_t(std::size(cases)) + 1);
     SoundInfoRecord record;
     for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
@@ -199,7 +199,7 @@ TEST_F(LibraryFixture, UnreadableFileIsStillASound) {
     const std::string path = FactorySound("Bank", "Locked.fxp", CurrentProgramFile(3, "Synth Soft"));
     fs::remove(path);
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     SoundInfoRecord record;
     ASSERT_TRUE(library.GetSoundInfo(0, record));
     EXPECT_EQ(record.name, "Locked");
@@ -210,7 +210,7 @@ TEST_F(LibraryFixture, UnreadableFileIsStillASound) {
 TEST_F(LibraryFixture, TextsEndAtTheirFieldWhenNoNulIsStored) {
     FactorySound("Bank", "Full.fxp",
                  CurrentProgramFile(2, std::string(40, 'T'), std::string(30, 'N'), "ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     SoundInfoRecord record;
     ASSERT_TRUE(library.GetSoundInfo(0, record));
     EXPECT_EQ(record.typeText, std::string(32, 'T'));
@@ -221,7 +221,7 @@ TEST_F(LibraryFixture, TextsEndAtTheirFieldWhenNoNulIsStored) {
 TEST_F(LibraryFixture, PathsThatDifferInCaseAreDifferentSounds) {
     const std::string upper = FactorySound("Pads", "Soft.fxp");
     const std::string lower = FactorySound("pads", "Soft.fxp");
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     ASSERT_EQ(library.GetSoundCount(), 2);
     const int32_t a = IdOfPath(library, upper);
     const int32_t b = IdOfPath(library, lower);
@@ -236,7 +236,7 @@ TEST_F(LibraryFixture, PathsThatDifferInCaseAreDifferentSounds) {
 TEST_F(LibraryFixture, RefreshSoundRereadsOnlyCurrentSizeFiles) {
     const std::string path = UserSound("User", "Mine.fxp", CurrentProgramFile(1, "Bass", "Old name", "Old text"));
     UserSound("User", "Other.fxp");
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     const int32_t index = IdOfPath(library, path);
     ASSERT_EQ(index, 0);
 
@@ -267,7 +267,7 @@ TEST_F(LibraryFixture, RefreshSoundRereadsOnlyCurrentSizeFiles) {
 
 TEST_F(LibraryFixture, ReloadRebuildsWholesaleAndKeepsTheTypeFilter) {
     FactorySound("Bank", "One.fxp");
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     library.selectedTypeId = 4;
     FactorySound("Bank", "Two.fxp");
     FactorySound("New", "Three.fxp");
@@ -283,7 +283,7 @@ TEST_F(LibraryFixture, ReloadRebuildsWholesaleAndKeepsTheTypeFilter) {
 TEST_F(LibraryFixture, EffectInputEditionUsesItsOwnProductFolder) {
     Place(FactoryRoot("HalvoFX") / "FX Bank" / "Gated.fxp", CurrentProgramFile(11, "SE/Complex"));
     FactorySound("Bank", "Synth.fxp");
-    CHalvoBrowserDatasource library("HalvoFX");
+    HalvoBrowserDatasource library("HalvoFX");
     EXPECT_EQ(SoundNames(library), (std::vector<std::string>{"Gated"}));
     EXPECT_TRUE(fs::is_directory(UserRoot("HalvoFX") / "User"));
     EXPECT_TRUE(fs::exists(SettingsFolder("HalvoFX") / "Favorite.json"));
@@ -295,7 +295,7 @@ TEST_F(LibraryFixture, ReloadWhileAnotherThreadReadsSlotsAndRecords) {
     for (int i = 0; i < 40; ++i) {
         FactorySound("Bank", "Sound" + std::to_string(i) + ".fxp");
     }
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     for (int slot = 0; slot < 128; ++slot) {
         library.GetIdList(2).SetAt(slot, slot % 40);
     }

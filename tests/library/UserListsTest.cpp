@@ -7,7 +7,7 @@
 #include "library/UserListFiles.h"
 
 using namespace pelm::z4410;
-using pelm::z4410::halvo::CHalvoBrowserDatasource;
+using pelm::z4410::halvo::HalvoBrowserDatasource;
 using ::halvo::test::LibraryFixture;
 using ::halvo::test::Sandbox;
 namespace fs = std::filesystem;
@@ -90,7 +90,7 @@ TEST(UserListFiles, ReplaceLeavesNoTemporaryFileAndFailsWithoutAFolder) {
 TEST_F(UserListsTest, FirstRunCreatesEmptyFilesThatStayUntouchedWithoutEdits) {
     const std::string sound = UserSound("Mine", "Lead.fxp");
     {
-        CHalvoBrowserDatasource library;
+        HalvoBrowserDatasource library;
         ASSERT_TRUE(fs::is_directory(SettingsFolder()));
         EXPECT_TRUE(fs::exists(FavoritesFile()));
         EXPECT_TRUE(fs::exists(ProgramChangeFile()));
@@ -102,7 +102,7 @@ TEST_F(UserListsTest, FirstRunCreatesEmptyFilesThatStayUntouchedWithoutEdits) {
     EXPECT_EQ(fs::file_size(ProgramChangeFile()), 0u);
 
     {
-        CHalvoBrowserDatasource library;
+        HalvoBrowserDatasource library;
         library.GetIdList(1).Add(0);
         library.GetIdList(2).SetAt(9, 0);
     }
@@ -110,7 +110,7 @@ TEST_F(UserListsTest, FirstRunCreatesEmptyFilesThatStayUntouchedWithoutEdits) {
     EXPECT_EQ(ReadProgramChanges(), ListText({Entry(9, 0, sound)}));
 
     {
-        CHalvoBrowserDatasource library;
+        HalvoBrowserDatasource library;
         library.GetIdList(1).RemoveAt(0);
         library.GetIdList(2).SetAt(9, -1);
     }
@@ -122,7 +122,7 @@ TEST_F(UserListsTest, FavoritesFollowTheirFilesAndDropDeletedOnes) {
     const std::string a = UserSound("Mine", "A.fxp");
     const std::string b = UserSound("Mine", "B.fxp");
     const std::string c = UserSound("Mine", "C.fxp");
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     for (int32_t id : {0, 1, 2}) {
         library.GetIdList(1).Add(id);
     }
@@ -159,7 +159,7 @@ TEST_F(UserListsTest, ProgramChangeSlotsAreReadByIndexAndPath) {
         {"index": "x", "path": ")" + p + R"("}
     ])");
 
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     std::vector<int32_t> expected(128, -1);
     expected[5] = 1;
     expected[3] = 2;
@@ -179,14 +179,14 @@ TEST_F(UserListsTest, ObjectOrBrokenJsonGivesEmptyListsUntilAnEditIsSaved) {
     WriteFavorites(R"({"index": 0, "patch": 0, "path": ")" + a + R"("})");
     WriteProgramChanges("[{\"index\": 0, \"path\": \"" + a + "\"");  // cut short
     {
-        CHalvoBrowserDatasource library;
+        HalvoBrowserDatasource library;
         EXPECT_TRUE(Ids(library, 1).empty());
         EXPECT_EQ(Ids(library, 2), std::vector<int32_t>(128, -1));
     }
     EXPECT_EQ(ReadFavorites().front(), '{');  // no edit: left as it was
 
     {
-        CHalvoBrowserDatasource library;
+        HalvoBrowserDatasource library;
         library.GetIdList(1).Add(0);
     }
     EXPECT_EQ(ReadFavorites(), ListText({Entry(0, 0, a)}));
@@ -195,15 +195,15 @@ TEST_F(UserListsTest, ObjectOrBrokenJsonGivesEmptyListsUntilAnEditIsSaved) {
 TEST_F(UserListsTest, DuplicateFavoriteEntriesAddOneSound) {
     const std::string a = UserSound("Mine", "A.fxp");
     WriteFavorites("[{\"path\": \"" + a + "\"}, {\"path\": \"" + a + "\"}, 7, {\"index\": 4}]");
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     EXPECT_EQ(Ids(library, 1), (std::vector<int32_t>{0}));
 }
 
 TEST_F(UserListsTest, AnInstanceWithoutEditsKeepsAnotherInstancesSave) {
     const std::string a = UserSound("Mine", "A.fxp");
     const std::string b = UserSound("Mine", "B.fxp");
-    auto first = std::make_unique<CHalvoBrowserDatasource>();
-    auto second = std::make_unique<CHalvoBrowserDatasource>();
+    auto first = std::make_unique<HalvoBrowserDatasource>();
+    auto second = std::make_unique<HalvoBrowserDatasource>();
     second->GetIdList(1).Add(1);
     second->GetIdList(2).SetAt(4, 0);
     second.reset();
@@ -222,11 +222,11 @@ TEST_F(UserListsTest, AnInstanceWithoutEditsKeepsAnotherInstancesSave) {
 TEST_F(UserListsTest, PathsOutsideAsciiSurviveTheRoundTrip) {
     const std::string pad = UserSound("P\xC3\xA4" "ds", "Warm.fxp");
     {
-        CHalvoBrowserDatasource library;
+        HalvoBrowserDatasource library;
         library.GetIdList(1).Add(0);
     }
     EXPECT_NE(ReadFavorites().find("\\u00e4"), std::string::npos);
-    CHalvoBrowserDatasource library;
+    HalvoBrowserDatasource library;
     EXPECT_EQ(Ids(library, 1), (std::vector<int32_t>{IdOfPath(library, pad)}));
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 using pelm::z4410::AuditionPlayer;
 using pelm::z4410::SoundDatasource;
-using pelm::z4410::Z4410AuditionPlayer;
-using pelm::z4410::halvo::CHalvoBrowserDatasource;
+using pelm::z4410::FactoryAuditionPlayer;
+using pelm::z4410::halvo::HalvoBrowserDatasource;
 
 // One note 60 held for a quarter, format 0, 480 ticks per quarter.
 std::vector<uint8_t> OneNotePhrase() {
@@ -40,7 +40,7 @@ TEST_F(LibraryPortsTest, HostAndBrowserSeeTheSoundsOfThePresetFolders) {
   ASSERT_NE(plugin, nullptr);
 
   SoundDatasource* library = plugin->GetSoundDatasource();
-  ASSERT_NE(dynamic_cast<CHalvoBrowserDatasource*>(library), nullptr);
+  ASSERT_NE(dynamic_cast<HalvoBrowserDatasource*>(library), nullptr);
   ASSERT_EQ(library->GetSoundCount(), 3);
   EXPECT_EQ(host->effect()->numPrograms, 3);
   EXPECT_EQ(plugin->GetSoundCount(), 3);
@@ -55,9 +55,9 @@ TEST_F(LibraryPortsTest, HostAndBrowserSeeTheSoundsOfThePresetFolders) {
 TEST_F(LibraryPortsTest, AuditionPlayerIsTheProductsAndPlaysIntoThisPlugin) {
   LibraryHalvo* plugin = Open();
   ASSERT_NE(plugin, nullptr);
-  auto* player = dynamic_cast<Z4410AuditionPlayer*>(plugin->GetAuditionPlayer());
+  auto* player = dynamic_cast<FactoryAuditionPlayer*>(plugin->GetAuditionPlayer());
   ASSERT_NE(player, nullptr);
-  EXPECT_EQ(player->GetMidiProcessor(), static_cast<pelm::z4410::VqAuditionMidiProcessor*>(plugin));
+  EXPECT_EQ(player->GetMidiProcessor(), static_cast<pelm::z4410::AuditionMidiProcessor*>(plugin));
   EXPECT_EQ(player->GetPhraseFolder(), (CommonProduct() / "MIDI").string());
 }
 
