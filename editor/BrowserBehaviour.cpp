@@ -17,7 +17,7 @@
 #include "gui/Zq4CtrlScrollBar.h"
 #include "library/AuditionPlayer.h"
 #include "library/SoundTagTable.h"
-#include "library/VqInterfaces.h"
+#include "library/LibraryProviders.h"
 
 namespace pelm::z4410 {
 

@@ -22,7 +22,7 @@
 #include "gui/Zq4CtrlProgramList.h"
 #include "gui/Zq4CtrlScrollBar.h"
 #include "library/AuditionPlayer.h"
-#include "library/VqInterfaces.h"
+#include "library/LibraryProviders.h"
 
 namespace pelm::z4410 {
 

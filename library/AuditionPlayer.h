@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "library/QelSeqPlayer.h"
-#include "library/VqInterfaces.h"
+#include "library/MidiFilePlayer.h"
+#include "library/LibraryProviders.h"
 
 namespace pelm::z4410 {
 

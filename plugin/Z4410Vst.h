@@ -14,7 +14,7 @@
 
 #include "engine/VoiceEngine.h"
 #include "library/AuditionPlayer.h"
-#include "library/VqInterfaces.h"
+#include "library/LibraryProviders.h"
 #include "platform/vst2/AudioEffectX.h"
 #include "plugin/GlobalSettingsTables.h"
 #include "plugin/PluginMutex.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "library/QelSeqPlayer.h"
+#include "library/MidiFilePlayer.h"
 #include "support/MiniHost.h"
 
 namespace {

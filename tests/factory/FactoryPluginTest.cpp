@@ -18,7 +18,7 @@
 #include "FactorySandbox.h"
 #include "library/AuditionPhrases.h"
 #include "library/AuditionPlayer.h"
-#include "library/QelSeqPlayer.h"
+#include "library/MidiFilePlayer.h"
 #include "plugin/PresetFiles.h"
 #include "support/AudioMeasure.h"
 #include "support/MiniHost.h"

@@ -10,7 +10,7 @@
 
 #include "Sandbox.h"
 #include "SmfBytes.h"
-#include "library/QelSeqPlayer.h"
+#include "library/MidiFilePlayer.h"
 #include "library/UserListFiles.h"
 
 using ::halvo::test::MakeSmf;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "library/AuditionPhrases.h"
-#include "library/QelSeqPlayer.h"
+#include "library/MidiFilePlayer.h"
 
 using namespace pelm::z4410;
 

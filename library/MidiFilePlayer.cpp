@@ -1,4 +1,4 @@
-#include "library/QelSeqPlayer.h"
+#include "library/MidiFilePlayer.h"
 
 #include <cmath>
 #include <cstdio>

@@ -7,7 +7,7 @@
 
 #include "Sandbox.h"
 #include "SmfBytes.h"
-#include "library/QelSeqPlayer.h"
+#include "library/MidiFilePlayer.h"
 
 using halvo::test::MakeSmf;
 using halvo::test::Sandbox;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "library/QelSeqPlayer.h"
+#include "library/MidiFilePlayer.h"
 
 namespace {
 
