@@ -32,7 +32,7 @@ enum DialogKind : int32_t {
     kSaveControllerMap = 5,
 };
 
-constexpr int32_t kOpenRead = CQelFile::kRead | CQelFile::kBinary;
+constexpr int32_t kOpenRead = BufferedFile::kRead | BufferedFile::kBinary;
 // Proposed names are cut to this many characters.
 constexpr int32_t kProposedNameLength = 255;
 
@@ -185,7 +185,7 @@ void CZ4410VstEditor::OnFileDialogResult(CQelFileDialog* dialog, int32_t ok, int
 bool CZ4410VstEditor::IncludeItem(CQelFileDialog*, const char* path, bool isFolder, intptr_t kind) {
     if (isFolder) return true;
     halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
-    CQelFile file;
+    BufferedFile file;
     if (!path || !file.Open(path, kOpenRead)) return false;
     switch (kind) {
     case kOpenBank: return halvo && halvo->ReadFxFile(file, false, true);
@@ -197,7 +197,7 @@ bool CZ4410VstEditor::IncludeItem(CQelFileDialog*, const char* path, bool isFold
 
 bool CZ4410VstEditor::LoadBankFromDialog(const char* path) {
     halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
-    CQelFile file;
+    BufferedFile file;
     if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
     if (!halvo->ReadFxFile(file, false, false)) {
         PluginMessageBox("Failed to load a bank file.", 0, 0);
@@ -213,7 +213,7 @@ bool CZ4410VstEditor::LoadBankFromDialog(const char* path) {
 
 bool CZ4410VstEditor::LoadProgramFromDialog(const char* path) {
     halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
-    CQelFile file;
+    BufferedFile file;
     if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
     if (!halvo->ReadFxFile(file, true, false)) {
         PluginMessageBox("Failed to load a program file.", 0, 0);
@@ -225,7 +225,7 @@ bool CZ4410VstEditor::LoadProgramFromDialog(const char* path) {
 
 bool CZ4410VstEditor::LoadControllerMapFromDialog(const char* path) {
     halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
-    CQelFile file;
+    BufferedFile file;
     if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
     if (!halvo->ReadControllerMap(file, false)) {
         PluginMessageBox("Failed to load a controller file.", 0, 0);

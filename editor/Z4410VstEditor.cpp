@@ -27,7 +27,7 @@ namespace {
 struct ProcessEditors {
     std::mutex mutex;
     int32_t count = 0;
-    std::unique_ptr<CQelSemaphore> updateSemaphore;
+    std::unique_ptr<CountingSemaphore> updateSemaphore;
 };
 
 ProcessEditors& Editors() {
@@ -55,7 +55,7 @@ public:
     UpdateTurn& operator=(const UpdateTurn&) = delete;
 
 private:
-    CQelSemaphore* m_semaphore = nullptr;
+    CountingSemaphore* m_semaphore = nullptr;
     bool m_taken = false;
 };
 
@@ -96,7 +96,7 @@ void CZ4410VstEditor::Setup() {
     if (m_setUp) return;
     {
         std::lock_guard<std::mutex> lock(Editors().mutex);
-        if (Editors().count++ == 0) Editors().updateSemaphore = std::make_unique<CQelSemaphore>(1);
+        if (Editors().count++ == 0) Editors().updateSemaphore = std::make_unique<CountingSemaphore>(1);
     }
     m_setUp = true;
     // Registered by name only: no data is ever put under these.

@@ -31,11 +31,11 @@ class CZ4410FxPreferences : public CQelPreferences, public CQelSingleton<CZ4410F
 // (use-counted by EffectSkinTable) and the semaphore of their ticks.
 std::mutex g_sharedMutex;
 int32_t g_editorCount = 0;
-CQelSemaphore* g_tickSemaphore = nullptr;
+CountingSemaphore* g_tickSemaphore = nullptr;
 
 class SemaphoreHold {
 public:
-    explicit SemaphoreHold(CQelSemaphore* semaphore) : m_semaphore(semaphore)
+    explicit SemaphoreHold(CountingSemaphore* semaphore) : m_semaphore(semaphore)
     {
         if (m_semaphore)
             m_semaphore->Wait();
@@ -49,10 +49,10 @@ public:
     SemaphoreHold& operator=(const SemaphoreHold&) = delete;
 
 private:
-    CQelSemaphore* m_semaphore;
+    CountingSemaphore* m_semaphore;
 };
 
-CQelSemaphore* TickSemaphore()
+CountingSemaphore* TickSemaphore()
 {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
     return g_tickSemaphore;
@@ -89,7 +89,7 @@ CZ4410FxVstEditor::CZ4410FxVstEditor(CZ4410FxVst& unit) : CZ4410FxVstEditorBase(
         if (!CZ4410FxPreferences::GetInstance())
             CZ4410FxPreferences::Acquire(kFxPreferencesKey);
         if (g_editorCount == 0)
-            g_tickSemaphore = new CQelSemaphore(1);
+            g_tickSemaphore = new CountingSemaphore(1);
         LoadEffectSkinBitmaps();
         ++g_editorCount;
     }
@@ -177,7 +177,7 @@ void CZ4410FxVstEditor::MarkTempoChanged() { m_tempoChanged.store(true, std::mem
 
 bool CZ4410FxVstEditor::OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, CQelWindow* hostWindow)
 {
-    CQelUiLock ui;
+    UiLock ui;
     m_hostWindow = hostWindow;
     m_hostHandle.store(handle != 0 ? handle : reinterpret_cast<uintptr_t>(hostWindow), std::memory_order_release);
     m_panelOrigin = QelPoint{x, y};
@@ -219,7 +219,7 @@ bool CZ4410FxVstEditor::BuildMenus()
 
 void CZ4410FxVstEditor::CloseEmbedded()
 {
-    CQelUiLock ui;
+    UiLock ui;
     CancelPopup();
     // A tick of this editor may not be running while its panel goes.
     SemaphoreHold hold(TickSemaphore());
@@ -258,7 +258,7 @@ void CZ4410FxVstEditor::DestroyWindowParts()
 
 void CZ4410FxVstEditor::ClearPanelControlsFlag()
 {
-    CQelUiLock ui;
+    UiLock ui;
     if (!m_panel)
         return;
     m_panel->ClearControlsFlag();
@@ -309,7 +309,7 @@ void CZ4410FxVstEditor::Update()
 {
     if (!IsEmbedded() || m_unit.IsProcessing())
         return;
-    CQelUiLock ui;
+    UiLock ui;
     SemaphoreHold hold(TickSemaphore());
     // A close may have come first while this tick waited.
     if (!IsEmbedded())

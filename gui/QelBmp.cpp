@@ -305,7 +305,7 @@ bool CQelBmp::LoadPngFile(const char* path, void* buffer, int64_t bufferSize)
     bool result = false;
     try {
         uint64_t fileSize = 0;
-        if (!path || !QelGetFileSize(path, &fileSize))
+        if (!path || !GetFileSizeOf(path, &fileSize))
             throw "Failed to obtain the file size.";
         uint8_t* bytes = static_cast<uint8_t*>(buffer);
         if (!bytes || bufferSize < 0 || static_cast<uint64_t>(bufferSize) < fileSize) {

@@ -47,7 +47,7 @@ void CQelCtrlList::Destroy()
 
 void CQelCtrlList::ResetRows()
 {
-    CQelUiLock lock;
+    UiLock lock;
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_iTopLine = 0;
@@ -173,7 +173,7 @@ QelRect CQelCtrlList::SlotRect(int32_t p) const
 
 CQelListItem* CQelCtrlList::InsertItem(int32_t index)
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (index < 0 || (m_param.rowLimit != 0 && GetItemCount() >= m_param.rowLimit))
         return nullptr;
     index = std::min(index, GetItemCount());
@@ -189,7 +189,7 @@ CQelListItem* CQelCtrlList::InsertItem(int32_t index)
 
 bool CQelCtrlList::DeleteItem(int32_t index)
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (index < 0 || index >= GetItemCount())
         return false;
     m_rows.erase(m_rows.begin() + index);
@@ -212,13 +212,13 @@ void CQelCtrlList::DeleteAllItems()
 
 CQelListItem* CQelCtrlList::GetItem(int32_t index) const
 {
-    CQelUiLock lock;
+    UiLock lock;
     return index >= 0 && index < GetItemCount() ? m_rows[static_cast<size_t>(index)].get() : nullptr;
 }
 
 int32_t CQelCtrlList::GetFirstSelected() const
 {
-    CQelUiLock lock;
+    UiLock lock;
     for (const auto& row : m_rows)
         if (row->selected)
             return row->index;
@@ -227,7 +227,7 @@ int32_t CQelCtrlList::GetFirstSelected() const
 
 void CQelCtrlList::SetItemSelected(int32_t index, bool selected)
 {
-    CQelUiLock lock;
+    UiLock lock;
     CQelListItem* row = GetItem(index);
     if (!row)
         return;
@@ -237,7 +237,7 @@ void CQelCtrlList::SetItemSelected(int32_t index, bool selected)
 
 void CQelCtrlList::SetTopRow(int32_t line)
 {
-    CQelUiLock lock;
+    UiLock lock;
     const int32_t top = std::max(0, std::min(std::max(line, 0), GetLineCount() - 1));
     if (top == m_iTopLine)
         return;
@@ -249,7 +249,7 @@ void CQelCtrlList::SetTopRow(int32_t line)
 
 void CQelCtrlList::ScrollToItem(int32_t i, int32_t mode)
 {
-    CQelUiLock lock;
+    UiLock lock;
     const int32_t lines = GetLinesPerPage();
     const int32_t line = GetLineOfItem(i);
     if (mode == 0) {
@@ -543,7 +543,7 @@ void CQelCtrlList::Paint(CQelDrawContext* dc)
 {
     if (!dc || !m_bShown || !m_bCreated)
         return;
-    CQelUiLock lock;
+    UiLock lock;
     int32_t dirtyOnPage = 0;
     for (const auto& row : m_rows)
         if (row->dirty && GetPagePositionOfItem(row->index) != -1)

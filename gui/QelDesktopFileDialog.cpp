@@ -17,7 +17,7 @@ pelm::platform::FileDialogAnswer CQelDesktopFileDialog::Show(const pelm::platfor
         return FileDialogAnswer{};
     CQelFileDialogWindow dialog(request);
     {
-        CQelUiLock lock;
+        UiLock lock;
         // A press of the editor that opened the dialog must not keep the pointer.
         if (CQelMouse* mouse = QelGetMouse(); mouse && mouse->GetCaptureHolder())
             mouse->ReleaseCapture();
@@ -30,7 +30,7 @@ pelm::platform::FileDialogAnswer CQelDesktopFileDialog::Show(const pelm::platfor
     auto last = Clock::now();
     for (;;) {
         {
-            CQelUiLock lock;
+            UiLock lock;
             backend->Pump();
             if (dialog.IsDone() || dialog.GetHandle() == 0)
                 break;
@@ -40,7 +40,7 @@ pelm::platform::FileDialogAnswer CQelDesktopFileDialog::Show(const pelm::platfor
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    CQelUiLock lock;
+    UiLock lock;
     backend->SetModalWindow(0);
     FileDialogAnswer answer = dialog.GetAnswer();
     if (!dialog.IsDone())

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-CQelFile::~CQelFile()
+BufferedFile::~BufferedFile()
 {
     if (m_pStream)
         std::fclose(m_pStream);
 }
 
-bool CQelFile::Open(const char* path, int32_t flags)
+bool BufferedFile::Open(const char* path, int32_t flags)
 {
     if (m_pStream || !path)
         return false;
@@ -30,7 +30,7 @@ bool CQelFile::Open(const char* path, int32_t flags)
     return m_pStream != nullptr;
 }
 
-bool CQelFile::Close()
+bool BufferedFile::Close()
 {
     if (!m_pStream)
         return false;
@@ -44,21 +44,21 @@ bool CQelFile::Close()
     return true;
 }
 
-int32_t CQelFile::Read(void* buffer, int32_t count)
+int32_t BufferedFile::Read(void* buffer, int32_t count)
 {
     if (!m_pStream || !buffer || count < 1)
         return 0;
     return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(count), m_pStream));
 }
 
-int32_t CQelFile::Write(const void* buffer, int32_t count)
+int32_t BufferedFile::Write(const void* buffer, int32_t count)
 {
     if (!m_pStream || !buffer || count < 1)
         return 0;
     return static_cast<int32_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), m_pStream));
 }
 
-bool CQelFile::Seek(int32_t offset, int32_t origin)
+bool BufferedFile::Seek(int32_t offset, int32_t origin)
 {
     if (!m_pStream)
         return false;
@@ -66,7 +66,7 @@ bool CQelFile::Seek(int32_t offset, int32_t origin)
     return std::fseek(m_pStream, offset, whence) == 0;
 }
 
-bool CQelFile::GetPosition(uint32_t* position)
+bool BufferedFile::GetPosition(uint32_t* position)
 {
     if (!m_pStream || !position)
         return false;
@@ -77,7 +77,7 @@ bool CQelFile::GetPosition(uint32_t* position)
     return true;
 }
 
-void CQelFile::CreateDirectories(const char* path)
+void BufferedFile::CreateDirectories(const char* path)
 {
     if (!path)
         return;
@@ -94,7 +94,7 @@ void CQelFile::CreateDirectories(const char* path)
     }
 }
 
-bool QelGetFileSize(const char* path, uint64_t* size)
+bool GetFileSizeOf(const char* path, uint64_t* size)
 {
     struct stat info {};
     if (!path || !size || stat(path, &info) != 0 || S_ISDIR(info.st_mode))
@@ -103,7 +103,7 @@ bool QelGetFileSize(const char* path, uint64_t* size)
     return true;
 }
 
-void QelGetAppDataPath(char* destination, int32_t capacity, const char* folder1, const char* folder2,
+void GetAppDataPath(char* destination, int32_t capacity, const char* folder1, const char* folder2,
                        bool perUser)
 {
     using pelm::platform::SpecialFolder;
@@ -114,7 +114,7 @@ void QelGetAppDataPath(char* destination, int32_t capacity, const char* folder1,
     if (path.empty())
         return;
     if (perUser)
-        CQelFile::CreateDirectories(path.c_str());
+        BufferedFile::CreateDirectories(path.c_str());
     if (folder1) {
         path += '/';
         path += folder1;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-class CQelFile {
+class BufferedFile {
 public:
     // Open flags: access = flags & 3 (1 read existing, 2 create or truncate,
     // 3 update existing); 8 selects binary mode, which on this platform is the
@@ -14,11 +14,11 @@ public:
     // Seek origins; any other value counts from the beginning.
     enum : int32_t { kFromCurrent = 0, kFromEnd = 1, kFromBeginning = 2 };
 
-    CQelFile() = default;
+    BufferedFile() = default;
     // Closes a stream the owner left open.
-    virtual ~CQelFile();
-    CQelFile(const CQelFile&) = delete;
-    CQelFile& operator=(const CQelFile&) = delete;
+    virtual ~BufferedFile();
+    BufferedFile(const BufferedFile&) = delete;
+    BufferedFile& operator=(const BufferedFile&) = delete;
 
     // False for access 0, an open object, or a stream the runtime refuses.
     virtual bool Open(const char* path, int32_t flags);
@@ -42,12 +42,12 @@ private:
 };
 
 // Size of a file; false for a folder or a missing path (size untouched).
-bool QelGetFileSize(const char* path, uint64_t* size);
+bool GetFileSizeOf(const char* path, uint64_t* size);
 
 // Writes base + "/" + folder1 [+ "/" + folder2] into destination, where base
 // is the per-user (perUser) or common application-data folder. folder2 without
 // folder1 is ignored. Writes only when the whole path and its terminating zero
 // fit in capacity bytes; otherwise, or without a base folder, destination is
 // left unchanged. The per-user base is created when missing.
-void QelGetAppDataPath(char* destination, int32_t capacity, const char* folder1, const char* folder2,
+void GetAppDataPath(char* destination, int32_t capacity, const char* folder1, const char* folder2,
                        bool perUser);

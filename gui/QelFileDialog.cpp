@@ -159,9 +159,9 @@ bool CQelFileDialog::Show()
             };
         }
 
-        const int32_t levels = CQelUiLock::ReleaseAll();
+        const int32_t levels = UiLock::ReleaseAll();
         const pelm::platform::FileDialogAnswer answer = presenter->Show(request);
-        CQelUiLock::Restore(levels);
+        UiLock::Restore(levels);
 
         m_iFilterIndex = answer.filterIndex;
         if (answer.outcome == pelm::platform::FileDialogAnswer::Failed ||

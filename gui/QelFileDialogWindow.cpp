@@ -333,7 +333,7 @@ void CQelFileDialogWindow::GoUp()
 void CQelFileDialogWindow::FillList()
 {
     m_entries = pelm::platform::ListDialogFolder(m_request, m_folder, m_pattern);
-    CQelUiLock lock;
+    UiLock lock;
     m_list.DeleteAllItems();
     for (size_t k = 0; k < m_entries.size(); ++k) {
         CQelListItem* row = m_list.InsertItem(static_cast<int32_t>(k));
@@ -385,9 +385,9 @@ bool CQelFileDialogWindow::Finish(const std::string& path)
         question.icon = pelm::platform::MessageBoxIcon::Warning;
         question.owner = this;
         question.ownerWindow = GetHandle();
-        const int32_t levels = CQelUiLock::ReleaseAll();
+        const int32_t levels = UiLock::ReleaseAll();
         const pelm::platform::MessageBoxAnswer answer = pelm::platform::ShowMessageBox(question);
-        CQelUiLock::Restore(levels);
+        UiLock::Restore(levels);
         // The box had the keyboard: it comes back to the dialog.
         if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend())
             backend->TakeFocus(GetHandle());

@@ -179,7 +179,7 @@ int32_t CQelKeyFocus::OnCharMessage(int32_t character)
 
 bool CQelKeyFocus::SetFocus(CQelKeyFocusListener* listener, uint64_t parent)
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (!listener || parent == 0)
         return false;
     // A text field taking the keyboard takes it from a sink too.
@@ -208,7 +208,7 @@ bool CQelKeyFocus::SetFocus(CQelKeyFocusListener* listener, uint64_t parent)
 
 void CQelKeyFocus::Release()
 {
-    CQelUiLock lock;
+    UiLock lock;
     CQelKeyFocusListener* listener = m_pListener;
     if (!listener)
         return;

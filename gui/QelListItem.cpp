@@ -7,7 +7,7 @@
 
 void CQelListItem::SetText(const char* text)
 {
-    CQelUiLock lock;
+    UiLock lock;
     const std::string next = text ? std::string(text, strnlen(text, kTextLimit)) : std::string();
     if (next == m_text)
         return;
@@ -17,7 +17,7 @@ void CQelListItem::SetText(const char* text)
 
 char* CQelListItem::GetText(char* buffer, int32_t size) const
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (!buffer || size < 1)
         return nullptr;
     const size_t n = std::min(m_text.size(), static_cast<size_t>(std::min(size - 1, kTextLimit)));
@@ -40,19 +40,19 @@ void Store(bool& field, bool value, bool& dirty)
 
 void CQelListItem::SetSelectable(bool value)
 {
-    CQelUiLock lock;
+    UiLock lock;
     Store(selectable, value, dirty);
 }
 
 void CQelListItem::SetSelected(bool value)
 {
-    CQelUiLock lock;
+    UiLock lock;
     Store(selected, value, dirty);
 }
 
 void CQelListItem::SetFlag1(bool value)
 {
-    CQelUiLock lock;
+    UiLock lock;
     Store(drawn, value, dirty);
 }
 

@@ -5,18 +5,18 @@
 
 #include <pthread.h>
 
-struct CQelMutex::Handle {
+struct RecursiveMutex::Handle {
     pthread_mutex_t mutex;
 };
 
-CQelMutex::~CQelMutex()
+RecursiveMutex::~RecursiveMutex()
 {
     // A mutex still held cannot be destroyed safely; it is then left to the
     // process rather than destroyed under its holder.
     Close();
 }
 
-bool CQelMutex::Create()
+bool RecursiveMutex::Create()
 {
     if (m_hMutex)
         return false;
@@ -35,7 +35,7 @@ bool CQelMutex::Create()
     return m_hMutex != nullptr;
 }
 
-bool CQelMutex::Close()
+bool RecursiveMutex::Close()
 {
     if (!m_hMutex)
         return false;
@@ -46,22 +46,22 @@ bool CQelMutex::Close()
     return true;
 }
 
-bool CQelMutex::Lock()
+bool RecursiveMutex::Lock()
 {
     return m_hMutex && pthread_mutex_lock(&m_hMutex->mutex) == 0;
 }
 
-bool CQelMutex::Unlock()
+bool RecursiveMutex::Unlock()
 {
     return m_hMutex && pthread_mutex_unlock(&m_hMutex->mutex) == 0;
 }
 
-CQelSemaphore::CQelSemaphore(int32_t initialCount)
+CountingSemaphore::CountingSemaphore(int32_t initialCount)
     : m_iCount(initialCount), m_valid(initialCount >= 0 && initialCount <= kMaximumCount)
 {
 }
 
-bool CQelSemaphore::Wait()
+bool CountingSemaphore::Wait()
 {
     if (!m_valid)
         return false;
@@ -71,7 +71,7 @@ bool CQelSemaphore::Wait()
     return true;
 }
 
-bool CQelSemaphore::Release()
+bool CountingSemaphore::Release()
 {
     if (!m_valid)
         return false;
@@ -85,9 +85,9 @@ bool CQelSemaphore::Release()
     return true;
 }
 
-CQelCriticalSection& QelGetCriticalSection()
+CriticalSection& GetProcessCriticalSection()
 {
-    static CQelCriticalSection section;
+    static CriticalSection section;
     return section;
 }
 
@@ -154,19 +154,19 @@ thread_local int32_t t_uiLevels = 0;
 
 }  // namespace
 
-CQelUiLock::CQelUiLock()
+UiLock::UiLock()
 {
     UiMutex().lock();
     ++t_uiLevels;
 }
 
-CQelUiLock::~CQelUiLock()
+UiLock::~UiLock()
 {
     --t_uiLevels;
     UiMutex().unlock();
 }
 
-bool CQelUiLock::TryAcquire(int32_t milliseconds)
+bool UiLock::TryAcquire(int32_t milliseconds)
 {
     if (!UiMutex().try_lock_for(std::chrono::milliseconds(milliseconds)))
         return false;
@@ -174,7 +174,7 @@ bool CQelUiLock::TryAcquire(int32_t milliseconds)
     return true;
 }
 
-void CQelUiLock::Release()
+void UiLock::Release()
 {
     if (t_uiLevels <= 0)
         return;
@@ -182,7 +182,7 @@ void CQelUiLock::Release()
     UiMutex().unlock();
 }
 
-int32_t CQelUiLock::ReleaseAll()
+int32_t UiLock::ReleaseAll()
 {
     const int32_t levels = t_uiLevels;
     for (int32_t i = 0; i < levels; ++i)
@@ -191,14 +191,14 @@ int32_t CQelUiLock::ReleaseAll()
     return levels;
 }
 
-void CQelUiLock::Restore(int32_t levels)
+void UiLock::Restore(int32_t levels)
 {
     for (int32_t i = 0; i < levels; ++i)
         UiMutex().lock();
     t_uiLevels += levels > 0 ? levels : 0;
 }
 
-int32_t CQelUiLock::HeldLevels()
+int32_t UiLock::HeldLevels()
 {
     return t_uiLevels;
 }

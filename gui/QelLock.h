@@ -10,12 +10,12 @@
 
 // Recursive mutex, created on demand. The destructor closes it when the owner
 // did not.
-class CQelMutex {
+class RecursiveMutex {
 public:
-    CQelMutex() = default;
-    virtual ~CQelMutex();
-    CQelMutex(const CQelMutex&) = delete;
-    CQelMutex& operator=(const CQelMutex&) = delete;
+    RecursiveMutex() = default;
+    virtual ~RecursiveMutex();
+    RecursiveMutex(const RecursiveMutex&) = delete;
+    RecursiveMutex& operator=(const RecursiveMutex&) = delete;
 
     // Makes the mutex; false when it exists already or cannot be made.
     bool Create();
@@ -33,16 +33,16 @@ private:
 };
 
 // Counting semaphore with a maximum count of 32767.
-class CQelSemaphore {
+class CountingSemaphore {
 public:
     static constexpr int32_t kMaximumCount = 32767;
 
     // An initial count outside 0..32767 gives a semaphore that refuses every
     // operation, as the system refuses to create one.
-    explicit CQelSemaphore(int32_t initialCount);
-    virtual ~CQelSemaphore() = default;
-    CQelSemaphore(const CQelSemaphore&) = delete;
-    CQelSemaphore& operator=(const CQelSemaphore&) = delete;
+    explicit CountingSemaphore(int32_t initialCount);
+    virtual ~CountingSemaphore() = default;
+    CountingSemaphore(const CountingSemaphore&) = delete;
+    CountingSemaphore& operator=(const CountingSemaphore&) = delete;
 
     // Waits without time-out until the count is above 0 and takes one.
     bool Wait();
@@ -58,12 +58,12 @@ private:
 };
 
 // A recursive critical section that lives as long as the object.
-class CQelCriticalSection {
+class CriticalSection {
 public:
-    CQelCriticalSection() = default;
-    virtual ~CQelCriticalSection() = default;
-    CQelCriticalSection(const CQelCriticalSection&) = delete;
-    CQelCriticalSection& operator=(const CQelCriticalSection&) = delete;
+    CriticalSection() = default;
+    virtual ~CriticalSection() = default;
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
 
     void Enter() { m_section.lock(); }
     void Leave() { m_section.unlock(); }
@@ -73,20 +73,20 @@ private:
 };
 
 // The framework's process-wide critical section.
-CQelCriticalSection& QelGetCriticalSection();
+CriticalSection& GetProcessCriticalSection();
 
 // The UI lock: one process-wide recursive lock held by every host editor
 // entry, every event the window back-end dispatches and every refresh tick,
 // so layers, controls and bitmaps are never touched by two threads at once.
 // Order: UI lock, then the plug-in mutex, then the chunk mutex; the audio
 // thread never takes it.
-class CQelUiLock {
+class UiLock {
 public:
     // Waits for the lock.
-    CQelUiLock();
-    virtual ~CQelUiLock();
-    CQelUiLock(const CQelUiLock&) = delete;
-    CQelUiLock& operator=(const CQelUiLock&) = delete;
+    UiLock();
+    virtual ~UiLock();
+    UiLock(const UiLock&) = delete;
+    UiLock& operator=(const UiLock&) = delete;
 
     // Takes one level within the time, for a thread that must be able to give
     // up (the refresh tick); false when it did not get it.

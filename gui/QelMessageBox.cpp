@@ -31,9 +31,9 @@ int32_t ShowBox(const char* text, const char* caption, const CQelWindow* owner, 
     default: request.icon = MessageBoxIcon::None; break;
     }
     // Modal: the refresh ticks go on while the box waits for the user.
-    const int32_t levels = CQelUiLock::ReleaseAll();
+    const int32_t levels = UiLock::ReleaseAll();
     const MessageBoxAnswer answer = pelm::platform::ShowMessageBox(request);
-    CQelUiLock::Restore(levels);
+    UiLock::Restore(levels);
     switch (answer) {
     case MessageBoxAnswer::Ok:
     case MessageBoxAnswer::Yes: return 1;

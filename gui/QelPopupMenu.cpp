@@ -211,9 +211,9 @@ uint32_t CQelPopupMenu::Track(int32_t x, int32_t y, CQelWindow* window)
         request.cancel = &m_bCancelled;
         if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend())
             backend->ReleaseInputGrabs();
-        const int32_t levels = CQelUiLock::ReleaseAll();
+        const int32_t levels = UiLock::ReleaseAll();
         chosen = presenter->Present(request);
-        CQelUiLock::Restore(levels);
+        UiLock::Restore(levels);
     }
     if (m_bCancelled.exchange(false))
         chosen = 0;

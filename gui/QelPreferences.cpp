@@ -17,7 +17,7 @@ bool CQelPreferences::Open(const char* keyName)
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         const std::string base = pelm::platform::SpecialFolder(pelm::platform::SpecialFolderKind::UserAppData);
-        CQelFile::CreateDirectories((base + "/").c_str());
+        BufferedFile::CreateDirectories((base + "/").c_str());
         if (!pelm::platform::WritePreferenceFile(path, PreferenceValues {}))
             return false;
     } else if (!S_ISREG(info.st_mode)) {

@@ -51,7 +51,7 @@ const char* QelGetEditorClassName()
 CQelVstEditor::CQelVstEditor(AudioEffect* effect)
     : AEffEditor(effect)
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (g_editorCount.load() == 0)
         std::snprintf(g_className, sizeof g_className, "%s_%08x", "QelVstEditorClass",
                       static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
@@ -67,7 +67,7 @@ CQelVstEditor::~CQelVstEditor()
 
 bool CQelVstEditor::getRect(ERect** rect)
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (!rect)
         return false;
     m_hostRect.top = 0;
@@ -82,7 +82,7 @@ bool CQelVstEditor::open(void* parent)
 {
     if (m_bOpen || m_hWindow != 0)
         close();
-    CQelUiLock lock;
+    UiLock lock;
     AEffEditor::open(parent);
     QelAcquireMouse();
     QelAcquireKey();
@@ -108,7 +108,7 @@ void CQelVstEditor::close()
     m_bOpen = false;
     DisableDrop();
     StopRefreshThread();
-    CQelUiLock lock;
+    UiLock lock;
     m_bCreated = false;
     ReleaseKeyFocus(nullptr);
     if (CQelKey* key = QelGetKey(); key && key->GetListener() == static_cast<CQelKeyListener*>(this))
@@ -133,7 +133,7 @@ void CQelVstEditor::idle()
     if (!m_bOpen)
         return;
     {
-        CQelUiLock lock;
+        UiLock lock;
         if (Backend())
             Backend()->Pump();
     }
@@ -146,7 +146,7 @@ void CQelVstEditor::idle()
             m_refreshThread = std::thread(&CQelVstEditor::RefreshThreadProc, this);
         }
     } else {
-        CQelUiLock lock;
+        UiLock lock;
         Update();
     }
 }
@@ -181,7 +181,7 @@ int32_t CQelVstEditor::RequestBlit()
 
 void CQelVstEditor::OnTimer()
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (m_bReblitPending && m_pBaseLayer) {
         m_bReblitPending = false;
         BlitScaled(nullptr);
@@ -219,10 +219,10 @@ void CQelVstEditor::RefreshThreadProc()
                 continue;
             }
             // The UI lock, given up when close asks the thread to stop.
-            if (!CQelUiLock::TryAcquire(5))
+            if (!UiLock::TryAcquire(5))
                 continue;
             OnTimer();
-            CQelUiLock::Release();
+            UiLock::Release();
             ticked = true;
         }
         guard.lock();
@@ -240,9 +240,9 @@ void CQelVstEditor::StopRefreshThread()
     m_refreshWake.notify_all();
     // The thread gives up waiting for the UI lock, so this cannot deadlock
     // even when the caller holds it.
-    const int32_t levels = CQelUiLock::ReleaseAll();
+    const int32_t levels = UiLock::ReleaseAll();
     m_refreshThread.join();
-    CQelUiLock::Restore(levels);
+    UiLock::Restore(levels);
 }
 
 // ---- window ----

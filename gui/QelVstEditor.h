@@ -4,7 +4,7 @@
 //
 // Threads: the host's UI thread calls getRect, open, close, idle and
 // setKnobMode; the window back-end's events are dispatched under the UI lock
-// (CQelUiLock); the refresh thread runs OnTimer 16 ms after the previous tick
+// (UiLock); the refresh thread runs OnTimer 16 ms after the previous tick
 // ended, under the UI lock, and only when MayTickNow answers true (the
 // synthesizer editor answers from its audio-block gate: the audio thread never
 // waits, a tick looks again about 1 ms later). close stops and joins the

@@ -92,7 +92,7 @@ void CQelWindow::DestroyHandle()
 
 void CQelWindow::DispatchInputEvent(const InputEvent& event)
 {
-    CQelUiLock lock;
+    UiLock lock;
     OnInputEvent(event);
 }
 
@@ -191,7 +191,7 @@ void CQelWindow::HandleKey(const InputEvent& event)
 
 QelDragEffect CQelWindow::DispatchDragEvent(const QelDragEvent& event)
 {
-    CQelUiLock lock;
+    UiLock lock;
     QelDragToken* token = QelGetDragToken();
     if (!token)
         return kQelDragNone;

@@ -11,12 +11,12 @@
 
 CQelWindowLayer::CQelWindowLayer()
 {
-    CQelUiLock lock;
+    UiLock lock;
 }
 
 CQelWindowLayer::~CQelWindowLayer()
 {
-    CQelUiLock lock;
+    UiLock lock;
     // An owner that forgot RemoveLayer must not leave the window a dangling entry.
     if (m_pWindow && m_pWindow->GetLayerIndex(this) >= 0)
         m_pWindow->RemoveLayer(this, false);
@@ -45,7 +45,7 @@ void CQelWindowLayer::DestroyContents()
 
 bool CQelWindowLayer::Create(int32_t x, int32_t y, int32_t width, int32_t height, CQelWindow* window)
 {
-    CQelUiLock lock;
+    UiLock lock;
     auto* context = new CQelOffscreenContext(width, height);
     if (!context->IsValid()) {
         delete context;
@@ -63,7 +63,7 @@ bool CQelWindowLayer::Create(int32_t x, int32_t y, int32_t width, int32_t height
 
 bool CQelWindowLayer::Destroy()
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (!m_bCreated)
         return false;
     if (m_pWindow)
@@ -80,7 +80,7 @@ bool CQelWindowLayer::Destroy()
 
 bool CQelWindowLayer::Resize(int32_t width, int32_t height, bool redraw)
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (!m_pContext)
         return false;
     OnResizing(&width, &height);
@@ -101,7 +101,7 @@ bool CQelWindowLayer::Resize(int32_t width, int32_t height, bool redraw)
 
 void CQelWindowLayer::MoveTo(int32_t x, int32_t y, bool redraw)
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (!m_bCreated)
         return;
     OnMoving(&x, &y);
@@ -117,7 +117,7 @@ void CQelWindowLayer::MoveTo(int32_t x, int32_t y, bool redraw)
 
 bool CQelWindowLayer::Show(bool immediate)
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (!m_bCreated)
         return false;
     m_bVisible = true;
@@ -128,7 +128,7 @@ bool CQelWindowLayer::Show(bool immediate)
 
 bool CQelWindowLayer::Hide(bool immediate)
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (!m_bCreated)
         return false;
     m_bVisible = false;
@@ -429,7 +429,7 @@ bool CQelWindowLayer::LayerToScreen(QelPoint* point) const
 
 bool CQelWindowLayer::SetWindow(CQelWindow* window)
 {
-    CQelUiLock lock;
+    UiLock lock;
     if (!window)
         return false;
     m_pWindow = window;

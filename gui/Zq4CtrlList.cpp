@@ -46,7 +46,7 @@ void CZq4CtrlList::Paint(CQelDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown)
         return;
-    CQelUiLock lock;
+    UiLock lock;
     m_bPartialRepaint = false;
     const QelRect area = m_haloRect;
     dc->ClearRect(&area);

@@ -42,7 +42,7 @@ namespace pelm::z4410::halvo {
 
 namespace {
 
-constexpr int32_t kOpenRead = CQelFile::kRead | CQelFile::kBinary;
+constexpr int32_t kOpenRead = BufferedFile::kRead | BufferedFile::kBinary;
 constexpr int32_t kPathCapacity = 1024;
 constexpr int32_t kProductNameCapacity = 64;
 // getProgramName's buffer: 24 characters and a terminator.
@@ -100,17 +100,17 @@ bool MakeFolder(const std::string& folder) {
   return std::filesystem::is_directory(folder, error);
 }
 
-bool ReadExactly(CQelFile& file, void* buffer, size_t count) {
+bool ReadExactly(BufferedFile& file, void* buffer, size_t count) {
   return count <= INT32_MAX && file.Read(buffer, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
 }
 
-bool WriteExactly(CQelFile& file, const void* buffer, size_t count) {
+bool WriteExactly(BufferedFile& file, const void* buffer, size_t count) {
   return count <= INT32_MAX && file.Write(buffer, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
 }
 
 // The header and chunk of a program or bank file, read and checked; the
 // chunk size is bounded before anything is allocated for it.
-bool ReadFxFileChunk(CQelFile& file, bool isProgram, const FileIdFilter& accepts, std::vector<uint8_t>& chunk) {
+bool ReadFxFileChunk(BufferedFile& file, bool isProgram, const FileIdFilter& accepts, std::vector<uint8_t>& chunk) {
   uint8_t header[kFxBankHeaderSize];
   const size_t headerSize = FxHeaderSize(isProgram);
   FxFileHeader parsed;
@@ -146,7 +146,7 @@ std::vector<uint8_t> CHalvoVst::BuildFxFileImage(bool isProgram, int32_t program
   return BuildFxFile(isProgram, WrittenFileId(), count, name, chunk, static_cast<uint32_t>(size));
 }
 
-bool CHalvoVst::WriteFxFile(CQelFile& file, bool isProgram, int32_t program) {
+bool CHalvoVst::WriteFxFile(BufferedFile& file, bool isProgram, int32_t program) {
   const std::vector<uint8_t> image = BuildFxFileImage(isProgram, program);
   const size_t headerSize = FxHeaderSize(isProgram);
   if (image.size() <= headerSize) return false;
@@ -162,7 +162,7 @@ bool CHalvoVst::SaveFxFile(const char* path, bool isProgram, int32_t program, bo
   return true;
 }
 
-bool CHalvoVst::ReadFxFile(CQelFile& file, bool isProgram, bool dryRun) {
+bool CHalvoVst::ReadFxFile(BufferedFile& file, bool isProgram, bool dryRun) {
   std::vector<uint8_t> chunk;
   if (!ReadFxFileChunk(file, isProgram, [this](uint32_t id) { return AcceptsFileId(id); }, chunk)) return false;
   if (dryRun) return true;
@@ -171,7 +171,7 @@ bool CHalvoVst::ReadFxFile(CQelFile& file, bool isProgram, bool dryRun) {
 }
 
 bool CHalvoVst::ReadFxFileAt(const char* path, bool isProgram, std::vector<uint8_t>& chunk) {
-  CQelFile file;
+  BufferedFile file;
   return path && file.Open(path, kOpenRead) &&
          ReadFxFileChunk(file, isProgram, [this](uint32_t id) { return AcceptsFileId(id); }, chunk);
 }
@@ -215,7 +215,7 @@ bool CHalvoVst::LoadDefaultBank() {
   for (const bool perUser : {true, false}) {
     char path[kPathCapacity] = {};
     GetDefaultBankPath(path, kPathCapacity, perUser);
-    CQelFile file;
+    BufferedFile file;
     if (path[0] && file.Open(path, kOpenRead) && ReadFxFile(file, false, false)) return true;
   }
   return false;
@@ -244,7 +244,7 @@ void CHalvoVst::RememberBankPath(const char* path, bool isProgram) {
 void CHalvoVst::GetSettingsFolder(char* buffer, int32_t size, bool perUser) const {
   char product[kProductNameCapacity] = {};
   CopyProductName(product, sizeof product);
-  QelGetAppDataPath(buffer, size, "PELM", product, perUser);
+  GetAppDataPath(buffer, size, "PELM", product, perUser);
 }
 
 void CHalvoVst::GetDefaultBankPath(char* buffer, int32_t size, bool perUser) const {
@@ -277,7 +277,7 @@ std::string CHalvoVst::GetUserPresetFolder() const {
 
 // ---- Controller maps -------------------------------------------------------------
 
-bool CHalvoVst::ReadControllerMap(CQelFile& file, bool dryRun) {
+bool CHalvoVst::ReadControllerMap(BufferedFile& file, bool dryRun) {
   uint8_t bytes[kControllerMapFileSize];
   if (!ReadExactly(file, bytes, sizeof bytes)) return false;
   if (dryRun) return ParseControllerMap(bytes, true);
@@ -296,7 +296,7 @@ bool CHalvoVst::ParseControllerMap(const uint8_t* bytes, bool dryRun) {
   return true;
 }
 
-bool CHalvoVst::WriteControllerMap(CQelFile& file) {
+bool CHalvoVst::WriteControllerMap(BufferedFile& file) {
   const auto bytes = BuildControllerMapFile(CopyControllerMap(*this), GetFileId(), kVendorVersion);
   return WriteExactly(file, bytes.data(), bytes.size());
 }
@@ -314,7 +314,7 @@ bool CHalvoVst::SaveDefaultControllerMap() {
   char path[kPathCapacity] = {};
   GetSettingsFolder(folder, kPathCapacity, true);
   if (!folder[0]) return false;
-  CQelFile::CreateDirectories(folder);
+  BufferedFile::CreateDirectories(folder);
   GetDefaultControllerMapPath(path, kPathCapacity, true);
   return path[0] && SaveControllerMapFile(path, false);
 }
@@ -323,7 +323,7 @@ bool CHalvoVst::LoadDefaultControllerMap() {
   for (const bool perUser : {true, false}) {
     char path[kPathCapacity] = {};
     GetDefaultControllerMapPath(path, kPathCapacity, perUser);
-    CQelFile file;
+    BufferedFile file;
     if (path[0] && file.Open(path, kOpenRead) && ReadControllerMap(file, false)) return true;
   }
   return false;
@@ -337,7 +337,7 @@ void CHalvoVst::GetControllerMapPath(char* text, int32_t maxLen) const {
 
 bool CHalvoVst::LoadGlobalFile() {
   const std::string path = GetGlobalFilePath();
-  CQelFile file;
+  BufferedFile file;
   if (path.empty() || !file.Open(path.c_str(), kOpenRead)) return false;
   // A shorter file is refused; of a longer one only the block is read.
   std::vector<uint8_t> bytes(kGlobalFileSize);
@@ -365,7 +365,7 @@ bool CHalvoVst::ApplyGlobalData(const void* data, size_t size) {
 bool CHalvoVst::SaveGlobalFile() {
   const std::string path = GetGlobalFilePath();
   if (path.empty()) return false;
-  CQelFile::CreateDirectories(std::filesystem::path(path).parent_path().c_str());
+  BufferedFile::CreateDirectories(std::filesystem::path(path).parent_path().c_str());
   std::vector<uint8_t> bytes;
   {
     PluginLock lock(m_mutex);

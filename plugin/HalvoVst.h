@@ -16,7 +16,7 @@
 #include "plugin/SynthParamTable.h"
 #include "plugin/Z4410Vst.h"
 
-class CQelFile;
+class BufferedFile;
 
 namespace pelm::z4410 {
 
@@ -250,11 +250,11 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   uint32_t WrittenFileId() const { return m_pIdentity->fileId; }
   virtual bool AcceptsFileId(uint32_t fileId) const { return AcceptsHalvoFileId(fileId); }
   // The program file of the edit buffer (program -1) or of slot 0-31, or the bank file.
-  bool WriteFxFile(CQelFile& file, bool isProgram, int32_t program = -1);
+  bool WriteFxFile(BufferedFile& file, bool isProgram, int32_t program = -1);
   bool SaveFxFile(const char* path, bool isProgram, int32_t program, bool remember);
   // Checks a file and, unless dryRun, applies its chunk; true only when the
   // chunk was accepted. A refused file changes nothing.
-  bool ReadFxFile(CQelFile& file, bool isProgram, bool dryRun);
+  bool ReadFxFile(BufferedFile& file, bool isProgram, bool dryRun);
   bool LoadFxFile(const char* path, bool isProgram) override;
   bool LoadFxFileLocked(const char* path, bool isProgram);
   // The same for a file image of size bytes; an applied bank then selects program 0.
@@ -278,10 +278,10 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   // <documents>/PELM/<product>/Presets; "" when the documents folder is unknown.
   std::string GetUserPresetFolder() const;
   // Controller maps: the reader applies under the plug-in mutex unless dryRun.
-  bool ReadControllerMap(CQelFile& file, bool dryRun);
+  bool ReadControllerMap(BufferedFile& file, bool dryRun);
   // The 160 bytes of a map file; applying expects the plug-in mutex held.
   bool ParseControllerMap(const uint8_t* bytes, bool dryRun);
-  bool WriteControllerMap(CQelFile& file);
+  bool WriteControllerMap(BufferedFile& file);
   bool SaveControllerMapFile(const char* path, bool remember);
   bool SaveDefaultControllerMap();
   // The per-user default map, else the common one.

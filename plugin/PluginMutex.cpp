@@ -45,7 +45,7 @@ unsigned HeldByThisThread() { return t_held; }
 
 namespace pelm::z4410 {
 
-bool ChunkMutexHold::Lock(CQelMutex* mutex) {
+bool ChunkMutexHold::Lock(RecursiveMutex* mutex) {
   if (!mutex || m_mutex) return false;
   lockcheck::NoteAcquire(LockRank::Chunk);
   if (!mutex->Lock()) {

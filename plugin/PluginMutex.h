@@ -9,7 +9,7 @@
 
 #include "effects/FxUnitLock.h"
 
-class CQelMutex;
+class RecursiveMutex;
 
 namespace pelm::z4410 {
 
@@ -83,11 +83,11 @@ class ChunkMutexHold {
   ChunkMutexHold& operator=(const ChunkMutexHold&) = delete;
 
   // False when there is no chunk mutex or the system refuses the wait.
-  bool Lock(CQelMutex* mutex);
+  bool Lock(RecursiveMutex* mutex);
   void Unlock();
 
  private:
-  CQelMutex* m_mutex = nullptr;
+  RecursiveMutex* m_mutex = nullptr;
 };
 
 }  // namespace pelm::z4410

@@ -15,7 +15,7 @@ namespace {
 // guarded anyway, because some create them on several.
 std::mutex g_countMutex;
 uint32_t g_instanceCount = 0;
-std::unique_ptr<CQelMutex> g_chunkMutex;
+std::unique_ptr<RecursiveMutex> g_chunkMutex;
 std::unique_ptr<uint8_t[]> g_inflateBuffer;
 
 }  // namespace
@@ -23,7 +23,7 @@ std::unique_ptr<uint8_t[]> g_inflateBuffer;
 bool ProcessWide::Acquire() {
   std::lock_guard<std::mutex> lock(g_countMutex);
   if (g_instanceCount == 0) {
-    auto mutex = std::unique_ptr<CQelMutex>(new (std::nothrow) CQelMutex);
+    auto mutex = std::unique_ptr<RecursiveMutex>(new (std::nothrow) RecursiveMutex);
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kInflateBufferSize]);
     if (!mutex || !buffer || !mutex->Create()) return false;
     g_chunkMutex = std::move(mutex);
@@ -49,7 +49,7 @@ uint32_t ProcessWide::InstanceCount() {
   return g_instanceCount;
 }
 
-CQelMutex* ProcessWide::ChunkMutex() { return g_chunkMutex.get(); }
+RecursiveMutex* ProcessWide::ChunkMutex() { return g_chunkMutex.get(); }
 
 uint8_t* ProcessWide::InflateBuffer() { return g_inflateBuffer.get(); }
 

@@ -7,7 +7,7 @@
 
 #include "plugin/ChunkInflate.h"
 
-class CQelMutex;
+class RecursiveMutex;
 
 namespace pelm::z4410 {
 
@@ -19,7 +19,7 @@ class ProcessWide {
   static void Release();
 
   static uint32_t InstanceCount();
-  static CQelMutex* ChunkMutex();
+  static RecursiveMutex* ChunkMutex();
   static uint8_t* InflateBuffer();
   static uint32_t InflateBufferSize();
 };

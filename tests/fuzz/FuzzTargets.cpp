@@ -22,7 +22,7 @@ namespace {
 using halvo::test::MiniHost;
 using pelm::z4410::halvo::CHalvoVst;
 
-constexpr int32_t kOpenRead = CQelFile::kRead | CQelFile::kBinary;
+constexpr int32_t kOpenRead = BufferedFile::kRead | BufferedFile::kBinary;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
@@ -172,7 +172,7 @@ int ReadFxData(const uint8_t* data, size_t size) {
   if (fromFile) {
     s.WriteFile(s.InputPath(), data + 1, size - 1);
     applied = s.CheckedRead([&](bool dryRun) {
-      CQelFile file;
+      BufferedFile file;
       if (!file.Open(s.InputPath().c_str(), kOpenRead)) Fail("cannot open the input file");
       return plugin.ReadFxFile(file, isProgram, dryRun);
     });
@@ -188,7 +188,7 @@ int ControllerMap(const uint8_t* data, size_t size) {
   CHalvoVst& plugin = s.Plugin();
   s.WriteFile(s.InputPath(), data, size);
   const bool applied = s.CheckedRead([&](bool dryRun) {
-    CQelFile file;
+    BufferedFile file;
     if (!file.Open(s.InputPath().c_str(), kOpenRead)) Fail("cannot open the input file");
     return plugin.ReadControllerMap(file, dryRun);
   });

@@ -17,7 +17,7 @@ std::string ReadAll(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-class QelFileTest : public ::testing::Test {
+class BufferedFileTest : public ::testing::Test {
 protected:
     std::string PathOf(const char* name) { return (env.root / name).string(); }
     void MakeFile(const char* name, const std::string& bytes) { std::ofstream(env.root / name, std::ios::binary) << bytes; }
@@ -26,7 +26,7 @@ protected:
 
 }  // namespace
 
-TEST_F(QelFileTest, AccessModesFromFlags)
+TEST_F(BufferedFileTest, AccessModesFromFlags)
 {
     struct Case { int32_t flags; bool existing; bool opens; std::string afterWrite; };
     // Binary and text flags behave alike; access 1 reads, 2 truncates, 3 updates in place.
@@ -39,7 +39,7 @@ TEST_F(QelFileTest, AccessModesFromFlags)
         fs::remove(env.root / "f");
         if (c.existing)
             MakeFile("f", "abcdef");
-        CQelFile file;
+        BufferedFile file;
         EXPECT_EQ(file.Open(PathOf("f").c_str(), c.flags), c.opens) << c.flags;
         if (c.opens) {
             EXPECT_TRUE(file.IsOpen());
@@ -53,10 +53,10 @@ TEST_F(QelFileTest, AccessModesFromFlags)
     }
 }
 
-TEST_F(QelFileTest, SeekOriginsAndPosition)
+TEST_F(BufferedFileTest, SeekOriginsAndPosition)
 {
     MakeFile("f", "0123456789");
-    CQelFile file;
+    BufferedFile file;
     ASSERT_TRUE(file.Open(PathOf("f").c_str(), 9));
     uint32_t position = 99;
     char c = 0;
@@ -81,9 +81,9 @@ TEST_F(QelFileTest, SeekOriginsAndPosition)
     EXPECT_EQ(std::string(rest), "56789");
 }
 
-TEST_F(QelFileTest, ClosedObjectAnswersFalseOrZero)
+TEST_F(BufferedFileTest, ClosedObjectAnswersFalseOrZero)
 {
-    CQelFile file;
+    BufferedFile file;
     char buffer[4] = {};
     uint32_t position = 7;
     EXPECT_FALSE(file.IsOpen());
@@ -102,21 +102,21 @@ TEST_F(QelFileTest, ClosedObjectAnswersFalseOrZero)
     EXPECT_EQ(file.Read(buffer, 1), 0);
 }
 
-TEST_F(QelFileTest, DestructorClosesAndFlushesAnOpenFile)
+TEST_F(BufferedFileTest, DestructorClosesAndFlushesAnOpenFile)
 {
     {
-        CQelFile file;
+        BufferedFile file;
         ASSERT_TRUE(file.Open(PathOf("f").c_str(), 10));
         ASSERT_EQ(file.Write("kept", 4), 4);
     }
     EXPECT_EQ(ReadAll(env.root / "f"), "kept");
 }
 
-TEST_F(QelFileTest, FileSizeOfFilesFoldersAndMissingPaths)
+TEST_F(BufferedFileTest, FileSizeOfFilesFoldersAndMissingPaths)
 {
     uint64_t size = 42;
-    EXPECT_FALSE(QelGetFileSize(env.root.c_str(), &size));
-    EXPECT_FALSE(QelGetFileSize(PathOf("missing").c_str(), &size));
+    EXPECT_FALSE(GetFileSizeOf(env.root.c_str(), &size));
+    EXPECT_FALSE(GetFileSizeOf(PathOf("missing").c_str(), &size));
     EXPECT_EQ(size, 42u);
     // A sparse file beyond 32 bits keeps its full size.
     {
@@ -124,35 +124,35 @@ TEST_F(QelFileTest, FileSizeOfFilesFoldersAndMissingPaths)
         big.seekp(5000000000LL - 1);
         big.put('x');
     }
-    ASSERT_TRUE(QelGetFileSize(PathOf("big").c_str(), &size));
+    ASSERT_TRUE(GetFileSizeOf(PathOf("big").c_str(), &size));
     EXPECT_EQ(size, 5000000000ULL);
 }
 
-TEST_F(QelFileTest, CreateDirectoriesMakesEveryPrefix)
+TEST_F(BufferedFileTest, CreateDirectoriesMakesEveryPrefix)
 {
-    CQelFile::CreateDirectories((env.root.string() + "/a/b/c/").c_str());
+    BufferedFile::CreateDirectories((env.root.string() + "/a/b/c/").c_str());
     EXPECT_TRUE(fs::is_directory(env.root / "a/b/c"));
     // The last element without a slash is made a folder too.
-    CQelFile::CreateDirectories((env.root.string() + "/a/x/y").c_str());
+    BufferedFile::CreateDirectories((env.root.string() + "/a/x/y").c_str());
     EXPECT_TRUE(fs::is_directory(env.root / "a/x/y"));
     // Existing folders are no failure.
-    CQelFile::CreateDirectories((env.root.string() + "/a/b/c/d").c_str());
+    BufferedFile::CreateDirectories((env.root.string() + "/a/b/c/d").c_str());
     EXPECT_TRUE(fs::is_directory(env.root / "a/b/c/d"));
 }
 
-TEST_F(QelFileTest, CreateDirectoriesIgnoresEmptyAndOverlongPaths)
+TEST_F(BufferedFileTest, CreateDirectoriesIgnoresEmptyAndOverlongPaths)
 {
-    CQelFile::CreateDirectories("");
-    CQelFile::CreateDirectories(nullptr);
+    BufferedFile::CreateDirectories("");
+    BufferedFile::CreateDirectories(nullptr);
     std::string longPath = env.root.string() + "/";
     longPath += std::string(PATH_MAX + 1 - longPath.size(), 'n');
     ASSERT_EQ(longPath.size(), static_cast<size_t>(PATH_MAX) + 1);
     longPath[env.root.string().size() + 5] = '/';
-    CQelFile::CreateDirectories(longPath.c_str());
+    BufferedFile::CreateDirectories(longPath.c_str());
     EXPECT_TRUE(fs::is_empty(env.root));
 }
 
-TEST_F(QelFileTest, AppDataPathJoinsFoldersAndWritesOnlyWhenItFits)
+TEST_F(BufferedFileTest, AppDataPathJoinsFoldersAndWritesOnlyWhenItFits)
 {
     env.Set("XDG_CONFIG_HOME", env.root.string() + "/user");
     env.Set("HALVO_COMMON_DATA_DIR", env.root.string() + "/common");
@@ -160,26 +160,26 @@ TEST_F(QelFileTest, AppDataPathJoinsFoldersAndWritesOnlyWhenItFits)
     char text[PATH_MAX] = "unchanged";
     const int32_t full = static_cast<int32_t>(expected.size());
 
-    QelGetAppDataPath(text, full, "PELM", "Halvo", true);
+    GetAppDataPath(text, full, "PELM", "Halvo", true);
     EXPECT_STREQ(text, "unchanged");
-    QelGetAppDataPath(text, full + 1, "PELM", "Halvo", true);
+    GetAppDataPath(text, full + 1, "PELM", "Halvo", true);
     EXPECT_EQ(std::string(text), expected);
     // The per-user base is created; the product folders are not.
     EXPECT_TRUE(fs::is_directory(env.root / "user"));
     EXPECT_FALSE(fs::exists(env.root / "user/PELM"));
 
-    QelGetAppDataPath(text, sizeof text, nullptr, "Halvo", false);
+    GetAppDataPath(text, sizeof text, nullptr, "Halvo", false);
     EXPECT_EQ(std::string(text), env.root.string() + "/common");
-    QelGetAppDataPath(text, sizeof text, "PELM", nullptr, false);
+    GetAppDataPath(text, sizeof text, "PELM", nullptr, false);
     EXPECT_EQ(std::string(text), env.root.string() + "/common/PELM");
 }
 
-TEST_F(QelFileTest, AppDataPathWithoutRoomLeavesDestination)
+TEST_F(BufferedFileTest, AppDataPathWithoutRoomLeavesDestination)
 {
     env.Set("XDG_CONFIG_HOME", env.root.string());
     char text[64] = "keep";
-    QelGetAppDataPath(text, 0, "PELM", "Halvo", true);
-    QelGetAppDataPath(text, -5, nullptr, nullptr, true);
+    GetAppDataPath(text, 0, "PELM", "Halvo", true);
+    GetAppDataPath(text, -5, nullptr, nullptr, true);
     EXPECT_STREQ(text, "keep");
-    QelGetAppDataPath(nullptr, 64, "PELM", "Halvo", true);
+    GetAppDataPath(nullptr, 64, "PELM", "Halvo", true);
 }

@@ -8,9 +8,9 @@
 
 using namespace std::chrono_literals;
 
-TEST(QelMutex, OperationsNeedCreate)
+TEST(RecursiveMutex, OperationsNeedCreate)
 {
-    CQelMutex mutex;
+    RecursiveMutex mutex;
     EXPECT_FALSE(mutex.Lock());
     EXPECT_FALSE(mutex.Unlock());
     EXPECT_FALSE(mutex.Close());
@@ -21,9 +21,9 @@ TEST(QelMutex, OperationsNeedCreate)
     EXPECT_FALSE(mutex.Lock());
 }
 
-TEST(QelMutex, RecursiveForItsHolderAndRefusesOthersUnlock)
+TEST(RecursiveMutex, RecursiveForItsHolderAndRefusesOthersUnlock)
 {
-    CQelMutex mutex;
+    RecursiveMutex mutex;
     ASSERT_TRUE(mutex.Create());
     ASSERT_TRUE(mutex.Lock());
     ASSERT_TRUE(mutex.Lock());
@@ -38,9 +38,9 @@ TEST(QelMutex, RecursiveForItsHolderAndRefusesOthersUnlock)
     EXPECT_TRUE(mutex.Close());
 }
 
-TEST(QelMutex, ExcludesOtherThreads)
+TEST(RecursiveMutex, ExcludesOtherThreads)
 {
-    CQelMutex mutex;
+    RecursiveMutex mutex;
     ASSERT_TRUE(mutex.Create());
     int counter = 0;
     auto work = [&] {
@@ -56,35 +56,35 @@ TEST(QelMutex, ExcludesOtherThreads)
     EXPECT_EQ(counter, 40000);
 }
 
-TEST(QelMutex, DestructorClosesAnOpenMutex)
+TEST(RecursiveMutex, DestructorClosesAnOpenMutex)
 {
-    auto* mutex = new CQelMutex;
+    auto* mutex = new RecursiveMutex;
     ASSERT_TRUE(mutex->Create());
     delete mutex;  // the sanitizer build reports a leak if this did not close it
 }
 
-TEST(QelSemaphore, CountsUpToTheMaximum)
+TEST(CountingSemaphore, CountsUpToTheMaximum)
 {
-    CQelSemaphore semaphore(CQelSemaphore::kMaximumCount - 1);
+    CountingSemaphore semaphore(CountingSemaphore::kMaximumCount - 1);
     EXPECT_TRUE(semaphore.Release());
     EXPECT_FALSE(semaphore.Release());
     EXPECT_TRUE(semaphore.Wait());
     EXPECT_TRUE(semaphore.Release());
 }
 
-TEST(QelSemaphore, InvalidInitialCountRefusesEverything)
+TEST(CountingSemaphore, InvalidInitialCountRefusesEverything)
 {
-    for (int32_t count : {-1, CQelSemaphore::kMaximumCount + 1}) {
-        CQelSemaphore semaphore(count);
+    for (int32_t count : {-1, CountingSemaphore::kMaximumCount + 1}) {
+        CountingSemaphore semaphore(count);
         EXPECT_FALSE(semaphore.IsValid());
         EXPECT_FALSE(semaphore.Wait());
         EXPECT_FALSE(semaphore.Release());
     }
 }
 
-TEST(QelSemaphore, WaitBlocksUntilRelease)
+TEST(CountingSemaphore, WaitBlocksUntilRelease)
 {
-    CQelSemaphore semaphore(1);
+    CountingSemaphore semaphore(1);
     ASSERT_TRUE(semaphore.Wait());
     std::atomic<bool> acquired {false};
     std::thread waiter([&] {
@@ -98,14 +98,14 @@ TEST(QelSemaphore, WaitBlocksUntilRelease)
     EXPECT_TRUE(acquired);
 }
 
-TEST(QelCriticalSection, ProcessWideSectionIsRecursive)
+TEST(CriticalSection, ProcessWideSectionIsRecursive)
 {
-    CQelCriticalSection& section = QelGetCriticalSection();
-    EXPECT_EQ(&section, &QelGetCriticalSection());
+    CriticalSection& section = GetProcessCriticalSection();
+    EXPECT_EQ(&section, &GetProcessCriticalSection());
     section.Enter();
     section.Enter();
     section.Leave();
     section.Leave();
-    CQelUiLock scoped;  // recursive: nesting on one thread is harmless
-    CQelUiLock nested;
+    UiLock scoped;  // recursive: nesting on one thread is harmless
+    UiLock nested;
 }

@@ -202,16 +202,16 @@ TEST_F(PopupMenuTest, ACancelMarkFromAnotherThreadEndsARunningTrack)
     presenter.WaitForCancel();
     // The caller holds the UI lock, as a host entry does: the menu gives it up
     // while it waits, so another thread can take it meanwhile.
-    CQelUiLock lock;
+    UiLock lock;
     std::thread other([&] {
         while (!presenter.IsShowing())
             std::this_thread::yield();
-        CQelUiLock taken;  // would wait forever if the menu kept the lock
+        UiLock taken;  // would wait forever if the menu kept the lock
         menu.Cancel();
     });
     EXPECT_EQ(menu.TrackIndex(0, 0, &window), -1);
     other.join();
-    EXPECT_EQ(CQelUiLock::HeldLevels(), 1);
+    EXPECT_EQ(UiLock::HeldLevels(), 1);
     // The mark is used up: the next menu runs normally.
     EXPECT_FALSE(menu.IsCancelled());
     presenter.ChooseId(3);

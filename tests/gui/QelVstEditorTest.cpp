@@ -511,28 +511,28 @@ TEST_F(EditorTest, UnclaimedClicksTakeTheKeyboardAndUnclaimedReleasesTheCapture)
     editor.close();
 }
 
-TEST(QelUiLock, ExcludesOtherThreadsAndModalLoopsGiveItBack)
+TEST(UiLock, ExcludesOtherThreadsAndModalLoopsGiveItBack)
 {
     std::atomic<bool> got{false};
     {
-        CQelUiLock outer;
-        CQelUiLock inner;
-        EXPECT_EQ(CQelUiLock::HeldLevels(), 2);
-        std::thread other([&] { got = CQelUiLock::TryAcquire(20); if (got) CQelUiLock::Release(); });
+        UiLock outer;
+        UiLock inner;
+        EXPECT_EQ(UiLock::HeldLevels(), 2);
+        std::thread other([&] { got = UiLock::TryAcquire(20); if (got) UiLock::Release(); });
         other.join();
         EXPECT_FALSE(got.load());
-        const int32_t levels = CQelUiLock::ReleaseAll();
+        const int32_t levels = UiLock::ReleaseAll();
         EXPECT_EQ(levels, 2);
-        std::thread waiting([&] { got = CQelUiLock::TryAcquire(1000); if (got) CQelUiLock::Release(); });
+        std::thread waiting([&] { got = UiLock::TryAcquire(1000); if (got) UiLock::Release(); });
         waiting.join();
         EXPECT_TRUE(got.load());
-        CQelUiLock::Restore(levels);
-        EXPECT_EQ(CQelUiLock::HeldLevels(), 2);
+        UiLock::Restore(levels);
+        EXPECT_EQ(UiLock::HeldLevels(), 2);
     }
-    EXPECT_EQ(CQelUiLock::HeldLevels(), 0);
+    EXPECT_EQ(UiLock::HeldLevels(), 0);
 }
 
-TEST(QelUiLock, ThreadsWaitingForTheLockTakeItInTurnWhenTheHolderLetsGo)
+TEST(UiLock, ThreadsWaitingForTheLockTakeItInTurnWhenTheHolderLetsGo)
 {
     // One waits without a time-out, one gives up only after a long time: each
     // must be woken by the release, not by its clock.
@@ -547,16 +547,16 @@ TEST(QelUiLock, ThreadsWaitingForTheLockTakeItInTurnWhenTheHolderLetsGo)
     std::atomic<bool> timedGot{false};
     std::thread blocking, timed;
     {
-        CQelUiLock held;
+        UiLock held;
         blocking = std::thread([&] {
-            CQelUiLock lock;
+            UiLock lock;
             work();
         });
         timed = std::thread([&] {
-            timedGot = CQelUiLock::TryAcquire(600000);
+            timedGot = UiLock::TryAcquire(600000);
             if (timedGot) {
                 work();
-                CQelUiLock::Release();
+                UiLock::Release();
             }
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -566,5 +566,5 @@ TEST(QelUiLock, ThreadsWaitingForTheLockTakeItInTurnWhenTheHolderLetsGo)
     timed.join();
     EXPECT_TRUE(timedGot.load());
     EXPECT_EQ(overlaps.load(), 0);
-    EXPECT_EQ(CQelUiLock::HeldLevels(), 0);
+    EXPECT_EQ(UiLock::HeldLevels(), 0);
 }

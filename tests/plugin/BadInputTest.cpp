@@ -275,10 +275,10 @@ class BadFileTest : public LibrarySandboxTest {
     return path;
   }
 
-  bool ReadThroughFile(const Bytes& bytes, const std::function<bool(CQelFile&)>& read) {
+  bool ReadThroughFile(const Bytes& bytes, const std::function<bool(BufferedFile&)>& read) {
     const fs::path path = Put(bytes);
-    CQelFile file;
-    return file.Open(path.c_str(), CQelFile::kRead | CQelFile::kBinary) && read(file);
+    BufferedFile file;
+    return file.Open(path.c_str(), BufferedFile::kRead | BufferedFile::kBinary) && read(file);
   }
 
   // Runs one read on the target and holds it to its row: the answer; a refusal
@@ -389,7 +389,7 @@ TEST_F(BadFileTest, EveryProgramAndBankFileGetsItsAnswerOnEveryRoad) {
   const Road roads[] = {
       {"ReadFxFile",
        [this](LibraryHalvo& p, const Bytes& b, bool isProgram) {
-         return ReadThroughFile(b, [&](CQelFile& f) { return p.ReadFxFile(f, isProgram, false); });
+         return ReadThroughFile(b, [&](BufferedFile& f) { return p.ReadFxFile(f, isProgram, false); });
        }},
       {"ReadFxData",
        [](LibraryHalvo& p, const Bytes& b, bool isProgram) {
@@ -460,7 +460,7 @@ TEST_F(BadFileTest, EveryControllerMapGetsItsAnswer) {
     LibraryHalvo* target = Target();
     ASSERT_NE(target, nullptr);
     ExpectAnswer(*target, c, [&] {
-      return ReadThroughFile(c.bytes, [&](CQelFile& f) { return target->ReadControllerMap(f, false); });
+      return ReadThroughFile(c.bytes, [&](BufferedFile& f) { return target->ReadControllerMap(f, false); });
     });
   }
 }

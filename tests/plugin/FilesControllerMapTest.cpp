@@ -38,8 +38,8 @@ class FilesControllerMapTest : public LibrarySandboxTest {
   bool Load(LibraryHalvo* plugin, const std::vector<uint8_t>& bytes, bool dryRun = false) {
     const fs::path path = Home() / "map.cmap";
     WriteBytes(path, bytes);
-    CQelFile file;
-    return file.Open(path.c_str(), CQelFile::kRead | CQelFile::kBinary) && plugin->ReadControllerMap(file, dryRun);
+    BufferedFile file;
+    return file.Open(path.c_str(), BufferedFile::kRead | BufferedFile::kBinary) && plugin->ReadControllerMap(file, dryRun);
   }
 };
 
@@ -126,8 +126,8 @@ TEST_F(FilesControllerMapTest, SavedMapHasTheFileLayoutAndOnlyARememberedSaveIsK
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12), (std::vector<uint8_t>{2, 3, 0, 0}));
   EXPECT_EQ(bytes[32 + 20], 33);
 
-  CQelFile out;
-  ASSERT_TRUE(out.Open((Home() / "open.cmap").c_str(), CQelFile::kWrite | CQelFile::kBinary));
+  BufferedFile out;
+  ASSERT_TRUE(out.Open((Home() / "open.cmap").c_str(), BufferedFile::kWrite | BufferedFile::kBinary));
   ASSERT_TRUE(plugin->WriteControllerMap(out));
   out.Close();
   EXPECT_EQ(ReadBytes(Home() / "open.cmap"), bytes);

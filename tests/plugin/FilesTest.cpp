@@ -35,13 +35,13 @@ void PutBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 }
 
 // A file whose writes stop short after a number of bytes.
-class ShortWriteFile : public CQelFile {
+class ShortWriteFile : public BufferedFile {
  public:
   explicit ShortWriteFile(int32_t room) : m_room(room) {}
   int32_t Write(const void* buffer, int32_t count) override {
     const int32_t n = std::min(count, m_room);
     m_room -= n;
-    return n > 0 ? CQelFile::Write(buffer, n) : 0;
+    return n > 0 ? BufferedFile::Write(buffer, n) : 0;
   }
 
  private:
@@ -65,8 +65,8 @@ class FilesTest : public LibrarySandboxTest {
   bool Load(LibraryHalvo* plugin, const std::vector<uint8_t>& bytes, bool isProgram, bool dryRun = false) {
     const fs::path path = files / "load.bin";
     WriteBytes(path, bytes);
-    CQelFile file;
-    return file.Open(path.c_str(), CQelFile::kRead | CQelFile::kBinary) && plugin->ReadFxFile(file, isProgram, dryRun);
+    BufferedFile file;
+    return file.Open(path.c_str(), BufferedFile::kRead | BufferedFile::kBinary) && plugin->ReadFxFile(file, isProgram, dryRun);
   }
   fs::path files;
 };
@@ -86,8 +86,8 @@ TEST_F(FilesTest, ProgramFileOfTheInitStateHasTheContainerLayout) {
   EXPECT_EQ(std::vector<uint8_t>(file.begin() + 60, file.end()), chunk);
 
   // The editor's road through an open file writes the same bytes.
-  CQelFile out;
-  ASSERT_TRUE(out.Open((files / "open.fxp").c_str(), CQelFile::kWrite | CQelFile::kBinary));
+  BufferedFile out;
+  ASSERT_TRUE(out.Open((files / "open.fxp").c_str(), BufferedFile::kWrite | BufferedFile::kBinary));
   ASSERT_TRUE(plugin->WriteFxFile(out, true));
   out.Close();
   EXPECT_EQ(ReadBytes(files / "open.fxp"), file);
@@ -224,7 +224,7 @@ TEST_F(FilesTest, ShortWritesFailAndSavesKeepTheOldFile) {
   ASSERT_NE(plugin, nullptr);
   for (int32_t room : {0, 59, 60, 2804}) {
     ShortWriteFile file(room);
-    ASSERT_TRUE(file.Open((files / "short.fxp").c_str(), CQelFile::kWrite | CQelFile::kBinary));
+    ASSERT_TRUE(file.Open((files / "short.fxp").c_str(), BufferedFile::kWrite | BufferedFile::kBinary));
     EXPECT_FALSE(plugin->WriteFxFile(file, true)) << room;
   }
 

@@ -341,7 +341,7 @@ TEST_F(HostChunksTest, TheSharedInflateBufferStaysLockedUntilTheChunkIsRead) {
   StateInstance a, b;
   a.host.SetParameter(3, 0.7f);
   const std::vector<uint8_t> packed = Compressed(a.Bank());
-  CQelMutex* shared = pelm::z4410::ProcessWide::ChunkMutex();
+  RecursiveMutex* shared = pelm::z4410::ProcessWide::ChunkMutex();
   ASSERT_NE(shared, nullptr);
   ASSERT_TRUE(shared->Lock());  // another instance is inflating
   auto restore = std::async(std::launch::async, [&] { return b.host.SetChunk(packed, false); });

@@ -65,7 +65,7 @@ TEST(LockCheckDeathTest, TakingThePluginMutexUnderTheChunkMutexAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        CQelMutex chunk;
+        RecursiveMutex chunk;
         chunk.Create();
         ChunkMutexHold hold;
         hold.Lock(&chunk);

@@ -82,14 +82,14 @@ TEST_F(UiEntriesLockTest, EachEntryWaitsForThePluginMutexAndThenApplies) {
       {"LoadFxFileLocked", [&](TestHalvo& p) { p.LoadFxFileLocked(program.c_str(), true); }, synth3},
       {"ReadFxFile",
        [&](TestHalvo& p) {
-         CQelFile file;
-         if (file.Open(program.c_str(), CQelFile::kRead | CQelFile::kBinary)) p.ReadFxFile(file, true, false);
+         BufferedFile file;
+         if (file.Open(program.c_str(), BufferedFile::kRead | BufferedFile::kBinary)) p.ReadFxFile(file, true, false);
        },
        synth3},
       {"ReadControllerMap",
        [&](TestHalvo& p) {
-         CQelFile file;
-         if (file.Open(map.c_str(), CQelFile::kRead | CQelFile::kBinary)) p.ReadControllerMap(file, false);
+         BufferedFile file;
+         if (file.Open(map.c_str(), BufferedFile::kRead | BufferedFile::kBinary)) p.ReadControllerMap(file, false);
        },
        [](TestHalvo& p) { return p.GetParamOfController(30) == 7; }},
       {"LoadGlobalFile", [](TestHalvo& p) { p.LoadGlobalFile(); }, tune},

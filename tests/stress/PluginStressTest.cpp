@@ -161,12 +161,12 @@ class PluginStressTest : public SandboxedTest {
   }
 
   bool ReadFx(const std::string& path, bool isProgram) {
-    CQelFile file;
-    return file.Open(path.c_str(), CQelFile::kRead | CQelFile::kBinary) && plugin->ReadFxFile(file, isProgram, false);
+    BufferedFile file;
+    return file.Open(path.c_str(), BufferedFile::kRead | BufferedFile::kBinary) && plugin->ReadFxFile(file, isProgram, false);
   }
   bool ReadMap(const std::string& path) {
-    CQelFile file;
-    return file.Open(path.c_str(), CQelFile::kRead | CQelFile::kBinary) && plugin->ReadControllerMap(file, false);
+    BufferedFile file;
+    return file.Open(path.c_str(), BufferedFile::kRead | BufferedFile::kBinary) && plugin->ReadControllerMap(file, false);
   }
 
   std::unique_ptr<MiniHost> host;

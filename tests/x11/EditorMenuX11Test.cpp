@@ -122,7 +122,7 @@ TEST_F(EditorMenuX11, TheMainMenuOpensOverTheEditorAndEscapeRunsNothing)
 {
     // Under the UI lock, as the mouse handler that opens it runs.
     auto shown = std::async(std::launch::async, [this] {
-        CQelUiLock lock;
+        UiLock lock;
         editor->RunMainMenu(40, 60);
     });
     WaitUntilShowing();
@@ -166,7 +166,7 @@ TEST_F(EditorMenuX11, TheFootersSoundsMenuOpensItsTypesOverTheEditor)
     pelm::z4410::CZ4410FooterLayer* footer = editor->GetFooterLayer();
     ASSERT_NE(footer, nullptr);
     auto shown = std::async(std::launch::async, [footer] {
-        CQelUiLock lock;
+        UiLock lock;
         footer->RunSoundsMenu();
     });
     WaitUntilShowing();
@@ -193,7 +193,7 @@ TEST_F(EditorMenuX11, TheControllerAssignMenuShowsThreeColumns)
     CQelPopupMenu* menu = editor->GetControllerAssignMenu();
     ASSERT_NE(menu, nullptr);
     auto chosen = std::async(std::launch::async, [this, menu] {
-        CQelUiLock lock;
+        UiLock lock;
         return menu->Track(10, 10, editor);
     });
     WaitUntilShowing();
@@ -306,7 +306,7 @@ TEST_F(EditorMenuX11, TheEffectTypeMenuOpensAtItsTextAndEscapeChangesNothing)
     AEffect* unit = plugin->GetFxUnit(0)->GetAEffect();
     const float before = unit->getParameter(unit, 15);
     auto shown = std::async(std::launch::async, [unitEditor] {
-        CQelUiLock lock;
+        UiLock lock;
         unitEditor->ShowEffectTypeMenu(20, 34);
     });
     WaitUntilShowing();
