@@ -13,7 +13,7 @@
 
 #include "editor/Z4410VstEditor.h"
 #include "gui/QelClipboard.h"
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 #include "gui/QelSystem.h"
 #include "library/SoundDatasource.h"
 #include "plugin/HalvoVst.h"

@@ -10,7 +10,7 @@
 #include "editor/Z4410ToolTipLayer.h"
 #include "effects/CZ4410FxVst.h"
 #include "gui/QelClipboard.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelMouse.h"
 #include "gui/QelPopupMenu.h"
 #include "gui/QelSystem.h"

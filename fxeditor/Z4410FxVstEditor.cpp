@@ -12,7 +12,7 @@
 #include "fxeditor/Z4410FxControlLayer.h"
 #include "fxeditor/Z4410FxDModLayer.h"
 #include "gui/QelClipboard.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelPopupMenu.h"
 #include "gui/QelPreferences.h"
 #include "gui/QelSystem.h"

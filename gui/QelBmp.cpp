@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 #include "gui/QelSystem.h"
 
 namespace {

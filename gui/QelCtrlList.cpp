@@ -5,7 +5,7 @@
 
 #include "gui/QelBmp.h"
 #include "gui/QelDrawContext.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelWindowLayer.h"
 
 CQelCtrlList::~CQelCtrlList()

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "gui/QelFileDialogWindow.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelMouse.h"
 #include "platform/WindowBackend.h"
 

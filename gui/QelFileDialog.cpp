@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelSystem.h"
 #include "gui/QelWindow.h"
 #include "platform/FileDialogPresenter.h"

@@ -7,7 +7,7 @@
 
 #include "gui/QelDrawContext.h"
 #include "gui/QelKey.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelMouse.h"
 #include "platform/MessageBoxBackend.h"
 #include "platform/SpecialFolders.h"

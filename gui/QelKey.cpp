@@ -1,6 +1,6 @@
 #include "gui/QelKey.h"
 
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelSystem.h"
 #include "platform/WindowBackend.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 
 void CQelListItem::SetText(const char* text)
 {

@@ -1,6 +1,6 @@
 #include "gui/QelSystem.h"
 
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelWindow.h"
 #include "platform/MessageBoxBackend.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelMouse.h"
 #include "gui/QelSystem.h"
 #include "gui/QelWindow.h"

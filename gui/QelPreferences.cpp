@@ -1,6 +1,6 @@
 #include "gui/QelPreferences.h"
 
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SpecialFolders.h"
 

@@ -11,7 +11,7 @@
 #include "gui/EditorScaleTable.h"
 #include "gui/QelDrawContext.h"
 #include "gui/QelKey.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelMouse.h"
 #include "gui/QelScaler.h"
 #include "gui/QelSystem.h"

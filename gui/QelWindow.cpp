@@ -4,7 +4,7 @@
 
 #include "gui/QelDrawContext.h"
 #include "gui/QelKey.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelMouse.h"
 #include "gui/QelSystem.h"
 #include "gui/QelWindowLayer.h"

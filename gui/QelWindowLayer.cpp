@@ -5,7 +5,7 @@
 #include "gui/QelControl.h"
 #include "gui/QelDrawContext.h"
 #include "gui/QelKey.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelMouse.h"
 #include "gui/QelWindow.h"
 

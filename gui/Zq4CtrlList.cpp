@@ -1,7 +1,7 @@
 #include "gui/Zq4CtrlList.h"
 
 #include "gui/QelDrawContext.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelWindowLayer.h"
 
 namespace pelm::z4410 {

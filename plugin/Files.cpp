@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 #include "library/LibraryFolders.h"
 #include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"

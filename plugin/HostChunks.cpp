@@ -15,7 +15,7 @@
 #include <mutex>
 #include <new>
 
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "plugin/ChunkInflate.h"
 #include "plugin/HalvoVst.h"
 #include "plugin/PluginMutex.h"

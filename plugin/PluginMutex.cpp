@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 
 namespace pelm::z4410::lockcheck {
 namespace {

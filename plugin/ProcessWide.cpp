@@ -4,7 +4,7 @@
 #include <mutex>
 #include <new>
 
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "platform/ClipboardStore.h"
 
 namespace pelm::z4410 {

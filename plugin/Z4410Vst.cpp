@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "plugin/ProcessWide.h"
 
 namespace pelm::z4410 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/QelBmp.h"
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"
 #include "plugin/PresetFiles.h"

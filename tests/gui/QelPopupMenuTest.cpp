@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "platform/MenuPresenter.h"
 #include "WindowFixture.h"
 

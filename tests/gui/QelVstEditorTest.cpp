@@ -18,7 +18,7 @@
 #include "WindowFixture.h"
 #include "gui/EditorScaleTable.h"
 #include "gui/QelDrawContext.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "gui/QelScaler.h"
 #include "platform/MessageBoxBackend.h"
 #include "platform/vst2/AudioEffectX.h"

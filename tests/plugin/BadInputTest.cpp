@@ -17,7 +17,7 @@
 
 #include "HostChunksRig.h"
 #include "LibraryRig.h"
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 #include "plugin/PluginMutex.h"
 
 namespace halvo::test {

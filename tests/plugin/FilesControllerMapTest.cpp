@@ -8,7 +8,7 @@
 #include <array>
 
 #include "LibraryRig.h"
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 
 namespace halvo::test {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "LibraryRig.h"
 #include "support/Permissions.h"
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 
 namespace halvo::test {
 namespace {

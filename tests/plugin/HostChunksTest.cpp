@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "HostChunksRig.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "plugin/ProcessWide.h"
 
 namespace halvo::test {

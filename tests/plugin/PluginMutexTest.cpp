@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plugin/ParamChangeSet.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "plugin/PluginMutex.h"
 
 namespace pelm::z4410 {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "PluginRig.h"
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 #include "plugin/PluginMutex.h"
 
 namespace halvo::test {

@@ -28,7 +28,7 @@
 #include "PluginStressRig.h"
 #include "StressSupport.h"
 #include "UnitSettling.h"
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 #include "plugin/PresetFiles.h"
 
 namespace halvo::test {

@@ -25,7 +25,7 @@
 #include "platform/x11/X11WindowBackend.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 #include "support/MiniHost.h"
 #include "support/TestEnvironment.h"
 #include "x11/X11TestRig.h"

@@ -1,4 +1,4 @@
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 
 #include "platform/SpecialFolders.h"
 

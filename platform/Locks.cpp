@@ -1,4 +1,4 @@
-#include "gui/QelLock.h"
+#include "platform/Locks.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "gui/QelFile.h"
+#include "platform/BufferedFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
