@@ -57,7 +57,7 @@ void BM_FxPanelFullRefresh(benchmark::State& state)
     open.SetType(static_cast<int32_t>(state.range(0)));
     int32_t x = 0, y = 0;
     open.unitEditor->GetPanelOrigin(&x, &y);
-    const QelRect slot{x, y, x + 876, y + 176};
+    const GuiRect slot{x, y, x + 876, y + 176};
     for (auto _ : state) {
         open.unitEditor->GetPanel()->UpdateAllControls(true);
         open.editor->Redraw(&slot, true);

@@ -37,7 +37,7 @@ void BM_CompositeLayer(benchmark::State& state)
 {
     const bool opaque = state.range(0) != 0;
     const bool vector = state.range(1) != 0;
-    if (vector && !QelHasVectorComposite()) {
+    if (vector && !GuiHasVectorComposite()) {
         state.SkipWithError("no SSE4.1 on this processor");
         return;
     }
@@ -48,9 +48,9 @@ void BM_CompositeLayer(benchmark::State& state)
             uint32_t* dst = &base[static_cast<size_t>(y) * kWidth];
             const uint32_t* src = &layer[static_cast<size_t>(y) * kWidth];
             if (vector)
-                QelCompositeRow(dst, src, kWidth);
+                GuiCompositeRow(dst, src, kWidth);
             else
-                QelCompositeRowScalar(dst, src, kWidth);
+                GuiCompositeRowScalar(dst, src, kWidth);
         }
         benchmark::DoNotOptimize(base.data());
         benchmark::ClobberMemory();
@@ -64,7 +64,7 @@ BENCHMARK(BM_CompositeLayer)->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMi
 
 void BM_DrawText(benchmark::State& state)
 {
-    CQelOffscreenContext context(400, 40);
+    GuiOffscreenContext context(400, 40);
     for (auto _ : state)
         context.DrawText(0, 0, 400, 40, "Cutoff  12345 Hz", "Arial", 12.0f, 0xFFFFFFFF, 0);
     state.SetItemsProcessed(state.iterations());
@@ -104,7 +104,7 @@ std::vector<uint8_t> PanelPng()
 void BM_DecodePng(benchmark::State& state)
 {
     const std::vector<uint8_t> png = PanelPng();
-    CQelBmp bitmap;
+    GuiBitmap bitmap;
     for (auto _ : state)
         if (!bitmap.LoadPngData(png.data(), png.size()))
             state.SkipWithError("decode failed");
@@ -134,7 +134,7 @@ struct OpenEditor {
     pelm::platform::MemoryWindowBackend backend;
     pelm::platform::WindowBackend* previous = nullptr;
     SilentEffect effect;
-    CQelVstEditor editor{&effect};
+    GuiVstEditor editor{&effect};
 };
 
 void BM_BlitScaled(benchmark::State& state)

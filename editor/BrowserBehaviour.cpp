@@ -50,14 +50,14 @@ AuditionPlayer* CZ4410LayerBrowser::Player() const
     return m_pAuditionProvider ? m_pAuditionProvider->GetAuditionPlayer() : nullptr;
 }
 
-const SoundInfoRecord* CZ4410LayerBrowser::RecordOf(const CQelListItem* row)
+const SoundInfoRecord* CZ4410LayerBrowser::RecordOf(const GuiListItem* row)
 {
     return row ? static_cast<const SoundInfoRecord*>(row->userData) : nullptr;
 }
 
 int32_t CZ4410LayerBrowser::ScrollRange(int32_t rows) const { return std::max(0, rows - GetRowsPerPage()); }
 
-int32_t CZ4410LayerBrowser::ListIndexOf(const CQelControl* control) const
+int32_t CZ4410LayerBrowser::ListIndexOf(const GuiControl* control) const
 {
     for (size_t i = 0; i < m_lists.size(); ++i)
         if (m_lists[i].get() == control)
@@ -92,7 +92,7 @@ void CZ4410LayerBrowser::RequestRefresh(bool now)
 
 void CZ4410LayerBrowser::RefreshControls(int32_t elapsedMs)
 {
-    for (CQelControl* control : GetControls())
+    for (GuiControl* control : GetControls())
         control->Refresh(elapsedMs);
 }
 
@@ -122,7 +122,7 @@ void CZ4410LayerBrowser::FillColumn(int32_t index, const std::vector<std::pair<s
     bar->SetMax(0, false);
     bar->SetValue(0, false);
     for (const auto& [text, id] : rows) {
-        CQelListItem* row = list->InsertItem(list->GetItemCount());
+        GuiListItem* row = list->InsertItem(list->GetItemCount());
         if (!row)
             break;
         row->SetText(text.c_str());
@@ -189,7 +189,7 @@ void CZ4410LayerBrowser::ClearProgramRows()
 void CZ4410LayerBrowser::AddProgramRow(int32_t& counter, const char* text, SoundInfoRecord record)
 {
     CZq4CtrlList* list = GetList(kProgramList);
-    CQelListItem* row = list ? list->InsertItem(counter) : nullptr;
+    GuiListItem* row = list ? list->InsertItem(counter) : nullptr;
     if (!row)
         return;
     ++counter;
@@ -248,7 +248,7 @@ void CZ4410LayerBrowser::RebuildProgramList()
         ClearProgramRows();
     m_iSelectedProgramRow = -1;
     for (int32_t i = 0; i < list->GetItemCount(); ++i) {
-        CQelListItem* row = list->GetItem(i);
+        GuiListItem* row = list->GetItem(i);
         const SoundInfoRecord* record = RecordOf(row);
         const int32_t id = record ? SoundId(*record) : -1;
         row->SetSelectable(id >= 0);
@@ -268,7 +268,7 @@ void CZ4410LayerBrowser::RebuildProgramList()
 
 // ---- selection and loading --------------------------------------------------
 
-void CZ4410LayerBrowser::OnListSelect(int32_t index, int32_t value, CQelListItem* row)
+void CZ4410LayerBrowser::OnListSelect(int32_t index, int32_t value, GuiListItem* row)
 {
     CZq4CtrlList* list = GetList(index);
     if (!list || !row)
@@ -322,7 +322,7 @@ void CZ4410LayerBrowser::LoadSound(const SoundInfoRecord& record)
         player->Start(true);
 }
 
-void CZ4410LayerBrowser::OnListActivate(int32_t, CQelListItem* row)
+void CZ4410LayerBrowser::OnListActivate(int32_t, GuiListItem* row)
 {
     // Only program rows carry a record: a double click on a bank or type stays.
     if (RecordOf(row))
@@ -410,19 +410,19 @@ void CZ4410LayerBrowser::UpdatePhraseDisplay(bool redraw)
     m_pPhraseDisplay->SetData(name.c_str(), redraw);
 }
 
-uint32_t CZ4410LayerBrowser::TrackMenu(CQelPopupMenu& menu, QelPoint point)
+uint32_t CZ4410LayerBrowser::TrackMenu(GuiPopupMenu& menu, GuiPoint point)
 {
     const float scale = m_pCallback ? m_pCallback->GetEditorScale() : 1.0f;
-    const QelRect& rect = GetRect();
+    const GuiRect& rect = GetRect();
     const auto x = static_cast<int32_t>(static_cast<float>(rect.left + point.x) * scale);
     const auto y = static_cast<int32_t>(static_cast<float>(rect.top + point.y) * scale);
     return menu.Track(x, y, GetWindow());
 }
 
-void CZ4410LayerBrowser::ShowPhraseMenu(CQelControl* control)
+void CZ4410LayerBrowser::ShowPhraseMenu(GuiControl* control)
 {
     AuditionPlayer* player = Player();
-    QelPoint anchor;
+    GuiPoint anchor;
     if (!m_pPhraseMenu || !player || !control || !GetMenuPointOf(control->GetTag(), control->GetIndex(), &anchor))
         return;
     int32_t category = 0, index = 0;
@@ -452,15 +452,15 @@ void CZ4410LayerBrowser::ShowPhraseMenu(CQelControl* control)
 
 // ---- context menu ---------------------------------------------------------------
 
-void CZ4410LayerBrowser::OnListContextMenu(int32_t index, int32_t, QelPoint point)
+void CZ4410LayerBrowser::OnListContextMenu(int32_t index, int32_t, GuiPoint point)
 {
     CZq4CtrlList* list = GetList(index);
     SoundDatasource* library = Library();
     if (index != kProgramList || !list || !library)
         return;
-    const QelRect& area = list->GetRect();
+    const GuiRect& area = list->GetRect();
     const int32_t r = list->GetItemAt(point.x - area.left, point.y - area.top);
-    CQelListItem* row = list->GetItem(r);
+    GuiListItem* row = list->GetItem(r);
     const SoundInfoRecord* record = RecordOf(row);
     if (!record)
         return;
@@ -471,12 +471,12 @@ void CZ4410LayerBrowser::OnListContextMenu(int32_t index, int32_t, QelPoint poin
 
     SoundIdList& favorites = library->GetIdList(SoundDatasource::kFavoritesList);
     SoundIdList& slots = library->GetIdList(SoundDatasource::kProgramChangeList);
-    CQelPopupMenu menu;
-    CQelPopupMenu slotMenu;
+    GuiPopupMenu menu;
+    GuiPopupMenu slotMenu;
     menu.Create();
     auto addFavorite = [&] {
         if (favorites.Contains(sound))
-            menu.InsertItem(0, kMenuFavorite, "Already favorited", CQelPopupMenu::kDisabled);
+            menu.InsertItem(0, kMenuFavorite, "Already favorited", GuiPopupMenu::kDisabled);
         else
             menu.InsertItem(0, kMenuFavorite, "Favorite", 0);
     };
@@ -525,7 +525,7 @@ void CZ4410LayerBrowser::OnListContextMenu(int32_t index, int32_t, QelPoint poin
     slotMenu.Destroy();
     menu.Destroy();
     // The row is looked up again: a refresh may have rebuilt the list while the menu was up.
-    if (CQelListItem* again = list->GetItem(r)) {
+    if (GuiListItem* again = list->GetItem(r)) {
         again->SetFlag50(false);
         list->SetDirty(true);
     }
@@ -535,7 +535,7 @@ void CZ4410LayerBrowser::OnListContextMenu(int32_t index, int32_t, QelPoint poin
 
 // ---- control reports ------------------------------------------------------------
 
-bool CZ4410LayerBrowser::GetMenuPointOf(int32_t tag, int32_t index, QelPoint* point) const
+bool CZ4410LayerBrowser::GetMenuPointOf(int32_t tag, int32_t index, GuiPoint* point) const
 {
     const ControlLayoutRecord* record = nullptr;
     if (tag == kButtonTag && index >= 0 && index < kButtonCount)
@@ -544,7 +544,7 @@ bool CZ4410LayerBrowser::GetMenuPointOf(int32_t tag, int32_t index, QelPoint* po
         record = &m_phraseRecord;
     if (!record || !point)
         return false;
-    *point = QelPoint{record->menuX, record->menuY};
+    *point = GuiPoint{record->menuX, record->menuY};
     return true;
 }
 
@@ -557,7 +557,7 @@ bool CZ4410LayerBrowser::IsControlActive(int32_t tag, int32_t index) const
     return true;
 }
 
-void CZ4410LayerBrowser::OnControlValueChanged(CQelControl* control, int32_t value)
+void CZ4410LayerBrowser::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     if (!control || !IsControlActive(control->GetTag(), control->GetIndex()))
         return;
@@ -577,7 +577,7 @@ void CZ4410LayerBrowser::OnControlValueChanged(CQelControl* control, int32_t val
     }
 }
 
-bool CZ4410LayerBrowser::OnControlMouseDown(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410LayerBrowser::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (!control || control->GetTag() != kEditTextTag || !IsControlActive(kEditTextTag, control->GetIndex()))
         return false;
@@ -585,32 +585,32 @@ bool CZ4410LayerBrowser::OnControlMouseDown(CQelControl* control, int32_t, int32
     return true;
 }
 
-bool CZ4410LayerBrowser::OnControlMouseMove(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410LayerBrowser::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (control && IsControlActive(control->GetTag(), control->GetIndex()))
         control->ApplyCursor();
     return false;
 }
 
-bool CZ4410LayerBrowser::OnListEvent(CQelControl* control, int32_t kind, int32_t value, void* data)
+bool CZ4410LayerBrowser::OnListEvent(GuiControl* control, int32_t kind, int32_t value, void* data)
 {
     const int32_t index = ListIndexOf(control);
     if (index < 0)
         return false;
     switch (kind) {
-    case CQelCtrlList::kEventSelectRequest: OnListSelect(index, value, static_cast<CQelListItem*>(data)); break;
-    case CQelCtrlList::kEventActivate: OnListActivate(index, static_cast<CQelListItem*>(data)); break;
-    case CQelCtrlList::kEventScrollRequest: OnListScroll(index, value); break;
-    case CQelCtrlList::kEventContext:
+    case GuiList::kEventSelectRequest: OnListSelect(index, value, static_cast<GuiListItem*>(data)); break;
+    case GuiList::kEventActivate: OnListActivate(index, static_cast<GuiListItem*>(data)); break;
+    case GuiList::kEventScrollRequest: OnListScroll(index, value); break;
+    case GuiList::kEventContext:
         if (data)
-            OnListContextMenu(index, value, *static_cast<const QelPoint*>(data));
+            OnListContextMenu(index, value, *static_cast<const GuiPoint*>(data));
         break;
     default: break;
     }
     return false;
 }
 
-bool CZ4410LayerBrowser::OnLButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410LayerBrowser::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     ReleaseKeyFocus(nullptr);
     return true;

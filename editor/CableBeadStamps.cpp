@@ -7,7 +7,7 @@
 
 namespace pelm::z4410::halvo {
 
-void CableBeadStamps::Prepare(CQelBmp* image, int32_t cells, int32_t width, int32_t height)
+void CableBeadStamps::Prepare(GuiBitmap* image, int32_t cells, int32_t width, int32_t height)
 {
     m_cells = 0;
     m_cell.clear();
@@ -45,8 +45,8 @@ void CableBeadStamps::Prepare(CQelBmp* image, int32_t cells, int32_t width, int3
             for (int32_t y = y0; y < y1; ++y)
                 for (int32_t x = x0; x < x0 + cell.width; ++x) {
                     const uint32_t p = x < x1 ? pixel(cellX + x, cellY + y) : 0u;
-                    m_maximum.push_back(QelMaximumReady(p));
-                    m_subtract.push_back(QelSubtractReady(p));
+                    m_maximum.push_back(GuiMaximumReady(p));
+                    m_subtract.push_back(GuiSubtractReady(p));
                 }
         }
     }
@@ -65,7 +65,7 @@ void CableBeadStamps::StampCut(const StampTarget& target, int32_t x, int32_t y, 
     const std::vector<uint32_t>& pixels = rule == BeadRule::Maximum ? m_maximum : m_subtract;
     const uint32_t* from = pixels.data() + cell.offset + static_cast<size_t>(skipY) * cell.width + skipX;
     uint8_t* to = target.bits + static_cast<size_t>(y) * target.stride + static_cast<size_t>(x) * 4;
-    (rule == BeadRule::Maximum ? QelMaximumBytesRect : QelSubtractBytesRect)(
+    (rule == BeadRule::Maximum ? GuiMaximumBytesRect : GuiSubtractBytesRect)(
         to, target.stride, reinterpret_cast<const uint8_t*>(from), cell.width * 4, x1 - x, y1 - y);
 }
 

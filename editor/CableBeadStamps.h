@@ -13,7 +13,7 @@
 
 #include "gui/QelPixelRules.h"
 
-class CQelBmp;
+class GuiBitmap;
 
 namespace pelm::z4410::halvo {
 
@@ -34,7 +34,7 @@ class CableBeadStamps {
 public:
     // Copies the cells of width x height pixels of the image, cells x cells of
     // them; no image or no cell leaves nothing to stamp.
-    void Prepare(CQelBmp* image, int32_t cells, int32_t width, int32_t height);
+    void Prepare(GuiBitmap* image, int32_t cells, int32_t width, int32_t height);
     // Stamps cell (column, row) with its top left corner at (left, top),
     // cut at the target's edges. Inline: a cable's redraw stamps thousands of
     // beads, nearly all of them whole.
@@ -51,9 +51,9 @@ public:
         uint8_t* to = target.bits + static_cast<size_t>(y) * static_cast<size_t>(target.stride) +
                       static_cast<size_t>(x) * 4;
         if (rule == BeadRule::Maximum)
-            QelMaximumBytesRect(to, target.stride, Pixels(m_maximum, cell), cell.width * 4, cell.width, cell.height);
+            GuiMaximumBytesRect(to, target.stride, Pixels(m_maximum, cell), cell.width * 4, cell.width, cell.height);
         else
-            QelSubtractBytesRect(to, target.stride, Pixels(m_subtract, cell), cell.width * 4, cell.width,
+            GuiSubtractBytesRect(to, target.stride, Pixels(m_subtract, cell), cell.width * 4, cell.width,
                                  cell.height);
     }
 

@@ -64,7 +64,7 @@ CablePoint RestingControlPoint(CablePoint p0, CablePoint p2)
     return CablePoint{std::min(p0.x, p2.x) + std::fabs(p0.x - p2.x) * 0.5f, std::max(p0.y, p2.y) + kCableSag};
 }
 
-void CableBeadPen::SetImage(CQelBmp* bead, int32_t subdivision)
+void CableBeadPen::SetImage(GuiBitmap* bead, int32_t subdivision)
 {
     m_image = bead && bead->m_iWidth > 0 && bead->m_iHeight > 0 ? bead : nullptr;
     m_subdivision = std::max(subdivision, 1);
@@ -90,7 +90,7 @@ bool IsDrawable(float v) { return std::isfinite(v) && std::fabs(v) < 1.0e6f; }
 // there is none.
 class LockedTarget {
 public:
-    explicit LockedTarget(CQelOffscreenContext& dc)
+    explicit LockedTarget(GuiOffscreenContext& dc)
         : m_bitmap(dc.GetBitmap())
     {
         if (uint8_t* bits = m_bitmap ? m_bitmap->Lock() : nullptr)
@@ -107,7 +107,7 @@ public:
     StampTarget target;
 
 private:
-    CQelBmp* m_bitmap;
+    GuiBitmap* m_bitmap;
 };
 
 }  // namespace
@@ -153,19 +153,19 @@ void CableBeadPen::StampLine(const StampTarget& target, float x0, float y0, floa
     }
 }
 
-void CableBeadPen::Bead(CQelOffscreenContext& dc, float x, float y, BeadRule rule) const
+void CableBeadPen::Bead(GuiOffscreenContext& dc, float x, float y, BeadRule rule) const
 {
     const LockedTarget locked(dc);
     StampBead(locked.target, x, y, rule);
 }
 
-void CableBeadPen::Line(CQelOffscreenContext& dc, float x0, float y0, float x1, float y1, BeadRule rule) const
+void CableBeadPen::Line(GuiOffscreenContext& dc, float x0, float y0, float x1, float y1, BeadRule rule) const
 {
     const LockedTarget locked(dc);
     StampLine(locked.target, x0, y0, x1, y1, rule);
 }
 
-void CableBeadPen::Curve(CQelOffscreenContext& dc, const CableCurveWeights& weights, CablePoint p0, CablePoint c,
+void CableBeadPen::Curve(GuiOffscreenContext& dc, const CableCurveWeights& weights, CablePoint p0, CablePoint c,
                          CablePoint p2, BeadRule rule, SegmentRects* segments) const
 {
     const LockedTarget locked(dc);
@@ -175,7 +175,7 @@ void CableBeadPen::Curve(CQelOffscreenContext& dc, const CableCurveWeights& weig
         const CablePoint point = weights.At(i, p0, c, p2);
         StampLine(locked.target, previous.x, previous.y, point.x, point.y, rule);
         if (segments || m_inked) {
-            QelRect r;
+            GuiRect r;
             if (IsDrawable(previous.x) && IsDrawable(previous.y) && IsDrawable(point.x) && IsDrawable(point.y)) {
                 const auto ax = static_cast<int32_t>(previous.x), ay = static_cast<int32_t>(previous.y);
                 const auto bx = static_cast<int32_t>(point.x), by = static_cast<int32_t>(point.y);

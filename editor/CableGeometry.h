@@ -10,8 +10,8 @@
 #include "editor/Z4410VstEditor.h"
 #include "gui/QelGeometry.h"
 
-class CQelBmp;
-class CQelOffscreenContext;
+class GuiBitmap;
+class GuiOffscreenContext;
 
 namespace pelm::z4410::halvo {
 
@@ -66,22 +66,22 @@ CablePoint RestingControlPoint(CablePoint p0, CablePoint p2);
 class CableBeadPen {
 public:
     static constexpr int32_t kSegments = CableCurveWeights::kPoints;
-    using SegmentRects = std::array<QelRect, kSegments>;
+    using SegmentRects = std::array<GuiRect, kSegments>;
 
-    void SetImage(CQelBmp* bead, int32_t subdivision);
+    void SetImage(GuiBitmap* bead, int32_t subdivision);
     int32_t GetCellWidth() const { return m_cellWidth; }
     int32_t GetCellHeight() const { return m_cellHeight; }
     // The area of each curve drawn from now on (its segment areas, which
     // hold every bead of the curve) is recorded there; null: none is.
     void SetInkedArea(CableInkedArea* inked) { m_inked = inked; }
 
-    void Bead(CQelOffscreenContext& dc, float x, float y, BeadRule rule) const;
+    void Bead(GuiOffscreenContext& dc, float x, float y, BeadRule rule) const;
     // Beads from (x0, y0) toward (x1, y1), the end point excluded.
-    void Line(CQelOffscreenContext& dc, float x0, float y0, float x1, float y1, BeadRule rule) const;
+    void Line(GuiOffscreenContext& dc, float x0, float y0, float x1, float y1, BeadRule rule) const;
     // The 21-point curve and a last bead at p2. With segments, each segment's
     // drawn area (its truncated end points grown by a bead cell and a pixel,
     // clamped to the context) is recorded.
-    void Curve(CQelOffscreenContext& dc, const CableCurveWeights& weights, CablePoint p0, CablePoint c,
+    void Curve(GuiOffscreenContext& dc, const CableCurveWeights& weights, CablePoint p0, CablePoint c,
                CablePoint p2, BeadRule rule, SegmentRects* segments = nullptr) const;
 
 private:
@@ -92,7 +92,7 @@ private:
     void StampDrawableBead(const StampTarget& target, float x, float y, BeadRule rule) const;
     void StampLine(const StampTarget& target, float x0, float y0, float x1, float y1, BeadRule rule) const;
 
-    CQelBmp* m_image = nullptr;
+    GuiBitmap* m_image = nullptr;
     CableBeadStamps m_stamps;
     int32_t m_subdivision = 1;
     int32_t m_cellWidth = 0;

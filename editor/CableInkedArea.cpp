@@ -25,7 +25,7 @@ void CableInkedArea::Mark(int32_t left, int32_t top, int32_t width, int32_t heig
     }
 }
 
-void CableInkedArea::ClearInked(CQelBmp& bitmap)
+void CableInkedArea::ClearInked(GuiBitmap& bitmap)
 {
     uint8_t* bits = bitmap.Lock();
     if (!bits)

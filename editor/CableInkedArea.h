@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-class CQelBmp;
+class GuiBitmap;
 
 namespace pelm::z4410::halvo {
 
@@ -20,7 +20,7 @@ public:
     // Clears the marked blocks of the bitmap to transparent and forgets them.
     // A bitmap of another size than the last one (or the first one seen) is
     // cleared whole, and the area sized to it.
-    void ClearInked(CQelBmp& bitmap);
+    void ClearInked(GuiBitmap& bitmap);
     // Every block counts as inked: the next ClearInked clears the whole bitmap.
     void MarkAll() { m_all = true; }
 

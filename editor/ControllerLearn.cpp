@@ -75,7 +75,7 @@ int32_t CHalvoBackLayerEdit::ReadControllerOf(int32_t param) const
 
 // ---- the menu ----
 
-bool CHalvoBackLayerEdit::OnControlRightButtonDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags)
+bool CHalvoBackLayerEdit::OnControlRightButtonDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers)
 {
     if (!control || !OffersControllerMenu(control->GetTag()))
         return false;
@@ -83,7 +83,7 @@ bool CHalvoBackLayerEdit::OnControlRightButtonDown(CQelControl* control, int32_t
     if (row && row->menu) {
         // Knob 33 offers MG Frequency whatever the tempo sync: the map
         // assigns that parameter, and the plug-in plays MG Times through it.
-        const QelRect& r = control->GetRect();
+        const GuiRect& r = control->GetRect();
         OpenAssignMenu(row->param, GetRect().left + r.left + x, r.top + y);
     }
     return true;
@@ -93,8 +93,8 @@ void CHalvoBackLayerEdit::OpenAssignMenu(int32_t param, int32_t x, int32_t y)
 {
     if (param < 0 || !m_pEditor)
         return;
-    CQelPopupMenu* assign = m_pEditor->GetControllerAssignMenu();
-    CQelPopupMenu* menu = m_pEditor->GetControlChangeMenu();
+    GuiPopupMenu* assign = m_pEditor->GetControllerAssignMenu();
+    GuiPopupMenu* menu = m_pEditor->GetControlChangeMenu();
     if (!assign || !menu)
         return;
     assign->SetAllItemsChecked(false);

@@ -129,16 +129,16 @@ void CZ4410VstEditor::ShowFileDialog(int32_t kind) {
     default: return;
     }
 
-    CQelFileDialog* dialog = nullptr;
+    GuiFileDialog* dialog = nullptr;
     if (save) {
-        auto* saveDialog = new (std::nothrow) CQelSaveFileDialog;
+        auto* saveDialog = new (std::nothrow) GuiSaveFileDialog;
         if (saveDialog && kind == kSaveProgram) {
             const std::string documents = GetUserDocumentsFolder();
             if (!documents.empty()) saveDialog->SetInitialFolder(documents + "/PELM/" + name + "/Presets/User");
         }
         dialog = saveDialog;
     } else {
-        dialog = new (std::nothrow) CQelOpenFileDialog;
+        dialog = new (std::nothrow) GuiOpenFileDialog;
     }
     if (!dialog) return;
     const bool ready = dialog->Init(this, this, kind) && dialog->SetTitle(title.c_str()) &&
@@ -148,7 +148,7 @@ void CZ4410VstEditor::ShowFileDialog(int32_t kind) {
     if (!ready || !dialog->Show()) delete dialog;
 }
 
-void CZ4410VstEditor::OnFileDialogResult(CQelFileDialog* dialog, int32_t ok, intptr_t kind) {
+void CZ4410VstEditor::OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intptr_t kind) {
     if (ok != 1 || !dialog) return;
     const std::string path = dialog->GetPath();
     halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
@@ -182,7 +182,7 @@ void CZ4410VstEditor::OnFileDialogResult(CQelFileDialog* dialog, int32_t ok, int
     }
 }
 
-bool CZ4410VstEditor::IncludeItem(CQelFileDialog*, const char* path, bool isFolder, intptr_t kind) {
+bool CZ4410VstEditor::IncludeItem(GuiFileDialog*, const char* path, bool isFolder, intptr_t kind) {
     if (isFolder) return true;
     halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
     BufferedFile file;
@@ -275,7 +275,7 @@ bool CZ4410VstEditor::CopyProgram() {
     const VstInt32 size = m_plugin->getChunk(&chunk, true);  // takes the plug-in mutex
     if (!chunk || size <= 0) return false;
     const std::vector<uint8_t> program(static_cast<const uint8_t*>(chunk), static_cast<const uint8_t*>(chunk) + size);
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
     if (!clipboard.Open(this)) return false;
     const bool copied = clipboard.Empty() && clipboard.SetData(format, program.data(), static_cast<uint32_t>(size));
     clipboard.Close();
@@ -286,7 +286,7 @@ bool CZ4410VstEditor::PasteProgram() {
     halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
     const uint32_t format = GetProgramClipboardFormat();
     if (!halvo || format == 0) return false;
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
     if (!clipboard.Open(this)) return false;
     // The block at its own size: a short or foreign block is never read past
     // its end, and the chunk reader refuses anything that is not a program.

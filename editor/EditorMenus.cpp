@@ -84,7 +84,7 @@ void CZ4410VstEditor::BuildMainMenu() {
             menus.main.InsertItem(i, id, text, 0);
             menus.main.SetSubMenu(i, &menus.screenSize);
         } else if (text[0] == '-') {
-            menus.main.InsertItem(i, id, "", CQelPopupMenu::kSeparator);
+            menus.main.InsertItem(i, id, "", GuiPopupMenu::kSeparator);
         } else {
             menus.main.InsertItem(i, id, WithName(text, name).c_str(), 0);
         }
@@ -111,7 +111,7 @@ void CZ4410VstEditor::RunMainMenu(int32_t x, int32_t y) {
             menus.screenSize.SetItemEnabled(size, sizes);
             menus.screenSize.SetItemChecked(size, size == GetViewScalingIndex());
         }
-        CQelClipboard clipboard;
+        GuiClipboard clipboard;
         const uint32_t format = GetProgramClipboardFormat();
         menus.main.SetItemEnabled(kMenuPasteProgram, format != 0 && clipboard.IsFormatAvailable(format));
         const bool shown = !dynamic_cast<CZ4410BackLayer*>(m_backLayer.get()) || m_plugin->IsShowControllerAssign();
@@ -194,7 +194,7 @@ void CZ4410VstEditor::ReloadLibrary() {
 }
 
 int32_t CZ4410VstEditor::PluginMessageBox(const char* text, int32_t buttons, int32_t icon) {
-    return QelMessageBoxOwned(text, PluginName(m_plugin).c_str(), this, buttons, icon);
+    return GuiMessageBoxOwned(text, PluginName(m_plugin).c_str(), this, buttons, icon);
 }
 
 void CZ4410VstEditor::BuildControllerMenus() {
@@ -206,7 +206,7 @@ void CZ4410VstEditor::BuildControllerMenus() {
         for (int32_t c = 0; c < kControllerMenuControllers; ++c) {
             char text[33] = {};
             CZ4410Vst::GetControlChangeName(c, text, 32);
-            const uint32_t flags = c == 32 || c == 64 ? uint32_t{CQelPopupMenu::kColumnBreak} : 0u;
+            const uint32_t flags = c == 32 || c == 64 ? uint32_t{GuiPopupMenu::kColumnBreak} : 0u;
             if (!menus.controllerAssign.InsertItem(c + 1, kControllerMenuFirstId + static_cast<uint32_t>(c), text,
                                                    flags))
                 return;
@@ -226,15 +226,15 @@ void CZ4410VstEditor::DestroyControllerMenus() {
     m_menus->controllerAssign.Destroy();
 }
 
-CQelPopupMenu* CZ4410VstEditor::GetControllerAssignMenu() const {
+GuiPopupMenu* CZ4410VstEditor::GetControllerAssignMenu() const {
     return m_menus->controllerAssign.IsCreated() ? &m_menus->controllerAssign : nullptr;
 }
 
-CQelPopupMenu* CZ4410VstEditor::GetControlChangeMenu() const {
+GuiPopupMenu* CZ4410VstEditor::GetControlChangeMenu() const {
     return m_menus->controlChange.IsCreated() ? &m_menus->controlChange : nullptr;
 }
 
-uint32_t CZ4410VstEditor::TrackPopupMenu(CQelPopupMenu& menu, int32_t x, int32_t y) {
+uint32_t CZ4410VstEditor::TrackPopupMenu(GuiPopupMenu& menu, int32_t x, int32_t y) {
     const float scale = GetScale();
     m_currentPopup.store(&menu);
     const uint32_t id = menu.Track(static_cast<int32_t>(static_cast<float>(x) * scale),
@@ -243,7 +243,7 @@ uint32_t CZ4410VstEditor::TrackPopupMenu(CQelPopupMenu& menu, int32_t x, int32_t
     return id;
 }
 
-int32_t CZ4410VstEditor::TrackPopupMenuIndex(CQelPopupMenu& menu, int32_t x, int32_t y) {
+int32_t CZ4410VstEditor::TrackPopupMenuIndex(GuiPopupMenu& menu, int32_t x, int32_t y) {
     return static_cast<int32_t>(TrackPopupMenu(menu, x, y)) - 1;
 }
 

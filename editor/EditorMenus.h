@@ -39,11 +39,11 @@ constexpr int32_t kControllerMenuControllers = 96;
 constexpr uint32_t kControlChangeMenuLearnId = 512;
 
 struct EditorMenuSet {
-    CQelPopupMenu main;
-    CQelPopupMenu version1;
-    CQelPopupMenu screenSize;
-    CQelPopupMenu controllerAssign;
-    CQelPopupMenu controlChange;
+    GuiPopupMenu main;
+    GuiPopupMenu version1;
+    GuiPopupMenu screenSize;
+    GuiPopupMenu controllerAssign;
+    GuiPopupMenu controlChange;
 };
 
 }  // namespace pelm::z4410

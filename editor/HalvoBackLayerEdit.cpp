@@ -63,7 +63,7 @@ void ForEach(const std::array<std::unique_ptr<T>, N>& controls, F&& f)
 // A control's parameters for a place on the panel, drawn over the same
 // place of the panel's background.
 template <typename Param>
-Param PlacedParam(int32_t x, int32_t y, CQelBmp* background)
+Param PlacedParam(int32_t x, int32_t y, GuiBitmap* background)
 {
     Param param;
     param.x = x;
@@ -90,21 +90,21 @@ CHalvoBackLayerEdit::~CHalvoBackLayerEdit()
 
 CHalvoVst* CHalvoBackLayerEdit::Plugin() const { return static_cast<CHalvoVst*>(m_pPlugin); }
 
-CQelCtrlKnob* CHalvoBackLayerEdit::GetKnob(int32_t index) const { return At(m_knobs, index); }
-CQelCtrlSelectKnob* CHalvoBackLayerEdit::GetSelectKnob(int32_t index) const { return At(m_selectKnobs, index); }
-CQelCtrlLed* CHalvoBackLayerEdit::GetLed(int32_t index) const { return At(m_leds, index); }
-CQelCtrlCharEditText* CHalvoBackLayerEdit::GetField(int32_t index) const { return At(m_fields, index); }
+GuiKnob* CHalvoBackLayerEdit::GetKnob(int32_t index) const { return At(m_knobs, index); }
+GuiSelectKnob* CHalvoBackLayerEdit::GetSelectKnob(int32_t index) const { return At(m_selectKnobs, index); }
+GuiLed* CHalvoBackLayerEdit::GetLed(int32_t index) const { return At(m_leds, index); }
+GuiTextField* CHalvoBackLayerEdit::GetField(int32_t index) const { return At(m_fields, index); }
 CZ4410CtrlCCDisplay* CHalvoBackLayerEdit::GetLearnDisplay(int32_t index) const { return At(m_learnDisplays, index); }
 
 int32_t CHalvoBackLayerEdit::GetExtModPage() const
 {
-    const CQelCtrlLed* led = GetLed(kLedPage1);
+    const GuiLed* led = GetLed(kLedPage1);
     return led && led->GetValue() == 0 ? 1 : 0;
 }
 
 // ---- creation ----
 
-void CHalvoBackLayerEdit::Attach(CQelControl& control, int32_t cursor)
+void CHalvoBackLayerEdit::Attach(GuiControl& control, int32_t cursor)
 {
     AddControl(&control, false);
     if (cursor >= 0)
@@ -116,12 +116,12 @@ void CHalvoBackLayerEdit::Attach(CQelControl& control, int32_t cursor)
 bool CHalvoBackLayerEdit::CreateControls()
 {
     try {
-        CQelBmp* background = GetSharedSkin(kSkinBackground);
-        CQelBmp* charStrip = GetSharedSkin(kSkinCharWhite);
+        GuiBitmap* background = GetSharedSkin(kSkinBackground);
+        GuiBitmap* charStrip = GetSharedSkin(kSkinCharWhite);
 
         for (int32_t i = 0; i < kKnobCount; ++i) {
             const KnobRecord& r = kKnobs[static_cast<size_t>(i)];
-            auto param = PlacedParam<QelKnobParam>(r.x, r.y, background);
+            auto param = PlacedParam<GuiKnobParam>(r.x, r.y, background);
             param.strip = GetSharedSkin(r.strip);
             param.frames = 128;
             param.reserved = 7;
@@ -129,7 +129,7 @@ bool CHalvoBackLayerEdit::CreateControls()
             param.maximum = r.maximum;
             param.coarseStep = 10;
             auto& knob = m_knobs[static_cast<size_t>(i)];
-            knob.reset(new (std::nothrow) CQelCtrlKnob);
+            knob.reset(new (std::nothrow) GuiKnob);
             if (!knob || !knob->Create(&param, kTagKnob, i))
                 throw "Failed to create a knob.";
             Attach(*knob, kCursorHand);
@@ -137,7 +137,7 @@ bool CHalvoBackLayerEdit::CreateControls()
 
         for (int32_t i = 0; i < kSelectKnobCount; ++i) {
             const SelectKnobRecord& r = kSelectKnobs[static_cast<size_t>(i)];
-            auto param = PlacedParam<QelSelectKnobParam>(r.x, r.y, background);
+            auto param = PlacedParam<GuiSelectKnobParam>(r.x, r.y, background);
             param.strip = GetSharedSkin(kSkinSelectKnob);
             param.positions = 4;
             param.reserved = 7;
@@ -145,14 +145,14 @@ bool CHalvoBackLayerEdit::CreateControls()
             param.startAngle = 135.0f;
             param.sweep = -90.0f;
             auto& knob = m_selectKnobs[static_cast<size_t>(i)];
-            knob.reset(new (std::nothrow) CQelCtrlSelectKnob);
+            knob.reset(new (std::nothrow) GuiSelectKnob);
             if (!knob || !knob->Create(&param, kTagSelectKnob, i))
                 throw "Failed to create a select knob.";
             Attach(*knob, kCursorHand);
         }
 
         {
-            auto param = PlacedParam<QelWheelParam>(kWheelX, kWheelY, background);
+            auto param = PlacedParam<GuiWheelParam>(kWheelX, kWheelY, background);
             param.strip = GetSharedSkin(kSkinWheel);
             param.frames = kWheelFrames;
             param.minimum = 0;
@@ -160,7 +160,7 @@ bool CHalvoBackLayerEdit::CreateControls()
             param.step = kWheelStep;
             param.restValue = kWheelRest;
             param.springBack = false;
-            m_wheel.reset(new (std::nothrow) CQelCtrlWheel);
+            m_wheel.reset(new (std::nothrow) GuiWheel);
             if (!m_wheel || !m_wheel->Create(&param, kTagWheel, 0))
                 throw "Failed to create a wheel.";
             m_wheel->SetReversed(true);
@@ -169,10 +169,10 @@ bool CHalvoBackLayerEdit::CreateControls()
         }
 
         {
-            auto param = PlacedParam<QelSwitchParam>(kSwitchX, kSwitchY, background);
+            auto param = PlacedParam<GuiSwitchParam>(kSwitchX, kSwitchY, background);
             param.strip = GetSharedSkin(kSkinMomentarySwitch);
             param.positions = 1;
-            m_switch.reset(new (std::nothrow) CQelCtrlSwitch);
+            m_switch.reset(new (std::nothrow) GuiSwitch);
             if (!m_switch || !m_switch->Create(&param, kTagSwitch, 0))
                 throw "Failed to create a switch.";
             Attach(*m_switch, kCursorHand);
@@ -180,13 +180,13 @@ bool CHalvoBackLayerEdit::CreateControls()
 
         for (int32_t i = 0; i < kLedCount; ++i) {
             const LedRecord& r = kLeds[static_cast<size_t>(i)];
-            auto param = PlacedParam<QelLedParam>(r.x, r.y, background);
+            auto param = PlacedParam<GuiLedParam>(r.x, r.y, background);
             param.width = r.width;
             param.strip = GetSharedSkin(r.strip);
             param.reserved = 7;
             param.frames = r.frames;
             auto& led = m_leds[static_cast<size_t>(i)];
-            led.reset(new (std::nothrow) CQelCtrlLed);
+            led.reset(new (std::nothrow) GuiLed);
             if (!led)
                 throw "Failed to allocate memory for a LED.";
             if (!led->Create(&param, kTagLed, i))
@@ -196,7 +196,7 @@ bool CHalvoBackLayerEdit::CreateControls()
 
         for (int32_t i = 0; i < kFieldCount; ++i) {
             const FieldRecord& r = kFields[static_cast<size_t>(i)];
-            auto param = PlacedParam<QelCharEditTextParam>(r.x, r.y, background);
+            auto param = PlacedParam<GuiTextFieldParam>(r.x, r.y, background);
             param.width = r.width;
             param.glyphs = GetSharedSkin(r.glyphs);
             param.lines = 1;
@@ -211,7 +211,7 @@ bool CHalvoBackLayerEdit::CreateControls()
             param.fineDragFactor = r.fineDrag;
             param.reserved1 = 1;
             auto& field = m_fields[static_cast<size_t>(i)];
-            field.reset(new (std::nothrow) CQelCtrlCharEditText);
+            field.reset(new (std::nothrow) GuiTextField);
             if (!field)
                 throw "Failed to allocate memory for a EditText.";
             if (!field->CreateColored(&param, kTagField, i))
@@ -227,10 +227,10 @@ bool CHalvoBackLayerEdit::CreateControls()
                 field->Disable(false);
         }
 
-        SelectExtModPage(kQelValuePressed);
+        SelectExtModPage(kGuiValuePressed);
 
         {
-            QelKeyboardParam param;
+            GuiKeyboardParam param;
             param.x = kKeyboardX;
             param.y = kKeyboardY;
             param.keys = GetSharedSkin(kSkinKeyboard);
@@ -267,7 +267,7 @@ bool CHalvoBackLayerEdit::CreateControls()
             display->Hide(false);
         }
     } catch (const char* text) {
-        QelTrace("CHalvoBackLayerEdit::CreateControls() - %s", text);
+        GuiTrace("CHalvoBackLayerEdit::CreateControls() - %s", text);
         return false;
     }
     return true;
@@ -277,12 +277,12 @@ bool CHalvoBackLayerEdit::CreateMenus()
 {
     CHalvoVst* plugin = Plugin();
     try {
-        m_baseNoteMenu.reset(new (std::nothrow) CQelPopupMenu);
+        m_baseNoteMenu.reset(new (std::nothrow) GuiPopupMenu);
         if (!m_baseNoteMenu)
             throw "Out of memory.";
         if (!m_baseNoteMenu->Create())
             throw "Failed to create menu for base note.";
-        m_extModMenu.reset(new (std::nothrow) CQelPopupMenu);
+        m_extModMenu.reset(new (std::nothrow) GuiPopupMenu);
         if (!m_extModMenu)
             throw "Out of memory.";
         if (!m_extModMenu->Create())
@@ -306,7 +306,7 @@ bool CHalvoBackLayerEdit::CreateMenus()
             m_extModMenu->InsertItem(i, static_cast<uint32_t>(i + 1), text, 0);
         }
     } catch (const char* text) {
-        QelTrace("CHalvoBackLayerEdit::CreateMenus() - %s", text);
+        GuiTrace("CHalvoBackLayerEdit::CreateMenus() - %s", text);
         return false;
     }
     return true;
@@ -320,7 +320,7 @@ bool CHalvoBackLayerEdit::OnCreate()
         if (!CreateMenus())
             throw "Failed to call CreateMenus().";
     } catch (const char* text) {
-        QelTrace("CHalvoBackLayerEdit::OnCreate() - %s", text);
+        GuiTrace("CHalvoBackLayerEdit::OnCreate() - %s", text);
         return false;
     }
     if (m_pEditor)
@@ -350,7 +350,7 @@ void CHalvoBackLayerEdit::DestroyControls()
         control.reset();
     };
     if (m_keyboard) {
-        if (CQelWindowLayer* layer = m_keyboard->GetLayer())
+        if (GuiWindowLayer* layer = m_keyboard->GetLayer())
             layer->RemoveControl(m_keyboard.get());
         destroy(m_keyboard);
     }
@@ -377,25 +377,25 @@ void CHalvoBackLayerEdit::DestroyMenus()
 
 void CHalvoBackLayerEdit::SelectExtModPage(uint32_t report)
 {
-    if (!(report & kQelValuePressed))
+    if (!(report & kGuiValuePressed))
         return;
-    const int32_t p = static_cast<int32_t>(report & ~kQelValuePressed);
-    if (CQelCtrlLed* led = GetLed(kLedPage1))
+    const int32_t p = static_cast<int32_t>(report & ~kGuiValuePressed);
+    if (GuiLed* led = GetLed(kLedPage1))
         led->SetValue(p == 0 ? kLedLit : 0, true);
-    if (CQelCtrlLed* led = GetLed(kLedPage2))
+    if (GuiLed* led = GetLed(kLedPage2))
         led->SetValue(p, true);
     const int32_t shownFirst = p == 0 ? 6 : 11, hiddenFirst = p == 0 ? 11 : 6;
-    CQelCtrlCharEditText* shownField = GetField(p == 0 ? 2 : 3);
-    CQelCtrlCharEditText* hiddenField = GetField(p == 0 ? 3 : 2);
+    GuiTextField* shownField = GetField(p == 0 ? 2 : 3);
+    GuiTextField* hiddenField = GetField(p == 0 ? 3 : 2);
     for (int32_t i = 0; i < 5; ++i)
-        if (CQelCtrlKnob* knob = GetKnob(hiddenFirst + i))
+        if (GuiKnob* knob = GetKnob(hiddenFirst + i))
             knob->Hide(true);
     if (hiddenField) {
         hiddenField->Hide(true);
         hiddenField->Update(false, false);
     }
     for (int32_t i = 0; i < 5; ++i)
-        if (CQelCtrlKnob* knob = GetKnob(shownFirst + i))
+        if (GuiKnob* knob = GetKnob(shownFirst + i))
             knob->Show(true);
     if (shownField)
         shownField->Show(true);
@@ -406,16 +406,16 @@ void CHalvoBackLayerEdit::SelectExtModPage(uint32_t report)
 
 void CHalvoBackLayerEdit::DrawAll()
 {
-    CQelDrawContext* dc = GetContext();
+    GuiDrawContext* dc = GetContext();
     if (!dc)
         return;
-    if (CQelBmp* background = GetSharedSkin(kSkinBackground))
+    if (GuiBitmap* background = GetSharedSkin(kSkinBackground))
         dc->PutBitmap(0, 0, background->m_iWidth, background->m_iHeight, background, 0, 0);
     if (GetExtModPage() == 1)
-        if (CQelBmp* label = GetSharedSkin(kSkinExtModPage2Label))
+        if (GuiBitmap* label = GetSharedSkin(kSkinExtModPage2Label))
             dc->PutBitmap(kExtModLabelX, kExtModLabelY, label->m_iWidth, label->m_iHeight, label, 0, 0);
     for (int32_t slot = 0; slot < 2; ++slot) {
-        CQelBmp* image = GetSharedSkin(slot == 0 ? kSkinFxSlot1 : kSkinFxSlot2);
+        GuiBitmap* image = GetSharedSkin(slot == 0 ? kSkinFxSlot1 : kSkinFxSlot2);
         if (image && m_pEditor) {
             const FxSlotRect r = m_pEditor->GetFxSlotRect(slot);
             dc->PutBitmap(r.left, r.top, image->m_iWidth, image->m_iHeight, image, 0, 0);
@@ -423,7 +423,7 @@ void CHalvoBackLayerEdit::DrawAll()
     }
     // The controller numbers as the plug-in's map has them now.
     ShowLearnTexts(0, kLearnCount);
-    auto update = [](CQelControl& control) { control.Update(true, false); };
+    auto update = [](GuiControl& control) { control.Update(true, false); };
     ForEach(m_knobs, update);
     ForEach(m_selectKnobs, update);
     if (m_wheel)
@@ -440,7 +440,7 @@ void CHalvoBackLayerEdit::DrawAll()
 void CHalvoBackLayerEdit::SetIndicators(int32_t frames[4])
 {
     for (int32_t k = 0; k < 4; ++k) {
-        CQelCtrlLed* led = GetLed(kLedIndicators + k);
+        GuiLed* led = GetLed(kLedIndicators + k);
         if (led && led->GetValue() != frames[k])
             led->SetValue(frames[k], true);
     }
@@ -449,9 +449,9 @@ void CHalvoBackLayerEdit::SetIndicators(int32_t frames[4])
 void CHalvoBackLayerEdit::RefreshControls(int32_t elapsedMs)
 {
     // The value display goes once the pointer has left the panel.
-    CQelMouse* mouse = QelGetMouse();
+    GuiMouse* mouse = GuiGetMouse();
     if (mouse && !mouse->GetCaptureHolder() && m_pEditor) {
-        QelPoint point;
+        GuiPoint point;
         mouse->GetCursorPosition(&point);
         ScreenToLayer(&point);
         const float scale = m_pEditor->GetScale();
@@ -461,7 +461,7 @@ void CHalvoBackLayerEdit::RefreshControls(int32_t elapsedMs)
             m_pEditor->HideParameterValue();
     }
 
-    auto refresh = [elapsedMs](CQelControl& control) { control.Refresh(elapsedMs); };
+    auto refresh = [elapsedMs](GuiControl& control) { control.Refresh(elapsedMs); };
     ForEach(m_knobs, refresh);
     ForEach(m_selectKnobs, refresh);
     if (m_wheel)
@@ -502,7 +502,7 @@ float CHalvoBackLayerEdit::TakeMeterSums(float* sums)
 void CHalvoBackLayerEdit::ShowKeyDown(int32_t key)
 {
     if (m_keyboard)
-        m_keyboard->SetValue(static_cast<int32_t>(static_cast<uint32_t>(key & 127) | kQelValuePressed), true);
+        m_keyboard->SetValue(static_cast<int32_t>(static_cast<uint32_t>(key & 127) | kGuiValuePressed), true);
 }
 
 void CHalvoBackLayerEdit::ShowKeyUp(int32_t key)
@@ -527,16 +527,16 @@ void CHalvoBackLayerEdit::SendMidi(uint8_t status, uint8_t data1, uint8_t data2)
         m_pPlugin->ReceiveMidiLocked(status, data1, data2);
 }
 
-void CHalvoBackLayerEdit::OnControlValueChanged(CQelControl* control, int32_t value)
+void CHalvoBackLayerEdit::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     if (!control)
         return;
     const auto report = static_cast<uint32_t>(value);
-    const bool pressed = (report & kQelValuePressed) != 0;
+    const bool pressed = (report & kGuiValuePressed) != 0;
     const int32_t index = control->GetIndex();
     switch (control->GetTag()) {
     case kTagKeyboard: {
-        const uint32_t note = report & ~kQelValuePressed;
+        const uint32_t note = report & ~kGuiValuePressed;
         if (note < 128)
             SendMidi(0x90, static_cast<uint8_t>(note), pressed ? 127 : 0);
         break;
@@ -555,8 +555,8 @@ void CHalvoBackLayerEdit::OnControlValueChanged(CQelControl* control, int32_t va
         if (index == kLedPage1) {
             SelectExtModPage(report);
         } else if (index == kLedPage2) {
-            const uint32_t p = (report & ~kQelValuePressed) == 0 ? kLedLit : 0;
-            SelectExtModPage(p | (report & kQelValuePressed));
+            const uint32_t p = (report & ~kGuiValuePressed) == 0 ? kLedLit : 0;
+            SelectExtModPage(p | (report & kGuiValuePressed));
         } else {
             OnLedReport(index, report);
         }
@@ -581,7 +581,7 @@ void CHalvoBackLayerEdit::OnControlValueChanged(CQelControl* control, int32_t va
 
 // ---- hover ----
 
-bool CHalvoBackLayerEdit::OnControlMouseMove(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CHalvoBackLayerEdit::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (!control)
         return false;
@@ -612,10 +612,10 @@ bool CHalvoBackLayerEdit::OnControlMouseMove(CQelControl* control, int32_t, int3
             break;
         }
     }
-    if (CQelMouse* mouse = QelGetMouse())
+    if (GuiMouse* mouse = GuiGetMouse())
         mouse->SetCursor(cursor);
     if (parameter >= 0 && row) {
-        const QelPoint offset = m_pEditor ? m_pEditor->GetPanelOffset() : QelPoint{};
+        const GuiPoint offset = m_pEditor ? m_pEditor->GetPanelOffset() : GuiPoint{};
         SetParameterValuePosition(offset.x + row->anchorX, offset.y + row->anchorY - kValueDisplayRise);
         ShowParameterValue(parameter);
     } else {
@@ -626,12 +626,12 @@ bool CHalvoBackLayerEdit::OnControlMouseMove(CQelControl* control, int32_t, int3
 
 // ---- the layer's own mouse ----
 
-bool CHalvoBackLayerEdit::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CHalvoBackLayerEdit::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return CZ4410LayerBase::OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CHalvoBackLayerEdit::OnLButtonUp(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CHalvoBackLayerEdit::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (!mouse || mouse->GetCaptureHolder() != this)
         return false;
@@ -639,7 +639,7 @@ bool CHalvoBackLayerEdit::OnLButtonUp(CQelMouse* mouse, int32_t, int32_t, QelCtr
     return true;
 }
 
-bool CHalvoBackLayerEdit::OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CHalvoBackLayerEdit::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (mouse && mouse->GetCaptureHolder() == this) {
         // The background is exactly as wide as the panel: it cannot be dragged
@@ -650,8 +650,8 @@ bool CHalvoBackLayerEdit::OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, Qe
     }
     // A control that let an idle move through (or took none, being disabled)
     // still gets its hover.
-    if (CQelControl* control = GetControlAt(x, y, true)) {
-        QelPoint point{x, y};
+    if (GuiControl* control = GetControlAt(x, y, true)) {
+        GuiPoint point{x, y};
         OnControlMouseMove(control, point.x - control->GetRect().left, point.y - control->GetRect().top, flags);
         return false;
     }

@@ -15,13 +15,13 @@
 
 #include "editor/HalvoBackLayer.h"
 
-class CQelCtrlCharEditText;
-class CQelCtrlKnob;
-class CQelCtrlLed;
-class CQelCtrlSelectKnob;
-class CQelCtrlSwitch;
-class CQelCtrlWheel;
-class CQelPopupMenu;
+class GuiTextField;
+class GuiKnob;
+class GuiLed;
+class GuiSelectKnob;
+class GuiSwitch;
+class GuiWheel;
+class GuiPopupMenu;
 
 namespace pelm::z4410 {
 class CZ4410CtrlCCDisplay;
@@ -39,9 +39,9 @@ public:
 
     // The layer's own mouse: a double click is a press; a release ends the
     // panel's own capture; a move drags the panel or hides the value display.
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
 
     bool OnCreate() override;
     bool OnDestroy() override;
@@ -61,7 +61,7 @@ public:
     // A right press on a knob, select knob, lamp, text field, switch or wheel
     // is taken (true), with the controller menu for a control that offers
     // it; other controls let it pass.
-    bool OnControlRightButtonDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnControlRightButtonDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
     // The controller menu for parameter p at (x, y) in panel pixels; the
     // choice goes to the plug-in's controller map or starts or ends learning.
     void OpenAssignMenu(int32_t param, int32_t x, int32_t y);
@@ -86,29 +86,29 @@ public:
     // Listener reports of the panel's controls: each control edits its
     // parameter, automatable ones through the host, the others through the
     // plug-in's locked raw setter.
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
     // Text typed into the two voice fields.
-    void OnControlDataChanged(CQelControl* control, const void* data) override;
+    void OnControlDataChanged(GuiControl* control, const void* data) override;
     // Ctrl+click restores the stored value; fields 2..4 open their menus.
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
     // The control's parameter (knob 33 follows MG tempo sync), -1 for none.
-    int32_t GetControlParamIndex(const CQelControl* control) const override;
+    int32_t GetControlParamIndex(const GuiControl* control) const override;
     // Sets p to the value it has in the stored copy of the current program.
     void ResetToStoredValue(int32_t param);
 
     // Controls and menus, for the bindings and for tests; null before
     // creation and after destruction.
-    CQelCtrlKnob* GetKnob(int32_t index) const;
-    CQelCtrlSelectKnob* GetSelectKnob(int32_t index) const;
-    CQelCtrlWheel* GetWheel() const { return m_wheel.get(); }
-    CQelCtrlSwitch* GetSwitch() const { return m_switch.get(); }
-    CQelCtrlLed* GetLed(int32_t index) const;
-    CQelCtrlCharEditText* GetField(int32_t index) const;
+    GuiKnob* GetKnob(int32_t index) const;
+    GuiSelectKnob* GetSelectKnob(int32_t index) const;
+    GuiWheel* GetWheel() const { return m_wheel.get(); }
+    GuiSwitch* GetSwitch() const { return m_switch.get(); }
+    GuiLed* GetLed(int32_t index) const;
+    GuiTextField* GetField(int32_t index) const;
     CZ4410CtrlCCDisplay* GetLearnDisplay(int32_t index) const;
     CZq4CtrlKeyboard* GetKeyboard() const { return m_keyboard.get(); }
-    CQelPopupMenu* GetBaseNoteMenu() const { return m_baseNoteMenu.get(); }
-    CQelPopupMenu* GetExtModMenu() const { return m_extModMenu.get(); }
+    GuiPopupMenu* GetBaseNoteMenu() const { return m_baseNoteMenu.get(); }
+    GuiPopupMenu* GetExtModMenu() const { return m_extModMenu.get(); }
     // The ExtMod page shown: 0 or 1.
     int32_t GetExtModPage() const;
 
@@ -125,7 +125,7 @@ protected:
 private:
     // Adds a made control to the layer, shown, with this panel as its
     // listener and the cursor (-1: the control's default).
-    void Attach(CQelControl& control, int32_t cursor);
+    void Attach(GuiControl& control, int32_t cursor);
     // A report of LED 12 (or LED 13, translated): a press switches the page.
     void SelectExtModPage(uint32_t report);
     void SetIndicators(int32_t frames[4]);
@@ -149,16 +149,16 @@ private:
     // Fields 2..4: their menu at the field's anchor, the choice sent.
     void TrackFieldMenu(int32_t field);
 
-    std::array<std::unique_ptr<CQelCtrlKnob>, 48> m_knobs;
-    std::array<std::unique_ptr<CQelCtrlSelectKnob>, 4> m_selectKnobs;
-    std::unique_ptr<CQelCtrlWheel> m_wheel;
-    std::unique_ptr<CQelCtrlSwitch> m_switch;
-    std::array<std::unique_ptr<CQelCtrlLed>, 14> m_leds;
-    std::array<std::unique_ptr<CQelCtrlCharEditText>, 7> m_fields;
+    std::array<std::unique_ptr<GuiKnob>, 48> m_knobs;
+    std::array<std::unique_ptr<GuiSelectKnob>, 4> m_selectKnobs;
+    std::unique_ptr<GuiWheel> m_wheel;
+    std::unique_ptr<GuiSwitch> m_switch;
+    std::array<std::unique_ptr<GuiLed>, 14> m_leds;
+    std::array<std::unique_ptr<GuiTextField>, 7> m_fields;
     std::array<std::unique_ptr<CZ4410CtrlCCDisplay>, 45> m_learnDisplays;
     std::unique_ptr<CZq4CtrlKeyboard> m_keyboard;
-    std::unique_ptr<CQelPopupMenu> m_baseNoteMenu;
-    std::unique_ptr<CQelPopupMenu> m_extModMenu;
+    std::unique_ptr<GuiPopupMenu> m_baseNoteMenu;
+    std::unique_ptr<GuiPopupMenu> m_extModMenu;
     // The two parameter values the tick needs, as the last updates gave them.
     // The display waiting for a controller, -1 none. The menu (UI thread)
     // and the tick carrying out a received controller both change it.

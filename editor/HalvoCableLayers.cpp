@@ -20,26 +20,26 @@ CHalvoCableLayerBase::CHalvoCableLayerBase(CHalvoVstEditor* editor, const CableI
     SetImageSet(images, 8);
 }
 
-bool CHalvoCableLayerBase::Create(int32_t x, int32_t y, CQelWindow* window)
+bool CHalvoCableLayerBase::Create(int32_t x, int32_t y, GuiWindow* window)
 {
-    return CQelWindowLayer::Create(x, y, kWidth, kHeight, window);
+    return GuiWindowLayer::Create(x, y, kWidth, kHeight, window);
 }
 
 void CHalvoCableLayerBase::SetImageSet(const CableImageSet& images, int32_t subdivision)
 {
     m_images = images;
     m_subdivision = subdivision;
-    CQelBmp* plug = images[0];
+    GuiBitmap* plug = images[0];
     m_plugWidth = plug ? plug->m_iWidth : 0;
     m_plugHeight = plug ? plug->m_iHeight : 0;
     m_pen.SetImage(images[1], subdivision);
 }
 
-QelRect CHalvoCableLayerBase::PutPlug(int32_t x, int32_t y)
+GuiRect CHalvoCableLayerBase::PutPlug(int32_t x, int32_t y)
 {
-    const QelRect r{x - m_plugWidth / 2, y - m_plugHeight / 2, x - m_plugWidth / 2 + m_plugWidth,
+    const GuiRect r{x - m_plugWidth / 2, y - m_plugHeight / 2, x - m_plugWidth / 2 + m_plugWidth,
                     y - m_plugHeight / 2 + m_plugHeight};
-    if (CQelDrawContext* dc = GetContext(); dc && m_images[0] && m_plugWidth > 0)
+    if (GuiDrawContext* dc = GetContext(); dc && m_images[0] && m_plugWidth > 0)
         dc->PutBitmap(r.left, r.top, m_plugWidth, m_plugHeight, m_images[0], 0, 0);
     return r;
 }
@@ -70,17 +70,17 @@ void CHalvoStaticCableLayer::Invalidate(bool now)
 
 void CHalvoStaticCableLayer::Redraw()
 {
-    CQelOffscreenContext* dc = GetContext();
+    GuiOffscreenContext* dc = GetContext();
     if (!dc || !dc->GetBitmap() || !m_pEditor)
         return;
     m_inked.ClearInked(*dc->GetBitmap());
     const CableList cables = m_pEditor->ReadCableList();
     const int32_t held = m_pEditor->GetHeldFixedJack();
-    QelPoint centre;
+    GuiPoint centre;
     auto plug = [&](int32_t jack) {
         if (!m_pEditor->GetJackPosition(jack, &centre))
             return;
-        const QelRect r = PutPlug(centre.x, centre.y);
+        const GuiRect r = PutPlug(centre.x, centre.y);
         m_inked.Mark(r.left, r.top, r.Width(), r.Height());
     };
     for (int32_t i = 0; i < cables.count; ++i)
@@ -89,7 +89,7 @@ void CHalvoStaticCableLayer::Redraw()
     plug(held);
     for (int32_t i = 0; i < cables.count; ++i) {
         const int32_t a = cables.jacks[static_cast<size_t>(i)][0], b = cables.jacks[static_cast<size_t>(i)][1];
-        QelPoint pa, pb;
+        GuiPoint pa, pb;
         if (held >= 0 && (a == held || b == held))
             continue;
         if (!m_pEditor->GetJackPosition(a, &pa) || !m_pEditor->GetJackPosition(b, &pb))
@@ -109,14 +109,14 @@ CHalvoActiveCableLayer::CHalvoActiveCableLayer(CHalvoVstEditor* editor, const Ca
 {
 }
 
-bool CHalvoActiveCableLayer::HoldsCapture(const CQelMouse* mouse) const
+bool CHalvoActiveCableLayer::HoldsCapture(const GuiMouse* mouse) const
 {
     return mouse && mouse->GetCaptureHolder() == this;
 }
 
 CablePoint CHalvoActiveCableLayer::JackCentre(int32_t jack) const
 {
-    QelPoint p;
+    GuiPoint p;
     if (!m_pEditor || !m_pEditor->GetJackPosition(jack, &p))
         return CablePoint{static_cast<float>(m_dragPoint.x), static_cast<float>(m_dragPoint.y)};
     return CablePoint{static_cast<float>(p.x), static_cast<float>(p.y)};
@@ -124,7 +124,7 @@ CablePoint CHalvoActiveCableLayer::JackCentre(int32_t jack) const
 
 CablePoint CHalvoActiveCableLayer::StraightMidpoint() const
 {
-    QelPoint p;
+    GuiPoint p;
     if (!m_pEditor || !m_pEditor->GetJackPosition(m_fixedJack, &p))
         p = m_dragPoint;
     return CablePoint{static_cast<float>((m_dragPoint.x + p.x) / 2), static_cast<float>((m_dragPoint.y + p.y) / 2)};
@@ -149,13 +149,13 @@ void CHalvoActiveCableLayer::Refresh(bool now)
 {
     if (!now)
         return;
-    if (CQelDrawContext* dc = GetContext())
+    if (GuiDrawContext* dc = GetContext())
         dc->ClearRect(0, 0, GetWidth(), GetHeight());
     OnRefreshed();
     RedrawAll(false);
 }
 
-bool CHalvoActiveCableLayer::OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CHalvoActiveCableLayer::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     m_lastFlags = flags;
     const JackPositionTable* table = m_pEditor ? m_pEditor->GetJackPositionTable() : nullptr;
@@ -166,11 +166,11 @@ bool CHalvoActiveCableLayer::OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t 
         mouse->SetCapture(this, GetWindow());
         mouse->SetCursor(kCursorHand);
     }
-    m_dragPoint = QelPoint{x, y};
+    m_dragPoint = GuiPoint{x, y};
     const JackCables plugged = m_pEditor->ReadJackCables(jack);
     if (IsPanelJack(plugged.other)) {
         // The far end stays; the end at this jack is picked up.
-        QelPoint centre;
+        GuiPoint centre;
         if (m_pEditor->GetJackPosition(jack, &centre))
             m_dragPoint = centre;
         m_pEditor->SetDraggedCable(plugged.other, jack);
@@ -181,12 +181,12 @@ bool CHalvoActiveCableLayer::OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t 
     return true;
 }
 
-bool CHalvoActiveCableLayer::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CHalvoActiveCableLayer::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CHalvoActiveCableLayer::ReleaseDrag(CQelMouse* mouse)
+bool CHalvoActiveCableLayer::ReleaseDrag(GuiMouse* mouse)
 {
     if (!HoldsCapture(mouse))
         return false;
@@ -194,29 +194,29 @@ bool CHalvoActiveCableLayer::ReleaseDrag(CQelMouse* mouse)
     return true;
 }
 
-bool CHalvoActiveCableLayer::OnLButtonUp(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CHalvoActiveCableLayer::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     return ReleaseDrag(mouse);
 }
 
-bool CHalvoActiveCableLayer::OnRButtonDown(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CHalvoActiveCableLayer::OnRButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     return ReleaseDrag(mouse);
 }
 
-bool CHalvoActiveCableLayer::OnMButtonDown(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CHalvoActiveCableLayer::OnMButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     return ReleaseDrag(mouse);
 }
 
-void CHalvoActiveCableLayer::OnCaptureLost(CQelMouse*)
+void CHalvoActiveCableLayer::OnCaptureLost(GuiMouse*)
 {
     // The cable list already is what the last move made it.
     if (m_pEditor)
         m_pEditor->ClearDraggedCable();
 }
 
-bool CHalvoActiveCableLayer::OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CHalvoActiveCableLayer::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     m_lastFlags = flags;
     if (!m_pEditor)
@@ -231,11 +231,11 @@ bool CHalvoActiveCableLayer::OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y,
         m_pEditor->OnJackHover(jack, m_pEditor->ReadJackCables(jack).other, true);
         return true;
     }
-    m_dragPoint = QelPoint{x, y};
+    m_dragPoint = GuiPoint{x, y};
     m_animationMs = 0;
     const int32_t jack = table ? FindJackAt(*table, x, y, GetJackHitRadius()) : -1;
     bool snapped = false;
-    QelPoint centre;
+    GuiPoint centre;
     if (jack >= 0 && jack == m_targetJack) {
         if (m_pEditor->GetJackPosition(jack, &centre))
             m_dragPoint = centre;
@@ -257,7 +257,7 @@ bool CHalvoActiveCableLayer::OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y,
         m_pEditor->DisconnectCableJack(fixed);
     }
     // Over a jack holding another cable, or over the fixed jack: nothing changes.
-    const QelPoint tip{m_dragPoint.x + 2 * GetJackHitRadius(), m_dragPoint.y};
+    const GuiPoint tip{m_dragPoint.x + 2 * GetJackHitRadius(), m_dragPoint.y};
     if (snapped)
         m_pEditor->ShowJackToolTip(jack, m_fixedJack, tip.x, tip.y, true);
     else
@@ -267,7 +267,7 @@ bool CHalvoActiveCableLayer::OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y,
 
 void CHalvoActiveCableLayer::ClearDrawnCable(bool recomposePlug)
 {
-    CQelDrawContext* dc = GetContext();
+    GuiDrawContext* dc = GetContext();
     if (dc && m_plugRect.Width() > 0)
         dc->ClearRect(&m_plugRect);
     if (recomposePlug && m_plugRect.Width() > 0)
@@ -282,29 +282,29 @@ void CHalvoActiveCableLayer::ClearDrawnCable(bool recomposePlug)
 void CHalvoActiveCableLayer::RecomposeSegments()
 {
     for (const auto* list : {&m_previousSegments, &m_segments})
-        for (const QelRect& r : *list)
+        for (const GuiRect& r : *list)
             if (r.Width() > 0 && r.Height() > 0)
                 RedrawRect(&r, false);
 }
 
 void CHalvoActiveCableLayer::Tick(int32_t elapsedMs)
 {
-    CQelOffscreenContext* dc = GetContext();
+    GuiOffscreenContext* dc = GetContext();
     if (!dc)
         return;
     if (m_endOfDrag) {
         m_endOfDrag = false;
         ClearDrawnCable(true);
         RecomposeSegments();
-        m_plugRect = QelRect{};
-        m_segments.fill(QelRect{});
-        m_previousSegments.fill(QelRect{});
+        m_plugRect = GuiRect{};
+        m_segments.fill(GuiRect{});
+        m_previousSegments.fill(GuiRect{});
         return;
     }
     if (m_fixedJack < 0)
         return;
-    const QelCtrlFlags flags = m_lastFlags;
-    if ((flags & kQelCtrlShift) && !(m_previousFlags & kQelCtrlShift)) {
+    const GuiModifiers flags = m_lastFlags;
+    if ((flags & kGuiShiftKey) && !(m_previousFlags & kGuiShiftKey)) {
         m_style = (m_style + 1) % 4;
         m_animationMs = 0;
         m_current = StraightMidpoint();

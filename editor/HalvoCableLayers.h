@@ -14,8 +14,8 @@
 #include "editor/CableInkedArea.h"
 #include "gui/QelWindowLayer.h"
 
-class CQelBmp;
-class CQelWindow;
+class GuiBitmap;
+class GuiWindow;
 
 namespace pelm::z4410::halvo {
 
@@ -23,18 +23,18 @@ class CHalvoVstEditor;
 
 // [0] the plug image, [1] the bead the cables are drawn of; [2]..[4] further
 // beads no drawing uses.
-using CableImageSet = std::array<CQelBmp*, 5>;
+using CableImageSet = std::array<GuiBitmap*, 5>;
 
 // Shared layer state: the editor, the images, the bead pen and the curve.
-class CHalvoCableLayerBase : public CQelWindowLayer {
+class CHalvoCableLayerBase : public GuiWindowLayer {
 public:
     static constexpr int32_t kWidth = 2048;
     static constexpr int32_t kHeight = 1400;
 
     CHalvoCableLayerBase(CHalvoVstEditor* editor, const CableImageSet& images);
     // The window layer at (x, y), 2048 x 1400.
-    virtual bool Create(int32_t x, int32_t y, CQelWindow* window);
-    using CQelWindowLayer::Create;
+    virtual bool Create(int32_t x, int32_t y, GuiWindow* window);
+    using GuiWindowLayer::Create;
 
     // Stores the set; the plug size from image [0], the bead cell from image
     // [1] divided by the subdivision.
@@ -44,7 +44,7 @@ public:
 
 protected:
     // The plug image centred on (x, y); the rectangle it covers.
-    QelRect PutPlug(int32_t x, int32_t y);
+    GuiRect PutPlug(int32_t x, int32_t y);
 
     CHalvoVstEditor* m_pEditor;
     CableImageSet m_images;
@@ -87,13 +87,13 @@ public:
     virtual void Tick(int32_t elapsedMs);
     virtual void OnRefreshed() {}
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
 
     // The drag starts: both jacks stored, the swing restarted from the
     // straight midpoint between the drag point and the fixed jack.
@@ -108,14 +108,14 @@ public:
     int32_t GetFixedJack() const { return m_fixedJack; }
     int32_t GetTargetJack() const { return m_targetJack; }
     int32_t GetStyle() const { return m_style; }
-    QelPoint GetDragPoint() const { return m_dragPoint; }
+    GuiPoint GetDragPoint() const { return m_dragPoint; }
     CablePoint GetControlPoint() const { return m_current; }
     int32_t GetAnimationTime() const { return m_animationMs; }
     const CableSwingTable& GetSwingTable() const { return m_swing; }
 
 private:
-    bool HoldsCapture(const CQelMouse* mouse) const;
-    bool ReleaseDrag(CQelMouse* mouse);
+    bool HoldsCapture(const GuiMouse* mouse) const;
+    bool ReleaseDrag(GuiMouse* mouse);
     CablePoint JackCentre(int32_t jack) const;
     CablePoint StraightMidpoint() const;
     // Clears the plug and the current segment areas (recomposing the plug
@@ -127,18 +127,18 @@ private:
     int32_t m_fixedJack = -1;
     int32_t m_targetJack = -1;
     int32_t m_style = 0;
-    QelPoint m_dragPoint;
+    GuiPoint m_dragPoint;
     CablePoint m_current;
     CablePoint m_start;
     CablePoint m_target;
     int32_t m_animationMs = 0;
     // The modifier flags of the last mouse event the layer saw (events go
     // straight to the capture holder during a drag), and those of the last tick.
-    QelCtrlFlags m_lastFlags = 0;
-    QelCtrlFlags m_previousFlags = 0;
+    GuiModifiers m_lastFlags = 0;
+    GuiModifiers m_previousFlags = 0;
     CableBeadPen::SegmentRects m_segments{};
     CableBeadPen::SegmentRects m_previousSegments{};
-    QelRect m_plugRect;
+    GuiRect m_plugRect;
     bool m_endOfDrag = false;
 };
 

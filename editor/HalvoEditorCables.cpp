@@ -32,7 +32,7 @@ std::unique_ptr<Layer> MakeCableLayer(CHalvoVstEditor* editor, const CableImageS
 {
     std::unique_ptr<Layer> layer(new (std::nothrow) Layer(editor, images));
     if (!layer) {
-        QelMessageBoxOwned(outOfMemory, "Halvo Error", editor, 0, 0);
+        GuiMessageBoxOwned(outOfMemory, "Halvo Error", editor, 0, 0);
         return nullptr;
     }
     if (!layer->Create(0, 0, editor)) {
@@ -40,7 +40,7 @@ std::unique_ptr<Layer> MakeCableLayer(CHalvoVstEditor* editor, const CableImageS
             editor->RemoveLayer(layer.get(), false);
             layer->Destroy();
         }
-        QelMessageBoxOwned(failed, "Halvo Error", editor, 0, 0);
+        GuiMessageBoxOwned(failed, "Halvo Error", editor, 0, 0);
         return nullptr;
     }
     layer->Show(false);
@@ -52,7 +52,7 @@ std::unique_ptr<Layer> MakeCableLayer(CHalvoVstEditor* editor, const CableImageS
 bool CHalvoVstEditor::OnCreate()
 {
     // The editor may be opened on another screen, or after the desktop's scale changed.
-    QelRefreshDisplayScale();
+    GuiRefreshDisplayScale();
     if (!CZ4410VstEditor::OnCreate())
         return false;
     CreateCableLayers();
@@ -151,7 +151,7 @@ int32_t CHalvoVstEditor::JackAtPoint(int32_t x, int32_t y) const
 
 void CHalvoVstEditor::OnJackHover(int32_t jackA, int32_t jackB, bool show)
 {
-    QelPoint centre;
+    GuiPoint centre;
     if (!m_activeCables || !GetJackPosition(jackA, &centre))
         return;
     const int32_t half = m_activeCables->GetJackHitRadius() / 2;

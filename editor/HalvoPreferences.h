@@ -12,7 +12,7 @@ namespace pelm::z4410::halvo {
 inline constexpr const char* kHalvoPreferencesKey = "com.pelm.halvo_vst";
 inline constexpr const char* kViewScalingIndexValue = "ViewScalingIndex";
 
-class CHalvoPreferences : public CQelPreferences, public CQelSingleton<CHalvoPreferences> {
+class CHalvoPreferences : public GuiPreferences, public GuiSharedInstance<CHalvoPreferences> {
 public:
     // Editors are made on whatever thread the host creates plug-ins on, so
     // the use count is taken under a lock of its own.

@@ -55,14 +55,14 @@ void ReleaseSharedSkins() {
 
 }  // namespace
 
-CQelBmp* GetSharedSkin(int32_t index) {
+GuiBitmap* GetSharedSkin(int32_t index) {
     SharedSkins& shared = Shared();
     std::lock_guard<std::mutex> lock(shared.mutex);
-    CQelBmp* image = shared.set ? shared.set->GetBitmap(index) : nullptr;
+    GuiBitmap* image = shared.set ? shared.set->GetBitmap(index) : nullptr;
     return image && image->m_iWidth > 0 ? image : nullptr;
 }
 
-CQelBmp* GetSharedSkin(const char* name) {
+GuiBitmap* GetSharedSkin(const char* name) {
     for (int32_t i = 0; i < kSharedSkinCount; ++i)
         if (name && *name && std::strcmp(kSharedSkinNames[i], name) == 0) return GetSharedSkin(i);
     return nullptr;
@@ -93,7 +93,7 @@ void CHalvoVstEditor::Setup() {
     CZ4410VstEditor::Setup();
 }
 
-CQelBmp* CHalvoVstEditor::GetSharedSkin(int32_t index) const { return halvo::GetSharedSkin(index); }
+GuiBitmap* CHalvoVstEditor::GetSharedSkin(int32_t index) const { return halvo::GetSharedSkin(index); }
 
 std::unique_ptr<CZ4410LayerBase> CHalvoVstEditor::CreateBackLayer() {
     return std::unique_ptr<CZ4410LayerBase>(new (std::nothrow) CHalvoBackLayerEdit);

@@ -9,7 +9,7 @@
 #include "editor/SharedSkinNames.h"
 #include "editor/Z4410VstEditor.h"
 
-class CQelBmp;
+class GuiBitmap;
 
 namespace pelm::z4410 {
 class EditorPort;
@@ -47,7 +47,7 @@ public:
     explicit CHalvoVstEditor(CHalvoVst* plugin);
     ~CHalvoVstEditor() override;
 
-    CQelBmp* GetSharedSkin(int32_t index) const override;
+    GuiBitmap* GetSharedSkin(int32_t index) const override;
     // The host flag for the fixed-scale host, the program clipboard format,
     // then the framework's steps.
     void Setup() override;
@@ -120,9 +120,9 @@ private:
 // editor and freed with the last: the "_2x" image, else the plain one
 // enlarged twice. Null for an index outside the set, for an image that
 // exists in neither form, and while no editor lives.
-CQelBmp* GetSharedSkin(int32_t index);
+GuiBitmap* GetSharedSkin(int32_t index);
 // The same by the element's name.
-CQelBmp* GetSharedSkin(const char* name);
+GuiBitmap* GetSharedSkin(const char* name);
 // How many times the shared skins were loaded (once per process lifetime of
 // the set, whatever the number of instances).
 int32_t GetSharedSkinLoadCount();

@@ -97,7 +97,7 @@ void CHalvoBackLayerEdit::SendParam(int32_t param, float value)
         plugin->SetSynthParamLocked(param, value);
 }
 
-int32_t CHalvoBackLayerEdit::GetControlParamIndex(const CQelControl* control) const
+int32_t CHalvoBackLayerEdit::GetControlParamIndex(const GuiControl* control) const
 {
     if (!control)
         return -1;
@@ -111,7 +111,7 @@ int32_t CHalvoBackLayerEdit::GetControlParamIndex(const CQelControl* control) co
 
 void CHalvoBackLayerEdit::OnKnobReport(int32_t index, int32_t value)
 {
-    const CQelCtrlKnob* knob = GetKnob(index);
+    const GuiKnob* knob = GetKnob(index);
     const ControlParamRow* row = FindControlParamRow(kTagKnob, index);
     if (!knob || !row)
         return;
@@ -123,7 +123,7 @@ void CHalvoBackLayerEdit::OnKnobReport(int32_t index, int32_t value)
 void CHalvoBackLayerEdit::OnLedReport(int32_t index, uint32_t report)
 {
     // The lamps act on the press; their releases change nothing.
-    if (!(report & kQelValuePressed))
+    if (!(report & kGuiValuePressed))
         return;
     switch (index) {
     case 0: case 1:  // Poly Mode off / on
@@ -153,7 +153,7 @@ void CHalvoBackLayerEdit::OnVoiceFieldReport(int32_t field, int32_t value)
         SendParam(param, StepToNorm(value, steps, 1));
 }
 
-void CHalvoBackLayerEdit::OnControlDataChanged(CQelControl* control, const void* data)
+void CHalvoBackLayerEdit::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (!control || control->GetTag() != kTagField)
         return;
@@ -162,7 +162,7 @@ void CHalvoBackLayerEdit::OnControlDataChanged(CQelControl* control, const void*
         OnVoiceFieldReport(field, ReadTypedInteger(static_cast<const char*>(data)));
 }
 
-bool CHalvoBackLayerEdit::OnControlMouseDown(CQelControl* control, int32_t, int32_t, QelCtrlFlags flags)
+bool CHalvoBackLayerEdit::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers flags)
 {
     if (!control)
         return false;
@@ -171,7 +171,7 @@ bool CHalvoBackLayerEdit::OnControlMouseDown(CQelControl* control, int32_t, int3
     if (tag != kTagKeyboard && tag != kTagField)
         ReleaseKeyFocus(nullptr);
     const bool hasRow = FindControlParamRow(tag, control->GetIndex()) != nullptr;
-    if (flags & kQelCtrlCtrl) {
+    if (flags & kGuiControlKey) {
         if (!hasRow)
             return false;
         if (const int32_t param = GetControlParamIndex(control); param >= 0)
@@ -192,7 +192,7 @@ void CHalvoBackLayerEdit::TrackFieldMenu(int32_t field)
     FieldMenu m = field == 4 ? kBaseNoteMenu : kExtModMenu;
     if (field != 4)
         m.param = field == 2 ? kParamExtModSource1 : kParamExtModSource2;
-    CQelPopupMenu* menu = field == 4 ? GetBaseNoteMenu() : GetExtModMenu();
+    GuiPopupMenu* menu = field == 4 ? GetBaseNoteMenu() : GetExtModMenu();
     if (!menu || !m_pEditor)
         return;
     menu->SetAllItemsChecked(false);
@@ -244,10 +244,10 @@ void CHalvoBackLayerEdit::SetGlobalValue(int32_t index, float value, bool)
             }
         }
         for (int32_t i = 0; i < 2; ++i)
-            if (CQelCtrlCharEditText* field = GetField(2 + i))
+            if (GuiTextField* field = GetField(2 + i))
                 field->SetData(texts[i], true);
     }
-    if (CQelPopupMenu* menu = GetExtModMenu()) {
+    if (GuiPopupMenu* menu = GetExtModMenu()) {
         char name[64] = {};
         CZ4410Vst::GetControlChangeName(NormToStep(value, 128, 0), name, 33);
         menu->SetItemText(index + kControllerSlotToMenuItem, name);
@@ -277,7 +277,7 @@ void CHalvoBackLayerEdit::SetParameterValue(int32_t index, float value, bool fro
     CHalvoVst* plugin = Plugin();
     char text[64] = {};
     auto setText = [&](int32_t field, int32_t shownValue, bool withValue) {
-        CQelCtrlCharEditText* control = GetField(field);
+        GuiTextField* control = GetField(field);
         if (!control)
             return;
         if (withValue)
@@ -294,32 +294,32 @@ void CHalvoBackLayerEdit::SetParameterValue(int32_t index, float value, bool fro
     };
     switch (index) {
     case 0: case 2: case 4: case 6:
-        if (CQelCtrlSelectKnob* knob = GetSelectKnob(index / 2))
+        if (GuiSelectKnob* knob = GetSelectKnob(index / 2))
             knob->SetValue(NormToStep(value, 4, 0), redraw);
         break;
     case 21:
     case 59:
         // Knob 33 shows MG Frequency, or MG Times under tempo sync.
         if ((index == 59) == m_tempoSync)
-            if (CQelCtrlKnob* knob = GetKnob(33))
+            if (GuiKnob* knob = GetKnob(33))
                 knob->SetValue(NormToStep(value, 1001, 0), redraw);
         break;
     case 35:
         m_volume = value;
-        if (CQelCtrlKnob* knob = GetKnob(47))
+        if (GuiKnob* knob = GetKnob(47))
             knob->SetValue(NormToStep(value, 1001, 0), redraw);
         break;
     case 36:
-        if (CQelCtrlWheel* wheel = GetWheel())
+        if (GuiWheel* wheel = GetWheel())
             wheel->SetValue(NormToStep(value, kWheelMaximum + 1, 0), redraw);
         break;
     case 44:
     case 45: {
         const int32_t first = index == 44 ? 0 : 2;
         const int32_t on = NormToBool(value) ? 1 : 0;
-        if (CQelCtrlLed* led = GetLed(first))
+        if (GuiLed* led = GetLed(first))
             led->SetValue(led->GetMax() * (1 - on), redraw);
-        if (CQelCtrlLed* led = GetLed(first + 1))
+        if (GuiLed* led = GetLed(first + 1))
             led->SetValue(led->GetMax() * on, redraw);
         break;
     }
@@ -329,14 +329,14 @@ void CHalvoBackLayerEdit::SetParameterValue(int32_t index, float value, bool fro
         const int32_t other = m_tempoSync ? kParamMgFrequency : kParamMgTimes;
         if (m_pEditor && m_pEditor->GetShownParameter() == other)
             ShowParameterValue(shown);
-        if (CQelCtrlKnob* knob = GetKnob(kKnobMg))
+        if (GuiKnob* knob = GetKnob(kKnobMg))
             knob->SetValue(NormToStep(ReadParam(shown), 1001, 0), redraw);
-        if (CQelCtrlLed* led = GetLed(5))
+        if (GuiLed* led = GetLed(5))
             led->SetValue(m_tempoSync ? kLedLit : 0, redraw);
         break;
     }
     case 57:
-        if (CQelCtrlLed* led = GetLed(4))
+        if (GuiLed* led = GetLed(4))
             led->SetValue(NormToBool(value) ? kLedLit : 0, redraw);
         break;
     case 48:
@@ -357,12 +357,12 @@ void CHalvoBackLayerEdit::SetParameterValue(int32_t index, float value, bool fro
         break;
     case 80:
     case 81:
-        if (CQelCtrlLed* led = GetLed(index - 70))
+        if (GuiLed* led = GetLed(index - 70))
             led->SetValue(NormToBool(value) ? kLedLit : 0, redraw);
         break;
     default:
         if (const int32_t knob = KnobOfParam(index); knob >= 0)
-            if (CQelCtrlKnob* control = GetKnob(knob))
+            if (GuiKnob* control = GetKnob(knob))
                 control->SetValue(NormToStep(value, control->GetParam().maximum + 1, 0), redraw);
         break;
     }

@@ -227,13 +227,13 @@ constexpr std::array<int32_t, kKeySegmentCount + 1> kSegmentEdges{
 };
 
 struct KeyTables {
-    std::array<QelRect, kKeySegmentCount> segments{};
-    std::array<QelKeyMapEntry, kKeyCount> keys{};
+    std::array<GuiRect, kKeySegmentCount> segments{};
+    std::array<GuiKeyMapEntry, kKeyCount> keys{};
 
     KeyTables()
     {
         for (int32_t s = 0; s < kKeySegmentCount; ++s)
-            segments[static_cast<size_t>(s)] = QelRect{kSegmentEdges[static_cast<size_t>(s)], 0,
+            segments[static_cast<size_t>(s)] = GuiRect{kSegmentEdges[static_cast<size_t>(s)], 0,
                                                        kSegmentEdges[static_cast<size_t>(s) + 1], 150};
         // White key w shows in segments w and w + 1 (the last one alone), with
         // bit 2 when w is even and 1 when odd; a black key after white key w
@@ -242,16 +242,16 @@ struct KeyTables {
         for (int32_t k = 0; k < kKeyCount; ++k) {
             const int32_t pitch = (kBaseNote + k) % 12;
             const bool black = pitch == 1 || pitch == 3 || pitch == 6 || pitch == 8 || pitch == 10;
-            QelKeyMapEntry& entry = keys[static_cast<size_t>(k)];
+            GuiKeyMapEntry& entry = keys[static_cast<size_t>(k)];
             if (black) {
-                entry = QelKeyMapEntry{white + 1, -1, 4, 0};
+                entry = GuiKeyMapEntry{white + 1, -1, 4, 0};
                 continue;
             }
             ++white;
             if (white == kKeySegmentCount - 1)
-                entry = QelKeyMapEntry{white, -1, 1, 0};
+                entry = GuiKeyMapEntry{white, -1, 1, 0};
             else
-                entry = QelKeyMapEntry{white, white + 1, (white % 2 == 0) ? 2 : 1, 0};
+                entry = GuiKeyMapEntry{white, white + 1, (white % 2 == 0) ? 2 : 1, 0};
         }
     }
 };
@@ -264,7 +264,7 @@ const KeyTables& Keys()
 
 }  // namespace
 
-const QelRect* KeySegments() { return Keys().segments.data(); }
-const QelKeyMapEntry* KeyMap() { return Keys().keys.data(); }
+const GuiRect* KeySegments() { return Keys().segments.data(); }
+const GuiKeyMapEntry* KeyMap() { return Keys().keys.data(); }
 
 }  // namespace pelm::z4410::halvo::panel

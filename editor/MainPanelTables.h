@@ -33,14 +33,14 @@ enum SkinIndex : int32_t {
     kSkinExtModPage2Label = 60,
 };
 
-constexpr int32_t kTagKnob = QelTag('k', 'n', 'o', 'b');
-constexpr int32_t kTagSelectKnob = QelTag('s', 'e', 'l', 'k');
-constexpr int32_t kTagWheel = QelTag('w', 'h', 'e', 'e');
-constexpr int32_t kTagSwitch = QelTag('s', 'w', 'i', 't');
-constexpr int32_t kTagLed = QelTag('l', 'e', 'd', ' ');
-constexpr int32_t kTagField = QelTag('e', 't', 'x', 't');
-constexpr int32_t kTagLearn = QelTag('l', 'e', 'a', 'r');
-constexpr int32_t kTagKeyboard = QelTag('k', 'b', 'd', ' ');
+constexpr int32_t kTagKnob = GuiTag('k', 'n', 'o', 'b');
+constexpr int32_t kTagSelectKnob = GuiTag('s', 'e', 'l', 'k');
+constexpr int32_t kTagWheel = GuiTag('w', 'h', 'e', 'e');
+constexpr int32_t kTagSwitch = GuiTag('s', 'w', 'i', 't');
+constexpr int32_t kTagLed = GuiTag('l', 'e', 'd', ' ');
+constexpr int32_t kTagField = GuiTag('e', 't', 'x', 't');
+constexpr int32_t kTagLearn = GuiTag('l', 'e', 'a', 'r');
+constexpr int32_t kTagKeyboard = GuiTag('k', 'b', 'd', ' ');
 
 constexpr int32_t kKnobCount = 48;
 constexpr int32_t kSelectKnobCount = 4;
@@ -118,7 +118,7 @@ const ControlParamRow* FindControlParamRow(int32_t tag, int32_t index);
 
 // The on-screen keyboard's vertical segments and which segments and bit show
 // each of its 88 keys.
-const QelRect* KeySegments();
-const QelKeyMapEntry* KeyMap();
+const GuiRect* KeySegments();
+const GuiKeyMapEntry* KeyMap();
 
 }  // namespace pelm::z4410::halvo::panel

@@ -42,7 +42,7 @@ bool CHalvoVstEditor::IsViewSizeSelectable() const { return !m_fixedScaleHost; }
 
 float CHalvoVstEditor::GetTargetScale() const {
     if (m_fixedScaleHost) return kFixedHostViewScale;
-    return QelFindNearestScale(QelGetDisplayScale() * GetViewScale(m_viewScalingIndex)).scale;
+    return GuiFindNearestScale(GuiGetDisplayScale() * GetViewScale(m_viewScalingIndex)).scale;
 }
 
 void CHalvoVstEditor::ReadViewScalingIndex() {

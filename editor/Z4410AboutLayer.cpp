@@ -9,14 +9,14 @@
 
 namespace pelm::z4410 {
 
-bool CZ4410AboutLayer::OnLButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410AboutLayer::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     if (m_pEditor)
         m_pEditor->SetAboutWanted(false);
     return true;
 }
 
-bool CZ4410AboutLayer::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZ4410AboutLayer::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
@@ -31,15 +31,15 @@ std::string CZ4410AboutLayer::VersionLine(const char* name, int32_t version)
 
 void CZ4410AboutLayer::DrawAll()
 {
-    CQelDrawContext* dc = GetContext();
+    GuiDrawContext* dc = GetContext();
     if (!dc)
         return;
     const int32_t width = GetWidth(), height = GetHeight();
     dc->ClearRect(0, 0, width, height);
     dc->SetFillColor(kDimColor);
-    const QelRect all{0, 0, width, height};
+    const GuiRect all{0, 0, width, height};
     dc->FillRect(&all);
-    CQelBmp* image = GetSharedSkin(kAboutBackSkin);
+    GuiBitmap* image = GetSharedSkin(kAboutBackSkin);
     if (!image || image->m_iWidth <= 0 || image->m_iHeight <= 0)
         return;
     const int32_t top = (height - image->m_iHeight) / 2;

@@ -20,11 +20,11 @@ public:
     static constexpr int32_t kVersionAboveBottom = 139;
     static constexpr float kVersionSize = 24.0f;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMouseMove(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnRButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnRButtonDblClk(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnMouseMove(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
     void DrawAll() override;
 
     // "<name> Version <major>.<minor>.<patch>" from the plug-in's name and version number.

@@ -17,14 +17,14 @@ void CZ4410BackLayer::SetParameterValuePosition(int32_t x, int32_t y)
         m_pEditor->SetValueToolTipPosition(x, y);
 }
 
-void CZ4410BackLayer::OnControlBeginEdit(CQelControl* control)
+void CZ4410BackLayer::OnControlBeginEdit(GuiControl* control)
 {
     const int32_t param = GetControlParamIndex(control);
     if (m_pPlugin && param >= 0 && m_pPlugin->canParameterBeAutomated(param))
         m_pPlugin->beginEdit(param);
 }
 
-void CZ4410BackLayer::OnControlEndEdit(CQelControl* control)
+void CZ4410BackLayer::OnControlEndEdit(GuiControl* control)
 {
     const int32_t param = GetControlParamIndex(control);
     if (m_pPlugin && param >= 0 && m_pPlugin->canParameterBeAutomated(param))

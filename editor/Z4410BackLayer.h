@@ -21,12 +21,12 @@ public:
     virtual void HideControllerAssign();
     virtual void SetLearnParam(int32_t /*parameter*/) {}
     virtual int32_t GetLearnParam() const { return -1; }
-    virtual int32_t GetControlParamIndex(const CQelControl* /*control*/) const { return -1; }
+    virtual int32_t GetControlParamIndex(const GuiControl* /*control*/) const { return -1; }
 
     // A control's gesture: begin and end reach the host for a parameter the
     // plug-in reports automatable.
-    void OnControlBeginEdit(CQelControl* control) override;
-    void OnControlEndEdit(CQelControl* control) override;
+    void OnControlBeginEdit(GuiControl* control) override;
+    void OnControlEndEdit(GuiControl* control) override;
 };
 
 }  // namespace pelm::z4410

@@ -36,7 +36,7 @@ bool CZ4410CtrlCCDisplay::Create(const CCDisplayParam* param, int32_t tag, int32
         if (!text)
             throw "Failed to allocate memory for text buffer.";
     } catch (const char* failure) {
-        QelTrace("CZ4410CtrlCCDisplay::Create() - %s", failure);
+        GuiTrace("CZ4410CtrlCCDisplay::Create() - %s", failure);
         return false;
     }
     std::memset(text.get(), 0, static_cast<size_t>(param->m_iNumColumns) + 1);
@@ -50,7 +50,7 @@ bool CZ4410CtrlCCDisplay::Create(const CCDisplayParam* param, int32_t tag, int32
         m_param.width = m_param.charWidth * m_param.m_iNumColumns;
     if (m_param.height == 0)
         m_param.height = m_param.charHeight;
-    CQelControl::Create(m_param.x, m_param.y, m_param.width, m_param.height, tag);
+    GuiControl::Create(m_param.x, m_param.y, m_param.width, m_param.height, tag);
     m_iIndex = index;
     m_iValue = 0;
     m_uFillColor = m_param.steadyColor;
@@ -62,10 +62,10 @@ void CZ4410CtrlCCDisplay::Destroy()
 {
     m_text.reset();
     m_param = InitialParam();
-    CQelControl::Destroy();
+    GuiControl::Destroy();
 }
 
-void CZ4410CtrlCCDisplay::Erase(CQelDrawContext* dc)
+void CZ4410CtrlCCDisplay::Erase(GuiDrawContext* dc)
 {
     if (!dc)
         return;
@@ -74,7 +74,7 @@ void CZ4410CtrlCCDisplay::Erase(CQelDrawContext* dc)
         dc->PutBitmap(&m_rect, m_param.background, m_param.backgroundX, m_param.backgroundY);
 }
 
-void CZ4410CtrlCCDisplay::Paint(CQelDrawContext* dc)
+void CZ4410CtrlCCDisplay::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -83,7 +83,7 @@ void CZ4410CtrlCCDisplay::Paint(CQelDrawContext* dc)
     const int32_t width = m_rect.right - m_rect.left, height = m_rect.bottom - m_rect.top;
     // Whole-pixel rectangles, so the two-pixel frame stays sharp.
     auto fill = [dc](int32_t left, int32_t top, int32_t w, int32_t h) {
-        const QelRect r{left, top, left + w, top + h};
+        const GuiRect r{left, top, left + w, top + h};
         dc->FillRect(&r);
     };
     dc->SetFillColor(m_uFillColor);
@@ -98,7 +98,7 @@ void CZ4410CtrlCCDisplay::Paint(CQelDrawContext* dc)
 
 void CZ4410CtrlCCDisplay::Refresh(int32_t elapsedMs)
 {
-    CQelControl::Refresh(elapsedMs);
+    GuiControl::Refresh(elapsedMs);
     if (m_iValue == 0)
         return;
     const uint32_t old = m_uBlinkPhase;

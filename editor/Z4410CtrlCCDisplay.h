@@ -11,7 +11,7 @@
 
 #include "gui/QelControl.h"
 
-class CQelBmp;
+class GuiBitmap;
 
 namespace pelm::z4410 {
 
@@ -19,8 +19,8 @@ struct CCDisplayParam {
     int32_t x = 0, y = 0;
     int32_t width = 0;   // 0: columns x character width
     int32_t height = 0;  // 0: the character height
-    CQelBmp* m_pBmpChar = nullptr;  // required; gives the character size
-    CQelBmp* background = nullptr;  // drawn under the display when set
+    GuiBitmap* m_pBmpChar = nullptr;  // required; gives the character size
+    GuiBitmap* background = nullptr;  // drawn under the display when set
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t charWidth = 0;   // 0: the image's width
     int32_t charHeight = 0;  // 0: the image's height / 128
@@ -31,7 +31,7 @@ struct CCDisplayParam {
     uint32_t blinkColor = 0;
 };
 
-class CZ4410CtrlCCDisplay : public CQelControl {
+class CZ4410CtrlCCDisplay : public GuiControl {
 public:
     static constexpr uint32_t kBlinkPeriodMs = 500;
     static constexpr uint32_t kBlinkHalfMs = 250;
@@ -42,10 +42,10 @@ public:
     // False (nothing kept) for a null record, no character image or fewer
     // than one column; the failure text goes to the trace hook only.
     bool Create(const CCDisplayParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    using GuiControl::Create;
     void Destroy() override;
-    void Paint(CQelDrawContext* dc) override;
-    void Erase(CQelDrawContext* dc) override;
+    void Paint(GuiDrawContext* dc) override;
+    void Erase(GuiDrawContext* dc) override;
     // The base refresh, then the blink step.
     void Refresh(int32_t elapsedMs) override;
     // Not 0: blinking. Switching starts the period over with the blink colour;

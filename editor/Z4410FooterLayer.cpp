@@ -48,9 +48,9 @@ constexpr std::array<IconRecord, CZ4410FooterLayer::kButtonCount> kIcons = {{
 }};
 constexpr int32_t kIconY = 28;
 
-constexpr QelRect kNameRect{396, 32, 396 + 450, 32 + 36};
+constexpr GuiRect kNameRect{396, 32, 396 + 450, 32 + 36};
 constexpr int32_t kNameColumns = 30;
-constexpr QelRect kTypeRect{246, 30, 246 + 130, 30 + 38};
+constexpr GuiRect kTypeRect{246, 30, 246 + 130, 30 + 38};
 
 halvo::CHalvoVst* AsHalvo(CZ4410Vst* plugin) { return dynamic_cast<halvo::CHalvoVst*>(plugin); }
 
@@ -70,7 +70,7 @@ CZ4410FooterLayer::CZ4410FooterLayer() = default;
 
 CZ4410FooterLayer::~CZ4410FooterLayer() { DestroyControls(); }
 
-CQelCtrlButton* CZ4410FooterLayer::GetButton(int32_t index) const
+GuiButton* CZ4410FooterLayer::GetButton(int32_t index) const
 {
     return index >= 0 && index < kButtonCount ? m_buttons[static_cast<size_t>(index)].get() : nullptr;
 }
@@ -82,7 +82,7 @@ SoundDatasource* CZ4410FooterLayer::Library() const
 
 // ---- creation ----
 
-void CZ4410FooterLayer::Attach(CQelControl& control)
+void CZ4410FooterLayer::Attach(GuiControl& control)
 {
     AddControl(&control, false);
     control.SetCursor(kCursorHand);
@@ -92,9 +92,9 @@ void CZ4410FooterLayer::Attach(CQelControl& control)
 
 void CZ4410FooterLayer::CreateControls()
 {
-    CQelBmp* header = GetSharedSkin(kSkinHeader);
+    GuiBitmap* header = GetSharedSkin(kSkinHeader);
 
-    QelCharEditTextParam name;
+    GuiTextFieldParam name;
     name.x = kNameRect.left;
     name.y = kNameRect.top;
     name.width = kNameRect.right - kNameRect.left;
@@ -114,7 +114,7 @@ void CZ4410FooterLayer::CreateControls()
     name.coarseDragFactor = 0.15f;
     name.fineDragFactor = 0.015f;
     name.reserved1 = 1;
-    m_nameField.reset(new (std::nothrow) CQelCtrlCharEditText);
+    m_nameField.reset(new (std::nothrow) GuiTextField);
     if (!m_nameField)
         throw "Out of memory.";
     if (!m_nameField->CreateColored(&name, kTagNameField, 1))
@@ -130,7 +130,7 @@ void CZ4410FooterLayer::CreateControls()
 
     for (int32_t i = 0; i < kButtonCount; ++i) {
         const IconRecord& icon = kIcons[static_cast<size_t>(i)];
-        QelButtonParam param;
+        GuiButtonParam param;
         param.x = icon.x;
         param.y = kIconY;
         param.strip = GetSharedSkin(icon.skin);
@@ -140,7 +140,7 @@ void CZ4410FooterLayer::CreateControls()
         // Two values: the icon dark and lit for the page shown.
         param.frames = 2;
         auto& button = m_buttons[static_cast<size_t>(i)];
-        button.reset(new (std::nothrow) CQelCtrlButton);
+        button.reset(new (std::nothrow) GuiButton);
         if (!button)
             throw "Out of memory.";
         if (!param.strip || !button->Create(&param, kTagButton, i))
@@ -193,7 +193,7 @@ bool CZ4410FooterLayer::OnCreate()
     try {
         CreateControls();
     } catch (const char* text) {
-        QelTrace("CZ4410FooterLayer::OnCreate() - %s", text);
+        GuiTrace("CZ4410FooterLayer::OnCreate() - %s", text);
         RemoveAllControls();
         DestroyControls();
         return false;
@@ -228,7 +228,7 @@ void CZ4410FooterLayer::OnProgramSelected(int32_t, bool redraw)
     if (!plugin)
         return;
     ShowProgramName(CurrentProgramName(*plugin, 128).c_str(), redraw);
-    if (CQelCtrlButton* save = GetButton(kSave)) {
+    if (GuiButton* save = GetButton(kSave)) {
         if (plugin->IsFactoryProgram())
             save->Disable(true);
         else
@@ -269,7 +269,7 @@ void CZ4410FooterLayer::ShowPanelMode(int32_t mode)
 
 void CZ4410FooterLayer::SetButtonValue(int32_t index, int32_t value, bool redraw)
 {
-    if (CQelCtrlButton* button = GetButton(index))
+    if (GuiButton* button = GetButton(index))
         button->SetValue(value, redraw);
 }
 
@@ -285,10 +285,10 @@ std::string CZ4410FooterLayer::TypeLabel(const SoundDatasource& library)
 
 void CZ4410FooterLayer::DrawAll()
 {
-    CQelDrawContext* dc = GetContext();
+    GuiDrawContext* dc = GetContext();
     if (!dc)
         return;
-    CQelBmp* header = GetSharedSkin(kSkinHeader);
+    GuiBitmap* header = GetSharedSkin(kSkinHeader);
     const int32_t width = header ? header->m_iWidth : GetWidth();
     const int32_t height = header ? header->m_iHeight : GetHeight();
     dc->ClearRect(0, 0, width, height);
@@ -310,18 +310,18 @@ void CZ4410FooterLayer::DrawAll()
 
 void CZ4410FooterLayer::RefreshControls(int32_t elapsedMs)
 {
-    for (CQelControl* control : GetControls())
+    for (GuiControl* control : GetControls())
         control->Refresh(elapsedMs);
-    CQelMouse* mouse = QelGetMouse();
+    GuiMouse* mouse = GuiGetMouse();
     if (!mouse || mouse->GetCaptureHolder() || !m_pEditor)
         return;
-    QelPoint point;
+    GuiPoint point;
     if (!mouse->GetCursorPosition(&point) || !GetWindow() || !GetWindow()->ScreenToClient(&point))
         return;
     const float scale = m_pEditor->GetScale();
     if (scale <= 0.0f)
         return;
-    const QelRect& r = GetRect();
+    const GuiRect& r = GetRect();
     const auto x = static_cast<int32_t>(static_cast<float>(point.x) / scale) - r.left;
     const auto y = static_cast<int32_t>(static_cast<float>(point.y) / scale) - r.top;
     if (x >= 0 && x < GetLayerWidth() && y >= 0 && y < GetLayerHeight() &&
@@ -331,7 +331,7 @@ void CZ4410FooterLayer::RefreshControls(int32_t elapsedMs)
 
 // ---- controls ----
 
-void CZ4410FooterLayer::OnControlValueChanged(CQelControl* control, int32_t)
+void CZ4410FooterLayer::OnControlValueChanged(GuiControl* control, int32_t)
 {
     if (!control || !m_pEditor)
         return;
@@ -348,7 +348,7 @@ void CZ4410FooterLayer::OnControlValueChanged(CQelControl* control, int32_t)
         m_pEditor->SetGlobalWanted(!m_pEditor->IsGlobalWanted());
         break;
     case kMenu: {
-        const QelRect& r = control->GetRect();
+        const GuiRect& r = control->GetRect();
         m_pEditor->RunMainMenu(r.left + GetRect().left, r.top + GetRect().top);
         break;
     }
@@ -362,7 +362,7 @@ void CZ4410FooterLayer::OnControlValueChanged(CQelControl* control, int32_t)
     }
 }
 
-void CZ4410FooterLayer::OnControlDataChanged(CQelControl* control, const void* data)
+void CZ4410FooterLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin);
     if (!plugin || control != m_nameField.get() || !data)
@@ -372,7 +372,7 @@ void CZ4410FooterLayer::OnControlDataChanged(CQelControl* control, const void* d
     plugin->RequestUpdateDisplay(true);
 }
 
-bool CZ4410FooterLayer::OnControlMouseDown(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FooterLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (control != m_nameField.get() || !m_pEditor)
         return false;
@@ -383,7 +383,7 @@ bool CZ4410FooterLayer::OnControlMouseDown(CQelControl* control, int32_t, int32_
     return true;
 }
 
-bool CZ4410FooterLayer::OnControlDoubleClick(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FooterLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin);
     if (control == m_nameField.get() && plugin)
@@ -391,14 +391,14 @@ bool CZ4410FooterLayer::OnControlDoubleClick(CQelControl* control, int32_t, int3
     return false;
 }
 
-bool CZ4410FooterLayer::OnControlMouseMove(CQelControl*, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FooterLayer::OnControlMouseMove(GuiControl*, int32_t, int32_t, GuiModifiers)
 {
-    if (CQelMouse* mouse = QelGetMouse())
+    if (GuiMouse* mouse = GuiGetMouse())
         mouse->SetCursor(kCursorHand);
     return false;
 }
 
-bool CZ4410FooterLayer::OnMouseMove(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FooterLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (mouse)
         mouse->SetCursor(kCursorArrow);
@@ -407,10 +407,10 @@ bool CZ4410FooterLayer::OnMouseMove(CQelMouse* mouse, int32_t, int32_t, QelCtrlF
 
 // ---- commands ----
 
-uint32_t CZ4410FooterLayer::TrackAt(CQelPopupMenu& menu, const CQelControl& control)
+uint32_t CZ4410FooterLayer::TrackAt(GuiPopupMenu& menu, const GuiControl& control)
 {
     const float scale = m_pEditor ? m_pEditor->GetScale() : 1.0f;
-    const QelRect& r = control.GetRect();
+    const GuiRect& r = control.GetRect();
     const auto x = static_cast<int32_t>(static_cast<float>(r.left + GetRect().left) * scale);
     const auto y = static_cast<int32_t>(static_cast<float>(r.top + GetRect().top) * scale);
     return menu.Track(x, y, GetWindow());
@@ -420,17 +420,17 @@ void CZ4410FooterLayer::RunSoundsMenu()
 {
     SoundDatasource* library = Library();
     halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin);
-    CQelCtrlButton* button = GetButton(kProgramList);
+    GuiButton* button = GetButton(kProgramList);
     if (!library || !plugin || !button)
         return;
     const int32_t typeCount = library->GetTypeCount();
-    CQelPopupMenu menu;
-    std::vector<std::unique_ptr<CQelPopupMenu>> submenus;
+    GuiPopupMenu menu;
+    std::vector<std::unique_ptr<GuiPopupMenu>> submenus;
     std::vector<int32_t> typeIds;
     if (!menu.Create())
         return;
     for (int32_t i = 0; i < typeCount; ++i) {
-        auto sub = std::make_unique<CQelPopupMenu>();
+        auto sub = std::make_unique<GuiPopupMenu>();
         sub->Create();
         const int32_t id = library->GetTypeId(i);
         menu.InsertItem(i, static_cast<uint32_t>(id), library->GetTypeName(i, false).c_str(), 0);
@@ -446,7 +446,7 @@ void CZ4410FooterLayer::RunSoundsMenu()
         const auto type = std::find(typeIds.begin(), typeIds.end(), sound.typeId);
         if (type == typeIds.end())
             continue;
-        CQelPopupMenu& sub = *submenus[static_cast<size_t>(type - typeIds.begin())];
+        GuiPopupMenu& sub = *submenus[static_cast<size_t>(type - typeIds.begin())];
         sub.InsertItem(sub.GetItemCount(), kSoundIdBase + sound.id, sound.name.c_str(), 0);
     }
     for (int32_t i = typeCount - 1; i >= 0; --i)
@@ -461,7 +461,7 @@ void CZ4410FooterLayer::RunSoundsMenu()
             if (typeIds[i] != current.typeId)
                 continue;
             menu.SetItemChecked(static_cast<int32_t>(i), true);
-            CQelPopupMenu& sub = *submenus[i];
+            GuiPopupMenu& sub = *submenus[i];
             for (int32_t k = 0; k < sub.GetItemCount(); ++k)
                 if (sub.GetItemId(k) == kSoundIdBase + current.id)
                     sub.SetItemChecked(k, true);
@@ -482,7 +482,7 @@ void CZ4410FooterLayer::RunTypeFilterMenu()
     SoundDatasource* library = Library();
     if (!library || !m_typeFilter)
         return;
-    CQelPopupMenu menu;
+    GuiPopupMenu menu;
     if (!menu.Create())
         return;
     menu.InsertItem(0, kAllTypesId, "All", 0);

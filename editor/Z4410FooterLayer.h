@@ -14,9 +14,9 @@
 
 #include "editor/Z4410LayerBase.h"
 
-class CQelCtrlButton;
-class CQelCtrlCharEditText;
-class CQelPopupMenu;
+class GuiButton;
+class GuiTextField;
+class GuiPopupMenu;
 
 namespace pelm::z4410 {
 
@@ -39,8 +39,8 @@ public:
     };
     static constexpr int32_t kWidth = 2048;
     static constexpr int32_t kHeight = 130;
-    static constexpr int32_t kTagButton = QelTag('c', 'b', 't', 'n');
-    static constexpr int32_t kTagNameField = QelTag('c', 'e', 'd', 'i');
+    static constexpr int32_t kTagButton = GuiTag('c', 'b', 't', 'n');
+    static constexpr int32_t kTagNameField = GuiTag('c', 'e', 'd', 'i');
     static constexpr int32_t kTagTypeFilter = 0;
     // Menu ids: a sound is 1000 + its position, a type 1000 + its id, "All" 998.
     static constexpr uint32_t kSoundIdBase = 1000;
@@ -54,7 +54,7 @@ public:
 
     bool OnCreate() override;
     bool OnDestroy() override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
 
     void DrawAll() override;
     // Every control refreshed; the value display goes while the pointer is over the strip.
@@ -71,11 +71,11 @@ public:
     void ShowPanelMode(int32_t mode);
     void SetButtonValue(int32_t index, int32_t value, bool redraw);
 
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    void OnControlDataChanged(CQelControl* control, const void* data) override;
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    void OnControlDataChanged(GuiControl* control, const void* data) override;
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
     // The commands behind the buttons.
     void RunSoundsMenu();
@@ -95,20 +95,20 @@ public:
     // The type filter's label: "All" for -2, else the type's short name.
     static std::string TypeLabel(const SoundDatasource& library);
 
-    CQelCtrlButton* GetButton(int32_t index) const;
-    CQelCtrlCharEditText* GetNameField() const { return m_nameField.get(); }
+    GuiButton* GetButton(int32_t index) const;
+    GuiTextField* GetNameField() const { return m_nameField.get(); }
     CZq4CtrlTextButton* GetTypeFilter() const { return m_typeFilter.get(); }
 
 private:
     void CreateControls();
     void DestroyControls();
-    void Attach(CQelControl& control);
+    void Attach(GuiControl& control);
     // Shows the menu under the control (its top-left in window pixels); the chosen id, 0 for none.
-    uint32_t TrackAt(CQelPopupMenu& menu, const CQelControl& control);
+    uint32_t TrackAt(GuiPopupMenu& menu, const GuiControl& control);
     SoundDatasource* Library() const;
 
-    std::array<std::unique_ptr<CQelCtrlButton>, kButtonCount> m_buttons;
-    std::unique_ptr<CQelCtrlCharEditText> m_nameField;
+    std::array<std::unique_ptr<GuiButton>, kButtonCount> m_buttons;
+    std::unique_ptr<GuiTextField> m_nameField;
     std::unique_ptr<CZq4CtrlTextButton> m_typeFilter;
 };
 

@@ -22,9 +22,9 @@ namespace pelm::z4410 {
 
 namespace {
 
-constexpr int32_t kTagField = QelTag('e', 't', 'x', 't');
-constexpr int32_t kTagButton = QelTag('b', 't', 'n', ' ');
-constexpr int32_t kTagSlider = QelTag('s', 'l', 'i', 'd');
+constexpr int32_t kTagField = GuiTag('e', 't', 'x', 't');
+constexpr int32_t kTagButton = GuiTag('b', 't', 'n', ' ');
+constexpr int32_t kTagSlider = GuiTag('s', 'l', 'i', 'd');
 constexpr int32_t kCursorArrow = 0;
 constexpr int32_t kCursorHand = 10;
 
@@ -122,8 +122,8 @@ CZ4410GlobalLayer::~CZ4410GlobalLayer()
     DestroyControls();
 }
 
-CQelCtrlCharEditText* CZ4410GlobalLayer::GetField(int32_t index) const { return At(m_fields, index); }
-CQelCtrlButton* CZ4410GlobalLayer::GetButton(int32_t index) const { return At(m_buttons, index); }
+GuiTextField* CZ4410GlobalLayer::GetField(int32_t index) const { return At(m_fields, index); }
+GuiButton* CZ4410GlobalLayer::GetButton(int32_t index) const { return At(m_buttons, index); }
 
 // ---- creation ----
 
@@ -135,7 +135,7 @@ bool CZ4410GlobalLayer::OnCreate()
         if (!CreateMenus())
             throw "Faield to create menus.";
     } catch (const char* text) {
-        QelTrace("CZ4410GlobalLayer::OnCreate() - %s", text);
+        GuiTrace("CZ4410GlobalLayer::OnCreate() - %s", text);
         return false;
     }
     return true;
@@ -152,12 +152,12 @@ bool CZ4410GlobalLayer::OnDestroy()
 bool CZ4410GlobalLayer::CreateControls()
 {
     try {
-        CQelBmp* background = GetSharedSkin(GetBackgroundSkin());
-        CQelBmp* chars = GetSharedSkin(GetCharSkin());
-        CQelBmp* invertChars = GetSharedSkin(GetInvertCharSkin());
+        GuiBitmap* background = GetSharedSkin(GetBackgroundSkin());
+        GuiBitmap* chars = GetSharedSkin(GetCharSkin());
+        GuiBitmap* invertChars = GetSharedSkin(GetInvertCharSkin());
         for (int32_t i = 0; i < kFieldCount; ++i) {
             const FieldRecord r = FieldRecordOf(i);
-            QelCharEditTextParam param;
+            GuiTextFieldParam param;
             param.x = r.x;
             param.y = r.y;
             param.width = r.width;
@@ -176,7 +176,7 @@ bool CZ4410GlobalLayer::CreateControls()
             param.selectionColor = 0xFFFFFFFFu;
             param.backColor = r.backColor;
             auto& field = m_fields[static_cast<size_t>(i)];
-            field.reset(new (std::nothrow) CQelCtrlCharEditText);
+            field.reset(new (std::nothrow) GuiTextField);
             if (!field || !field->Create(&param, kTagField, i))
                 throw "Failed to create EditText.";
             AddControl(field.get(), false);
@@ -194,7 +194,7 @@ bool CZ4410GlobalLayer::CreateControls()
             throw "Failed to create button.";
         for (int32_t i = 0; i < kButtonCount; ++i) {
             const ButtonRecord r = ButtonRecordOf(i);
-            QelButtonParam param;
+            GuiButtonParam param;
             param.x = r.x;
             param.y = r.y;
             param.strip = GetSharedSkin(i < kFirstReceiveButton ? skins[2] : (i < kCloseButton ? skins[0] : skins[1]));
@@ -203,7 +203,7 @@ bool CZ4410GlobalLayer::CreateControls()
             param.backgroundY = r.backgroundY;
             param.frames = r.frames;
             auto& button = m_buttons[static_cast<size_t>(i)];
-            button.reset(new (std::nothrow) CQelCtrlButton);
+            button.reset(new (std::nothrow) GuiButton);
             if (!button)
                 throw "Out of memory for button.";
             if (!button->Create(&param, kTagButton, i))
@@ -213,7 +213,7 @@ bool CZ4410GlobalLayer::CreateControls()
             button->SetListener(this);
         }
     } catch (const char* text) {
-        QelTrace("CZ4410GlobalLayer::CreateControls() - %s", text);
+        GuiTrace("CZ4410GlobalLayer::CreateControls() - %s", text);
         RemoveAllControls();
         DestroyControls();
         return false;
@@ -224,7 +224,7 @@ bool CZ4410GlobalLayer::CreateControls()
 bool CZ4410GlobalLayer::CreateMenus()
 {
     try {
-        m_userScaleMenu.reset(new (std::nothrow) CQelPopupMenu);
+        m_userScaleMenu.reset(new (std::nothrow) GuiPopupMenu);
         if (!m_userScaleMenu)
             throw "Out of memory for user scale menu.";
         if (!m_userScaleMenu->Create())
@@ -234,7 +234,7 @@ bool CZ4410GlobalLayer::CreateMenus()
             CZ4410Vst::GetScaleName(static_cast<uint32_t>(i), name, 32);
             m_userScaleMenu->InsertItem(i, static_cast<uint32_t>(i + 1), name, 0);
         }
-        m_scaleKeyMenu.reset(new (std::nothrow) CQelPopupMenu);
+        m_scaleKeyMenu.reset(new (std::nothrow) GuiPopupMenu);
         if (!m_scaleKeyMenu)
             throw "Out of memory for scale key menu.";
         if (!m_scaleKeyMenu->Create())
@@ -242,7 +242,7 @@ bool CZ4410GlobalLayer::CreateMenus()
         for (int32_t i = 0; i < kKeyCount; ++i)
             m_scaleKeyMenu->InsertItem(i, static_cast<uint32_t>(i + 1), kKeyNames[i], 0);
     } catch (const char* text) {
-        QelTrace("CZ4410GlobalLayer::CreateMenus() - %s", text);
+        GuiTrace("CZ4410GlobalLayer::CreateMenus() - %s", text);
         DestroyMenus();
         return false;
     }
@@ -285,10 +285,10 @@ void CZ4410GlobalLayer::RefreshControls(int32_t elapsedMs)
 
 void CZ4410GlobalLayer::DrawAll()
 {
-    CQelDrawContext* dc = GetContext();
+    GuiDrawContext* dc = GetContext();
     if (!dc)
         return;
-    if (CQelBmp* background = GetSharedSkin(GetBackgroundSkin()))
+    if (GuiBitmap* background = GetSharedSkin(GetBackgroundSkin()))
         dc->PutBitmap(0, 0, background->m_iWidth, background->m_iHeight, background, 0, 0);
     for (auto& field : m_fields)
         if (field)
@@ -325,7 +325,7 @@ void CZ4410GlobalLayer::SendGlobal(int32_t index, float value)
 
 bool CZ4410GlobalLayer::IsUserScale() const { return NormToStep(ReadGlobal(kGlobalScale), kScaleCount, 0) >= kFirstUserScale; }
 
-void CZ4410GlobalLayer::EndFieldEdit(CQelCtrlCharEditText* field)
+void CZ4410GlobalLayer::EndFieldEdit(GuiTextField* field)
 {
     if (field && field->IsEditing())
         field->EndEdit();
@@ -337,7 +337,7 @@ void CZ4410GlobalLayer::SetGlobalValue(int32_t index, float value, bool redraw)
 {
     char text[kDisplayTextSize];
     if (index == kGlobalMasterTune) {
-        CQelCtrlCharEditText* field = GetField(kMasterTuneField);
+        GuiTextField* field = GetField(kMasterTuneField);
         if (!field)
             return;
         EndFieldEdit(field);
@@ -346,16 +346,16 @@ void CZ4410GlobalLayer::SetGlobalValue(int32_t index, float value, bool redraw)
         field->SetData((std::string(" ") + text + " Hz").c_str(), redraw);
     } else if (index == kGlobalScale) {
         ReadGlobalText(index, text, sizeof text);
-        if (CQelCtrlCharEditText* field = GetField(kScaleField))
+        if (GuiTextField* field = GetField(kScaleField))
             field->SetData(text, redraw);
         const bool user = NormToStep(value, kScaleCount, 0) >= kFirstUserScale;
         for (int32_t i = kFirstNoteField; i < kFieldCount; ++i)
-            if (CQelCtrlCharEditText* field = GetField(i)) {
+            if (GuiTextField* field = GetField(i)) {
                 field->SetTextColor(user ? kNoteTextColor : kFixedNoteTextColor);
                 field->SetDirty(redraw);
             }
     } else if (index >= kGlobalFirstNote && index <= kGlobalLastNote) {
-        CQelCtrlCharEditText* field = GetField(index + kFirstNoteField - kGlobalFirstNote);
+        GuiTextField* field = GetField(index + kFirstNoteField - kGlobalFirstNote);
         if (!field)
             return;
         EndFieldEdit(field);
@@ -364,31 +364,31 @@ void CZ4410GlobalLayer::SetGlobalValue(int32_t index, float value, bool redraw)
         field->SetData(text, redraw);
     } else if (index >= kGlobalFirstReceive && index <= kGlobalLastReceive) {
         // The second frame while the messages are received (value 0).
-        if (CQelCtrlButton* button = GetButton(index - kGlobalFirstReceive + kFirstReceiveButton))
+        if (GuiButton* button = GetButton(index - kGlobalFirstReceive + kFirstReceiveButton))
             button->SetValue(NormToBool(value) ? 0 : 1, redraw);
     } else if (index >= kGlobalFirstSource && index <= kGlobalLastSource) {
         ReadGlobalText(index, text, sizeof text);
-        if (CQelCtrlCharEditText* field = GetField(index - kGlobalFirstSource + kFirstSourceField))
+        if (GuiTextField* field = GetField(index - kGlobalFirstSource + kFirstSourceField))
             field->SetData(text, redraw);
     } else if (index >= kGlobalFirstPolarity && index <= kGlobalLastPolarity) {
-        if (CQelCtrlButton* button = GetButton(index - kGlobalFirstPolarity + kFirstPolarityButton))
+        if (GuiButton* button = GetButton(index - kGlobalFirstPolarity + kFirstPolarityButton))
             button->SetValue(NormToBool(value) ? 1 : 0, redraw);
     } else if (index == kGlobalScaleKey) {
         ReadGlobalText(index, text, sizeof text);
-        if (CQelCtrlCharEditText* field = GetField(kScaleKeyField))
+        if (GuiTextField* field = GetField(kScaleKeyField))
             field->SetData(text, redraw);
     }
 }
 
 // ---- the user's actions to the plug-in ----
 
-void CZ4410GlobalLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+void CZ4410GlobalLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     if (!control)
         return;
     const int32_t index = control->GetIndex();
     if (control->GetTag() == kTagButton) {
-        if (static_cast<uint32_t>(value) & kQelValuePressed)
+        if (static_cast<uint32_t>(value) & kGuiValuePressed)
             return;
         if (index >= kFirstPolarityButton && index < kFirstReceiveButton) {
             SendGlobal(kGlobalFirstPolarity + index, static_cast<float>(1 - value));
@@ -413,7 +413,7 @@ void CZ4410GlobalLayer::OnControlValueChanged(CQelControl* control, int32_t valu
     }
 }
 
-void CZ4410GlobalLayer::OnControlDataChanged(CQelControl* control, const void* data)
+void CZ4410GlobalLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (!control || control->GetTag() != kTagField)
         return;
@@ -429,9 +429,9 @@ void CZ4410GlobalLayer::OnControlDataChanged(CQelControl* control, const void* d
     }
 }
 
-void CZ4410GlobalLayer::TrackSourceMenu(int32_t source, const CQelControl& field)
+void CZ4410GlobalLayer::TrackSourceMenu(int32_t source, const GuiControl& field)
 {
-    CQelPopupMenu* menu = m_pEditor ? m_pEditor->GetControllerAssignMenu() : nullptr;
+    GuiPopupMenu* menu = m_pEditor ? m_pEditor->GetControllerAssignMenu() : nullptr;
     if (!menu)
         return;
     int32_t controller = NormToStep(ReadGlobal(kGlobalFirstSource + source), kControllerSteps, 0);
@@ -447,7 +447,7 @@ void CZ4410GlobalLayer::TrackSourceMenu(int32_t source, const CQelControl& field
                    StepToNorm(static_cast<int32_t>(id & 0xFFu), kControllerSteps, 0));
 }
 
-void CZ4410GlobalLayer::TrackStepMenu(CQelPopupMenu* menu, int32_t global, int32_t steps, const CQelControl& field)
+void CZ4410GlobalLayer::TrackStepMenu(GuiPopupMenu* menu, int32_t global, int32_t steps, const GuiControl& field)
 {
     if (!menu || !m_pEditor)
         return;
@@ -459,7 +459,7 @@ void CZ4410GlobalLayer::TrackStepMenu(CQelPopupMenu* menu, int32_t global, int32
         SendGlobal(global, StepToNorm(position, steps, 0));
 }
 
-bool CZ4410GlobalLayer::OnControlMouseDown(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410GlobalLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (!control || control->GetTag() != kTagField)
         return false;
@@ -475,7 +475,7 @@ bool CZ4410GlobalLayer::OnControlMouseDown(CQelControl* control, int32_t, int32_
     return true;
 }
 
-bool CZ4410GlobalLayer::OnControlDoubleClick(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410GlobalLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (!control || control->GetTag() != kTagField)
         return false;
@@ -491,19 +491,19 @@ bool CZ4410GlobalLayer::OnControlDoubleClick(CQelControl* control, int32_t, int3
     return false;
 }
 
-bool CZ4410GlobalLayer::OnControlMouseMove(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410GlobalLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     const int32_t tag = control ? control->GetTag() : 0;
-    if (CQelMouse* mouse = QelGetMouse())
+    if (GuiMouse* mouse = GuiGetMouse())
         mouse->SetCursor(tag == kTagField || tag == kTagSlider ? kCursorHand : kCursorArrow);
     return false;
 }
 
 // ---- the page's own mouse ----
 
-bool CZ4410GlobalLayer::OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) { return true; }
+bool CZ4410GlobalLayer::OnRButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) { return true; }
 
-bool CZ4410GlobalLayer::OnMouseMove(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410GlobalLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (mouse)
         mouse->SetCursor(kCursorArrow);

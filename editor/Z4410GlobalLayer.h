@@ -15,9 +15,9 @@
 
 #include "editor/Z4410BackLayer.h"
 
-class CQelCtrlButton;
-class CQelCtrlCharEditText;
-class CQelPopupMenu;
+class GuiButton;
+class GuiTextField;
+class GuiPopupMenu;
 
 namespace pelm::z4410 {
 
@@ -46,8 +46,8 @@ public:
     ~CZ4410GlobalLayer() override;
 
     // Right presses and moves over the page stop here.
-    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
 
     bool OnCreate() override;
     bool OnDestroy() override;
@@ -60,11 +60,11 @@ public:
     // The plug-in reported a change of index: its value is read and shown.
     void ShowGlobalValue(int32_t index) override;
 
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    void OnControlDataChanged(CQelControl* control, const void* data) override;
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    void OnControlDataChanged(GuiControl* control, const void* data) override;
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
     // The edition's images, as indexes into the editor's shared skin set.
     virtual int32_t GetBackgroundSkin() const = 0;
@@ -79,10 +79,10 @@ public:
     void DestroyControls();
     void DestroyMenus();
 
-    CQelCtrlCharEditText* GetField(int32_t index) const;
-    CQelCtrlButton* GetButton(int32_t index) const;
-    CQelPopupMenu* GetUserScaleMenu() const { return m_userScaleMenu.get(); }
-    CQelPopupMenu* GetScaleKeyMenu() const { return m_scaleKeyMenu.get(); }
+    GuiTextField* GetField(int32_t index) const;
+    GuiButton* GetButton(int32_t index) const;
+    GuiPopupMenu* GetUserScaleMenu() const { return m_userScaleMenu.get(); }
+    GuiPopupMenu* GetScaleKeyMenu() const { return m_scaleKeyMenu.get(); }
 
 private:
     // The plug-in's value and display text of a global parameter, read in
@@ -91,16 +91,16 @@ private:
     void ReadGlobalText(int32_t index, char* text, int32_t size) const;
     void SendGlobal(int32_t index, float value);
     // Ends an edit of the field without a report (a new value arrived).
-    void EndFieldEdit(CQelCtrlCharEditText* field);
+    void EndFieldEdit(GuiTextField* field);
     // The controller menu for source i, the scale or the key menu.
-    void TrackSourceMenu(int32_t source, const CQelControl& field);
-    void TrackStepMenu(CQelPopupMenu* menu, int32_t global, int32_t steps, const CQelControl& field);
+    void TrackSourceMenu(int32_t source, const GuiControl& field);
+    void TrackStepMenu(GuiPopupMenu* menu, int32_t global, int32_t steps, const GuiControl& field);
     bool IsUserScale() const;
 
-    std::array<std::unique_ptr<CQelCtrlCharEditText>, kFieldCount> m_fields;
-    std::array<std::unique_ptr<CQelCtrlButton>, kButtonCount> m_buttons;
-    std::unique_ptr<CQelPopupMenu> m_userScaleMenu;
-    std::unique_ptr<CQelPopupMenu> m_scaleKeyMenu;
+    std::array<std::unique_ptr<GuiTextField>, kFieldCount> m_fields;
+    std::array<std::unique_ptr<GuiButton>, kButtonCount> m_buttons;
+    std::unique_ptr<GuiPopupMenu> m_userScaleMenu;
+    std::unique_ptr<GuiPopupMenu> m_scaleKeyMenu;
 };
 
 }  // namespace pelm::z4410

@@ -10,7 +10,7 @@
 
 namespace pelm::z4410 {
 
-bool CZ4410LayerBase::OnLButtonDown(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410LayerBase::OnLButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     ReleaseKeyFocus(nullptr);
     if (mouse)
@@ -18,7 +18,7 @@ bool CZ4410LayerBase::OnLButtonDown(CQelMouse* mouse, int32_t, int32_t, QelCtrlF
     return true;
 }
 
-bool CZ4410LayerBase::OnLButtonUp(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410LayerBase::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (mouse)
         mouse->ReleaseCapture();
@@ -30,10 +30,10 @@ bool CZ4410LayerBase::Create(int32_t x, int32_t y, CZ4410VstEditor* editor, CZ44
     m_pPlugin = plugin;
     m_pEditor = editor;
     try {
-        if (!CQelWindowLayer::Create(x, y, GetLayerWidth(), GetLayerHeight(), editor))
+        if (!GuiWindowLayer::Create(x, y, GetLayerWidth(), GetLayerHeight(), editor))
             throw "Failed to create the layer.";
     } catch (const char* text) {
-        QelTrace("CZ4410LayerBase::Create() - %s", text);
+        GuiTrace("CZ4410LayerBase::Create() - %s", text);
         return false;
     }
     return true;
@@ -83,7 +83,7 @@ void CZ4410LayerBase::RefreshAll()
         RedrawAll(false);
 }
 
-CQelBmp* CZ4410LayerBase::GetSharedSkin(int32_t index) const
+GuiBitmap* CZ4410LayerBase::GetSharedSkin(int32_t index) const
 {
     return m_pEditor ? m_pEditor->GetSharedSkin(index) : nullptr;
 }

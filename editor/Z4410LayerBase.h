@@ -10,27 +10,27 @@
 #include "gui/QelControl.h"
 #include "gui/QelWindowLayer.h"
 
-class CQelBmp;
+class GuiBitmap;
 
 namespace pelm::z4410 {
 
 class CZ4410Vst;
 class CZ4410VstEditor;
 
-class CZ4410LayerBase : public CQelWindowLayer, public CQelControlListener {
+class CZ4410LayerBase : public GuiWindowLayer, public GuiControlListener {
 public:
     CZ4410LayerBase() = default;
 
     // The layer itself: a press drops the key focus and takes the capture,
     // the release gives it back.
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
 
     // Creates the window layer at (x, y) with the layer's own size in the
     // editor's window (none for a null editor). False, and uncreated, when
     // that fails; nothing escapes.
     virtual bool Create(int32_t x, int32_t y, CZ4410VstEditor* editor, CZ4410Vst* plugin);
-    using CQelWindowLayer::Create;
+    using GuiWindowLayer::Create;
 
     // Per-tick work of the layer (blinking, control refreshes).
     virtual void RefreshControls(int32_t /*elapsedMs*/) {}
@@ -68,7 +68,7 @@ public:
     // whole layer redrawn in the window while visible.
     void RefreshAll();
     // The editor's shared skin image i; null without an editor or outside the set.
-    CQelBmp* GetSharedSkin(int32_t index) const;
+    GuiBitmap* GetSharedSkin(int32_t index) const;
 
     bool IsFrozen() const { return m_bFrozen; }
     bool IsRefreshPending() const { return m_bRefreshPending; }

@@ -53,8 +53,8 @@ CZ4410LayerBrowser::CZ4410LayerBrowser() : m_pResource(std::make_unique<CZ4410Br
     // The browser's item format is only registered (nothing is ever put
     // under it); the drag token is taken for the process.
     static std::once_flag registered;
-    std::call_once(registered, [] { QelRegisterClipboardFormat("Zq4P"); });
-    QelOleInitialize();
+    std::call_once(registered, [] { GuiRegisterClipboardFormat("Zq4P"); });
+    GuiOleInitialize();
     m_pResource->Load();
     for (int32_t code = 0; code < 128; ++code) {
         m_glyphWidths.values[code] = pelm::skin::kFontGeneva9GlyphWidths[code];
@@ -71,7 +71,7 @@ CZ4410LayerBrowser::~CZ4410LayerBrowser()
         Destroy();
 }
 
-CQelBmp* CZ4410LayerBrowser::GetBackdropBitmap() const
+GuiBitmap* CZ4410LayerBrowser::GetBackdropBitmap() const
 {
     return m_pBackdrop ? m_pBackdrop->GetBitmap() : nullptr;
 }
@@ -94,7 +94,7 @@ CZq4CtrlButton* CZ4410LayerBrowser::GetButton(int32_t index) const
     return m_pButtons && index >= 0 && index < kButtonCount ? &m_pButtons[index] : nullptr;
 }
 
-bool CZ4410LayerBrowser::Create(int32_t x, int32_t y, CQelWindow* window, CurrentSoundProvider* sounds,
+bool CZ4410LayerBrowser::Create(int32_t x, int32_t y, GuiWindow* window, CurrentSoundProvider* sounds,
                                 SoundListProvider* library, AuditionPlayerProvider* audition,
                                 BrowserLayerCallback* callback)
 {
@@ -103,10 +103,10 @@ bool CZ4410LayerBrowser::Create(int32_t x, int32_t y, CQelWindow* window, Curren
     m_pAuditionProvider = audition;
     m_pCallback = callback;
     try {
-        if (!CQelWindowLayer::Create(x, y, GetLayerWidth(), GetLayerHeight(), window))
+        if (!GuiWindowLayer::Create(x, y, GetLayerWidth(), GetLayerHeight(), window))
             throw "Failed to create the layer.";
     } catch (const char* text) {
-        QelTrace("CZ4410LayerBrowser::Create() - %s", text);
+        GuiTrace("CZ4410LayerBrowser::Create() - %s", text);
         return false;
     }
     return true;
@@ -155,7 +155,7 @@ bool CZ4410LayerBrowser::OnCreate()
         if (SoundDatasource* library = Library())
             m_iSelectedType = library->selectedTypeId.load();
         if (!m_pBackdrop) {
-            m_pBackdrop = std::make_unique<CQelOffscreenContext>(kWidth, kHeight);
+            m_pBackdrop = std::make_unique<GuiOffscreenContext>(kWidth, kHeight);
             m_pBackdrop->SetFillColor(kBackdropColor);
             m_pBackdrop->FillRect(0, 0, kWidth, kHeight);
             // The controls take their background from here: the column panels
@@ -165,7 +165,7 @@ bool CZ4410LayerBrowser::OnCreate()
         if (!CreateControls())
             throw "Failed to call CreateControls().";
     } catch (const char* text) {
-        QelTrace("CZ4410LayerBrowser::OnCreate() - %s", text);
+        GuiTrace("CZ4410LayerBrowser::OnCreate() - %s", text);
         return false;
     }
     return true;
@@ -185,7 +185,7 @@ bool CZ4410LayerBrowser::CreateControls()
         if (!CreatePhraseMenus())
             throw "Failed to create menus.";
     } catch (const char* text) {
-        QelTrace("CZ4410LayerBrowser::CreateControls() - %s", text);
+        GuiTrace("CZ4410LayerBrowser::CreateControls() - %s", text);
         return false;
     }
     return true;
@@ -196,7 +196,7 @@ void CZ4410LayerBrowser::CreateTextFields()
     if (m_pPhraseDisplay)
         throw "Edit Texts have already been created.";
     m_pPhraseDisplay = std::make_unique<CZq4CtrlEditText>();
-    QelCharEditTextParam param;
+    GuiTextFieldParam param;
     param.x = param.backgroundX = m_phraseRecord.x;
     param.y = param.backgroundY = m_phraseRecord.y;
     param.glyphs = m_pResource->GetBitmap(m_phraseRecord.image);
@@ -232,7 +232,7 @@ void CZ4410LayerBrowser::CreateButtons()
     m_pButtons = std::make_unique<CZq4CtrlButton[]>(kButtonCount);
     for (int32_t i = 0; i < kButtonCount; ++i) {
         const ControlLayoutRecord& record = m_buttonRecords[static_cast<size_t>(i)];
-        QelButtonParam param;
+        GuiButtonParam param;
         param.x = param.backgroundX = record.x;
         param.y = param.backgroundY = record.y;
         param.strip = m_pResource->GetBitmap(record.image);
@@ -258,10 +258,10 @@ bool CZ4410LayerBrowser::CreateLists()
         {kBankListX, kColumnWidth},
         {kTypeListX, kColumnWidth},
     };
-    CQelBmp* font = m_pResource->GetBitmap(CZ4410BrowserResource::kListFont);
+    GuiBitmap* font = m_pResource->GetBitmap(CZ4410BrowserResource::kListFont);
     for (int32_t i = 0; i < kListCount; ++i) {
         ListLayoutRecord record;
-        QelListParam& list = record.list;
+        GuiListParam& list = record.list;
         list.x = list.backgroundX = places[i][0];
         list.y = list.backgroundY = kListTop;
         list.width = places[i][1];
@@ -337,7 +337,7 @@ bool CZ4410LayerBrowser::CreateScrollBars()
 bool CZ4410LayerBrowser::CreatePhraseMenus()
 {
     AuditionPlayer* player = Player();
-    m_pPhraseMenu = std::make_unique<CQelPopupMenu>();
+    m_pPhraseMenu = std::make_unique<GuiPopupMenu>();
     if (!m_pPhraseMenu->Create())
         return false;
     if (!player)
@@ -347,7 +347,7 @@ bool CZ4410LayerBrowser::CreatePhraseMenus()
         m_pPhraseMenu->InsertItem(c, static_cast<uint32_t>(c), player->GetCategoryName(c).c_str(), 0);
     int32_t before = 0;  // phrases of the categories before this one
     for (int32_t c = 0; c < categories; ++c) {
-        auto sub = std::make_unique<CQelPopupMenu>();
+        auto sub = std::make_unique<GuiPopupMenu>();
         if (!sub->Create())
             return false;
         const int32_t count = player->GetPhraseCount(c);
@@ -360,7 +360,7 @@ bool CZ4410LayerBrowser::CreatePhraseMenus()
     return true;
 }
 
-void CZ4410LayerBrowser::FillPanels(CQelDrawContext& dc)
+void CZ4410LayerBrowser::FillPanels(GuiDrawContext& dc)
 {
     const int32_t w = kWidth, h = kHeight;
     dc.SetFillColor(kPanelColor);
@@ -371,12 +371,12 @@ void CZ4410LayerBrowser::FillPanels(CQelDrawContext& dc)
 
 void CZ4410LayerBrowser::DrawBackground()
 {
-    CQelOffscreenContext* dc = GetContext();
+    GuiOffscreenContext* dc = GetContext();
     if (!dc)
         return;
     dc->ClearRect(0, 0, kWidth, kHeight);
     dc->SetFillColor(kBackdropColor);
-    const QelRect all{0, 0, GetWidth(), GetHeight()};
+    const GuiRect all{0, 0, GetWidth(), GetHeight()};
     dc->FillRect(&all);
     FillPanels(*dc);
     const uint32_t white = 0xFFFFFFFFu;
@@ -402,7 +402,7 @@ void CZ4410LayerBrowser::ShowAll() { ShowControls(false); }
 
 void CZ4410LayerBrowser::UpdateAll()
 {
-    for (CQelControl* control : GetControls())
+    for (GuiControl* control : GetControls())
         control->Update(true, false);
     if (CZq4CtrlList* programs = GetList(kProgramList))
         programs->Update(true, false);
@@ -413,7 +413,7 @@ void CZ4410LayerBrowser::UpdateAll()
 void CZ4410LayerBrowser::DestroyControls()
 {
     ClearProgramRows();
-    auto drop = [this](CQelControl* control) {
+    auto drop = [this](GuiControl* control) {
         RemoveControl(control);
         control->Destroy();
     };

@@ -22,11 +22,11 @@
 #include "gui/QelMouseBlockingLayer.h"
 #include "library/SoundDatasource.h"
 
-class CQelBmp;
-class CQelDrawContext;
-class CQelListItem;
-class CQelOffscreenContext;
-class CQelPopupMenu;
+class GuiBitmap;
+class GuiDrawContext;
+class GuiListItem;
+class GuiOffscreenContext;
+class GuiPopupMenu;
 
 namespace pelm::z4410 {
 
@@ -67,7 +67,7 @@ struct ControlLayoutRecord {
     bool active = true;
 };
 
-class CZ4410LayerBrowser : public CQelMouseBlockingLayer, public CQelControlListener {
+class CZ4410LayerBrowser : public GuiBlockingLayer, public GuiControlListener {
 public:
     static constexpr int32_t kWidth = 2048;
     static constexpr int32_t kHeight = 1240;
@@ -94,10 +94,10 @@ public:
         kMenuFirstSlot = 1000,
     };
 
-    static constexpr int32_t kButtonTag = QelTag('b', 't', 't', 'n');
-    static constexpr int32_t kEditTextTag = QelTag('e', 'd', 't', 'x');
-    static constexpr int32_t kListTag = QelTag('l', 'i', 's', 't');
-    static constexpr int32_t kScrollBarTag = QelTag('s', 'c', 'b', 'r');
+    static constexpr int32_t kButtonTag = GuiTag('b', 't', 't', 'n');
+    static constexpr int32_t kEditTextTag = GuiTag('e', 'd', 't', 'x');
+    static constexpr int32_t kListTag = GuiTag('l', 'i', 's', 't');
+    static constexpr int32_t kScrollBarTag = GuiTag('s', 'c', 'b', 'r');
 
     // Loads the resource set; the first browser of the process also registers
     // the browser item clipboard format and takes the drag token.
@@ -108,11 +108,11 @@ public:
     virtual int32_t GetColumnCount() const { return 1; }
     // Keeps the interfaces (none owned) and creates the layer with its
     // controls; false when anything fails (what was made stays until Destroy).
-    virtual bool Create(int32_t x, int32_t y, CQelWindow* window, CurrentSoundProvider* sounds,
+    virtual bool Create(int32_t x, int32_t y, GuiWindow* window, CurrentSoundProvider* sounds,
                         SoundListProvider* library, AuditionPlayerProvider* audition,
                         BrowserLayerCallback* callback);
-    using CQelMouseBlockingLayer::Create;
-    CQelBmp* GetBackdropBitmap() const;
+    using GuiBlockingLayer::Create;
+    GuiBitmap* GetBackdropBitmap() const;
 
     // The editor's notifications: the browser does not follow a program
     // chosen elsewhere until it is opened again.
@@ -144,28 +144,28 @@ public:
     virtual void OnLockButton(int32_t value);
     virtual void OnCloseRequest();
     virtual void ScrollProgramList(int32_t top);
-    virtual void OnListSelect(int32_t list, int32_t value, CQelListItem* row);
+    virtual void OnListSelect(int32_t list, int32_t value, GuiListItem* row);
     virtual void LoadSound(const SoundInfoRecord& record);
-    virtual void OnListActivate(int32_t list, CQelListItem* row);
+    virtual void OnListActivate(int32_t list, GuiListItem* row);
     virtual void OnListScroll(int32_t list, int32_t top);
-    virtual void OnListContextMenu(int32_t list, int32_t row, QelPoint point);
-    virtual void ShowPhraseMenu(CQelControl* control);
+    virtual void OnListContextMenu(int32_t list, int32_t row, GuiPoint point);
+    virtual void ShowPhraseMenu(GuiControl* control);
     // The menu point of a control's layout record (layer coordinates); false
     // for a control without one.
-    bool GetMenuPointOf(int32_t tag, int32_t index, QelPoint* point) const;
+    bool GetMenuPointOf(int32_t tag, int32_t index, GuiPoint* point) const;
     // Lists and scroll bars always; buttons and the phrase display by their records.
     bool IsControlActive(int32_t tag, int32_t index) const;
 
     // ---- control reports ----
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnListEvent(CQelControl* control, int32_t kind, int32_t value, void* data) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnListEvent(GuiControl* control, int32_t kind, int32_t value, void* data) override;
 
     // ---- the layer itself: every mouse event outside the controls is taken
     // (the clicks and moves by the base), and a left press there drops the key focus ----
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseWheel(CQelMouse*, int32_t, int32_t, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseWheel(GuiMouse*, int32_t, int32_t, int32_t, int32_t, GuiModifiers) override { return true; }
 
     // ---- what the panel shows ----
     int32_t GetCurrentSound() const { return m_iCurrentSound; }
@@ -176,7 +176,7 @@ public:
     CZq4CtrlScrollBar* GetScrollBar(int32_t index) const;
     CZq4CtrlButton* GetButton(int32_t index) const;
     CZq4CtrlEditText* GetPhraseDisplay() const { return m_pPhraseDisplay.get(); }
-    CQelPopupMenu* GetPhraseMenu() const { return m_pPhraseMenu.get(); }
+    GuiPopupMenu* GetPhraseMenu() const { return m_pPhraseMenu.get(); }
     const CZ4410BrowserResource* GetResource() const { return m_pResource.get(); }
     const ControlLayoutRecord& GetButtonRecord(int32_t index) const { return m_buttonRecords[static_cast<size_t>(index)]; }
 
@@ -206,22 +206,22 @@ private:
                     int32_t unselectableId);
     // The list's top row set when the bar's range allows it.
     void ScrollList(int32_t list, int32_t top);
-    int32_t ListIndexOf(const CQelControl* control) const;
+    int32_t ListIndexOf(const GuiControl* control) const;
     // The rows' count over a page, never below 0.
     int32_t ScrollRange(int32_t rows) const;
     // Shows a menu at a layer point and answers the chosen id (0 none).
-    uint32_t TrackMenu(CQelPopupMenu& menu, QelPoint point);
-    static const SoundInfoRecord* RecordOf(const CQelListItem* row);
+    uint32_t TrackMenu(GuiPopupMenu& menu, GuiPoint point);
+    static const SoundInfoRecord* RecordOf(const GuiListItem* row);
     // The three column panels.
-    static void FillPanels(CQelDrawContext& dc);
+    static void FillPanels(GuiDrawContext& dc);
 
-    std::unique_ptr<CQelOffscreenContext> m_pBackdrop;
+    std::unique_ptr<GuiOffscreenContext> m_pBackdrop;
     std::unique_ptr<CZq4CtrlEditText> m_pPhraseDisplay;
     std::unique_ptr<CZq4CtrlButton[]> m_pButtons;
     std::vector<std::unique_ptr<CZq4CtrlList>> m_lists;
     std::vector<std::unique_ptr<CZq4CtrlScrollBar>> m_scrollBars;
-    std::unique_ptr<CQelPopupMenu> m_pPhraseMenu;
-    std::vector<std::unique_ptr<CQelPopupMenu>> m_phraseSubMenus;
+    std::unique_ptr<GuiPopupMenu> m_pPhraseMenu;
+    std::vector<std::unique_ptr<GuiPopupMenu>> m_phraseSubMenus;
     int32_t m_iCurrentSound = -1;
     int32_t m_iSelectedProgramRow = -1;
     int32_t m_iSelectedType = SoundDatasource::kAllTypes;
@@ -236,7 +236,7 @@ private:
     std::array<ControlLayoutRecord, kButtonCount> m_buttonRecords{};
     ControlLayoutRecord m_phraseRecord;
     // The proportional font of the phrase display and the lists.
-    QelGlyphWidthTable m_glyphWidths;
+    GuiGlyphWidthTable m_glyphWidths;
 };
 
 }  // namespace pelm::z4410

@@ -38,13 +38,13 @@ CZ4410ProgramInfoLayer::CZ4410ProgramInfoLayer() = default;
 
 CZ4410ProgramInfoLayer::~CZ4410ProgramInfoLayer() { DestroyControls(); }
 
-bool CZ4410ProgramInfoLayer::Create(CQelWindow* window)
+bool CZ4410ProgramInfoLayer::Create(GuiWindow* window)
 {
     try {
-        if (!CQelWindowLayer::Create(0, 0, kWidth, kHeight, window))
+        if (!GuiWindowLayer::Create(0, 0, kWidth, kHeight, window))
             throw "Failed to create the layer.";
     } catch (const char* text) {
-        QelTrace("CZ4410ProgramInfoLayer::Create() - %s", text);
+        GuiTrace("CZ4410ProgramInfoLayer::Create() - %s", text);
         return false;
     }
     return true;
@@ -56,7 +56,7 @@ bool CZ4410ProgramInfoLayer::OnCreate()
     try {
         CreateControls();
     } catch (const char* text) {
-        QelTrace("CZ4410ProgramInfoLayer::OnCreate() - %s", text);
+        GuiTrace("CZ4410ProgramInfoLayer::OnCreate() - %s", text);
         RemoveAllControls();
         DestroyControls();
         return false;
@@ -73,15 +73,15 @@ bool CZ4410ProgramInfoLayer::OnDestroy()
 
 void CZ4410ProgramInfoLayer::CreateControls()
 {
-    CQelBmp* panel = m_resource.GetBitmap(CZ4410ProgramInfoLayerResource::kPanel);
-    auto attach = [this](CQelControl& control) {
+    GuiBitmap* panel = m_resource.GetBitmap(CZ4410ProgramInfoLayerResource::kPanel);
+    auto attach = [this](GuiControl& control) {
         AddControl(&control, false);
         control.SetCursor(kCursorHand);
         control.Show(false);
         control.SetListener(this);
     };
 
-    QelButtonParam close;
+    GuiButtonParam close;
     close.x = kCloseX;
     close.y = kCloseY;
     close.strip = m_resource.GetBitmap(CZ4410ProgramInfoLayerResource::kCloseButton);
@@ -89,15 +89,15 @@ void CZ4410ProgramInfoLayer::CreateControls()
     close.backgroundX = kCloseX - kPanelX;
     close.backgroundY = kCloseY - kPanelY;
     close.frames = 1;
-    m_closeButton.reset(new (std::nothrow) CQelCtrlButton);
+    m_closeButton.reset(new (std::nothrow) GuiButton);
     if (!m_closeButton)
         throw "Out of memory.";
     if (!close.strip || close.strip->m_iWidth <= 0 || !m_closeButton->Create(&close, kTagClose, 0))
         throw "Failed to create a button.";
     attach(*m_closeButton);
 
-    auto makeField = [&](std::unique_ptr<CQelCtrlCharEditText>& field, int32_t y, int32_t index) {
-        QelCharEditTextParam param;
+    auto makeField = [&](std::unique_ptr<GuiTextField>& field, int32_t y, int32_t index) {
+        GuiTextFieldParam param;
         param.x = kFieldX;
         param.y = y;
         param.width = kFieldWidth;
@@ -108,7 +108,7 @@ void CZ4410ProgramInfoLayer::CreateControls()
         param.backgroundY = y - kPanelY;
         param.lines = 1;
         param.columns = kFieldColumns;
-        field.reset(new (std::nothrow) CQelCtrlCharEditText);
+        field.reset(new (std::nothrow) GuiTextField);
         if (!field)
             throw "Out of memory.";
         if (!param.glyphs || param.glyphs->m_iWidth <= 0 || !field->Create(&param, kTagField, index))
@@ -124,7 +124,7 @@ void CZ4410ProgramInfoLayer::CreateControls()
     m_nameField->SetDiscardOnFocusLoss(false);
     makeField(m_typeField, kTypeY, 1);
 
-    m_typeMenu.reset(new (std::nothrow) CQelPopupMenu);
+    m_typeMenu.reset(new (std::nothrow) GuiPopupMenu);
     if (!m_typeMenu || !m_typeMenu->Create())
         throw "Out of memory.";
     for (int32_t i = 0; i < GetSoundTagCount(); ++i)
@@ -185,27 +185,27 @@ void CZ4410ProgramInfoLayer::Tick(int32_t elapsedMs)
 
 void CZ4410ProgramInfoLayer::DrawAll()
 {
-    CQelDrawContext* dc = GetContext();
+    GuiDrawContext* dc = GetContext();
     if (!dc)
         return;
-    const QelRect all{0, 0, GetWidth(), GetHeight()};
+    const GuiRect all{0, 0, GetWidth(), GetHeight()};
     dc->ClearRect(all.left, all.top, all.right, all.bottom);
     dc->SetFillColor(kDimColor);
     dc->FillRect(&all);
-    CQelBmp* panel = m_resource.GetBitmap(CZ4410ProgramInfoLayerResource::kPanel);
+    GuiBitmap* panel = m_resource.GetBitmap(CZ4410ProgramInfoLayerResource::kPanel);
     if (!panel || panel->m_iWidth <= 0 || panel->m_iHeight <= 0)
         return;
     dc->PutBitmap(kPanelX, kPanelY, panel->m_iWidth, panel->m_iHeight, panel, 0, 0);
-    for (CQelControl* control : {static_cast<CQelControl*>(m_closeButton.get()),
-                                 static_cast<CQelControl*>(m_nameField.get()),
-                                 static_cast<CQelControl*>(m_typeField.get())})
+    for (GuiControl* control : {static_cast<GuiControl*>(m_closeButton.get()),
+                                 static_cast<GuiControl*>(m_nameField.get()),
+                                 static_cast<GuiControl*>(m_typeField.get())})
         if (control)
             control->Update(true, false);
 }
 
 void CZ4410ProgramInfoLayer::RefreshControls(int32_t elapsedMs)
 {
-    for (CQelControl* control : GetControls())
+    for (GuiControl* control : GetControls())
         control->Refresh(elapsedMs);
 }
 
@@ -218,20 +218,20 @@ void CZ4410ProgramInfoLayer::EndNameEdit()
         m_nameField->ReleaseKeyFocus();
 }
 
-bool CZ4410ProgramInfoLayer::OnLButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410ProgramInfoLayer::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     EndNameEdit();
     return true;
 }
 
-bool CZ4410ProgramInfoLayer::OnMouseMove(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410ProgramInfoLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (mouse && !mouse->GetCaptureHolder())
         mouse->SetCursor(kCursorArrow);
     return true;
 }
 
-bool CZ4410ProgramInfoLayer::OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags)
+bool CZ4410ProgramInfoLayer::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers)
 {
     if (control && control == m_nameField.get()) {
         m_nameField->BeginEdit(nullptr);
@@ -239,7 +239,7 @@ bool CZ4410ProgramInfoLayer::OnControlMouseDown(CQelControl* control, int32_t x,
     }
     if (!control || control != m_typeField.get() || !m_typeMenu)
         return false;
-    const QelRect& r = control->GetRect();
+    const GuiRect& r = control->GetRect();
     const auto menuX = static_cast<int32_t>(static_cast<float>(r.left + x) * m_fScale);
     const auto menuY = static_cast<int32_t>(static_cast<float>(r.top + y) * m_fScale);
     const uint32_t chosen = m_typeMenu->Track(menuX, menuY, GetWindow());
@@ -253,13 +253,13 @@ bool CZ4410ProgramInfoLayer::OnControlMouseDown(CQelControl* control, int32_t x,
     return true;
 }
 
-void CZ4410ProgramInfoLayer::OnControlDataChanged(CQelControl* control, const void* data)
+void CZ4410ProgramInfoLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (control && control == m_nameField.get() && data)
         m_nameField->SetData(data, true);
 }
 
-void CZ4410ProgramInfoLayer::OnControlValueChanged(CQelControl* control, int32_t)
+void CZ4410ProgramInfoLayer::OnControlValueChanged(GuiControl* control, int32_t)
 {
     if (!control || control != m_closeButton.get() || !m_pListener || !m_nameField || !m_typeField)
         return;

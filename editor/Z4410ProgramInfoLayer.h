@@ -13,9 +13,9 @@
 #include "gui/QelWindowLayer.h"
 #include "gui/Z4410Resource.h"
 
-class CQelCtrlButton;
-class CQelCtrlCharEditText;
-class CQelPopupMenu;
+class GuiButton;
+class GuiTextField;
+class GuiPopupMenu;
 
 namespace pelm::z4410 {
 
@@ -43,14 +43,14 @@ public:
     std::string GetName(int32_t index) const override;
 };
 
-class CZ4410ProgramInfoLayer : public CQelWindowLayer, public CQelControlListener {
+class CZ4410ProgramInfoLayer : public GuiWindowLayer, public GuiControlListener {
 public:
     static constexpr int32_t kWidth = 2048;
     static constexpr int32_t kHeight = 1400;
     static constexpr uint32_t kDimColor = 0x80000000u;
     static constexpr int32_t kPanelX = 940, kPanelY = 122;
-    static constexpr int32_t kTagClose = QelTag('c', 'b', 't', 'n');
-    static constexpr int32_t kTagField = QelTag('c', 'e', 'd', 'i');
+    static constexpr int32_t kTagClose = GuiTag('c', 'b', 't', 'n');
+    static constexpr int32_t kTagField = GuiTag('c', 'e', 'd', 'i');
     // Type menu ids: 1000 + the type's id.
     static constexpr uint32_t kTypeIdBase = 1000;
 
@@ -58,8 +58,8 @@ public:
     ~CZ4410ProgramInfoLayer() override;
 
     // Makes the layer over the whole window; false when it cannot.
-    bool Create(CQelWindow* window);
-    using CQelWindowLayer::Create;
+    bool Create(GuiWindow* window);
+    using GuiWindowLayer::Create;
     // Loads the images and makes the controls and the type menu.
     bool OnCreate() override;
     bool OnDestroy() override;
@@ -80,21 +80,21 @@ public:
 
     // The layer's own mouse: a press ends the name's editing keeping the
     // typed text; nothing passes below.
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnRButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnRButtonDblClk(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnRButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
 
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    void OnControlDataChanged(CQelControl* control, const void* data) override;
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    void OnControlDataChanged(GuiControl* control, const void* data) override;
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
-    CQelCtrlButton* GetCloseButton() const { return m_closeButton.get(); }
-    CQelCtrlCharEditText* GetNameField() const { return m_nameField.get(); }
-    CQelCtrlCharEditText* GetTypeField() const { return m_typeField.get(); }
-    CQelPopupMenu* GetTypeMenu() const { return m_typeMenu.get(); }
+    GuiButton* GetCloseButton() const { return m_closeButton.get(); }
+    GuiTextField* GetNameField() const { return m_nameField.get(); }
+    GuiTextField* GetTypeField() const { return m_typeField.get(); }
+    GuiPopupMenu* GetTypeMenu() const { return m_typeMenu.get(); }
 
 private:
     void CreateControls();
@@ -104,10 +104,10 @@ private:
 
     CZ4410ProgramInfoLayerListener* m_pListener = nullptr;
     CZ4410ProgramInfoLayerResource m_resource;
-    std::unique_ptr<CQelCtrlButton> m_closeButton;
-    std::unique_ptr<CQelCtrlCharEditText> m_nameField;
-    std::unique_ptr<CQelCtrlCharEditText> m_typeField;
-    std::unique_ptr<CQelPopupMenu> m_typeMenu;
+    std::unique_ptr<GuiButton> m_closeButton;
+    std::unique_ptr<GuiTextField> m_nameField;
+    std::unique_ptr<GuiTextField> m_typeField;
+    std::unique_ptr<GuiPopupMenu> m_typeMenu;
     bool m_bRefreshPending = false;
     // The user chose from the type menu since the values were loaded.
     bool m_bTypeChosen = false;

@@ -95,23 +95,23 @@ void CZ4410ToolTipLayer::RequestRedraw(bool now)
 
 void CZ4410ToolTipLayer::Draw()
 {
-    CQelDrawContext* dc = GetContext();
+    GuiDrawContext* dc = GetContext();
     if (!dc)
         return;
     const int32_t w = GetBoxWidth(), h = GetBoxHeight();
     // The box is drawn from the frame inset to w + inset: that right edge
     // stays on the picture (the window's base layer, else the layer itself).
-    const CQelWindowLayer* base = GetWindow() ? GetWindow()->GetBaseLayer() : nullptr;
+    const GuiWindowLayer* base = GetWindow() ? GetWindow()->GetBaseLayer() : nullptr;
     const int32_t limit = base ? base->GetRect().right : GetRect().right;
     if (GetRect().left + w + kFrameInset > limit)
         MoveTo(limit - w - kFrameInset, GetRect().top, false);
 
     dc->ClearRect(0, 0, GetWidth(), GetHeight());
     dc->SetFillColor(m_uTextColor);
-    const QelRect frame{kFrameInset, kFrameInset, kFrameInset + w, kFrameInset + h};
+    const GuiRect frame{kFrameInset, kFrameInset, kFrameInset + w, kFrameInset + h};
     dc->FillRect(&frame);
     const int32_t inside = kFrameInset + kFrameWidth;
-    const QelRect box{inside, inside, w, h};
+    const GuiRect box{inside, inside, w, h};
     dc->ClearRect(&box);
     dc->SetFillColor(m_uBackgroundColor);
     dc->FillRect(&box);

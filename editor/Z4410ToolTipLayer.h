@@ -12,7 +12,7 @@
 
 namespace pelm::z4410 {
 
-class CZ4410ToolTipLayer : public CQelWindowLayer {
+class CZ4410ToolTipLayer : public GuiWindowLayer {
 public:
     static constexpr int32_t kLineCapacity = 32;  // bytes of a line, terminator included
     static constexpr int32_t kMaxWidthInChars = 32;

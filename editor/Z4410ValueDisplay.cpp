@@ -92,7 +92,7 @@ void CZ4410VstEditor::ShowToolTip(const char* line1, const char* line2)
 
 void CZ4410VstEditor::MoveToolTip(int32_t x, int32_t y)
 {
-    m_toolTipPosition = QelPoint{x, y};
+    m_toolTipPosition = GuiPoint{x, y};
     m_toolTipMovePending = true;
 }
 

@@ -62,7 +62,7 @@ private:
 }  // namespace
 
 CZ4410VstEditor::CZ4410VstEditor(CZ4410Vst* plugin)
-    : CQelVstEditor(plugin), m_plugin(plugin), m_menus(std::make_unique<EditorMenuSet>()) {}
+    : GuiVstEditor(plugin), m_plugin(plugin), m_menus(std::make_unique<EditorMenuSet>()) {}
 
 CZ4410VstEditor::~CZ4410VstEditor() {
     close();
@@ -100,7 +100,7 @@ void CZ4410VstEditor::Setup() {
     }
     m_setUp = true;
     // Registered by name only: no data is ever put under these.
-    for (const char* name : {"Zq4B", "Zq4P", "Zq4V", "Zq4E", "Zq4M", "Zq4F", "Zq4C"}) QelRegisterClipboardFormat(name);
+    for (const char* name : {"Zq4B", "Zq4P", "Zq4V", "Zq4E", "Zq4M", "Zq4F", "Zq4C"}) GuiRegisterClipboardFormat(name);
     SetSize(kPictureWidth, kPictureHeight, 0, GetTargetScale());
 }
 
@@ -114,23 +114,23 @@ void CZ4410VstEditor::Teardown() {
 }
 
 void CZ4410VstEditor::RegisterProgramClipboardFormat(const char* name) {
-    m_programClipboardFormat = QelRegisterClipboardFormat(name);
+    m_programClipboardFormat = GuiRegisterClipboardFormat(name);
 }
 
-bool CZ4410VstEditor::GetJackPosition(int32_t jack, QelPoint* out) const {
+bool CZ4410VstEditor::GetJackPosition(int32_t jack, GuiPoint* out) const {
     if (!m_jackTable || !out || jack < 0 || jack >= static_cast<int32_t>(m_jackTable->size())) return false;
     const JackPosition& position = (*m_jackTable)[static_cast<size_t>(jack)];
-    *out = QelPoint{position.x, position.y};
+    *out = GuiPoint{position.x, position.y};
     return true;
 }
 
 bool CZ4410VstEditor::OnCreate() {
-    if (!CQelVstEditor::OnCreate()) return false;
+    if (!GuiVstEditor::OnCreate()) return false;
     SetScale(GetTargetScale());
     m_lastTickTime = timeGetTime();
     m_lastElapsed = 0;
     m_shownParameter = -1;
-    m_panelOffset = QelPoint{};
+    m_panelOffset = GuiPoint{};
     // The window opens even without its panel; the user is told why it is empty.
     std::unique_ptr<CZ4410LayerBase> layer = CreateBackLayer();
     if (!layer || !layer->Create(0, 0, this, m_plugin)) {
@@ -138,7 +138,7 @@ bool CZ4410VstEditor::OnCreate() {
             RemoveLayer(layer.get(), false);
             layer->Destroy();
         }
-        QelMessageBoxOwned("Failed to create back layer.", "Halvo VST Error", this, 0, 4);
+        GuiMessageBoxOwned("Failed to create back layer.", "Halvo VST Error", this, 0, 4);
     } else {
         m_backLayer = std::move(layer);
         m_backLayer->Show(false);
@@ -164,7 +164,7 @@ bool CZ4410VstEditor::OnCreate() {
 
 void CZ4410VstEditor::OnDestroy() {
     // A menu still open on the window ends with nothing chosen.
-    if (CQelPopupMenu* menu = m_currentPopup.load()) menu->Cancel();
+    if (GuiPopupMenu* menu = m_currentPopup.load()) menu->Cancel();
     for (int32_t unit = 0; unit < 2; ++unit)
         if (FxEditorPort* editor = GetUnitEditor(unit)) editor->CloseEmbedded();
     for (size_t i = 0; i < m_onDemand.size(); ++i) {
@@ -184,7 +184,7 @@ void CZ4410VstEditor::OnDestroy() {
     DestroyControllerMenus();
     DestroyToolTipLayer();
     DestroyFooterLayer();
-    CQelVstEditor::OnDestroy();
+    GuiVstEditor::OnDestroy();
     if (m_backLayer) {
         m_backLayer->Destroy();
         m_backLayer.reset();
@@ -340,7 +340,7 @@ void CZ4410VstEditor::FollowBrowserLayer(int32_t elapsedMs) {
 }
 
 void CZ4410VstEditor::CancelMouseCapture() {
-    CQelMouse* mouse = QelGetMouse();
+    GuiMouse* mouse = GuiGetMouse();
     if (mouse && mouse->GetCaptureHolder()) mouse->ReleaseCapture();
 }
 

@@ -19,7 +19,7 @@
 #include "gui/QelVstEditor.h"
 #include "plugin/EditorNoticeBoard.h"
 
-class CQelPopupMenu;
+class GuiPopupMenu;
 
 namespace pelm::z4410 {
 
@@ -37,9 +37,9 @@ struct JackPosition {
 };
 using JackPositionTable = std::array<JackPosition, 35>;
 
-class CZ4410VstEditor : public CQelVstEditor,
+class CZ4410VstEditor : public GuiVstEditor,
                         public EditorNoticeBoard,
-                        public CQelFileDialogListener,
+                        public GuiFileDialogListener,
                         public CZ4410ProgramInfoLayerListener,
                         public BrowserLayerCallback {
 public:
@@ -55,7 +55,7 @@ public:
     void Setup() override;
     void Teardown() override;
 
-    // ---- CQelVstEditor ----
+    // ---- GuiVstEditor ----
     bool OnCreate() override;
     void OnDestroy() override;
     void Update() override;
@@ -73,7 +73,7 @@ public:
     CZ4410Vst* GetPlugin() const { return m_plugin; }
 
     // The shared skin image at index i of the edition's set; null outside it.
-    virtual CQelBmp* GetSharedSkin(int32_t /*index*/) const { return nullptr; }
+    virtual GuiBitmap* GetSharedSkin(int32_t /*index*/) const { return nullptr; }
 
     // The pages laid over the panel on demand, in the order the tick serves
     // them: the last one served is the topmost (the program information
@@ -135,7 +135,7 @@ public:
     // The parameter whose value display is up (-1 none) and where, as the
     // last tick applied them.
     int32_t GetShownParameter() const { return m_shownParameter; }
-    QelPoint GetToolTipPosition() const { return m_toolTipPosition; }
+    GuiPoint GetToolTipPosition() const { return m_toolTipPosition; }
     // Hides the value display now (tick thread).
     void HideParameterValue();
 
@@ -153,10 +153,10 @@ public:
     // The jack centres the panel hands over; GetJackPosition fails without
     // them or for a jack above 34.
     void SetJackPositionTable(const JackPositionTable* table) { m_jackTable = table; }
-    bool GetJackPosition(int32_t jack, QelPoint* out) const;
+    bool GetJackPosition(int32_t jack, GuiPoint* out) const;
     const JackPositionTable* GetJackPositionTable() const { return m_jackTable; }
-    void SetPanelOffset(int32_t x, int32_t y) { m_panelOffset = QelPoint{x, y}; }
-    QelPoint GetPanelOffset() const { return m_panelOffset; }
+    void SetPanelOffset(int32_t x, int32_t y) { m_panelOffset = GuiPoint{x, y}; }
+    GuiPoint GetPanelOffset() const { return m_panelOffset; }
 
     // ---- Menus (EditorMenus.cpp) ----
     // The main menu, built on its first showing in an open window and
@@ -167,14 +167,14 @@ public:
     void RunMainMenu(int32_t x, int32_t y);
     // The menus the panels pop up on a control (assign a MIDI controller, or
     // learn one), alive while the window is; null otherwise.
-    CQelPopupMenu* GetControllerAssignMenu() const;
-    CQelPopupMenu* GetControlChangeMenu() const;
+    GuiPopupMenu* GetControllerAssignMenu() const;
+    GuiPopupMenu* GetControlChangeMenu() const;
     // Shows a menu at (x, y) in skin pixels as the editor's current pop-up,
     // which closing the window cancels, and waits: the chosen id (0 none), or
     // for the index form the chosen id - 1 (-1 none).
-    uint32_t TrackPopupMenu(CQelPopupMenu& menu, int32_t x, int32_t y);
-    int32_t TrackPopupMenuIndex(CQelPopupMenu& menu, int32_t x, int32_t y);
-    CQelPopupMenu* GetCurrentPopupMenu() const { return m_currentPopup.load(); }
+    uint32_t TrackPopupMenu(GuiPopupMenu& menu, int32_t x, int32_t y);
+    int32_t TrackPopupMenuIndex(GuiPopupMenu& menu, int32_t x, int32_t y);
+    GuiPopupMenu* GetCurrentPopupMenu() const { return m_currentPopup.load(); }
 
     // ---- Files and the program clipboard (EditorFiles.cpp) ----
     // Each shows its dialog; the outcome arrives through the listener slots.
@@ -188,8 +188,8 @@ public:
     // paste applies such a block only when it is a whole program record.
     virtual bool CopyProgram();
     virtual bool PasteProgram();
-    void OnFileDialogResult(CQelFileDialog* dialog, int32_t ok, intptr_t kind) override;
-    bool IncludeItem(CQelFileDialog* dialog, const char* path, bool isFolder, intptr_t kind) override;
+    void OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intptr_t kind) override;
+    bool IncludeItem(GuiFileDialog* dialog, const char* path, bool isFolder, intptr_t kind) override;
     // The steps after a dialog, each with the chosen path; the loads answer
     // whether the file was read and applied, the saves whether it was written.
     bool LoadBankFromDialog(const char* path);
@@ -294,14 +294,14 @@ private:
     std::atomic<bool> m_browserWanted{false};
     std::atomic<int32_t> m_browserPage{-1};
     std::unique_ptr<CZ4410LayerBrowser> m_browserLayer;
-    std::atomic<CQelPopupMenu*> m_currentPopup{nullptr};
+    std::atomic<GuiPopupMenu*> m_currentPopup{nullptr};
     int32_t m_shownParameter = -1;
-    QelPoint m_toolTipPosition;
+    GuiPoint m_toolTipPosition;
     std::unique_ptr<CZ4410ToolTipLayer> m_toolTipLayer;
     bool m_toolTipShown = false;
     bool m_toolTipMovePending = false;
     const JackPositionTable* m_jackTable = nullptr;
-    QelPoint m_panelOffset;
+    GuiPoint m_panelOffset;
     uint32_t m_programClipboardFormat = 0;
     uint32_t m_lastTickTime = 0;
     int32_t m_lastElapsed = 0;

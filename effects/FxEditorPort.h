@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class AEffEditor;
-class CQelWindow;
+class GuiWindow;
 
 namespace pelm::z4410 {
 
@@ -44,7 +44,7 @@ public:
     // The synthesizer editor opened its window: the unit's panel is drawn into
     // hostWindow with its top-left at (x, y) (unscaled skin pixels). A false
     // answer fails the synthesizer editor's open.
-    virtual bool OpenEmbedded(int32_t /*x*/, int32_t /*y*/, uintptr_t /*handle*/, CQelWindow* /*hostWindow*/)
+    virtual bool OpenEmbedded(int32_t /*x*/, int32_t /*y*/, uintptr_t /*handle*/, GuiWindow* /*hostWindow*/)
     {
         return true;
     }

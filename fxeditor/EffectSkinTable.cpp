@@ -57,7 +57,7 @@ void ReleaseEffectSkinBitmaps()
     shared.set = nullptr;
 }
 
-CQelBmp* EffectSkinTable::Get(int32_t index)
+GuiBitmap* EffectSkinTable::Get(int32_t index)
 {
     Shared& shared = TheShared();
     std::lock_guard<std::mutex> lock(shared.mutex);

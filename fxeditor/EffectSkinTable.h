@@ -7,7 +7,7 @@
 
 #include "fxeditor/EffectSkinNames.h"
 
-class CQelBmp;
+class GuiBitmap;
 
 namespace pelm::z4410::fx {
 
@@ -27,7 +27,7 @@ void ReleaseEffectSkinBitmaps();
 class EffectSkinTable {
 public:
     // Entry index, or null while the set is not loaded or the index is outside it.
-    static CQelBmp* Get(int32_t index);
+    static GuiBitmap* Get(int32_t index);
     static int32_t Users();
     // How many times the set was decoded in this process.
     static int32_t LoadCount();

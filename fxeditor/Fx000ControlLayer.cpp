@@ -5,9 +5,9 @@
 namespace pelm::z4410::fx {
 
 // Entries 0 and 1 have no image: both layouts draw the strip over nothing.
-CQelBmp* CFx000ControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(i); }
+GuiBitmap* CFx000ControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(i); }
 
-bool CFx000ControlLayer::OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CFx000ControlLayer::OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (control->GetTag() == strip::kKnob && control->GetIndex() == 0)
         return true;

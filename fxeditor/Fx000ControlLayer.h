@@ -10,10 +10,10 @@ class CFx000ControlLayer : public CZ4410FxControlLayer {
 public:
     using CZ4410FxControlLayer::CZ4410FxControlLayer;
 
-    CQelBmp* GetSkinBitmap(int32_t i) override;
-    CQelBmp* GetBackgroundBitmap() override { return GetSkinBitmap(0); }
+    GuiBitmap* GetSkinBitmap(int32_t i) override;
+    GuiBitmap* GetBackgroundBitmap() override { return GetSkinBitmap(0); }
     // A double-click on the Dry/Wet knob opens nothing here.
-    bool OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 };
 
 }  // namespace pelm::z4410::fx

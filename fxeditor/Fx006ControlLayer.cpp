@@ -74,10 +74,10 @@ void CFx006ControlLayer::UpdateWahRing(bool redraw)
     if (NormToStep(Param(kWahSource), 13) == 0)
         range = 0.0f;
     const int32_t marks[4][2] = {
-        {CQelCtrlAmtKnob::kRangeStart, 0},
-        {CQelCtrlAmtKnob::kRangeEnd, NormToStep(range, 1001)},
-        {CQelCtrlAmtKnob::kAmountStart, 0},
-        {CQelCtrlAmtKnob::kAmountEnd, NormToStep(position * range, 1001)},
+        {GuiAmountKnob::kRangeStart, 0},
+        {GuiAmountKnob::kRangeEnd, NormToStep(range, 1001)},
+        {GuiAmountKnob::kAmountStart, 0},
+        {GuiAmountKnob::kAmountEnd, NormToStep(position * range, 1001)},
     };
     for (const auto& mark : marks)
         knob->SetData(mark, redraw);
@@ -90,7 +90,7 @@ void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool red
     case kWahValue: UpdateWahRing(redraw); return;
     case 33: return;
     case kWahSweep:
-        if (CQelControl* knob = GetPanelControl(panel::kAmtKnob, 1))
+        if (GuiControl* knob = GetPanelControl(panel::kAmtKnob, 1))
             knob->SetValue(WahSweepPosition(value), true);
         UpdateWahRing(true);
         return;
@@ -100,7 +100,7 @@ void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool red
         CFxEqGraphControlLayer::OnParameterChanged(index, value, redraw);
 }
 
-void CFx006ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+void CFx006ControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == panel::kAmtKnob && index == 1) {

@@ -18,7 +18,7 @@ public:
 
     bool CreateControls() override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
 
     // The wah knob's ring: from the knob's zero to the sweep range, marking
     // the position modulation slot 1 sets within it.

@@ -78,7 +78,7 @@ void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool red
 {
     if (index == kBand1Type || index == kBand4Type) {
         if (m_selectedBand == (index == kBand1Type ? 0 : 3))
-            if (CQelControl* type = GetPanelControl(panel::kSlideSwitch, 0))
+            if (GuiControl* type = GetPanelControl(panel::kSlideSwitch, 0))
                 type->SetValue(ControlValueOf(*FindPanelRow(panel::kSlideSwitch, 0), value), true);
         RefreshGraphCurve();
         return;
@@ -93,18 +93,18 @@ void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool red
     if (band == m_selectedBand) {
         const int32_t knobIndex = kFirstBandKnob + role;
         const FxPanelControl* row = FindPanelRow(panel::kKnob, knobIndex);
-        CQelControl* knob = GetPanelControl(panel::kKnob, knobIndex);
+        GuiControl* knob = GetPanelControl(panel::kKnob, knobIndex);
         if (row && knob)
             knob->SetValue(ControlValueOf(*row, value), true);
     }
     FollowBandParam(index, value);
 }
 
-void CFx007ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+void CFx007ControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == panel::kLed && index >= 0 && index < kBandCount) {
-        if ((static_cast<uint32_t>(value) & kQelValuePressed) != 0)
+        if ((static_cast<uint32_t>(value) & kGuiValuePressed) != 0)
             SelectBand(index);
     } else if ((kind == panel::kSlideSwitch && index == 0) ||
                (kind == panel::kKnob && index >= kFirstBandKnob && index <= kLastBandKnob)) {
@@ -121,7 +121,7 @@ void CFx007ControlLayer::OnControlValueChanged(CQelControl* control, int32_t val
     ShowParamToolTip(kind, index);
 }
 
-bool CFx007ControlLayer::OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CFx007ControlLayer::OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (control->GetTag() == panel::kLed) {
         SetMouseCursor(kCursorHand);
@@ -141,7 +141,7 @@ void CFx007ControlLayer::OnBandEdited(int32_t band, bool q)
 
 void CFx007ControlLayer::SyncTypeSwitch()
 {
-    CQelControl* type = GetPanelControl(panel::kSlideSwitch, 0);
+    GuiControl* type = GetPanelControl(panel::kSlideSwitch, 0);
     if (!type)
         return;
     if (m_selectedBand == 0 || m_selectedBand == 3) {
@@ -160,9 +160,9 @@ void CFx007ControlLayer::SyncAllControls()
     CFxEqGraphControlLayer::SyncAllControls();
     SyncTypeSwitch();
     for (int32_t i = 0; i < kBandCount; ++i)
-        if (CQelControl* led = GetPanelControl(panel::kLed, i))
+        if (GuiControl* led = GetPanelControl(panel::kLed, i))
             led->SetValue(i == m_selectedBand ? 1 : 0, true);
-    for (CQelControl* control : GetControls())
+    for (GuiControl* control : GetControls())
         control->Update(true, false);
 }
 

@@ -19,8 +19,8 @@ public:
     int32_t GetParamIndex(int32_t kind, int32_t index) override;
     void SyncAllControls() override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    bool OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
     // Makes band b the one the band knobs edit: highlighted at once, the
     // knobs and the switch re-bound at the next tick. The same band again

@@ -40,17 +40,17 @@ void CFx013ControlLayer::OnParameterChanged(int32_t index, float value, bool red
 
 void CFx013ControlLayer::UpdateManualVoiceModRing(bool redraw)
 {
-    auto* knob = GetPanelControlAs<CQelCtrlAmtKnob>(panel::kAmtKnob, 0);
+    auto* knob = GetPanelControlAs<GuiAmountKnob>(panel::kAmtKnob, 0);
     if (!knob)
         return;
     // Without an amount the ring shows nothing (source Off) or the whole travel.
     const float a = Param(kSlot0Source) == 0.0f ? 0.0f : 1.0f;
     const float d = Param(kSlot0Value);
     const int32_t marks[4][2] = {
-        {CQelCtrlAmtKnob::kRangeStart, NormToStep(0.0f - a, 1001)},
-        {CQelCtrlAmtKnob::kRangeEnd, NormToStep(a, 1001)},
-        {CQelCtrlAmtKnob::kAmountStart, NormToStep(0.0f, 1001)},
-        {CQelCtrlAmtKnob::kAmountEnd, NormToStep(a * d, 1001)},
+        {GuiAmountKnob::kRangeStart, NormToStep(0.0f - a, 1001)},
+        {GuiAmountKnob::kRangeEnd, NormToStep(a, 1001)},
+        {GuiAmountKnob::kAmountStart, NormToStep(0.0f, 1001)},
+        {GuiAmountKnob::kAmountEnd, NormToStep(a * d, 1001)},
     };
     for (const auto& mark : marks)
         knob->SetData(mark, redraw);

@@ -31,7 +31,7 @@ float CFx014ControlLayer::SampleRateToParam(int32_t position)
     return p > kSampleRateSnap ? 1.0f : p;
 }
 
-void CFx014ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+void CFx014ControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     if (control->GetTag() != panel::kAmtKnob || control->GetIndex() != 0) {
         CFxTableControlLayer::OnControlValueChanged(control, value);

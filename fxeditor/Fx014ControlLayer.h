@@ -14,7 +14,7 @@ public:
     CFx014ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
 
     // Position 0..1000 of the Sample Rate knob -> the parameter written.
     static float SampleRateToParam(int32_t position);

@@ -29,7 +29,7 @@ const FxToolTipOffset kToolTips[] = {
 
 const FxPanelTable kTable = MakePanelTable("CFx018ControlLayer", fx018::kControls, kToolTips, fx018::kSkinBase);
 
-constexpr QelPoint kGraphPosition{kGraph.x, kGraph.y};
+constexpr GuiPoint kGraphPosition{kGraph.x, kGraph.y};
 
 }  // namespace
 
@@ -42,7 +42,7 @@ const FxPanelTable& CFx018ControlLayer::Table() { return kTable; }
 
 CZ4410FxCtrlMTap* CFx018ControlLayer::GetTapGraph() const { return static_cast<CZ4410FxCtrlMTap*>(GetGraph()); }
 
-std::unique_ptr<CQelControl> CFx018ControlLayer::MakeGraph(int32_t layout)
+std::unique_ptr<GuiControl> CFx018ControlLayer::MakeGraph(int32_t layout)
 {
     std::unique_ptr<CZ4410FxCtrlMTap> graph(new (std::nothrow) CZ4410FxCtrlMTap());
     if (!graph)
@@ -72,7 +72,7 @@ int32_t CFx018ControlLayer::GetParamIndex(int32_t kind, int32_t index)
     return param;
 }
 
-void CFx018ControlLayer::GetControlPosition(int32_t kind, int32_t index, QelPoint* point)
+void CFx018ControlLayer::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (point && kind == kGraphKind && index == 0)
         *point = kGraphPosition;
@@ -86,10 +86,10 @@ void CFx018ControlLayer::SelectTap(int32_t tap, bool force)
         return;
     m_selectedTap = tap;
     for (int32_t i = 0; i < kTapCount; ++i)
-        if (CQelControl* led = GetPanelControl(panel::kLed, i))
+        if (GuiControl* led = GetPanelControl(panel::kLed, i))
             led->SetValue(i == tap ? 1 : 0, true);
     if (CZ4410FxCtrlMTap* graph = GetTapGraph()) {
-        QelMTapRecord picked;
+        GuiTapEditorRecord picked;
         picked.kind = 3;
         picked.tap = tap;
         graph->SetData(&picked, true);
@@ -113,11 +113,11 @@ void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool red
     static constexpr int32_t kKnobOfRole[4] = {1, 0, 3, 2};  // Delay Time, Depth, Level, Pan
     const FxPanelControl* row = FindPanelRow(panel::kKnob, kKnobOfRole[role]);
     if (tap == m_selectedTap && row)
-        if (CQelControl* knob = GetPanelControl(panel::kKnob, kKnobOfRole[role]))
+        if (GuiControl* knob = GetPanelControl(panel::kKnob, kKnobOfRole[role]))
             knob->SetValue(ControlValueOf(*row, value), true);
     if (role == 0 || role == 3) {
         if (CZ4410FxCtrlMTap* graph = GetTapGraph()) {
-            QelMTapRecord record;
+            GuiTapEditorRecord record;
             record.kind = role == 0 ? 1 : 0;  // Delay Time: radius; Pan: angle
             record.tap = tap;
             record.a = value;
@@ -126,11 +126,11 @@ void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool red
     }
 }
 
-void CFx018ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+void CFx018ControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == panel::kLed && index >= 0 && index < kTapCount) {
-        if ((static_cast<uint32_t>(value) & kQelValuePressed) != 0) {
+        if ((static_cast<uint32_t>(value) & kGuiValuePressed) != 0) {
             SelectTap(index, false);
             UpdateAllControls(false);
         }
@@ -150,13 +150,13 @@ void CFx018ControlLayer::OnControlValueChanged(CQelControl* control, int32_t val
     CFxTableControlLayer::OnControlValueChanged(control, value);
 }
 
-void CFx018ControlLayer::OnControlDataChanged(CQelControl* control, const void* data)
+void CFx018ControlLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (control->GetTag() != kGraphKind || control->GetIndex() != 0 || !data) {
         CFxTableControlLayer::OnControlDataChanged(control, data);
         return;
     }
-    const auto* record = static_cast<const QelMTapRecord*>(data);
+    const auto* record = static_cast<const GuiTapEditorRecord*>(data);
     BeginGraphEdit();
     SelectTap(record->tap, false);
     if (record->kind == 2 && record->tap >= 0 && record->tap < kTapCount) {
@@ -165,9 +165,9 @@ void CFx018ControlLayer::OnControlDataChanged(CQelControl* control, const void* 
     }
 }
 
-bool CFx018ControlLayer::OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CFx018ControlLayer::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
-    if ((flags & kQelCtrlCtrl) == 0 && control->GetTag() == kGraphKind) {
+    if ((flags & kGuiControlKey) == 0 && control->GetTag() == kGraphKind) {
         // The press is the graph's; the whole panel follows at the next tick.
         UpdateAllControls(false);
         return false;
@@ -175,7 +175,7 @@ bool CFx018ControlLayer::OnControlMouseDown(CQelControl* control, int32_t x, int
     return CFxTableControlLayer::OnControlMouseDown(control, x, y, flags);
 }
 
-bool CFx018ControlLayer::OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CFx018ControlLayer::OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == panel::kLed) {

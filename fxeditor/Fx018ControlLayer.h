@@ -15,19 +15,19 @@ class CZ4410FxCtrlMTap;
 class CFx018ControlLayer : public CFxGraphControlLayer {
 public:
     static constexpr int32_t kTapCount = 4;
-    static constexpr int32_t kGraphKind = QelTag('m', 't', 'a', 'p');
+    static constexpr int32_t kGraphKind = GuiTag('m', 't', 'a', 'p');
 
     CFx018ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     int32_t GetParamIndex(int32_t kind, int32_t index) override;
-    void GetControlPosition(int32_t kind, int32_t index, QelPoint* point) override;
+    void GetControlPosition(int32_t kind, int32_t index, GuiPoint* point) override;
     void SyncAllControls() override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
 
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    void OnControlDataChanged(CQelControl* control, const void* data) override;
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    void OnControlDataChanged(GuiControl* control, const void* data) override;
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
     // Makes a tap the one the tap knobs edit: its LED lit, its handle picked.
     // The same tap again changes nothing unless forced.
@@ -38,7 +38,7 @@ public:
     static const FxPanelTable& Table();
 
 protected:
-    std::unique_ptr<CQelControl> MakeGraph(int32_t layout) override;
+    std::unique_ptr<GuiControl> MakeGraph(int32_t layout) override;
 
 private:
     int32_t m_selectedTap = 0;

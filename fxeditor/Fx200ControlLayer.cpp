@@ -30,7 +30,7 @@ CFx200ControlLayer::CFx200ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& edi
 
 const FxPanelTable& CFx200ControlLayer::Table() { return kTable; }
 
-const FxPanelControl* CFx200ControlLayer::SwitchRow(CQelControl* control) const
+const FxPanelControl* CFx200ControlLayer::SwitchRow(GuiControl* control) const
 {
     return control->GetTag() == panel::kSwitch ? FindPanelRow(panel::kSwitch, control->GetIndex()) : nullptr;
 }
@@ -39,7 +39,7 @@ void CFx200ControlLayer::OnParameterChanged(int32_t index, float value, bool red
 {
     for (const FxPanelControl& row : kControls) {
         if (row.row.kind == panel::kSwitch && row.row.param == index) {
-            if (CQelControl* control = GetPanelControl(panel::kSwitch, row.row.index))
+            if (GuiControl* control = GetPanelControl(panel::kSwitch, row.row.index))
                 control->SetValue(NormToIndex(value, Positions(row)), true);
             return;
         }
@@ -53,14 +53,14 @@ void CFx200ControlLayer::WriteSwitch(const FxPanelControl& row, int32_t position
     SetHoverParam(row.row.param);
 }
 
-void CFx200ControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+void CFx200ControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const FxPanelControl* row = SwitchRow(control);
     if (!row) {
         CFxTableControlLayer::OnControlValueChanged(control, value);
         return;
     }
-    if ((static_cast<uint32_t>(value) & kQelValuePressed) != 0) {
+    if ((static_cast<uint32_t>(value) & kGuiValuePressed) != 0) {
         const int32_t n = Positions(*row);
         WriteSwitch(*row, (NormToIndex(Param(row->row.param), n) + 1) % n);
     } else if (row->row.index == 0) {
@@ -69,7 +69,7 @@ void CFx200ControlLayer::OnControlValueChanged(CQelControl* control, int32_t val
     ShowParamToolTip(control->GetTag(), control->GetIndex());
 }
 
-void CFx200ControlLayer::OnControlDataChanged(CQelControl* control, const void* data)
+void CFx200ControlLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     const FxPanelControl* row = SwitchRow(control);
     if (!row || !data) {

@@ -16,12 +16,12 @@ public:
     static const FxPanelTable& Table();
 
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    void OnControlDataChanged(CQelControl* control, const void* data) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    void OnControlDataChanged(GuiControl* control, const void* data) override;
 
 private:
     // The table row of one of the panel's switches, or null.
-    const FxPanelControl* SwitchRow(CQelControl* control) const;
+    const FxPanelControl* SwitchRow(GuiControl* control) const;
     void WriteSwitch(const FxPanelControl& row, int32_t position);
 };
 

@@ -26,7 +26,7 @@ CFx201ControlLayer::CFx201ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& edi
 
 const FxPanelTable& CFx201ControlLayer::Table() { return kTable; }
 
-bool CFx201ControlLayer::OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CFx201ControlLayer::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (IsUnitParam(param))
@@ -35,7 +35,7 @@ bool CFx201ControlLayer::OnControlMouseDown(CQelControl* control, int32_t x, int
     return CFxTableControlLayer::OnControlMouseDown(control, x, y, flags);
 }
 
-bool CFx201ControlLayer::OnControlMouseUp(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CFx201ControlLayer::OnControlMouseUp(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (IsUnitParam(param))

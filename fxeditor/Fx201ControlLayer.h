@@ -14,8 +14,8 @@ public:
     CFx201ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlMouseUp(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlMouseUp(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 };
 
 }  // namespace pelm::z4410::fx

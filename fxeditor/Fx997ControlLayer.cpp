@@ -21,7 +21,7 @@ CFx997ControlLayer::CFx997ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& edi
 
 const FxPanelTable& CFx997ControlLayer::Table() { return kTable; }
 
-void CFx997ControlLayer::GetToolTipPosition(int32_t kind, int32_t index, QelPoint* point)
+void CFx997ControlLayer::GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     // Every type LED shows the type where the first one does.
     CFxTableControlLayer::GetToolTipPosition(kind, kind == panel::kLed ? 0 : index, point);

@@ -16,7 +16,7 @@ public:
 
     static const FxPanelTable& Table();
 
-    void GetToolTipPosition(int32_t kind, int32_t index, QelPoint* point) override;
+    void GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point) override;
 };
 
 }  // namespace pelm::z4410::fx

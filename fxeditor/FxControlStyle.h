@@ -9,19 +9,19 @@
 #include "fxeditor/FxPanelRow.h"
 #include "gui/QelGeometry.h"
 
-class CQelDrawContext;
+class GuiDrawContext;
 
 namespace pelm::z4410::fx {
 
 // The eight bracket rectangles (x, y, width, height), four corners of two
 // bars 4 pixels thick, filled in the highlight colour.
 struct BracketRects {
-    QelRect rects[8];
+    GuiRect rects[8];
 };
-BracketRects BracketRectsOf(const QelRect& control, const BracketGeometry& geometry);
-void PaintBrackets(CQelDrawContext* dc, const QelRect& control, const BracketGeometry& geometry, uint32_t argb);
+BracketRects BracketRectsOf(const GuiRect& control, const BracketGeometry& geometry);
+void PaintBrackets(GuiDrawContext* dc, const GuiRect& control, const BracketGeometry& geometry, uint32_t argb);
 // The fader's shade box under its brackets: (left + dx, top + dy) to (right + ex, bottom + ey).
-QelRect ShadeBoxOf(const QelRect& control, const BracketGeometry& geometry);
+GuiRect ShadeBoxOf(const GuiRect& control, const BracketGeometry& geometry);
 
 // What a key does to a focused control's value.
 enum class FxKeyStep : uint8_t {
@@ -41,7 +41,7 @@ enum class FxKeyReport : uint8_t {
 };
 
 struct FxKeyRule {
-    int32_t key;  // QelKeyCode
+    int32_t key;  // GuiKeyCode
     FxKeyStep step;
     int32_t sign;  // direction of the step
     FxKeyReport report;
@@ -83,7 +83,7 @@ struct FxKeyAction {
 // The step is clamped to minimum..maximum before the "report only when
 // changed" rule; Current reports whatever the value is. Keys without a rule
 // are not consumed.
-FxKeyAction ResolveFxKey(const FxKeyTable& table, int32_t key, QelCtrlFlags flags, int32_t value, int32_t minimum,
+FxKeyAction ResolveFxKey(const FxKeyTable& table, int32_t key, GuiModifiers flags, int32_t value, int32_t minimum,
                          int32_t maximum, int32_t coarseStep, int32_t fineStep);
 
 }  // namespace pelm::z4410::fx

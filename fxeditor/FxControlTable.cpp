@@ -25,10 +25,10 @@ constexpr uint32_t kTextColor = 0xFF000000u;
 constexpr uint32_t kTextInkColor = 0xFF3F3F3Fu;  // selection and caret
 constexpr uint32_t kTextBackColor = 0xFFA1D1F7u;
 
-CQelBmp* Skin(int32_t index) { return index >= 0 ? EffectSkinTable::Get(index) : nullptr; }
+GuiBitmap* Skin(int32_t index) { return index >= 0 ? EffectSkinTable::Get(index) : nullptr; }
 
 // An image that is missing or empty draws nothing: the control then shows its own colours.
-CQelBmp* UsableBackground(CQelBmp* background)
+GuiBitmap* UsableBackground(GuiBitmap* background)
 {
     return background && background->m_iWidth > 0 && background->m_iHeight > 0 ? background : nullptr;
 }
@@ -44,13 +44,13 @@ Control* Allocate(const FxControlRow& row)
 
 // The place and the background patch a framework record takes from its row.
 template <class Param>
-void Place(Param& p, const FxControlRow& row, CQelBmp* background)
+void Place(Param& p, const FxControlRow& row, GuiBitmap* background)
 {
     p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
     p.background = background, p.backgroundX = row.backgroundX, p.backgroundY = row.backgroundY;
 }
 
-void FillKnobParam(QelKnobParam& p, const FxControlRow& row, CQelBmp* background)
+void FillKnobParam(GuiKnobParam& p, const FxControlRow& row, GuiBitmap* background)
 {
     Place(p, row, background);
     p.strip = Skin(row.image);
@@ -59,10 +59,10 @@ void FillKnobParam(QelKnobParam& p, const FxControlRow& row, CQelBmp* background
 
 // A two-position slide switch, one strip frame per position.
 template <class Switch>
-std::unique_ptr<Switch> BuildSlideSwitch(const FxControlRow& row, CQelBmp* background, const char* failure)
+std::unique_ptr<Switch> BuildSlideSwitch(const FxControlRow& row, GuiBitmap* background, const char* failure)
 {
     std::unique_ptr<Switch> slide(Allocate<Switch>(row));
-    QelSlideSwitchParam p;
+    GuiSlideSwitchParam p;
     Place(p, row, background);
     p.strip = Skin(row.image);
     p.positions = row.frames;
@@ -71,13 +71,13 @@ std::unique_ptr<Switch> BuildSlideSwitch(const FxControlRow& row, CQelBmp* backg
     return slide;
 }
 
-std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
+std::unique_ptr<GuiControl> Build(const FxControlRow& row, GuiBitmap* background)
 {
     const char* failure = row.failureText ? row.failureText : FxControlFailureText(row.controlClass);
     switch (row.controlClass) {
     case FxControlClass::AmtKnob: {
         std::unique_ptr<CZ4410FxCtrlAmtKnob> knob(Allocate<CZ4410FxCtrlAmtKnob>(row));
-        QelAmtKnobParam p;
+        GuiAmountKnobParam p;
         FillKnobParam(p, row, background);
         p.marginX = 2, p.marginY = 2;
         if (!knob->Create(&p, row.kind, row.index))
@@ -87,7 +87,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     }
     case FxControlClass::Knob: {
         std::unique_ptr<CZ4410FxCtrlKnob> knob(Allocate<CZ4410FxCtrlKnob>(row));
-        QelKnobParam p;
+        GuiKnobParam p;
         FillKnobParam(p, row, background);
         if (!knob->Create(&p, row.kind, row.index))
             throw failure;
@@ -96,7 +96,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     }
     case FxControlClass::HorizontalFader: {
         std::unique_ptr<CZ4410FxCtrlHorizontalFader> fader(Allocate<CZ4410FxCtrlHorizontalFader>(row));
-        QelFaderParam p;
+        GuiFaderParam p;
         Place(p, row, background);
         p.handle = Skin(row.image);
         p.handleX = 0, p.handleY = 0, p.handleWidth = 0, p.handleHeight = 0;
@@ -111,7 +111,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     }
     case FxControlClass::Led: {
         std::unique_ptr<CZ4410FxCtrlLed> led(Allocate<CZ4410FxCtrlLed>(row));
-        QelLedParam p;
+        GuiLedParam p;
         Place(p, row, background);
         p.strip = Skin(row.image);
         p.frames = row.frames;
@@ -122,8 +122,8 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         return led;
     }
     case FxControlClass::VuMeter: {
-        std::unique_ptr<CQelCtrlHorizontalVuMeter> meter(Allocate<CQelCtrlHorizontalVuMeter>(row));
-        QelVuMeterParam p;
+        std::unique_ptr<GuiLevelMeter> meter(Allocate<GuiLevelMeter>(row));
+        GuiLevelMeterParam p;
         p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
         p.meter = Skin(row.image);
         // The unlit image lies under the bar and covers the whole meter.
@@ -140,8 +140,8 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         return meter;
     }
     case FxControlClass::EditText: {
-        std::unique_ptr<CQelCtrlCharEditText> text(Allocate<CQelCtrlCharEditText>(row));
-        QelCharEditTextParam p;
+        std::unique_ptr<GuiTextField> text(Allocate<GuiTextField>(row));
+        GuiTextFieldParam p;
         p.x = row.x, p.y = row.y, p.width = row.width, p.height = row.height;
         p.glyphs = Skin(row.image), p.reservedImage = Skin(row.secondImage);
         p.background = UsableBackground(background);
@@ -169,8 +169,8 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         return slide;
     }
     case FxControlClass::CharLcd: {
-        std::unique_ptr<CQelCtrlCharLcd> lcd(Allocate<CQelCtrlCharLcd>(row));
-        QelCharLcdParam p;
+        std::unique_ptr<GuiCharDisplay> lcd(Allocate<GuiCharDisplay>(row));
+        GuiCharDisplayParam p;
         Place(p, row, background);
         p.glyphs = Skin(row.image);
         p.columns = row.frames, p.lines = 1;
@@ -181,8 +181,8 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
         return lcd;
     }
     case FxControlClass::Button: {
-        std::unique_ptr<CQelCtrlButton> button(Allocate<CQelCtrlButton>(row));
-        QelButtonParam p;
+        std::unique_ptr<GuiButton> button(Allocate<GuiButton>(row));
+        GuiButtonParam p;
         Place(p, row, background);
         p.strip = Skin(row.image);
         p.frames = row.frames;
@@ -192,7 +192,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
     }
     case FxControlClass::Switch: {
         std::unique_ptr<CZ4410FxCtrlSwitch> control(Allocate<CZ4410FxCtrlSwitch>(row));
-        QelSwitchParam p;
+        GuiSwitchParam p;
         Place(p, row, background);
         p.strip = Skin(row.image);
         p.positions = row.maximum + 1;
@@ -206,7 +206,7 @@ std::unique_ptr<CQelControl> Build(const FxControlRow& row, CQelBmp* background)
 
 // The effect controls' own settings of a focus row.
 template <class Control>
-bool ApplyFocus(CQelControl* control, const EffectControlFocusRow& focus, bool keyboardAllowed)
+bool ApplyFocus(GuiControl* control, const EffectControlFocusRow& focus, bool keyboardAllowed)
 {
     auto* fx = dynamic_cast<Control*>(control);
     if (!fx)
@@ -219,7 +219,7 @@ bool ApplyFocus(CQelControl* control, const EffectControlFocusRow& focus, bool k
 }
 
 template <class Control>
-bool SetFlag(CQelControl* control, bool on)
+bool SetFlag(GuiControl* control, bool on)
 {
     auto* fx = dynamic_cast<Control*>(control);
     if (fx)
@@ -229,7 +229,7 @@ bool SetFlag(CQelControl* control, bool on)
 
 }  // namespace
 
-bool SetFxKeyboardFlag(CQelControl* control, bool on)
+bool SetFxKeyboardFlag(GuiControl* control, bool on)
 {
     return SetFlag<CZ4410FxCtrlAmtKnob>(control, on) || SetFlag<CZ4410FxCtrlKnob>(control, on) ||
            SetFlag<CZ4410FxCtrlHorizontalFader>(control, on) || SetFlag<CZ4410FxCtrlLed>(control, on) ||
@@ -255,9 +255,9 @@ const char* FxControlFailureText(FxControlClass controlClass)
     return "Failed to create a control.";
 }
 
-std::unique_ptr<CQelControl> MakeFxControl(const FxControlRow& row, CQelBmp* background, bool keyboardAllowed)
+std::unique_ptr<GuiControl> MakeFxControl(const FxControlRow& row, GuiBitmap* background, bool keyboardAllowed)
 {
-    std::unique_ptr<CQelControl> control = Build(row, background);
+    std::unique_ptr<GuiControl> control = Build(row, background);
     if (row.focus) {
         ApplyFocus<CZ4410FxCtrlAmtKnob>(control.get(), *row.focus, keyboardAllowed) ||
             ApplyFocus<CZ4410FxCtrlKnob>(control.get(), *row.focus, keyboardAllowed) ||

@@ -10,7 +10,7 @@
 #include "fxeditor/FxPanelRow.h"
 #include "gui/QelControl.h"
 
-class CQelBmp;
+class GuiBitmap;
 
 namespace pelm::z4410::fx {
 
@@ -18,13 +18,13 @@ namespace pelm::z4410::fx {
 const char* FxControlFailureText(FxControlClass controlClass);
 
 // Sets the keyboard flag of an effect panel control; false for other controls.
-bool SetFxKeyboardFlag(CQelControl* control, bool on);
+bool SetFxKeyboardFlag(GuiControl* control, bool on);
 
 // Makes the control of a row over the given background (the panel's, for the
 // layout in use; null: none), creates it, applies its focus row and extras.
 // The keyboard flag is the row's unless keyboardAllowed is false. Throws the
 // class's failure text when the control cannot be made.
-std::unique_ptr<CQelControl> MakeFxControl(const FxControlRow& row, CQelBmp* background, bool keyboardAllowed);
+std::unique_ptr<GuiControl> MakeFxControl(const FxControlRow& row, GuiBitmap* background, bool keyboardAllowed);
 
 // The row of a control in a table, or null.
 const FxControlRow* FindFxControlRow(const FxControlRow* rows, int32_t count, int32_t kind, int32_t index);
@@ -40,13 +40,13 @@ struct FxToolTipOffset {
 extern const FxToolTipOffset kFxStripToolTips[5];
 
 namespace strip {
-constexpr int32_t kKnob = QelTag('c', 'k', 'n', 'b');
-constexpr int32_t kFader = QelTag('c', 'h', 'f', 'd');
-constexpr int32_t kLed = QelTag('c', 'l', 'e', 'd');
-constexpr int32_t kMeter = QelTag('c', 'v', 'm', 't');
-constexpr int32_t kText = QelTag('c', 'e', 'd', 't');
-constexpr int32_t kButton = QelTag('c', 'b', 't', 'n');
-constexpr int32_t kSwitch = QelTag('c', 's', 'w', 'i');
+constexpr int32_t kKnob = GuiTag('c', 'k', 'n', 'b');
+constexpr int32_t kFader = GuiTag('c', 'h', 'f', 'd');
+constexpr int32_t kLed = GuiTag('c', 'l', 'e', 'd');
+constexpr int32_t kMeter = GuiTag('c', 'v', 'm', 't');
+constexpr int32_t kText = GuiTag('c', 'e', 'd', 't');
+constexpr int32_t kButton = GuiTag('c', 'b', 't', 'n');
+constexpr int32_t kSwitch = GuiTag('c', 's', 'w', 'i');
 }  // namespace strip
 
 }  // namespace pelm::z4410::fx

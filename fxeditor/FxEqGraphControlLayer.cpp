@@ -12,7 +12,7 @@ namespace pelm::z4410::fx {
 namespace {
 
 constexpr int32_t kCursorArrow = 0, kCursorHand = 10;
-constexpr QelCtrlFlags kAlt = 4;
+constexpr GuiModifiers kAlt = 4;
 constexpr int32_t kMaxBands = 4;
 
 }  // namespace
@@ -24,31 +24,31 @@ CFxEqGraphControlLayer::CFxEqGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEdi
 {
 }
 
-CQelCtrlEqGraph* CFxEqGraphControlLayer::GetEqGraph() const { return static_cast<CQelCtrlEqGraph*>(GetGraph()); }
+GuiEqGraph* CFxEqGraphControlLayer::GetEqGraph() const { return static_cast<GuiEqGraph*>(GetGraph()); }
 
-std::unique_ptr<CQelControl> CFxEqGraphControlLayer::MakeGraph(int32_t layout)
+std::unique_ptr<GuiControl> CFxEqGraphControlLayer::MakeGraph(int32_t layout)
 {
-    std::unique_ptr<CQelCtrlEqGraph> graph(new (std::nothrow) CQelCtrlEqGraph());
+    std::unique_ptr<GuiEqGraph> graph(new (std::nothrow) GuiEqGraph());
     if (!graph)
         throw "Out of memory for a EQ graph.";
-    QelEqGraphParam p = EqGraphRecordBase();
+    GuiEqGraphParam p = EqGraphRecordBase();
     const FxPanelArea& area = m_look.area;
     p.x = area.x, p.y = area.y, p.width = area.width, p.height = area.height;
     p.background = GetSkinBitmap(layout), p.backgroundX = area.x, p.backgroundY = area.y;
     p.bandCount = m_bandCount;
     p.highlightFill = m_look.highlightFill, p.highlightPen = m_look.highlightPen;
     p.normalFill = m_look.normalFill, p.normalPen = m_look.normalPen;
-    m_graphPosition = QelPoint{p.x, p.y};
+    m_graphPosition = GuiPoint{p.x, p.y};
     if (!graph->Create(&p, kGraphKind, 0))
         throw "Failed to create a EQ graph.";
-    QelEqGraphRecord rate;
+    GuiEqGraphRecord rate;
     rate.kind = 4;
     rate.values[0] = GetEditor().View().sampleRate;
     graph->SetData(&rate, false);
     return graph;
 }
 
-void CFxEqGraphControlLayer::GetControlPosition(int32_t kind, int32_t index, QelPoint* point)
+void CFxEqGraphControlLayer::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (point && kind == kGraphKind && index == 0 && GetGraph())
         *point = m_graphPosition;
@@ -58,8 +58,8 @@ void CFxEqGraphControlLayer::GetControlPosition(int32_t kind, int32_t index, Qel
 
 void CFxEqGraphControlLayer::SetGraphBand(int32_t kind, int32_t band, float value, bool redraw)
 {
-    if (CQelCtrlEqGraph* graph = GetEqGraph()) {
-        QelEqGraphRecord record;
+    if (GuiEqGraph* graph = GetEqGraph()) {
+        GuiEqGraphRecord record;
         record.kind = kind;
         record.band = band;
         record.values[0] = value;
@@ -77,8 +77,8 @@ void CFxEqGraphControlLayer::OnSampleRateChanged()
 
 void CFxEqGraphControlLayer::RefreshGraphCurve()
 {
-    CQelCtrlEqGraph* graph = GetEqGraph();
-    QelEqGraphRecord records[kMaxBands];
+    GuiEqGraph* graph = GetEqGraph();
+    GuiEqGraphRecord records[kMaxBands];
     if (!graph || !ReadEqCurve(GetEditor().View().dsp, m_bandCount, records))
         return;
     for (int32_t b = 0; b < m_bandCount; ++b)
@@ -89,17 +89,17 @@ void CFxEqGraphControlLayer::SyncAllControls()
 {
     CFxGraphControlLayer::SyncAllControls();
     RefreshGraphCurve();
-    if (CQelControl* graph = GetGraph())
+    if (GuiControl* graph = GetGraph())
         graph->Update(true, false);
 }
 
-void CFxEqGraphControlLayer::OnControlDataChanged(CQelControl* control, const void* data)
+void CFxEqGraphControlLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (control->GetTag() != kGraphKind || control->GetIndex() != 0 || !data) {
         CFxGraphControlLayer::OnControlDataChanged(control, data);
         return;
     }
-    const auto* record = static_cast<const QelEqGraphRecord*>(data);
+    const auto* record = static_cast<const GuiEqGraphRecord*>(data);
     if (record->band < 0 || record->band >= m_bandCount)
         return;
     const BandParams params = GetBandParams(record->band);
@@ -137,11 +137,11 @@ bool CFxEqGraphControlLayer::FollowBandParam(int32_t index, float value)
     return false;
 }
 
-bool CFxEqGraphControlLayer::OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CFxEqGraphControlLayer::OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (control->GetTag() != kGraphKind || control->GetIndex() != 0)
         return CFxGraphControlLayer::OnControlMouseMove(control, x, y, flags);
-    CQelCtrlEqGraph* graph = GetEqGraph();
+    GuiEqGraph* graph = GetEqGraph();
     int32_t band = graph->GetDraggedBand();
     if (band < 0)
         band = graph->HitBand(static_cast<float>(x), static_cast<float>(y));

@@ -9,14 +9,14 @@
 
 #include "fxeditor/FxGraphControlLayer.h"
 
-class CQelCtrlEqGraph;
-struct QelEqGraphParam;
+class GuiEqGraph;
+struct GuiEqGraphParam;
 
 namespace pelm::z4410::fx {
 
 class CFxEqGraphControlLayer : public CFxGraphControlLayer {
 public:
-    static constexpr int32_t kGraphKind = QelTag('e', 'q', 'g', 'r');
+    static constexpr int32_t kGraphKind = GuiTag('e', 'q', 'g', 'r');
 
     // The band parameters of band b: frequency, Q (-1 none) and gain.
     struct BandParams {
@@ -32,13 +32,13 @@ public:
     CFxEqGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
                            const FxPanelTable& table, int32_t bandCount, const GraphLook& look);
 
-    void GetControlPosition(int32_t kind, int32_t index, QelPoint* point) override;
+    void GetControlPosition(int32_t kind, int32_t index, GuiPoint* point) override;
     void OnSampleRateChanged() override;
     void SyncAllControls() override;
-    void OnControlDataChanged(CQelControl* control, const void* data) override;
-    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnControlDataChanged(GuiControl* control, const void* data) override;
+    bool OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
-    CQelCtrlEqGraph* GetEqGraph() const;
+    GuiEqGraph* GetEqGraph() const;
     // The curve from the running equaliser's published coefficients; nothing
     // when another type runs or nothing is published yet.
     void RefreshGraphCurve();
@@ -55,7 +55,7 @@ protected:
     // for any other parameter.
     bool FollowBandParam(int32_t index, float value);
 
-    std::unique_ptr<CQelControl> MakeGraph(int32_t layout) override;
+    std::unique_ptr<GuiControl> MakeGraph(int32_t layout) override;
     // SetData of one value (kind 0 Hz, 1 Q parameter, 2 dB, 5 highlighted band).
     void SetGraphBand(int32_t kind, int32_t band, float value, bool redraw);
     void SetGraphSampleRate();
@@ -64,7 +64,7 @@ protected:
 private:
     int32_t m_bandCount;
     GraphLook m_look;
-    QelPoint m_graphPosition{};
+    GuiPoint m_graphPosition{};
 };
 
 }  // namespace pelm::z4410::fx

@@ -15,9 +15,9 @@ float EqBandDb(float param) { return Lerp(param, kEqBandDbMin, kEqBandDbMax); }
 float EqBandDbParam(float db) { return InvLerp(db, kEqBandDbMin, kEqBandDbMax); }
 float EqWidthParam(float width) { return InvLerp(width, kEqWidthMin, kEqWidthMax); }
 
-QelEqGraphParam EqGraphRecordBase()
+GuiEqGraphParam EqGraphRecordBase()
 {
-    QelEqGraphParam p;
+    GuiEqGraphParam p;
     p.displayLow = 16.0f, p.displayHigh = 24000.1f;
     p.dragLow = 20.0f, p.dragHigh = 20000.1f;
     p.displayFloor = -20.0f, p.displayCeiling = 20.0f;
@@ -29,14 +29,14 @@ QelEqGraphParam EqGraphRecordBase()
 namespace {
 
 template <class Dsp>
-bool ReadBands(CZ4410FxDsp* running, QelEqGraphRecord* out)
+bool ReadBands(CZ4410FxDsp* running, GuiEqGraphRecord* out)
 {
     const auto* dsp = dynamic_cast<const Dsp*>(running);
     FilterCoefficients bands[Dsp::kBandCount];
     if (!dsp || !dsp->ReadBandCoefficients(bands))
         return false;
     for (int32_t b = 0; b < Dsp::kBandCount; ++b) {
-        out[b] = QelEqGraphRecord{};
+        out[b] = GuiEqGraphRecord{};
         out[b].kind = 3;
         out[b].band = b;
         const float values[5] = {bands[b].b0, bands[b].b1, bands[b].b2, -bands[b].a1, -bands[b].a2};
@@ -47,7 +47,7 @@ bool ReadBands(CZ4410FxDsp* running, QelEqGraphRecord* out)
 
 }  // namespace
 
-bool ReadEqCurve(CZ4410FxDsp* running, int32_t bandCount, QelEqGraphRecord* out)
+bool ReadEqCurve(CZ4410FxDsp* running, int32_t bandCount, GuiEqGraphRecord* out)
 {
     if (!out)
         return false;

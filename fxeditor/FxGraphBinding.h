@@ -29,14 +29,14 @@ float EqWidthParam(float width);
 // The graph record of both EQ panels but for place, size and colours: the
 // drawn range 16 .. 24000.1 Hz and -20 .. 20 dB, handles within
 // 20 .. 20000.1 Hz and -18 .. 18 dB, a black curve.
-QelEqGraphParam EqGraphRecordBase();
+GuiEqGraphParam EqGraphRecordBase();
 
 // The running algorithm's band coefficients as graph records (kind 3, the
 // feedback signs of a1 and a2 turned back to the usual 1 + a1 z^-1 + a2 z^-2).
 // Reads nothing and answers false when the running algorithm is not the
 // overdrive (3 bands) or the four-band equaliser (4 bands) the count names,
 // or when it has published nothing yet.
-bool ReadEqCurve(pelm::z4410::CZ4410FxDsp* running, int32_t bandCount, QelEqGraphRecord* out);
+bool ReadEqCurve(pelm::z4410::CZ4410FxDsp* running, int32_t bandCount, GuiEqGraphRecord* out);
 
 // "Band %d Freq/Gain    " of band + 1, and "%11s/%8s" of the two value
 // texts (each display text followed by its label).

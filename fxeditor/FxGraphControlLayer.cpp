@@ -32,7 +32,7 @@ bool CFxGraphControlLayer::CreateControls()
         m_graph->Show(false);
         m_graph->SetListener(this);
     } catch (const char* text) {
-        QelTrace("%s::CreateControls() - %s", GetTable().traceName, text);
+        GuiTrace("%s::CreateControls() - %s", GetTable().traceName, text);
         return false;
     }
     return true;
@@ -48,7 +48,7 @@ bool CFxGraphControlLayer::OnDestroy()
     return CFxTableControlLayer::OnDestroy();
 }
 
-bool CFxGraphControlLayer::OnControlMouseUp(CQelControl*, int32_t, int32_t, QelCtrlFlags)
+bool CFxGraphControlLayer::OnControlMouseUp(GuiControl*, int32_t, int32_t, GuiModifiers)
 {
     VendorCommand(2, 0, nullptr, 0.0f);
     return false;
@@ -81,7 +81,7 @@ void CFxGraphControlLayer::GetParamName(int32_t param, char (&name)[32])
 
 void CFxGraphControlLayer::SetMouseCursor(int32_t index)
 {
-    if (CQelMouse* mouse = QelGetMouse())
+    if (GuiMouse* mouse = GuiGetMouse())
         mouse->SetCursor(index);
 }
 

@@ -19,13 +19,13 @@ public:
     bool CreateControls() override;
     bool OnDestroy() override;
     // Any control's mouse-up ends a graph edit: FxHostVendorCommand 2 with 0.
-    bool OnControlMouseUp(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnControlMouseUp(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
-    CQelControl* GetGraph() const { return m_graph.get(); }
+    GuiControl* GetGraph() const { return m_graph.get(); }
 
 protected:
     // Makes and creates the graph over the layout's background; throws its failure text.
-    virtual std::unique_ptr<CQelControl> MakeGraph(int32_t layout) = 0;
+    virtual std::unique_ptr<GuiControl> MakeGraph(int32_t layout) = 0;
     // FxHostVendorCommand 2 with 1: the synthesizer hides its value display
     // while this unit's parameters change from the graph.
     void BeginGraphEdit();
@@ -37,7 +37,7 @@ protected:
     static void SetMouseCursor(int32_t index);
 
 private:
-    std::unique_ptr<CQelControl> m_graph;
+    std::unique_ptr<GuiControl> m_graph;
 };
 
 }  // namespace pelm::z4410::fx

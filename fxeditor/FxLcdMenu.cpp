@@ -12,10 +12,10 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-std::unique_ptr<CQelPopupMenu> MakeNameMenu(const char (*names)[kTempoSyncNameBytes], int32_t first, int32_t last,
+std::unique_ptr<GuiPopupMenu> MakeNameMenu(const char (*names)[kTempoSyncNameBytes], int32_t first, int32_t last,
                                             const char* outOfMemory, const char* failed)
 {
-    std::unique_ptr<CQelPopupMenu> menu(new (std::nothrow) CQelPopupMenu());
+    std::unique_ptr<GuiPopupMenu> menu(new (std::nothrow) GuiPopupMenu());
     if (!menu)
         throw outOfMemory;
     if (!menu->Create(0, nullptr))
@@ -27,20 +27,20 @@ std::unique_ptr<CQelPopupMenu> MakeNameMenu(const char (*names)[kTempoSyncNameBy
 
 }  // namespace
 
-std::unique_ptr<CQelPopupMenu> MakeBaseNoteMenu()
+std::unique_ptr<GuiPopupMenu> MakeBaseNoteMenu()
 {
     // The texts as the trace has always shown them.
     return MakeNameMenu(TempoSyncNoteNames, kBaseNoteFirst, kBaseNoteLast, "Oht of memory for a base note menu.",
                         "Failed to create base note menu.");
 }
 
-std::unique_ptr<CQelPopupMenu> MakeTimesMenu()
+std::unique_ptr<GuiPopupMenu> MakeTimesMenu()
 {
     return MakeNameMenu(TempoSyncTimesNames, kTimesFirst - 1, kTimesLast - 1, "Out of memory for a times menu.",
                         "Failed to create times menu.");
 }
 
-bool TrackLcdMenu(CZ4410FxControlLayer& panel, CQelPopupMenu& menu, const FxLcdMenuRule& rule)
+bool TrackLcdMenu(CZ4410FxControlLayer& panel, GuiPopupMenu& menu, const FxLcdMenuRule& rule)
 {
     const int32_t items = rule.Items();
     menu.SetAllItemsChecked(false);

@@ -10,7 +10,7 @@
 
 #include "fxeditor/TempoSyncNames.h"
 
-class CQelPopupMenu;
+class GuiPopupMenu;
 
 namespace pelm::z4410::fx {
 
@@ -30,14 +30,14 @@ constexpr int32_t kTimesFirst = 1, kTimesLast = kTempoSyncTimesCount;
 
 // The two menus, their items at ids 1 up. Each throws its failure text when
 // it cannot be made.
-std::unique_ptr<CQelPopupMenu> MakeBaseNoteMenu();
-std::unique_ptr<CQelPopupMenu> MakeTimesMenu();
+std::unique_ptr<GuiPopupMenu> MakeBaseNoteMenu();
+std::unique_ptr<GuiPopupMenu> MakeTimesMenu();
 
 // Checks item NormToStep(value, items) alone, hides the synthesizer's value
 // tool tip, drops the keyboard focus and tracks the menu at the LCD's point
 // times the editor's menu scale; a chosen item i is written through
 // automation as InvLerp(base + i, base, top), and the parameter becomes the
 // panel's hover parameter. Answers whether it wrote.
-bool TrackLcdMenu(CZ4410FxControlLayer& panel, CQelPopupMenu& menu, const FxLcdMenuRule& rule);
+bool TrackLcdMenu(CZ4410FxControlLayer& panel, GuiPopupMenu& menu, const FxLcdMenuRule& rule);
 
 }  // namespace pelm::z4410::fx

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "gui/QelControl.h"  // QelTag: declarations only, nothing to link
+#include "gui/QelControl.h"  // GuiTag: declarations only, nothing to link
 
 namespace pelm::z4410::fx {
 
@@ -49,7 +49,7 @@ struct EffectControlFocusRow {
 enum class FxLabelPlace : uint8_t { Below, Above, Left, Right };
 
 struct FxControlRow {
-    int32_t kind = 0;  // QelTag
+    int32_t kind = 0;  // GuiTag
     int32_t index = 0;
     FxControlClass controlClass = FxControlClass::Knob;
     int32_t x = 0, y = 0;
@@ -172,12 +172,12 @@ inline constexpr EffectControlFocusRow kModPanelLedFocus{true, 0, 3, BracketGeom
 inline constexpr EffectControlFocusRow kModPanelSwitchFocus{true, 0, 0, BracketGeometry{12, 0, 0, 0, 0}};
 
 namespace panel {
-constexpr int32_t kKnob = QelTag('k', 'n', 'o', 'b');
-constexpr int32_t kAmtKnob = QelTag('a', 'k', 'n', 'o');
-constexpr int32_t kLed = QelTag('l', 'e', 'd', ' ');
-constexpr int32_t kSlideSwitch = QelTag('s', 'l', 's', 'w');
-constexpr int32_t kSwitch = QelTag('s', 'w', 'i', 't');
-constexpr int32_t kLcd = QelTag('l', 'c', 'd', ' ');
+constexpr int32_t kKnob = GuiTag('k', 'n', 'o', 'b');
+constexpr int32_t kAmtKnob = GuiTag('a', 'k', 'n', 'o');
+constexpr int32_t kLed = GuiTag('l', 'e', 'd', ' ');
+constexpr int32_t kSlideSwitch = GuiTag('s', 'l', 's', 'w');
+constexpr int32_t kSwitch = GuiTag('s', 'w', 'i', 't');
+constexpr int32_t kLcd = GuiTag('l', 'c', 'd', ' ');
 }  // namespace panel
 
 // Row builders with the shared focus rows, the knob image (44, 99 frames,

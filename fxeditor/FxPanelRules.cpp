@@ -53,7 +53,7 @@ FxLcdMenuRule LcdMenuRuleOf(const FxPanelControl& control)
     return rule;
 }
 
-void ApplyModRing(CQelCtrlAmtKnob* knob, float p, float source, float amount, float value, bool redraw)
+void ApplyModRing(GuiAmountKnob* knob, float p, float source, float amount, float value, bool redraw)
 {
     if (!knob)
         return;
@@ -62,10 +62,10 @@ void ApplyModRing(CQelCtrlAmtKnob* knob, float p, float source, float amount, fl
     if (source == 0.0f)
         a = 0.0f;  // source Off: the ring collapses onto the knob
     const int32_t marks[4][2] = {
-        {CQelCtrlAmtKnob::kRangeStart, NormToStep(p - std::fabs(a), 1001)},
-        {CQelCtrlAmtKnob::kRangeEnd, NormToStep(p + std::fabs(a), 1001)},
-        {CQelCtrlAmtKnob::kAmountStart, NormToStep(p, 1001)},
-        {CQelCtrlAmtKnob::kAmountEnd, NormToStep(p + v * a, 1001)},
+        {GuiAmountKnob::kRangeStart, NormToStep(p - std::fabs(a), 1001)},
+        {GuiAmountKnob::kRangeEnd, NormToStep(p + std::fabs(a), 1001)},
+        {GuiAmountKnob::kAmountStart, NormToStep(p, 1001)},
+        {GuiAmountKnob::kAmountEnd, NormToStep(p + v * a, 1001)},
     };
     for (const auto& mark : marks)
         knob->SetData(mark, redraw);

@@ -32,7 +32,7 @@
 
 #include "fxeditor/FxControlTable.h"
 
-class CQelCtrlAmtKnob;
+class GuiAmountKnob;
 
 namespace pelm::z4410::fx {
 
@@ -90,6 +90,6 @@ FxLcdMenuRule LcdMenuRuleOf(const FxPanelControl& control);
 // (source, amount and value parameters as stored, 0..1): low p - |a|, high
 // p + |a|, base p, modulated p + v x a, with a = 2 x amount - 1 (0 while the
 // source is Off, exactly 0.0) and v = 2 x value - 1, each on 1001 steps.
-void ApplyModRing(CQelCtrlAmtKnob* knob, float p, float source, float amount, float value, bool redraw);
+void ApplyModRing(GuiAmountKnob* knob, float p, float source, float amount, float value, bool redraw);
 
 }  // namespace pelm::z4410::fx

@@ -57,14 +57,14 @@ int32_t CFxReverbControlLayer::HighDampFromParam(const FxParamDescriptor& row, f
 
 void CFxReverbControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
 {
-    CQelControl* knob = GetPanelControl(panel::kKnob, kHighDampKnob);
+    GuiControl* knob = GetPanelControl(panel::kKnob, kHighDampKnob);
     if (index == kReverbHighDamp && knob)
         knob->SetValue(HighDampFromParam(m_highDampRow, value), true);
     else
         CFxTableControlLayer::OnParameterChanged(index, value, redraw);
 }
 
-void CFxReverbControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+void CFxReverbControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     if (control->GetTag() != panel::kKnob || control->GetIndex() != kHighDampKnob) {
         CFxTableControlLayer::OnControlValueChanged(control, value);

@@ -15,7 +15,7 @@ namespace pelm::z4410::fx {
 class CFxReverbControlLayer : public CFxTableControlLayer {
 public:
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
 
     // The High Damp knob's travel, logarithmic over 20 .. 20001 Hz.
     static const LogKnobRange& HighDampRange();

@@ -44,7 +44,7 @@ bool CFxTableControlLayer::OnCreate()
         if (!CreateControls())
             throw "Failed to create controls.";
     } catch (const char* text) {
-        QelTrace("%s::OnCreate() - %s", m_table.traceName, text);
+        GuiTrace("%s::OnCreate() - %s", m_table.traceName, text);
         DestroyControls();
         return false;
     }
@@ -66,13 +66,13 @@ bool CFxTableControlLayer::CreateControls()
         }
     } catch (const char* text) {
         // What was made stays until DestroyControls.
-        QelTrace("%s::CreateControls() - %s", m_table.traceName, text);
+        GuiTrace("%s::CreateControls() - %s", m_table.traceName, text);
         return false;
     }
     return true;
 }
 
-std::unique_ptr<CQelControl> CFxTableControlLayer::MakePanelControl(const FxPanelControl& control, int32_t layout)
+std::unique_ptr<GuiControl> CFxTableControlLayer::MakePanelControl(const FxPanelControl& control, int32_t layout)
 {
     return AddTableControl(control.row, layout);
 }
@@ -108,14 +108,14 @@ const FxPanelControl* CFxTableControlLayer::FindPanelRow(int32_t kind, int32_t i
     return nullptr;
 }
 
-CQelPopupMenu* CFxTableControlLayer::GetLcdMenu(const FxPanelControl& control) const
+GuiPopupMenu* CFxTableControlLayer::GetLcdMenu(const FxPanelControl& control) const
 {
     if (!IsLcdMap(control.map))
         return nullptr;
     return (control.map == FxValueMap::TimesName ? m_timesMenu : m_noteMenu).get();
 }
 
-CQelControl* CFxTableControlLayer::GetPanelControl(int32_t kind, int32_t index) const
+GuiControl* CFxTableControlLayer::GetPanelControl(int32_t kind, int32_t index) const
 {
     const FxPanelControl* row = FindPanelRow(kind, index);
     return row ? m_controls[row - m_table.controls].get() : nullptr;
@@ -128,17 +128,17 @@ int32_t CFxTableControlLayer::GetParamIndex(int32_t kind, int32_t index)
     return CZ4410FxControlLayer::GetParamIndex(kind, index);
 }
 
-void CFxTableControlLayer::GetControlPosition(int32_t kind, int32_t index, QelPoint* point)
+void CFxTableControlLayer::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (!point)
         return;
     if (const FxPanelControl* row = FindPanelRow(kind, index))
-        *point = QelPoint{row->row.x, row->row.y};
+        *point = GuiPoint{row->row.x, row->row.y};
     else
         CZ4410FxControlLayer::GetControlPosition(kind, index, point);
 }
 
-void CFxTableControlLayer::GetToolTipPosition(int32_t kind, int32_t index, QelPoint* point)
+void CFxTableControlLayer::GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (!point)
         return;
@@ -148,7 +148,7 @@ void CFxTableControlLayer::GetToolTipPosition(int32_t kind, int32_t index, QelPo
         CZ4410FxControlLayer::GetToolTipPosition(kind, index, point);
         return;
     }
-    QelPoint position{};
+    GuiPoint position{};
     GetControlPosition(kind, index, &position);
     point->x += position.x + toolTips[row->second].dx;
     point->y += position.y + toolTips[row->second].dy;
@@ -211,7 +211,7 @@ void CFxTableControlLayer::UpdateModRing(bool redraw)
         if (row.ringSlot < 0)
             continue;
         const int32_t s = 16 + 4 * row.ringSlot;
-        ApplyModRing(dynamic_cast<CQelCtrlAmtKnob*>(m_controls[i].get()), Param(row.row.param), Param(s), Param(s + 1),
+        ApplyModRing(dynamic_cast<GuiAmountKnob*>(m_controls[i].get()), Param(row.row.param), Param(s), Param(s + 1),
                      Param(s + 2), redraw);
     }
 }
@@ -229,7 +229,7 @@ bool CFxTableControlLayer::WriteControlValue(const FxPanelControl& control, int3
     case FxValueMap::Toggle:
     case FxValueMap::InvertedToggle:
         // Every press toggles; the release reports the plain value and does nothing.
-        if ((static_cast<uint32_t>(value) & kQelValuePressed) == 0)
+        if ((static_cast<uint32_t>(value) & kGuiValuePressed) == 0)
             return false;
         p = NormToBool(Param(param)) ? 0.0f : 1.0f;
         break;
@@ -244,8 +244,8 @@ bool CFxTableControlLayer::WriteControlValue(const FxPanelControl& control, int3
     case FxValueMap::NoteNameStep:
     case FxValueMap::TimesName:
         // The press opens the display's menu, which writes a chosen value itself.
-        if ((static_cast<uint32_t>(value) & kQelValuePressed) != 0)
-            if (CQelPopupMenu* menu = GetLcdMenu(control))
+        if ((static_cast<uint32_t>(value) & kGuiValuePressed) != 0)
+            if (GuiPopupMenu* menu = GetLcdMenu(control))
                 TrackLcdMenu(*this, *menu, LcdMenuRuleOf(control));
         return false;
     }
@@ -253,7 +253,7 @@ bool CFxTableControlLayer::WriteControlValue(const FxPanelControl& control, int3
     return true;
 }
 
-void CFxTableControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+void CFxTableControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     const FxPanelControl* row = FindPanelRow(kind, index);
@@ -270,9 +270,9 @@ void CFxTableControlLayer::OnControlValueChanged(CQelControl* control, int32_t v
     ShowParamToolTip(kind, index);
 }
 
-bool CFxTableControlLayer::OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CFxTableControlLayer::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
-    if ((flags & kQelCtrlCtrl) == 0)
+    if ((flags & kGuiControlKey) == 0)
         return CZ4410FxControlLayer::OnControlMouseDown(control, x, y, flags);
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (param >= 0)
@@ -281,7 +281,7 @@ bool CFxTableControlLayer::OnControlMouseDown(CQelControl* control, int32_t x, i
     return true;
 }
 
-bool CFxTableControlLayer::OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CFxTableControlLayer::OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     const FxPanelControl* row = FindPanelRow(control->GetTag(), control->GetIndex());
     // A display is never typed into: its second click does nothing more.
@@ -315,8 +315,8 @@ void CFxTableControlLayer::SetPanelKeyboardFlag(bool on)
     }
 }
 
-CQelBmp* CFxTableControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(m_table.skinBase + i); }
+GuiBitmap* CFxTableControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(m_table.skinBase + i); }
 
-CQelBmp* CFxTableControlLayer::GetBackgroundBitmap() { return EffectSkinTable::Get(m_table.skinBase); }
+GuiBitmap* CFxTableControlLayer::GetBackgroundBitmap() { return EffectSkinTable::Get(m_table.skinBase); }
 
 }  // namespace pelm::z4410::fx

@@ -26,7 +26,7 @@
 
 #include "fxeditor/FxPanelRules.h"
 
-class CQelPopupMenu;
+class GuiPopupMenu;
 #include "fxeditor/Z4410FxControlLayer.h"
 
 namespace pelm::z4410::fx {
@@ -40,17 +40,17 @@ public:
     bool OnCreate() override;
     bool OnDestroy() override;
     int32_t GetParamIndex(int32_t kind, int32_t index) override;
-    void GetControlPosition(int32_t kind, int32_t index, QelPoint* point) override;
-    void GetToolTipPosition(int32_t kind, int32_t index, QelPoint* point) override;
+    void GetControlPosition(int32_t kind, int32_t index, GuiPoint* point) override;
+    void GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point) override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     void SetControlsFlag() override;
     void ClearControlsFlag() override;
-    CQelBmp* GetSkinBitmap(int32_t i) override;
-    CQelBmp* GetBackgroundBitmap() override;
+    GuiBitmap* GetSkinBitmap(int32_t i) override;
+    GuiBitmap* GetBackgroundBitmap() override;
 
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
     // Makes the table's controls in order, then the menus its displays open;
     // false (after a trace) when one fails.
@@ -64,9 +64,9 @@ public:
     const FxPanelTable& GetTable() const { return m_table; }
     // The menu a display row opens (one base-note menu and one times menu per
     // panel, shared by its displays), null when the panel has none.
-    CQelPopupMenu* GetLcdMenu(const FxPanelControl& control) const;
+    GuiPopupMenu* GetLcdMenu(const FxPanelControl& control) const;
     // The control of a table row, null before creation or after destruction.
-    CQelControl* GetPanelControl(int32_t kind, int32_t index) const;
+    GuiControl* GetPanelControl(int32_t kind, int32_t index) const;
     template <class Control>
     Control* GetPanelControlAs(int32_t kind, int32_t index) const
     {
@@ -77,7 +77,7 @@ public:
 
 protected:
     // Makes, adds and shows the control of a row (the creation seam).
-    virtual std::unique_ptr<CQelControl> MakePanelControl(const FxPanelControl& control, int32_t layout);
+    virtual std::unique_ptr<GuiControl> MakePanelControl(const FxPanelControl& control, int32_t layout);
     // The value a row's control shows for a parameter value.
     int32_t ControlValueOf(const FxPanelControl& control, float value) const;
     // Sets a row's bound parameter from a control report; false: nothing set.
@@ -87,9 +87,9 @@ private:
     void SetPanelKeyboardFlag(bool on);
 
     const FxPanelTable& m_table;
-    std::vector<std::unique_ptr<CQelControl>> m_controls;  // one per row
+    std::vector<std::unique_ptr<GuiControl>> m_controls;  // one per row
     std::map<int32_t, int32_t> m_panelToolTipRow;
-    std::unique_ptr<CQelPopupMenu> m_noteMenu, m_timesMenu;
+    std::unique_ptr<GuiPopupMenu> m_noteMenu, m_timesMenu;
 };
 
 }  // namespace pelm::z4410::fx

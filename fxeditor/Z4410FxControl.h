@@ -20,7 +20,7 @@ namespace pelm::z4410::fx {
 // The bitmap a control draws under its image, and where in it the control's
 // own rectangle starts.
 struct FxBackdrop {
-    CQelBmp* bitmap = nullptr;
+    GuiBitmap* bitmap = nullptr;
     int32_t x = 0, y = 0;
 };
 
@@ -48,7 +48,7 @@ public:
 
     // The framework press first, then the focus: taken (index 0) with the
     // keyboard flag, else whichever control holds it loses it.
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override
     {
         const bool consumed = Base::OnLButtonDown(mouse, x, y, flags);
         if (this->m_bEnabled)
@@ -56,11 +56,11 @@ public:
         return consumed;
     }
 
-    void Paint(CQelDrawContext* dc) override
+    void Paint(GuiDrawContext* dc) override
     {
         if (!dc || !this->m_bCreated || !this->m_bShown)
             return;
-        const QelRect area = PaintArea();
+        const GuiRect area = PaintArea();
         dc->ClearRect(&area);
         const FxBackdrop backdrop = Backdrop();
         if (backdrop.bitmap)
@@ -71,14 +71,14 @@ public:
             this->PaintHighlight(dc);
     }
 
-    void PaintHighlight(CQelDrawContext* dc) override
+    void PaintHighlight(GuiDrawContext* dc) override
     {
         if (dc && this->m_bCreated && this->m_bShown && this->m_uHighlightColor != 0)
             PaintBrackets(dc, this->m_rect, m_brackets, this->m_uHighlightColor);
     }
 
-    bool DoKeyDown(int32_t key, int32_t, QelCtrlFlags flags) override { return StepByKey(key, flags); }
-    bool DoKeyRepeat(int32_t key, int32_t extra, QelCtrlFlags flags) override
+    bool DoKeyDown(int32_t key, int32_t, GuiModifiers flags) override { return StepByKey(key, flags); }
+    bool DoKeyRepeat(int32_t key, int32_t extra, GuiModifiers flags) override
     {
         return m_keys.repeats ? StepByKey(key, flags) : Base::DoKeyRepeat(key, extra, flags);
     }
@@ -92,20 +92,20 @@ public:
     }
 
     // The area Paint clears and repaints: the control widened by the halo width.
-    virtual QelRect PaintArea() const
+    virtual GuiRect PaintArea() const
     {
         const int32_t h = this->m_iHaloWidth;
-        const QelRect& r = this->m_rect;
-        return QelRect{r.left - h, r.top - h, r.right + h, r.bottom + h};
+        const GuiRect& r = this->m_rect;
+        return GuiRect{r.left - h, r.top - h, r.right + h, r.bottom + h};
     }
 
 protected:
     virtual FxBackdrop Backdrop() const = 0;
     // The control's own image over its rectangle, through PutImage.
-    virtual void PaintImage(CQelDrawContext* dc) = 0;
+    virtual void PaintImage(GuiDrawContext* dc) = 0;
 
     // Opaque while enabled, at the disabled opacity otherwise.
-    void PutImage(CQelDrawContext* dc, const QelRect& at, CQelBmp* bitmap, int32_t sourceX, int32_t sourceY) const
+    void PutImage(GuiDrawContext* dc, const GuiRect& at, GuiBitmap* bitmap, int32_t sourceX, int32_t sourceY) const
     {
         if (!bitmap)
             return;
@@ -128,7 +128,7 @@ protected:
     bool m_bDataReport = false;
 
 private:
-    bool StepByKey(int32_t key, QelCtrlFlags flags)
+    bool StepByKey(int32_t key, GuiModifiers flags)
     {
         // A control under the mouse ignores the keyboard until the release.
         if (this->HoldsCapture())
@@ -147,7 +147,7 @@ private:
                 this->m_pListener->OnControlValueChanged(this, value);
             else
                 this->m_pListener->OnControlValueChanged(
-                    this, static_cast<int32_t>(static_cast<uint32_t>(value) | kQelValuePressed));
+                    this, static_cast<int32_t>(static_cast<uint32_t>(value) | kGuiValuePressed));
         }
         return action.consumed;
     }

@@ -46,7 +46,7 @@ CZ4410FxControlLayer::~CZ4410FxControlLayer()
         Destroy();
 }
 
-bool CZ4410FxControlLayer::CreatePanel(CQelWindow* hostWindow)
+bool CZ4410FxControlLayer::CreatePanel(GuiWindow* hostWindow)
 {
     int32_t x = 0, y = 0;
     m_editor.GetPanelOrigin(&x, &y);
@@ -58,8 +58,8 @@ bool CZ4410FxControlLayer::CreatePanel(CQelWindow* hostWindow)
 int32_t CZ4410FxControlLayer::GetParamIndexAt(int32_t x, int32_t y)
 {
     for (auto it = GetControls().rbegin(); it != GetControls().rend(); ++it) {
-        CQelControl* control = *it;
-        const QelRect& r = control->GetRect();
+        GuiControl* control = *it;
+        const GuiRect& r = control->GetRect();
         if (control->IsEnabled() && x >= r.left && x < r.right && y >= r.top && y < r.bottom)
             return GetParamIndex(control->GetTag(), control->GetIndex());
     }
@@ -72,22 +72,22 @@ int32_t CZ4410FxControlLayer::GetParamIndex(int32_t kind, int32_t index)
     return row ? row->param : -1;
 }
 
-void CZ4410FxControlLayer::GetControlPosition(int32_t kind, int32_t index, QelPoint* point)
+void CZ4410FxControlLayer::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (!point)
         return;
     if (kind != strip::kKnob && kind != strip::kFader && kind != strip::kLed && kind != strip::kButton)
         return;
     if (const FxControlRow* row = FindFxControlRow(kFxStripRows, kFxStripRowCount, kind, index))
-        *point = QelPoint{row->x, row->y};
+        *point = GuiPoint{row->x, row->y};
 }
 
-void CZ4410FxControlLayer::GetToolTipPosition(int32_t kind, int32_t index, QelPoint* point)
+void CZ4410FxControlLayer::GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (!point)
         return;
     const int32_t param = GetParamIndex(kind, index);
-    QelPoint position{};
+    GuiPoint position{};
     GetControlPosition(kind, index, &position);
     const auto row = m_toolTipRow.find(param);
     if (row == m_toolTipRow.end())
@@ -99,9 +99,9 @@ void CZ4410FxControlLayer::GetToolTipPosition(int32_t kind, int32_t index, QelPo
 
 void CZ4410FxControlLayer::OnTick(int32_t elapsedMs)
 {
-    CQelMouse* mouse = QelGetMouse();
+    GuiMouse* mouse = GuiGetMouse();
     if (m_hoverParam >= 0 && mouse && !mouse->GetCaptureHolder()) {
-        QelPoint point{};
+        GuiPoint point{};
         if (mouse->GetCursorPosition(&point) && ScreenToLayer(&point) &&
             (point.x < 0 || point.x >= GetWidth() || point.y < 0 || point.y >= GetHeight())) {
             SetHoverParam(-1);
@@ -138,7 +138,7 @@ void CZ4410FxControlLayer::UpdateMeters(int32_t elapsedMs)
                 m_meter[2 + channel]->SetFloatValue(dsp->GetOutputPeak(channel), true);
         }
     }
-    for (CQelControl* control : GetControls())
+    for (GuiControl* control : GetControls())
         control->Refresh(elapsedMs);
 }
 
@@ -147,8 +147,8 @@ void CZ4410FxControlLayer::SyncAllControls()
     for (int32_t i = 0; i < 2; ++i)
         if (m_lcdText[i])
             m_lcdText[i]->Hide(false);
-    if (CQelOffscreenContext* context = GetContext()) {
-        CQelBmp* background = GetSkinBitmap(GetLayoutIndex());
+    if (GuiOffscreenContext* context = GetContext()) {
+        GuiBitmap* background = GetSkinBitmap(GetLayoutIndex());
         if (background && background->m_iWidth > 0 && background->m_iHeight > 0) {
             context->ClearRect(0, 0, background->m_iWidth, background->m_iHeight);
             context->PutBitmap(0, 0, background->m_iWidth, background->m_iHeight, background, 0, 0);
@@ -162,7 +162,7 @@ void CZ4410FxControlLayer::SyncAllControls()
         SetControlsFlag();
     else
         ClearControlsFlag();
-    for (CQelControl* control : GetControls())
+    for (GuiControl* control : GetControls())
         control->Update(true, false);
 }
 
@@ -218,13 +218,13 @@ void CZ4410FxControlLayer::SetStripKeyboardFlag(bool on)
         m_onOffLed->SetKeyboardFlag(on);
 }
 
-CQelBmp* CZ4410FxControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(i); }
+GuiBitmap* CZ4410FxControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(i); }
 
-CQelBmp* CZ4410FxControlLayer::GetBackgroundBitmap() { return EffectSkinTable::Get(0); }
+GuiBitmap* CZ4410FxControlLayer::GetBackgroundBitmap() { return EffectSkinTable::Get(0); }
 
-std::unique_ptr<CQelControl> CZ4410FxControlLayer::AddTableControl(const FxControlRow& row, int32_t layout)
+std::unique_ptr<GuiControl> CZ4410FxControlLayer::AddTableControl(const FxControlRow& row, int32_t layout)
 {
-    std::unique_ptr<CQelControl> control = MakeFxControl(row, GetSkinBitmap(layout), !IsTandrelHost());
+    std::unique_ptr<GuiControl> control = MakeFxControl(row, GetSkinBitmap(layout), !IsTandrelHost());
     AddControl(control.get(), false);
     control->Show(false);
     control->SetListener(this);
@@ -281,41 +281,41 @@ bool CZ4410FxControlLayer::OnDestroy()
     return true;
 }
 
-bool CZ4410FxControlLayer::OnLButtonDown(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FxControlLayer::OnLButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     VendorCommand(3, 0, nullptr, -1.0f);
-    if (CQelWindow* window = GetWindow())
+    if (GuiWindow* window = GetWindow())
         window->ReleaseKeyFocus(nullptr);
-    if (CQelMouse* m = mouse ? mouse : QelGetMouse())
+    if (GuiMouse* m = mouse ? mouse : GuiGetMouse())
         m->SetCapture(this, GetWindow());
     return true;
 }
 
-bool CZ4410FxControlLayer::OnLButtonDblClk(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FxControlLayer::OnLButtonDblClk(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
-    if (CQelMouse* m = mouse ? mouse : QelGetMouse())
+    if (GuiMouse* m = mouse ? mouse : GuiGetMouse())
         m->SetCapture(this, GetWindow());
     return true;
 }
 
-bool CZ4410FxControlLayer::OnLButtonUp(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FxControlLayer::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
-    CQelMouse* m = mouse ? mouse : QelGetMouse();
+    GuiMouse* m = mouse ? mouse : GuiGetMouse();
     if (m && m->GetCaptureHolder() == this)
         m->ReleaseCapture();
     return true;
 }
 
-bool CZ4410FxControlLayer::OnMouseMove(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FxControlLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
-    if (CQelMouse* m = mouse ? mouse : QelGetMouse())
+    if (GuiMouse* m = mouse ? mouse : GuiGetMouse())
         m->SetCursor(kCursorArrow);
     SetHoverParam(-1);
     VendorCommand(1, -1, nullptr, 0.0f);
     return true;
 }
 
-void CZ4410FxControlLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+void CZ4410FxControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == strip::kButton) {
@@ -326,7 +326,7 @@ void CZ4410FxControlLayer::OnControlValueChanged(CQelControl* control, int32_t v
     } else if (kind == strip::kKnob && index == 0) {
         m_unit.setParameterAutomated(1, StepToNorm(value, 1001));
         SetHoverParam(1);
-    } else if (kind == strip::kLed && index == 0 && (static_cast<uint32_t>(value) & kQelValuePressed) != 0) {
+    } else if (kind == strip::kLed && index == 0 && (static_cast<uint32_t>(value) & kGuiValuePressed) != 0) {
         // Every press toggles; the release reports the plain value and does nothing.
         m_unit.setParameterAutomated(0, NormToBool(Param(0)) ? 0.0f : 1.0f);
         SetHoverParam(0);
@@ -334,7 +334,7 @@ void CZ4410FxControlLayer::OnControlValueChanged(CQelControl* control, int32_t v
     ShowParamToolTip(kind, index);
 }
 
-void CZ4410FxControlLayer::OnControlDataChanged(CQelControl* control, const void* data)
+void CZ4410FxControlLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (control->GetTag() != strip::kText || control->GetIndex() != 1 || !data)
         return;
@@ -344,24 +344,24 @@ void CZ4410FxControlLayer::OnControlDataChanged(CQelControl* control, const void
     m_unit.RequestDisplayUpdateLocked(true);
 }
 
-void CZ4410FxControlLayer::OnControlBeginEdit(CQelControl* control)
+void CZ4410FxControlLayer::OnControlBeginEdit(GuiControl* control)
 {
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (param >= 0 && param < kFxParamCount)
         m_unit.beginEdit(param);
 }
 
-void CZ4410FxControlLayer::OnControlEndEdit(CQelControl* control)
+void CZ4410FxControlLayer::OnControlEndEdit(GuiControl* control)
 {
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (param >= 0 && param < kFxParamCount)
         m_unit.endEdit(param);
 }
 
-bool CZ4410FxControlLayer::OnControlMouseDown(CQelControl* control, int32_t, int32_t, QelCtrlFlags flags)
+bool CZ4410FxControlLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers flags)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
-    if ((flags & kQelCtrlCtrl) == 0) {
+    if ((flags & kGuiControlKey) == 0) {
         if (kind == strip::kText && index == 2) {
             m_editor.ShowEffectTypeMenu(control->GetRect().left, control->GetRect().top);
             return true;
@@ -379,7 +379,7 @@ bool CZ4410FxControlLayer::OnControlMouseDown(CQelControl* control, int32_t, int
     return false;
 }
 
-bool CZ4410FxControlLayer::OnControlDoubleClick(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FxControlLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (control->GetTag() != strip::kKnob || control->GetIndex() != 0)
         return false;
@@ -388,7 +388,7 @@ bool CZ4410FxControlLayer::OnControlDoubleClick(CQelControl* control, int32_t, i
     return true;
 }
 
-bool CZ4410FxControlLayer::OnControlRightButtonDown(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FxControlLayer::OnControlRightButtonDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (control->GetTag() != strip::kText || (control->GetIndex() != 0 && control->GetIndex() != 1))
         return false;
@@ -396,18 +396,18 @@ bool CZ4410FxControlLayer::OnControlRightButtonDown(CQelControl* control, int32_
     return true;
 }
 
-bool CZ4410FxControlLayer::OnControlMouseMove(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FxControlLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     const int32_t param = GetParamIndex(kind, index);
-    QelPoint anchor{};
+    GuiPoint anchor{};
     GetToolTipPosition(kind, index, &anchor);
     bool hand = param >= 0 || kind == strip::kButton || kind == strip::kSwitch;
     if (kind == strip::kText) {
-        auto* text = dynamic_cast<CQelCtrlCharEditText*>(control);
+        auto* text = dynamic_cast<GuiTextField*>(control);
         hand = hand || (text && !text->IsEditing());
     }
-    if (CQelMouse* mouse = QelGetMouse())
+    if (GuiMouse* mouse = GuiGetMouse())
         mouse->SetCursor(hand ? kCursorHand : kCursorArrow);
     SetHoverParam(param);
     VendorCommand(1, param, &anchor, 0.0f);
@@ -434,7 +434,7 @@ void CZ4410FxControlLayer::SetHoverParam(int32_t param)
 void CZ4410FxControlLayer::ShowParamToolTip(int32_t kind, int32_t index)
 {
     const int32_t param = GetParamIndex(kind, index);
-    QelPoint anchor{};
+    GuiPoint anchor{};
     GetToolTipPosition(kind, index, &anchor);
     VendorCommand(1, param, &anchor, 0.0f);
 }

@@ -19,10 +19,10 @@
 #include "gui/QelControl.h"
 #include "gui/QelWindowLayer.h"
 
-class CQelBmp;
-class CQelCtrlButton;
-class CQelCtrlCharEditText;
-class CQelCtrlHorizontalVuMeter;
+class GuiBitmap;
+class GuiButton;
+class GuiTextField;
+class GuiLevelMeter;
 
 namespace pelm::z4410 {
 class CZ4410FxVst;
@@ -35,7 +35,7 @@ class CZ4410FxCtrlHorizontalFader;
 class CZ4410FxCtrlLed;
 class CZ4410FxVstEditor;
 
-class CZ4410FxControlLayer : public CQelWindowLayer, public CQelControlListener {
+class CZ4410FxControlLayer : public GuiWindowLayer, public GuiControlListener {
 public:
     static constexpr int32_t kWidth = 876;
     static constexpr int32_t kHeight = 176;
@@ -45,15 +45,15 @@ public:
 
     // ---- the panel's operations (panels override those they need) ----
     // The layer at the editor's panel origin in the host window; answers OnCreate.
-    virtual bool CreatePanel(CQelWindow* hostWindow);
+    virtual bool CreatePanel(GuiWindow* hostWindow);
     // The parameter of the topmost enabled control at a layer point; -1 none.
     virtual int32_t GetParamIndexAt(int32_t x, int32_t y);
     // Binding of a control; panels answer their own kinds and give the rest here.
     virtual int32_t GetParamIndex(int32_t kind, int32_t index);
     // Creation position of a control (the point stays for controls without one).
-    virtual void GetControlPosition(int32_t kind, int32_t index, QelPoint* point);
+    virtual void GetControlPosition(int32_t kind, int32_t index, GuiPoint* point);
     // Adds a control's tool-tip anchor to the point.
-    virtual void GetToolTipPosition(int32_t kind, int32_t index, QelPoint* point);
+    virtual void GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point);
     virtual void OnTick(int32_t elapsedMs);
     // A full refresh now, or at the next tick.
     virtual void UpdateAllControls(bool now);
@@ -66,27 +66,27 @@ public:
     virtual void OnSampleRateChanged() {}
     virtual void SetControlsFlag();
     virtual void ClearControlsFlag();
-    virtual CQelBmp* GetSkinBitmap(int32_t i);
-    virtual CQelBmp* GetBackgroundBitmap();
+    virtual GuiBitmap* GetSkinBitmap(int32_t i);
+    virtual GuiBitmap* GetBackgroundBitmap();
 
     // ---- layer ----
     bool OnCreate() override;
     bool OnDestroy() override;
     // Clicks and moves on the layer outside any control.
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
 
     // ---- control reports ----
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    void OnControlDataChanged(CQelControl* control, const void* data) override;
-    void OnControlBeginEdit(CQelControl* control) override;
-    void OnControlEndEdit(CQelControl* control) override;
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlDoubleClick(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlRightButtonDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    void OnControlDataChanged(GuiControl* control, const void* data) override;
+    void OnControlBeginEdit(GuiControl* control) override;
+    void OnControlEndEdit(GuiControl* control) override;
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlRightButtonDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
     // ---- what panels call ----
     // NormToStep(parameter 13, 2).
@@ -111,14 +111,14 @@ public:
     CZ4410FxCtrlAmtKnob* GetDryWetKnob() const { return m_dryWetKnob.get(); }
     CZ4410FxCtrlHorizontalFader* GetGainFader(int32_t i) const { return m_gainFader[i].get(); }
     CZ4410FxCtrlLed* GetOnOffLed() const { return m_onOffLed.get(); }
-    CQelCtrlHorizontalVuMeter* GetMeter(int32_t i) const { return m_meter[i].get(); }
-    CQelCtrlCharEditText* GetLcdText(int32_t i) const { return m_lcdText[i].get(); }
-    CQelCtrlButton* GetProgramButton() const { return m_programButton.get(); }
+    GuiLevelMeter* GetMeter(int32_t i) const { return m_meter[i].get(); }
+    GuiTextField* GetLcdText(int32_t i) const { return m_lcdText[i].get(); }
+    GuiButton* GetProgramButton() const { return m_programButton.get(); }
 
 protected:
     // Makes a control of a table row over the background of the layout, adds
     // it to the layer, shows it and listens to it. Throws its failure text.
-    std::unique_ptr<CQelControl> AddTableControl(const FxControlRow& row, int32_t layout);
+    std::unique_ptr<GuiControl> AddTableControl(const FxControlRow& row, int32_t layout);
     template <class Control>
     void AddOwned(std::unique_ptr<Control>& slot, const FxControlRow& row, int32_t layout)
     {
@@ -144,9 +144,9 @@ private:
     std::unique_ptr<CZ4410FxCtrlAmtKnob> m_dryWetKnob;
     std::unique_ptr<CZ4410FxCtrlHorizontalFader> m_gainFader[2];
     std::unique_ptr<CZ4410FxCtrlLed> m_onOffLed;
-    std::unique_ptr<CQelCtrlHorizontalVuMeter> m_meter[4];
-    std::unique_ptr<CQelCtrlCharEditText> m_lcdText[3];
-    std::unique_ptr<CQelCtrlButton> m_programButton;
+    std::unique_ptr<GuiLevelMeter> m_meter[4];
+    std::unique_ptr<GuiTextField> m_lcdText[3];
+    std::unique_ptr<GuiButton> m_programButton;
 };
 
 }  // namespace pelm::z4410::fx

@@ -14,11 +14,11 @@ FxBackdrop CZ4410FxCtrlAmtKnob::Backdrop() const
     return FxBackdrop{m_param.background, m_param.backgroundX, m_param.backgroundY};
 }
 
-void CZ4410FxCtrlAmtKnob::PaintImage(CQelDrawContext* dc)
+void CZ4410FxCtrlAmtKnob::PaintImage(GuiDrawContext* dc)
 {
     PaintAmount(dc);
     const int32_t frame = FrameOf(m_iValue, m_iMax, m_param.frames);
-    PutImage(dc, QelMakeRect(m_rect.left + m_iMarginX, m_rect.top + m_iMarginY, m_iFrameWidth, m_iFrameHeight),
+    PutImage(dc, GuiMakeRect(m_rect.left + m_iMarginX, m_rect.top + m_iMarginY, m_iFrameWidth, m_iFrameHeight),
              m_param.strip, 0, frame * m_iFrameHeight);
 }
 
@@ -29,7 +29,7 @@ FxBackdrop CZ4410FxCtrlKnob::Backdrop() const
     return FxBackdrop{m_param.background, m_param.backgroundX, m_param.backgroundY};
 }
 
-void CZ4410FxCtrlKnob::PaintImage(CQelDrawContext* dc)
+void CZ4410FxCtrlKnob::PaintImage(GuiDrawContext* dc)
 {
     const int32_t frame = FrameOf(m_iValue, m_iMax, m_param.frames);
     PutImage(dc, m_rect, m_param.strip, 0, frame * m_rect.Height());
@@ -42,21 +42,21 @@ CZ4410FxCtrlHorizontalFader::CZ4410FxCtrlHorizontalFader()
 {
 }
 
-QelRect CZ4410FxCtrlHorizontalFader::HandleRect() const
+GuiRect CZ4410FxCtrlHorizontalFader::HandleRect() const
 {
-    const CQelBmp* handle = m_param.handle;
+    const GuiBitmap* handle = m_param.handle;
     if (!handle)
-        return QelRect{};
-    return QelMakeRect(m_rect.left + m_param.handleX + m_iHandlePosition, m_rect.top + m_param.handleY,
+        return GuiRect{};
+    return GuiMakeRect(m_rect.left + m_param.handleX + m_iHandlePosition, m_rect.top + m_param.handleY,
                        handle->m_iWidth, handle->m_iHeight);
 }
 
-QelRect CZ4410FxCtrlHorizontalFader::PaintArea() const
+GuiRect CZ4410FxCtrlHorizontalFader::PaintArea() const
 {
-    QelRect area{m_rect.left - m_iHaloWidth, m_rect.top, m_rect.right + m_iHaloWidth, m_rect.bottom};
-    const QelRect handle = HandleRect();
+    GuiRect area{m_rect.left - m_iHaloWidth, m_rect.top, m_rect.right + m_iHaloWidth, m_rect.bottom};
+    const GuiRect handle = HandleRect();
     if (handle.Width() > 0 && handle.Height() > 0)
-        area = QelRect{std::min(area.left, handle.left), std::min(area.top, handle.top),
+        area = GuiRect{std::min(area.left, handle.left), std::min(area.top, handle.top),
                        std::max(area.right, handle.right), std::max(area.bottom, handle.bottom)};
     return area;
 }
@@ -66,16 +66,16 @@ FxBackdrop CZ4410FxCtrlHorizontalFader::Backdrop() const
     return FxBackdrop{m_param.background, m_param.backgroundX, m_param.backgroundY};
 }
 
-void CZ4410FxCtrlHorizontalFader::PaintImage(CQelDrawContext* dc)
+void CZ4410FxCtrlHorizontalFader::PaintImage(GuiDrawContext* dc)
 {
     PutImage(dc, HandleRect(), m_param.handle, 0, 0);
 }
 
-void CZ4410FxCtrlHorizontalFader::PaintHighlight(CQelDrawContext* dc)
+void CZ4410FxCtrlHorizontalFader::PaintHighlight(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown || m_uHighlightColor == 0)
         return;
-    const QelRect shade = ShadeBoxOf(m_rect, GetBracketGeometry());
+    const GuiRect shade = ShadeBoxOf(m_rect, GetBracketGeometry());
     dc->SetFillColor(m_uShadeColor);
     dc->FillRect(shade.left, shade.top, shade.Width(), shade.Height());
     PaintBrackets(dc, m_rect, GetBracketGeometry(), m_uHighlightColor);
@@ -90,7 +90,7 @@ FxBackdrop CZ4410FxCtrlLed::Backdrop() const
     return FxBackdrop{m_param.background, m_param.backgroundX, m_param.backgroundY};
 }
 
-void CZ4410FxCtrlLed::PaintImage(CQelDrawContext* dc)
+void CZ4410FxCtrlLed::PaintImage(GuiDrawContext* dc)
 {
     const int32_t frame = std::clamp(m_iValue, 0, std::max(m_param.frames - 1, 0));
     PutImage(dc, m_rect, m_param.strip, 0, frame * m_rect.Height());
@@ -112,10 +112,10 @@ CZ4410FxCtrlSwitch::CZ4410FxCtrlSwitch() : CZ4410FxCtrl(kSwitchKeys, BracketGeom
     m_bDataReport = true;
 }
 
-QelRect CZ4410FxCtrlSwitch::PaintArea() const
+GuiRect CZ4410FxCtrlSwitch::PaintArea() const
 {
-    const QelRect brackets = ShadeBoxOf(m_rect, GetBracketGeometry());
-    return QelRect{std::min(m_rect.left, brackets.left), std::min(m_rect.top, brackets.top),
+    const GuiRect brackets = ShadeBoxOf(m_rect, GetBracketGeometry());
+    return GuiRect{std::min(m_rect.left, brackets.left), std::min(m_rect.top, brackets.top),
                    std::max(m_rect.right, brackets.right), std::max(m_rect.bottom, brackets.bottom)};
 }
 
@@ -124,7 +124,7 @@ FxBackdrop CZ4410FxCtrlSwitch::Backdrop() const
     return FxBackdrop{m_pBackground, m_iBackgroundX, m_iBackgroundY};
 }
 
-void CZ4410FxCtrlSwitch::PaintImage(CQelDrawContext* dc)
+void CZ4410FxCtrlSwitch::PaintImage(GuiDrawContext* dc)
 {
     if (!m_pStrip)
         return;
@@ -148,7 +148,7 @@ bool CZ4410FxCtrlMTap::Create(const QelFxMTapParam* param, int32_t tag, int32_t 
     if (!param || !std::isfinite(param->horizontalScale) || !(param->horizontalScale > 0.0f))
         return false;
     m_fScale = param->horizontalScale;
-    return CQelCtrlMTap::Create(param, tag, index);
+    return GuiTapEditor::Create(param, tag, index);
 }
 
 float CZ4410FxCtrlMTap::Stretch(float x) const
@@ -162,22 +162,22 @@ int32_t CZ4410FxCtrlMTap::Unstretch(int32_t x) const
     return static_cast<int32_t>(std::clamp(back, -1.0e9f, 1.0e9f));
 }
 
-bool CZ4410FxCtrlMTap::OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZ4410FxCtrlMTap::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
-    return CQelCtrlMTap::OnLButtonDown(mouse, Unstretch(x), y, flags);
+    return GuiTapEditor::OnLButtonDown(mouse, Unstretch(x), y, flags);
 }
 
-bool CZ4410FxCtrlMTap::OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZ4410FxCtrlMTap::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
-    return CQelCtrlMTap::OnMouseMove(mouse, Unstretch(x), y, flags);
+    return GuiTapEditor::OnMouseMove(mouse, Unstretch(x), y, flags);
 }
 
-void CZ4410FxCtrlMTap::PaintTaps(CQelDrawContext* dc)
+void CZ4410FxCtrlMTap::PaintTaps(GuiDrawContext* dc)
 {
     if (!dc)
         return;
     for (int32_t i = 0; i < GetTapCount(); ++i) {
-        const QelPointF p = GetTapPosition(i);
+        const GuiPointF p = GetTapPosition(i);
         const bool picked = i == m_iHighlightedTap;
         const float radius = (picked ? 0.3f : 0.5f) * m_param.tapSize;
         const float cx = static_cast<float>(m_rect.left) + Stretch(p.x);

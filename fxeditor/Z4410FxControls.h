@@ -22,7 +22,7 @@ namespace pelm::z4410::fx {
 constexpr uint32_t kFxHighlightColor = 0xCFFFFFFFu;
 
 // Dry/Wet knob of the strip and the panels' modulation amount knobs.
-class CZ4410FxCtrlAmtKnob : public CZ4410FxCtrl<CQelCtrlAmtKnob> {
+class CZ4410FxCtrlAmtKnob : public CZ4410FxCtrl<GuiAmountKnob> {
 public:
     CZ4410FxCtrlAmtKnob();
 
@@ -41,46 +41,46 @@ public:
 protected:
     FxBackdrop Backdrop() const override;
     // The ring, then the knob frame inside the ring margins.
-    void PaintImage(CQelDrawContext* dc) override;
+    void PaintImage(GuiDrawContext* dc) override;
 };
 
-class CZ4410FxCtrlKnob : public CZ4410FxCtrl<CQelCtrlKnob> {
+class CZ4410FxCtrlKnob : public CZ4410FxCtrl<GuiKnob> {
 public:
     CZ4410FxCtrlKnob();
 
 protected:
     FxBackdrop Backdrop() const override;
-    void PaintImage(CQelDrawContext* dc) override;
+    void PaintImage(GuiDrawContext* dc) override;
 };
 
 // Input and Output Gain faders of the strip. Its halo widens it sideways
 // only, and its focus brackets stand on a shade box.
-class CZ4410FxCtrlHorizontalFader : public CZ4410FxCtrl<CQelCtrlHorizontalFader> {
+class CZ4410FxCtrlHorizontalFader : public CZ4410FxCtrl<GuiFader> {
 public:
     CZ4410FxCtrlHorizontalFader();
 
-    void PaintHighlight(CQelDrawContext* dc) override;
+    void PaintHighlight(GuiDrawContext* dc) override;
     void SetShadeColor(uint32_t argb) { m_uShadeColor = argb; }
     uint32_t GetShadeColor() const { return m_uShadeColor; }
     // Left - halo to right + halo, top to bottom, and the handle image wherever it overhangs.
-    QelRect PaintArea() const override;
+    GuiRect PaintArea() const override;
 
 protected:
     FxBackdrop Backdrop() const override;
-    void PaintImage(CQelDrawContext* dc) override;
+    void PaintImage(GuiDrawContext* dc) override;
 
 private:
-    QelRect HandleRect() const;
+    GuiRect HandleRect() const;
     uint32_t m_uShadeColor = 0x20000000u;
 };
 
-class CZ4410FxCtrlLed : public CZ4410FxCtrl<CQelCtrlLed> {
+class CZ4410FxCtrlLed : public CZ4410FxCtrl<GuiLed> {
 public:
     CZ4410FxCtrlLed();
 
 protected:
     FxBackdrop Backdrop() const override;
-    void PaintImage(CQelDrawContext* dc) override;
+    void PaintImage(GuiDrawContext* dc) override;
 };
 
 // What both slide switches share: a drag moves the switch while the drag
@@ -94,7 +94,7 @@ public:
     bool GetDragFlag() const { return m_bDrag; }
 
     // Consumed in every case; reports a position that differs from the shown one.
-    bool OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags) override
+    bool OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags) override
     {
         if (this->m_pListener && this->m_pListener->OnControlMouseMove(this, x, y, flags))
             return true;
@@ -111,10 +111,10 @@ protected:
     {
         return FxBackdrop{this->m_param.background, this->m_param.backgroundX, this->m_param.backgroundY};
     }
-    void PaintImage(CQelDrawContext* dc) override
+    void PaintImage(GuiDrawContext* dc) override
     {
         const int32_t frame = std::clamp(this->m_iValue, 0, std::max(this->m_param.positions - 1, 0));
-        const QelPoint source = this->FrameOrigin(frame);
+        const GuiPoint source = this->FrameOrigin(frame);
         this->PutImage(dc, this->m_rect, this->m_param.strip, source.x, source.y);
     }
 
@@ -123,11 +123,11 @@ private:
 };
 
 // Vertical panel switches: the top band is the highest position.
-class CZ4410FxCtrlSlideSwitch : public CZ4410FxSlideSwitchOf<CQelCtrlSlideSwitch> {};
+class CZ4410FxCtrlSlideSwitch : public CZ4410FxSlideSwitchOf<GuiSlideSwitch> {};
 
 // Horizontal panel switches: frames side by side in the strip, the left band
 // the highest position.
-class CZ4410FxCtrlHorizontalSlideSwitch : public CZ4410FxSlideSwitchOf<CQelCtrlHorizontalSlideSwitch> {
+class CZ4410FxCtrlHorizontalSlideSwitch : public CZ4410FxSlideSwitchOf<GuiHorizontalSlideSwitch> {
 public:
 
     // step = width / positions (at least 1); maximum - x / step, within 0 .. maximum.
@@ -135,7 +135,7 @@ public:
 };
 
 // Multi-position panel switch; by default its key steps are reported as data.
-class CZ4410FxCtrlSwitch : public CZ4410FxCtrl<CQelCtrlSwitch> {
+class CZ4410FxCtrlSwitch : public CZ4410FxCtrl<GuiSwitch> {
 public:
     CZ4410FxCtrlSwitch();
 
@@ -143,33 +143,33 @@ public:
     bool GetDataReportFlag() const { return m_bDataReport; }
     // The switch and its focus brackets only: its halo is wider than its
     // brackets and reaches into the neighbouring controls.
-    QelRect PaintArea() const override;
+    GuiRect PaintArea() const override;
 
 protected:
     FxBackdrop Backdrop() const override;
-    void PaintImage(CQelDrawContext* dc) override;
+    void PaintImage(GuiDrawContext* dc) override;
 };
 
 // The multi-tap record followed by the horizontal stretch of the half ring.
-struct QelFxMTapParam : QelMTapParam {
+struct QelFxMTapParam : GuiTapEditorParam {
     float horizontalScale = 1.0f;
 };
 
 // The tap editor stretched horizontally about its centre: taps are drawn at
 // cx + (x - cx) x scale, and press and drag points are mapped back before
 // the framework picks and moves a tap.
-class CZ4410FxCtrlMTap : public CQelCtrlMTap {
+class CZ4410FxCtrlMTap : public GuiTapEditor {
 public:
     CZ4410FxCtrlMTap() = default;
 
     // False for a null record, or a scale that is not a positive number.
     bool Create(const QelFxMTapParam* param, int32_t tag, int32_t index);
-    using CQelCtrlMTap::Create;
+    using GuiTapEditor::Create;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
     // Filled circles at the stretched places.
-    void PaintTaps(CQelDrawContext* dc) override;
+    void PaintTaps(GuiDrawContext* dc) override;
 
     // trunc((x - cx) / scale + cx + 0.5): a control point back on the framework's ring.
     int32_t Unstretch(int32_t x) const;

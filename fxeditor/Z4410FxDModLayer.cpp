@@ -21,7 +21,7 @@
 
 namespace pelm::z4410::fx {
 
-void CZ4410DModAmountText::SetBackgroundBitmap(CQelBmp* background, bool redraw)
+void CZ4410DModAmountText::SetBackgroundBitmap(GuiBitmap* background, bool redraw)
 {
     m_pBackground = background;
     SetDirty(true);
@@ -58,7 +58,7 @@ Control* Allocate(const char* failure)
     return control;
 }
 
-bool Usable(const CQelBmp* image) { return image && image->m_iWidth > 0 && image->m_iHeight > 0; }
+bool Usable(const GuiBitmap* image) { return image && image->m_iWidth > 0 && image->m_iHeight > 0; }
 
 }  // namespace
 
@@ -73,14 +73,14 @@ CZ4410FxDModLayer::~CZ4410FxDModLayer()
         Destroy();
 }
 
-bool CZ4410FxDModLayer::CreateLayer(int32_t x, int32_t y, CQelWindow* window)
+bool CZ4410FxDModLayer::CreateLayer(int32_t x, int32_t y, GuiWindow* window)
 {
     return Create(x, y, kWidth, kHeight, window);
 }
 
 int32_t CZ4410FxDModLayer::GetLayoutIndex() { return NormToStep(m_editor.Param(13), 2); }
 
-CQelBmp* CZ4410FxDModLayer::GetBackground()
+GuiBitmap* CZ4410FxDModLayer::GetBackground()
 {
     const int32_t layout = GetLayoutIndex();
     return EffectSkinTable::Get(m_amountParam >= 0 ? kBackWithAmount[layout] : kBackWithoutAmount[layout]);
@@ -89,11 +89,11 @@ CQelBmp* CZ4410FxDModLayer::GetBackground()
 bool CZ4410FxDModLayer::OnCreate()
 {
     try {
-        CQelBmp* background = GetBackground();
-        CQelBmp* patch = Usable(background) ? background : nullptr;
+        GuiBitmap* background = GetBackground();
+        GuiBitmap* patch = Usable(background) ? background : nullptr;
 
         m_amountField.reset(Allocate<CZ4410DModAmountText>("Out of memory for a edit text."));
-        QelCharEditTextParam text;
+        GuiTextFieldParam text;
         text.x = 14, text.y = 148, text.width = 170, text.height = 24;
         text.glyphs = EffectSkinTable::Get(kGlyphs);
         text.background = patch, text.backgroundX = 14, text.backgroundY = 148;
@@ -124,8 +124,8 @@ bool CZ4410FxDModLayer::OnCreate()
         else
             m_amountField->Show(false);
 
-        m_sourceDisplay.reset(Allocate<CQelCtrlCharLcd>("Out of memory for a char LCD."));
-        QelCharLcdParam lcd;
+        m_sourceDisplay.reset(Allocate<GuiCharDisplay>("Out of memory for a char LCD."));
+        GuiCharDisplayParam lcd;
         lcd.x = 16, lcd.y = 84, lcd.width = 150, lcd.height = 20;
         lcd.glyphs = EffectSkinTable::Get(kGlyphs);
         lcd.background = patch, lcd.backgroundX = 16, lcd.backgroundY = 84;
@@ -140,8 +140,8 @@ bool CZ4410FxDModLayer::OnCreate()
         AddControl(m_sourceDisplay.get(), false);
         m_sourceDisplay->Show(false);
 
-        m_closeBox.reset(Allocate<CQelCtrlButton>("Out of memory for a button."));
-        QelButtonParam box;
+        m_closeBox.reset(Allocate<GuiButton>("Out of memory for a button."));
+        GuiButtonParam box;
         box.x = 4, box.y = 4;
         box.strip = EffectSkinTable::Get(kCloseBoxImage);
         box.background = patch, box.backgroundX = 82, box.backgroundY = 3;
@@ -152,7 +152,7 @@ bool CZ4410FxDModLayer::OnCreate()
         AddControl(m_closeBox.get(), false);
         m_closeBox->Show(false);
     } catch (const char* failure) {
-        QelTrace("CZ4410FxDModLayer::OnCreate() - %s", failure);
+        GuiTrace("CZ4410FxDModLayer::OnCreate() - %s", failure);
         OnDestroy();
         return false;
     }
@@ -176,9 +176,9 @@ bool CZ4410FxDModLayer::OnDestroy()
     return true;
 }
 
-bool CZ4410FxDModLayer::OnMouseMove(CQelMouse* mouse, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FxDModLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
-    if (CQelMouse* m = mouse ? mouse : QelGetMouse())
+    if (GuiMouse* m = mouse ? mouse : GuiGetMouse())
         m->SetCursor(kCursorArrow);
     return true;
 }
@@ -213,7 +213,7 @@ void CZ4410FxDModLayer::SetParams(int32_t source, int32_t amount, int32_t value)
         if (amount < 0) {
             m_amountField->Hide(false);
         } else {
-            CQelBmp* background = EffectSkinTable::Get(kBackWithAmount[GetLayoutIndex()]);
+            GuiBitmap* background = EffectSkinTable::Get(kBackWithAmount[GetLayoutIndex()]);
             m_amountField->SetBackgroundBitmap(Usable(background) ? background : nullptr, true);
             m_amountField->Show(false);
         }
@@ -251,9 +251,9 @@ void CZ4410FxDModLayer::RefreshControls(int32_t elapsedMs)
 
 void CZ4410FxDModLayer::SyncAllControls()
 {
-    if (CQelOffscreenContext* context = GetContext()) {
+    if (GuiOffscreenContext* context = GetContext()) {
         context->ClearRect(0, 0, kWidth, kHeight);
-        CQelBmp* background = GetBackground();
+        GuiBitmap* background = GetBackground();
         if (Usable(background))
             context->PutBitmap(0, 0, kWidth, kHeight, background, 0, 0);
     }
@@ -263,9 +263,9 @@ void CZ4410FxDModLayer::SyncAllControls()
         OnParameterChanged(m_amountParam, m_editor.Param(m_amountParam), false);
     if (m_valueParam > 0)
         OnParameterChanged(m_valueParam, m_editor.Param(m_valueParam), false);
-    for (CQelControl* control : {static_cast<CQelControl*>(m_amountField.get()),
-                                 static_cast<CQelControl*>(m_sourceDisplay.get()),
-                                 static_cast<CQelControl*>(m_closeBox.get())})
+    for (GuiControl* control : {static_cast<GuiControl*>(m_amountField.get()),
+                                 static_cast<GuiControl*>(m_sourceDisplay.get()),
+                                 static_cast<GuiControl*>(m_closeBox.get())})
         if (control)
             control->Update(true, false);
 }
@@ -292,7 +292,7 @@ void CZ4410FxDModLayer::OnParameterChanged(int32_t parameter, float value, bool 
     }
 }
 
-void CZ4410FxDModLayer::OnControlValueChanged(CQelControl* control, int32_t value)
+void CZ4410FxDModLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag();
     if (control->GetIndex() != 0)
@@ -303,7 +303,7 @@ void CZ4410FxDModLayer::OnControlValueChanged(CQelControl* control, int32_t valu
         else
             control->SetValue(value, true);
     } else if (kind == kSourceKind) {
-        if ((static_cast<uint32_t>(value) & kQelValuePressed) != 0 && m_sourceParam >= 0)
+        if ((static_cast<uint32_t>(value) & kGuiValuePressed) != 0 && m_sourceParam >= 0)
             ChooseSource();
     } else if (kind == kCloseKind) {
         m_editor.SetDModWanted(false);
@@ -319,7 +319,7 @@ void CZ4410FxDModLayer::ChooseSource()
         m_unit.setParameter(m_sourceParam, StepToNorm(chosen, kSourceCount) + 0.00002f);
 }
 
-void CZ4410FxDModLayer::OnControlDataChanged(CQelControl* control, const void* data)
+void CZ4410FxDModLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (control->GetTag() != kAmountKind || control->GetIndex() != 0 || !data)
         return;
@@ -330,9 +330,9 @@ void CZ4410FxDModLayer::OnControlDataChanged(CQelControl* control, const void* d
         control->SetData(text, true);
 }
 
-bool CZ4410FxDModLayer::OnControlMouseDown(CQelControl* control, int32_t, int32_t, QelCtrlFlags flags)
+bool CZ4410FxDModLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers flags)
 {
-    if ((flags & kQelCtrlCtrl) == 0)
+    if ((flags & kGuiControlKey) == 0)
         return false;
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (param >= 0)
@@ -340,12 +340,12 @@ bool CZ4410FxDModLayer::OnControlMouseDown(CQelControl* control, int32_t, int32_
     return true;
 }
 
-bool CZ4410FxDModLayer::OnControlMouseMove(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool CZ4410FxDModLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     const int32_t kind = control->GetTag();
     const bool hand = kind == kCloseKind || kind == kSourceKind || kind == kAmountKind ||
-                      kind == QelTag('k', 'n', 'o', 'b');
-    if (CQelMouse* mouse = QelGetMouse())
+                      kind == GuiTag('k', 'n', 'o', 'b');
+    if (GuiMouse* mouse = GuiGetMouse())
         mouse->SetCursor(hand ? kCursorHand : kCursorArrow);
     return false;
 }

@@ -15,9 +15,9 @@
 #include "gui/QelMouseBlockingLayer.h"
 #include "gui/Zq4CtrlEditText.h"
 
-class CQelBmp;
-class CQelCtrlButton;
-class CQelCtrlCharLcd;
+class GuiBitmap;
+class GuiButton;
+class GuiCharDisplay;
 
 namespace pelm::z4410 {
 class CZ4410FxVst;
@@ -30,18 +30,18 @@ class CZ4410FxVstEditor;
 // The amount field: the skinned text field whose background follows the layer's.
 class CZ4410DModAmountText : public CZq4CtrlEditText {
 public:
-    void SetBackgroundBitmap(CQelBmp* background, bool redraw);
+    void SetBackgroundBitmap(GuiBitmap* background, bool redraw);
 };
 
-class CZ4410FxDModLayer : public CQelMouseBlockingLayer, public CQelControlListener {
+class CZ4410FxDModLayer : public GuiBlockingLayer, public GuiControlListener {
 public:
     static constexpr int32_t kWidth = 200;
     static constexpr int32_t kHeight = 182;
     // What may be typed into the amount field.
     static constexpr const char* kAmountChars = " 0123456789+-.";
-    static constexpr int32_t kAmountKind = QelTag('e', 'd', 't', 'x');
-    static constexpr int32_t kSourceKind = QelTag('c', 'l', 'c', 'd');
-    static constexpr int32_t kCloseKind = QelTag('b', 'u', 't', 't');
+    static constexpr int32_t kAmountKind = GuiTag('e', 'd', 't', 'x');
+    static constexpr int32_t kSourceKind = GuiTag('c', 'l', 'c', 'd');
+    static constexpr int32_t kCloseKind = GuiTag('b', 'u', 't', 't');
 
     // The editor is the unit's; the int is not used.
     CZ4410FxDModLayer(CZ4410FxVst& unit, int32_t unused, CZ4410FxVstEditor& editor);
@@ -49,13 +49,13 @@ public:
 
     // ---- layer ----
     // Clicks on the layer are all consumed (the base); a move over the background shows the arrow.
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
     bool OnCreate() override;
     bool OnDestroy() override;
 
     // ---- the layer's operations ----
     // The layer at a window point in the given window; answers OnCreate.
-    bool CreateLayer(int32_t x, int32_t y, CQelWindow* window);
+    bool CreateLayer(int32_t x, int32_t y, GuiWindow* window);
     // The source display's parameter, the amount field's, else -1.
     int32_t GetParamIndex(int32_t kind, int32_t index) const;
     void OnTick(int32_t elapsedMs);
@@ -71,23 +71,23 @@ public:
     void SetParams(int32_t source, int32_t amount, int32_t value);
 
     // ---- control reports ----
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    void OnControlDataChanged(CQelControl* control, const void* data) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    void OnControlDataChanged(GuiControl* control, const void* data) override;
     // No gesture brackets: the host sees no begin or end edit for the amount.
-    void OnControlBeginEdit(CQelControl*) override {}
-    void OnControlEndEdit(CQelControl*) override {}
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlMouseMove(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    void OnControlBeginEdit(GuiControl*) override {}
+    void OnControlEndEdit(GuiControl*) override {}
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
     // NormToStep(parameter 13, 2).
     int32_t GetLayoutIndex();
     // The background of the layout, with or without the amount field.
-    CQelBmp* GetBackground();
+    GuiBitmap* GetBackground();
     bool IsRefreshPending() const { return m_refreshPending; }
     void GetParams(int32_t* source, int32_t* amount, int32_t* value) const;
-    CQelCtrlCharLcd* GetSourceDisplay() const { return m_sourceDisplay.get(); }
+    GuiCharDisplay* GetSourceDisplay() const { return m_sourceDisplay.get(); }
     CZ4410DModAmountText* GetAmountField() const { return m_amountField.get(); }
-    CQelCtrlButton* GetCloseBox() const { return m_closeBox.get(); }
+    GuiButton* GetCloseBox() const { return m_closeBox.get(); }
 
 private:
     void ChooseSource();
@@ -99,8 +99,8 @@ private:
     int32_t m_amountParam = -1;
     int32_t m_valueParam = -1;
     std::unique_ptr<CZ4410DModAmountText> m_amountField;
-    std::unique_ptr<CQelCtrlCharLcd> m_sourceDisplay;
-    std::unique_ptr<CQelCtrlButton> m_closeBox;
+    std::unique_ptr<GuiCharDisplay> m_sourceDisplay;
+    std::unique_ptr<GuiButton> m_closeBox;
 };
 
 }  // namespace pelm::z4410::fx

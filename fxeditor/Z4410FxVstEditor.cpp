@@ -25,7 +25,7 @@ namespace {
 // The effect product's key; the effect editor opens it and stores nothing there.
 constexpr const char* kFxPreferencesKey = "com.pelm.ostrel_fx";
 
-class CZ4410FxPreferences : public CQelPreferences, public CQelSingleton<CZ4410FxPreferences> {};
+class CZ4410FxPreferences : public GuiPreferences, public GuiSharedInstance<CZ4410FxPreferences> {};
 
 // What the effect editors of the process share: their count, the skin images
 // (use-counted by EffectSkinTable) and the semaphore of their ticks.
@@ -62,7 +62,7 @@ CountingSemaphore* TickSemaphore()
 
 // ---- base ----
 
-CZ4410FxVstEditorBase::CZ4410FxVstEditorBase(AudioEffect* effect) : CQelVstEditor(effect)
+CZ4410FxVstEditorBase::CZ4410FxVstEditorBase(AudioEffect* effect) : GuiVstEditor(effect)
 {
     m_lastTick = timeGetTime() - 1;
 }
@@ -94,7 +94,7 @@ CZ4410FxVstEditor::CZ4410FxVstEditor(CZ4410FxVst& unit) : CZ4410FxVstEditorBase(
         ++g_editorCount;
     }
     // Registered only: effect programs reach the clipboard inside the synthesizer's records.
-    m_clipboardFormat = QelRegisterClipboardFormat("PFXP");
+    m_clipboardFormat = GuiRegisterClipboardFormat("PFXP");
     SetSize(kWidth, kHeight, 0, 1.0f);
 }
 
@@ -154,7 +154,7 @@ void CZ4410FxVstEditor::CancelPopup()
 {
     // Every menu that can be pending lives as long as this editor (or, for a
     // panel's menu, until its ClearPendingPopup).
-    if (CQelPopupMenu* menu = m_pendingPopup.exchange(nullptr, std::memory_order_acq_rel))
+    if (GuiPopupMenu* menu = m_pendingPopup.exchange(nullptr, std::memory_order_acq_rel))
         menu->Cancel();
 }
 
@@ -175,12 +175,12 @@ void CZ4410FxVstEditor::MarkTempoChanged() { m_tempoChanged.store(true, std::mem
 
 // ---- embedded in the synthesizer editor ----
 
-bool CZ4410FxVstEditor::OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, CQelWindow* hostWindow)
+bool CZ4410FxVstEditor::OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, GuiWindow* hostWindow)
 {
     UiLock ui;
     m_hostWindow = hostWindow;
     m_hostHandle.store(handle != 0 ? handle : reinterpret_cast<uintptr_t>(hostWindow), std::memory_order_release);
-    m_panelOrigin = QelPoint{x, y};
+    m_panelOrigin = GuiPoint{x, y};
     // The creation hook cannot fail: a false answer would fail the synthesizer editor's open.
     BuildMenus();
     return true;
@@ -192,7 +192,7 @@ bool CZ4410FxVstEditor::BuildMenus()
     m_pendingPanelType.store(ReadUnit().effectId, std::memory_order_release);
     m_dmodWanted.store(false);
     if (!m_effectTypeMenu) {
-        m_effectTypeMenu = std::make_unique<CQelPopupMenu>();
+        m_effectTypeMenu = std::make_unique<GuiPopupMenu>();
         m_effectTypeMenu->Create();
         for (int32_t i = 0; i < kEffectTypeCount; ++i) {
             char text[64];
@@ -201,7 +201,7 @@ bool CZ4410FxVstEditor::BuildMenus()
         }
     }
     if (!m_dmodSourceMenu) {
-        m_dmodSourceMenu = std::make_unique<CQelPopupMenu>();
+        m_dmodSourceMenu = std::make_unique<GuiPopupMenu>();
         m_dmodSourceMenu->Create();
         std::lock_guard<FxUnitLock> lock(m_unit.EntryLock());
         for (int32_t i = 0; i < kFxDModSourceCount; ++i) {
@@ -211,7 +211,7 @@ bool CZ4410FxVstEditor::BuildMenus()
         }
     }
     if (m_hostWindow) {
-        const QelRect area{m_panelOrigin.x, m_panelOrigin.y, m_panelOrigin.x + kWidth, m_panelOrigin.y + kHeight};
+        const GuiRect area{m_panelOrigin.x, m_panelOrigin.y, m_panelOrigin.x + kWidth, m_panelOrigin.y + kHeight};
         m_hostWindow->QueueRedraw(&area);
     }
     return true;
@@ -388,7 +388,7 @@ void CZ4410FxVstEditor::CreateControlLayer()
     panel->CreatePanel(m_hostWindow);
     if (place >= 0) {
         for (int32_t index = m_hostWindow->GetLayerIndex(panel.get()); index > place;) {
-            m_hostWindow->MoveLayer(panel.get(), CQelWindow::kLayerDown, false);
+            m_hostWindow->MoveLayer(panel.get(), GuiWindow::kLayerDown, false);
             const int32_t moved = m_hostWindow->GetLayerIndex(panel.get());
             if (moved == index)
                 break;
@@ -502,13 +502,13 @@ void CZ4410FxVstEditor::PlaceDModLayer(int32_t x, int32_t y, int32_t side)
         left -= 196;
     else if (side == 1)
         left += 60;
-    m_dmodPosition = QelPoint{left, m_panelOrigin.y + y};
+    m_dmodPosition = GuiPoint{left, m_panelOrigin.y + y};
     m_dmodWanted.store(true);
     if (m_dmodLayer)
         m_dmodLayer->MoveTo(m_dmodPosition.x, m_dmodPosition.y, true);
 }
 
-void CZ4410FxVstEditor::SetPendingPopup(CQelPopupMenu* menu) { m_pendingPopup.store(menu, std::memory_order_release); }
+void CZ4410FxVstEditor::SetPendingPopup(GuiPopupMenu* menu) { m_pendingPopup.store(menu, std::memory_order_release); }
 
 void CZ4410FxVstEditor::ClearPendingPopup() { m_pendingPopup.store(nullptr, std::memory_order_release); }
 
@@ -531,7 +531,7 @@ int32_t CZ4410FxVstEditor::TrackDModSourceMenu(int32_t current, int32_t windowX,
     return chosen;
 }
 
-uint32_t CZ4410FxVstEditor::TrackAt(CQelPopupMenu& menu, int32_t x, int32_t y)
+uint32_t CZ4410FxVstEditor::TrackAt(GuiPopupMenu& menu, int32_t x, int32_t y)
 {
     if (!m_hostWindow)
         return 0;
@@ -542,12 +542,12 @@ uint32_t CZ4410FxVstEditor::TrackAt(CQelPopupMenu& menu, int32_t x, int32_t y)
                                    static_cast<int32_t>(static_cast<float>(m_panelOrigin.y + y) * scale),
                                    m_hostWindow);
     --m_tracking;
-    CQelPopupMenu* expected = &menu;
+    GuiPopupMenu* expected = &menu;
     m_pendingPopup.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
     return id;
 }
 
-int32_t CZ4410FxVstEditor::TrackMenuIndex(CQelPopupMenu& menu, int32_t x, int32_t y)
+int32_t CZ4410FxVstEditor::TrackMenuIndex(GuiPopupMenu& menu, int32_t x, int32_t y)
 {
     return static_cast<int32_t>(TrackAt(menu, x, y)) - 1;
 }
@@ -604,14 +604,14 @@ void CZ4410FxVstEditor::ShowEffectProgramMenu(int32_t x, int32_t y)
             m_unit.GetProgramNameAt(program, names[program], sizeof names[program], false);
     }
     if (!m_programMenu)
-        m_programMenu = std::make_unique<CQelPopupMenu>();
+        m_programMenu = std::make_unique<GuiPopupMenu>();
     m_programMenu->Destroy();
     m_programSubMenus.clear();
     m_programMenu->Create();
     for (int32_t c = 0; c < 6; ++c) {
         const ProgramCategory& category = kProgramCategories[c];
         m_programMenu->InsertItem(c, static_cast<uint32_t>(c + 1), category.name, 0);
-        auto sub = std::make_unique<CQelPopupMenu>();
+        auto sub = std::make_unique<GuiPopupMenu>();
         sub->Create();
         int32_t position = 0;
         for (const ProgramRange& range : category.ranges)

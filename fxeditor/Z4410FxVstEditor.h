@@ -26,8 +26,8 @@
 #include "gui/QelFileDialog.h"
 #include "gui/QelVstEditor.h"
 
-class CQelPopupMenu;
-class CQelWindowLayer;
+class GuiPopupMenu;
+class GuiWindowLayer;
 
 namespace pelm::z4410 {
 class CZ4410FxDsp;
@@ -40,7 +40,7 @@ class CZ4410FxControlLayer;
 class CZ4410FxDModLayer;
 
 // The editor's tick clock and its notices, under the product editor.
-class CZ4410FxVstEditorBase : public CQelVstEditor {
+class CZ4410FxVstEditorBase : public GuiVstEditor {
 public:
     explicit CZ4410FxVstEditorBase(AudioEffect* effect);
 
@@ -66,7 +66,7 @@ struct FxUnitView {
     CZ4410FxDsp* dsp = nullptr;
 };
 
-class CZ4410FxVstEditor : public CZ4410FxVstEditorBase, public CQelFileDialogListener, public FxEditorPort {
+class CZ4410FxVstEditor : public CZ4410FxVstEditorBase, public GuiFileDialogListener, public FxEditorPort {
 public:
     static constexpr int32_t kWidth = 876;
     static constexpr int32_t kHeight = 176;
@@ -91,7 +91,7 @@ public:
     void MarkTempoChanged() override;
 
     // ---- what the synthesizer editor calls ----
-    bool OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, CQelWindow* hostWindow) override;
+    bool OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, GuiWindow* hostWindow) override;
     void CloseEmbedded() override;
     void IdleEmbedded() override { Update(); }
     void SetEmbeddedScale(float scale) override { m_menuScale.store(scale); }
@@ -112,17 +112,17 @@ public:
     void PlaceDModLayer(int32_t x, int32_t y, int32_t side);
     // A menu that a panel tracks, so that CancelPopup can end it. The menu must
     // stay alive until ClearPendingPopup.
-    void SetPendingPopup(CQelPopupMenu* menu);
+    void SetPendingPopup(GuiPopupMenu* menu);
     void ClearPendingPopup();
     // Tracks a panel's menu at a panel point (times the menu scale) as the
     // pending popup; no new panel is built until it returns. Answers the
     // chosen item's id - 1, -1 for none.
-    int32_t TrackMenuIndex(CQelPopupMenu& menu, int32_t x, int32_t y);
+    int32_t TrackMenuIndex(GuiPopupMenu& menu, int32_t x, int32_t y);
     // The modulation source menu at a window point with the current source
     // checked; answers the chosen source, -1 for none.
     int32_t TrackDModSourceMenu(int32_t current, int32_t windowX, int32_t windowY);
-    CQelPopupMenu* GetDModSourceMenu() const { return m_dmodSourceMenu.get(); }
-    CQelPopupMenu* GetEffectTypeMenu() const { return m_effectTypeMenu.get(); }
+    GuiPopupMenu* GetDModSourceMenu() const { return m_dmodSourceMenu.get(); }
+    GuiPopupMenu* GetEffectTypeMenu() const { return m_effectTypeMenu.get(); }
     float GetMenuScale() const { return m_menuScale.load(); }
     bool IsDModWanted() const { return m_dmodWanted.load(); }
     void SetDModWanted(bool wanted) { m_dmodWanted.store(wanted); }
@@ -133,13 +133,13 @@ public:
     float Param(int32_t index);
 
     CZ4410FxVst& GetUnit() const { return m_unit; }
-    CQelWindow* GetHostWindow() const { return m_hostWindow; }
+    GuiWindow* GetHostWindow() const { return m_hostWindow; }
     bool IsEmbedded() const { return m_hostHandle.load(std::memory_order_acquire) != 0; }
     CZ4410FxControlLayer* GetPanel() const { return m_panel.get(); }
     CZ4410FxDModLayer* GetDModLayer() const { return m_dmodLayer.get(); }
     uint32_t GetPendingPanelType() const { return m_pendingPanelType.load(); }
     uint32_t GetPendingEffectType() const { return m_pendingEffectType.load(); }
-    QelPoint GetDModPosition() const { return m_dmodPosition; }
+    GuiPoint GetDModPosition() const { return m_dmodPosition; }
     void GetDModTarget(int32_t* source, int32_t* amount, int32_t* value) const;
 
     // Process-wide: live effect editors.
@@ -159,20 +159,20 @@ private:
     void OpenDModLayer();
     void CloseDModLayer();
     // Tracks a menu at a panel point in the host window; answers the chosen id (0: none).
-    uint32_t TrackAt(CQelPopupMenu& menu, int32_t x, int32_t y);
+    uint32_t TrackAt(GuiPopupMenu& menu, int32_t x, int32_t y);
     void ChooseEffectType(int32_t index);
     void ApplyPendingEffectType(uint32_t id);
     void UpdateDModSourceMenuTexts();
 
     CZ4410FxVst& m_unit;
-    CQelWindow* m_hostWindow = nullptr;
+    GuiWindow* m_hostWindow = nullptr;
     // Set and cleared under the UI lock; the tick looks at it before taking that lock.
     std::atomic<uintptr_t> m_hostHandle{0};
-    QelPoint m_panelOrigin{};
+    GuiPoint m_panelOrigin{};
     std::unique_ptr<CZ4410FxControlLayer> m_panel;
     std::unique_ptr<CZ4410FxDModLayer> m_dmodLayer;
     std::atomic<bool> m_dmodWanted{false};
-    QelPoint m_dmodPosition{};
+    GuiPoint m_dmodPosition{};
     int32_t m_dmodTarget[3] = {4, -1, 6};
     std::atomic<uint32_t> m_pendingEffectType{kNoId};
     std::atomic<uint32_t> m_pendingPanelType{kNoId};
@@ -184,13 +184,13 @@ private:
     std::atomic<bool> m_programNameChanged{false};
     std::atomic<uint32_t> m_settingsChanged{0};  // bits 0..3: the DMod controller sources
     std::atomic<bool> m_anySettingChanged{false};  // the modulation layer refreshes
-    std::atomic<CQelPopupMenu*> m_pendingPopup{nullptr};
+    std::atomic<GuiPopupMenu*> m_pendingPopup{nullptr};
     // Menus track with the UI lock given up: a panel must not go while one is open.
     int32_t m_tracking = 0;
-    std::unique_ptr<CQelPopupMenu> m_effectTypeMenu;
-    std::unique_ptr<CQelPopupMenu> m_dmodSourceMenu;
-    std::unique_ptr<CQelPopupMenu> m_programMenu;
-    std::vector<std::unique_ptr<CQelPopupMenu>> m_programSubMenus;
+    std::unique_ptr<GuiPopupMenu> m_effectTypeMenu;
+    std::unique_ptr<GuiPopupMenu> m_dmodSourceMenu;
+    std::unique_ptr<GuiPopupMenu> m_programMenu;
+    std::vector<std::unique_ptr<GuiPopupMenu>> m_programSubMenus;
     std::atomic<float> m_menuScale{1.0f};
     uint32_t m_clipboardFormat = 0;
     FxUnitView m_view;

@@ -9,22 +9,22 @@
 
 namespace {
 
-std::array<QelScaleRow, kQelScaleCount> BuildTable()
+std::array<GuiScaleRow, kGuiScaleCount> BuildTable()
 {
-    std::array<QelScaleRow, kQelScaleCount> table{};
+    std::array<GuiScaleRow, kGuiScaleCount> table{};
     int32_t row = 0;
-    for (int32_t k = 20; k <= 250 && row < kQelScaleCount; ++k)
+    for (int32_t k = 20; k <= 250 && row < kGuiScaleCount; ++k)
         if (k % 4 == 0 || k % 5 == 0)
-            table[row++] = QelScaleRow{static_cast<float>(k) / 100.0f, 100 / std::gcd(k, 100)};
+            table[row++] = GuiScaleRow{static_cast<float>(k) / 100.0f, 100 / std::gcd(k, 100)};
     return table;
 }
 
 // Built when the library loads.
-const std::array<QelScaleRow, kQelScaleCount> g_table = BuildTable();
+const std::array<GuiScaleRow, kGuiScaleCount> g_table = BuildTable();
 
 std::mutex g_scaleMutex;
 float g_displayScale = -1.0f;
-QelDisplayScaleSource g_scaleSource = nullptr;
+GuiDisplayScaleSource g_scaleSource = nullptr;
 std::atomic<int32_t> g_knobMode{2};
 
 float ComputeDisplayScale()
@@ -50,26 +50,26 @@ float ComputeDisplayScale()
 
 }  // namespace
 
-const std::array<QelScaleRow, kQelScaleCount>& EditorScaleTable()
+const std::array<GuiScaleRow, kGuiScaleCount>& EditorScaleTable()
 {
     return g_table;
 }
 
-QelScaleRow QelFindNearestScale(float s)
+GuiScaleRow GuiFindNearestScale(float s)
 {
     int32_t i = 0;
-    while (i < kQelScaleCount && !(g_table[i].scale > s))
+    while (i < kGuiScaleCount && !(g_table[i].scale > s))
         ++i;
     if (i == 0)
         return g_table[0];
-    if (i == kQelScaleCount)
-        return g_table[kQelScaleCount - 1];
+    if (i == kGuiScaleCount)
+        return g_table[kGuiScaleCount - 1];
     if ((g_table[i].scale - s) - (s - g_table[i - 1].scale) < 0.0f)
         return g_table[i];
     return g_table[i - 1];
 }
 
-float QelGetDisplayScale()
+float GuiGetDisplayScale()
 {
     std::lock_guard lock(g_scaleMutex);
     if (g_displayScale < 0.0f)
@@ -77,25 +77,25 @@ float QelGetDisplayScale()
     return g_displayScale;
 }
 
-float QelRefreshDisplayScale()
+float GuiRefreshDisplayScale()
 {
     std::lock_guard lock(g_scaleMutex);
     g_displayScale = ComputeDisplayScale();
     return g_displayScale;
 }
 
-void QelSetDisplayScaleSource(QelDisplayScaleSource source)
+void GuiSetDisplayScaleSource(GuiDisplayScaleSource source)
 {
     std::lock_guard lock(g_scaleMutex);
     g_scaleSource = source;
 }
 
-int32_t QelGetKnobMode()
+int32_t GuiGetKnobMode()
 {
     return g_knobMode.load(std::memory_order_relaxed);
 }
 
-void QelSetKnobMode(int32_t mode)
+void GuiSetKnobMode(int32_t mode)
 {
     g_knobMode.store(mode, std::memory_order_relaxed);
 }

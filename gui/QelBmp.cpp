@@ -46,7 +46,7 @@ struct PngReader {
 // Reads the header and the pixels into the bitmap. Answers the failure text,
 // or null on success. No object with a destructor is created between the
 // setjmp and a possible longjmp, so the jump skips nothing.
-const char* Decode(PngReader& reader, PngCursor& cursor, CQelBmp& bitmap, std::vector<png_bytep>& rows)
+const char* Decode(PngReader& reader, PngCursor& cursor, GuiBitmap& bitmap, std::vector<png_bytep>& rows)
 {
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (!reader.png)
@@ -56,7 +56,7 @@ const char* Decode(PngReader& reader, PngCursor& cursor, CQelBmp& bitmap, std::v
         return "Failed to create png_info.";
     if (setjmp(png_jmpbuf(reader.png)))
         return "The PNG data is malformed.";
-    png_set_user_limits(reader.png, CQelBmp::kMaxSide, CQelBmp::kMaxSide);
+    png_set_user_limits(reader.png, GuiBitmap::kMaxSide, GuiBitmap::kMaxSide);
     png_set_read_fn(reader.png, &cursor, ReadPngBytes);
     png_read_info(reader.png, reader.info);
 
@@ -64,7 +64,7 @@ const char* Decode(PngReader& reader, PngCursor& cursor, CQelBmp& bitmap, std::v
     const png_uint_32 height = png_get_image_height(reader.png, reader.info);
     const int bitDepth = png_get_bit_depth(reader.png, reader.info);
     const int colorType = png_get_color_type(reader.png, reader.info);
-    if (width == 0 || height == 0 || width > CQelBmp::kMaxSide || height > CQelBmp::kMaxSide)
+    if (width == 0 || height == 0 || width > GuiBitmap::kMaxSide || height > GuiBitmap::kMaxSide)
         return "The PNG size is out of range.";
 
     if (png_get_valid(reader.png, reader.info, PNG_INFO_tRNS))
@@ -103,12 +103,12 @@ const char* Decode(PngReader& reader, PngCursor& cursor, CQelBmp& bitmap, std::v
 
 }  // namespace
 
-CQelBmp::~CQelBmp()
+GuiBitmap::~GuiBitmap()
 {
     Release();
 }
 
-bool CQelBmp::Create(int32_t width, int32_t height)
+bool GuiBitmap::Create(int32_t width, int32_t height)
 {
     Release();
     if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
@@ -123,7 +123,7 @@ bool CQelBmp::Create(int32_t width, int32_t height)
     return true;
 }
 
-void CQelBmp::Release()
+void GuiBitmap::Release()
 {
     m_hWin32Bitmap = nullptr;
     m_dibStorage.reset();
@@ -134,7 +134,7 @@ void CQelBmp::Release()
     std::vector<uint32_t>().swap(m_image);
 }
 
-uint8_t* CQelBmp::Lock()
+uint8_t* GuiBitmap::Lock()
 {
     if (m_image.empty())
         return nullptr;
@@ -144,7 +144,7 @@ uint8_t* CQelBmp::Lock()
     return m_lockedData.scan0;
 }
 
-void CQelBmp::Unlock()
+void GuiBitmap::Unlock()
 {
     if (m_iLockCount <= 0)
         return;
@@ -152,13 +152,13 @@ void CQelBmp::Unlock()
         m_lockedData = LockedData{};
 }
 
-bool CQelBmp::Resize(int32_t width, int32_t height)
+bool GuiBitmap::Resize(int32_t width, int32_t height)
 {
     Release();
     return Create(width, height);
 }
 
-bool CQelBmp::Enlarge(int32_t factor)
+bool GuiBitmap::Enlarge(int32_t factor)
 {
     if (factor < 1 || m_image.empty())
         return false;
@@ -193,7 +193,7 @@ bool CQelBmp::Enlarge(int32_t factor)
     return true;
 }
 
-QelDibSection* CQelBmp::CreateDibSection(int32_t x, int32_t y, int32_t width, int32_t height)
+GuiPixelBuffer* GuiBitmap::CreateDibSection(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     try {
         if (m_hWin32Bitmap)
@@ -201,8 +201,8 @@ QelDibSection* CQelBmp::CreateDibSection(int32_t x, int32_t y, int32_t width, in
         if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
             throw "Failed to call CreateDIBSection().";
         if (!m_dibStorage)
-            m_dibStorage = std::make_unique<QelDibSection>();
-        QelDibSection* section = m_dibStorage.get();
+            m_dibStorage = std::make_unique<GuiPixelBuffer>();
+        GuiPixelBuffer* section = m_dibStorage.get();
         section->width = width;
         section->height = height;
         // The part of the rectangle inside the bitmap.
@@ -238,44 +238,44 @@ QelDibSection* CQelBmp::CreateDibSection(int32_t x, int32_t y, int32_t width, in
         m_hWin32Bitmap = section;
         return m_hWin32Bitmap;
     } catch (const char* message) {
-        QelTrace("CQelBmp::CreateDibSection() - %s", message);
+        GuiTrace("GuiBitmap::CreateDibSection() - %s", message);
     } catch (const std::bad_alloc&) {
-        QelTrace("CQelBmp::CreateDibSection() - %s", "Failed to call CreateDIBSection().");
+        GuiTrace("GuiBitmap::CreateDibSection() - %s", "Failed to call CreateDIBSection().");
     }
     return nullptr;
 }
 
-bool CQelBmp::DeleteDibSection()
+bool GuiBitmap::DeleteDibSection()
 {
     if (!m_hWin32Bitmap) {
-        QelTrace("CQelBmp::DeleteDibSection() - %s", "m_hWin32Bitmap is invalid.");
+        GuiTrace("GuiBitmap::DeleteDibSection() - %s", "m_hWin32Bitmap is invalid.");
         return false;
     }
     m_hWin32Bitmap = nullptr;
     return true;
 }
 
-bool CQelBmp::LoadResource(const char* name)
+bool GuiBitmap::LoadResource(const char* name)
 {
     Release();
     try {
-        QelResourceHandle resource = QelLoadNamedResource("PNG", name);
+        GuiResourceHandle resource = GuiLoadNamedResource("PNG", name);
         if (!resource)
             throw "The specified resource is not found.";
-        const auto* data = static_cast<const uint8_t*>(QelLockResource(resource));
-        const uint32_t size = QelSizeofResource(resource);
+        const auto* data = static_cast<const uint8_t*>(GuiLockResource(resource));
+        const uint32_t size = GuiSizeofResource(resource);
         if (!data)
             throw "Failed to lock the resource.";
         if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
             throw "The data is not PNG format.";
         return LoadPngData(data, size);
     } catch (const char* message) {
-        QelTrace("CQelBmp::LoadResource() - %s", message);
+        GuiTrace("GuiBitmap::LoadResource() - %s", message);
     }
     return false;
 }
 
-bool CQelBmp::LoadPngData(const uint8_t* data, size_t size)
+bool GuiBitmap::LoadPngData(const uint8_t* data, size_t size)
 {
     Release();
     if (!data || size == 0)
@@ -290,14 +290,14 @@ bool CQelBmp::LoadPngData(const uint8_t* data, size_t size)
         failure = "Failed to create.";
     }
     if (failure) {
-        QelTrace("CQelBmp::LoadPngData() - %s", failure);
+        GuiTrace("GuiBitmap::LoadPngData() - %s", failure);
         Release();
         return false;
     }
     return true;
 }
 
-bool CQelBmp::LoadPngFile(const char* path, void* buffer, int64_t bufferSize)
+bool GuiBitmap::LoadPngFile(const char* path, void* buffer, int64_t bufferSize)
 {
     Release();
     std::vector<uint8_t> own;
@@ -323,22 +323,22 @@ bool CQelBmp::LoadPngFile(const char* path, void* buffer, int64_t bufferSize)
             throw "Failed to read data from the file.";
         result = LoadPngData(bytes, static_cast<size_t>(fileSize));
     } catch (const char* message) {
-        QelTrace("CQelBmp::LoadPngFile() - %s", message);
+        GuiTrace("GuiBitmap::LoadPngFile() - %s", message);
     }
     if (file)
         std::fclose(file);
     return result;
 }
 
-bool CQelBmp::LoadBitmapResource(const char* name)
+bool GuiBitmap::LoadBitmapResource(const char* name)
 {
     Release();
     try {
-        QelResourceHandle resource = QelLoadNamedResource("BITMAP", name);
+        GuiResourceHandle resource = GuiLoadNamedResource("BITMAP", name);
         if (!resource)
             throw "Failed to load bitmap resource.";
-        const auto* data = static_cast<const uint8_t*>(QelLockResource(resource));
-        const size_t size = QelSizeofResource(resource);
+        const auto* data = static_cast<const uint8_t*>(GuiLockResource(resource));
+        const size_t size = GuiSizeofResource(resource);
         if (!data || size < 40)
             throw "Failed to lock resource.";
         auto read32 = [data](size_t at) {
@@ -395,7 +395,7 @@ bool CQelBmp::LoadBitmapResource(const char* name)
         Unlock();
         return true;
     } catch (const char* message) {
-        QelTrace("CQelBmp::LoadBitmapResource() - %s", message);
+        GuiTrace("GuiBitmap::LoadBitmapResource() - %s", message);
     }
     return false;
 }

@@ -12,22 +12,22 @@
 
 // A top-down copy of a rectangle of a bitmap, zero where the rectangle leaves
 // it: what the presenter reads (the Win32 form is a DIB section).
-struct QelDibSection {
+struct GuiPixelBuffer {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> pixels;  // width x height, rows width x 4 bytes apart
 };
 
-class CQelBmp {
+class GuiBitmap {
 public:
     // Largest width or height a bitmap accepts; bigger requests (from a
     // corrupt header, say) fail before anything is allocated.
     static constexpr int32_t kMaxSide = 16384;
 
-    CQelBmp() = default;
-    virtual ~CQelBmp();
-    CQelBmp(const CQelBmp&) = delete;
-    CQelBmp& operator=(const CQelBmp&) = delete;
+    GuiBitmap() = default;
+    virtual ~GuiBitmap();
+    GuiBitmap(const GuiBitmap&) = delete;
+    GuiBitmap& operator=(const GuiBitmap&) = delete;
 
     // Releases, then makes a bitmap of that size with every pixel 0. False for
     // a negative size or one above kMaxSide.
@@ -59,7 +59,7 @@ public:
     bool Enlarge(int32_t factor);
     // A copy of the rectangle, zero outside the bitmap, kept in
     // m_hWin32Bitmap; null when one exists already or the size is not positive.
-    QelDibSection* CreateDibSection(int32_t x, int32_t y, int32_t width, int32_t height);
+    GuiPixelBuffer* CreateDibSection(int32_t x, int32_t y, int32_t width, int32_t height);
     bool DeleteDibSection();
 
     int32_t m_iWidth = 0;
@@ -79,8 +79,8 @@ private:
     int32_t m_iLockCount = 0;
     std::vector<uint32_t> m_image;
     LockedData m_lockedData;
-    QelDibSection* m_hWin32Bitmap = nullptr;  // the section while one exists
+    GuiPixelBuffer* m_hWin32Bitmap = nullptr;  // the section while one exists
     // Its storage, kept between sections: the presenter copies a rectangle
     // every frame, and a fresh allocation each time costs more than the copy.
-    std::unique_ptr<QelDibSection> m_dibStorage;
+    std::unique_ptr<GuiPixelBuffer> m_dibStorage;
 };

@@ -7,32 +7,32 @@
 #include <cstring>
 #include <vector>
 
-uint32_t QelRegisterClipboardFormat(const char* name)
+uint32_t GuiRegisterClipboardFormat(const char* name)
 {
     return pelm::platform::RegisterClipboardFormatName(name);
 }
 
-bool CQelClipboard::Open(const void* window)
+bool GuiClipboard::Open(const void* window)
 {
     return pelm::platform::OpenClipboardStore(window);
 }
 
-bool CQelClipboard::Close()
+bool GuiClipboard::Close()
 {
     return pelm::platform::CloseClipboardStore();
 }
 
-bool CQelClipboard::Empty()
+bool GuiClipboard::Empty()
 {
     return pelm::platform::EmptyClipboardStore();
 }
 
-bool CQelClipboard::IsFormatAvailable(uint32_t format)
+bool GuiClipboard::IsFormatAvailable(uint32_t format)
 {
     return pelm::platform::ClipboardStoreHasFormat(format);
 }
 
-bool CQelClipboard::GetData(uint32_t format, void* buffer, uint32_t count)
+bool GuiClipboard::GetData(uint32_t format, void* buffer, uint32_t count)
 {
     try {
         auto block = pelm::platform::GetClipboardStoreData(format);
@@ -46,12 +46,12 @@ bool CQelClipboard::GetData(uint32_t format, void* buffer, uint32_t count)
             std::memcpy(buffer, block->data(), copied);
         return true;
     } catch (const char* message) {
-        QelTrace("CQelClipboard::GetData - %s", message);
+        GuiTrace("GuiClipboard::GetData - %s", message);
         return false;
     }
 }
 
-bool CQelClipboard::GetBlock(uint32_t format, std::vector<uint8_t>& out)
+bool GuiClipboard::GetBlock(uint32_t format, std::vector<uint8_t>& out)
 {
     auto block = pelm::platform::GetClipboardStoreData(format);
     if (!block)
@@ -60,12 +60,12 @@ bool CQelClipboard::GetBlock(uint32_t format, std::vector<uint8_t>& out)
     return true;
 }
 
-bool CQelClipboard::GetText(char* buffer, uint32_t count)
+bool GuiClipboard::GetText(char* buffer, uint32_t count)
 {
-    return GetData(kQelClipboardText, buffer, count);
+    return GetData(kGuiClipboardText, buffer, count);
 }
 
-bool CQelClipboard::SetData(uint32_t format, const void* data, uint32_t size)
+bool GuiClipboard::SetData(uint32_t format, const void* data, uint32_t size)
 {
     try {
         if (size > 0 && !data)
@@ -76,13 +76,13 @@ bool CQelClipboard::SetData(uint32_t format, const void* data, uint32_t size)
             throw "Failed to set data to clipboard...";
         return true;
     } catch (const char* message) {
-        QelTrace("CQelClipboard::SetData - %s", message);
+        GuiTrace("GuiClipboard::SetData - %s", message);
         return false;
     }
 }
 
-bool CQelClipboard::SetText(const std::string& text)
+bool GuiClipboard::SetText(const std::string& text)
 {
     // c_str() carries the terminating zero after the characters.
-    return SetData(kQelClipboardText, text.c_str(), static_cast<uint32_t>(text.size() + 1));
+    return SetData(kGuiClipboardText, text.c_str(), static_cast<uint32_t>(text.size() + 1));
 }

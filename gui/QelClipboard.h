@@ -7,17 +7,17 @@
 #include <vector>
 
 // The plain-text format.
-constexpr uint32_t kQelClipboardText = 1;
+constexpr uint32_t kGuiClipboardText = 1;
 
 // Registers a private format by name and answers its id (0xC000 and up; the
 // same name gives the same id); 0 for an empty name.
-uint32_t QelRegisterClipboardFormat(const char* name);
-inline uint32_t RegisterClipboardFormatA(const char* name) { return QelRegisterClipboardFormat(name); }
+uint32_t GuiRegisterClipboardFormat(const char* name);
+inline uint32_t RegisterClipboardFormatA(const char* name) { return GuiRegisterClipboardFormat(name); }
 
-class CQelClipboard {
+class GuiClipboard {
 public:
-    CQelClipboard() = default;
-    virtual ~CQelClipboard() = default;
+    GuiClipboard() = default;
+    virtual ~GuiClipboard() = default;
 
     // Opens the clipboard for the window's thread; false while another has it open.
     bool Open(const void* window);

@@ -9,19 +9,19 @@
 #include "gui/QelWindow.h"
 #include "gui/QelWindowLayer.h"
 
-CQelControl::~CQelControl()
+GuiControl::~GuiControl()
 {
     if (m_bCreated)
-        CQelControl::Destroy();
+        GuiControl::Destroy();
 }
 
 // ---- mouse ----
 
-bool CQelControl::ScreenToControl(int32_t* x, int32_t* y) const
+bool GuiControl::ScreenToControl(int32_t* x, int32_t* y) const
 {
     if (!m_pLayer)
         return false;
-    QelPoint point{*x, *y};
+    GuiPoint point{*x, *y};
     if (!m_pLayer->ScreenToLayer(&point))
         return false;
     *x = point.x - m_rect.left;
@@ -29,42 +29,42 @@ bool CQelControl::ScreenToControl(int32_t* x, int32_t* y) const
     return true;
 }
 
-bool CQelControl::OnScreenLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiControl::OnScreenLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return m_bEnabled && ScreenToControl(&x, &y) && OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelControl::OnScreenLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiControl::OnScreenLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return m_bEnabled && ScreenToControl(&x, &y) && OnLButtonDblClk(mouse, x, y, flags);
 }
 
-bool CQelControl::OnScreenLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiControl::OnScreenLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return m_bEnabled && ScreenToControl(&x, &y) && OnLButtonUp(mouse, x, y, flags);
 }
 
-bool CQelControl::OnScreenMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiControl::OnScreenMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return ScreenToControl(&x, &y) && OnMouseMove(mouse, x, y, flags);
 }
 
-void CQelControl::BeginCapture()
+void GuiControl::BeginCapture()
 {
-    CQelMouse* mouse = QelGetMouse();
+    GuiMouse* mouse = GuiGetMouse();
     if (!mouse)
         return;
     mouse->SetCapture(this, m_pLayer ? m_pLayer->GetWindow() : nullptr);
     ApplyCursor();
 }
 
-void CQelControl::EndCapture()
+void GuiControl::EndCapture()
 {
     if (HoldsCapture())
-        QelGetMouse()->ReleaseCapture();
+        GuiGetMouse()->ReleaseCapture();
 }
 
-bool CQelControl::EndCaptureWithMouseUp(int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiControl::EndCaptureWithMouseUp(int32_t x, int32_t y, GuiModifiers flags)
 {
     if (!HoldsCapture())
         return false;
@@ -74,13 +74,13 @@ bool CQelControl::EndCaptureWithMouseUp(int32_t x, int32_t y, QelCtrlFlags flags
     return true;
 }
 
-bool CQelControl::HoldsCapture() const
+bool GuiControl::HoldsCapture() const
 {
-    CQelMouse* mouse = QelGetMouse();
-    return mouse && mouse->GetCaptureHolder() == static_cast<const CQelMouseListener*>(this);
+    GuiMouse* mouse = GuiGetMouse();
+    return mouse && mouse->GetCaptureHolder() == static_cast<const GuiMouseListener*>(this);
 }
 
-void CQelControl::BeginEdit()
+void GuiControl::BeginEdit()
 {
     if (m_bGestureRunning)
         return;
@@ -89,7 +89,7 @@ void CQelControl::BeginEdit()
         m_pListener->OnControlBeginEdit(this);
 }
 
-void CQelControl::EndEdit()
+void GuiControl::EndEdit()
 {
     if (!m_bGestureRunning)
         return;
@@ -98,7 +98,7 @@ void CQelControl::EndEdit()
         m_pListener->OnControlEndEdit(this);
 }
 
-void CQelControl::ReportValue(int32_t value)
+void GuiControl::ReportValue(int32_t value)
 {
     if (m_pListener)
         m_pListener->OnControlValueChanged(this, value);
@@ -106,7 +106,7 @@ void CQelControl::ReportValue(int32_t value)
 
 // ---- lifecycle ----
 
-void CQelControl::FinishCreate(const QelRect& rect, int32_t tag, int32_t index)
+void GuiControl::FinishCreate(const GuiRect& rect, int32_t tag, int32_t index)
 {
     m_rect = m_haloRect = rect;
     m_iTag = tag;
@@ -116,9 +116,9 @@ void CQelControl::FinishCreate(const QelRect& rect, int32_t tag, int32_t index)
     m_bDirty = true;
 }
 
-bool CQelControl::Create(int32_t x, int32_t y, int32_t width, int32_t height, int32_t tag)
+bool GuiControl::Create(int32_t x, int32_t y, int32_t width, int32_t height, int32_t tag)
 {
-    m_rect = m_haloRect = QelRect{x, y, x + width, y + height};
+    m_rect = m_haloRect = GuiRect{x, y, x + width, y + height};
     m_iTag = tag;
     m_bCreated = true;
     m_bShown = false;
@@ -126,7 +126,7 @@ bool CQelControl::Create(int32_t x, int32_t y, int32_t width, int32_t height, in
     return true;
 }
 
-void CQelControl::Destroy()
+void GuiControl::Destroy()
 {
     // Also when a derived Destroy cleared created first: a window must never
     // keep a destroyed control as its key-focus holder.
@@ -135,25 +135,25 @@ void CQelControl::Destroy()
         m_iKeyFocusIndex = -1;
         m_bDirty = true;
     }
-    if (CQelKey* key = QelGetKey(); key && key->GetListener() == static_cast<CQelKeyListener*>(this))
+    if (GuiKey* key = GuiGetKey(); key && key->GetListener() == static_cast<GuiKeyListener*>(this))
         key->ReleaseFocus();
     EndCapture();
     if (m_pLayer) {
-        const QelRect area = m_iHaloWidth ? m_haloRect : m_rect;
-        CQelWindowLayer* layer = m_pLayer;
+        const GuiRect area = m_iHaloWidth ? m_haloRect : m_rect;
+        GuiWindowLayer* layer = m_pLayer;
         layer->RemoveControl(this);
         layer->RedrawRect(&area, false);
     }
-    m_rect = m_haloRect = QelRect{};
+    m_rect = m_haloRect = GuiRect{};
     m_bCreated = false;
 }
 
-bool CQelControl::MoveTo(int32_t x, int32_t y, bool redraw)
+bool GuiControl::MoveTo(int32_t x, int32_t y, bool redraw)
 {
     if (!m_bCreated)
         return false;
-    m_rect = QelMakeRect(x, y, m_rect.Width(), m_rect.Height());
-    m_haloRect = QelInflateRect(m_rect, m_iHaloWidth, m_iHaloWidth);
+    m_rect = GuiMakeRect(x, y, m_rect.Width(), m_rect.Height());
+    m_haloRect = GuiInflateRect(m_rect, m_iHaloWidth, m_iHaloWidth);
     if (!m_pLayer)
         return false;
     if (redraw)
@@ -161,12 +161,12 @@ bool CQelControl::MoveTo(int32_t x, int32_t y, bool redraw)
     return true;
 }
 
-bool CQelControl::SetSize(int32_t width, int32_t height, bool redraw)
+bool GuiControl::SetSize(int32_t width, int32_t height, bool redraw)
 {
     if (!m_bCreated)
         return false;
-    m_rect = QelMakeRect(m_rect.left, m_rect.top, width, height);
-    m_haloRect = QelInflateRect(m_rect, m_iHaloWidth, m_iHaloWidth);
+    m_rect = GuiMakeRect(m_rect.left, m_rect.top, width, height);
+    m_haloRect = GuiInflateRect(m_rect, m_iHaloWidth, m_iHaloWidth);
     if (!m_pLayer)
         return false;
     if (redraw)
@@ -176,13 +176,13 @@ bool CQelControl::SetSize(int32_t width, int32_t height, bool redraw)
 
 // ---- painting ----
 
-void CQelControl::Paint(CQelDrawContext* dc)
+void GuiControl::Paint(GuiDrawContext* dc)
 {
     if (m_bShown && dc)
         dc->ClearRect(&m_rect);
 }
 
-void CQelControl::PaintHighlight(CQelDrawContext* dc)
+void GuiControl::PaintHighlight(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown || m_uHighlightColor == 0)
         return;
@@ -216,9 +216,9 @@ void CQelControl::PaintHighlight(CQelDrawContext* dc)
     dc->FillRect(right - 8, bottom - 12, 4, 8);
 }
 
-void CQelControl::Update(bool force, bool immediate)
+void GuiControl::Update(bool force, bool immediate)
 {
-    const QelRect area = m_iHaloWidth != 0 ? m_haloRect : m_rect;
+    const GuiRect area = m_iHaloWidth != 0 ? m_haloRect : m_rect;
     if (!m_pLayer)
         return;
     if (m_bShown) {
@@ -235,12 +235,12 @@ void CQelControl::Update(bool force, bool immediate)
     m_pLayer->RedrawRect(&area, immediate);
 }
 
-void CQelControl::Refresh(int32_t)
+void GuiControl::Refresh(int32_t)
 {
     Update(false, false);
 }
 
-void CQelControl::Show(bool redraw)
+void GuiControl::Show(bool redraw)
 {
     if (!m_bCreated)
         return;
@@ -249,7 +249,7 @@ void CQelControl::Show(bool redraw)
         SetDirty(true);
 }
 
-void CQelControl::Hide(bool redraw)
+void GuiControl::Hide(bool redraw)
 {
     if (!m_bCreated || !m_bShown)
         return;
@@ -261,7 +261,7 @@ void CQelControl::Hide(bool redraw)
 
 // ---- key focus ----
 
-void CQelControl::OnFocusGained(CQelKeyFocus*)
+void GuiControl::OnFocusGained(GuiKeyFocus*)
 {
     SetDirty(true);
     if (m_pListener)
@@ -269,7 +269,7 @@ void CQelControl::OnFocusGained(CQelKeyFocus*)
     DoKeyFocusGained();
 }
 
-void CQelControl::OnFocusLost(CQelKeyFocus*)
+void GuiControl::OnFocusLost(GuiKeyFocus*)
 {
     m_iKeyFocusIndex = -1;
     SetDirty(true);
@@ -278,35 +278,35 @@ void CQelControl::OnFocusLost(CQelKeyFocus*)
     DoKeyFocusLost();
 }
 
-bool CQelControl::OnKeyDown(CQelKeyFocus*, int32_t key, int32_t extra, QelCtrlFlags flags)
+bool GuiControl::OnKeyDown(GuiKeyFocus*, int32_t key, int32_t extra, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlKeyDown(this, key, extra, flags))
         return true;
     return DoKeyDown(key, extra, flags);
 }
 
-bool CQelControl::OnKeyRepeat(CQelKeyFocus*, int32_t key, int32_t extra, QelCtrlFlags flags)
+bool GuiControl::OnKeyRepeat(GuiKeyFocus*, int32_t key, int32_t extra, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlKeyRepeat(this, key, extra, flags))
         return true;
     return DoKeyRepeat(key, extra, flags);
 }
 
-bool CQelControl::OnKeyUp(CQelKeyFocus*, int32_t key, int32_t extra, QelCtrlFlags flags)
+bool GuiControl::OnKeyUp(GuiKeyFocus*, int32_t key, int32_t extra, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlKeyUp(this, key, extra, flags))
         return true;
     return DoKeyUp(key, extra, flags);
 }
 
-bool CQelControl::OnChar(CQelKeyFocus*, int32_t character)
+bool GuiControl::OnChar(GuiKeyFocus*, int32_t character)
 {
     if (m_pListener && m_pListener->OnControlChar(this, character))
         return true;
     return DoChar(character);
 }
 
-bool CQelControl::HitTest(int32_t screenX, int32_t screenY)
+bool GuiControl::HitTest(int32_t screenX, int32_t screenY)
 {
     int32_t x = screenX, y = screenY;
     if (!ScreenToControl(&x, &y))
@@ -316,7 +316,7 @@ bool CQelControl::HitTest(int32_t screenX, int32_t screenY)
 
 // ---- non-virtual ----
 
-void CQelControl::Enable(bool redraw)
+void GuiControl::Enable(bool redraw)
 {
     if (!m_bCreated || m_bEnabled)
         return;
@@ -326,7 +326,7 @@ void CQelControl::Enable(bool redraw)
         SetDirty(true);
 }
 
-void CQelControl::Disable(bool redraw)
+void GuiControl::Disable(bool redraw)
 {
     if (!m_bCreated || !m_bEnabled)
         return;
@@ -336,12 +336,12 @@ void CQelControl::Disable(bool redraw)
         SetDirty(true);
 }
 
-bool CQelControl::HasKeyFocus() const
+bool GuiControl::HasKeyFocus() const
 {
     return m_pLayer && m_pLayer->HasKeyFocus(this);
 }
 
-void CQelControl::SetKeyFocus(int32_t index)
+void GuiControl::SetKeyFocus(int32_t index)
 {
     if (!m_bCreated || !m_pLayer)
         return;
@@ -353,7 +353,7 @@ void CQelControl::SetKeyFocus(int32_t index)
     SetDirty(true);
 }
 
-void CQelControl::ReleaseKeyFocus()
+void GuiControl::ReleaseKeyFocus()
 {
     if (!m_bCreated || !m_pLayer)
         return;
@@ -362,7 +362,7 @@ void CQelControl::ReleaseKeyFocus()
     SetDirty(true);
 }
 
-void CQelControl::ReleaseKeyFocusOf(const CQelKeyFocusListener* holder)
+void GuiControl::ReleaseKeyFocusOf(const GuiKeyFocusListener* holder)
 {
     if (!m_bCreated || !m_pLayer)
         return;
@@ -371,20 +371,20 @@ void CQelControl::ReleaseKeyFocusOf(const CQelKeyFocusListener* holder)
     SetDirty(true);
 }
 
-void CQelControl::SetHighlightWidth(int32_t width)
+void GuiControl::SetHighlightWidth(int32_t width)
 {
     m_iHaloWidth = std::max(width, 0);
-    m_haloRect = QelInflateRect(m_rect, m_iHaloWidth, m_iHaloWidth);
+    m_haloRect = GuiInflateRect(m_rect, m_iHaloWidth, m_iHaloWidth);
 }
 
-void CQelControl::ApplyCursor()
+void GuiControl::ApplyCursor()
 {
     if (m_iCursor >= 0)
-        if (CQelMouse* mouse = QelGetMouse())
+        if (GuiMouse* mouse = GuiGetMouse())
             mouse->SetCursor(m_iCursor);
 }
 
-bool CQelControl::ControlToScreen(QelPoint* point) const
+bool GuiControl::ControlToScreen(GuiPoint* point) const
 {
     if (!point)
         return false;
@@ -395,7 +395,7 @@ bool CQelControl::ControlToScreen(QelPoint* point) const
     return true;
 }
 
-float CQelControl::GetDragSpeedFactor()
+float GuiControl::GetDragSpeedFactor()
 {
     const uint32_t now = timeGetTime();
     const uint32_t previous = m_uLastDragTime;

@@ -31,13 +31,13 @@
 #include "gui/QelGeometry.h"
 #include "gui/QelListeners.h"
 
-class CQelBmp;
-class CQelControl;
-class CQelDrawContext;
-class CQelWindowLayer;
+class GuiBitmap;
+class GuiControl;
+class GuiDrawContext;
+class GuiWindowLayer;
 
 // Four-character tags, as in 'cknb'.
-constexpr int32_t QelTag(char a, char b, char c, char d)
+constexpr int32_t GuiTag(char a, char b, char c, char d)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24 |
                                 static_cast<uint32_t>(static_cast<uint8_t>(b)) << 16 |
@@ -45,77 +45,77 @@ constexpr int32_t QelTag(char a, char b, char c, char d)
 }
 
 // Bit 31 of a reported value: the mouse is still held (switches, LEDs, keyboard).
-constexpr uint32_t kQelValuePressed = 0x80000000u;
+constexpr uint32_t kGuiValuePressed = 0x80000000u;
 
 // What a control reports. Every operation has a default, so a layer overrides
 // only what it needs. x, y are control coordinates.
-class CQelControlListener {
+class GuiControlListener {
 public:
-    virtual ~CQelControlListener() = default;
+    virtual ~GuiControlListener() = default;
 
-    virtual void Reserved2(CQelControl*) {}
-    virtual void OnControlValueChanged(CQelControl*, int32_t) {}
-    virtual void OnControlDataChanged(CQelControl*, const void*) {}
-    virtual bool Reserved5(CQelControl*) { return false; }
+    virtual void Reserved2(GuiControl*) {}
+    virtual void OnControlValueChanged(GuiControl*, int32_t) {}
+    virtual void OnControlDataChanged(GuiControl*, const void*) {}
+    virtual bool Reserved5(GuiControl*) { return false; }
     // True and a value: a Control-click resets the control to it.
-    virtual bool GetControlDefaultValue(CQelControl*, int32_t*) { return false; }
-    virtual bool Reserved7(CQelControl*) { return false; }
-    virtual void OnControlBeginEdit(CQelControl*) {}
-    virtual void OnControlEndEdit(CQelControl*) {}
+    virtual bool GetControlDefaultValue(GuiControl*, int32_t*) { return false; }
+    virtual bool Reserved7(GuiControl*) { return false; }
+    virtual void OnControlBeginEdit(GuiControl*) {}
+    virtual void OnControlEndEdit(GuiControl*) {}
     // Pre-filters: true consumes the event before the control acts on it.
-    virtual bool OnControlMouseDown(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool OnControlDoubleClick(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool OnControlMouseUp(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool Reserved13(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool Reserved14(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool Reserved15(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool Reserved16(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool Reserved17(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool OnControlRightButtonDown(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool Reserved19(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool OnControlRightButtonUp(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool Reserved21(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool OnControlMouseMove(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
+    virtual bool OnControlMouseDown(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool OnControlDoubleClick(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool OnControlMouseUp(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool Reserved13(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool Reserved14(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool Reserved15(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool Reserved16(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool Reserved17(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool OnControlRightButtonDown(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool Reserved19(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool OnControlRightButtonUp(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool Reserved21(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool OnControlMouseMove(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
     // After OnControlEndEdit where a gesture was running; the result is not used.
-    virtual bool OnControlCaptureLost(CQelControl*) { return false; }
-    virtual bool Reserved24(CQelControl*) { return false; }
-    virtual bool OnControlDragEnter(CQelControl*, QelDragData*, int32_t, int32_t, QelCtrlFlags, int32_t*)
+    virtual bool OnControlCaptureLost(GuiControl*) { return false; }
+    virtual bool Reserved24(GuiControl*) { return false; }
+    virtual bool OnControlDragEnter(GuiControl*, GuiDragData*, int32_t, int32_t, GuiModifiers, int32_t*)
     {
         return false;
     }
-    virtual bool OnControlDragOver(CQelControl*, QelDragData*, int32_t, int32_t, QelCtrlFlags, int32_t*)
+    virtual bool OnControlDragOver(GuiControl*, GuiDragData*, int32_t, int32_t, GuiModifiers, int32_t*)
     {
         return false;
     }
-    virtual bool OnControlDragLeave(CQelControl*) { return false; }
-    virtual bool OnControlDrop(CQelControl*, QelDragData*, int32_t, int32_t, QelCtrlFlags, int32_t*) { return false; }
-    virtual bool Reserved29(CQelControl*) { return false; }
-    virtual void OnControlKeyFocusGained(CQelControl*) {}
-    virtual void OnControlKeyFocusLost(CQelControl*) {}
+    virtual bool OnControlDragLeave(GuiControl*) { return false; }
+    virtual bool OnControlDrop(GuiControl*, GuiDragData*, int32_t, int32_t, GuiModifiers, int32_t*) { return false; }
+    virtual bool Reserved29(GuiControl*) { return false; }
+    virtual void OnControlKeyFocusGained(GuiControl*) {}
+    virtual void OnControlKeyFocusLost(GuiControl*) {}
     // Keys while the control holds the key focus; true consumes them.
-    virtual bool OnControlKeyDown(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool OnControlKeyRepeat(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool OnControlKeyUp(CQelControl*, int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool OnControlChar(CQelControl*, int32_t) { return false; }
+    virtual bool OnControlKeyDown(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool OnControlKeyRepeat(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool OnControlKeyUp(GuiControl*, int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool OnControlChar(GuiControl*, int32_t) { return false; }
     // Every event of a list (kind, value, data); the result is not used.
-    virtual bool OnListEvent(CQelControl*, int32_t, int32_t, void*) { return false; }
+    virtual bool OnListEvent(GuiControl*, int32_t, int32_t, void*) { return false; }
 };
 
-class CQelControl : public CQelMouseListener,
-                    public CQelKeyListener,
-                    public CQelKeyFocusListener,
-                    public CQelDragListener {
+class GuiControl : public GuiMouseListener,
+                    public GuiKeyListener,
+                    public GuiKeyFocusListener,
+                    public GuiDragListener {
 public:
-    CQelControl() = default;
-    ~CQelControl() override;
-    CQelControl(const CQelControl&) = delete;
-    CQelControl& operator=(const CQelControl&) = delete;
+    GuiControl() = default;
+    ~GuiControl() override;
+    GuiControl(const GuiControl&) = delete;
+    GuiControl& operator=(const GuiControl&) = delete;
 
     // Screen entries: converted to control coordinates; left-button ones only while enabled.
-    bool OnScreenLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnScreenLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
 
     // ---- virtual operations, in slot order ----
     virtual void ResetParams() {}
@@ -125,16 +125,16 @@ public:
     virtual bool MoveTo(int32_t x, int32_t y, bool redraw);
     virtual bool SetSize(int32_t width, int32_t height, bool redraw);
     // Base: clears the rectangle when shown.
-    virtual void Paint(CQelDrawContext* dc);
+    virtual void Paint(GuiDrawContext* dc);
     // Halo rings (alpha ramp, faintest inside) or corner brackets (halo width 0).
-    virtual void PaintHighlight(CQelDrawContext* dc);
-    virtual void Erase(CQelDrawContext*) {}
+    virtual void PaintHighlight(GuiDrawContext* dc);
+    virtual void Erase(GuiDrawContext*) {}
     virtual void Update(bool force, bool immediate);
     virtual void SetDirty(bool dirty) { m_bDirty = dirty; }
     virtual bool IsDirty() const { return m_bDirty; }
     virtual void Redraw() { Refresh(0); }
     virtual void Refresh(int32_t elapsedMs);
-    virtual void SetBackBitmap(CQelBmp*, bool) {}
+    virtual void SetBackBitmap(GuiBitmap*, bool) {}
     virtual void Show(bool redraw);
     virtual void Hide(bool redraw);
     virtual float GetFloatValue() const { return m_fValue; }
@@ -162,22 +162,22 @@ public:
     virtual void Reserved39b() {}
     virtual void DoKeyFocusGained() {}
     virtual void DoKeyFocusLost() {}
-    virtual bool DoKeyDown(int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool DoKeyRepeat(int32_t, int32_t, QelCtrlFlags) { return false; }
-    virtual bool DoKeyUp(int32_t, int32_t, QelCtrlFlags) { return false; }
+    virtual bool DoKeyDown(int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool DoKeyRepeat(int32_t, int32_t, GuiModifiers) { return false; }
+    virtual bool DoKeyUp(int32_t, int32_t, GuiModifiers) { return false; }
     virtual bool DoChar(int32_t) { return false; }
 
     // Key-focus listener: the key-focus protocol.
-    void OnFocusGained(CQelKeyFocus* focus) override;
-    void OnFocusLost(CQelKeyFocus* focus) override;
-    bool OnKeyDown(CQelKeyFocus* focus, int32_t key, int32_t extra, QelCtrlFlags flags) override;
-    bool OnKeyRepeat(CQelKeyFocus* focus, int32_t key, int32_t extra, QelCtrlFlags flags) override;
-    bool OnKeyUp(CQelKeyFocus* focus, int32_t key, int32_t extra, QelCtrlFlags flags) override;
-    bool OnChar(CQelKeyFocus* focus, int32_t character) override;
+    void OnFocusGained(GuiKeyFocus* focus) override;
+    void OnFocusLost(GuiKeyFocus* focus) override;
+    bool OnKeyDown(GuiKeyFocus* focus, int32_t key, int32_t extra, GuiModifiers flags) override;
+    bool OnKeyRepeat(GuiKeyFocus* focus, int32_t key, int32_t extra, GuiModifiers flags) override;
+    bool OnKeyUp(GuiKeyFocus* focus, int32_t key, int32_t extra, GuiModifiers flags) override;
+    bool OnChar(GuiKeyFocus* focus, int32_t character) override;
     bool HitTest(int32_t screenX, int32_t screenY) override;
-    using CQelKeyListener::OnChar;
-    using CQelKeyListener::OnKeyDown;
-    using CQelKeyListener::OnKeyUp;
+    using GuiKeyListener::OnChar;
+    using GuiKeyListener::OnKeyDown;
+    using GuiKeyListener::OnKeyUp;
 
     // ---- non-virtual operations ----
     void Enable(bool redraw);
@@ -185,21 +185,21 @@ public:
     bool HasKeyFocus() const;
     void SetKeyFocus(int32_t index);
     void ReleaseKeyFocus();
-    void ReleaseKeyFocusOf(const CQelKeyFocusListener* holder);
+    void ReleaseKeyFocusOf(const GuiKeyFocusListener* holder);
     void SetHighlightWidth(int32_t width);
     void ApplyCursor();
-    bool ControlToScreen(QelPoint* point) const;
+    bool ControlToScreen(GuiPoint* point) const;
     // 1.0 within 100 ms of the previous call (or when the clock went back),
     // else 50 / min(elapsed, 1600).
     float GetDragSpeedFactor();
 
     // Owner-side accessors.
-    void SetListener(CQelControlListener* listener) { m_pListener = listener; }
-    CQelControlListener* GetListener() const { return m_pListener; }
-    void SetLayer(CQelWindowLayer* layer) { m_pLayer = layer; }
-    CQelWindowLayer* GetLayer() const { return m_pLayer; }
-    const QelRect& GetRect() const { return m_rect; }
-    const QelRect& GetHaloRect() const { return m_haloRect; }
+    void SetListener(GuiControlListener* listener) { m_pListener = listener; }
+    GuiControlListener* GetListener() const { return m_pListener; }
+    void SetLayer(GuiWindowLayer* layer) { m_pLayer = layer; }
+    GuiWindowLayer* GetLayer() const { return m_pLayer; }
+    const GuiRect& GetRect() const { return m_rect; }
+    const GuiRect& GetHaloRect() const { return m_haloRect; }
     int32_t GetTag() const { return m_iTag; }
     int32_t GetIndex() const { return m_iIndex; }
     void SetIndex(int32_t index) { m_iIndex = index; }
@@ -223,7 +223,7 @@ protected:
     // A release that ends a drag: when this control holds the capture, the
     // listener's OnControlMouseUp (its answer unused), then the capture goes;
     // true. False when it does not hold it.
-    bool EndCaptureWithMouseUp(int32_t x, int32_t y, QelCtrlFlags flags);
+    bool EndCaptureWithMouseUp(int32_t x, int32_t y, GuiModifiers flags);
     bool HoldsCapture() const;
     // Balanced gestures: one OnControlEndEdit per OnControlBeginEdit.
     void BeginEdit();
@@ -231,14 +231,14 @@ protected:
     void ReportValue(int32_t value);
     // The end of a derived Create: rectangle (and halo rectangle), tag and
     // index set; enabled, created and dirty.
-    void FinishCreate(const QelRect& rect, int32_t tag, int32_t index);
+    void FinishCreate(const GuiRect& rect, int32_t tag, int32_t index);
 
-    QelRect m_rect;
-    QelRect m_haloRect;
+    GuiRect m_rect;
+    GuiRect m_haloRect;
     int32_t m_iTag = 0;
     int32_t m_iIndex = 0;
-    CQelControlListener* m_pListener = nullptr;
-    CQelWindowLayer* m_pLayer = nullptr;
+    GuiControlListener* m_pListener = nullptr;
+    GuiWindowLayer* m_pLayer = nullptr;
     float m_fValue = 0.0f;
     float m_fMin = 0.0f;
     float m_fMax = 1.0f;

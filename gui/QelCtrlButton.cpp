@@ -6,31 +6,31 @@
 #include "gui/QelDrawContext.h"
 
 
-// ---- CQelPushButton ----
+// ---- GuiPushButton ----
 
-bool CQelPushButton::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiPushButton::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
-    m_uPressed = kQelValuePressed;
+    m_uPressed = kGuiValuePressed;
     SetDirty(true);
     BeginCapture();
     return true;
 }
 
-bool CQelPushButton::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiPushButton::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelPushButton::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiPushButton::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
     if (!HoldsCapture())
         return false;
     const bool inside = x >= 0 && x < m_rect.Width() && y >= 0 && y < m_rect.Height();
-    const uint32_t pressed = inside ? kQelValuePressed : 0u;
+    const uint32_t pressed = inside ? kGuiValuePressed : 0u;
     if (pressed != m_uPressed) {
         m_uPressed = pressed;
         SetDirty(true);
@@ -38,7 +38,7 @@ bool CQelPushButton::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags 
     return true;
 }
 
-bool CQelPushButton::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool GuiPushButton::OnLButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     if (!HoldsCapture())
         return false;
@@ -51,7 +51,7 @@ bool CQelPushButton::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
     return true;
 }
 
-void CQelPushButton::OnCaptureLost(CQelMouse*)
+void GuiPushButton::OnCaptureLost(GuiMouse*)
 {
     if (m_uPressed) {
         m_uPressed = 0;
@@ -59,15 +59,15 @@ void CQelPushButton::OnCaptureLost(CQelMouse*)
     }
 }
 
-// ---- CQelCtrlButton ----
+// ---- GuiButton ----
 
-CQelCtrlButton::~CQelCtrlButton()
+GuiButton::~GuiButton()
 {
     if (m_bCreated)
-        CQelCtrlButton::Destroy();
+        GuiButton::Destroy();
 }
 
-bool CQelCtrlButton::Create(const QelButtonParam* param, int32_t tag, int32_t index)
+bool GuiButton::Create(const GuiButtonParam* param, int32_t tag, int32_t index)
 {
     if (!param)
         return false;
@@ -79,7 +79,7 @@ bool CQelCtrlButton::Create(const QelButtonParam* param, int32_t tag, int32_t in
         if (m_param.height == 0)
             m_param.height = m_param.strip->m_iHeight / (2 * m_param.frames);
     }
-    m_rect = m_haloRect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    m_rect = m_haloRect = GuiMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
     m_iTag = tag;
     m_iIndex = index;
     m_iMax = m_param.frames - 1;
@@ -90,15 +90,15 @@ bool CQelCtrlButton::Create(const QelButtonParam* param, int32_t tag, int32_t in
     return true;
 }
 
-void CQelCtrlButton::Destroy()
+void GuiButton::Destroy()
 {
-    m_param = QelButtonParam{};
+    m_param = GuiButtonParam{};
     m_bCreated = false;
     m_uPressed = 0;
-    CQelControl::Destroy();
+    GuiControl::Destroy();
 }
 
-void CQelCtrlButton::Paint(CQelDrawContext* dc)
+void GuiButton::Paint(GuiDrawContext* dc)
 {
     if (!m_bShown || !dc)
         return;
@@ -122,7 +122,7 @@ void CQelCtrlButton::Paint(CQelDrawContext* dc)
     }
 }
 
-void CQelCtrlButton::SetValue(int32_t value, bool redraw)
+void GuiButton::SetValue(int32_t value, bool redraw)
 {
     value = std::clamp(value, 0, std::max(m_param.frames - 1, 0));
     if (value == m_iValue)
@@ -132,7 +132,7 @@ void CQelCtrlButton::SetValue(int32_t value, bool redraw)
         SetDirty(true);
 }
 
-void CQelCtrlButton::SetBackColor(uint32_t argb)
+void GuiButton::SetBackColor(uint32_t argb)
 {
     if (argb == m_uBackColor)
         return;
@@ -140,15 +140,15 @@ void CQelCtrlButton::SetBackColor(uint32_t argb)
     SetDirty(true);
 }
 
-// ---- CQelCtrlTextButton ----
+// ---- GuiTextButton ----
 
-CQelCtrlTextButton::~CQelCtrlTextButton()
+GuiTextButton::~GuiTextButton()
 {
     if (m_bCreated)
-        CQelCtrlTextButton::Destroy();
+        GuiTextButton::Destroy();
 }
 
-bool CQelCtrlTextButton::Create(const QelTextButtonParam* param, int32_t tag, int32_t index)
+bool GuiTextButton::Create(const GuiTextButtonParam* param, int32_t tag, int32_t index)
 {
     if (!param)
         return false;
@@ -158,7 +158,7 @@ bool CQelCtrlTextButton::Create(const QelTextButtonParam* param, int32_t tag, in
     // The copies own the texts; the record no longer points at the caller's.
     m_param.fontFamily = nullptr;
     m_param.label = nullptr;
-    m_rect = m_haloRect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    m_rect = m_haloRect = GuiMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
     m_iTag = tag;
     m_iIndex = index;
     m_uPressed = 0;
@@ -168,15 +168,15 @@ bool CQelCtrlTextButton::Create(const QelTextButtonParam* param, int32_t tag, in
     return true;
 }
 
-void CQelCtrlTextButton::Destroy()
+void GuiTextButton::Destroy()
 {
-    m_param = QelTextButtonParam{};
+    m_param = GuiTextButtonParam{};
     m_bCreated = false;
     m_uPressed = 0;
-    CQelControl::Destroy();
+    GuiControl::Destroy();
 }
 
-void CQelCtrlTextButton::Paint(CQelDrawContext* dc)
+void GuiTextButton::Paint(GuiDrawContext* dc)
 {
     if (!m_bShown || !dc)
         return;
@@ -205,7 +205,7 @@ void CQelCtrlTextButton::Paint(CQelDrawContext* dc)
         PaintHighlight(dc);
 }
 
-void CQelCtrlTextButton::SetValue(int32_t value, bool redraw)
+void GuiTextButton::SetValue(int32_t value, bool redraw)
 {
     value = std::clamp(value, 0, 1);
     if (value == m_iValue)
@@ -215,7 +215,7 @@ void CQelCtrlTextButton::SetValue(int32_t value, bool redraw)
         SetDirty(true);
 }
 
-void CQelCtrlTextButton::SetLabel(const std::string& label)
+void GuiTextButton::SetLabel(const std::string& label)
 {
     if (label == m_label)
         return;

@@ -24,18 +24,18 @@ constexpr uint32_t kPasteLimit = 2048;
 
 }  // namespace
 
-CQelCtrlCharEditText::CQelCtrlCharEditText()
-    : m_engine(std::make_unique<CQelEditTextEngine>(this, kEngineCapacity))
+GuiTextField::GuiTextField()
+    : m_engine(std::make_unique<GuiEditTextEngine>(this, kEngineCapacity))
 {
 }
 
-CQelCtrlCharEditText::~CQelCtrlCharEditText()
+GuiTextField::~GuiTextField()
 {
     if (m_bCreated)
-        CQelCtrlCharEditText::Destroy();
+        GuiTextField::Destroy();
 }
 
-int32_t CQelCtrlCharEditText::DrawTextAlignment(int32_t alignment)
+int32_t GuiTextField::DrawTextAlignment(int32_t alignment)
 {
     // DrawText centres with 0 and right-aligns with 2; anything else is left.
     switch (alignment) {
@@ -47,7 +47,7 @@ int32_t CQelCtrlCharEditText::DrawTextAlignment(int32_t alignment)
 
 // ---- creation ----
 
-bool CQelCtrlCharEditText::CreateKind(const QelCharEditTextParam* param, int32_t tag, int32_t index, Kind kind)
+bool GuiTextField::CreateKind(const GuiTextFieldParam* param, int32_t tag, int32_t index, Kind kind)
 {
     try {
         if (!param)
@@ -59,7 +59,7 @@ bool CQelCtrlCharEditText::CreateKind(const QelCharEditTextParam* param, int32_t
         if (param->lines < 1)
             throw "m_iLines is smaller than 0.";
     } catch (const char* message) {
-        QelTrace("CQelCtrlCharEditText::Create() - %s", message);
+        GuiTrace("GuiTextField::Create() - %s", message);
         return false;
     }
     const bool withFont = kind == Kind::Proportional && param->proportional != 0 && param->font;
@@ -72,8 +72,8 @@ bool CQelCtrlCharEditText::CreateKind(const QelCharEditTextParam* param, int32_t
     m_iDragStep = param->dragStep;
     m_iGlyphWidth = param->glyphWidth != 0 ? param->glyphWidth : m_pBmpChar->m_iWidth;
     m_iGlyphHeight = param->glyphHeight != 0 ? param->glyphHeight : m_pBmpChar->m_iHeight / 128;
-    m_uSelectionColor = CQelEditTextEngine::kDefaultSelectionColor;
-    m_uCaretColor = CQelEditTextEngine::kDefaultCaretColor;
+    m_uSelectionColor = GuiEditTextEngine::kDefaultSelectionColor;
+    m_uCaretColor = GuiEditTextEngine::kDefaultCaretColor;
     m_uBackColor = param->backColor;
     m_bProportional = false;
     m_pFont = nullptr;
@@ -118,39 +118,39 @@ bool CQelCtrlCharEditText::CreateKind(const QelCharEditTextParam* param, int32_t
                                m_iColumns);
     }
     m_engine->SetFont(width, height, m_uSelectionColor, m_uCaretColor, "Consolas", m_iGlyphHeight);
-    FinishCreate(QelMakeRect(param->x, param->y, width, height), tag, index);
+    FinishCreate(GuiMakeRect(param->x, param->y, width, height), tag, index);
     SetHighlightWidth(m_iHaloWidth);
     return true;
 }
 
-bool CQelCtrlCharEditText::Create(const QelCharEditTextParam* param, int32_t tag, int32_t index)
+bool GuiTextField::Create(const GuiTextFieldParam* param, int32_t tag, int32_t index)
 {
     return CreateKind(param, tag, index, Kind::Plain);
 }
 
-bool CQelCtrlCharEditText::CreateColored(const QelCharEditTextParam* param, int32_t tag, int32_t index)
+bool GuiTextField::CreateColored(const GuiTextFieldParam* param, int32_t tag, int32_t index)
 {
     return CreateKind(param, tag, index, Kind::Colored);
 }
 
-bool CQelCtrlCharEditText::CreateProportional(const QelCharEditTextParam* param, int32_t tag, int32_t index)
+bool GuiTextField::CreateProportional(const GuiTextFieldParam* param, int32_t tag, int32_t index)
 {
     return CreateKind(param, tag, index, Kind::Proportional);
 }
 
-void CQelCtrlCharEditText::Destroy()
+void GuiTextField::Destroy()
 {
     if (m_bEditing)
         StopEditing();
-    if (CQelKey* key = QelGetKey(); key && key->GetListener() == static_cast<CQelKeyListener*>(this))
+    if (GuiKey* key = GuiGetKey(); key && key->GetListener() == static_cast<GuiKeyListener*>(this))
         key->ReleaseFocus();
     m_bCreated = false;
-    CQelControl::Destroy();
+    GuiControl::Destroy();
 }
 
 // ---- text and editing ----
 
-void CQelCtrlCharEditText::SetData(const void* text, bool redraw)
+void GuiTextField::SetData(const void* text, bool redraw)
 {
     const char* chars = static_cast<const char*>(text);
     m_text = chars ? chars : "";
@@ -160,12 +160,12 @@ void CQelCtrlCharEditText::SetData(const void* text, bool redraw)
         SetDirty(true);
 }
 
-const void* CQelCtrlCharEditText::GetData() const
+const void* GuiTextField::GetData() const
 {
     return m_bEditing ? m_engine->GetText().c_str() : m_text.c_str();
 }
 
-bool CQelCtrlCharEditText::BeginEdit(const char* text)
+bool GuiTextField::BeginEdit(const char* text)
 {
     if (!HasKeyFocus())
         SetKeyFocus(1);
@@ -177,7 +177,7 @@ bool CQelCtrlCharEditText::BeginEdit(const char* text)
     return true;
 }
 
-void CQelCtrlCharEditText::StopEditing()
+void GuiTextField::StopEditing()
 {
     // Not editing first, so the focus loss that the release brings reports nothing.
     m_bEditing = false;
@@ -186,13 +186,13 @@ void CQelCtrlCharEditText::StopEditing()
     SetDirty(true);
 }
 
-void CQelCtrlCharEditText::EndEdit()
+void GuiTextField::EndEdit()
 {
     if (m_bEditing)
         StopEditing();
 }
 
-void CQelCtrlCharEditText::DoKeyFocusLost()
+void GuiTextField::DoKeyFocusLost()
 {
     if (!m_bEditing)
         return;
@@ -201,11 +201,11 @@ void CQelCtrlCharEditText::DoKeyFocusLost()
     if (!m_bDiscardOnFocusLoss && m_pListener)
         m_pListener->OnControlDataChanged(this, typed.c_str());
     StopEditing();
-    if (CQelMouse* mouse = QelGetMouse())
+    if (GuiMouse* mouse = GuiGetMouse())
         mouse->SetCursor(kCursorArrow);
 }
 
-void CQelCtrlCharEditText::OnEnter(CQelEditTextEngine*, QelCtrlFlags)
+void GuiTextField::OnEnter(GuiEditTextEngine*, GuiModifiers)
 {
     const std::string typed = m_engine->GetText();
     m_bEditing = false;
@@ -214,14 +214,14 @@ void CQelCtrlCharEditText::OnEnter(CQelEditTextEngine*, QelCtrlFlags)
     StopEditing();
 }
 
-void CQelCtrlCharEditText::OnEscape(CQelEditTextEngine*, QelCtrlFlags)
+void GuiTextField::OnEscape(GuiEditTextEngine*, GuiModifiers)
 {
     StopEditing();
 }
 
-bool CQelCtrlCharEditText::PutOnClipboard(const std::string& text)
+bool GuiTextField::PutOnClipboard(const std::string& text)
 {
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
     if (!clipboard.Open(m_pLayer ? static_cast<const void*>(m_pLayer->GetWindow()) : nullptr))
         return false;
     const bool ok = clipboard.Empty() && clipboard.SetText(text);
@@ -229,24 +229,24 @@ bool CQelCtrlCharEditText::PutOnClipboard(const std::string& text)
     return ok;
 }
 
-void CQelCtrlCharEditText::OnCopy(CQelEditTextEngine*, const std::string& selected)
+void GuiTextField::OnCopy(GuiEditTextEngine*, const std::string& selected)
 {
     // Nothing selected leaves the clipboard as it is.
     if (!selected.empty())
         PutOnClipboard(selected);
 }
 
-void CQelCtrlCharEditText::OnCut(CQelEditTextEngine*, const std::string& selected)
+void GuiTextField::OnCut(GuiEditTextEngine*, const std::string& selected)
 {
     // The selection leaves the text only once it is safely on the clipboard.
     if (!selected.empty() && PutOnClipboard(selected))
         m_engine->HandleKey(127, 0);
 }
 
-void CQelCtrlCharEditText::OnPaste(CQelEditTextEngine*, QelCtrlFlags)
+void GuiTextField::OnPaste(GuiEditTextEngine*, GuiModifiers)
 {
     char buffer[kPasteLimit + 1] = {};
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
     if (!clipboard.Open(m_pLayer ? static_cast<const void*>(m_pLayer->GetWindow()) : nullptr))
         return;
     const bool read = clipboard.GetText(buffer, kPasteLimit);
@@ -278,7 +278,7 @@ void CQelCtrlCharEditText::OnPaste(CQelEditTextEngine*, QelCtrlFlags)
 
 // ---- mouse ----
 
-void CQelCtrlCharEditText::TakeOrDropKeyFocus()
+void GuiTextField::TakeOrDropKeyFocus()
 {
     if (m_bFocusable)
         SetKeyFocus(0);
@@ -286,14 +286,14 @@ void CQelCtrlCharEditText::TakeOrDropKeyFocus()
         ReleaseKeyFocusOf(nullptr);
 }
 
-bool CQelCtrlCharEditText::EditingPress(int32_t x)
+bool GuiTextField::EditingPress(int32_t x)
 {
     BeginCapture();
     m_engine->MouseDown(x);
     return true;
 }
 
-bool CQelCtrlCharEditText::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiTextField::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_bEditing)
         return EditingPress(x);
@@ -303,7 +303,7 @@ bool CQelCtrlCharEditText::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCt
         m_uLastDragTime = timeGetTime();
         m_iLastReported = m_iValue;
         m_fDragAccumulator = static_cast<float>(m_iValue);
-        m_dragPoint = QelPoint{x, y};
+        m_dragPoint = GuiPoint{x, y};
         BeginCapture();
         TakeOrDropKeyFocus();
         return true;
@@ -315,14 +315,14 @@ bool CQelCtrlCharEditText::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCt
     int32_t defaultValue = 0;
     if ((flags & kCtrl) && m_pListener && m_pListener->GetControlDefaultValue(this, &defaultValue))
         SetValue(defaultValue, true);
-    m_dragPoint = QelPoint{x, y};
+    m_dragPoint = GuiPoint{x, y};
     m_iDragAccumulator = m_iLastReported = m_iValue;
-    CQelControl::BeginEdit();
+    GuiControl::BeginEdit();
     BeginCapture();
     return true;
 }
 
-bool CQelCtrlCharEditText::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiTextField::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_bEditing) {
         m_engine->SetSelection(0, m_engine->GetLength());
@@ -346,10 +346,10 @@ bool CQelCtrlCharEditText::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t 
     return true;
 }
 
-bool CQelCtrlCharEditText::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiTextField::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_bEditing) {
-        if (CQelMouse* mouse = QelGetMouse())
+        if (GuiMouse* mouse = GuiGetMouse())
             mouse->SetCursor(kCursorText);
         EndCapture();
         return true;
@@ -361,12 +361,12 @@ bool CQelCtrlCharEditText::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrl
     return true;
 }
 
-bool CQelCtrlCharEditText::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiTextField::OnRButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     return m_pListener && m_pListener->OnControlRightButtonDown(this, x, y, flags);
 }
 
-bool CQelCtrlCharEditText::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiTextField::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (!HoldsCapture())
         return false;
@@ -377,7 +377,7 @@ bool CQelCtrlCharEditText::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrl
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
     const int32_t dy = m_dragPoint.y - y;
-    m_dragPoint = QelPoint{x, y};
+    m_dragPoint = GuiPoint{x, y};
     if (dy == 0)
         return true;
     int32_t value = 0;
@@ -408,12 +408,12 @@ bool CQelCtrlCharEditText::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrl
     return true;
 }
 
-void CQelCtrlCharEditText::OnCaptureLost(CQelMouse*)
+void GuiTextField::OnCaptureLost(GuiMouse*)
 {
     m_bPressed = false;
     if (!m_bEntryMode) {
         const bool wasRunning = IsGestureRunning();
-        CQelControl::EndEdit();
+        GuiControl::EndEdit();
         if (wasRunning && m_pListener)
             m_pListener->OnControlCaptureLost(this);
     } else if (m_pListener) {
@@ -425,7 +425,7 @@ void CQelCtrlCharEditText::OnCaptureLost(CQelMouse*)
 
 // ---- keys ----
 
-bool CQelCtrlCharEditText::DoKeyDown(int32_t key, int32_t, QelCtrlFlags flags)
+bool GuiTextField::DoKeyDown(int32_t key, int32_t, GuiModifiers flags)
 {
     if (m_bEditing) {
         if (HoldsCapture())
@@ -450,12 +450,12 @@ bool CQelCtrlCharEditText::DoKeyDown(int32_t key, int32_t, QelCtrlFlags flags)
     return true;
 }
 
-bool CQelCtrlCharEditText::DoKeyRepeat(int32_t key, int32_t extra, QelCtrlFlags flags)
+bool GuiTextField::DoKeyRepeat(int32_t key, int32_t extra, GuiModifiers flags)
 {
     return DoKeyDown(key, extra, flags);
 }
 
-bool CQelCtrlCharEditText::DoChar(int32_t character)
+bool GuiTextField::DoChar(int32_t character)
 {
     if (!m_bEditing)
         return false;
@@ -465,33 +465,33 @@ bool CQelCtrlCharEditText::DoChar(int32_t character)
 
 // ---- owner settings ----
 
-void CQelCtrlCharEditText::SetFontName(const std::string& family)
+void GuiTextField::SetFontName(const std::string& family)
 {
     m_fontFamily = family;
     SetDirty(true);
 }
 
-void CQelCtrlCharEditText::SetFontSize(int32_t size)
+void GuiTextField::SetFontSize(int32_t size)
 {
     m_iFontSize = size;
     m_engine->SetFontSize(size);
     SetDirty(true);
 }
 
-void CQelCtrlCharEditText::SetLineHeight(int32_t height)
+void GuiTextField::SetLineHeight(int32_t height)
 {
     m_iGlyphHeight = height;
     SetDirty(true);
 }
 
-void CQelCtrlCharEditText::SetTextColor(uint32_t argb)
+void GuiTextField::SetTextColor(uint32_t argb)
 {
     m_uTextColor = argb;
     m_engine->SetTextColor(argb);
     SetDirty(true);
 }
 
-void CQelCtrlCharEditText::SetCaretColor(uint32_t argb)
+void GuiTextField::SetCaretColor(uint32_t argb)
 {
     m_uCaretColor = argb;
     m_engine->SetCaretColor(argb);
@@ -500,16 +500,16 @@ void CQelCtrlCharEditText::SetCaretColor(uint32_t argb)
 
 // ---- drawing ----
 
-int32_t CQelCtrlCharEditText::TextSize() const
+int32_t GuiTextField::TextSize() const
 {
     const int32_t size = m_iFontSize != 0 ? m_iFontSize : m_iGlyphHeight;
     return std::min(m_rect.Height(), size);
 }
 
-void CQelCtrlCharEditText::PaintBackground(CQelDrawContext* dc)
+void GuiTextField::PaintBackground(GuiDrawContext* dc)
 {
     const int32_t halo = m_iHaloWidth;
-    const QelRect area = QelInflateRect(m_rect, halo, halo);
+    const GuiRect area = GuiInflateRect(m_rect, halo, halo);
     dc->ClearRect(&area);
     if (m_pBackground) {
         dc->PutBitmap(&area, m_pBackground, m_iBackgroundX - halo, m_iBackgroundY - halo);
@@ -519,7 +519,7 @@ void CQelCtrlCharEditText::PaintBackground(CQelDrawContext* dc)
     }
 }
 
-void CQelCtrlCharEditText::Paint(CQelDrawContext* dc)
+void GuiTextField::Paint(GuiDrawContext* dc)
 {
     if (!m_bShown || !dc)
         return;
@@ -528,9 +528,9 @@ void CQelCtrlCharEditText::Paint(CQelDrawContext* dc)
     if (m_bEditing) {
         m_engine->Draw(dc, m_rect.left, m_rect.top, width, height);
     } else if (!m_text.empty() && width > 0 && height > 0) {
-        CQelBmp* bitmap = m_pSurface ? m_pSurface->GetBitmap() : nullptr;
+        GuiBitmap* bitmap = m_pSurface ? m_pSurface->GetBitmap() : nullptr;
         if (!bitmap || bitmap->m_iWidth != width || bitmap->m_iHeight != height)
-            m_pSurface = std::make_unique<CQelOffscreenContext>(width, height);
+            m_pSurface = std::make_unique<GuiOffscreenContext>(width, height);
         else
             m_pSurface->ClearRect(0, 0, width, height);
         uint32_t argb = m_uTextColor;
@@ -546,7 +546,7 @@ void CQelCtrlCharEditText::Paint(CQelDrawContext* dc)
         PaintHighlight(dc);
 }
 
-void CQelCtrlCharEditText::Erase(CQelDrawContext* dc)
+void GuiTextField::Erase(GuiDrawContext* dc)
 {
     if (!dc)
         return;
@@ -554,9 +554,9 @@ void CQelCtrlCharEditText::Erase(CQelDrawContext* dc)
     PaintBackground(dc);
 }
 
-void CQelCtrlCharEditText::Refresh(int32_t elapsedMs)
+void GuiTextField::Refresh(int32_t elapsedMs)
 {
     if (m_bEditing)
         m_engine->Tick();
-    CQelControl::Refresh(elapsedMs);
+    GuiControl::Refresh(elapsedMs);
 }

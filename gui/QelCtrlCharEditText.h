@@ -22,19 +22,19 @@
 #include "gui/QelControl.h"
 #include "gui/QelEditTextEngine.h"
 
-class CQelBmp;
-class CQelOffscreenContext;
+class GuiBitmap;
+class GuiOffscreenContext;
 
 // The creation record of the three kinds; the plain one reads up to the back
 // colour, the coloured one up to the reserved word after the drag factors.
-struct QelCharEditTextParam {
+struct GuiTextFieldParam {
     int32_t x = 0, y = 0;
     // 0: columns x glyph width (plain), + 1 (coloured); proportional: the
     // width of "W" x columns - 1 with a font record, else columns x glyph width + 1.
     int32_t width = 0;
     int32_t height = 0;  // 0: lines x glyph height
-    CQelBmp* glyphs = nullptr;      // 128-glyph strip; required
-    CQelBmp* background = nullptr;  // drawn behind the field when set
+    GuiBitmap* glyphs = nullptr;      // 128-glyph strip; required
+    GuiBitmap* background = nullptr;  // drawn behind the field when set
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t glyphWidth = 0;   // 0: the strip's width
     int32_t glyphHeight = 0;  // 0: a 128th of the strip's height
@@ -51,21 +51,21 @@ struct QelCharEditTextParam {
     float fineDragFactor = 0.0f;  // with Shift
     int32_t reserved1 = 0;
     int64_t proportional = 0;  // non-zero: the font record below is used
-    QelProportionalFont* font = nullptr;
+    GuiProportionalFont* font = nullptr;
     uint32_t textColor = 0;
 };
 
-class CQelCtrlCharEditText : public CQelControl, public CQelEditTextEngineListener {
+class GuiTextField : public GuiControl, public GuiEditTextEngineListener {
 public:
-    CQelCtrlCharEditText();
-    ~CQelCtrlCharEditText() override;
+    GuiTextField();
+    ~GuiTextField() override;
 
     // False (and uncreated) for a null record, no glyph strip, or fewer than
     // one column or line.
-    bool Create(const QelCharEditTextParam* param, int32_t tag, int32_t index);
-    bool CreateColored(const QelCharEditTextParam* param, int32_t tag, int32_t index);
-    bool CreateProportional(const QelCharEditTextParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiTextFieldParam* param, int32_t tag, int32_t index);
+    bool CreateColored(const GuiTextFieldParam* param, int32_t tag, int32_t index);
+    bool CreateProportional(const GuiTextFieldParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
     void Destroy() override;
 
     // The shown text (const char*); while editing the engine's text as well.
@@ -80,31 +80,31 @@ public:
     bool IsEditing() const { return m_bEditing; }
 
     // Mouse: value gestures, the entry gestures, or the engine while editing.
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
     // A right press is the listener's to take (a menu on the control); untaken, it passes on.
-    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
+    bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
     // Editing: command keys to the engine; not editing: arrows step the value.
-    bool DoKeyDown(int32_t key, int32_t extra, QelCtrlFlags flags) override;
-    bool DoKeyRepeat(int32_t key, int32_t extra, QelCtrlFlags flags) override;
+    bool DoKeyDown(int32_t key, int32_t extra, GuiModifiers flags) override;
+    bool DoKeyRepeat(int32_t key, int32_t extra, GuiModifiers flags) override;
     bool DoChar(int32_t character) override;
     void DoKeyFocusLost() override;
 
-    void Paint(CQelDrawContext* dc) override;
-    void Erase(CQelDrawContext* dc) override;
+    void Paint(GuiDrawContext* dc) override;
+    void Erase(GuiDrawContext* dc) override;
     // Advances the caret blink while editing, then repaints when dirty.
     void Refresh(int32_t elapsedMs) override;
 
     // Engine reports.
-    void OnNeedsRedraw(CQelEditTextEngine*) override { SetDirty(true); }
-    void OnEnter(CQelEditTextEngine*, QelCtrlFlags) override;
-    void OnEscape(CQelEditTextEngine*, QelCtrlFlags) override;
-    void OnCut(CQelEditTextEngine*, const std::string& selected) override;
-    void OnCopy(CQelEditTextEngine*, const std::string& selected) override;
-    void OnPaste(CQelEditTextEngine*, QelCtrlFlags) override;
+    void OnNeedsRedraw(GuiEditTextEngine*) override { SetDirty(true); }
+    void OnEnter(GuiEditTextEngine*, GuiModifiers) override;
+    void OnEscape(GuiEditTextEngine*, GuiModifiers) override;
+    void OnCut(GuiEditTextEngine*, const std::string& selected) override;
+    void OnCopy(GuiEditTextEngine*, const std::string& selected) override;
+    void OnPaste(GuiEditTextEngine*, GuiModifiers) override;
 
     // Owner settings.
     void SetFontName(const std::string& family);
@@ -127,7 +127,7 @@ public:
     bool IsFocusable() const { return m_bFocusable; }
     void SetDisabledOpacity(float opacity) { m_fDisabledOpacity = opacity; }
     const std::string& GetText() const { return m_text; }
-    CQelEditTextEngine* GetEngine() const { return m_engine.get(); }
+    GuiEditTextEngine* GetEngine() const { return m_engine.get(); }
     int32_t GetGlyphWidth() const { return m_iGlyphWidth; }
     int32_t GetGlyphHeight() const { return m_iGlyphHeight; }
     int32_t GetColumns() const { return m_iColumns; }
@@ -138,7 +138,7 @@ public:
 
 protected:
     enum class Kind { Plain, Colored, Proportional };
-    bool CreateKind(const QelCharEditTextParam* param, int32_t tag, int32_t index, Kind kind);
+    bool CreateKind(const GuiTextFieldParam* param, int32_t tag, int32_t index, Kind kind);
     // Editing ends; the focus is released when held (which gives the keyboard back).
     void StopEditing();
     // The press, drag and double-click of editing.
@@ -148,10 +148,10 @@ protected:
     // Copies text to the clipboard of the layer's window; false when it cannot.
     bool PutOnClipboard(const std::string& text);
     int32_t TextSize() const;
-    void PaintBackground(CQelDrawContext* dc);
+    void PaintBackground(GuiDrawContext* dc);
 
-    CQelBmp* m_pBmpChar = nullptr;
-    CQelBmp* m_pBackground = nullptr;
+    GuiBitmap* m_pBmpChar = nullptr;
+    GuiBitmap* m_pBackground = nullptr;
     int32_t m_iBackgroundX = 0, m_iBackgroundY = 0;
     int32_t m_iGlyphWidth = 1;
     int32_t m_iGlyphHeight = 1;
@@ -162,7 +162,7 @@ protected:
     uint32_t m_uCaretColor = 0;
     float m_fCoarseDragFactor = 0.0f, m_fFineDragFactor = 0.0f;
     bool m_bProportional = false;
-    QelProportionalFont* m_pFont = nullptr;
+    GuiProportionalFont* m_pFont = nullptr;
     uint32_t m_uTextColor = 0xFF000000u;
     std::string m_fontFamily = "Consolas";
     int32_t m_iFontSize = 0;  // 0: the glyph height (the line pitch)
@@ -173,10 +173,10 @@ protected:
     bool m_bDoubleClickEdits = true;
     bool m_bDiscardOnFocusLoss = true;
     int32_t m_iTextYOffset = 0;
-    QelPoint m_dragPoint{};
+    GuiPoint m_dragPoint{};
     int32_t m_iDragAccumulator = 0;
     float m_fDragAccumulator = 0.0f;
     int32_t m_iLastReported = 0;
-    std::unique_ptr<CQelOffscreenContext> m_pSurface;
-    std::unique_ptr<CQelEditTextEngine> m_engine;
+    std::unique_ptr<GuiOffscreenContext> m_pSurface;
+    std::unique_ptr<GuiEditTextEngine> m_engine;
 };

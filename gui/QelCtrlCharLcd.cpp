@@ -14,21 +14,21 @@
 namespace {
 
 constexpr int32_t kGlyphCount = 128;
-constexpr QelCtrlFlags kShift = 1;
+constexpr GuiModifiers kShift = 1;
 // Keys of the in-place editor (virtual-key codes).
 enum : int32_t { kBackspace = 8, kEnter = 13, kEscape = 27, kLeft = 37, kUp = 38, kRight = 39, kDown = 40,
                  kDelete = 46 };
 
 }  // namespace
 
-CQelCtrlCharLcd::~CQelCtrlCharLcd()
+GuiCharDisplay::~GuiCharDisplay()
 {
     if (m_bCreated)
-        CQelCtrlCharLcd::Destroy();
+        GuiCharDisplay::Destroy();
     CloseKeySink();
 }
 
-bool CQelCtrlCharLcd::Create(const QelCharLcdParam* param, int32_t tag, int32_t index)
+bool GuiCharDisplay::Create(const GuiCharDisplayParam* param, int32_t tag, int32_t index)
 {
     if (!param || !param->glyphs)
         return false;
@@ -50,11 +50,11 @@ bool CQelCtrlCharLcd::Create(const QelCharLcdParam* param, int32_t tag, int32_t 
     m_text.reset(new (std::nothrow) char[static_cast<size_t>(bytes)]());
     if (!m_text)
         return false;
-    FinishCreate(QelMakeRect(param->x, param->y, param->width, height), tag, index);
+    FinishCreate(GuiMakeRect(param->x, param->y, param->width, height), tag, index);
     return true;
 }
 
-void CQelCtrlCharLcd::SetTextColor(uint32_t argb, bool markDirty)
+void GuiCharDisplay::SetTextColor(uint32_t argb, bool markDirty)
 {
     m_uTextColor = argb;
     if (markDirty)
@@ -63,7 +63,7 @@ void CQelCtrlCharLcd::SetTextColor(uint32_t argb, bool markDirty)
 
 // ---- text ----
 
-void CQelCtrlCharLcd::SetData(const void* text, bool markDirty)
+void GuiCharDisplay::SetData(const void* text, bool markDirty)
 {
     if (!m_text)
         return;
@@ -78,7 +78,7 @@ void CQelCtrlCharLcd::SetData(const void* text, bool markDirty)
         SetDirty(true);
 }
 
-void CQelCtrlCharLcd::SetValue(int32_t value, bool markDirty)
+void GuiCharDisplay::SetValue(int32_t value, bool markDirty)
 {
     m_iValue = value;
     char text[16];
@@ -86,7 +86,7 @@ void CQelCtrlCharLcd::SetValue(int32_t value, bool markDirty)
     SetData(text, markDirty);
 }
 
-void CQelCtrlCharLcd::SetFloatValue(float value, bool markDirty)
+void GuiCharDisplay::SetFloatValue(float value, bool markDirty)
 {
     m_fValue = value;
     char text[64];
@@ -96,12 +96,12 @@ void CQelCtrlCharLcd::SetFloatValue(float value, bool markDirty)
 
 // ---- painting ----
 
-int32_t CQelCtrlCharLcd::GlyphHeight() const
+int32_t GuiCharDisplay::GlyphHeight() const
 {
     return m_param.glyphs ? m_param.glyphs->m_iHeight / kGlyphCount : 0;
 }
 
-void CQelCtrlCharLcd::Paint(CQelDrawContext* dc)
+void GuiCharDisplay::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -131,7 +131,7 @@ void CQelCtrlCharLcd::Paint(CQelDrawContext* dc)
         dc->PutBitmap(left + m_iCaret * m_iGlyphWidth, top, m_iGlyphWidth, glyphHeight, m_param.glyphs, 0, 0);
 }
 
-void CQelCtrlCharLcd::Refresh(int32_t elapsedMs)
+void GuiCharDisplay::Refresh(int32_t elapsedMs)
 {
     // The caret blinks only while the editor is open (and its countdown runs only then).
     if (m_pEditBuffer) {
@@ -150,12 +150,12 @@ void CQelCtrlCharLcd::Refresh(int32_t elapsedMs)
 
 // ---- mouse ----
 
-int32_t CQelCtrlCharLcd::ColumnAt(int32_t x) const
+int32_t GuiCharDisplay::ColumnAt(int32_t x) const
 {
     return m_iGlyphWidth > 0 ? (x + m_iGlyphWidth / 2) / m_iGlyphWidth : 0;
 }
 
-bool CQelCtrlCharLcd::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiCharDisplay::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
@@ -174,9 +174,9 @@ bool CQelCtrlCharLcd::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFla
         // Bounded to the columns and the one after them, which keeps the caret inside the buffer.
         m_iSelectionAnchor = m_iCaret = std::clamp(ColumnAt(x), m_iEditStart, m_iEditEnd + 1);
         SetDirty(true);
-        CQelKey* key = QelGetKey();
-        CQelWindow* window = m_pLayer ? m_pLayer->GetWindow() : nullptr;
-        if (m_bKeySink && key && window && key->GetListener() != static_cast<CQelKeyListener*>(this))
+        GuiKey* key = GuiGetKey();
+        GuiWindow* window = m_pLayer ? m_pLayer->GetWindow() : nullptr;
+        if (m_bKeySink && key && window && key->GetListener() != static_cast<GuiKeyListener*>(this))
             key->SetFocus(this, window->GetHandle(), this);
         return true;
     }
@@ -186,11 +186,11 @@ bool CQelCtrlCharLcd::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFla
     }
     // The press begins a value drag: the pressed bit alone, no value.
     BeginEdit();
-    ReportValue(static_cast<int32_t>(kQelValuePressed));
+    ReportValue(static_cast<int32_t>(kGuiValuePressed));
     return true;
 }
 
-bool CQelCtrlCharLcd::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiCharDisplay::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     BeginCapture();
     m_bOpenedByDoubleClick = true;
@@ -222,7 +222,7 @@ bool CQelCtrlCharLcd::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, Qe
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlCharLcd::OnLButtonUp(CQelMouse*, int32_t x, int32_t, QelCtrlFlags)
+bool GuiCharDisplay::OnLButtonUp(GuiMouse*, int32_t x, int32_t, GuiModifiers)
 {
     if (m_pEditBuffer && !m_bOpenedByDoubleClick) {
         const int32_t column = std::max(ColumnAt(x), m_iEditStart);
@@ -238,7 +238,7 @@ bool CQelCtrlCharLcd::OnLButtonUp(CQelMouse*, int32_t x, int32_t, QelCtrlFlags)
     return true;
 }
 
-bool CQelCtrlCharLcd::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiCharDisplay::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
@@ -266,40 +266,40 @@ bool CQelCtrlCharLcd::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags
     return true;
 }
 
-void CQelCtrlCharLcd::OnCaptureLost(CQelMouse*)
+void GuiCharDisplay::OnCaptureLost(GuiMouse*)
 {
     EndEdit();
 }
 
 // ---- the in-place editor ----
 
-bool CQelCtrlCharLcd::OpenKeySink()
+bool GuiCharDisplay::OpenKeySink()
 {
-    CQelWindow* window = m_pLayer ? m_pLayer->GetWindow() : nullptr;
+    GuiWindow* window = m_pLayer ? m_pLayer->GetWindow() : nullptr;
     if (!window || window->GetHandle() == 0)
         return false;
     // The sink takes the window's keyboard from a text field of the window.
-    if (CQelKeyFocus* focus = window->GetKeyFocus(); focus && focus->HasFocus())
+    if (GuiKeyFocus* focus = window->GetKeyFocus(); focus && focus->HasFocus())
         focus->OnKillFocusMessage();
     m_bKeySink = true;
-    if (CQelKey* key = QelGetKey()) {
-        if (key->GetListener() == static_cast<CQelKeyListener*>(this))
+    if (GuiKey* key = GuiGetKey()) {
+        if (key->GetListener() == static_cast<GuiKeyListener*>(this))
             key->ReleaseFocus();
         key->SetFocus(this, window->GetHandle(), this);
     }
     return true;
 }
 
-void CQelCtrlCharLcd::CloseKeySink()
+void GuiCharDisplay::CloseKeySink()
 {
     if (!m_bKeySink)
         return;
     m_bKeySink = false;
-    if (CQelKey* key = QelGetKey())
+    if (GuiKey* key = GuiGetKey())
         key->ForgetSink(this);
 }
 
-void CQelCtrlCharLcd::CloseEditor()
+void GuiCharDisplay::CloseEditor()
 {
     CloseKeySink();
     m_pEditBuffer.reset();
@@ -307,20 +307,20 @@ void CQelCtrlCharLcd::CloseEditor()
     SetDirty(true);
 }
 
-void CQelCtrlCharLcd::ShowCaret()
+void GuiCharDisplay::ShowCaret()
 {
     m_iCaretVisible = 1;
     m_iBlinkCountdown = kBlinkPeriodMs;
     SetDirty(true);
 }
 
-void CQelCtrlCharLcd::MoveCaret(int32_t column)
+void GuiCharDisplay::MoveCaret(int32_t column)
 {
     m_iCaret = column;
     ShowCaret();
 }
 
-void CQelCtrlCharLcd::CaretRight()
+void GuiCharDisplay::CaretRight()
 {
     int32_t from = m_iCaret;
     if (m_bSelectionActive) {
@@ -333,7 +333,7 @@ void CQelCtrlCharLcd::CaretRight()
         MoveCaret(std::max(next, m_iEditStart));
 }
 
-void CQelCtrlCharLcd::DeleteAt(int32_t index)
+void GuiCharDisplay::DeleteAt(int32_t index)
 {
     const auto length = static_cast<int32_t>(std::strlen(m_pEditBuffer.get()));
     if (index < 0 || index >= length)
@@ -341,7 +341,7 @@ void CQelCtrlCharLcd::DeleteAt(int32_t index)
     std::memmove(&m_pEditBuffer[index], &m_pEditBuffer[index + 1], static_cast<size_t>(length - index));
 }
 
-void CQelCtrlCharLcd::DeleteSelection()
+void GuiCharDisplay::DeleteSelection()
 {
     const auto length = static_cast<int32_t>(std::strlen(m_pEditBuffer.get()));
     const int32_t first = std::max(m_iSelectionStart - m_iEditStart, 0);
@@ -353,13 +353,13 @@ void CQelCtrlCharLcd::DeleteSelection()
     SetDirty(true);
 }
 
-void CQelCtrlCharLcd::ReleaseKeyObject()
+void GuiCharDisplay::ReleaseKeyObject()
 {
-    if (CQelKey* key = QelGetKey())
+    if (GuiKey* key = GuiGetKey())
         key->ReleaseFocus();
 }
 
-bool CQelCtrlCharLcd::OnKeyDown(CQelKey*, int32_t code, int32_t)
+bool GuiCharDisplay::OnKeyDown(GuiKey*, int32_t code, int32_t)
 {
     if (!m_pEditBuffer)
         return false;
@@ -413,7 +413,7 @@ bool CQelCtrlCharLcd::OnKeyDown(CQelKey*, int32_t code, int32_t)
     return false;
 }
 
-bool CQelCtrlCharLcd::OnChar(CQelKey*, int32_t character, int32_t)
+bool GuiCharDisplay::OnChar(GuiKey*, int32_t character, int32_t)
 {
     if (!m_pEditBuffer)
         return true;
@@ -435,7 +435,7 @@ bool CQelCtrlCharLcd::OnChar(CQelKey*, int32_t character, int32_t)
     return true;
 }
 
-void CQelCtrlCharLcd::OnKeyFocusLost(CQelKey*)
+void GuiCharDisplay::OnKeyFocusLost(GuiKey*)
 {
     if (m_pEditBuffer)
         CloseEditor();
@@ -443,48 +443,48 @@ void CQelCtrlCharLcd::OnKeyFocusLost(CQelKey*)
 
 // ---- key sink: what the window hands the LCD while it holds the keyboard ----
 
-int32_t CQelCtrlCharLcd::SendKeyFocusEnd()
+int32_t GuiCharDisplay::SendKeyFocusEnd()
 {
-    if (CQelKey* key = QelGetKey())
+    if (GuiKey* key = GuiGetKey())
         key->Release();
     return 0;
 }
 
-int32_t CQelCtrlCharLcd::SendKeyDown(int32_t code, int32_t extra)
+int32_t GuiCharDisplay::SendKeyDown(int32_t code, int32_t extra)
 {
-    if (CQelKey* key = QelGetKey())
+    if (GuiKey* key = GuiGetKey())
         key->KeyDown(code, extra);
     return 0;
 }
 
-int32_t CQelCtrlCharLcd::SendKeyUp(int32_t code, int32_t extra)
+int32_t GuiCharDisplay::SendKeyUp(int32_t code, int32_t extra)
 {
-    if (CQelKey* key = QelGetKey())
+    if (GuiKey* key = GuiGetKey())
         key->KeyUp(code, extra);
     return 0;
 }
 
-int32_t CQelCtrlCharLcd::SendChar(int32_t character, int32_t extra)
+int32_t GuiCharDisplay::SendChar(int32_t character, int32_t extra)
 {
     if (character >= 32 && character <= 127)
-        if (CQelKey* key = QelGetKey())
+        if (GuiKey* key = GuiGetKey())
             key->Char(character, extra);
     return 0;
 }
 
 // ---- lifecycle ----
 
-void CQelCtrlCharLcd::DetachLayer()
+void GuiCharDisplay::DetachLayer()
 {
     CloseKeySink();
-    CQelControl::DetachLayer();
+    GuiControl::DetachLayer();
 }
 
-void CQelCtrlCharLcd::Destroy()
+void GuiCharDisplay::Destroy()
 {
     CloseKeySink();
     if (m_pEditBuffer)
         CloseEditor();
     m_text.reset();
-    CQelControl::Destroy();
+    GuiControl::Destroy();
 }

@@ -18,12 +18,12 @@
 #include "gui/QelControl.h"
 #include "gui/QelKey.h"
 
-struct QelCharLcdParam {
+struct GuiCharDisplayParam {
     int32_t x = 0, y = 0;
     int32_t width = 1;
     int32_t height = 1;  // 0: the glyph height (strip height / 128)
-    CQelBmp* glyphs = nullptr;
-    CQelBmp* background = nullptr;
+    GuiBitmap* glyphs = nullptr;
+    GuiBitmap* background = nullptr;
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t reserved = 0;
     int32_t columns = 1;
@@ -36,33 +36,33 @@ struct QelCharLcdParam {
     float floatStep = 0.01f, fineFloatStep = 0.001f;  // not read
 };
 
-class CQelCtrlCharLcd : public CQelControl, public CQelKeySink {
+class GuiCharDisplay : public GuiControl, public GuiKeySink {
 public:
     static constexpr int32_t kEditBufferSize = 1024;
     static constexpr int32_t kBlinkPeriodMs = 250;
 
-    CQelCtrlCharLcd() = default;
-    ~CQelCtrlCharLcd() override;
+    GuiCharDisplay() = default;
+    ~GuiCharDisplay() override;
 
     // False for a null record, a record without glyph strip, or a text
     // buffer that cannot be made (fewer than one column or line).
-    bool Create(const QelCharLcdParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiCharDisplayParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
     void SetTextColor(uint32_t argb, bool markDirty);
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
     // The key object's listener operations (while the editor holds the keys).
-    bool OnKeyDown(CQelKey* key, int32_t code, int32_t extra) override;
-    bool OnChar(CQelKey* key, int32_t character, int32_t extra) override;
-    void OnKeyFocusLost(CQelKey* key) override;
-    using CQelControl::OnChar;
-    using CQelControl::OnKeyDown;
+    bool OnKeyDown(GuiKey* key, int32_t code, int32_t extra) override;
+    bool OnChar(GuiKey* key, int32_t character, int32_t extra) override;
+    void OnKeyFocusLost(GuiKey* key) override;
+    using GuiControl::OnChar;
+    using GuiControl::OnKeyDown;
     void Destroy() override;
-    void Paint(CQelDrawContext* dc) override;
+    void Paint(GuiDrawContext* dc) override;
     // Drives the caret blink, then Update(false, true).
     void Refresh(int32_t elapsedMs) override;
     // The text becomes the value with six decimals, cut to the columns.
@@ -108,7 +108,7 @@ private:
     void DeleteAt(int32_t index);
     void ReleaseKeyObject();
 
-    QelCharLcdParam m_param;
+    GuiCharDisplayParam m_param;
     int32_t m_iGlyphWidth = 1;
     int32_t m_iTextSize = 1;
     std::unique_ptr<char[]> m_text;

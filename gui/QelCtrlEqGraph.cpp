@@ -8,17 +8,17 @@
 
 namespace {
 
-constexpr QelCtrlFlags kShift = 1, kAlt = 4;
+constexpr GuiModifiers kShift = 1, kAlt = 4;
 
 }  // namespace
 
-CQelCtrlEqGraph::~CQelCtrlEqGraph()
+GuiEqGraph::~GuiEqGraph()
 {
     if (m_bCreated)
-        CQelCtrlEqGraph::Destroy();
+        GuiEqGraph::Destroy();
 }
 
-bool CQelCtrlEqGraph::Create(const QelEqGraphParam* param, int32_t tag, int32_t index)
+bool GuiEqGraph::Create(const GuiEqGraphParam* param, int32_t tag, int32_t index)
 {
     if (!param)
         return false;
@@ -29,25 +29,25 @@ bool CQelCtrlEqGraph::Create(const QelEqGraphParam* param, int32_t tag, int32_t 
     m_fLogDisplayHigh = std::log10(param->displayHigh);
     m_fLogDragLow = std::log10(param->dragLow);
     m_fLogDragHigh = std::log10(param->dragHigh);
-    m_bands.assign(static_cast<size_t>(std::max(param->bandCount, 0)), QelEqBand{});
+    m_bands.assign(static_cast<size_t>(std::max(param->bandCount, 0)), GuiEqBand{});
     m_iDraggedBand = m_iHighlightedBand = -1;
-    FinishCreate(QelMakeRect(param->x, param->y, param->width, param->height), tag, index);
+    FinishCreate(GuiMakeRect(param->x, param->y, param->width, param->height), tag, index);
     return true;
 }
 
-void CQelCtrlEqGraph::Destroy()
+void GuiEqGraph::Destroy()
 {
     m_bands.clear();
     m_bands.shrink_to_fit();
-    m_param = QelEqGraphParam{};
+    m_param = GuiEqGraphParam{};
     m_iDraggedBand = m_iHighlightedBand = -1;
     m_bCreated = false;
-    CQelControl::Destroy();
+    GuiControl::Destroy();
 }
 
 // ---- axes ----
 
-float CQelCtrlEqGraph::FreqToX(float frequency) const
+float GuiEqGraph::FreqToX(float frequency) const
 {
     if (!(frequency >= m_param.displayLow && frequency <= m_param.displayHigh))
         return -1.0f;
@@ -55,7 +55,7 @@ float CQelCtrlEqGraph::FreqToX(float frequency) const
            static_cast<float>(m_iPlotWidth);
 }
 
-float CQelCtrlEqGraph::XToFreq(float x) const
+float GuiEqGraph::XToFreq(float x) const
 {
     // A plot without width has only its left edge.
     const float position = m_iPlotWidth > 0 ? x / static_cast<float>(m_iPlotWidth) : 0.0f;
@@ -63,7 +63,7 @@ float CQelCtrlEqGraph::XToFreq(float x) const
     return e > 0.0f ? std::pow(10.0f, e) : 0.0001f;
 }
 
-float CQelCtrlEqGraph::GainToY(float gain) const
+float GuiEqGraph::GainToY(float gain) const
 {
     if (!(gain >= m_param.displayFloor && gain <= m_param.displayCeiling))
         return -1.0f;
@@ -71,26 +71,26 @@ float CQelCtrlEqGraph::GainToY(float gain) const
            static_cast<float>(m_iPlotHeight);
 }
 
-float CQelCtrlEqGraph::DragGainAt(float y) const
+float GuiEqGraph::DragGainAt(float y) const
 {
     const float height = static_cast<float>(std::max(m_iPlotHeight, 1));
     const float gain = (height - y) / height * (m_param.displayCeiling - m_param.displayFloor) + m_param.displayFloor;
     return std::clamp(gain, m_param.dragFloor, std::max(m_param.dragFloor, m_param.dragCeiling));
 }
 
-float CQelCtrlEqGraph::DragFrequencyAt(float x) const
+float GuiEqGraph::DragFrequencyAt(float x) const
 {
     return std::clamp(XToFreq(x), m_param.dragLow, std::max(m_param.dragLow, m_param.dragHigh));
 }
 
 // ---- response ----
 
-float CQelCtrlEqGraph::GetResponse(float frequency, bool limited) const
+float GuiEqGraph::GetResponse(float frequency, bool limited) const
 {
     const float w = frequency * 6.2831855f / m_fSampleRate;
     const float c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2.0f * w), s2 = std::sin(2.0f * w);
     float sum = 0.0f;
-    for (const QelEqBand& band : m_bands) {
+    for (const GuiEqBand& band : m_bands) {
         // N = b0 + b1 e^-jw + b2 e^-2jw, D = 1 + a1 e^-jw + a2 e^-2jw
         const float nRe = band.b0 + band.b1 * c1 + band.b2 * c2;
         const float nIm = -(band.b1 * s1 + band.b2 * s2);
@@ -106,11 +106,11 @@ float CQelCtrlEqGraph::GetResponse(float frequency, bool limited) const
 
 // ---- data ----
 
-void CQelCtrlEqGraph::SetData(const void* data, bool markDirty)
+void GuiEqGraph::SetData(const void* data, bool markDirty)
 {
-    const auto* record = static_cast<const QelEqGraphRecord*>(data);
+    const auto* record = static_cast<const GuiEqGraphRecord*>(data);
     if (record && record->band >= 0 && record->band < GetBandCount()) {
-        QelEqBand& band = m_bands[static_cast<size_t>(record->band)];
+        GuiEqBand& band = m_bands[static_cast<size_t>(record->band)];
         const float* v = record->values;
         switch (record->kind) {
         case 0: band.frequency = v[0]; break;
@@ -134,7 +134,7 @@ void CQelCtrlEqGraph::SetData(const void* data, bool markDirty)
 
 // ---- painting ----
 
-void CQelCtrlEqGraph::Paint(CQelDrawContext* dc)
+void GuiEqGraph::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -146,7 +146,7 @@ void CQelCtrlEqGraph::Paint(CQelDrawContext* dc)
     PaintHandles(dc);
 }
 
-void CQelCtrlEqGraph::PaintCurve(CQelDrawContext* dc)
+void GuiEqGraph::PaintCurve(GuiDrawContext* dc)
 {
     if (!dc)
         return;
@@ -171,13 +171,13 @@ void CQelCtrlEqGraph::PaintCurve(CQelDrawContext* dc)
     }
 }
 
-void CQelCtrlEqGraph::PaintHandles(CQelDrawContext* dc)
+void GuiEqGraph::PaintHandles(GuiDrawContext* dc)
 {
     if (!dc)
         return;
     dc->SetPenWidth(4.0f);
     for (int32_t i = 0; i < GetBandCount(); ++i) {
-        const QelEqBand& band = m_bands[static_cast<size_t>(i)];
+        const GuiEqBand& band = m_bands[static_cast<size_t>(i)];
         const auto hx = static_cast<int32_t>(FreqToX(band.frequency));
         const auto hy = static_cast<int32_t>(GainToY(band.gain));
         const bool highlighted = i == m_iHighlightedBand;
@@ -192,12 +192,12 @@ void CQelCtrlEqGraph::PaintHandles(CQelDrawContext* dc)
 
 // ---- mouse ----
 
-int32_t CQelCtrlEqGraph::HitBand(float x, float y) const
+int32_t GuiEqGraph::HitBand(float x, float y) const
 {
     float best = static_cast<float>(m_rect.Width() + m_rect.Height());
     int32_t found = -1;
     for (int32_t i = 0; i < GetBandCount(); ++i) {
-        const QelEqBand& band = m_bands[static_cast<size_t>(i)];
+        const GuiEqBand& band = m_bands[static_cast<size_t>(i)];
         const float dx = x - FreqToX(band.frequency), dy = y - GainToY(band.gain);
         const float d = std::sqrt(dx * dx + dy * dy);
         if (d < best) {
@@ -208,9 +208,9 @@ int32_t CQelCtrlEqGraph::HitBand(float x, float y) const
     return found >= 0 && best <= kHandleReach ? found : -1;
 }
 
-void CQelCtrlEqGraph::ReportPlace(float x, float y)
+void GuiEqGraph::ReportPlace(float x, float y)
 {
-    QelEqGraphRecord record;
+    GuiEqGraphRecord record;
     record.kind = 0;
     record.band = m_iDraggedBand;
     record.values[0] = DragFrequencyAt(x);
@@ -218,16 +218,16 @@ void CQelCtrlEqGraph::ReportPlace(float x, float y)
     m_pListener->OnControlDataChanged(this, &record);
 }
 
-bool CQelCtrlEqGraph::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiEqGraph::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
-    if (CQelKey* key = QelGetKey())
+    if (GuiKey* key = GuiGetKey())
         key->ReleaseFocus();
     BeginCapture();
     // The first band in index order whose handle is within reach on both axes.
     for (int32_t i = 0; i < GetBandCount(); ++i) {
-        const QelEqBand& band = m_bands[static_cast<size_t>(i)];
+        const GuiEqBand& band = m_bands[static_cast<size_t>(i)];
         const auto hx = static_cast<int32_t>(FreqToX(band.frequency));
         const auto hy = static_cast<int32_t>(GainToY(band.gain));
         if (std::abs(x - hx) > 6 || std::abs(y - hy) > 6)
@@ -246,7 +246,7 @@ bool CQelCtrlEqGraph::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFla
     return true;
 }
 
-bool CQelCtrlEqGraph::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiEqGraph::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
@@ -261,7 +261,7 @@ bool CQelCtrlEqGraph::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags
         return true;
     if (flags & kAlt) {
         m_fWidthAccumulator += 0.1f * dx;
-        QelEqGraphRecord record;
+        GuiEqGraphRecord record;
         record.kind = 1;
         record.band = m_iDraggedBand;
         record.values[0] = m_fWidthAccumulator;
@@ -274,12 +274,12 @@ bool CQelCtrlEqGraph::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags
     return true;
 }
 
-bool CQelCtrlEqGraph::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiEqGraph::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     return EndCaptureWithMouseUp(x, y, flags);
 }
 
-void CQelCtrlEqGraph::OnCaptureLost(CQelMouse*)
+void GuiEqGraph::OnCaptureLost(GuiMouse*)
 {
     m_iDraggedBand = -1;
     if (m_iValue != 0)

@@ -11,10 +11,10 @@
 
 #include "gui/QelControl.h"
 
-struct QelEqGraphParam {
+struct GuiEqGraphParam {
     int32_t x = 0, y = 0, width = 120, height = 61;  // also the size of the plot
-    CQelBmp* bitmap = nullptr;                       // not used
-    CQelBmp* background = nullptr;
+    GuiBitmap* bitmap = nullptr;                       // not used
+    GuiBitmap* background = nullptr;
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t reserved = 0;
     int32_t bandCount = 4;
@@ -29,7 +29,7 @@ struct QelEqGraphParam {
 
 // One band: its frequency, a width its owner defines, its gain, and the
 // coefficients of its biquad (b0 b1 b2 over 1 a1 a2).
-struct QelEqBand {
+struct GuiEqBand {
     float frequency = 1000.0f;
     float width = 0.3f;
     float gain = 0.0f;
@@ -40,22 +40,22 @@ struct QelEqBand {
 // 2 gain (values[0]), 3 coefficients (b0 b1 b2 a1 a2), 4 the sample rate,
 // 5 the highlighted band, each only for a band in range. Reports: kind 0
 // {frequency, gain}, kind 1 {width}.
-struct QelEqGraphRecord {
+struct GuiEqGraphRecord {
     int32_t kind = 0;
     int32_t band = 0;
     float values[5] = {};
 };
 
-class CQelCtrlEqGraph : public CQelControl {
+class GuiEqGraph : public GuiControl {
 public:
     static constexpr float kHandleReach = 6.0f;
 
-    CQelCtrlEqGraph() = default;
-    ~CQelCtrlEqGraph() override;
+    GuiEqGraph() = default;
+    ~GuiEqGraph() override;
 
     // False for a null record; every band starts flat at 1000 Hz.
-    bool Create(const QelEqGraphParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiEqGraphParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
     // The x of a frequency (-1 outside the display range) and the frequency of an x.
     float FreqToX(float frequency) const;
     float XToFreq(float x) const;
@@ -66,27 +66,27 @@ public:
     // The band whose handle is nearest (the lower index of equally near
     // ones); -1 when it lies farther than 6 pixels.
     int32_t HitBand(float x, float y) const;
-    void PaintCurve(CQelDrawContext* dc);
-    void PaintHandles(CQelDrawContext* dc);
+    void PaintCurve(GuiDrawContext* dc);
+    void PaintHandles(GuiDrawContext* dc);
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
     void Destroy() override;
-    void Paint(CQelDrawContext* dc) override;
-    // A QelEqGraphRecord; see there.
+    void Paint(GuiDrawContext* dc) override;
+    // A GuiEqGraphRecord; see there.
     void SetData(const void* record, bool markDirty) override;
 
     int32_t GetBandCount() const { return static_cast<int32_t>(m_bands.size()); }
-    const QelEqBand& GetBand(int32_t band) const { return m_bands[static_cast<size_t>(band)]; }
+    const GuiEqBand& GetBand(int32_t band) const { return m_bands[static_cast<size_t>(band)]; }
     float GetSampleRate() const { return m_fSampleRate; }
     int32_t GetDraggedBand() const { return m_iDraggedBand; }
     int32_t GetHighlightedBand() const { return m_iHighlightedBand; }
 
 protected:
-    QelEqGraphParam m_param;
-    std::vector<QelEqBand> m_bands;
+    GuiEqGraphParam m_param;
+    std::vector<GuiEqBand> m_bands;
     float m_fLogDisplayLow = 0.0f, m_fLogDisplayHigh = 0.0f;
     float m_fLogDragLow = 0.0f, m_fLogDragHigh = 0.0f;
     int32_t m_iPlotWidth = 0, m_iPlotHeight = 0;

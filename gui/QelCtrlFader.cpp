@@ -6,21 +6,21 @@
 #include "gui/QelCtrlGesture.h"
 #include "gui/QelDrawContext.h"
 
-CQelCtrlHorizontalFader::~CQelCtrlHorizontalFader()
+GuiFader::~GuiFader()
 {
     if (m_bCreated)
-        CQelCtrlHorizontalFader::Destroy();
+        GuiFader::Destroy();
 }
 
-bool CQelCtrlHorizontalFader::Create(const QelFaderParam* param, int32_t tag, int32_t index)
+bool GuiFader::Create(const GuiFaderParam* param, int32_t tag, int32_t index)
 {
     if (!param || !param->handle)
         return false;
     m_param = *param;
-    CQelBmp* handle = m_param.handle;
+    GuiBitmap* handle = m_param.handle;
     m_param.handleWidth = m_param.handleWidth ? m_param.handleWidth : handle->m_iWidth;
     m_param.handleHeight = m_param.handleHeight ? m_param.handleHeight : handle->m_iHeight;
-    m_rect = QelRect{m_param.x, m_param.y, m_param.x + m_param.width + handle->m_iWidth - m_param.handleWidth,
+    m_rect = GuiRect{m_param.x, m_param.y, m_param.x + m_param.width + handle->m_iWidth - m_param.handleWidth,
                      m_param.y + m_param.height + handle->m_iHeight - m_param.handleHeight};
     SetMin(m_param.minimum, true);
     SetMax(m_param.maximum, true);
@@ -31,15 +31,15 @@ bool CQelCtrlHorizontalFader::Create(const QelFaderParam* param, int32_t tag, in
     return true;
 }
 
-void CQelCtrlHorizontalFader::Destroy()
+void GuiFader::Destroy()
 {
-    m_param = QelFaderParam{};
+    m_param = GuiFaderParam{};
     m_bCreated = false;
     m_bDragging = false;
-    CQelControl::Destroy();
+    GuiControl::Destroy();
 }
 
-void CQelCtrlHorizontalFader::PlaceHandle()
+void GuiFader::PlaceHandle()
 {
     const int64_t span = static_cast<int64_t>(m_iMax) - m_iMin + 1;
     m_iHandlePosition =
@@ -48,7 +48,7 @@ void CQelCtrlHorizontalFader::PlaceHandle()
                  : 0;
 }
 
-void CQelCtrlHorizontalFader::SetValue(int32_t value, bool markDirty)
+void GuiFader::SetValue(int32_t value, bool markDirty)
 {
     value = std::clamp(value, m_iMin, std::max(m_iMin, m_iMax));
     if (value == m_iValue)
@@ -59,13 +59,13 @@ void CQelCtrlHorizontalFader::SetValue(int32_t value, bool markDirty)
         SetDirty(true);
 }
 
-bool CQelCtrlHorizontalFader::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiFader::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
-    QelReleaseKeyListener();
+    GuiReleaseKeyListener();
     int32_t fallback = 0;
-    if ((flags & kQelCtrlCtrl) && m_pListener && m_pListener->GetControlDefaultValue(this, &fallback)) {
+    if ((flags & kGuiControlKey) && m_pListener && m_pListener->GetControlDefaultValue(this, &fallback)) {
         // A Control-click resets the fader: one whole gesture that reports the default.
         SetValue(fallback, true);
         BeginEdit();
@@ -96,18 +96,18 @@ bool CQelCtrlHorizontalFader::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, Qe
     return true;
 }
 
-bool CQelCtrlHorizontalFader::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiFader::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlHorizontalFader::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiFader::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
     if (!HoldsCapture() || !m_bDragging)
         return false;
-    const int32_t step = (flags & kQelCtrlShift) ? m_param.fineStep : m_param.step;
+    const int32_t step = (flags & kGuiShiftKey) ? m_param.fineStep : m_param.step;
     m_iAccumulator = static_cast<int32_t>(std::clamp<int64_t>(
         m_iAccumulator + (static_cast<int64_t>(x) - m_iReferenceX) * step, INT32_MIN, INT32_MAX));
     ReportValue(std::clamp(m_iAccumulator, m_iMin, std::max(m_iMin, m_iMax)));
@@ -115,7 +115,7 @@ bool CQelCtrlHorizontalFader::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelC
     return true;
 }
 
-bool CQelCtrlHorizontalFader::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiFader::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     // A listener that consumes the release keeps the gesture going.
     if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
@@ -128,18 +128,18 @@ bool CQelCtrlHorizontalFader::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelC
     return true;
 }
 
-void CQelCtrlHorizontalFader::OnCaptureLost(CQelMouse*)
+void GuiFader::OnCaptureLost(GuiMouse*)
 {
     // A capture taken away mid-drag still closes the owner's gesture.
     m_bDragging = false;
     EndEdit();
 }
 
-void CQelCtrlHorizontalFader::Paint(CQelDrawContext* dc)
+void GuiFader::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
-    CQelBmp* handle = m_param.handle;
+    GuiBitmap* handle = m_param.handle;
     if (m_param.background)
         dc->PutBitmap(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), m_param.background,
                       m_param.backgroundX, m_param.backgroundY);

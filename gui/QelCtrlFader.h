@@ -11,12 +11,12 @@
 
 #include "gui/QelControl.h"
 
-struct QelFaderParam {
+struct GuiFaderParam {
     int32_t x = 40, y = 40;
     int32_t width = 100;  // area covered, before the handle correction
     int32_t height = 30;
-    CQelBmp* handle = nullptr;  // required
-    CQelBmp* background = nullptr;
+    GuiBitmap* handle = nullptr;  // required
+    GuiBitmap* background = nullptr;
     int32_t backgroundX = 100, backgroundY = 30;
     int32_t reserved = 0;
     int32_t handleX = 0, handleY = 0;            // the handle's travel origin in the control
@@ -28,36 +28,36 @@ struct QelFaderParam {
     int32_t fineStep = 16;  // with Shift
 };
 
-class CQelCtrlHorizontalFader : public CQelControl {
+class GuiFader : public GuiControl {
 public:
-    CQelCtrlHorizontalFader() = default;
-    ~CQelCtrlHorizontalFader() override;
+    GuiFader() = default;
+    ~GuiFader() override;
 
     // False for a null record or a record without its handle bitmap.
     // Rectangle: the area grown by the handle bitmap's overhang past the grab area.
-    bool Create(const QelFaderParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiFaderParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
     // The record back to its defaults, then the base teardown.
     void Destroy() override;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
-    void Paint(CQelDrawContext* dc) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
+    void Paint(GuiDrawContext* dc) override;
     // Clamped; a changed value moves the handle to
     // (travel - handle width + 1) x (value - minimum) / (maximum - minimum + 1).
     void SetValue(int32_t value, bool markDirty) override;
 
     int32_t GetHandlePosition() const { return m_iHandlePosition; }
     bool IsDragging() const { return m_bDragging; }
-    const QelFaderParam& GetParam() const { return m_param; }
+    const GuiFaderParam& GetParam() const { return m_param; }
 
 protected:
     void PlaceHandle();
 
-    QelFaderParam m_param;
+    GuiFaderParam m_param;
     int32_t m_iHandlePosition = 0;
     int32_t m_iAccumulator = 0;
     int32_t m_iReferenceX = 0;

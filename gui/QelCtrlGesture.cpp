@@ -7,45 +7,45 @@
 #include "gui/QelControl.h"
 #include "gui/QelKey.h"
 
-void QelSetClampedValue(CQelControl* control, int32_t value, bool markDirty)
+void GuiSetClampedValue(GuiControl* control, int32_t value, bool markDirty)
 {
     value = std::max(value, control->GetMin());
     value = std::min(value, control->GetMax());
     if (value == control->GetValue())
         return;
-    control->CQelControl::SetValue(value, false);
+    control->GuiControl::SetValue(value, false);
     if (markDirty)
         control->SetDirty(true);
 }
 
-void QelReleaseKeyListener()
+void GuiReleaseKeyListener()
 {
-    if (CQelKey* key = QelGetKey())
+    if (GuiKey* key = GuiGetKey())
         key->ReleaseFocus();
 }
 
-QelKnobArc QelKnobArc::FromRadians(float start, float sweep)
+GuiKnobArc GuiKnobArc::FromRadians(float start, float sweep)
 {
-    QelKnobArc arc;
+    GuiKnobArc arc;
     arc.start = start;
     arc.sweep = sweep;
-    arc.deadZone = (kQelTwoPi - std::fabs(sweep)) * 0.5f;
+    arc.deadZone = (kGuiTwoPi - std::fabs(sweep)) * 0.5f;
     arc.reciprocal = 1.0f / sweep;
     return arc;
 }
 
-float QelKnobArc::Fraction(int32_t x, int32_t y, int32_t width, int32_t height) const
+float GuiKnobArc::Fraction(int32_t x, int32_t y, int32_t width, int32_t height) const
 {
     const auto dx = static_cast<float>(x - width / 2);
     const auto dy = static_cast<float>(y - height / 2);
     float a = std::atan2(-dy, dx);
     if (a < 0.0f)
-        a += kQelTwoPi;
+        a += kGuiTwoPi;
     auto wrap = [](float angle) {
         if (angle < 0.0f)
-            return angle + kQelTwoPi;
-        if (angle > kQelTwoPi)
-            return angle - kQelTwoPi;
+            return angle + kGuiTwoPi;
+        if (angle > kGuiTwoPi)
+            return angle - kGuiTwoPi;
         return angle;
     };
     if (sweep < 0.0f) {
@@ -56,9 +56,9 @@ float QelKnobArc::Fraction(int32_t x, int32_t y, int32_t width, int32_t height) 
         if (w > -sweep)
             return 0.0f;
         if (along > deadZone - sweep)
-            along -= kQelTwoPi;
+            along -= kGuiTwoPi;
         else if (along < -deadZone)
-            along += kQelTwoPi;
+            along += kGuiTwoPi;
         return along * reciprocal + 1.0f;
     }
     float along = a - start;
@@ -68,29 +68,29 @@ float QelKnobArc::Fraction(int32_t x, int32_t y, int32_t width, int32_t height) 
     if (w > sweep)
         return 1.0f;
     if (along > deadZone + sweep)
-        along -= kQelTwoPi;
+        along -= kGuiTwoPi;
     else if (along < -deadZone)
-        along += kQelTwoPi;
+        along += kGuiTwoPi;
     return along * reciprocal;
 }
 
-QelTurn QelTurnAngles(QelPoint from, QelPoint to, int32_t width, int32_t height)
+GuiTurn GuiTurnAngles(GuiPoint from, GuiPoint to, int32_t width, int32_t height)
 {
     const int32_t cx = width / 2, cy = height / 2;
     const int32_t ux = from.x - cx, uy = from.y - cy;
     const int32_t px = to.x - cx, py = to.y - cy;
-    QelTurn turn;
+    GuiTurn turn;
     turn.alpha = std::atan2(static_cast<float>(ux), static_cast<float>(-uy));
     turn.beta = std::atan2(static_cast<float>(px), static_cast<float>(-py));
     const int64_t cross = static_cast<int64_t>(ux) * py - static_cast<int64_t>(uy) * px;
     if (cross > 0 && turn.alpha > turn.beta)
-        turn.beta += kQelTwoPi;
+        turn.beta += kGuiTwoPi;
     else if (cross < 0 && turn.beta > turn.alpha)
-        turn.beta -= kQelTwoPi;
+        turn.beta -= kGuiTwoPi;
     return turn;
 }
 
-int32_t QelLinearDrag(int32_t accumulator, int32_t referenceY, int32_t y, int32_t step, bool fine)
+int32_t GuiLinearDrag(int32_t accumulator, int32_t referenceY, int32_t y, int32_t step, bool fine)
 {
     if (fine)
         step = 1;
@@ -105,7 +105,7 @@ int32_t QelLinearDrag(int32_t accumulator, int32_t referenceY, int32_t y, int32_
     return static_cast<int32_t>(next);
 }
 
-float QelPinFraction(float* lastAccepted, float fraction)
+float GuiPinFraction(float* lastAccepted, float fraction)
 {
     if (*lastAccepted - fraction > 0.5f)
         return 1.0f;

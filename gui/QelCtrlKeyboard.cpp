@@ -13,13 +13,13 @@ constexpr uint32_t kNeedsDrawing = 0x80000000u;
 
 }  // namespace
 
-CQelCtrlKeyboard::~CQelCtrlKeyboard()
+GuiKeyboard::~GuiKeyboard()
 {
     if (m_bCreated)
-        CQelCtrlKeyboard::Destroy();
+        GuiKeyboard::Destroy();
 }
 
-bool CQelCtrlKeyboard::Create(const QelKeyboardParam* param, int32_t tag, int32_t index)
+bool GuiKeyboard::Create(const GuiKeyboardParam* param, int32_t tag, int32_t index)
 {
     try {
         if (!param)
@@ -27,7 +27,7 @@ bool CQelCtrlKeyboard::Create(const QelKeyboardParam* param, int32_t tag, int32_
         if (!param->keys)
             throw "m_pBmpKeys = 0.";
     } catch (const char* message) {
-        QelTrace("CQelCtrlKeyboard::Create() - %s", message);
+        GuiTrace("GuiKeyboard::Create() - %s", message);
         Destroy();
         return false;
     }
@@ -36,7 +36,7 @@ bool CQelCtrlKeyboard::Create(const QelKeyboardParam* param, int32_t tag, int32_
         m_param.width = m_param.keys->m_iWidth;
     if (m_param.height == 0)
         m_param.height = m_param.keys->m_iHeight / 8;
-    m_rect = m_haloRect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    m_rect = m_haloRect = GuiMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
     m_iTag = tag;
     m_iIndex = index;
     m_currentKey = m_previousKey = kNoKey;
@@ -47,13 +47,13 @@ bool CQelCtrlKeyboard::Create(const QelKeyboardParam* param, int32_t tag, int32_
     return true;
 }
 
-void CQelCtrlKeyboard::Destroy()
+void GuiKeyboard::Destroy()
 {
     m_segmentStates.clear();
-    CQelControl::Destroy();
+    GuiControl::Destroy();
 }
 
-uint8_t CQelCtrlKeyboard::KeyAt(int32_t x, int32_t y) const
+uint8_t GuiKeyboard::KeyAt(int32_t x, int32_t y) const
 {
     if (x < 0 || y < 0 || x >= m_rect.Width() || y >= m_rect.Height())
         return kNoKey;
@@ -66,17 +66,17 @@ uint8_t CQelCtrlKeyboard::KeyAt(int32_t x, int32_t y) const
     return key < m_param.keyCount ? key : kNoKey;
 }
 
-void CQelCtrlKeyboard::UpdateKeyUnderPoint(int32_t x, int32_t y)
+void GuiKeyboard::UpdateKeyUnderPoint(int32_t x, int32_t y)
 {
     m_currentKey = KeyAt(x, y);
 }
 
-void CQelCtrlKeyboard::SetKeyHitTest(HitTest hitTest)
+void GuiKeyboard::SetKeyHitTest(HitTest hitTest)
 {
     m_hitTest = std::move(hitTest);
 }
 
-bool CQelCtrlKeyboard::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiKeyboard::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
@@ -84,18 +84,18 @@ bool CQelCtrlKeyboard::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFl
     UpdateKeyUnderPoint(x, y);
     if (m_currentKey != kNoKey) {
         BeginEdit();
-        ReportValue(static_cast<int32_t>(static_cast<uint32_t>(m_param.baseNote + m_currentKey) | kQelValuePressed));
+        ReportValue(static_cast<int32_t>(static_cast<uint32_t>(m_param.baseNote + m_currentKey) | kGuiValuePressed));
     }
     m_previousKey = m_currentKey;
     return true;
 }
 
-bool CQelCtrlKeyboard::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiKeyboard::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlKeyboard::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiKeyboard::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
@@ -107,7 +107,7 @@ bool CQelCtrlKeyboard::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlag
     // The new key first, then the old one released.
     if (m_currentKey != kNoKey) {
         BeginEdit();  // a press outside every key begins here, at the first key reached
-        ReportValue(static_cast<int32_t>(static_cast<uint32_t>(m_param.baseNote + m_currentKey) | kQelValuePressed));
+        ReportValue(static_cast<int32_t>(static_cast<uint32_t>(m_param.baseNote + m_currentKey) | kGuiValuePressed));
     }
     if (m_previousKey != kNoKey)
         ReportValue(m_param.baseNote + m_previousKey);
@@ -115,14 +115,14 @@ bool CQelCtrlKeyboard::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlag
     return true;
 }
 
-bool CQelCtrlKeyboard::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool GuiKeyboard::OnLButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     if (HoldsCapture())
         EndCapture();
     return true;
 }
 
-void CQelCtrlKeyboard::OnCaptureLost(CQelMouse*)
+void GuiKeyboard::OnCaptureLost(GuiMouse*)
 {
     if (m_currentKey != kNoKey)
         ReportValue(m_param.baseNote + m_currentKey);
@@ -130,13 +130,13 @@ void CQelCtrlKeyboard::OnCaptureLost(CQelMouse*)
     EndEdit();
 }
 
-void CQelCtrlKeyboard::SetValue(int32_t value, bool redraw)
+void GuiKeyboard::SetValue(int32_t value, bool redraw)
 {
-    const int32_t key = static_cast<int32_t>(static_cast<uint32_t>(value) & ~kQelValuePressed) - m_param.baseNote;
+    const int32_t key = static_cast<int32_t>(static_cast<uint32_t>(value) & ~kGuiValuePressed) - m_param.baseNote;
     if (key < 0 || key >= m_param.keyCount || !m_param.keyMap)
         return;
-    const QelKeyMapEntry& entry = m_param.keyMap[key];
-    const bool press = (static_cast<uint32_t>(value) & kQelValuePressed) != 0;
+    const GuiKeyMapEntry& entry = m_param.keyMap[key];
+    const bool press = (static_cast<uint32_t>(value) & kGuiValuePressed) != 0;
     for (int32_t segment : {entry.segmentA, entry.segmentB}) {
         if (segment < 0 || segment >= static_cast<int32_t>(m_segmentStates.size()))
             continue;
@@ -151,14 +151,14 @@ void CQelCtrlKeyboard::SetValue(int32_t value, bool redraw)
         SetDirty(true);
 }
 
-uint32_t CQelCtrlKeyboard::GetSegmentState(int32_t segment) const
+uint32_t GuiKeyboard::GetSegmentState(int32_t segment) const
 {
     return segment >= 0 && segment < static_cast<int32_t>(m_segmentStates.size()) ? m_segmentStates[segment] : 0;
 }
 
-void CQelCtrlKeyboard::Update(bool force, bool immediate)
+void GuiKeyboard::Update(bool force, bool immediate)
 {
-    m_changed = QelRect{m_rect.Width(), 0, 0, m_rect.Height()};
+    m_changed = GuiRect{m_rect.Width(), 0, 0, m_rect.Height()};
     if (force)
         for (uint32_t& state : m_segmentStates)
             state |= kNeedsDrawing;
@@ -170,7 +170,7 @@ void CQelCtrlKeyboard::Update(bool force, bool immediate)
         m_bDirty = false;
         Paint(m_pLayer->GetContext());
         if (m_changed.right > m_changed.left) {
-            const QelRect area = QelOffsetRect(m_changed, m_rect.left, m_rect.top);
+            const GuiRect area = GuiOffsetRect(m_changed, m_rect.left, m_rect.top);
             m_pLayer->RedrawRect(&area, immediate);
         }
         return;
@@ -182,7 +182,7 @@ void CQelCtrlKeyboard::Update(bool force, bool immediate)
     }
 }
 
-void CQelCtrlKeyboard::Paint(CQelDrawContext* dc)
+void GuiKeyboard::Paint(GuiDrawContext* dc)
 {
     if (!m_bShown || !dc || !m_param.keys || !m_param.segments)
         return;
@@ -193,7 +193,7 @@ void CQelCtrlKeyboard::Paint(CQelDrawContext* dc)
             continue;
         state &= ~kNeedsDrawing;
         const int32_t frame = static_cast<int32_t>(state & 7);
-        const QelRect& segment = m_param.segments[i];
+        const GuiRect& segment = m_param.segments[i];
         dc->PutBitmap(m_rect.left + segment.left, m_rect.top, segment.right - segment.left, height, m_param.keys,
                       segment.left, frame * height);
         m_changed.left = std::min(m_changed.left, segment.left);

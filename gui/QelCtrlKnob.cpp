@@ -25,30 +25,30 @@ int32_t ValueOfFraction(int32_t minimum, int32_t maximum, float fraction)
 
 // The size a strip control takes: the record's, or the strip's width and a
 // frame's height.
-QelRect StripRect(int32_t x, int32_t y, int32_t width, int32_t height, const CQelBmp& strip, int32_t frames)
+GuiRect StripRect(int32_t x, int32_t y, int32_t width, int32_t height, const GuiBitmap& strip, int32_t frames)
 {
-    return QelMakeRect(x, y, width ? width : strip.m_iWidth, height ? height : strip.m_iHeight / frames);
+    return GuiMakeRect(x, y, width ? width : strip.m_iWidth, height ? height : strip.m_iHeight / frames);
 }
 
 }  // namespace
 
-int32_t QelKnobGestureMode(QelCtrlFlags flags)
+int32_t GuiKnobGestureMode(GuiModifiers flags)
 {
-    const int32_t mode = QelGetKnobMode();
-    if (flags & kQelCtrlAlt)
+    const int32_t mode = GuiGetKnobMode();
+    if (flags & kGuiAltKey)
         return mode == kModeLinear ? kModeCircular : kModeLinear;
     return mode;
 }
 
-// ---- CQelCtrlKnob ----
+// ---- GuiKnob ----
 
-CQelCtrlKnob::~CQelCtrlKnob()
+GuiKnob::~GuiKnob()
 {
     if (m_bCreated)
-        CQelControl::Destroy();
+        GuiControl::Destroy();
 }
 
-bool CQelCtrlKnob::Create(const QelKnobParam* param, int32_t tag, int32_t index)
+bool GuiKnob::Create(const GuiKnobParam* param, int32_t tag, int32_t index)
 {
     // A frame count below 1 would divide by zero for the height and the frame.
     if (!param || !param->strip || param->frames < 1)
@@ -58,17 +58,17 @@ bool CQelCtrlKnob::Create(const QelKnobParam* param, int32_t tag, int32_t index)
     SetMin(m_param.minimum, true);
     SetMax(m_param.maximum, true);
     m_fFrameHeight = static_cast<float>(m_rect.Height());
-    m_arc = QelKnobArc::FromRadians(kArcStart, kArcSweep);
+    m_arc = GuiKnobArc::FromRadians(kArcStart, kArcSweep);
     FinishCreate(m_rect, tag, index);
     return true;
 }
 
-float CQelCtrlKnob::AngleToFraction(int32_t x, int32_t y) const
+float GuiKnob::AngleToFraction(int32_t x, int32_t y) const
 {
     return m_arc.Fraction(x, y, m_rect.Width(), m_rect.Height());
 }
 
-int32_t CQelCtrlKnob::FrameOf(int32_t value, int32_t maximum, int32_t frames)
+int32_t GuiKnob::FrameOf(int32_t value, int32_t maximum, int32_t frames)
 {
     const float frame = static_cast<float>(value) / static_cast<float>(maximum) * static_cast<float>(frames) -
                         1.0f / static_cast<float>(frames - 1);
@@ -78,19 +78,19 @@ int32_t CQelCtrlKnob::FrameOf(int32_t value, int32_t maximum, int32_t frames)
     return static_cast<int32_t>(std::min(frame, static_cast<float>(frames - 1)));
 }
 
-bool CQelCtrlKnob::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiKnob::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
     int32_t fallback = 0;
-    if ((flags & kQelCtrlCtrl) && m_pListener && m_pListener->GetControlDefaultValue(this, &fallback))
+    if ((flags & kGuiControlKey) && m_pListener && m_pListener->GetControlDefaultValue(this, &fallback))
         SetValue(fallback, true);
     // The capture first: a capture this knob still held ends its old gesture
     // before the new one begins.
     BeginCapture();
-    m_ptReference = QelPoint{x, y};
+    m_ptReference = GuiPoint{x, y};
     m_iAccumulator = m_iLastValue = m_iValue;
-    m_iGestureMode = QelKnobGestureMode(flags);
+    m_iGestureMode = GuiKnobGestureMode(flags);
     switch (m_iGestureMode) {
     case kModeCircular:
         m_fLastFraction = AngleToFraction(x, y);
@@ -106,18 +106,18 @@ bool CQelCtrlKnob::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags 
         ReportValue(m_iAccumulator);
         break;
     }
-    QelReleaseKeyListener();
+    GuiReleaseKeyListener();
     return true;
 }
 
-bool CQelCtrlKnob::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiKnob::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlDoubleClick(this, x, y, flags))
         return true;
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlKnob::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiKnob::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     // A listener that consumes the release keeps the gesture going.
     if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
@@ -128,29 +128,29 @@ bool CQelCtrlKnob::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fl
     return true;
 }
 
-bool CQelCtrlKnob::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiKnob::OnRButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener)
         m_pListener->OnControlRightButtonDown(this, x, y, flags);
     return true;
 }
 
-bool CQelCtrlKnob::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiKnob::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
     if (!HoldsCapture())
         return true;
-    const QelPoint point{x, y};
+    const GuiPoint point{x, y};
     if (m_iGestureMode == kModeCircular) {
-        const float fraction = QelPinFraction(&m_fLastFraction, AngleToFraction(x, y));
+        const float fraction = GuiPinFraction(&m_fLastFraction, AngleToFraction(x, y));
         const int32_t value = ValueOfFraction(m_param.minimum, m_param.maximum, fraction);
         if (value != m_iLastValue) {
             m_iLastValue = value;
             ReportValue(value);
         }
     } else if (m_iGestureMode == kModeRelative) {
-        const QelTurn turn = QelTurnAngles(m_ptReference, point, m_rect.Width(), m_rect.Height());
+        const GuiTurn turn = GuiTurnAngles(m_ptReference, point, m_rect.Width(), m_rect.Height());
         const auto delta = static_cast<int32_t>(static_cast<float>(GetMax() - GetMin()) *
                                                 (turn.beta / 5.2359881f - turn.alpha / 5.2359881f));
         const auto next = static_cast<int32_t>(
@@ -163,7 +163,7 @@ bool CQelCtrlKnob::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fl
         ReportValue(std::clamp(next, GetMin(), std::max(GetMin(), GetMax())));
     } else {
         m_iAccumulator =
-            QelLinearDrag(m_iAccumulator, m_ptReference.y, y, m_param.coarseStep, (flags & kQelCtrlShift) != 0);
+            GuiLinearDrag(m_iAccumulator, m_ptReference.y, y, m_param.coarseStep, (flags & kGuiShiftKey) != 0);
         const int32_t value = std::clamp(m_iAccumulator, GetMin(), std::max(GetMin(), GetMax()));
         if (value != m_iLastValue) {
             m_iLastValue = value;
@@ -174,14 +174,14 @@ bool CQelCtrlKnob::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fl
     return true;
 }
 
-void CQelCtrlKnob::OnCaptureLost(CQelMouse* mouse)
+void GuiKnob::OnCaptureLost(GuiMouse* mouse)
 {
     if (mouse)
         mouse->SetCursor(0);
     EndEdit();
 }
 
-void CQelCtrlKnob::Paint(CQelDrawContext* dc)
+void GuiKnob::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -196,33 +196,33 @@ void CQelCtrlKnob::Paint(CQelDrawContext* dc)
                   static_cast<int32_t>(static_cast<float>(frame) * m_fFrameHeight));
 }
 
-void CQelCtrlKnob::SetBackBitmap(CQelBmp* bitmap, bool markDirty)
+void GuiKnob::SetBackBitmap(GuiBitmap* bitmap, bool markDirty)
 {
     m_param.background = bitmap;
     if (markDirty)
         SetDirty(true);
 }
 
-void CQelCtrlKnob::SetValue(int32_t value, bool markDirty)
+void GuiKnob::SetValue(int32_t value, bool markDirty)
 {
-    QelSetClampedValue(this, value, markDirty);
+    GuiSetClampedValue(this, value, markDirty);
 }
 
-// ---- CQelCtrlAmtKnob ----
+// ---- GuiAmountKnob ----
 
-CQelCtrlAmtKnob::~CQelCtrlAmtKnob()
+GuiAmountKnob::~GuiAmountKnob()
 {
     if (m_bCreated)
-        CQelControl::Destroy();
+        GuiControl::Destroy();
 }
 
-bool CQelCtrlAmtKnob::Create(const QelAmtKnobParam* param, int32_t tag, int32_t index)
+bool GuiAmountKnob::Create(const GuiAmountKnobParam* param, int32_t tag, int32_t index)
 {
     try {
-        if (!CQelCtrlKnob::Create(param, tag, index))
-            throw "Failed to call CQelCtrlKnob::Create().";
+        if (!GuiKnob::Create(param, tag, index))
+            throw "Failed to call GuiKnob::Create().";
     } catch (const char* message) {
-        QelTrace("CQelCtrlAmtKnob::Create() - %s", message);
+        GuiTrace("GuiAmountKnob::Create() - %s", message);
         return false;
     }
     m_iMarginX = param->marginX;
@@ -242,13 +242,13 @@ bool CQelCtrlAmtKnob::Create(const QelAmtKnobParam* param, int32_t tag, int32_t 
     return true;
 }
 
-float CQelCtrlAmtKnob::RingAngle(int32_t value) const
+float GuiAmountKnob::RingAngle(int32_t value) const
 {
     const auto span = static_cast<float>(m_iMax - m_iMin);
     return (240.0f - static_cast<float>(value - m_iMin) * 300.0f / span) * 0.017453292f;
 }
 
-void CQelCtrlAmtKnob::PaintAmount(CQelDrawContext* dc)
+void GuiAmountKnob::PaintAmount(GuiDrawContext* dc)
 {
     if (!dc || m_iMax == m_iMin)  // no range, no ring
         return;
@@ -265,7 +265,7 @@ void CQelCtrlAmtKnob::PaintAmount(CQelDrawContext* dc)
     arc(m_uRingColor, m_iAmountStart, m_iAmountEnd);
 }
 
-void CQelCtrlAmtKnob::Paint(CQelDrawContext* dc)
+void GuiAmountKnob::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -280,7 +280,7 @@ void CQelCtrlAmtKnob::Paint(CQelDrawContext* dc)
                   0, frame * m_iFrameHeight);
 }
 
-void CQelCtrlAmtKnob::SetData(const void* data, bool markDirty)
+void GuiAmountKnob::SetData(const void* data, bool markDirty)
 {
     if (!data)
         return;
@@ -301,15 +301,15 @@ void CQelCtrlAmtKnob::SetData(const void* data, bool markDirty)
         SetDirty(true);
 }
 
-// ---- CQelCtrlSelectKnob ----
+// ---- GuiSelectKnob ----
 
-CQelCtrlSelectKnob::~CQelCtrlSelectKnob()
+GuiSelectKnob::~GuiSelectKnob()
 {
     if (m_bCreated)
-        CQelControl::Destroy();
+        GuiControl::Destroy();
 }
 
-bool CQelCtrlSelectKnob::Create(const QelSelectKnobParam* param, int32_t tag, int32_t index)
+bool GuiSelectKnob::Create(const GuiSelectKnobParam* param, int32_t tag, int32_t index)
 {
     if (!param || !param->strip || param->positions < 1)
         return false;
@@ -317,17 +317,17 @@ bool CQelCtrlSelectKnob::Create(const QelSelectKnobParam* param, int32_t tag, in
     m_rect = StripRect(m_param.x, m_param.y, m_param.width, m_param.height, *m_param.strip, m_param.positions);
     SetMin(0, true);
     SetMax(m_param.positions - 1, true);
-    m_arc = QelKnobArc::FromRadians(m_param.startAngle / 180.0f * 3.1415927f, m_param.sweep / 180.0f * 3.1415927f);
+    m_arc = GuiKnobArc::FromRadians(m_param.startAngle / 180.0f * 3.1415927f, m_param.sweep / 180.0f * 3.1415927f);
     FinishCreate(m_rect, tag, index);
     return true;
 }
 
-float CQelCtrlSelectKnob::AngleToFraction(int32_t x, int32_t y) const
+float GuiSelectKnob::AngleToFraction(int32_t x, int32_t y) const
 {
     return m_arc.Fraction(x, y, m_rect.Width(), m_rect.Height());
 }
 
-int32_t CQelCtrlSelectKnob::PositionOf(float fraction) const
+int32_t GuiSelectKnob::PositionOf(float fraction) const
 {
     const auto positions = static_cast<float>(m_param.positions);
     const float p = fraction * positions - 1.0f / (2.0f * positions);
@@ -340,15 +340,15 @@ int32_t CQelCtrlSelectKnob::PositionOf(float fraction) const
     return static_cast<int32_t>(p);
 }
 
-bool CQelCtrlSelectKnob::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSelectKnob::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
     BeginCapture();
     const int32_t pixels = std::max(m_param.pixelsPerPosition, 1);
-    m_ptReference = QelPoint{x, y};
+    m_ptReference = GuiPoint{x, y};
     m_iAccumulator = m_iValue * pixels + pixels / 2;
-    m_iGestureMode = QelKnobGestureMode(flags);
+    m_iGestureMode = GuiKnobGestureMode(flags);
     switch (m_iGestureMode) {
     case kModeCircular:
         m_fLastFraction = AngleToFraction(x, y);
@@ -368,17 +368,17 @@ bool CQelCtrlSelectKnob::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrl
         BeginEdit();
         break;
     }
-    if (CQelKey* key = QelGetKey(); key && key->GetListener())
+    if (GuiKey* key = GuiGetKey(); key && key->GetListener())
         key->ReleaseFocus();
     return true;
 }
 
-bool CQelCtrlSelectKnob::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSelectKnob::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlSelectKnob::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool GuiSelectKnob::OnLButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     if (!HoldsCapture())
         return false;
@@ -386,28 +386,28 @@ bool CQelCtrlSelectKnob::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
     return true;
 }
 
-bool CQelCtrlSelectKnob::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSelectKnob::OnRButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener)
         m_pListener->OnControlRightButtonDown(this, x, y, flags);
     return true;
 }
 
-bool CQelCtrlSelectKnob::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSelectKnob::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
     if (!HoldsCapture())
         return true;
-    const QelPoint point{x, y};
+    const GuiPoint point{x, y};
     if (m_iGestureMode == kModeCircular) {
-        const int32_t position = PositionOf(QelPinFraction(&m_fLastFraction, AngleToFraction(x, y)));
+        const int32_t position = PositionOf(GuiPinFraction(&m_fLastFraction, AngleToFraction(x, y)));
         if (position != m_iLastValue) {
             m_iLastValue = position;
             ReportValue(position);
         }
     } else if (m_iGestureMode == kModeRelative) {
-        const QelTurn turn = QelTurnAngles(m_ptReference, point, m_rect.Width(), m_rect.Height());
+        const GuiTurn turn = GuiTurnAngles(m_ptReference, point, m_rect.Width(), m_rect.Height());
         float delta = (turn.beta - turn.alpha) * 0.5f;
         // An arc of more than a quarter turn turns slower.
         if (-1.5707964f > m_arc.sweep)
@@ -433,14 +433,14 @@ bool CQelCtrlSelectKnob::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFl
     return true;
 }
 
-void CQelCtrlSelectKnob::OnCaptureLost(CQelMouse* mouse)
+void GuiSelectKnob::OnCaptureLost(GuiMouse* mouse)
 {
     if (mouse)
         mouse->SetCursor(0);
     EndEdit();
 }
 
-void CQelCtrlSelectKnob::Paint(CQelDrawContext* dc)
+void GuiSelectKnob::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -452,7 +452,7 @@ void CQelCtrlSelectKnob::Paint(CQelDrawContext* dc)
     dc->PutBitmap(m_rect.left, m_rect.top, width, height, m_param.strip, 0, m_iValue * height);
 }
 
-void CQelCtrlSelectKnob::SetValue(int32_t value, bool markDirty)
+void GuiSelectKnob::SetValue(int32_t value, bool markDirty)
 {
-    QelSetClampedValue(this, value, markDirty);
+    GuiSetClampedValue(this, value, markDirty);
 }

@@ -7,7 +7,7 @@
 // gesture asks for (OnControlBeginEdit at the press, OnControlValueChanged,
 // OnControlEndEdit when the capture ends) and shows a new value only when its
 // owner calls SetValue. The gesture follows the process-wide knob mode read at
-// the press (QelGetKnobMode: 0 circular, 1 relative circular, 2 linear); Alt
+// the press (GuiGetKnobMode: 0 circular, 1 relative circular, 2 linear); Alt
 // held at the press swaps circular and linear (relative counts as circular),
 // Shift gives fine linear steps, Ctrl asks the listener for a default value.
 //  - Circular: the value jumps to the pointer's place along the arc. Crossing
@@ -24,14 +24,14 @@
 #include "gui/QelControl.h"
 #include "gui/QelCtrlGesture.h"
 
-class CQelBmp;
+class GuiBitmap;
 
-struct QelKnobParam {
+struct GuiKnobParam {
     int32_t x = 0, y = 0;
     int32_t width = 0;   // 0: the strip's width
     int32_t height = 0;  // control height and frame pitch; 0: strip height / frames
-    CQelBmp* strip = nullptr;       // frames stacked top to bottom; required
-    CQelBmp* background = nullptr;  // drawn under the frame when set
+    GuiBitmap* strip = nullptr;       // frames stacked top to bottom; required
+    GuiBitmap* background = nullptr;  // drawn under the frame when set
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t frames = 1;  // at least 1
     int32_t reserved = 0;
@@ -39,28 +39,28 @@ struct QelKnobParam {
     int32_t coarseStep = 0;  // value per pixel in linear mode, and the grid it snaps to
 };
 
-class CQelCtrlKnob : public CQelControl {
+class GuiKnob : public GuiControl {
 public:
     // The knobs' arc: from 246 degrees, 312 degrees clockwise.
     static constexpr float kArcStart = 4.2935100f;
     static constexpr float kArcSweep = -5.4454274f;
 
-    CQelCtrlKnob() = default;
-    ~CQelCtrlKnob() override;
+    GuiKnob() = default;
+    ~GuiKnob() override;
 
     // False, changing nothing, for a null record or strip, or a frame count
     // below 1. The record is copied; the control is not added to a layer.
-    bool Create(const QelKnobParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiKnobParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
-    void Paint(CQelDrawContext* dc) override;
-    void SetBackBitmap(CQelBmp* bitmap, bool markDirty) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
+    void Paint(GuiDrawContext* dc) override;
+    void SetBackBitmap(GuiBitmap* bitmap, bool markDirty) override;
     void SetValue(int32_t value, bool markDirty) override;
 
     // Where a point (control coordinates) lies along the arc: 0 at the start, 1 at the end.
@@ -69,45 +69,45 @@ public:
     // 0 when negative or not finite (maximum 0, or one frame).
     static int32_t FrameOf(int32_t value, int32_t maximum, int32_t frames);
 
-    const QelKnobParam& GetParam() const { return m_param; }
+    const GuiKnobParam& GetParam() const { return m_param; }
     int32_t GetGestureMode() const { return m_iGestureMode; }
 
 protected:
-    QelKnobParam m_param;
-    QelPoint m_ptReference;
+    GuiKnobParam m_param;
+    GuiPoint m_ptReference;
     int32_t m_iAccumulator = 0;
     int32_t m_iLastValue = 0;
     int32_t m_iGestureMode = 0;
-    QelKnobArc m_arc = QelKnobArc::FromRadians(kArcStart, kArcSweep);
+    GuiKnobArc m_arc = GuiKnobArc::FromRadians(kArcStart, kArcSweep);
     float m_fLastFraction = 0.0f;
     float m_fFrameHeight = 0.0f;
 };
 
-struct QelAmtKnobParam : QelKnobParam {
+struct GuiAmountKnobParam : GuiKnobParam {
     int32_t marginX = 0, marginY = 0;  // room for the ring around the frame
 };
 
 // A knob with a ring of three arcs: the ring colour over the whole range, the
 // range colour between the range points, and the ring colour again between
 // the amount points. SetData moves the points.
-class CQelCtrlAmtKnob : public CQelCtrlKnob {
+class GuiAmountKnob : public GuiKnob {
 public:
     // SetData kinds: {kind, value}.
     enum : int32_t { kRangeStart = 0, kAmountStart = 1, kRangeEnd = 2, kAmountEnd = 3 };
 
-    CQelCtrlAmtKnob() = default;
-    ~CQelCtrlAmtKnob() override;
+    GuiAmountKnob() = default;
+    ~GuiAmountKnob() override;
 
     // As the knob; a record width (height) of 0 widens (heightens) the control
     // by twice the margin. After it the ring shows the range colour along the
     // whole range and no amount.
-    bool Create(const QelAmtKnobParam* param, int32_t tag, int32_t index);
-    using CQelCtrlKnob::Create;
+    bool Create(const GuiAmountKnobParam* param, int32_t tag, int32_t index);
+    using GuiKnob::Create;
 
-    void Paint(CQelDrawContext* dc) override;
+    void Paint(GuiDrawContext* dc) override;
     // data: two int32 {kind, value}; other kinds change nothing.
     void SetData(const void* data, bool markDirty) override;
-    void PaintAmount(CQelDrawContext* dc);
+    void PaintAmount(GuiDrawContext* dc);
 
     // The ring's angle of a value: counter-clockwise radians, the minimum at
     // 240 degrees, the maximum 300 degrees further clockwise.
@@ -127,12 +127,12 @@ protected:
     uint32_t m_uRingColor = 0xFF00CFFFu;
 };
 
-struct QelSelectKnobParam {
+struct GuiSelectKnobParam {
     int32_t x = 0, y = 0;
     int32_t width = 0;   // 0: the strip's width
     int32_t height = 0;  // 0: strip height / positions
-    CQelBmp* strip = nullptr;  // one frame per position; required
-    CQelBmp* background = nullptr;
+    GuiBitmap* strip = nullptr;  // one frame per position; required
+    GuiBitmap* background = nullptr;
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t positions = 1;  // at least 1
     int32_t reserved = 0;
@@ -145,42 +145,42 @@ struct QelSelectKnobParam {
 // mode picks the position under the pointer's angle (the gap gives the end it
 // is nearer); relative mode turns a fraction; linear mode moves one position
 // per `pixels per position` pixels.
-class CQelCtrlSelectKnob : public CQelControl {
+class GuiSelectKnob : public GuiControl {
 public:
-    CQelCtrlSelectKnob() = default;
-    ~CQelCtrlSelectKnob() override;
+    GuiSelectKnob() = default;
+    ~GuiSelectKnob() override;
 
     // False for a null record or strip, or fewer than 1 position.
-    virtual bool Create(const QelSelectKnobParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    virtual bool Create(const GuiSelectKnobParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
-    void Paint(CQelDrawContext* dc) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
+    void Paint(GuiDrawContext* dc) override;
     void SetValue(int32_t value, bool markDirty) override;
 
     float AngleToFraction(int32_t x, int32_t y) const;
     // trunc(f x positions - 1 / (2 x positions)), kept within 0 .. positions - 1.
     int32_t PositionOf(float fraction) const;
 
-    const QelSelectKnobParam& GetParam() const { return m_param; }
+    const GuiSelectKnobParam& GetParam() const { return m_param; }
     int32_t GetGestureMode() const { return m_iGestureMode; }
 
 protected:
-    QelSelectKnobParam m_param;
-    QelPoint m_ptReference;
+    GuiSelectKnobParam m_param;
+    GuiPoint m_ptReference;
     int32_t m_iAccumulator = 0;
     int32_t m_iLastValue = 0;
     int32_t m_iGestureMode = 0;
-    QelKnobArc m_arc;
+    GuiKnobArc m_arc;
     float m_fLastFraction = 0.0f;
     float m_fFractionAccumulator = 0.0f;
 };
 
 // The gesture mode of a press: the process-wide knob mode, or with Alt held
 // circular when that mode is linear and linear otherwise.
-int32_t QelKnobGestureMode(QelCtrlFlags flags);
+int32_t GuiKnobGestureMode(GuiModifiers flags);

@@ -4,49 +4,49 @@
 #include "gui/QelCtrlGesture.h"
 #include "gui/QelDrawContext.h"
 
-CQelCtrlLed::~CQelCtrlLed()
+GuiLed::~GuiLed()
 {
     if (m_bCreated)
-        CQelCtrlLed::Destroy();
+        GuiLed::Destroy();
 }
 
-bool CQelCtrlLed::Create(const QelLedParam* param, int32_t tag, int32_t index)
+bool GuiLed::Create(const GuiLedParam* param, int32_t tag, int32_t index)
 {
     if (!param || !param->strip || param->frames < 1)
         return false;
     m_param = *param;
     m_param.width = m_param.width ? m_param.width : m_param.strip->m_iWidth;
     m_param.height = m_param.height ? m_param.height : m_param.strip->m_iHeight / m_param.frames;
-    m_rect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    m_rect = GuiMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
     SetMin(0, true);
     SetMax(m_param.frames - 1, true);
     FinishCreate(m_rect, tag, index);
     return true;
 }
 
-void CQelCtrlLed::Destroy()
+void GuiLed::Destroy()
 {
-    CQelControl::Destroy();
-    m_param = QelLedParam{0, 0, 0, 0, nullptr, nullptr, 0, 0, 0, 0};
+    GuiControl::Destroy();
+    m_param = GuiLedParam{0, 0, 0, 0, nullptr, nullptr, 0, 0, 0, 0};
 }
 
-bool CQelCtrlLed::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiLed::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
-    QelReleaseKeyListener();
+    GuiReleaseKeyListener();
     BeginCapture();
     BeginEdit();
-    ReportValue(static_cast<int32_t>(static_cast<uint32_t>(m_iValue) | kQelValuePressed));
+    ReportValue(static_cast<int32_t>(static_cast<uint32_t>(m_iValue) | kGuiValuePressed));
     return true;
 }
 
-bool CQelCtrlLed::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiLed::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlLed::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiLed::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     // A listener that consumes the release keeps the gesture going.
     if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
@@ -55,7 +55,7 @@ bool CQelCtrlLed::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fla
     return true;
 }
 
-void CQelCtrlLed::OnCaptureLost(CQelMouse*)
+void GuiLed::OnCaptureLost(GuiMouse*)
 {
     if (!IsGestureRunning())
         return;
@@ -64,21 +64,21 @@ void CQelCtrlLed::OnCaptureLost(CQelMouse*)
     EndEdit();
 }
 
-bool CQelCtrlLed::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiLed::OnRButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener)
         m_pListener->OnControlRightButtonDown(this, x, y, flags);
     return true;
 }
 
-bool CQelCtrlLed::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiLed::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener)
         m_pListener->OnControlMouseMove(this, x, y, flags);
     return true;
 }
 
-void CQelCtrlLed::Paint(CQelDrawContext* dc)
+void GuiLed::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -91,12 +91,12 @@ void CQelCtrlLed::Paint(CQelDrawContext* dc)
         dc->PutBitmap(m_rect.left, m_rect.top, width, height, m_param.strip, 0, m_iValue * height);
 }
 
-void CQelCtrlLed::SetValue(int32_t value, bool markDirty)
+void GuiLed::SetValue(int32_t value, bool markDirty)
 {
-    QelSetClampedValue(this, value, markDirty);
+    GuiSetClampedValue(this, value, markDirty);
 }
 
-int32_t CQelCtrlLed::GetProperty(int32_t n) const
+int32_t GuiLed::GetProperty(int32_t n) const
 {
     switch (n) {
     case kPropX: return m_param.x;
@@ -111,7 +111,7 @@ int32_t CQelCtrlLed::GetProperty(int32_t n) const
     }
 }
 
-void CQelCtrlLed::SetProperty(int32_t n, int32_t value, CQelBmp* bitmap)
+void GuiLed::SetProperty(int32_t n, int32_t value, GuiBitmap* bitmap)
 {
     switch (n) {
     case kPropX: m_param.x = value; break;

@@ -9,18 +9,18 @@
 
 #include "gui/QelControl.h"
 
-struct QelLedParam {
+struct GuiLedParam {
     int32_t x = 0, y = 0;
     int32_t width = 0;   // 0: the strip's width
     int32_t height = 0;  // 0: strip height / frames
-    CQelBmp* strip = nullptr;  // frames stacked top to bottom; required
-    CQelBmp* background = nullptr;
+    GuiBitmap* strip = nullptr;  // frames stacked top to bottom; required
+    GuiBitmap* background = nullptr;
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t reserved = 0;
     int32_t frames = 1;  // at least 1
 };
 
-class CQelCtrlLed : public CQelControl {
+class GuiLed : public GuiControl {
 public:
     // Record fields by number for GetProperty / SetProperty.
     enum : int32_t {
@@ -28,33 +28,33 @@ public:
         kPropBackgroundX, kPropBackgroundY, kPropReserved, kPropFrames
     };
 
-    CQelCtrlLed() = default;
-    ~CQelCtrlLed() override;
+    GuiLed() = default;
+    ~GuiLed() override;
 
     // False for a null record or strip, or a frame count below 1. Range 0 .. frames - 1.
-    bool Create(const QelLedParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiLedParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
     // The base teardown, then the record copy zeroed.
     void Destroy() override;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
-    void Paint(CQelDrawContext* dc) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
+    void Paint(GuiDrawContext* dc) override;
     void SetValue(int32_t value, bool markDirty) override;
 
     // One field of the record copy; 0 for the bitmaps (4, 5) and unknown numbers.
     // Neither moves the rectangle nor changes the range.
     int32_t GetProperty(int32_t n) const override;
     // 4 and 5 take the bitmap argument; numbers above 9 are ignored.
-    void SetProperty(int32_t n, int32_t value, CQelBmp* bitmap);
+    void SetProperty(int32_t n, int32_t value, GuiBitmap* bitmap);
     void SetProperty(int32_t n, int32_t value) override { SetProperty(n, value, nullptr); }
 
-    const QelLedParam& GetParam() const { return m_param; }
+    const GuiLedParam& GetParam() const { return m_param; }
 
 protected:
-    QelLedParam m_param{0, 0, 0, 0, nullptr, nullptr, 0, 0, 0, 0};
+    GuiLedParam m_param{0, 0, 0, 0, nullptr, nullptr, 0, 0, 0, 0};
 };

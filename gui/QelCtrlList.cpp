@@ -8,12 +8,12 @@
 #include "platform/Locks.h"
 #include "gui/QelWindowLayer.h"
 
-CQelCtrlList::~CQelCtrlList()
+GuiList::~GuiList()
 {
     m_rows.clear();
 }
 
-bool CQelCtrlList::CreateList(const QelListParam& param, float slotWidth, float slotHeight, int32_t tag,
+bool GuiList::CreateList(const GuiListParam& param, float slotWidth, float slotHeight, int32_t tag,
                               int32_t index)
 {
     if (!param.glyphs || param.width < 1 || param.height < 1 || param.columns < 1 || param.rowsPerPage < 1)
@@ -31,21 +31,21 @@ bool CQelCtrlList::CreateList(const QelListParam& param, float slotWidth, float 
     m_slotFlags.assign(static_cast<size_t>(GetItemsPerPage()), true);
     m_bPartialRepaint = false;
     m_bImmediate = true;
-    FinishCreate(QelRect{param.x, param.y, param.x + param.width, param.y + param.height}, tag, index);
+    FinishCreate(GuiRect{param.x, param.y, param.x + param.width, param.y + param.height}, tag, index);
     return true;
 }
 
-void CQelCtrlList::Destroy()
+void GuiList::Destroy()
 {
     ResetRows();
     m_slotFlags.clear();
-    m_param = QelListParam{};
+    m_param = GuiListParam{};
     m_param.columns = 0;
     m_param.rowsPerPage = 0;
-    CQelControl::Destroy();
+    GuiControl::Destroy();
 }
 
-void CQelCtrlList::ResetRows()
+void GuiList::ResetRows()
 {
     UiLock lock;
     m_rows.clear();
@@ -55,22 +55,22 @@ void CQelCtrlList::ResetRows()
 
 // ---- lines and pages ----
 
-int32_t CQelCtrlList::GetItemsPerLine() const
+int32_t GuiList::GetItemsPerLine() const
 {
     return m_param.fillByColumns ? m_param.rowsPerPage : m_param.columns;
 }
 
-int32_t CQelCtrlList::GetLinesPerPage() const
+int32_t GuiList::GetLinesPerPage() const
 {
     return m_param.fillByColumns ? m_param.columns : m_param.rowsPerPage;
 }
 
-int32_t CQelCtrlList::GetItemsPerPage() const
+int32_t GuiList::GetItemsPerPage() const
 {
     return std::max(m_param.columns, 0) * std::max(m_param.rowsPerPage, 0);
 }
 
-int32_t CQelCtrlList::GetLineCount() const
+int32_t GuiList::GetLineCount() const
 {
     const int32_t perLine = GetItemsPerLine();
     if (perLine < 1)
@@ -78,13 +78,13 @@ int32_t CQelCtrlList::GetLineCount() const
     return (GetItemCount() + perLine - 1) / perLine;
 }
 
-int32_t CQelCtrlList::GetLineOfItem(int32_t i) const
+int32_t GuiList::GetLineOfItem(int32_t i) const
 {
     const int32_t perLine = GetItemsPerLine();
     return perLine < 1 ? 0 : i / perLine;
 }
 
-void CQelCtrlList::GetSlotOrigin(QelPoint* out, int32_t column, int32_t row) const
+void GuiList::GetSlotOrigin(GuiPoint* out, int32_t column, int32_t row) const
 {
     if (!out)
         return;
@@ -92,7 +92,7 @@ void CQelCtrlList::GetSlotOrigin(QelPoint* out, int32_t column, int32_t row) con
     out->y = static_cast<int32_t>(static_cast<float>(row) * m_fSlotHeight) + m_rect.top;
 }
 
-void CQelCtrlList::GetSlotOfPagePosition(int32_t* column, int32_t* row, int32_t p) const
+void GuiList::GetSlotOfPagePosition(int32_t* column, int32_t* row, int32_t p) const
 {
     int32_t c = 0, r = 0;
     if (m_param.fillByColumns && m_param.rowsPerPage > 0) {
@@ -108,14 +108,14 @@ void CQelCtrlList::GetSlotOfPagePosition(int32_t* column, int32_t* row, int32_t 
         *row = r;
 }
 
-void CQelCtrlList::GetPagePositionOrigin(QelPoint* out, int32_t p) const
+void GuiList::GetPagePositionOrigin(GuiPoint* out, int32_t p) const
 {
     int32_t c = 0, r = 0;
     GetSlotOfPagePosition(&c, &r, p);
     GetSlotOrigin(out, c, r);
 }
 
-int32_t CQelCtrlList::HitTestPagePosition(int32_t x, int32_t y, int32_t* dx, int32_t* dy) const
+int32_t GuiList::HitTestPagePosition(int32_t x, int32_t y, int32_t* dx, int32_t* dy) const
 {
     if (m_fSlotWidth <= 0.0f || m_fSlotHeight <= 0.0f)
         return -1;
@@ -129,7 +129,7 @@ int32_t CQelCtrlList::HitTestPagePosition(int32_t x, int32_t y, int32_t* dx, int
     return p;
 }
 
-int32_t CQelCtrlList::GetItemAtPagePosition(int32_t p) const
+int32_t GuiList::GetItemAtPagePosition(int32_t p) const
 {
     if (p < 0 || p >= GetItemsPerPage())
         return -1;
@@ -137,7 +137,7 @@ int32_t CQelCtrlList::GetItemAtPagePosition(int32_t p) const
     return i < GetItemCount() ? i : -1;
 }
 
-int32_t CQelCtrlList::GetPagePositionOfItem(int32_t i) const
+int32_t GuiList::GetPagePositionOfItem(int32_t i) const
 {
     if (i < 0 || i >= GetItemCount())
         return -1;
@@ -145,7 +145,7 @@ int32_t CQelCtrlList::GetPagePositionOfItem(int32_t i) const
     return p >= 0 && p < GetItemsPerPage() ? p : -1;
 }
 
-int32_t CQelCtrlList::GetItemAt(int32_t x, int32_t y) const
+int32_t GuiList::GetItemAt(int32_t x, int32_t y) const
 {
     // A point outside the control (a release after the pointer left it) hits no row.
     if (x < 0 || y < 0 || x >= m_rect.Width() || y >= m_rect.Height())
@@ -153,31 +153,31 @@ int32_t CQelCtrlList::GetItemAt(int32_t x, int32_t y) const
     return GetItemAtPagePosition(HitTestPagePosition(x, y, nullptr, nullptr));
 }
 
-bool CQelCtrlList::IsItemOffPage(int32_t i) const
+bool GuiList::IsItemOffPage(int32_t i) const
 {
     const int32_t line = GetLineOfItem(i);
     return line < m_iTopLine || line >= m_iTopLine + GetLinesPerPage();
 }
 
-QelRect CQelCtrlList::SlotRect(int32_t p) const
+GuiRect GuiList::SlotRect(int32_t p) const
 {
     int32_t c = 0, r = 0;
     GetSlotOfPagePosition(&c, &r, p);
-    QelPoint origin;
+    GuiPoint origin;
     GetSlotOrigin(&origin, c, r);
-    return QelRect{origin.x, origin.y, static_cast<int32_t>(static_cast<float>(c + 1) * m_fSlotWidth) + m_rect.left,
+    return GuiRect{origin.x, origin.y, static_cast<int32_t>(static_cast<float>(c + 1) * m_fSlotWidth) + m_rect.left,
                    static_cast<int32_t>(static_cast<float>(r + 1) * m_fSlotHeight) + m_rect.top};
 }
 
 // ---- rows ----
 
-CQelListItem* CQelCtrlList::InsertItem(int32_t index)
+GuiListItem* GuiList::InsertItem(int32_t index)
 {
     UiLock lock;
     if (index < 0 || (m_param.rowLimit != 0 && GetItemCount() >= m_param.rowLimit))
         return nullptr;
     index = std::min(index, GetItemCount());
-    m_rows.insert(m_rows.begin() + index, std::make_unique<CQelListItem>());
+    m_rows.insert(m_rows.begin() + index, std::make_unique<GuiListItem>());
     for (int32_t k = index; k < GetItemCount(); ++k) {
         m_rows[static_cast<size_t>(k)]->index = k;
         m_rows[static_cast<size_t>(k)]->dirty = true;
@@ -187,7 +187,7 @@ CQelListItem* CQelCtrlList::InsertItem(int32_t index)
     return m_rows[static_cast<size_t>(index)].get();
 }
 
-bool CQelCtrlList::DeleteItem(int32_t index)
+bool GuiList::DeleteItem(int32_t index)
 {
     UiLock lock;
     if (index < 0 || index >= GetItemCount())
@@ -204,19 +204,19 @@ bool CQelCtrlList::DeleteItem(int32_t index)
     return true;
 }
 
-void CQelCtrlList::DeleteAllItems()
+void GuiList::DeleteAllItems()
 {
     ResetRows();
     SetDirty(true);
 }
 
-CQelListItem* CQelCtrlList::GetItem(int32_t index) const
+GuiListItem* GuiList::GetItem(int32_t index) const
 {
     UiLock lock;
     return index >= 0 && index < GetItemCount() ? m_rows[static_cast<size_t>(index)].get() : nullptr;
 }
 
-int32_t CQelCtrlList::GetFirstSelected() const
+int32_t GuiList::GetFirstSelected() const
 {
     UiLock lock;
     for (const auto& row : m_rows)
@@ -225,17 +225,17 @@ int32_t CQelCtrlList::GetFirstSelected() const
     return -1;
 }
 
-void CQelCtrlList::SetItemSelected(int32_t index, bool selected)
+void GuiList::SetItemSelected(int32_t index, bool selected)
 {
     UiLock lock;
-    CQelListItem* row = GetItem(index);
+    GuiListItem* row = GetItem(index);
     if (!row)
         return;
     row->SetSelected(selected);
     SetDirty(true);
 }
 
-void CQelCtrlList::SetTopRow(int32_t line)
+void GuiList::SetTopRow(int32_t line)
 {
     UiLock lock;
     const int32_t top = std::max(0, std::min(std::max(line, 0), GetLineCount() - 1));
@@ -247,7 +247,7 @@ void CQelCtrlList::SetTopRow(int32_t line)
     SetDirty(true);
 }
 
-void CQelCtrlList::ScrollToItem(int32_t i, int32_t mode)
+void GuiList::ScrollToItem(int32_t i, int32_t mode)
 {
     UiLock lock;
     const int32_t lines = GetLinesPerPage();
@@ -263,15 +263,15 @@ void CQelCtrlList::ScrollToItem(int32_t i, int32_t mode)
     SetDirty(true);
 }
 
-void CQelCtrlList::RequestSelect(int32_t i, int32_t mode)
+void GuiList::RequestSelect(int32_t i, int32_t mode)
 {
-    CQelListItem* target = GetItem(i);
+    GuiListItem* target = GetItem(i);
     if (!target || !target->selectable)
         return;
     switch (mode) {
     case 0:
         for (int32_t k = 0; k < GetItemCount(); ++k)
-            if (CQelListItem* row = GetItem(k); row && row->selected)
+            if (GuiListItem* row = GetItem(k); row && row->selected)
                 SendListEvent(kEventSelectRequest, 0, row);
         SetDirty(true);
         SendListEvent(kEventSelectRequest, 1, target);
@@ -285,13 +285,13 @@ void CQelCtrlList::RequestSelect(int32_t i, int32_t mode)
     }
 }
 
-void CQelCtrlList::NotifySelectionChanged()
+void GuiList::NotifySelectionChanged()
 {
     SetDirty(true);
     SendListEvent(kEventSelectionChanged, 0, nullptr);
 }
 
-void CQelCtrlList::SendListEvent(int32_t kind, int32_t value, void* data)
+void GuiList::SendListEvent(int32_t kind, int32_t value, void* data)
 {
     if (m_pListener)
         m_pListener->OnListEvent(this, kind, value, data);
@@ -299,27 +299,27 @@ void CQelCtrlList::SendListEvent(int32_t kind, int32_t value, void* data)
 
 // ---- mouse ----
 
-void CQelCtrlList::RequestRange(int32_t i)
+void GuiList::RequestRange(int32_t i)
 {
     const int32_t first = GetFirstSelected();
     const int32_t from = first < 0 ? 0 : std::min(first, i);
     const int32_t to = std::max(first, i);
     for (int32_t k = from; k <= to; ++k)
-        if (CQelListItem* row = GetItem(k); row && row->selectable && !row->selected)
+        if (GuiListItem* row = GetItem(k); row && row->selectable && !row->selected)
             SendListEvent(kEventSelectRequest, 1, row);
     NotifySelectionChanged();
 }
 
-bool CQelCtrlList::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiList::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
     const int32_t i = GetItemAt(x, y);
     m_iGesture = kGestureNone;
-    CQelListItem* row = GetItem(i);
+    GuiListItem* row = GetItem(i);
     if (!row || !row->selectable)
         return true;
-    const bool control = (flags & kQelCtrlCtrl) != 0, shift = (flags & kQelCtrlShift) != 0;
+    const bool control = (flags & kGuiControlKey) != 0, shift = (flags & kGuiShiftKey) != 0;
     if (m_param.multipleSelection && control) {
         m_iGesture = kGestureToggle;
     } else if (m_param.multipleSelection && shift) {
@@ -339,7 +339,7 @@ bool CQelCtrlList::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags 
     return true;
 }
 
-bool CQelCtrlList::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiList::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     EndCapture();
     if (!(m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))) {
@@ -348,7 +348,7 @@ bool CQelCtrlList::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fl
             RequestSelect(j, 0);
             NotifySelectionChanged();
         } else if (m_iGesture == kGestureToggle) {
-            if (CQelListItem* row = GetItem(j); row && row->selectable)
+            if (GuiListItem* row = GetItem(j); row && row->selectable)
                 SendListEvent(kEventSelectRequest, row->selected ? 0 : 1, row);
             NotifySelectionChanged();
         }
@@ -359,7 +359,7 @@ bool CQelCtrlList::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fl
     return true;
 }
 
-bool CQelCtrlList::OnLButtonDblClk(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiList::OnLButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlDoubleClick(this, x, y, flags))
         return true;
@@ -367,16 +367,16 @@ bool CQelCtrlList::OnLButtonDblClk(CQelMouse*, int32_t x, int32_t y, QelCtrlFlag
     if (i == -1)
         return false;
     RequestSelect(i, 0);
-    if (CQelListItem* row = GetItem(i); row && row->selectable)
+    if (GuiListItem* row = GetItem(i); row && row->selectable)
         SendListEvent(kEventActivate, i, row);
     return true;
 }
 
-void CQelCtrlList::SendDragStart(int32_t x, int32_t y)
+void GuiList::SendDragStart(int32_t x, int32_t y)
 {
-    QelListDragInfo info;
+    GuiListDragInfo info;
     info.item = m_iPressItem;
-    QelPoint screen{x, y};
+    GuiPoint screen{x, y};
     ControlToScreen(&screen);
     info.screenX = screen.x;
     info.screenY = screen.y;
@@ -384,14 +384,14 @@ void CQelCtrlList::SendDragStart(int32_t x, int32_t y)
     SendListEvent(kEventDragStart, m_iPressItem, &info);
 }
 
-bool CQelCtrlList::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiList::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
     return MovePressed(x, y);
 }
 
-bool CQelCtrlList::MovePressed(int32_t x, int32_t y)
+bool GuiList::MovePressed(int32_t x, int32_t y)
 {
     if (!m_iPressed || std::abs(x - m_iPressX) + std::abs(y - m_iPressY) < kDragThreshold)
         return false;
@@ -404,16 +404,16 @@ bool CQelCtrlList::MovePressed(int32_t x, int32_t y)
     return true;
 }
 
-void CQelCtrlList::SendContext(int32_t item, int32_t x, int32_t y)
+void GuiList::SendContext(int32_t item, int32_t x, int32_t y)
 {
-    QelPoint point{x, y};
+    GuiPoint point{x, y};
     ControlToScreen(&point);
     if (m_pLayer)
         m_pLayer->ScreenToLayer(&point);
     SendListEvent(kEventContext, item, &point);
 }
 
-bool CQelCtrlList::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiList::OnRButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlRightButtonDown(this, x, y, flags))
         return true;
@@ -423,7 +423,7 @@ bool CQelCtrlList::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags 
     return false;
 }
 
-bool CQelCtrlList::OnRButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiList::OnRButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlRightButtonUp(this, x, y, flags))
         return true;
@@ -432,7 +432,7 @@ bool CQelCtrlList::OnRButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fl
     return true;
 }
 
-void CQelCtrlList::OnCaptureLost(CQelMouse*)
+void GuiList::OnCaptureLost(GuiMouse*)
 {
     if (m_pListener)
         m_pListener->OnControlCaptureLost(this);
@@ -440,14 +440,14 @@ void CQelCtrlList::OnCaptureLost(CQelMouse*)
 
 // ---- keys ----
 
-void CQelCtrlList::Activate(int32_t s)
+void GuiList::Activate(int32_t s)
 {
     RequestSelect(s, 0);
-    if (CQelListItem* row = GetItem(s); row && row->selectable)
+    if (GuiListItem* row = GetItem(s); row && row->selectable)
         SendListEvent(kEventActivate, s, row);
 }
 
-void CQelCtrlList::MoveSelectionTo(int32_t n)
+void GuiList::MoveSelectionTo(int32_t n)
 {
     RequestSelect(n, 0);
     if (GetItem(n) && IsItemOffPage(n))
@@ -455,14 +455,14 @@ void CQelCtrlList::MoveSelectionTo(int32_t n)
     NotifySelectionChanged();
 }
 
-bool CQelCtrlList::SendUnhandledKey(int32_t s, int32_t code, int32_t extra)
+bool GuiList::SendUnhandledKey(int32_t s, int32_t code, int32_t extra)
 {
     int32_t pair[2] = {code, extra};
     SendListEvent(kEventUnhandledKey, s, pair);
     return false;
 }
 
-bool CQelCtrlList::OnChar(CQelKey*, int32_t code, int32_t extra)
+bool GuiList::OnChar(GuiKey*, int32_t code, int32_t extra)
 {
     enum { kEnter = 13, kLeft = 37, kUp = 38, kRight = 39, kDown = 40 };
     const bool arrow = code >= kLeft && code <= kDown;
@@ -496,24 +496,24 @@ bool CQelCtrlList::OnChar(CQelKey*, int32_t code, int32_t extra)
 
 // ---- drag and drop ----
 
-bool CQelCtrlList::OnDragEnter(QelDragToken*, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+bool GuiList::OnDragEnter(GuiDragToken*, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                                int32_t* effect)
 {
     return m_pListener && m_pListener->OnControlDragEnter(this, data, x, y, flags, effect);
 }
 
-bool CQelCtrlList::OnDragOver(QelDragToken*, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+bool GuiList::OnDragOver(GuiDragToken*, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                               int32_t* effect)
 {
     return m_pListener && m_pListener->OnControlDragOver(this, data, x, y, flags, effect);
 }
 
-bool CQelCtrlList::OnDragLeave(QelDragToken*)
+bool GuiList::OnDragLeave(GuiDragToken*)
 {
     return m_pListener && m_pListener->OnControlDragLeave(this);
 }
 
-bool CQelCtrlList::OnDrop(QelDragToken*, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+bool GuiList::OnDrop(GuiDragToken*, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                           int32_t* effect)
 {
     return m_pListener && m_pListener->OnControlDrop(this, data, x, y, flags, effect);
@@ -521,7 +521,7 @@ bool CQelCtrlList::OnDrop(QelDragToken*, QelDragData* data, int32_t x, int32_t y
 
 // ---- painting ----
 
-void CQelCtrlList::Update(bool force, bool immediate)
+void GuiList::Update(bool force, bool immediate)
 {
     if (!m_pLayer)
         return;
@@ -534,12 +534,12 @@ void CQelCtrlList::Update(bool force, bool immediate)
     } else if (m_bErasePending) {
         m_bErasePending = false;
         Erase(m_pLayer->GetContext());
-        const QelRect area = m_iHaloWidth != 0 ? m_haloRect : m_rect;
+        const GuiRect area = m_iHaloWidth != 0 ? m_haloRect : m_rect;
         m_pLayer->RedrawRect(&area, immediate);
     }
 }
 
-void CQelCtrlList::Paint(CQelDrawContext* dc)
+void GuiList::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown || !m_bCreated)
         return;
@@ -563,7 +563,7 @@ void CQelCtrlList::Paint(CQelDrawContext* dc)
         m_pLayer->RedrawRect(&m_rect, m_bImmediate);
 }
 
-void CQelCtrlList::PaintSlots(CQelDrawContext* dc, bool full)
+void GuiList::PaintSlots(GuiDrawContext* dc, bool full)
 {
     for (int32_t p = 0; p < GetItemsPerPage(); ++p) {
         const int32_t i = GetItemAtPagePosition(p);
@@ -577,18 +577,18 @@ void CQelCtrlList::PaintSlots(CQelDrawContext* dc, bool full)
     }
 }
 
-void CQelCtrlList::PaintItem(CQelDrawContext* dc, int32_t i, bool full)
+void GuiList::PaintItem(GuiDrawContext* dc, int32_t i, bool full)
 {
     const int32_t p = GetPagePositionOfItem(i);
-    CQelListItem* row = GetItem(i);
+    GuiListItem* row = GetItem(i);
     if (p == -1 || !row || (!full && !row->dirty) || !row->drawn)
         return;
     row->dirty = false;
-    const QelRect slot = SlotRect(p);
+    const GuiRect slot = SlotRect(p);
     const int32_t w = slot.Width(), h = slot.Height();
     if (w < 1 || h < 1)
         return;
-    CQelOffscreenContext cell(w, h);
+    GuiOffscreenContext cell(w, h);
     if (m_bPartialRepaint) {
         if (m_param.background) {
             cell.PutBitmap(0, 0, w, h, m_param.background, m_param.backgroundX - m_rect.left + slot.left,
@@ -604,11 +604,11 @@ void CQelCtrlList::PaintItem(CQelDrawContext* dc, int32_t i, bool full)
         m_pLayer->RedrawRect(&slot, m_bImmediate);
 }
 
-void CQelCtrlList::PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int32_t, int32_t width, int32_t height)
+void GuiList::PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t, int32_t width, int32_t height)
 {
     const int32_t ix = m_param.insetX, iy = m_param.insetY;
     const int32_t areaW = width - 2 * ix, areaH = height - 2 * iy;
-    CQelBmp* font = m_param.glyphs;
+    GuiBitmap* font = m_param.glyphs;
     if (row->selected) {
         dc->SetFillColor(m_param.selectedColor);
         dc->FillRect(ix, iy, areaW, areaH);
@@ -624,11 +624,11 @@ void CQelCtrlList::PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int3
     dc->DrawBitmapText(left, iy + m_param.textY, text.c_str(), k, font, m_param.glyphWidth, m_param.glyphHeight);
 }
 
-void CQelCtrlList::PaintEmptySlot(CQelDrawContext* dc, int32_t p, bool)
+void GuiList::PaintEmptySlot(GuiDrawContext* dc, int32_t p, bool)
 {
     if (!m_bPartialRepaint)
         return;
-    const QelRect slot = SlotRect(p);
+    const GuiRect slot = SlotRect(p);
     const int32_t x = slot.left + m_param.insetX, y = slot.top + m_param.insetY;
     const int32_t w = slot.Width() - 2 * m_param.insetX, h = slot.Height() - 2 * m_param.insetY;
     if (m_param.background)
@@ -640,7 +640,7 @@ void CQelCtrlList::PaintEmptySlot(CQelDrawContext* dc, int32_t p, bool)
         m_pLayer->RedrawArea(x, y, w, h, m_bImmediate);
 }
 
-void CQelCtrlList::Erase(CQelDrawContext* dc)
+void GuiList::Erase(GuiDrawContext* dc)
 {
     if (dc && m_param.background)
         dc->PutBitmap(m_rect.left, m_rect.top, m_param.width, m_param.height, m_param.background,

@@ -19,15 +19,15 @@
 #include "gui/QelControl.h"
 #include "gui/QelListItem.h"
 
-class CQelKey;
+class GuiKey;
 
-struct QelListParam {
+struct GuiListParam {
     int32_t x = 0, y = 0, width = 0, height = 0;
     int32_t backgroundX = 0, backgroundY = 0;
-    CQelBmp* background = nullptr;           // null: the area is cleared instead
-    CQelBmp* glyphs = nullptr;               // vertical strip of 128 glyphs; required
-    CQelBmp* selectedGlyphs = nullptr;       // null: glyphs
-    CQelBmp* unselectableGlyphs = nullptr;   // null: the font chosen so far
+    GuiBitmap* background = nullptr;           // null: the area is cleared instead
+    GuiBitmap* glyphs = nullptr;               // vertical strip of 128 glyphs; required
+    GuiBitmap* selectedGlyphs = nullptr;       // null: glyphs
+    GuiBitmap* unselectableGlyphs = nullptr;   // null: the font chosen so far
     int32_t glyphWidth = 0;                  // 0: the strip's width
     int32_t glyphHeight = 0;                 // 0: the strip's height / 128
     int32_t rowLimit = 0;                    // 0: no limit
@@ -44,13 +44,13 @@ struct QelListParam {
 
 // A drag start: the press row, the pointer on the screen, and the slot's
 // left and top edges minus the pointer's control coordinates.
-struct QelListDragInfo {
+struct GuiListDragInfo {
     int32_t item = -1;
     int32_t screenX = 0, screenY = 0;
     int32_t dx = 0, dy = 0;
 };
 
-class CQelCtrlList : public CQelControl {
+class GuiList : public GuiControl {
 public:
     // Event kinds sent through OnListEvent.
     enum : int32_t {
@@ -58,8 +58,8 @@ public:
         kEventSelectionChanged = 1,
         kEventActivate = 2,       // value the row, data the row
         kEventScrollRequest = 4,  // value the row (base, keys) or the wanted top line (wheel)
-        kEventDragStart = 5,      // data a QelListDragInfo
-        kEventContext = 6,        // value the row or -1, data a QelPoint in layer coordinates
+        kEventDragStart = 5,      // data a GuiListDragInfo
+        kEventContext = 6,        // value the row or -1, data a GuiPoint in layer coordinates
         kEventUnhandledKey = 7,   // value the first selected row, data two int32: key code and extra
     };
     // Gestures of a left press.
@@ -67,53 +67,53 @@ public:
     // The pointer travel (|dx| + |dy|) that turns a press into a drag.
     static constexpr int32_t kDragThreshold = 4;
 
-    CQelCtrlList() = default;
-    ~CQelCtrlList() override;
+    GuiList() = default;
+    ~GuiList() override;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnRButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnRButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
     void Destroy() override;
-    void Paint(CQelDrawContext* dc) override;
-    void Erase(CQelDrawContext* dc) override;
+    void Paint(GuiDrawContext* dc) override;
+    void Erase(GuiDrawContext* dc) override;
     void Update(bool force, bool immediate) override;
     // Keys of the key object: Enter 13, Left 37, Up 38, Right 39, Down 40.
-    bool OnChar(CQelKey* key, int32_t code, int32_t extra) override;
-    using CQelControl::OnChar;
-    bool OnDragEnter(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+    bool OnChar(GuiKey* key, int32_t code, int32_t extra) override;
+    using GuiControl::OnChar;
+    bool OnDragEnter(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                      int32_t* effect) override;
-    bool OnDragOver(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+    bool OnDragOver(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                     int32_t* effect) override;
-    bool OnDragLeave(QelDragToken* token) override;
-    bool OnDrop(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+    bool OnDragLeave(GuiDragToken* token) override;
+    bool OnDrop(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                 int32_t* effect) override;
 
     // ---- the list's own virtual operations, in slot order ----
     virtual int32_t GetLineOfItem(int32_t i) const;
     // Layer coordinates of a slot's top-left corner.
-    virtual void GetSlotOrigin(QelPoint* out, int32_t column, int32_t row) const;
+    virtual void GetSlotOrigin(GuiPoint* out, int32_t column, int32_t row) const;
     virtual void GetSlotOfPagePosition(int32_t* column, int32_t* row, int32_t p) const;
-    virtual void GetPagePositionOrigin(QelPoint* out, int32_t p) const;
+    virtual void GetPagePositionOrigin(GuiPoint* out, int32_t p) const;
     // The page position under a control point (no range check); dx, dy (when
     // given) receive the slot's left and top edges minus the point.
     virtual int32_t HitTestPagePosition(int32_t x, int32_t y, int32_t* dx, int32_t* dy) const;
     virtual int32_t GetItemAtPagePosition(int32_t p) const;
     virtual int32_t GetPagePositionOfItem(int32_t i) const;
-    virtual void PaintSlots(CQelDrawContext* dc, bool full);
-    virtual void PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int32_t i, int32_t width, int32_t height);
-    virtual void PaintItem(CQelDrawContext* dc, int32_t i, bool full);
-    virtual void PaintEmptySlot(CQelDrawContext* dc, int32_t p, bool full);
+    virtual void PaintSlots(GuiDrawContext* dc, bool full);
+    virtual void PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t i, int32_t width, int32_t height);
+    virtual void PaintItem(GuiDrawContext* dc, int32_t i, bool full);
+    virtual void PaintEmptySlot(GuiDrawContext* dc, int32_t p, bool full);
 
     // ---- rows ----
     // Null for a negative index or at the row limit; an index at or past the end appends.
-    CQelListItem* InsertItem(int32_t index);
+    GuiListItem* InsertItem(int32_t index);
     bool DeleteItem(int32_t index);
     void DeleteAllItems();
-    CQelListItem* GetItem(int32_t index) const;
+    GuiListItem* GetItem(int32_t index) const;
     int32_t GetItemCount() const { return static_cast<int32_t>(m_rows.size()); }
     int32_t GetFirstSelected() const;
     void SetItemSelected(int32_t index, bool selected);
@@ -134,7 +134,7 @@ public:
     void SendListEvent(int32_t kind, int32_t value, void* data);
 
     void SetContextOnPress(bool onPress) { m_bContextOnPress = onPress; }
-    const QelListParam& GetParams() const { return m_param; }
+    const GuiListParam& GetParams() const { return m_param; }
     float GetSlotWidth() const { return m_fSlotWidth; }
     float GetSlotHeight() const { return m_fSlotHeight; }
 
@@ -142,9 +142,9 @@ protected:
     // The creator's work: false without glyphs or with a width or height
     // below 1. Copies the parameters, resolves the glyph size, sets the
     // slots (slot height 0: height / rows per page) and finishes the control.
-    bool CreateList(const QelListParam& param, float slotWidth, float slotHeight, int32_t tag, int32_t index);
+    bool CreateList(const GuiListParam& param, float slotWidth, float slotHeight, int32_t tag, int32_t index);
     // A slot's rectangle in layer coordinates (the cell a row is drawn into).
-    QelRect SlotRect(int32_t p) const;
+    GuiRect SlotRect(int32_t p) const;
     void ResetRows();
     // The Shift range of a left press: the rows from the first selected (or 0) to i.
     void RequestRange(int32_t i);
@@ -159,7 +159,7 @@ protected:
     void Activate(int32_t s);
     bool SendUnhandledKey(int32_t s, int32_t code, int32_t extra);
 
-    std::vector<std::unique_ptr<CQelListItem>> m_rows;
+    std::vector<std::unique_ptr<GuiListItem>> m_rows;
     std::vector<bool> m_slotFlags;
     int32_t m_iTopLine = 0;
     float m_fSlotWidth = 0.0f;
@@ -171,5 +171,5 @@ protected:
     int32_t m_iPressItem = -1;
     int32_t m_iPressed = 0;
     int32_t m_iPressX = 0, m_iPressY = 0;
-    QelListParam m_param;
+    GuiListParam m_param;
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr QelCtrlFlags kShift = 1;
+constexpr GuiModifiers kShift = 1;
 
 float Distance(float dx, float dy)
 {
@@ -17,52 +17,52 @@ float Distance(float dx, float dy)
 
 }  // namespace
 
-CQelCtrlMTap::~CQelCtrlMTap()
+GuiTapEditor::~GuiTapEditor()
 {
     if (m_bCreated)
-        CQelCtrlMTap::Destroy();
+        GuiTapEditor::Destroy();
 }
 
-bool CQelCtrlMTap::Create(const QelMTapParam* param, int32_t tag, int32_t index)
+bool GuiTapEditor::Create(const GuiTapEditorParam* param, int32_t tag, int32_t index)
 {
     if (!param)
         return false;
     m_param = *param;
-    m_taps.assign(static_cast<size_t>(std::max(param->tapCount, 0)), QelTapPoint{});
+    m_taps.assign(static_cast<size_t>(std::max(param->tapCount, 0)), GuiTapPoint{});
     m_iDraggedTap = m_iHighlightedTap = -1;
-    FinishCreate(QelMakeRect(param->x, param->y, param->width, param->height), tag, index);
+    FinishCreate(GuiMakeRect(param->x, param->y, param->width, param->height), tag, index);
     return true;
 }
 
-void CQelCtrlMTap::Destroy()
+void GuiTapEditor::Destroy()
 {
     m_taps.clear();
     m_taps.shrink_to_fit();
-    m_param = QelMTapParam{};
+    m_param = GuiTapEditorParam{};
     m_iDraggedTap = m_iHighlightedTap = -1;
     m_bCreated = false;
-    CQelControl::Destroy();
+    GuiControl::Destroy();
 }
 
 // ---- geometry ----
 
-QelPointF CQelCtrlMTap::GetTapPosition(int32_t tap) const
+GuiPointF GuiTapEditor::GetTapPosition(int32_t tap) const
 {
     if (tap < 0 || tap >= GetTapCount())
-        return QelPointF{m_param.centreX, m_param.centreY};
-    const QelTapPoint& point = m_taps[static_cast<size_t>(tap)];
+        return GuiPointF{m_param.centreX, m_param.centreY};
+    const GuiTapPoint& point = m_taps[static_cast<size_t>(tap)];
     const float alpha = (1.0f - point.angle) * kPi;
     const float r = m_param.innerRadius + (m_param.outerRadius - m_param.innerRadius) * point.radius;
-    return QelPointF{m_param.centreX + std::cos(alpha) * r, m_param.centreY - std::sin(alpha) * r};
+    return GuiPointF{m_param.centreX + std::cos(alpha) * r, m_param.centreY - std::sin(alpha) * r};
 }
 
-QelTapPoint CQelCtrlMTap::PointToTap(float x, float y) const
+GuiTapPoint GuiTapEditor::PointToTap(float x, float y) const
 {
     float dy = m_param.centreY - y;
     if (dy <= 0.0f)
         dy = 0.0000001f;
     const float dx = x - m_param.centreX;
-    QelTapPoint point;
+    GuiTapPoint point;
     point.angle = std::clamp(1.0f - std::atan2(dy, dx) / kPi, 0.0f, 1.0f);
     const float span = m_param.outerRadius - m_param.innerRadius;
     // A ring without width puts every point on it.
@@ -71,12 +71,12 @@ QelTapPoint CQelCtrlMTap::PointToTap(float x, float y) const
     return point;
 }
 
-int32_t CQelCtrlMTap::NearestTap(float x, float y, float reach, float* distance) const
+int32_t GuiTapEditor::NearestTap(float x, float y, float reach, float* distance) const
 {
     float best = reach;
     int32_t found = -1;
     for (int32_t i = 0; i < GetTapCount(); ++i) {
-        const QelPointF p = GetTapPosition(i);
+        const GuiPointF p = GetTapPosition(i);
         const float d = Distance(x - p.x, y - p.y);
         if (d < best) {
             best = d;
@@ -87,7 +87,7 @@ int32_t CQelCtrlMTap::NearestTap(float x, float y, float reach, float* distance)
     return found;
 }
 
-int32_t CQelCtrlMTap::HitTap(float x, float y) const
+int32_t GuiTapEditor::HitTap(float x, float y) const
 {
     float best = 0.0f;
     const int32_t found = NearestTap(x, y, static_cast<float>(m_rect.Width() + m_rect.Height()), &best);
@@ -96,11 +96,11 @@ int32_t CQelCtrlMTap::HitTap(float x, float y) const
 
 // ---- data ----
 
-void CQelCtrlMTap::SetData(const void* data, bool markDirty)
+void GuiTapEditor::SetData(const void* data, bool markDirty)
 {
-    const auto* record = static_cast<const QelMTapRecord*>(data);
+    const auto* record = static_cast<const GuiTapEditorRecord*>(data);
     if (record && record->tap >= 0 && record->tap < GetTapCount()) {
-        QelTapPoint& tap = m_taps[static_cast<size_t>(record->tap)];
+        GuiTapPoint& tap = m_taps[static_cast<size_t>(record->tap)];
         switch (record->kind) {
         case 0: tap.angle = record->a; break;
         case 1: tap.radius = record->a; break;
@@ -118,20 +118,20 @@ void CQelCtrlMTap::SetData(const void* data, bool markDirty)
 
 // ---- mouse ----
 
-void CQelCtrlMTap::Report(int32_t tap, float x, float y)
+void GuiTapEditor::Report(int32_t tap, float x, float y)
 {
     if (!m_pListener)
         return;
-    const QelTapPoint point = PointToTap(x, y);
-    const QelMTapRecord record{2, tap, point.angle, point.radius};
+    const GuiTapPoint point = PointToTap(x, y);
+    const GuiTapEditorRecord record{2, tap, point.angle, point.radius};
     m_pListener->OnControlDataChanged(this, &record);
 }
 
-bool CQelCtrlMTap::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiTapEditor::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
-    if (CQelKey* key = QelGetKey())
+    if (GuiKey* key = GuiGetKey())
         key->ReleaseFocus();
     BeginCapture();
     const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
@@ -148,7 +148,7 @@ bool CQelCtrlMTap::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags 
     return true;
 }
 
-bool CQelCtrlMTap::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiTapEditor::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
@@ -167,12 +167,12 @@ bool CQelCtrlMTap::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fl
     return true;
 }
 
-bool CQelCtrlMTap::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiTapEditor::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     return EndCaptureWithMouseUp(x, y, flags);
 }
 
-void CQelCtrlMTap::OnCaptureLost(CQelMouse*)
+void GuiTapEditor::OnCaptureLost(GuiMouse*)
 {
     m_iDraggedTap = -1;
     if (m_iValue != 0)
@@ -181,7 +181,7 @@ void CQelCtrlMTap::OnCaptureLost(CQelMouse*)
 
 // ---- painting ----
 
-void CQelCtrlMTap::Paint(CQelDrawContext* dc)
+void GuiTapEditor::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -192,12 +192,12 @@ void CQelCtrlMTap::Paint(CQelDrawContext* dc)
     PaintTaps(dc);
 }
 
-void CQelCtrlMTap::PaintTaps(CQelDrawContext* dc)
+void GuiTapEditor::PaintTaps(GuiDrawContext* dc)
 {
     if (!dc)
         return;
     for (int32_t i = 0; i < GetTapCount(); ++i) {
-        const QelPointF p = GetTapPosition(i);
+        const GuiPointF p = GetTapPosition(i);
         const bool highlighted = i == m_iHighlightedTap;
         dc->SetPenWidth(highlighted ? m_param.tapSize : m_param.normalPenWidth);
         dc->SetPenColor(highlighted ? m_param.highlightPen : m_param.normalPen);

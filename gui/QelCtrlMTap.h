@@ -11,10 +11,10 @@
 
 #include "gui/QelControl.h"
 
-struct QelMTapParam {
+struct GuiTapEditorParam {
     int32_t x = 0, y = 0, width = 100, height = 50;
-    CQelBmp* bitmap = nullptr;  // not used
-    CQelBmp* background = nullptr;
+    GuiBitmap* bitmap = nullptr;  // not used
+    GuiBitmap* background = nullptr;
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t tapCount = 1;
     float centreX = 50.0f, centreY = 47.0f;  // control coordinates
@@ -29,60 +29,60 @@ struct QelMTapParam {
 
 // The tap editor's data record, both ways. SetData kinds: 0 angle (a),
 // 1 radius (a), 2 both (a, b), 3 the highlighted tap; reports are kind 2.
-struct QelMTapRecord {
+struct GuiTapEditorRecord {
     int32_t kind = 0;
     int32_t tap = 0;
     float a = 0.0f;
     float b = 0.0f;
 };
 
-struct QelTapPoint {
+struct GuiTapPoint {
     float angle = 0.5f;   // fraction of the half turn, from the left
     float radius = 0.5f;  // fraction from the inner to the outer radius
 };
 
-struct QelPointF {
+struct GuiPointF {
     float x = 0.0f, y = 0.0f;
 };
 
-class CQelCtrlMTap : public CQelControl {
+class GuiTapEditor : public GuiControl {
 public:
     static constexpr float kPi = 3.1415927f;
 
-    CQelCtrlMTap() = default;
-    ~CQelCtrlMTap() override;
+    GuiTapEditor() = default;
+    ~GuiTapEditor() override;
 
     // False for a null record; every tap starts at (0.5, 0.5).
-    bool Create(const QelMTapParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiTapEditorParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
     // Control coordinates of a tap; the centre for a tap out of range.
-    QelPointF GetTapPosition(int32_t tap) const;
+    GuiPointF GetTapPosition(int32_t tap) const;
     // The place a point stands for, both fractions limited to 0..1; points
     // below the centre line fall onto it.
-    QelTapPoint PointToTap(float x, float y) const;
+    GuiTapPoint PointToTap(float x, float y) const;
     // The nearest tap (the lower index of equally near ones); -1 when it lies farther than the tap size.
     int32_t HitTap(float x, float y) const;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
     void Destroy() override;
-    void Paint(CQelDrawContext* dc) override;
-    // A QelMTapRecord; records of other kinds or taps out of range change nothing.
+    void Paint(GuiDrawContext* dc) override;
+    // A GuiTapEditorRecord; records of other kinds or taps out of range change nothing.
     void SetData(const void* record, bool markDirty) override;
     // Outlines of the taps; a derived editor draws its own.
-    virtual void PaintTaps(CQelDrawContext* dc);
+    virtual void PaintTaps(GuiDrawContext* dc);
 
     int32_t GetTapCount() const { return static_cast<int32_t>(m_taps.size()); }
-    const QelTapPoint& GetTap(int32_t tap) const { return m_taps[static_cast<size_t>(tap)]; }
+    const GuiTapPoint& GetTap(int32_t tap) const { return m_taps[static_cast<size_t>(tap)]; }
     int32_t GetDraggedTap() const { return m_iDraggedTap; }
     int32_t GetHighlightedTap() const { return m_iHighlightedTap; }
-    const QelMTapParam& GetParam() const { return m_param; }
+    const GuiTapEditorParam& GetParam() const { return m_param; }
 
 protected:
-    QelMTapParam m_param;
-    std::vector<QelTapPoint> m_taps;
+    GuiTapEditorParam m_param;
+    std::vector<GuiTapPoint> m_taps;
     int32_t m_iDraggedTap = -1;
     int32_t m_iHighlightedTap = -1;
     float m_fVirtualX = 0.0f, m_fVirtualY = 0.0f;

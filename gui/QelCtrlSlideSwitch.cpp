@@ -6,50 +6,50 @@
 #include "gui/QelCtrlGesture.h"
 #include "gui/QelDrawContext.h"
 
-CQelCtrlSlideSwitch::~CQelCtrlSlideSwitch()
+GuiSlideSwitch::~GuiSlideSwitch()
 {
     if (m_bCreated)
-        CQelControl::Destroy();
+        GuiControl::Destroy();
 }
 
-bool CQelCtrlSlideSwitch::CreateSized(const QelSlideSwitchParam* param, int32_t tag, int32_t index, int32_t width,
+bool GuiSlideSwitch::CreateSized(const GuiSlideSwitchParam* param, int32_t tag, int32_t index, int32_t width,
                                       int32_t height)
 {
     m_param = *param;
     m_param.width = param->width ? param->width : width;
     m_param.height = param->height ? param->height : height;
-    m_rect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    m_rect = GuiMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
     SetMin(0, true);
     SetMax(m_param.positions - 1, true);
     FinishCreate(m_rect, tag, index);
     return true;
 }
 
-bool CQelCtrlSlideSwitch::Create(const QelSlideSwitchParam* param, int32_t tag, int32_t index)
+bool GuiSlideSwitch::Create(const GuiSlideSwitchParam* param, int32_t tag, int32_t index)
 {
     if (!param || !param->strip || param->positions < 1)
         return false;
     return CreateSized(param, tag, index, param->strip->m_iWidth, param->strip->m_iHeight / param->positions);
 }
 
-int32_t CQelCtrlSlideSwitch::PositionAt(int32_t, int32_t y) const
+int32_t GuiSlideSwitch::PositionAt(int32_t, int32_t y) const
 {
     const int32_t band = std::max(m_param.height / m_param.positions, 1);
     return std::clamp(GetMax() - y / band, 0, std::max(GetMax(), 0));
 }
 
-QelPoint CQelCtrlSlideSwitch::FrameOrigin(int32_t frame) const
+GuiPoint GuiSlideSwitch::FrameOrigin(int32_t frame) const
 {
-    return QelPoint{0, frame * m_rect.Height()};
+    return GuiPoint{0, frame * m_rect.Height()};
 }
 
-bool CQelCtrlSlideSwitch::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSlideSwitch::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (!m_bEnabled)
         return false;
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
-    QelReleaseKeyListener();
+    GuiReleaseKeyListener();
     BeginCapture();
     BeginEdit();
     const int32_t position = PositionAt(x, y);
@@ -58,12 +58,12 @@ bool CQelCtrlSlideSwitch::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtr
     return true;
 }
 
-bool CQelCtrlSlideSwitch::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSlideSwitch::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlSlideSwitch::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSlideSwitch::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
@@ -75,7 +75,7 @@ bool CQelCtrlSlideSwitch::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlF
     return true;
 }
 
-bool CQelCtrlSlideSwitch::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool GuiSlideSwitch::OnLButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     if (!HoldsCapture())
         return false;
@@ -84,20 +84,20 @@ bool CQelCtrlSlideSwitch::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags
     return true;
 }
 
-void CQelCtrlSlideSwitch::OnCaptureLost(CQelMouse*)
+void GuiSlideSwitch::OnCaptureLost(GuiMouse*)
 {
     // A capture taken away mid-drag still closes the owner's gesture.
     EndEdit();
 }
 
-bool CQelCtrlSlideSwitch::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSlideSwitch::OnRButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener)
         m_pListener->OnControlRightButtonDown(this, x, y, flags);
     return true;
 }
 
-void CQelCtrlSlideSwitch::Paint(CQelDrawContext* dc)
+void GuiSlideSwitch::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -106,34 +106,34 @@ void CQelCtrlSlideSwitch::Paint(CQelDrawContext* dc)
         dc->PutBitmap(&m_rect, m_param.background, m_param.backgroundX, m_param.backgroundY);
     else
         dc->ClearRect(&m_rect);
-    const QelPoint source = FrameOrigin(frame);
+    const GuiPoint source = FrameOrigin(frame);
     if (m_bEnabled)
         dc->PutBitmap(&m_rect, m_param.strip, source.x, source.y);
     else
         dc->PutBitmapAlpha(&m_rect, m_param.strip, m_fDisabledOpacity, source.x, source.y);
 }
 
-void CQelCtrlSlideSwitch::SetValue(int32_t value, bool markDirty)
+void GuiSlideSwitch::SetValue(int32_t value, bool markDirty)
 {
-    QelSetClampedValue(this, value, markDirty);
+    GuiSetClampedValue(this, value, markDirty);
 }
 
-// ---- CQelCtrlHorizontalSlideSwitch ----
+// ---- GuiHorizontalSlideSwitch ----
 
-bool CQelCtrlHorizontalSlideSwitch::Create(const QelSlideSwitchParam* param, int32_t tag, int32_t index)
+bool GuiHorizontalSlideSwitch::Create(const GuiSlideSwitchParam* param, int32_t tag, int32_t index)
 {
     if (!param || !param->strip || param->positions < 1)
         return false;
     return CreateSized(param, tag, index, param->strip->m_iWidth / param->positions, param->strip->m_iHeight);
 }
 
-int32_t CQelCtrlHorizontalSlideSwitch::PositionAt(int32_t x, int32_t) const
+int32_t GuiHorizontalSlideSwitch::PositionAt(int32_t x, int32_t) const
 {
     const int32_t band = std::max(m_param.width / m_param.positions, 1);
     return std::clamp(x < 0 ? 0 : x / band, 0, std::max(GetMax(), 0));
 }
 
-QelPoint CQelCtrlHorizontalSlideSwitch::FrameOrigin(int32_t frame) const
+GuiPoint GuiHorizontalSlideSwitch::FrameOrigin(int32_t frame) const
 {
-    return QelPoint{frame * m_rect.Width(), 0};
+    return GuiPoint{frame * m_rect.Width(), 0};
 }

@@ -17,55 +17,55 @@
 
 #include "gui/QelControl.h"
 
-struct QelSlideSwitchParam {
+struct GuiSlideSwitchParam {
     int32_t x = 0, y = 0;
     int32_t width = 0, height = 0;  // 0: from the strip
-    CQelBmp* strip = nullptr;       // one frame per position; required
-    CQelBmp* background = nullptr;
+    GuiBitmap* strip = nullptr;       // one frame per position; required
+    GuiBitmap* background = nullptr;
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t positions = 1;  // at least 1
 };
 
-class CQelCtrlSlideSwitch : public CQelControl {
+class GuiSlideSwitch : public GuiControl {
 public:
-    CQelCtrlSlideSwitch() = default;
-    ~CQelCtrlSlideSwitch() override;
+    GuiSlideSwitch() = default;
+    ~GuiSlideSwitch() override;
 
     // False for a null record or strip, or fewer than 1 position. Default
     // size: the strip's width, strip height / positions. Range 0 .. positions - 1.
-    bool Create(const QelSlideSwitchParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiSlideSwitchParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
-    void Paint(CQelDrawContext* dc) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
+    void Paint(GuiDrawContext* dc) override;
     void SetValue(int32_t value, bool markDirty) override;
 
     // The position under a point (control coordinates), within the range.
     virtual int32_t PositionAt(int32_t x, int32_t y) const;
 
-    const QelSlideSwitchParam& GetParam() const { return m_param; }
+    const GuiSlideSwitchParam& GetParam() const { return m_param; }
 
 protected:
     // Where frame `frame` starts in the strip.
-    virtual QelPoint FrameOrigin(int32_t frame) const;
-    bool CreateSized(const QelSlideSwitchParam* param, int32_t tag, int32_t index, int32_t width, int32_t height);
+    virtual GuiPoint FrameOrigin(int32_t frame) const;
+    bool CreateSized(const GuiSlideSwitchParam* param, int32_t tag, int32_t index, int32_t width, int32_t height);
 
-    QelSlideSwitchParam m_param;
+    GuiSlideSwitchParam m_param;
 };
 
-class CQelCtrlHorizontalSlideSwitch : public CQelCtrlSlideSwitch {
+class GuiHorizontalSlideSwitch : public GuiSlideSwitch {
 public:
     // As the vertical one; default size: strip width / positions, the strip's height.
-    virtual bool Create(const QelSlideSwitchParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    virtual bool Create(const GuiSlideSwitchParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
 
     int32_t PositionAt(int32_t x, int32_t y) const override;
 
 protected:
-    QelPoint FrameOrigin(int32_t frame) const override;
+    GuiPoint FrameOrigin(int32_t frame) const override;
 };

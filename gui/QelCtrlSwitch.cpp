@@ -6,13 +6,13 @@
 #include "gui/QelDrawContext.h"
 #include "gui/QelWindowLayer.h"
 
-CQelCtrlSwitch::~CQelCtrlSwitch()
+GuiSwitch::~GuiSwitch()
 {
     if (m_bCreated)
-        CQelCtrlSwitch::Destroy();
+        GuiSwitch::Destroy();
 }
 
-bool CQelCtrlSwitch::Create(const QelSwitchParam* param, int32_t tag, int32_t index)
+bool GuiSwitch::Create(const GuiSwitchParam* param, int32_t tag, int32_t index)
 {
     if (!param || !param->strip || param->positions < 1)
         return false;
@@ -27,7 +27,7 @@ bool CQelCtrlSwitch::Create(const QelSwitchParam* param, int32_t tag, int32_t in
     m_bDisabledFrame = false;
     const int32_t width = param->width ? param->width : m_pStrip->m_iWidth;
     const int32_t height = param->height ? param->height : m_pStrip->m_iHeight / m_iFrameCount;
-    m_rect = m_haloRect = QelMakeRect(param->x, param->y, width, height);
+    m_rect = m_haloRect = GuiMakeRect(param->x, param->y, width, height);
     SetMin(0, true);
     SetMax(m_iPositions - 1, true);
     m_iTag = tag;
@@ -39,14 +39,14 @@ bool CQelCtrlSwitch::Create(const QelSwitchParam* param, int32_t tag, int32_t in
     return true;
 }
 
-void CQelCtrlSwitch::Destroy()
+void GuiSwitch::Destroy()
 {
     m_bCreated = true;
-    CQelControl::Destroy();
+    GuiControl::Destroy();
     ResetParams();
 }
 
-void CQelCtrlSwitch::ResetParams()
+void GuiSwitch::ResetParams()
 {
     m_pStrip = nullptr;
     m_pBackground = nullptr;
@@ -57,7 +57,7 @@ void CQelCtrlSwitch::ResetParams()
     m_uPressed = 0;
 }
 
-bool CQelCtrlSwitch::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSwitch::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (!m_bEnabled)
         return false;
@@ -68,21 +68,21 @@ bool CQelCtrlSwitch::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlag
     else
         ReleaseKeyFocusOf(nullptr);
     BeginCapture();
-    m_uPressed = kQelValuePressed;
+    m_uPressed = kGuiValuePressed;
     SetDirty(true);
     // A press while a gesture still runs (a second press without a release
     // in between) does not begin another one.
     BeginEdit();
-    ReportValue(static_cast<int32_t>(static_cast<uint32_t>(m_iValue) | kQelValuePressed));
+    ReportValue(static_cast<int32_t>(static_cast<uint32_t>(m_iValue) | kGuiValuePressed));
     return true;
 }
 
-bool CQelCtrlSwitch::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSwitch::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlSwitch::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSwitch::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     // A listener that consumes the release keeps the gesture going.
     if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
@@ -93,7 +93,7 @@ bool CQelCtrlSwitch::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags 
     return true;
 }
 
-void CQelCtrlSwitch::OnCaptureLost(CQelMouse*)
+void GuiSwitch::OnCaptureLost(GuiMouse*)
 {
     m_uPressed = 0;
     SetDirty(true);
@@ -104,28 +104,28 @@ void CQelCtrlSwitch::OnCaptureLost(CQelMouse*)
     EndEdit();
 }
 
-bool CQelCtrlSwitch::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSwitch::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener)
         m_pListener->OnControlMouseMove(this, x, y, flags);
     return true;
 }
 
-bool CQelCtrlSwitch::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiSwitch::OnRButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener)
         m_pListener->OnControlRightButtonDown(this, x, y, flags);
     return true;
 }
 
-bool CQelCtrlSwitch::DoChar(int32_t character)
+bool GuiSwitch::DoChar(int32_t character)
 {
     if (m_bSpaceKey && !HoldsCapture() && character == 32)
-        ReportValue(static_cast<int32_t>(static_cast<uint32_t>(GetValue()) | kQelValuePressed));
+        ReportValue(static_cast<int32_t>(static_cast<uint32_t>(GetValue()) | kGuiValuePressed));
     return false;
 }
 
-void CQelCtrlSwitch::Paint(CQelDrawContext* dc)
+void GuiSwitch::Paint(GuiDrawContext* dc)
 {
     if (!m_bShown || !dc)
         return;
@@ -148,16 +148,16 @@ void CQelCtrlSwitch::Paint(CQelDrawContext* dc)
         PaintHighlight(dc);
 }
 
-void CQelCtrlSwitch::SetValue(int32_t value, bool redraw)
+void GuiSwitch::SetValue(int32_t value, bool redraw)
 {
-    const uint32_t pressed = (static_cast<uint32_t>(value) & kQelValuePressed) ? kQelValuePressed : 0u;
+    const uint32_t pressed = (static_cast<uint32_t>(value) & kGuiValuePressed) ? kGuiValuePressed : 0u;
     if (pressed != m_uPressed) {
         m_uPressed = pressed;
         if (redraw)
             SetDirty(true);
     }
     const int32_t position =
-        std::clamp(static_cast<int32_t>(static_cast<uint32_t>(value) & ~kQelValuePressed), GetMin(), GetMax());
+        std::clamp(static_cast<int32_t>(static_cast<uint32_t>(value) & ~kGuiValuePressed), GetMin(), GetMax());
     if (position != m_iValue) {
         m_iValue = position;
         if (redraw)

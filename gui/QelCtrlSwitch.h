@@ -11,35 +11,35 @@
 #include "gui/QelCtrlButton.h"
 
 // The strip holds 2 x positions images: a released and a pressed image per position.
-struct QelSwitchParam {
+struct GuiSwitchParam {
     int32_t x = 0, y = 0;
     int32_t width = 0;   // 0: the strip's width
     int32_t height = 0;  // 0: the strip's height / (2 x positions)
-    CQelBmp* strip = nullptr;
-    CQelBmp* background = nullptr;
+    GuiBitmap* strip = nullptr;
+    GuiBitmap* background = nullptr;
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t positions = 1;
 };
 
-class CQelCtrlSwitch : public CQelControl {
+class GuiSwitch : public GuiControl {
 public:
-    CQelCtrlSwitch() = default;
-    ~CQelCtrlSwitch() override;
+    GuiSwitch() = default;
+    ~GuiSwitch() override;
 
     // False for a null record or strip or fewer than 1 position.
-    bool Create(const QelSwitchParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiSwitchParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
     void Destroy() override;
     void ResetParams() override;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
     bool DoChar(int32_t character) override;
-    void Paint(CQelDrawContext* dc) override;
+    void Paint(GuiDrawContext* dc) override;
     // Bit 31 set: shown pressed; the position is the value without bit 31,
     // clamped to the range.
     void SetValue(int32_t value, bool redraw) override;
@@ -52,8 +52,8 @@ public:
     int32_t GetPositions() const { return m_iPositions; }
 
 protected:
-    CQelBmp* m_pStrip = nullptr;
-    CQelBmp* m_pBackground = nullptr;
+    GuiBitmap* m_pStrip = nullptr;
+    GuiBitmap* m_pBackground = nullptr;
     int32_t m_iBackgroundX = 0, m_iBackgroundY = 0;
     int32_t m_iPositions = 0;
     bool m_bOneFramePerPosition = false;

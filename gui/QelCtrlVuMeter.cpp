@@ -7,20 +7,20 @@
 #include "gui/QelCtrlGesture.h"
 #include "gui/QelDrawContext.h"
 
-CQelCtrlHorizontalVuMeter::~CQelCtrlHorizontalVuMeter()
+GuiLevelMeter::~GuiLevelMeter()
 {
     if (m_bCreated)
-        CQelControl::Destroy();
+        GuiControl::Destroy();
 }
 
-bool CQelCtrlHorizontalVuMeter::Create(const QelVuMeterParam* param, int32_t tag, int32_t index)
+bool GuiLevelMeter::Create(const GuiLevelMeterParam* param, int32_t tag, int32_t index)
 {
     if (!param || !param->meter)
         return false;
     m_param = *param;
     m_param.width = m_param.width ? m_param.width : m_param.meter->m_iWidth;
     m_param.height = m_param.height ? m_param.height : m_param.meter->m_iHeight;
-    m_rect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    m_rect = GuiMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
     SetFloatMin(m_param.minimum);
     SetFloatMax(m_param.maximum);
     m_fValue = m_fPeakLevel = m_param.minimum;
@@ -29,7 +29,7 @@ bool CQelCtrlHorizontalVuMeter::Create(const QelVuMeterParam* param, int32_t tag
     return true;
 }
 
-void CQelCtrlHorizontalVuMeter::SetFloatValue(float value, bool markDirty)
+void GuiLevelMeter::SetFloatValue(float value, bool markDirty)
 {
     // A NaN would stick (every comparison fails) and an infinity pins the bar.
     if (!std::isfinite(value))
@@ -52,7 +52,7 @@ void CQelCtrlHorizontalVuMeter::SetFloatValue(float value, bool markDirty)
     }
 }
 
-void CQelCtrlHorizontalVuMeter::Refresh(int32_t elapsedMs)
+void GuiLevelMeter::Refresh(int32_t elapsedMs)
 {
     if (m_iPeakHoldRemaining > 0) {
         m_iPeakHoldRemaining -= elapsedMs;
@@ -68,10 +68,10 @@ void CQelCtrlHorizontalVuMeter::Refresh(int32_t elapsedMs)
         m_fValue = level;
         SetDirty(true);
     }
-    CQelControl::Refresh(elapsedMs);
+    GuiControl::Refresh(elapsedMs);
 }
 
-int32_t CQelCtrlHorizontalVuMeter::PixelsOf(float level) const
+int32_t GuiLevelMeter::PixelsOf(float level) const
 {
     const float pixels =
         (level - GetFloatMin()) / (GetFloatMax() - GetFloatMin()) * static_cast<float>(m_rect.Width());
@@ -81,7 +81,7 @@ int32_t CQelCtrlHorizontalVuMeter::PixelsOf(float level) const
     return static_cast<int32_t>(std::clamp(pixels, -1.0f, static_cast<float>(m_rect.Width())));
 }
 
-void CQelCtrlHorizontalVuMeter::Paint(CQelDrawContext* dc)
+void GuiLevelMeter::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -100,29 +100,29 @@ void CQelCtrlHorizontalVuMeter::Paint(CQelDrawContext* dc)
     }
 }
 
-bool CQelCtrlHorizontalVuMeter::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiLevelMeter::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
-    QelReleaseKeyListener();
+    GuiReleaseKeyListener();
     BeginCapture();
     BeginEdit();
     return true;
 }
 
-bool CQelCtrlHorizontalVuMeter::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiLevelMeter::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlHorizontalVuMeter::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool GuiLevelMeter::OnLButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     EndEdit();
     EndCapture();
     return true;
 }
 
-void CQelCtrlHorizontalVuMeter::OnCaptureLost(CQelMouse*)
+void GuiLevelMeter::OnCaptureLost(GuiMouse*)
 {
     EndEdit();
 }

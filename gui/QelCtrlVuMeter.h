@@ -10,11 +10,11 @@
 
 #include "gui/QelControl.h"
 
-struct QelVuMeterParam {
+struct GuiLevelMeterParam {
     int32_t x = 0, y = 0;
     int32_t width = 1, height = 1;  // 0: the meter bitmap's
-    CQelBmp* meter = nullptr;       // the fully lit image; required
-    CQelBmp* background = nullptr;
+    GuiBitmap* meter = nullptr;       // the fully lit image; required
+    GuiBitmap* background = nullptr;
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t reserved = 0;
     float minimum = -60.0f, maximum = 0.0f;
@@ -25,20 +25,20 @@ struct QelVuMeterParam {
     int32_t peakHold = 0;      // milliseconds the peak mark stays
 };
 
-class CQelCtrlHorizontalVuMeter : public CQelControl {
+class GuiLevelMeter : public GuiControl {
 public:
-    CQelCtrlHorizontalVuMeter() = default;
-    ~CQelCtrlHorizontalVuMeter() override;
+    GuiLevelMeter() = default;
+    ~GuiLevelMeter() override;
 
     // False for a null record or meter bitmap.
-    bool Create(const QelVuMeterParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiLevelMeterParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
-    void Paint(CQelDrawContext* dc) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
+    void Paint(GuiDrawContext* dc) override;
     // Ages the peak hold and lets the bar fall by the elapsed time, then the base refresh.
     void Refresh(int32_t elapsedMs) override;
     // Raises the bar (never lowers it) to the value within the range and
@@ -48,13 +48,13 @@ public:
 
     float GetPeakLevel() const { return m_fPeakLevel; }
     int32_t GetPeakHoldRemaining() const { return m_iPeakHoldRemaining; }
-    const QelVuMeterParam& GetParam() const { return m_param; }
+    const GuiLevelMeterParam& GetParam() const { return m_param; }
 
 protected:
     // trunc((level - minimum) / (maximum - minimum) x width); -1 when not finite.
     int32_t PixelsOf(float level) const;
 
-    QelVuMeterParam m_param;
+    GuiLevelMeterParam m_param;
     float m_fPeakLevel = -40.0f;
     int32_t m_iPeakHoldRemaining = 0;
 };

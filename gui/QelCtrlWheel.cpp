@@ -6,27 +6,27 @@
 #include "gui/QelCtrlGesture.h"
 #include "gui/QelDrawContext.h"
 
-CQelCtrlWheel::~CQelCtrlWheel()
+GuiWheel::~GuiWheel()
 {
     if (m_bCreated)
-        CQelControl::Destroy();
+        GuiControl::Destroy();
 }
 
-bool CQelCtrlWheel::Create(const QelWheelParam* param, int32_t tag, int32_t index)
+bool GuiWheel::Create(const GuiWheelParam* param, int32_t tag, int32_t index)
 {
     if (!param || !param->strip || param->frames < 1)
         return false;
     m_param = *param;
     m_param.width = m_param.width ? m_param.width : m_param.strip->m_iWidth;
     m_param.height = m_param.height ? m_param.height : m_param.strip->m_iHeight / m_param.frames;
-    m_rect = QelMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
+    m_rect = GuiMakeRect(m_param.x, m_param.y, m_param.width, m_param.height);
     SetMin(m_param.minimum, true);
     SetMax(m_param.maximum, true);
     FinishCreate(m_rect, tag, index);
     return true;
 }
 
-int32_t CQelCtrlWheel::FrameShown() const
+int32_t GuiWheel::FrameShown() const
 {
     const int64_t span = static_cast<int64_t>(m_iMax) - m_iMin + 1;
     if (span <= 0)
@@ -35,50 +35,50 @@ int32_t CQelCtrlWheel::FrameShown() const
     return static_cast<int32_t>((position - m_iMin) * m_param.frames / span);
 }
 
-bool CQelCtrlWheel::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiWheel::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
-    QelReleaseKeyListener();
+    GuiReleaseKeyListener();
     // The capture first: a capture this wheel still held ends its old gesture
     // before the new one begins.
     BeginCapture();
     BeginEdit();
     int32_t fallback = 0;
-    if ((flags & kQelCtrlCtrl) && m_pListener && m_pListener->GetControlDefaultValue(this, &fallback))
+    if ((flags & kGuiControlKey) && m_pListener && m_pListener->GetControlDefaultValue(this, &fallback))
         SetValue(fallback, true);
-    m_ptReference = QelPoint{x, y};
+    m_ptReference = GuiPoint{x, y};
     m_iAccumulator = m_iLastValue = m_iValue;
     return true;
 }
 
-bool CQelCtrlWheel::OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiWheel::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CQelCtrlWheel::OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiWheel::OnRButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     return m_pListener && m_pListener->OnControlRightButtonDown(this, x, y, flags);
 }
 
-bool CQelCtrlWheel::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiWheel::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
     if (!HoldsCapture())
         return false;
-    m_iAccumulator = QelLinearDrag(m_iAccumulator, m_ptReference.y, y, m_param.step, (flags & kQelCtrlShift) != 0);
+    m_iAccumulator = GuiLinearDrag(m_iAccumulator, m_ptReference.y, y, m_param.step, (flags & kGuiShiftKey) != 0);
     const int32_t value = std::clamp(m_iAccumulator, GetMin(), std::max(GetMin(), GetMax()));
     if (value != m_iLastValue) {
         m_iLastValue = value;
         ReportValue(value);
     }
-    m_ptReference = QelPoint{x, y};
+    m_ptReference = GuiPoint{x, y};
     return true;
 }
 
-bool CQelCtrlWheel::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
+bool GuiWheel::OnLButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     if (!HoldsCapture())
         return false;
@@ -86,7 +86,7 @@ bool CQelCtrlWheel::OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags)
     return true;
 }
 
-void CQelCtrlWheel::OnCaptureLost(CQelMouse*)
+void GuiWheel::OnCaptureLost(GuiMouse*)
 {
     if (!IsGestureRunning())
         return;
@@ -95,7 +95,7 @@ void CQelCtrlWheel::OnCaptureLost(CQelMouse*)
     EndEdit();
 }
 
-void CQelCtrlWheel::Paint(CQelDrawContext* dc)
+void GuiWheel::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -112,12 +112,12 @@ void CQelCtrlWheel::Paint(CQelDrawContext* dc)
     dc->PutBitmap(left, top, width, height, m_param.strip, 0, FrameShown() * m_rect.Height());
 }
 
-void CQelCtrlWheel::SetValue(int32_t value, bool markDirty)
+void GuiWheel::SetValue(int32_t value, bool markDirty)
 {
-    QelSetClampedValue(this, value, markDirty);
+    GuiSetClampedValue(this, value, markDirty);
 }
 
-void CQelCtrlWheel::SetReversed(bool reversed)
+void GuiWheel::SetReversed(bool reversed)
 {
     if (reversed == m_bReversed)
         return;
@@ -125,7 +125,7 @@ void CQelCtrlWheel::SetReversed(bool reversed)
     SetDirty(true);
 }
 
-void CQelCtrlWheel::SetVisibleHeight(int32_t height)
+void GuiWheel::SetVisibleHeight(int32_t height)
 {
     if (height == m_iVisibleHeight)
         return;

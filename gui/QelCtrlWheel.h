@@ -9,12 +9,12 @@
 
 #include "gui/QelControl.h"
 
-struct QelWheelParam {
+struct GuiWheelParam {
     int32_t x = 0, y = 0;
     int32_t width = 0;   // 0: the strip's width
     int32_t height = 0;  // frame pitch and control height; 0: strip height / frames
-    CQelBmp* strip = nullptr;       // frames stacked top to bottom; required
-    CQelBmp* background = nullptr;  // without one the wheel's area is filled opaque black
+    GuiBitmap* strip = nullptr;       // frames stacked top to bottom; required
+    GuiBitmap* background = nullptr;  // without one the wheel's area is filled opaque black
     int32_t backgroundX = 0, backgroundY = 0;
     int32_t frames = 1;  // at least 1
     int32_t minimum = 0, maximum = 0;
@@ -23,23 +23,23 @@ struct QelWheelParam {
     bool springBack = false;
 };
 
-class CQelCtrlWheel : public CQelControl {
+class GuiWheel : public GuiControl {
 public:
-    CQelCtrlWheel() = default;
-    ~CQelCtrlWheel() override;
+    GuiWheel() = default;
+    ~GuiWheel() override;
 
     // False for a null record or strip, or a frame count below 1.
-    bool Create(const QelWheelParam* param, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    bool Create(const GuiWheelParam* param, int32_t tag, int32_t index);
+    using GuiControl::Create;
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
     // A right press is the listener's to take (a menu on the control); untaken, it passes on.
-    bool OnRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
-    void Paint(CQelDrawContext* dc) override;
+    bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
+    void Paint(GuiDrawContext* dc) override;
     void SetValue(int32_t value, bool markDirty) override;
 
     // True: the frame follows maximum - value.
@@ -49,11 +49,11 @@ public:
 
     // (pos - minimum) x frames / (maximum - minimum + 1), pos the value or, reversed, maximum - value.
     int32_t FrameShown() const;
-    const QelWheelParam& GetParam() const { return m_param; }
+    const GuiWheelParam& GetParam() const { return m_param; }
 
 protected:
-    QelWheelParam m_param;
-    QelPoint m_ptReference;
+    GuiWheelParam m_param;
+    GuiPoint m_ptReference;
     int32_t m_iAccumulator = 0;
     int32_t m_iLastValue = 0;
     bool m_bReversed = false;

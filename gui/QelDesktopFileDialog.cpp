@@ -10,16 +10,16 @@
 
 using pelm::platform::FileDialogAnswer;
 
-pelm::platform::FileDialogAnswer CQelDesktopFileDialog::Show(const pelm::platform::FileDialogRequest& request)
+pelm::platform::FileDialogAnswer GuiDesktopFileDialog::Show(const pelm::platform::FileDialogRequest& request)
 {
     pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend();
     if (!backend)
         return FileDialogAnswer{};
-    CQelFileDialogWindow dialog(request);
+    GuiFileDialogWindow dialog(request);
     {
         UiLock lock;
         // A press of the editor that opened the dialog must not keep the pointer.
-        if (CQelMouse* mouse = QelGetMouse(); mouse && mouse->GetCaptureHolder())
+        if (GuiMouse* mouse = GuiGetMouse(); mouse && mouse->GetCaptureHolder())
             mouse->ReleaseCapture();
         backend->ReleaseInputGrabs();
         if (!dialog.Open())

@@ -6,51 +6,51 @@
 
 namespace {
 
-QelDragToken* g_token = nullptr;
+GuiDragToken* g_token = nullptr;
 int32_t g_oleCount = 0;
 
 }  // namespace
 
-bool QelOleInitialize()
+bool GuiOleInitialize()
 {
     if (!g_token)
-        g_token = new QelDragToken();
+        g_token = new GuiDragToken();
     ++g_oleCount;
     return g_token != nullptr;
 }
 
-QelDragToken* QelGetDragToken()
+GuiDragToken* GuiGetDragToken()
 {
     return g_token;
 }
 
-QelDragData::QelDragData() = default;
+GuiDragData::GuiDragData() = default;
 
-QelDragData::~QelDragData()
+GuiDragData::~GuiDragData()
 {
     if (ownsImage)
         delete image;
 }
 
-QelDragEffect QelMapDragEffect(int32_t value)
+GuiDragEffect GuiMapDragEffect(int32_t value)
 {
     switch (value) {
-    case kQelDragMove: return kQelDragMove;
-    case kQelDragCopy: return kQelDragCopy;
-    case kQelDragLink: return kQelDragLink;
-    default: return kQelDragNone;
+    case kGuiDragMove: return kGuiDragMove;
+    case kGuiDragCopy: return kGuiDragCopy;
+    case kGuiDragLink: return kGuiDragLink;
+    default: return kGuiDragNone;
     }
 }
 
-std::unique_ptr<QelDragData> QelMakeDragData(const QelDragEvent& event)
+std::unique_ptr<GuiDragData> GuiMakeDragData(const GuiDragEvent& event)
 {
-    auto data = std::make_unique<QelDragData>();
-    data->image = new CQelOffscreenContext(32, 32);
+    auto data = std::make_unique<GuiDragData>();
+    data->image = new GuiOffscreenContext(32, 32);
     data->ownsImage = true;
     int32_t index = 0;
     for (const std::string& file : event.files) {
-        QelDragItem item;
-        item.format = kQelDragFormatFiles;
+        GuiDragItem item;
+        item.format = kGuiDragFormatFiles;
         item.index = index++;
         std::strncpy(item.path, file.c_str(), sizeof item.path - 1);
         data->items.push_back(item);

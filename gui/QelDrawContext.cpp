@@ -16,7 +16,7 @@ using pelm::platform::Smoothing;
 
 namespace {
 
-std::atomic<CQelDrawRecorder*> g_recorder{nullptr};
+std::atomic<GuiDrawRecorder*> g_recorder{nullptr};
 
 // Rectangle of one bitmap transfer after clipping against both bitmaps.
 struct Transfer {
@@ -61,7 +61,7 @@ bool ClipTransfer(Transfer& t, int32_t dstWidth, int32_t dstHeight, int32_t srcW
 // Runs rectOp(dst, dstStride, src, srcStride, width, height) once over the
 // clipped rectangle with both bitmaps locked; nothing when either cannot be locked.
 template <class RectOp>
-void TransferRect(CQelBmp* dst, Transfer t, CQelBmp* src, RectOp rectOp)
+void TransferRect(GuiBitmap* dst, Transfer t, GuiBitmap* src, RectOp rectOp)
 {
     if (!dst || !src)
         return;
@@ -86,16 +86,16 @@ void TransferRect(CQelBmp* dst, Transfer t, CQelBmp* src, RectOp rectOp)
 
 // Runs rowOp(dstRow, srcRow, width) over each row of the clipped rectangle.
 template <class RowOp>
-void TransferRows(CQelBmp* dst, Transfer t, CQelBmp* src, RowOp rowOp)
+void TransferRows(GuiBitmap* dst, Transfer t, GuiBitmap* src, RowOp rowOp)
 {
     TransferRect(dst, t, src,
                  [&rowOp](uint8_t* to, int32_t toStride, const uint8_t* from, int32_t fromStride, int32_t width,
-                          int32_t height) { QelEachRow(to, toStride, from, fromStride, width, height, rowOp); });
+                          int32_t height) { GuiEachRow(to, toStride, from, fromStride, width, height, rowOp); });
 }
 
 float ScreenStartA(float start)
 {
-    float degrees = 360.0f - start * CQelDrawContext::kDegreesPerRadian;
+    float degrees = 360.0f - start * GuiDrawContext::kDegreesPerRadian;
     if (!std::isfinite(degrees))
         return 0.0f;
     degrees = std::fmod(degrees, 360.0f);
@@ -106,26 +106,26 @@ float ScreenStartA(float start)
 
 float SweepB(float from, float to, bool clockwise)
 {
-    const float sweep = (to - from) * CQelDrawContext::kDegreesPerRadian;
+    const float sweep = (to - from) * GuiDrawContext::kDegreesPerRadian;
     return clockwise ? sweep : -sweep;
 }
 
-void Record(const QelTextCall& call)
+void Record(const GuiTextCall& call)
 {
-    if (CQelDrawRecorder* recorder = g_recorder.load())
+    if (GuiDrawRecorder* recorder = g_recorder.load())
         recorder->OnText(call);
 }
 
 }  // namespace
 
-void QelSetDrawRecorder(CQelDrawRecorder* recorder)
+void GuiSetDrawRecorder(GuiDrawRecorder* recorder)
 {
     g_recorder.store(recorder);
 }
 
-// ---- CQelDrawContext ----
+// ---- GuiDrawContext ----
 
-CQelDrawContext::CQelDrawContext(QelSurface* dc)
+GuiDrawContext::GuiDrawContext(GuiSurface* dc)
     : m_hDC(dc)
 {
     if (!dc)
@@ -138,13 +138,13 @@ CQelDrawContext::CQelDrawContext(QelSurface* dc)
         // A window surface draws without smoothing until asked.
         m_pGraphics->SetSmoothing(Smoothing::None);
     } catch (const char* message) {
-        QelMessageBox(message, "QEL Error", 0, 4);
+        GuiMessageBox(message, "QEL Error", 0, 4);
     }
 }
 
-CQelDrawContext::~CQelDrawContext() = default;
+GuiDrawContext::~GuiDrawContext() = default;
 
-bool CQelDrawContext::MakeGraphics()
+bool GuiDrawContext::MakeGraphics()
 {
     try {
         m_pGraphics = std::make_unique<pelm::platform::VectorRenderer>();
@@ -155,7 +155,7 @@ bool CQelDrawContext::MakeGraphics()
     return true;
 }
 
-PixelView CQelDrawContext::BeginPixels()
+PixelView GuiDrawContext::BeginPixels()
 {
     PixelView view;
     if (!m_pGraphics)
@@ -177,29 +177,29 @@ PixelView CQelDrawContext::BeginPixels()
     return view;
 }
 
-void CQelDrawContext::EndPixels()
+void GuiDrawContext::EndPixels()
 {
     if (m_pTargetBitmap)
         m_pTargetBitmap->Unlock();
 }
 
-void CQelDrawContext::MoveTo(int32_t x, int32_t y)
+void GuiDrawContext::MoveTo(int32_t x, int32_t y)
 {
     MoveTo(static_cast<float>(x), static_cast<float>(y));
 }
 
-void CQelDrawContext::MoveTo(float x, float y)
+void GuiDrawContext::MoveTo(float x, float y)
 {
     m_fCurrentX = x;
     m_fCurrentY = y;
 }
 
-void CQelDrawContext::LineTo(int32_t x, int32_t y)
+void GuiDrawContext::LineTo(int32_t x, int32_t y)
 {
     LineTo(static_cast<float>(x), static_cast<float>(y));
 }
 
-void CQelDrawContext::LineTo(float x, float y)
+void GuiDrawContext::LineTo(float x, float y)
 {
     const PixelView view = BeginPixels();
     if (view.pixels)
@@ -208,36 +208,36 @@ void CQelDrawContext::LineTo(float x, float y)
     MoveTo(x, y);
 }
 
-void CQelDrawContext::ClearRect(const QelRect* rect)
+void GuiDrawContext::ClearRect(const GuiRect* rect)
 {
     if (rect)
         ClearRect(static_cast<float>(rect->left), static_cast<float>(rect->top), static_cast<float>(rect->Width()),
                   static_cast<float>(rect->Height()));
 }
 
-void CQelDrawContext::ClearRect(int32_t x, int32_t y, int32_t width, int32_t height)
+void GuiDrawContext::ClearRect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     ClearRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height));
 }
 
-void CQelDrawContext::ClearRect(float x, float y, float width, float height)
+void GuiDrawContext::ClearRect(float x, float y, float width, float height)
 {
     DoClearRect(x, y, width, height);
 }
 
-void CQelDrawContext::FillRect(const QelRect* rect)
+void GuiDrawContext::FillRect(const GuiRect* rect)
 {
     if (rect)
         FillRoundRect(static_cast<float>(rect->left), static_cast<float>(rect->top),
                       static_cast<float>(rect->Width()), static_cast<float>(rect->Height()), 0.0f);
 }
 
-void CQelDrawContext::FillRect(int32_t x, int32_t y, int32_t width, int32_t height)
+void GuiDrawContext::FillRect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     DoFillRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height));
 }
 
-void CQelDrawContext::FillRoundRect(float x, float y, float width, float height, float radius)
+void GuiDrawContext::FillRoundRect(float x, float y, float width, float height, float radius)
 {
     const PixelView view = BeginPixels();
     if (view.pixels)
@@ -245,20 +245,20 @@ void CQelDrawContext::FillRoundRect(float x, float y, float width, float height,
     EndPixels();
 }
 
-void CQelDrawContext::FrameRect(const QelRect* rect)
+void GuiDrawContext::FrameRect(const GuiRect* rect)
 {
     if (rect)
         FrameRoundRect(static_cast<float>(rect->left), static_cast<float>(rect->top),
                        static_cast<float>(rect->Width()), static_cast<float>(rect->Height()), 0.0f);
 }
 
-void CQelDrawContext::FrameRect(int32_t x, int32_t y, int32_t width, int32_t height)
+void GuiDrawContext::FrameRect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     FrameRoundRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                    static_cast<float>(height), 0.0f);
 }
 
-void CQelDrawContext::FrameRoundRect(float x, float y, float width, float height, float radius)
+void GuiDrawContext::FrameRoundRect(float x, float y, float width, float height, float radius)
 {
     const PixelView view = BeginPixels();
     if (view.pixels)
@@ -266,17 +266,17 @@ void CQelDrawContext::FrameRoundRect(float x, float y, float width, float height
     EndPixels();
 }
 
-void CQelDrawContext::FillCircle(float cx, float cy, float r)
+void GuiDrawContext::FillCircle(float cx, float cy, float r)
 {
     FillPieBetween(cx, cy, r, 0.0f, 6.2831855f, false);
 }
 
-void CQelDrawContext::FrameCircle(float cx, float cy, float r)
+void GuiDrawContext::FrameCircle(float cx, float cy, float r)
 {
     DrawArcBetween(cx, cy, r, 0.0f, 6.2831855f, false);
 }
 
-void CQelDrawContext::FillPie(float cx, float cy, float r, float start, float sweep)
+void GuiDrawContext::FillPie(float cx, float cy, float r, float start, float sweep)
 {
     const PixelView view = BeginPixels();
     if (view.pixels)
@@ -285,7 +285,7 @@ void CQelDrawContext::FillPie(float cx, float cy, float r, float start, float sw
     EndPixels();
 }
 
-void CQelDrawContext::FillPieBetween(float cx, float cy, float r, float from, float to, bool clockwise)
+void GuiDrawContext::FillPieBetween(float cx, float cy, float r, float from, float to, bool clockwise)
 {
     const PixelView view = BeginPixels();
     if (view.pixels)
@@ -294,7 +294,7 @@ void CQelDrawContext::FillPieBetween(float cx, float cy, float r, float from, fl
     EndPixels();
 }
 
-void CQelDrawContext::DrawArc(float cx, float cy, float r, float start, float sweep)
+void GuiDrawContext::DrawArc(float cx, float cy, float r, float start, float sweep)
 {
     const PixelView view = BeginPixels();
     if (view.pixels)
@@ -303,7 +303,7 @@ void CQelDrawContext::DrawArc(float cx, float cy, float r, float start, float sw
     EndPixels();
 }
 
-void CQelDrawContext::DrawArcBetween(float cx, float cy, float r, float from, float to, bool clockwise)
+void GuiDrawContext::DrawArcBetween(float cx, float cy, float r, float from, float to, bool clockwise)
 {
     const PixelView view = BeginPixels();
     if (view.pixels)
@@ -312,7 +312,7 @@ void CQelDrawContext::DrawArcBetween(float cx, float cy, float r, float from, fl
     EndPixels();
 }
 
-void CQelDrawContext::ClearPie(float cx, float cy, float r, float start, float sweep)
+void GuiDrawContext::ClearPie(float cx, float cy, float r, float start, float sweep)
 {
     if (m_pGraphics)
         m_pGraphics->SetSmoothing(Smoothing::HighQuality);
@@ -323,7 +323,7 @@ void CQelDrawContext::ClearPie(float cx, float cy, float r, float start, float s
     EndPixels();
 }
 
-void CQelDrawContext::ClearPieBetween(float cx, float cy, float r, float from, float to, bool clockwise)
+void GuiDrawContext::ClearPieBetween(float cx, float cy, float r, float from, float to, bool clockwise)
 {
     const PixelView view = BeginPixels();
     if (view.pixels)
@@ -332,36 +332,36 @@ void CQelDrawContext::ClearPieBetween(float cx, float cy, float r, float from, f
     EndPixels();
 }
 
-void CQelDrawContext::PutBitmap(const QelRect* rect, CQelBmp* bitmap, int32_t srcX, int32_t srcY)
+void GuiDrawContext::PutBitmap(const GuiRect* rect, GuiBitmap* bitmap, int32_t srcX, int32_t srcY)
 {
     if (rect)
         PutBitmap(rect->left, rect->top, rect->Width(), rect->Height(), bitmap, srcX, srcY);
 }
 
-void CQelDrawContext::PutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap,
+void GuiDrawContext::PutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                 int32_t srcX, int32_t srcY)
 {
     DoPutBitmap(x, y, width, height, bitmap, srcX, srcY);
 }
 
-void CQelDrawContext::PutBitmapAlpha(const QelRect* rect, CQelBmp* bitmap, float opacity, int32_t srcX,
+void GuiDrawContext::PutBitmapAlpha(const GuiRect* rect, GuiBitmap* bitmap, float opacity, int32_t srcX,
                                      int32_t srcY)
 {
     if (rect)
         PutBitmapAlpha(rect->left, rect->top, rect->Width(), rect->Height(), bitmap, opacity, srcX, srcY);
 }
 
-void CQelDrawContext::PutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap,
+void GuiDrawContext::PutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                      float opacity, int32_t srcX, int32_t srcY)
 {
     DoPutBitmapAlpha(x, y, width, height, bitmap, opacity, srcX, srcY);
 }
 
-void CQelDrawContext::DrawBitmap(int32_t, int32_t, int32_t, int32_t, CQelBmp*, int32_t, int32_t) {}
+void GuiDrawContext::DrawBitmap(int32_t, int32_t, int32_t, int32_t, GuiBitmap*, int32_t, int32_t) {}
 
-void CQelDrawContext::Reserved() {}
+void GuiDrawContext::Reserved() {}
 
-void CQelDrawContext::DoClearRect(float x, float y, float width, float height)
+void GuiDrawContext::DoClearRect(float x, float y, float width, float height)
 {
     const PixelView view = BeginPixels();
     if (view.pixels)
@@ -369,17 +369,17 @@ void CQelDrawContext::DoClearRect(float x, float y, float width, float height)
     EndPixels();
 }
 
-void CQelDrawContext::DoFillRect(float x, float y, float width, float height)
+void GuiDrawContext::DoFillRect(float x, float y, float width, float height)
 {
     FillRoundRect(x - 0.5f, y - 0.5f, width, height, 0.0f);
 }
 
-void CQelDrawContext::DoPutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap,
+void GuiDrawContext::DoPutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                   int32_t srcX, int32_t srcY)
 {
     if (!m_pGraphics || !m_hDC || !bitmap)
         return;
-    const QelDibSection* section = bitmap->CreateDibSection(srcX, srcY, width, height);
+    const GuiPixelBuffer* section = bitmap->CreateDibSection(srcX, srcY, width, height);
     if (!section)
         return;
     // The transfer is cut at the bitmap's edges and at the surface's; the
@@ -406,55 +406,55 @@ void CQelDrawContext::DoPutBitmap(int32_t x, int32_t y, int32_t width, int32_t h
     bitmap->DeleteDibSection();
 }
 
-void CQelDrawContext::DoPutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap,
+void GuiDrawContext::DoPutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                        float, int32_t srcX, int32_t srcY)
 {
     DoPutBitmap(x, y, width, height, bitmap, srcX, srcY);
 }
 
-void CQelDrawContext::SetFillColor(uint32_t argb)
+void GuiDrawContext::SetFillColor(uint32_t argb)
 {
     m_uFillColor = argb;
     m_uBrushArgb = argb;
 }
 
-void CQelDrawContext::SetPenColor(uint32_t argb)
+void GuiDrawContext::SetPenColor(uint32_t argb)
 {
     m_uPenColor = argb;
     m_uPenArgb = argb;
 }
 
-void CQelDrawContext::SetPenWidth(float width)
+void GuiDrawContext::SetPenWidth(float width)
 {
     m_fPenWidth = width;
 }
 
-void CQelDrawContext::SetSmoothing(Smoothing smoothing)
+void GuiDrawContext::SetSmoothing(Smoothing smoothing)
 {
     if (m_pGraphics)
         m_pGraphics->SetSmoothing(smoothing);
 }
 
-Smoothing CQelDrawContext::GetSmoothing() const
+Smoothing GuiDrawContext::GetSmoothing() const
 {
     return m_pGraphics ? m_pGraphics->GetSmoothing() : Smoothing::None;
 }
 
-QelTextSize CQelDrawContext::MeasureText(const std::string& text, const std::string& fontFamily, float size,
+GuiTextSize GuiDrawContext::MeasureText(const std::string& text, const std::string& fontFamily, float size,
                                          bool scaled)
 {
     if (!m_pGraphics)
-        return QelTextSize{};
-    const float em = pelm::platform::FontPixelSize(size, scaled ? QelGetDisplayScale() : 1.0f);
+        return GuiTextSize{};
+    const float em = pelm::platform::FontPixelSize(size, scaled ? GuiGetDisplayScale() : 1.0f);
     const pelm::platform::TextMetrics metrics = m_pGraphics->MeasureText(
         pelm::platform::Latin1ToUtf8(text), pelm::platform::Latin1ToUtf8(fontFamily), em);
-    return QelTextSize{static_cast<int32_t>(metrics.width), static_cast<int32_t>(metrics.height)};
+    return GuiTextSize{static_cast<int32_t>(metrics.width), static_cast<int32_t>(metrics.height)};
 }
 
-void CQelDrawContext::DrawText(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& text,
+void GuiDrawContext::DrawText(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& text,
                                const std::string& fontFamily, float size, uint32_t argb, int32_t align)
 {
-    QelTextCall call;
+    GuiTextCall call;
     call.context = this;
     call.boxed = true;
     call.x = static_cast<float>(x);
@@ -469,7 +469,7 @@ void CQelDrawContext::DrawText(int32_t x, int32_t y, int32_t width, int32_t heig
     Record(call);
     if (!m_pGraphics)
         return;
-    const QelTextSize measured = MeasureText(text, fontFamily, size, true);
+    const GuiTextSize measured = MeasureText(text, fontFamily, size, true);
     const int32_t top = y + height / 2 - measured.height / 2;
     int32_t left = x;
     if (align == 0)
@@ -480,14 +480,14 @@ void CQelDrawContext::DrawText(int32_t x, int32_t y, int32_t width, int32_t heig
     if (view.pixels)
         m_pGraphics->DrawText(view, static_cast<float>(left), static_cast<float>(top),
                               pelm::platform::Latin1ToUtf8(text), pelm::platform::Latin1ToUtf8(fontFamily),
-                              pelm::platform::FontPixelSize(size, QelGetDisplayScale()), argb);
+                              pelm::platform::FontPixelSize(size, GuiGetDisplayScale()), argb);
     EndPixels();
 }
 
-void CQelDrawContext::DrawTextAt(float x, float y, const std::string& text, const std::string& fontFamily,
+void GuiDrawContext::DrawTextAt(float x, float y, const std::string& text, const std::string& fontFamily,
                                  float size, uint32_t argb)
 {
-    QelTextCall call;
+    GuiTextCall call;
     call.context = this;
     call.x = x;
     call.y = y;
@@ -499,11 +499,11 @@ void CQelDrawContext::DrawTextAt(float x, float y, const std::string& text, cons
     const PixelView view = BeginPixels();
     if (view.pixels)
         m_pGraphics->DrawText(view, x, y, pelm::platform::Latin1ToUtf8(text), pelm::platform::Latin1ToUtf8(fontFamily),
-                              pelm::platform::FontPixelSize(size, QelGetDisplayScale()), argb);
+                              pelm::platform::FontPixelSize(size, GuiGetDisplayScale()), argb);
     EndPixels();
 }
 
-void CQelDrawContext::DrawBitmapText(int32_t x, int32_t y, const char* text, int32_t maxChars, CQelBmp* glyphs,
+void GuiDrawContext::DrawBitmapText(int32_t x, int32_t y, const char* text, int32_t maxChars, GuiBitmap* glyphs,
                                      int32_t glyphWidth, int32_t glyphHeight)
 {
     if (!text || !glyphs)
@@ -520,14 +520,14 @@ void CQelDrawContext::DrawBitmapText(int32_t x, int32_t y, const char* text, int
     }
 }
 
-// ---- CQelOffscreenContext ----
+// ---- GuiOffscreenContext ----
 
-CQelOffscreenContext::CQelOffscreenContext(int32_t width, int32_t height)
-    : CQelDrawContext(nullptr)
+GuiOffscreenContext::GuiOffscreenContext(int32_t width, int32_t height)
+    : GuiDrawContext(nullptr)
 {
     try {
         try {
-            m_pBitmap = new CQelBmp();
+            m_pBitmap = new GuiBitmap();
         } catch (const std::bad_alloc&) {
             throw "Failed to create offscreen bitmap.";
         }
@@ -539,11 +539,11 @@ CQelOffscreenContext::CQelOffscreenContext(int32_t width, int32_t height)
             throw "Failed to create a Graphics object.";
         m_pGraphics->SetSmoothing(Smoothing::AntiAlias);
     } catch (const char* message) {
-        QelMessageBox(message, "QEL Error", 0, 4);
+        GuiMessageBox(message, "QEL Error", 0, 4);
     }
 }
 
-CQelOffscreenContext::~CQelOffscreenContext()
+GuiOffscreenContext::~GuiOffscreenContext()
 {
     if (m_pBitmap) {
         m_pBitmap->Release();
@@ -552,14 +552,14 @@ CQelOffscreenContext::~CQelOffscreenContext()
     }
 }
 
-void CQelOffscreenContext::DrawBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap,
+void GuiOffscreenContext::DrawBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                       int32_t srcX, int32_t srcY)
 {
     if (m_pGraphics)
-        TransferRect(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, QelMaximumRect);
+        TransferRect(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, GuiMaximumRect);
 }
 
-void CQelOffscreenContext::DoClearRect(float x, float y, float width, float height)
+void GuiOffscreenContext::DoClearRect(float x, float y, float width, float height)
 {
     if (!m_pBitmap || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
         return;
@@ -586,40 +586,40 @@ void CQelOffscreenContext::DoClearRect(float x, float y, float width, float heig
     m_pBitmap->Unlock();
 }
 
-void CQelOffscreenContext::DoPutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap,
+void GuiOffscreenContext::DoPutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                        int32_t srcX, int32_t srcY)
 {
     if (m_pGraphics)
-        TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, QelCompositeRow);
+        TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, GuiCompositeRow);
 }
 
-void CQelOffscreenContext::DoPutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap,
+void GuiOffscreenContext::DoPutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                             float opacity, int32_t srcX, int32_t srcY)
 {
     if (m_pGraphics)
         TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap,
                      [opacity](uint32_t* dst, const uint32_t* src, int32_t count) {
-                         QelCompositeRowAlpha(dst, src, count, opacity);
+                         GuiCompositeRowAlpha(dst, src, count, opacity);
                      });
 }
 
-void CQelOffscreenContext::CopyBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap,
+void GuiOffscreenContext::CopyBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                       int32_t srcX, int32_t srcY)
 {
     if (m_pGraphics)
-        TransferRect(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, QelSubtractRect);
+        TransferRect(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, GuiSubtractRect);
 }
 
-void CQelOffscreenContext::ScrollRect(const QelRect* area, int32_t dx, int32_t dy)
+void GuiOffscreenContext::ScrollRect(const GuiRect* area, int32_t dx, int32_t dy)
 {
     if (!area || !m_pBitmap)
         return;
-    const QelRect bounds{0, 0, m_pBitmap->m_iWidth, m_pBitmap->m_iHeight};
-    QelRect source;
-    if (!QelIntersectRect(&source, *area, bounds))
+    const GuiRect bounds{0, 0, m_pBitmap->m_iWidth, m_pBitmap->m_iHeight};
+    GuiRect source;
+    if (!GuiIntersectRect(&source, *area, bounds))
         return;
-    QelRect target;
-    if (!QelIntersectRect(&target, QelOffsetRect(source, dx, dy), bounds))
+    GuiRect target;
+    if (!GuiIntersectRect(&target, GuiOffsetRect(source, dx, dy), bounds))
         return;
     uint8_t* bits = m_pBitmap->Lock();
     if (!bits)
@@ -643,20 +643,20 @@ void CQelOffscreenContext::ScrollRect(const QelRect* area, int32_t dx, int32_t d
     m_pBitmap->Unlock();
 }
 
-void CQelOffscreenContext::CopyTo(CQelDrawContext* target, int32_t x, int32_t y, int32_t width, int32_t height,
+void GuiOffscreenContext::CopyTo(GuiDrawContext* target, int32_t x, int32_t y, int32_t width, int32_t height,
                                   int32_t srcX, int32_t srcY)
 {
     if (target)
         target->PutBitmap(x, y, width, height, m_pBitmap, srcX, srcY);
 }
 
-void CQelOffscreenContext::CopyAllTo(CQelDrawContext* target)
+void GuiOffscreenContext::CopyAllTo(GuiDrawContext* target)
 {
     if (m_pBitmap)
         CopyTo(target, 0, 0, m_pBitmap->m_iWidth, m_pBitmap->m_iHeight, 0, 0);
 }
 
-void CQelOffscreenContext::Resize(int32_t width, int32_t height)
+void GuiOffscreenContext::Resize(int32_t width, int32_t height)
 {
     if (!m_pBitmap || !m_pGraphics)
         return;

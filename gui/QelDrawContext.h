@@ -1,7 +1,7 @@
 #pragma once
-// Drawing contexts. CQelDrawContext draws onto an outside pixel surface (the
+// Drawing contexts. GuiDrawContext draws onto an outside pixel surface (the
 // window presenter's picture: copies replace its pixels, alpha ignored);
-// CQelOffscreenContext draws into a CQelBmp of its own. Bitmap transfers
+// GuiOffscreenContext draws into a GuiBitmap of its own. Bitmap transfers
 // between offscreen contexts follow exact integer pixel rules (composite,
 // composite at an opacity, maximum, subtract, clear, scroll); vector shapes
 // and text are anti-aliased through cairo and merged "source over".
@@ -25,25 +25,25 @@
 #include "gui/QelGeometry.h"
 #include "platform/VectorRenderer.h"
 
-// The outside pixel surface a CQelDrawContext draws on (a window's picture).
-struct QelSurface {
+// The outside pixel surface a GuiDrawContext draws on (a window's picture).
+struct GuiSurface {
     uint32_t* pixels = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;  // bytes per row
 };
 
-struct QelTextSize {
+struct GuiTextSize {
     int32_t width = 0;
     int32_t height = 0;
 };
 
-class CQelDrawContext;
+class GuiDrawContext;
 
 // One text call as a test sees it: DrawText (boxed, with its box and
 // alignment) or DrawTextAt (its origin in x, y).
-struct QelTextCall {
-    const CQelDrawContext* context = nullptr;
+struct GuiTextCall {
+    const GuiDrawContext* context = nullptr;
     bool boxed = false;
     float x = 0, y = 0;
     int32_t width = 0, height = 0;
@@ -55,15 +55,15 @@ struct QelTextCall {
 };
 
 // Test seam: sees every DrawText and DrawTextAt of every context (the text
-// is drawn as well). Install with QelSetDrawRecorder; null removes it.
-class CQelDrawRecorder {
+// is drawn as well). Install with GuiSetDrawRecorder; null removes it.
+class GuiDrawRecorder {
 public:
-    virtual ~CQelDrawRecorder() = default;
-    virtual void OnText(const QelTextCall& call) = 0;
+    virtual ~GuiDrawRecorder() = default;
+    virtual void OnText(const GuiTextCall& call) = 0;
 };
-void QelSetDrawRecorder(CQelDrawRecorder* recorder);
+void GuiSetDrawRecorder(GuiDrawRecorder* recorder);
 
-class CQelDrawContext {
+class GuiDrawContext {
 public:
     // The radian-to-degree factor of the pie and arc operations.
     static constexpr float kDegreesPerRadian = 57.295776f;
@@ -71,26 +71,26 @@ public:
     // With a null surface the context has no drawing objects (how the
     // offscreen context starts). A surface without pixels shows the "QEL
     // Error" box and leaves a context that draws nothing.
-    explicit CQelDrawContext(QelSurface* dc);
-    virtual ~CQelDrawContext();
-    CQelDrawContext(const CQelDrawContext&) = delete;
-    CQelDrawContext& operator=(const CQelDrawContext&) = delete;
+    explicit GuiDrawContext(GuiSurface* dc);
+    virtual ~GuiDrawContext();
+    GuiDrawContext(const GuiDrawContext&) = delete;
+    GuiDrawContext& operator=(const GuiDrawContext&) = delete;
 
-    // The int and QelRect forms forward to the float forms.
+    // The int and GuiRect forms forward to the float forms.
     virtual void MoveTo(int32_t x, int32_t y);
     virtual void MoveTo(float x, float y);
     virtual void LineTo(int32_t x, int32_t y);
     // A pen line from the current point; the end becomes the current point.
     virtual void LineTo(float x, float y);
-    virtual void ClearRect(const QelRect* rect);
+    virtual void ClearRect(const GuiRect* rect);
     virtual void ClearRect(int32_t x, int32_t y, int32_t width, int32_t height);
     virtual void ClearRect(float x, float y, float width, float height);
     // Fills the rectangle path exactly (no offset).
-    virtual void FillRect(const QelRect* rect);
+    virtual void FillRect(const GuiRect* rect);
     // Fills at (x - 0.5, y - 0.5) through DoFillRect.
     virtual void FillRect(int32_t x, int32_t y, int32_t width, int32_t height);
     virtual void FillRoundRect(float x, float y, float width, float height, float radius);
-    virtual void FrameRect(const QelRect* rect);
+    virtual void FrameRect(const GuiRect* rect);
     virtual void FrameRect(int32_t x, int32_t y, int32_t width, int32_t height);
     virtual void FrameRoundRect(float x, float y, float width, float height, float radius);
     virtual void FillCircle(float cx, float cy, float r);
@@ -103,14 +103,14 @@ public:
     virtual void ClearPie(float cx, float cy, float r, float start, float sweep);
     // Clears the pie without touching the smoothing.
     virtual void ClearPieBetween(float cx, float cy, float r, float from, float to, bool clockwise);
-    virtual void PutBitmap(const QelRect* rect, CQelBmp* bitmap, int32_t srcX, int32_t srcY);
-    virtual void PutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap, int32_t srcX,
+    virtual void PutBitmap(const GuiRect* rect, GuiBitmap* bitmap, int32_t srcX, int32_t srcY);
+    virtual void PutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
                            int32_t srcY);
-    virtual void PutBitmapAlpha(const QelRect* rect, CQelBmp* bitmap, float opacity, int32_t srcX, int32_t srcY);
-    virtual void PutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap, float opacity,
+    virtual void PutBitmapAlpha(const GuiRect* rect, GuiBitmap* bitmap, float opacity, int32_t srcX, int32_t srcY);
+    virtual void PutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, float opacity,
                                 int32_t srcX, int32_t srcY);
     // Nothing here; the offscreen context draws with the maximum rule.
-    virtual void DrawBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap, int32_t srcX,
+    virtual void DrawBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
                             int32_t srcY);
     // Does nothing in either class (kept so that the later operations keep their places).
     virtual void Reserved();
@@ -119,10 +119,10 @@ public:
     virtual void DoFillRect(float x, float y, float width, float height);
     // Here: the source replaces the surface's pixels, clamped to both;
     // offscreen: the composite rule.
-    virtual void DoPutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap, int32_t srcX,
+    virtual void DoPutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
                              int32_t srcY);
     // Here: DoPutBitmap without the opacity; offscreen: composite at the opacity.
-    virtual void DoPutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap,
+    virtual void DoPutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                   float opacity, int32_t srcX, int32_t srcY);
 
     void SetFillColor(uint32_t argb);
@@ -139,11 +139,11 @@ public:
                     uint32_t argb);
     // The measured box, truncated; the size is divided by the display scale
     // only when scaled. Bytes >= 128 are Latin-1.
-    QelTextSize MeasureText(const std::string& text, const std::string& fontFamily, float size, bool scaled);
+    GuiTextSize MeasureText(const std::string& text, const std::string& fontFamily, float size, bool scaled);
     // Text from a vertical strip of 128 glyphs indexed by character code
     // (glyph width 0: the strip's width; height 0: a 128th of its height), up
     // to a zero byte or maxChars characters; bytes >= 128 draw nothing but advance.
-    void DrawBitmapText(int32_t x, int32_t y, const char* text, int32_t maxChars, CQelBmp* glyphs,
+    void DrawBitmapText(int32_t x, int32_t y, const char* text, int32_t maxChars, GuiBitmap* glyphs,
                         int32_t glyphWidth, int32_t glyphHeight);
 
     // False when construction failed: such a context draws nothing.
@@ -156,8 +156,8 @@ protected:
     // Makes the drawing objects; false (and none) when that fails.
     bool MakeGraphics();
 
-    QelSurface* m_hDC = nullptr;
-    CQelBmp* m_pTargetBitmap = nullptr;  // the offscreen bitmap, null over a surface
+    GuiSurface* m_hDC = nullptr;
+    GuiBitmap* m_pTargetBitmap = nullptr;  // the offscreen bitmap, null over a surface
     std::unique_ptr<pelm::platform::VectorRenderer> m_pGraphics;
     float m_fCurrentX = 0.0f;
     float m_fCurrentY = 0.0f;
@@ -169,36 +169,36 @@ protected:
     uint32_t m_uPenArgb = 0xFF000000u;
 };
 
-class CQelOffscreenContext : public CQelDrawContext {
+class GuiOffscreenContext : public GuiDrawContext {
 public:
     // A bitmap of that size, all pixels 0, anti-aliased drawing. A size the
     // bitmap refuses shows the "QEL Error" box and leaves a context that draws nothing.
-    CQelOffscreenContext(int32_t width, int32_t height);
-    ~CQelOffscreenContext() override;
+    GuiOffscreenContext(int32_t width, int32_t height);
+    ~GuiOffscreenContext() override;
 
-    void DrawBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap, int32_t srcX,
+    void DrawBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
                     int32_t srcY) override;
     void DoClearRect(float x, float y, float width, float height) override;
-    void DoPutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap, int32_t srcX,
+    void DoPutBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
                      int32_t srcY) override;
-    void DoPutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap, float opacity,
+    void DoPutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, float opacity,
                           int32_t srcX, int32_t srcY) override;
     // Moves the pixels of the area (cut to the bitmap) by (dx, dy), cut to the
     // bitmap; overlapping areas copy correctly; uncovered pixels keep their content.
-    virtual void ScrollRect(const QelRect* area, int32_t dx, int32_t dy);
+    virtual void ScrollRect(const GuiRect* area, int32_t dx, int32_t dy);
     // The target's PutBitmap of the own bitmap.
-    virtual void CopyTo(CQelDrawContext* target, int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcX,
+    virtual void CopyTo(GuiDrawContext* target, int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcX,
                         int32_t srcY);
-    virtual void CopyAllTo(CQelDrawContext* target);
+    virtual void CopyAllTo(GuiDrawContext* target);
 
     // The subtract rule: each destination byte becomes max(0, byte - source alpha).
-    void CopyBitmap(int32_t x, int32_t y, int32_t width, int32_t height, CQelBmp* bitmap, int32_t srcX,
+    void CopyBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
                     int32_t srcY);
-    CQelBmp* GetBitmap() const { return m_pBitmap; }
+    GuiBitmap* GetBitmap() const { return m_pBitmap; }
     // A new size; the content is lost, smoothing back to anti-alias.
     void Resize(int32_t width, int32_t height);
 
 private:
-    CQelBmp* m_pBitmap = nullptr;
+    GuiBitmap* m_pBitmap = nullptr;
     bool m_bOwnsBitmap = false;
 };

@@ -16,21 +16,21 @@ constexpr int32_t kDrawTextLeft = 1;
 
 }  // namespace
 
-CQelEditTextEngine::CQelEditTextEngine(CQelEditTextEngineListener* listener, int32_t capacity)
+GuiEditTextEngine::GuiEditTextEngine(GuiEditTextEngineListener* listener, int32_t capacity)
     : m_pListener(listener)
 {
     m_text.reserve(static_cast<size_t>(std::max(capacity, 0)));
 }
 
-CQelEditTextEngine::~CQelEditTextEngine() = default;
+GuiEditTextEngine::~GuiEditTextEngine() = default;
 
-void CQelEditTextEngine::Redraw()
+void GuiEditTextEngine::Redraw()
 {
     if (m_pListener)
         m_pListener->OnNeedsRedraw(this);
 }
 
-void CQelEditTextEngine::ApplySelection(int32_t start, int32_t end)
+void GuiEditTextEngine::ApplySelection(int32_t start, int32_t end)
 {
     const bool wasVisible = m_iSelEnd > m_iSelStart;
     const bool changed = start != m_iSelStart || end != m_iSelEnd;
@@ -43,7 +43,7 @@ void CQelEditTextEngine::ApplySelection(int32_t start, int32_t end)
     }
 }
 
-void CQelEditTextEngine::MoveCaret(int32_t p)
+void GuiEditTextEngine::MoveCaret(int32_t p)
 {
     m_iCaret = p;
     if (m_pListener)
@@ -51,14 +51,14 @@ void CQelEditTextEngine::MoveCaret(int32_t p)
     Redraw();
 }
 
-std::string CQelEditTextEngine::GetSelectedText() const
+std::string GuiEditTextEngine::GetSelectedText() const
 {
     if (!HasSelection())
         return std::string();
     return m_text.substr(static_cast<size_t>(m_iSelStart), static_cast<size_t>(m_iSelEnd - m_iSelStart));
 }
 
-void CQelEditTextEngine::DeleteSelection()
+void GuiEditTextEngine::DeleteSelection()
 {
     const int32_t start = m_iSelStart;
     m_text.erase(static_cast<size_t>(start), static_cast<size_t>(m_iSelEnd - start));
@@ -71,7 +71,7 @@ void CQelEditTextEngine::DeleteSelection()
     Redraw();
 }
 
-void CQelEditTextEngine::InsertChar(int32_t c)
+void GuiEditTextEngine::InsertChar(int32_t c)
 {
     // Only printable single-byte characters become text.
     if (c < 32 || c > 126)
@@ -90,7 +90,7 @@ void CQelEditTextEngine::InsertChar(int32_t c)
     Redraw();
 }
 
-void CQelEditTextEngine::KeyLeftRight(bool right, bool shift)
+void GuiEditTextEngine::KeyLeftRight(bool right, bool shift)
 {
     const int32_t length = GetLength();
     if (!HasSelection()) {
@@ -137,7 +137,7 @@ void CQelEditTextEngine::KeyLeftRight(bool right, bool shift)
     Redraw();
 }
 
-void CQelEditTextEngine::HandleKey(int32_t key, QelCtrlFlags flags)
+void GuiEditTextEngine::HandleKey(int32_t key, GuiModifiers flags)
 {
     if (key < 8 || key > 127)
         return;
@@ -222,7 +222,7 @@ void CQelEditTextEngine::HandleKey(int32_t key, QelCtrlFlags flags)
     }
 }
 
-void CQelEditTextEngine::SetText(const char* text)
+void GuiEditTextEngine::SetText(const char* text)
 {
     const bool hadSelection = HasSelection();
     m_text = text ? text : "";
@@ -237,7 +237,7 @@ void CQelEditTextEngine::SetText(const char* text)
     }
 }
 
-void CQelEditTextEngine::SetCaret(int32_t p)
+void GuiEditTextEngine::SetCaret(int32_t p)
 {
     if (p < 0 || p > GetLength())
         return;
@@ -247,7 +247,7 @@ void CQelEditTextEngine::SetCaret(int32_t p)
         m_iSelStart = m_iSelEnd = p;
 }
 
-void CQelEditTextEngine::SetSelection(int32_t start, int32_t end)
+void GuiEditTextEngine::SetSelection(int32_t start, int32_t end)
 {
     if (start == m_iSelStart && end == m_iSelEnd)
         return;
@@ -256,12 +256,12 @@ void CQelEditTextEngine::SetSelection(int32_t start, int32_t end)
     ApplySelection(start, end);
 }
 
-void CQelEditTextEngine::SetAcceptedChars(const char* chars)
+void GuiEditTextEngine::SetAcceptedChars(const char* chars)
 {
     m_accepted = chars ? chars : "";
 }
 
-void CQelEditTextEngine::SetGlyphFont(CQelBmp*, uint32_t selectionColor, uint32_t caretColor, int32_t, int32_t,
+void GuiEditTextEngine::SetGlyphFont(GuiBitmap*, uint32_t selectionColor, uint32_t caretColor, int32_t, int32_t,
                                       int32_t limit)
 {
     m_uSelectionColor = selectionColor;
@@ -269,7 +269,7 @@ void CQelEditTextEngine::SetGlyphFont(CQelBmp*, uint32_t selectionColor, uint32_
     m_iLimit = limit;
 }
 
-void CQelEditTextEngine::SetFont(int32_t boxWidth, int32_t boxHeight, uint32_t selectionColor, uint32_t caretColor,
+void GuiEditTextEngine::SetFont(int32_t boxWidth, int32_t boxHeight, uint32_t selectionColor, uint32_t caretColor,
                                  const std::string& family, int32_t size)
 {
     m_iBoxWidth = boxWidth;
@@ -280,19 +280,19 @@ void CQelEditTextEngine::SetFont(int32_t boxWidth, int32_t boxHeight, uint32_t s
     SetFontSize(size);
 }
 
-void CQelEditTextEngine::SetFontSize(int32_t size)
+void GuiEditTextEngine::SetFontSize(int32_t size)
 {
     m_iFontSize = size;
     m_bMeasured = false;
 }
 
-void CQelEditTextEngine::SetProportional(bool on, const QelProportionalFont* font)
+void GuiEditTextEngine::SetProportional(bool on, const GuiProportionalFont* font)
 {
     m_bProportional = on;
     m_pFont = font;
 }
 
-int32_t CQelEditTextEngine::TextWidth() const
+int32_t GuiEditTextEngine::TextWidth() const
 {
     if (!m_pFont)
         return 0;
@@ -304,7 +304,7 @@ int32_t CQelEditTextEngine::TextWidth() const
 
 // ---- mouse ----
 
-int32_t CQelEditTextEngine::PositionOf(int32_t x) const
+int32_t GuiEditTextEngine::PositionOf(int32_t x) const
 {
     if (!m_bMeasured || m_iPitch == 0)
         return 0;
@@ -312,7 +312,7 @@ int32_t CQelEditTextEngine::PositionOf(int32_t x) const
     return std::clamp(p, 0, GetLength());
 }
 
-void CQelEditTextEngine::MouseDown(int32_t x)
+void GuiEditTextEngine::MouseDown(int32_t x)
 {
     const int32_t p = PositionOf(x);
     MoveCaret(p);
@@ -320,7 +320,7 @@ void CQelEditTextEngine::MouseDown(int32_t x)
     ApplySelection(p, p);
 }
 
-void CQelEditTextEngine::MouseDrag(int32_t x)
+void GuiEditTextEngine::MouseDrag(int32_t x)
 {
     if (m_iDragAnchor < 0)
         return;
@@ -335,7 +335,7 @@ void CQelEditTextEngine::MouseDrag(int32_t x)
 
 // ---- blink ----
 
-void CQelEditTextEngine::Tick()
+void GuiEditTextEngine::Tick()
 {
     const uint32_t now = timeGetTime();
     uint32_t elapsed = m_bTicked ? now - m_uLastTick : kFirstTickMs;
@@ -351,10 +351,10 @@ void CQelEditTextEngine::Tick()
 
 // ---- drawing ----
 
-void CQelEditTextEngine::Measure(CQelDrawContext* dc, float size)
+void GuiEditTextEngine::Measure(GuiDrawContext* dc, float size)
 {
-    const QelTextSize one = dc->MeasureText("A", m_fontFamily, size, true);
-    const QelTextSize two = dc->MeasureText("AB", m_fontFamily, size, true);
+    const GuiTextSize one = dc->MeasureText("A", m_fontFamily, size, true);
+    const GuiTextSize two = dc->MeasureText("AB", m_fontFamily, size, true);
     m_iPitch = two.width - one.width;
     // What remains of "A" besides one advance is the layout's padding on
     // both sides; the first cell starts after the left half.
@@ -363,7 +363,7 @@ void CQelEditTextEngine::Measure(CQelDrawContext* dc, float size)
     m_fMeasuredSize = size;
 }
 
-void CQelEditTextEngine::Draw(CQelDrawContext* dc, int32_t x, int32_t y, int32_t width, int32_t height)
+void GuiEditTextEngine::Draw(GuiDrawContext* dc, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     if (!dc || width <= 0 || height <= 0)
         return;
@@ -378,12 +378,12 @@ void CQelEditTextEngine::Draw(CQelDrawContext* dc, int32_t x, int32_t y, int32_t
     }
     m_iDrawShift = shift;
     // 2. The own surface, the size of the box.
-    CQelBmp* bitmap = m_pSurface ? m_pSurface->GetBitmap() : nullptr;
+    GuiBitmap* bitmap = m_pSurface ? m_pSurface->GetBitmap() : nullptr;
     if (!bitmap || bitmap->m_iWidth != width || bitmap->m_iHeight != height)
-        m_pSurface = std::make_unique<CQelOffscreenContext>(width, height);
+        m_pSurface = std::make_unique<GuiOffscreenContext>(width, height);
     else
         m_pSurface->ClearRect(0, 0, width, height);
-    CQelOffscreenContext* surface = m_pSurface.get();
+    GuiOffscreenContext* surface = m_pSurface.get();
     if (!surface->IsValid())
         return;
     // 3. Caret pitch and text start, measured at the size the text is drawn.
@@ -392,7 +392,7 @@ void CQelEditTextEngine::Draw(CQelDrawContext* dc, int32_t x, int32_t y, int32_t
         Measure(surface, size);
     // 4. Selection.
     if (HasSelection()) {
-        const QelRect area = QelMakeRect(m_iSelStart * m_iPitch + m_iTextStart, 0,
+        const GuiRect area = GuiMakeRect(m_iSelStart * m_iPitch + m_iTextStart, 0,
                                          (m_iSelEnd - m_iSelStart) * m_iPitch, m_iBoxHeight);
         surface->SetFillColor(m_uSelectionColor);
         surface->FillRect(&area);
@@ -404,7 +404,7 @@ void CQelEditTextEngine::Draw(CQelDrawContext* dc, int32_t x, int32_t y, int32_t
     if (!HasSelection() && IsCaretVisible()) {
         const int32_t cx = m_iTextStart - 1 + m_iPitch * m_iCaret;
         if (cx < width) {
-            const QelRect caret = QelMakeRect(cx - 4, 0, 4, height);
+            const GuiRect caret = GuiMakeRect(cx - 4, 0, 4, height);
             surface->SetFillColor(m_uCaretColor);
             surface->FillRect(&caret);
         }

@@ -16,16 +16,16 @@
 
 #include "gui/QelGeometry.h"
 
-class CQelBmp;
-class CQelDrawContext;
-class CQelEditTextEngine;
-class CQelOffscreenContext;
+class GuiBitmap;
+class GuiDrawContext;
+class GuiEditTextEngine;
+class GuiOffscreenContext;
 
 // A proportional font: a glyph strip (the field writes its own strip into
 // it), 128 values the field does not read, then the width of each character
 // code 0..127.
-struct QelProportionalFont {
-    CQelBmp* glyphs = nullptr;
+struct GuiProportionalFont {
+    GuiBitmap* glyphs = nullptr;
     int32_t values[128] = {};
     int32_t widths[128] = {};
 };
@@ -33,45 +33,45 @@ struct QelProportionalFont {
 // A glyph-width table shared by text fields, lists and text buttons: the
 // proportional font, then the glyph height, the font size a text button draws
 // its label at, and a font family (empty until a list names one).
-struct QelGlyphWidthTable : QelProportionalFont {
+struct GuiGlyphWidthTable : GuiProportionalFont {
     int32_t glyphHeight = 0;
     int32_t fontSize = 0;
     std::string fontFamily;
 };
 
 // What the engine reports; every operation does nothing by default.
-class CQelEditTextEngineListener {
+class GuiEditTextEngineListener {
 public:
-    virtual ~CQelEditTextEngineListener() = default;
+    virtual ~GuiEditTextEngineListener() = default;
 
-    virtual void OnTextChanged(CQelEditTextEngine*) {}
-    virtual void OnCaretMoved(CQelEditTextEngine*, int32_t) {}
-    virtual void OnSelectionChanged(CQelEditTextEngine*, int32_t, int32_t) {}
-    virtual void OnNeedsRedraw(CQelEditTextEngine*) {}
-    virtual void OnEnter(CQelEditTextEngine*, QelCtrlFlags) {}
-    virtual void OnEscape(CQelEditTextEngine*, QelCtrlFlags) {}
-    virtual void OnCut(CQelEditTextEngine*, const std::string&) {}
-    virtual void OnCopy(CQelEditTextEngine*, const std::string&) {}
-    virtual void OnPaste(CQelEditTextEngine*, QelCtrlFlags) {}
+    virtual void OnTextChanged(GuiEditTextEngine*) {}
+    virtual void OnCaretMoved(GuiEditTextEngine*, int32_t) {}
+    virtual void OnSelectionChanged(GuiEditTextEngine*, int32_t, int32_t) {}
+    virtual void OnNeedsRedraw(GuiEditTextEngine*) {}
+    virtual void OnEnter(GuiEditTextEngine*, GuiModifiers) {}
+    virtual void OnEscape(GuiEditTextEngine*, GuiModifiers) {}
+    virtual void OnCut(GuiEditTextEngine*, const std::string&) {}
+    virtual void OnCopy(GuiEditTextEngine*, const std::string&) {}
+    virtual void OnPaste(GuiEditTextEngine*, GuiModifiers) {}
 };
 
-class CQelEditTextEngine {
+class GuiEditTextEngine {
 public:
     static constexpr uint32_t kDefaultSelectionColor = 0xFF3F3F7Fu;
     static constexpr uint32_t kDefaultCaretColor = 0xFFFFFFFFu;
 
     // capacity: room reserved for the text (nothing limits it but the limit flag).
-    CQelEditTextEngine(CQelEditTextEngineListener* listener, int32_t capacity);
-    virtual ~CQelEditTextEngine();
-    CQelEditTextEngine(const CQelEditTextEngine&) = delete;
-    CQelEditTextEngine& operator=(const CQelEditTextEngine&) = delete;
+    GuiEditTextEngine(GuiEditTextEngineListener* listener, int32_t capacity);
+    virtual ~GuiEditTextEngine();
+    GuiEditTextEngine(const GuiEditTextEngine&) = delete;
+    GuiEditTextEngine& operator=(const GuiEditTextEngine&) = delete;
 
     // A typed character: codes 32..126 only, and only accepted ones; replaces
     // the selection; stops at the limit while the limit flag is set.
     virtual void InsertChar(int32_t c);
 
     // The key table; keys outside 8..127 are ignored.
-    void HandleKey(int32_t key, QelCtrlFlags flags);
+    void HandleKey(int32_t key, GuiModifiers flags);
     // The whole text; caret and a collapsed selection at its end.
     void SetText(const char* text);
     // 0 <= p <= length, else ignored.
@@ -80,7 +80,7 @@ public:
     void SetSelection(int32_t start, int32_t end);
     // Null or empty accepts every character.
     void SetAcceptedChars(const char* chars);
-    void SetGlyphFont(CQelBmp* strip, uint32_t selectionColor, uint32_t caretColor, int32_t glyphWidth,
+    void SetGlyphFont(GuiBitmap* strip, uint32_t selectionColor, uint32_t caretColor, int32_t glyphWidth,
                       int32_t glyphHeight, int32_t limit);
     void SetFont(int32_t boxWidth, int32_t boxHeight, uint32_t selectionColor, uint32_t caretColor,
                  const std::string& family, int32_t size);
@@ -92,7 +92,7 @@ public:
     // Advances the caret blink by the clock's time since the previous tick.
     void Tick();
     // Draws text, selection and caret into the box at (x, y) of the context.
-    void Draw(CQelDrawContext* dc, int32_t x, int32_t y, int32_t width, int32_t height);
+    void Draw(GuiDrawContext* dc, int32_t x, int32_t y, int32_t width, int32_t height);
 
     const std::string& GetText() const { return m_text; }
     int32_t GetLength() const { return static_cast<int32_t>(m_text.size()); }
@@ -110,7 +110,7 @@ public:
     // 0 left, 1 centre, 2 right; used with a proportional font record.
     void SetAlignment(int32_t alignment) { m_iAlignment = alignment; }
     int32_t GetAlignment() const { return m_iAlignment; }
-    void SetProportional(bool on, const QelProportionalFont* font);
+    void SetProportional(bool on, const GuiProportionalFont* font);
     void SetTextColor(uint32_t argb) { m_uTextColor = argb; }
     uint32_t GetTextColor() const { return m_uTextColor; }
     void SetCaretColor(uint32_t argb) { m_uCaretColor = argb; }
@@ -131,11 +131,11 @@ private:
     // Sets the selection fields, reporting when they change.
     void ApplySelection(int32_t start, int32_t end);
     void MoveCaret(int32_t p);
-    void Measure(CQelDrawContext* dc, float size);
+    void Measure(GuiDrawContext* dc, float size);
     void Redraw();
     void KeyLeftRight(bool right, bool shift);
 
-    CQelEditTextEngineListener* m_pListener = nullptr;
+    GuiEditTextEngineListener* m_pListener = nullptr;
     std::string m_text;
     std::string m_accepted;  // empty: every character
     int32_t m_iCaret = 0;
@@ -150,10 +150,10 @@ private:
     uint32_t m_uCaretColor = kDefaultCaretColor;
     uint32_t m_uTextColor = 0xFFFFFFFFu;
     bool m_bProportional = false;
-    const QelProportionalFont* m_pFont = nullptr;
+    const GuiProportionalFont* m_pFont = nullptr;
     int32_t m_iAlignment = 0;
     bool m_bLimit = false;
-    std::unique_ptr<CQelOffscreenContext> m_pSurface;
+    std::unique_ptr<GuiOffscreenContext> m_pSurface;
     int32_t m_iBoxWidth = 0;
     int32_t m_iBoxHeight = 0;
     std::string m_fontFamily;

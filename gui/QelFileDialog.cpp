@@ -21,9 +21,9 @@ bool CopyIfFits(char* buffer, size_t capacity, const std::string& text)
 
 }  // namespace
 
-void CQelFileDialogListener::OnFileDialogResult(CQelFileDialog*, int32_t, intptr_t) {}
+void GuiFileDialogListener::OnFileDialogResult(GuiFileDialog*, int32_t, intptr_t) {}
 
-void CQelFileDialogListener::OnDialogEnd(CQelFileDialog* dialog, intptr_t)
+void GuiFileDialogListener::OnDialogEnd(GuiFileDialog* dialog, intptr_t)
 {
     if (!dialog)
         return;
@@ -31,12 +31,12 @@ void CQelFileDialogListener::OnDialogEnd(CQelFileDialog* dialog, intptr_t)
     delete dialog;
 }
 
-bool CQelFileDialogListener::IncludeItem(CQelFileDialog*, const char*, bool, intptr_t)
+bool GuiFileDialogListener::IncludeItem(GuiFileDialog*, const char*, bool, intptr_t)
 {
     return true;
 }
 
-bool CQelFileDialog::Init(CQelWindow* owner, CQelFileDialogListener* listener, intptr_t userValue)
+bool GuiFileDialog::Init(GuiWindow* owner, GuiFileDialogListener* listener, intptr_t userValue)
 {
     m_pListener = listener;
     m_userValue = userValue;
@@ -49,37 +49,37 @@ bool CQelFileDialog::Init(CQelWindow* owner, CQelFileDialogListener* listener, i
     return true;
 }
 
-bool CQelOpenFileDialog::Init(CQelWindow* owner, CQelFileDialogListener* listener, intptr_t userValue)
+bool GuiOpenFileDialog::Init(GuiWindow* owner, GuiFileDialogListener* listener, intptr_t userValue)
 {
-    CQelFileDialog::Init(owner, listener, userValue);
+    GuiFileDialog::Init(owner, listener, userValue);
     m_uFlags |= kFileMustExist;
     return true;
 }
 
-bool CQelSaveFileDialog::Init(CQelWindow* owner, CQelFileDialogListener* listener, intptr_t userValue)
+bool GuiSaveFileDialog::Init(GuiWindow* owner, GuiFileDialogListener* listener, intptr_t userValue)
 {
-    CQelFileDialog::Init(owner, listener, userValue);
+    GuiFileDialog::Init(owner, listener, userValue);
     m_uFlags |= kOverwritePrompt | kHideReadOnly | kPathMustExist;
     return true;
 }
 
-bool CQelFileDialog::Reset()
+bool GuiFileDialog::Reset()
 {
     m_pListener = nullptr;
     return false;
 }
 
-bool CQelFileDialog::SetFileName(const char*)
+bool GuiFileDialog::SetFileName(const char*)
 {
     return false;
 }
 
-bool CQelSaveFileDialog::SetFileName(const char* name)
+bool GuiSaveFileDialog::SetFileName(const char* name)
 {
     return CopyIfFits(m_szFile, sizeof m_szFile, name ? name : "");
 }
 
-bool CQelFileDialog::AddFilter(const char* description, const char* pattern)
+bool GuiFileDialog::AddFilter(const char* description, const char* pattern)
 {
     const std::string d = description ? description : "";
     const std::string p = pattern ? pattern : "";
@@ -101,14 +101,14 @@ bool CQelFileDialog::AddFilter(const char* description, const char* pattern)
     return true;
 }
 
-bool CQelFileDialog::SetTitle(const char* title)
+bool GuiFileDialog::SetTitle(const char* title)
 {
     std::strncpy(m_szTitle, title ? title : "", sizeof m_szTitle - 1);
     m_szTitle[sizeof m_szTitle - 1] = '\0';
     return true;
 }
 
-bool CQelFileDialog::CopyPath(char* out, int32_t size) const
+bool GuiFileDialog::CopyPath(char* out, int32_t size) const
 {
     if (!out || size <= 0)
         return false;
@@ -117,7 +117,7 @@ bool CQelFileDialog::CopyPath(char* out, int32_t size) const
     return true;
 }
 
-bool CQelFileDialog::Show()
+bool GuiFileDialog::Show()
 {
     const bool save = IsSaveDialog();
     bool confirmed = false;
@@ -153,7 +153,7 @@ bool CQelFileDialog::Show()
                 try {
                     return m_pListener->IncludeItem(this, path.c_str(), isFolder, m_userValue);
                 } catch (const char* message) {
-                    QelTrace("CQelFileDialog::IncludeItem() - %s", message);
+                    GuiTrace("GuiFileDialog::IncludeItem() - %s", message);
                     return true;
                 }
             };
@@ -175,12 +175,12 @@ bool CQelFileDialog::Show()
                        slash == std::string::npos ? answer.path : answer.path.substr(slash + 1));
         }
     } catch (const char* message) {
-        QelTrace("CQelFileDialog::Show() - %s", message);
+        GuiTrace("GuiFileDialog::Show() - %s", message);
         return false;
     }
 
     // From here on the dialog may be deleted by the listener: only locals.
-    CQelFileDialogListener* listener = m_pListener;
+    GuiFileDialogListener* listener = m_pListener;
     const intptr_t userValue = m_userValue;
     if (!listener)
         return true;
@@ -190,7 +190,7 @@ bool CQelFileDialog::Show()
         listener->OnDialogEnd(this, userValue);
         return true;
     } catch (const char* message) {
-        QelTrace("CQelFileDialog::Show() - %s", message);
+        GuiTrace("GuiFileDialog::Show() - %s", message);
         return false;
     }
 }

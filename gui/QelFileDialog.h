@@ -10,24 +10,24 @@
 #include <cstdint>
 #include <string>
 
-class CQelWindow;
-class CQelFileDialog;
+class GuiWindow;
+class GuiFileDialog;
 
-class CQelFileDialogListener {
+class GuiFileDialogListener {
 public:
-    virtual ~CQelFileDialogListener() = default;
+    virtual ~GuiFileDialogListener() = default;
     // The user confirmed a file (ok is always 1).
-    virtual void OnFileDialogResult(CQelFileDialog* dialog, int32_t ok, intptr_t userValue);
+    virtual void OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intptr_t userValue);
     // The dialog has ended, confirmed or not. Default: the dialog's Reset,
     // then the dialog is deleted.
-    virtual void OnDialogEnd(CQelFileDialog* dialog, intptr_t userValue);
+    virtual void OnDialogEnd(GuiFileDialog* dialog, intptr_t userValue);
     // Never called by the dialog.
     virtual void OnFileDialogReserved() {}
     // Whether an item stays in the dialog's list (default: it does).
-    virtual bool IncludeItem(CQelFileDialog* dialog, const char* path, bool isFolder, intptr_t userValue);
+    virtual bool IncludeItem(GuiFileDialog* dialog, const char* path, bool isFolder, intptr_t userValue);
 };
 
-class CQelFileDialog {
+class GuiFileDialog {
 public:
     // Dialog flags, with the values of the desktop they come from.
     enum : uint32_t {
@@ -43,13 +43,13 @@ public:
     static constexpr int32_t kFilterCapacity = 260;
     static constexpr int32_t kTitleCapacity = 256;
 
-    CQelFileDialog() = default;
-    virtual ~CQelFileDialog() = default;
-    CQelFileDialog(const CQelFileDialog&) = delete;
-    CQelFileDialog& operator=(const CQelFileDialog&) = delete;
+    GuiFileDialog() = default;
+    virtual ~GuiFileDialog() = default;
+    GuiFileDialog(const GuiFileDialog&) = delete;
+    GuiFileDialog& operator=(const GuiFileDialog&) = delete;
 
     // Stores listener and user value, clears the buffers and sets the flags.
-    virtual bool Init(CQelWindow* owner, CQelFileDialogListener* listener, intptr_t userValue);
+    virtual bool Init(GuiWindow* owner, GuiFileDialogListener* listener, intptr_t userValue);
     // Forgets the listener; answers false.
     virtual bool Reset();
     // The name a save dialog proposes, when it fits; false in open dialogs.
@@ -77,7 +77,7 @@ protected:
     // The first folder of the dialog (save dialogs keep one).
     virtual std::string GetInitialFolder() const { return {}; }
 
-    CQelFileDialogListener* m_pListener = nullptr;
+    GuiFileDialogListener* m_pListener = nullptr;
     int32_t m_iFilterIndex = 0;
     intptr_t m_userValue = 0;
     uint64_t m_ownerHandle = 0;
@@ -89,14 +89,14 @@ protected:
     bool m_bListFiltering = true;
 };
 
-class CQelOpenFileDialog : public CQelFileDialog {
+class GuiOpenFileDialog : public GuiFileDialog {
 public:
-    bool Init(CQelWindow* owner, CQelFileDialogListener* listener, intptr_t userValue) override;
+    bool Init(GuiWindow* owner, GuiFileDialogListener* listener, intptr_t userValue) override;
 };
 
-class CQelSaveFileDialog : public CQelFileDialog {
+class GuiSaveFileDialog : public GuiFileDialog {
 public:
-    bool Init(CQelWindow* owner, CQelFileDialogListener* listener, intptr_t userValue) override;
+    bool Init(GuiWindow* owner, GuiFileDialogListener* listener, intptr_t userValue) override;
     bool SetFileName(const char* name) override;
     void SetInitialFolder(const std::string& folder) { m_initialFolder = folder; }
 

@@ -25,14 +25,14 @@ constexpr uint32_t kAccentColor = 0xFF2A6F73u;
 constexpr uint32_t kTextColor = 0xFFD8DCE4u;
 constexpr uint32_t kDimTextColor = 0xFF8C94A3u;
 constexpr int32_t kMargin = 16;
-const QelRect kPathBox{kMargin, 14, 536, 44};
-const QelRect kUpBox{546, 14, 624, 44};
-const QelRect kListBox{kMargin, 54, 602, 366};
-const QelRect kBarBox{606, 54, 624, 366};
-const QelRect kNameFrame{104, 376, 624, 412};
-const QelRect kNameBox{112, 380, 616, 408};
-const QelRect kOkBox{444, 424, 528, 456};
-const QelRect kCancelBox{540, 424, 624, 456};
+const GuiRect kPathBox{kMargin, 14, 536, 44};
+const GuiRect kUpBox{546, 14, 624, 44};
+const GuiRect kListBox{kMargin, 54, 602, 366};
+const GuiRect kBarBox{606, 54, 624, 366};
+const GuiRect kNameFrame{104, 376, 624, 412};
+const GuiRect kNameBox{112, 380, 616, 408};
+const GuiRect kOkBox{444, 424, 528, 456};
+const GuiRect kCancelBox{540, 424, 624, 456};
 enum : int32_t { kKeyBackspace = 8, kKeyEnter = 13, kKeyEscape = 27 };
 
 bool IsFolder(const std::string& path)
@@ -61,9 +61,9 @@ std::string Trimmed(std::string folder)
     return folder;
 }
 
-QelTextButtonParam ButtonParam(const QelRect& box, const char* label, CQelBmp* background)
+GuiTextButtonParam ButtonParam(const GuiRect& box, const char* label, GuiBitmap* background)
 {
-    QelTextButtonParam param;
+    GuiTextButtonParam param;
     param.x = box.left;
     param.y = box.top;
     param.width = box.Width();
@@ -84,7 +84,7 @@ QelTextButtonParam ButtonParam(const QelRect& box, const char* label, CQelBmp* b
 
 }  // namespace
 
-CQelFileDialogWindow::CQelFileDialogWindow(pelm::platform::FileDialogRequest request)
+GuiFileDialogWindow::GuiFileDialogWindow(pelm::platform::FileDialogRequest request)
     : m_request(std::move(request))
 {
     const auto& filters = m_request.filters;
@@ -96,22 +96,22 @@ CQelFileDialogWindow::CQelFileDialogWindow(pelm::platform::FileDialogRequest req
     m_answer.filterIndex = m_request.filterIndex;
 }
 
-CQelFileDialogWindow::~CQelFileDialogWindow()
+GuiFileDialogWindow::~GuiFileDialogWindow()
 {
     Close();
 }
 
-bool CQelFileDialogWindow::Open()
+bool GuiFileDialogWindow::Open()
 {
     if (m_bOpen)
         return true;
-    m_bAcquired = QelAcquireMouse() && QelAcquireKey();
+    m_bAcquired = GuiAcquireMouse() && GuiAcquireKey();
     if (!CreateDialog(m_request.owner, kWidth, kHeight, m_request.title.c_str())) {
         Close();
         return false;
     }
     m_bOpen = true;
-    m_chrome = std::make_unique<CQelOffscreenContext>(kWidth, kHeight);
+    m_chrome = std::make_unique<GuiOffscreenContext>(kWidth, kHeight);
     if (!m_glyphs.Create(8, 16 * 128) || !m_chrome->IsValid() || !m_panel.Create(0, 0, kWidth, kHeight, this)) {
         Close();
         return false;
@@ -135,28 +135,28 @@ bool CQelFileDialogWindow::Open()
     return true;
 }
 
-void CQelFileDialogWindow::Close()
+void GuiFileDialogWindow::Close()
 {
     if (m_bOpen) {
-        CQelControl* controls[] = {&m_list, &m_bar, &m_name, &m_up, &m_ok, &m_cancel};
-        for (CQelControl* control : controls)
+        GuiControl* controls[] = {&m_list, &m_bar, &m_name, &m_up, &m_ok, &m_cancel};
+        for (GuiControl* control : controls)
             if (control->IsCreated())
                 control->Destroy();
         RemoveLayer(&m_panel, false);
         m_panel.Destroy();
-        if (CQelMouse* mouse = QelGetMouse())
+        if (GuiMouse* mouse = GuiGetMouse())
             mouse->ForgetWindow(this);
         DestroyHandle();
         m_bOpen = false;
     }
     if (m_bAcquired) {
-        QelReleaseKey();
-        QelReleaseMouse();
+        GuiReleaseKey();
+        GuiReleaseMouse();
         m_bAcquired = false;
     }
 }
 
-void CQelFileDialogWindow::BuildControls()
+void GuiFileDialogWindow::BuildControls()
 {
     // The panel's picture: what every control draws over.
     m_chrome->SetFillColor(kPanelColor);
@@ -168,7 +168,7 @@ void CQelFileDialogWindow::BuildControls()
         m_chrome->FillRoundRect(static_cast<float>(kNameFrame.left), static_cast<float>(kNameFrame.top),
                                 static_cast<float>(kNameFrame.Width()), static_cast<float>(kNameFrame.Height()), 6.0f);
     }
-    CQelBmp* back = m_chrome->GetBitmap();
+    GuiBitmap* back = m_chrome->GetBitmap();
 
     pelm::z4410::ListLayoutRecord list;
     list.list.x = kListBox.left;
@@ -192,7 +192,7 @@ void CQelFileDialogWindow::BuildControls()
     list.selectedTextColor = 0xFFFFFFFFu;
     list.textColor = kTextColor;
     list.rowBackgroundColor = kFieldColor;
-    m_list.Create(&list, QelTag('f', 'l', 's', 't'), 0);
+    m_list.Create(&list, GuiTag('f', 'l', 's', 't'), 0);
     m_list.SetFontSize(static_cast<int32_t>(kTextSize));
     m_list.SetFocusable(false);
     m_list.SetHighlightColor(0);
@@ -209,23 +209,23 @@ void CQelFileDialogWindow::BuildControls()
     bar.pageSize = kRowsPerPage;
     bar.insetLeft = bar.insetRight = 3;
     bar.insetTop = bar.insetBottom = 3;
-    m_bar.Create(&bar, QelTag('f', 'b', 'a', 'r'), 0);
+    m_bar.Create(&bar, GuiTag('f', 'b', 'a', 'r'), 0);
 
-    const QelTextButtonParam up = ButtonParam(kUpBox, "Up", back);
-    const QelTextButtonParam ok = ButtonParam(kOkBox, m_request.save ? "Save" : "Open", back);
-    const QelTextButtonParam cancel = ButtonParam(kCancelBox, "Cancel", back);
-    m_up.Create(&up, QelTag('f', 'u', 'p', ' '), 0);
-    m_ok.Create(&ok, QelTag('f', 'o', 'k', ' '), 0);
-    m_cancel.Create(&cancel, QelTag('f', 'c', 'n', 'l'), 0);
+    const GuiTextButtonParam up = ButtonParam(kUpBox, "Up", back);
+    const GuiTextButtonParam ok = ButtonParam(kOkBox, m_request.save ? "Save" : "Open", back);
+    const GuiTextButtonParam cancel = ButtonParam(kCancelBox, "Cancel", back);
+    m_up.Create(&up, GuiTag('f', 'u', 'p', ' '), 0);
+    m_ok.Create(&ok, GuiTag('f', 'o', 'k', ' '), 0);
+    m_cancel.Create(&cancel, GuiTag('f', 'c', 'n', 'l'), 0);
 
-    CQelControl* controls[] = {&m_list, &m_bar, &m_up, &m_ok, &m_cancel};
-    for (CQelControl* control : controls) {
+    GuiControl* controls[] = {&m_list, &m_bar, &m_up, &m_ok, &m_cancel};
+    for (GuiControl* control : controls) {
         control->SetListener(this);
         m_panel.AddControl(control, false);
         control->Show(false);
     }
     if (m_request.save) {
-        QelCharEditTextParam name;
+        GuiTextFieldParam name;
         name.x = kNameBox.left;
         name.y = kNameBox.top;
         name.width = kNameBox.Width();
@@ -241,7 +241,7 @@ void CQelFileDialogWindow::BuildControls()
         name.background = back;
         name.backgroundX = kNameBox.left;
         name.backgroundY = kNameBox.top;
-        m_name.CreateColored(&name, QelTag('f', 'n', 'a', 'm'), 0);
+        m_name.CreateColored(&name, GuiTag('f', 'n', 'a', 'm'), 0);
         m_name.SetFontName(kFont);
         m_name.SetFontSize(static_cast<int32_t>(kTextSize));
         m_name.SetTextColor(kTextColor);
@@ -255,9 +255,9 @@ void CQelFileDialogWindow::BuildControls()
     }
 }
 
-void CQelFileDialogWindow::PaintChrome()
+void GuiFileDialogWindow::PaintChrome()
 {
-    CQelOffscreenContext* dc = m_panel.GetContext();
+    GuiOffscreenContext* dc = m_panel.GetContext();
     if (!dc)
         return;
     dc->PutBitmap(0, 0, kWidth, kHeight, m_chrome->GetBitmap(), 0, 0);
@@ -283,35 +283,35 @@ void CQelFileDialogWindow::PaintChrome()
                  kDimTextColor, 1);
 }
 
-void CQelFileDialogWindow::ShowAll()
+void GuiFileDialogWindow::ShowAll()
 {
     PaintChrome();
-    CQelControl* controls[] = {&m_list, &m_bar, &m_name, &m_up, &m_ok, &m_cancel};
-    for (CQelControl* control : controls)
+    GuiControl* controls[] = {&m_list, &m_bar, &m_name, &m_up, &m_ok, &m_cancel};
+    for (GuiControl* control : controls)
         if (control->IsCreated())
             control->Update(true, false);
     RedrawAll(true);
 }
 
-void CQelFileDialogWindow::Tick(int32_t elapsedMs)
+void GuiFileDialogWindow::Tick(int32_t elapsedMs)
 {
     if (!m_bOpen)
         return;
-    CQelControl* controls[] = {&m_list, &m_bar, &m_name, &m_up, &m_ok, &m_cancel};
-    for (CQelControl* control : controls)
+    GuiControl* controls[] = {&m_list, &m_bar, &m_name, &m_up, &m_ok, &m_cancel};
+    for (GuiControl* control : controls)
         if (control->IsCreated())
             control->Refresh(elapsedMs);
     FlushRedraw();
 }
 
-QelRect CQelFileDialogWindow::GetOkRect() const
+GuiRect GuiFileDialogWindow::GetOkRect() const
 {
     return kOkBox;
 }
 
 // ---- folders and rows ----
 
-void CQelFileDialogWindow::OpenFolder(const std::string& folder)
+void GuiFileDialogWindow::OpenFolder(const std::string& folder)
 {
     const std::string next = Trimmed(folder);
     if (!IsFolder(next))
@@ -322,7 +322,7 @@ void CQelFileDialogWindow::OpenFolder(const std::string& folder)
         ShowAll();
 }
 
-void CQelFileDialogWindow::GoUp()
+void GuiFileDialogWindow::GoUp()
 {
     const size_t slash = m_folder.rfind('/');
     if (m_folder == "/" || slash == std::string::npos)
@@ -330,13 +330,13 @@ void CQelFileDialogWindow::GoUp()
     OpenFolder(slash == 0 ? "/" : m_folder.substr(0, slash));
 }
 
-void CQelFileDialogWindow::FillList()
+void GuiFileDialogWindow::FillList()
 {
     m_entries = pelm::platform::ListDialogFolder(m_request, m_folder, m_pattern);
     UiLock lock;
     m_list.DeleteAllItems();
     for (size_t k = 0; k < m_entries.size(); ++k) {
-        CQelListItem* row = m_list.InsertItem(static_cast<int32_t>(k));
+        GuiListItem* row = m_list.InsertItem(static_cast<int32_t>(k));
         if (!row)
             break;
         const FileDialogEntry& entry = m_entries[k];
@@ -347,24 +347,24 @@ void CQelFileDialogWindow::FillList()
     SyncScrollBar();
 }
 
-void CQelFileDialogWindow::SyncScrollBar()
+void GuiFileDialogWindow::SyncScrollBar()
 {
     m_bar.SetMax(std::max(0, m_list.GetLineCount() - m_list.GetLinesPerPage()), true);
     m_bar.SetValue(m_list.GetTopRow(), true);
 }
 
-std::string CQelFileDialogWindow::Join(const std::string& name) const
+std::string GuiFileDialogWindow::Join(const std::string& name) const
 {
     return m_folder == "/" ? "/" + name : m_folder + "/" + name;
 }
 
-std::string CQelFileDialogWindow::TypedName() const
+std::string GuiFileDialogWindow::TypedName() const
 {
     const void* text = m_name.GetData();
     return text ? static_cast<const char*>(text) : "";
 }
 
-void CQelFileDialogWindow::Activate(int32_t index)
+void GuiFileDialogWindow::Activate(int32_t index)
 {
     if (index < 0 || index >= static_cast<int32_t>(m_entries.size()))
         return;
@@ -375,7 +375,7 @@ void CQelFileDialogWindow::Activate(int32_t index)
         Finish(entry.path);
 }
 
-bool CQelFileDialogWindow::Finish(const std::string& path)
+bool GuiFileDialogWindow::Finish(const std::string& path)
 {
     if (m_request.save && m_request.overwritePrompt && Exists(path)) {
         pelm::platform::MessageBoxRequest question;
@@ -401,7 +401,7 @@ bool CQelFileDialogWindow::Finish(const std::string& path)
     return true;
 }
 
-void CQelFileDialogWindow::Confirm()
+void GuiFileDialogWindow::Confirm()
 {
     const int32_t selected = m_list.GetFirstSelected();
     if (!m_request.save) {
@@ -425,7 +425,7 @@ void CQelFileDialogWindow::Confirm()
     Finish(path);
 }
 
-void CQelFileDialogWindow::Cancel()
+void GuiFileDialogWindow::Cancel()
 {
     m_answer.outcome = FileDialogAnswer::Cancelled;
     m_answer.path.clear();
@@ -434,18 +434,18 @@ void CQelFileDialogWindow::Cancel()
 
 // ---- events ----
 
-void CQelFileDialogWindow::OnInputEvent(const pelm::platform::InputEvent& event)
+void GuiFileDialogWindow::OnInputEvent(const pelm::platform::InputEvent& event)
 {
     if (event.kind == pelm::platform::InputKind::CloseRequest) {
         Cancel();
         return;
     }
-    CQelWindow::OnInputEvent(event);
+    GuiWindow::OnInputEvent(event);
     if (event.kind == pelm::platform::InputKind::FocusIn)
         RestoreKeyFocus();
 }
 
-void CQelFileDialogWindow::RestoreKeyFocus()
+void GuiFileDialogWindow::RestoreKeyFocus()
 {
     // Losing the keyboard to another window drops the key focus: typing goes
     // back to the name (save) or the list (open).
@@ -459,19 +459,19 @@ void CQelFileDialogWindow::RestoreKeyFocus()
     }
 }
 
-bool CQelFileDialogWindow::OnListEvent(CQelControl*, int32_t kind, int32_t value, void* data)
+bool GuiFileDialogWindow::OnListEvent(GuiControl*, int32_t kind, int32_t value, void* data)
 {
     switch (kind) {
-    case CQelCtrlList::kEventSelectRequest: {
-        auto* row = static_cast<CQelListItem*>(data);
+    case GuiList::kEventSelectRequest: {
+        auto* row = static_cast<GuiListItem*>(data);
         m_list.SetItemSelected(row->index, value != 0);
         // A file chosen in a save dialog becomes the name.
         if (value && m_request.save && row->userValue == 0)
             m_name.SetData(row->Text().c_str(), true);
         break;
     }
-    case CQelCtrlList::kEventActivate: Activate(value); break;
-    case CQelCtrlList::kEventScrollRequest:
+    case GuiList::kEventActivate: Activate(value); break;
+    case GuiList::kEventScrollRequest:
         // The wheel asks for a top line next to the current one, keys for a row to show.
         if (value == m_list.GetTopRow() - 1 || value == m_list.GetTopRow() + 1)
             m_list.SetTopRow(value);
@@ -484,7 +484,7 @@ bool CQelFileDialogWindow::OnListEvent(CQelControl*, int32_t kind, int32_t value
     return false;
 }
 
-void CQelFileDialogWindow::OnControlValueChanged(CQelControl* control, int32_t value)
+void GuiFileDialogWindow::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     if (control == &m_bar) {
         m_list.SetTopRow(value);
@@ -498,7 +498,7 @@ void CQelFileDialogWindow::OnControlValueChanged(CQelControl* control, int32_t v
     }
 }
 
-bool CQelFileDialogWindow::OnControlMouseDown(CQelControl* control, int32_t, int32_t, QelCtrlFlags)
+bool GuiFileDialogWindow::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     // A click into the name starts typing there.
     if (control != &m_name || m_name.IsEditing())
@@ -507,14 +507,14 @@ bool CQelFileDialogWindow::OnControlMouseDown(CQelControl* control, int32_t, int
     return true;
 }
 
-void CQelFileDialogWindow::OnControlDataChanged(CQelControl* control, const void* data)
+void GuiFileDialogWindow::OnControlDataChanged(GuiControl* control, const void* data)
 {
     // The name field gave up the keyboard: its text stays the name.
     if (control == &m_name && data)
         m_name.SetData(data, true);
 }
 
-bool CQelFileDialogWindow::OnControlKeyDown(CQelControl* control, int32_t key, int32_t, QelCtrlFlags)
+bool GuiFileDialogWindow::OnControlKeyDown(GuiControl* control, int32_t key, int32_t, GuiModifiers)
 {
     switch (key) {
     case kKeyEscape: Cancel(); return true;

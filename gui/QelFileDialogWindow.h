@@ -11,7 +11,7 @@
 // cancel. A save dialog asks before it replaces an existing file (message
 // box, Yes and No). A missing first folder falls back to the documents folder.
 //
-// The window only reacts to events; CQelDesktopFileDialog runs it modally.
+// The window only reacts to events; GuiDesktopFileDialog runs it modally.
 
 #include <cstdint>
 #include <memory>
@@ -28,14 +28,14 @@
 #include "gui/Zq4CtrlScrollBar.h"
 #include "platform/FileDialogPresenter.h"
 
-class CQelFileDialogWindow : public CQelWindow, public CQelControlListener {
+class GuiFileDialogWindow : public GuiWindow, public GuiControlListener {
 public:
     static constexpr int32_t kWidth = 640;
     static constexpr int32_t kHeight = 470;
     static constexpr int32_t kRowsPerPage = 12;
 
-    explicit CQelFileDialogWindow(pelm::platform::FileDialogRequest request);
-    ~CQelFileDialogWindow() override;
+    explicit GuiFileDialogWindow(pelm::platform::FileDialogRequest request);
+    ~GuiFileDialogWindow() override;
 
     // Makes the window (over the request's owner) and shows the first folder; false without a window.
     bool Open();
@@ -55,16 +55,16 @@ public:
     const std::string& GetFolder() const { return m_folder; }
     const std::vector<pelm::platform::FileDialogEntry>& GetEntries() const { return m_entries; }
     pelm::z4410::CZq4CtrlList& GetList() { return m_list; }
-    CQelCtrlCharEditText& GetNameField() { return m_name; }
-    CQelWindowLayer& GetPanel() { return m_panel; }
-    QelRect GetOkRect() const;
+    GuiTextField& GetNameField() { return m_name; }
+    GuiWindowLayer& GetPanel() { return m_panel; }
+    GuiRect GetOkRect() const;
 
     // Listener of the dialog's controls.
-    bool OnListEvent(CQelControl* control, int32_t kind, int32_t value, void* data) override;
-    void OnControlValueChanged(CQelControl* control, int32_t value) override;
-    void OnControlDataChanged(CQelControl* control, const void* data) override;
-    bool OnControlMouseDown(CQelControl* control, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnControlKeyDown(CQelControl* control, int32_t key, int32_t extra, QelCtrlFlags flags) override;
+    bool OnListEvent(GuiControl* control, int32_t kind, int32_t value, void* data) override;
+    void OnControlValueChanged(GuiControl* control, int32_t value) override;
+    void OnControlDataChanged(GuiControl* control, const void* data) override;
+    bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnControlKeyDown(GuiControl* control, int32_t key, int32_t extra, GuiModifiers flags) override;
 
 protected:
     void OnInputEvent(const pelm::platform::InputEvent& event) override;
@@ -91,11 +91,11 @@ private:
     bool m_bAcquired = false;
     pelm::platform::FileDialogAnswer m_answer;
 
-    CQelBmp m_glyphs;  // a blank strip: rows and the name are drawn in a vector font
-    std::unique_ptr<CQelOffscreenContext> m_chrome;  // the panel's picture, under the controls
-    CQelWindowLayer m_panel;
+    GuiBitmap m_glyphs;  // a blank strip: rows and the name are drawn in a vector font
+    std::unique_ptr<GuiOffscreenContext> m_chrome;  // the panel's picture, under the controls
+    GuiWindowLayer m_panel;
     pelm::z4410::CZq4CtrlList m_list;
     pelm::z4410::CZq4CtrlScrollBar m_bar;
-    CQelCtrlCharEditText m_name;
-    CQelCtrlTextButton m_up, m_ok, m_cancel;
+    GuiTextField m_name;
+    GuiTextButton m_up, m_ok, m_cancel;
 };

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // A rectangle as left, top, right, bottom; right and bottom are exclusive.
-struct QelRect {
+struct GuiRect {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
@@ -16,64 +16,64 @@ struct QelRect {
 
     int32_t Width() const { return right - left; }
     int32_t Height() const { return bottom - top; }
-    bool operator==(const QelRect&) const = default;
+    bool operator==(const GuiRect&) const = default;
 };
 
-struct QelPoint {
+struct GuiPoint {
     int32_t x = 0;
     int32_t y = 0;
-    bool operator==(const QelPoint&) const = default;
+    bool operator==(const GuiPoint&) const = default;
 };
 
 // Modifier keys held during a mouse, key or drag event: a set of these bits.
-using QelCtrlFlags = uint32_t;
-constexpr QelCtrlFlags kQelCtrlShift = 1;
-constexpr QelCtrlFlags kQelCtrlCtrl = 2;
-constexpr QelCtrlFlags kQelCtrlAlt = 4;
+using GuiModifiers = uint32_t;
+constexpr GuiModifiers kGuiShiftKey = 1;
+constexpr GuiModifiers kGuiControlKey = 2;
+constexpr GuiModifiers kGuiAltKey = 4;
 
-inline void QelSetRect(QelRect* r, int32_t left, int32_t top, int32_t right, int32_t bottom)
+inline void GuiSetRect(GuiRect* r, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    *r = QelRect{left, top, right, bottom};
+    *r = GuiRect{left, top, right, bottom};
 }
 
-inline void QelSetPoint(QelPoint* p, int32_t x, int32_t y)
+inline void GuiSetPoint(GuiPoint* p, int32_t x, int32_t y)
 {
-    *p = QelPoint{x, y};
+    *p = GuiPoint{x, y};
 }
 
-inline int32_t QelRectWidth(const QelRect& r)
+inline int32_t GuiRectWidth(const GuiRect& r)
 {
     return r.right - r.left;
 }
 
-inline int32_t QelRectHeight(const QelRect& r)
+inline int32_t GuiRectHeight(const GuiRect& r)
 {
     return r.bottom - r.top;
 }
 
-inline QelRect QelMakeRect(int32_t x, int32_t y, int32_t width, int32_t height)
+inline GuiRect GuiMakeRect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    return QelRect{x, y, x + width, y + height};
+    return GuiRect{x, y, x + width, y + height};
 }
 
 // True when the rectangle holds no pixel.
-inline bool QelIsRectEmpty(const QelRect& r)
+inline bool GuiIsRectEmpty(const GuiRect& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-inline bool QelPtInRect(const QelRect& r, const QelPoint& p)
+inline bool GuiPtInRect(const GuiRect& r, const GuiPoint& p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
 // The common part of two rectangles; false (and an empty result) when they do not meet.
-inline bool QelIntersectRect(QelRect* out, const QelRect& a, const QelRect& b)
+inline bool GuiIntersectRect(GuiRect* out, const GuiRect& a, const GuiRect& b)
 {
-    QelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+    GuiRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
               std::min(a.bottom, b.bottom)};
-    if (QelIsRectEmpty(r)) {
-        *out = QelRect{};
+    if (GuiIsRectEmpty(r)) {
+        *out = GuiRect{};
         return false;
     }
     *out = r;
@@ -82,24 +82,24 @@ inline bool QelIntersectRect(QelRect* out, const QelRect& a, const QelRect& b)
 
 // The smaller left and top and the larger right and bottom of a and b; an
 // empty rectangle takes part like any other (callers test for it first).
-inline void QelUnionRect(QelRect* out, const QelRect& a, const QelRect& b)
+inline void GuiUnionRect(GuiRect* out, const GuiRect& a, const GuiRect& b)
 {
-    *out = QelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+    *out = GuiRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                    std::max(a.bottom, b.bottom)};
 }
 
-inline bool QelRectContains(const QelRect& outer, const QelRect& inner)
+inline bool GuiRectContains(const GuiRect& outer, const GuiRect& inner)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
 }
 
-inline QelRect QelOffsetRect(const QelRect& r, int32_t dx, int32_t dy)
+inline GuiRect GuiOffsetRect(const GuiRect& r, int32_t dx, int32_t dy)
 {
-    return QelRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    return GuiRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
-inline QelRect QelInflateRect(const QelRect& r, int32_t dx, int32_t dy)
+inline GuiRect GuiInflateRect(const GuiRect& r, int32_t dx, int32_t dy)
 {
-    return QelRect{r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
+    return GuiRect{r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
 }

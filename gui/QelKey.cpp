@@ -6,7 +6,7 @@
 
 namespace {
 
-CQelKey* g_key = nullptr;
+GuiKey* g_key = nullptr;
 int32_t g_keyUses = 0;
 
 void GiveKeyboard(uint64_t window)
@@ -27,15 +27,15 @@ void ReturnKeyboard(uint64_t window)
 
 }  // namespace
 
-bool QelAcquireKey()
+bool GuiAcquireKey()
 {
     if (!g_key)
-        g_key = new CQelKey();
+        g_key = new GuiKey();
     ++g_keyUses;
     return g_key != nullptr;
 }
 
-bool QelReleaseKey()
+bool GuiReleaseKey()
 {
     if (g_keyUses <= 0)
         return false;
@@ -46,40 +46,40 @@ bool QelReleaseKey()
     return true;
 }
 
-CQelKey* QelGetKey()
+GuiKey* GuiGetKey()
 {
     return g_key;
 }
 
-CQelKeySink* QelGetKeySink(uint64_t window)
+GuiKeySink* GuiGetKeySink(uint64_t window)
 {
     return g_key ? g_key->GetSink(window) : nullptr;
 }
 
-bool CQelKey::KeyDown(int32_t code, int32_t extra)
+bool GuiKey::KeyDown(int32_t code, int32_t extra)
 {
     return m_pListener && m_pListener->OnKeyDown(this, code, extra);
 }
 
-bool CQelKey::KeyUp(int32_t code, int32_t extra)
+bool GuiKey::KeyUp(int32_t code, int32_t extra)
 {
     return m_pListener && m_pListener->OnKeyUp(this, code, extra);
 }
 
-bool CQelKey::Char(int32_t code, int32_t extra)
+bool GuiKey::Char(int32_t code, int32_t extra)
 {
     return m_pListener && m_pListener->OnChar(this, code, extra);
 }
 
-void CQelKey::Release()
+void GuiKey::Release()
 {
-    CQelKeyListener* listener = m_pListener;
+    GuiKeyListener* listener = m_pListener;
     m_pListener = nullptr;
     if (listener)
         listener->OnKeyFocusLost(this);
 }
 
-void CQelKey::SetFocus(CQelKeyListener* listener, uint64_t window, CQelKeySink* sink)
+void GuiKey::SetFocus(GuiKeyListener* listener, uint64_t window, GuiKeySink* sink)
 {
     if (listener == m_pListener)
         return;
@@ -96,21 +96,21 @@ void CQelKey::SetFocus(CQelKeyListener* listener, uint64_t window, CQelKeySink* 
         listener->OnKeyFocusGained(this);
 }
 
-CQelKeySink* CQelKey::GetSink(uint64_t window) const
+GuiKeySink* GuiKey::GetSink(uint64_t window) const
 {
     return m_pSink && window != 0 && window == m_sinkWindow ? m_pSink : nullptr;
 }
 
-void CQelKey::DropSinkFocus()
+void GuiKey::DropSinkFocus()
 {
-    CQelKeySink* sink = m_pSink;
+    GuiKeySink* sink = m_pSink;
     m_pSink = nullptr;
     m_sinkWindow = 0;
     if (sink)
         sink->SendKeyFocusEnd();
 }
 
-void CQelKey::ForgetSink(const CQelKeySink* sink)
+void GuiKey::ForgetSink(const GuiKeySink* sink)
 {
     if (sink && sink == m_pSink) {
         m_pSink = nullptr;
@@ -118,12 +118,12 @@ void CQelKey::ForgetSink(const CQelKeySink* sink)
     }
 }
 
-void CQelKey::ReleaseFocus()
+void GuiKey::ReleaseFocus()
 {
     m_pListener = nullptr;
 }
 
-int32_t CQelKeyFocus::MapKeyCode(int32_t vk)
+int32_t GuiKeyFocus::MapKeyCode(int32_t vk)
 {
     switch (vk) {
     case 37: return 28;
@@ -135,7 +135,7 @@ int32_t CQelKeyFocus::MapKeyCode(int32_t vk)
     }
 }
 
-int32_t CQelKeyFocus::OnSetFocusMessage()
+int32_t GuiKeyFocus::OnSetFocusMessage()
 {
     m_bHasFocus = true;
     if (m_pListener)
@@ -143,7 +143,7 @@ int32_t CQelKeyFocus::OnSetFocusMessage()
     return 0;
 }
 
-int32_t CQelKeyFocus::OnKillFocusMessage()
+int32_t GuiKeyFocus::OnKillFocusMessage()
 {
     m_bHasFocus = false;
     if (m_pListener)
@@ -151,7 +151,7 @@ int32_t CQelKeyFocus::OnKillFocusMessage()
     return 0;
 }
 
-int32_t CQelKeyFocus::OnKeyDownMessage(int32_t vk, QelCtrlFlags flags, bool repeat)
+int32_t GuiKeyFocus::OnKeyDownMessage(int32_t vk, GuiModifiers flags, bool repeat)
 {
     if (!m_pListener)
         return -1;
@@ -163,21 +163,21 @@ int32_t CQelKeyFocus::OnKeyDownMessage(int32_t vk, QelCtrlFlags flags, bool repe
     return m_pListener->OnKeyDown(this, code, 0, flags) ? 0 : -1;
 }
 
-int32_t CQelKeyFocus::OnKeyUpMessage(int32_t vk, QelCtrlFlags flags)
+int32_t GuiKeyFocus::OnKeyUpMessage(int32_t vk, GuiModifiers flags)
 {
     if (!m_pListener)
         return -1;
     return m_pListener->OnKeyUp(this, MapKeyCode(vk), 0, flags) ? 0 : -1;
 }
 
-int32_t CQelKeyFocus::OnCharMessage(int32_t character)
+int32_t GuiKeyFocus::OnCharMessage(int32_t character)
 {
     if (!m_pListener || character < 32 || character > 127)
         return -1;
     return m_pListener->OnChar(this, character) ? 0 : -1;
 }
 
-bool CQelKeyFocus::SetFocus(CQelKeyFocusListener* listener, uint64_t parent)
+bool GuiKeyFocus::SetFocus(GuiKeyFocusListener* listener, uint64_t parent)
 {
     UiLock lock;
     if (!listener || parent == 0)
@@ -206,10 +206,10 @@ bool CQelKeyFocus::SetFocus(CQelKeyFocusListener* listener, uint64_t parent)
     return true;
 }
 
-void CQelKeyFocus::Release()
+void GuiKeyFocus::Release()
 {
     UiLock lock;
-    CQelKeyFocusListener* listener = m_pListener;
+    GuiKeyFocusListener* listener = m_pListener;
     if (!listener)
         return;
     const uint64_t window = m_parent;

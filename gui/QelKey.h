@@ -9,39 +9,39 @@
 
 #include "gui/QelListeners.h"
 
-// The key codes a focused control receives (CQelKeyFocus::MapKeyCode): the
+// The key codes a focused control receives (GuiKeyFocus::MapKeyCode): the
 // arrows moved to 28..31, the other Windows virtual-key codes unchanged.
-enum QelKeyCode : int32_t {
-    kQelKeyEscape = 27,
-    kQelKeyLeft = 28,
-    kQelKeyRight = 29,
-    kQelKeyUp = 30,
-    kQelKeyDown = 31,
-    kQelKeySpace = 32,
-    kQelKeyDelete = 127,
-    kQelKeyNumPadPlus = 107,
-    kQelKeyNumPadMinus = 109,
+enum GuiKeyCode : int32_t {
+    kGuiKeyEscape = 27,
+    kGuiKeyLeft = 28,
+    kGuiKeyRight = 29,
+    kGuiKeyUp = 30,
+    kGuiKeyDown = 31,
+    kGuiKeySpace = 32,
+    kGuiKeyDelete = 127,
+    kGuiKeyNumPadPlus = 107,
+    kGuiKeyNumPadMinus = 109,
 };
 
 // What stands in for a hidden edit window that holds the keyboard for a key
 // listener (the character LCD's in-place editor): while it holds the
 // keyboard of its window, that window hands it its keys, and it forwards
 // them to the key object.
-class CQelKeySink {
+class GuiKeySink {
 public:
-    virtual ~CQelKeySink() = default;
+    virtual ~GuiKeySink() = default;
     virtual int32_t SendKeyFocusEnd() = 0;
     virtual int32_t SendKeyDown(int32_t code, int32_t extra) = 0;
     virtual int32_t SendKeyUp(int32_t code, int32_t extra) = 0;
     virtual int32_t SendChar(int32_t character, int32_t extra) = 0;
 };
 
-class CQelKey {
+class GuiKey {
 public:
-    CQelKey() = default;
-    virtual ~CQelKey() = default;
-    CQelKey(const CQelKey&) = delete;
-    CQelKey& operator=(const CQelKey&) = delete;
+    GuiKey() = default;
+    virtual ~GuiKey() = default;
+    GuiKey(const GuiKey&) = delete;
+    GuiKey& operator=(const GuiKey&) = delete;
 
     // Each forwards to the current listener; false without one.
     virtual bool KeyDown(int32_t code, int32_t extra);
@@ -55,38 +55,38 @@ public:
     // current, the window gets the keyboard (through the sink when one is
     // given), and the listener is told OnKeyFocusGained (the previous one is
     // not told).
-    void SetFocus(CQelKeyListener* listener, uint64_t window, CQelKeySink* sink = nullptr);
+    void SetFocus(GuiKeyListener* listener, uint64_t window, GuiKeySink* sink = nullptr);
     // Clears the current listener without telling it.
     void ReleaseFocus();
-    CQelKeyListener* GetListener() const { return m_pListener; }
+    GuiKeyListener* GetListener() const { return m_pListener; }
 
     // The sink holding the keyboard of that window; null when none does.
-    CQelKeySink* GetSink(uint64_t window) const;
+    GuiKeySink* GetSink(uint64_t window) const;
     // The keyboard went elsewhere: a sink holding it loses it and is told
     // (SendKeyFocusEnd, which releases the current listener with notice).
     void DropSinkFocus();
     // A sink going away is forgotten without notice.
-    void ForgetSink(const CQelKeySink* sink);
+    void ForgetSink(const GuiKeySink* sink);
 
 private:
-    CQelKeyListener* m_pListener = nullptr;
-    CQelKeySink* m_pSink = nullptr;
+    GuiKeyListener* m_pListener = nullptr;
+    GuiKeySink* m_pSink = nullptr;
     uint64_t m_sinkWindow = 0;
 };
 
-bool QelAcquireKey();
-bool QelReleaseKey();
-CQelKey* QelGetKey();
+bool GuiAcquireKey();
+bool GuiReleaseKey();
+GuiKey* GuiGetKey();
 // The sink holding the keyboard of that window, through the key object; null without either.
-CQelKeySink* QelGetKeySink(uint64_t window);
+GuiKeySink* GuiGetKeySink(uint64_t window);
 
 // A window's key focus.
-class CQelKeyFocus {
+class GuiKeyFocus {
 public:
-    CQelKeyFocus() = default;
-    virtual ~CQelKeyFocus() = default;
-    CQelKeyFocus(const CQelKeyFocus&) = delete;
-    CQelKeyFocus& operator=(const CQelKeyFocus&) = delete;
+    GuiKeyFocus() = default;
+    virtual ~GuiKeyFocus() = default;
+    GuiKeyFocus(const GuiKeyFocus&) = delete;
+    GuiKeyFocus& operator=(const GuiKeyFocus&) = delete;
 
     // The window's keyboard events while a listener is set. Results are 0
     // when the listener took the key, -1 otherwise.
@@ -95,8 +95,8 @@ public:
     // vk: the Windows virtual-key code; mapped Left 28, Right 29, Up 30,
     // Down 31, Delete 127. Shift (16) and Ctrl (17) alone are dropped on key
     // down (key up delivers them); auto-repeats go to OnKeyRepeat.
-    virtual int32_t OnKeyDownMessage(int32_t vk, QelCtrlFlags flags, bool repeat);
-    virtual int32_t OnKeyUpMessage(int32_t vk, QelCtrlFlags flags);
+    virtual int32_t OnKeyDownMessage(int32_t vk, GuiModifiers flags, bool repeat);
+    virtual int32_t OnKeyUpMessage(int32_t vk, GuiModifiers flags);
     // Characters 32..127 only.
     virtual int32_t OnCharMessage(int32_t character);
 
@@ -104,17 +104,17 @@ public:
     // when it lost it, true. Another: the old listener loses the focus and is
     // cleared, the new one becomes current and gets the keyboard
     // (OnFocusGained).
-    bool SetFocus(CQelKeyFocusListener* listener, uint64_t parent);
+    bool SetFocus(GuiKeyFocusListener* listener, uint64_t parent);
     // The listener (if any) is cleared and told OnFocusLost; the window hands
     // the keyboard back to its parent when it still holds it.
     void Release();
-    CQelKeyFocusListener* GetListener() const { return m_pListener; }
+    GuiKeyFocusListener* GetListener() const { return m_pListener; }
     bool HasFocus() const { return m_bHasFocus; }
 
     static int32_t MapKeyCode(int32_t vk);
 
 private:
-    CQelKeyFocusListener* m_pListener = nullptr;
+    GuiKeyFocusListener* m_pListener = nullptr;
     bool m_bHasFocus = false;
     uint64_t m_parent = 0;  // the window that gets the keyboard; 0 while idle
     bool m_bSwitching = false;  // SetFocus is moving the focus to another listener

@@ -5,7 +5,7 @@
 
 #include "platform/Locks.h"
 
-void CQelListItem::SetText(const char* text)
+void GuiListItem::SetText(const char* text)
 {
     UiLock lock;
     const std::string next = text ? std::string(text, strnlen(text, kTextLimit)) : std::string();
@@ -15,7 +15,7 @@ void CQelListItem::SetText(const char* text)
     dirty = true;
 }
 
-char* CQelListItem::GetText(char* buffer, int32_t size) const
+char* GuiListItem::GetText(char* buffer, int32_t size) const
 {
     UiLock lock;
     if (!buffer || size < 1)
@@ -38,25 +38,25 @@ void Store(bool& field, bool value, bool& dirty)
 
 }  // namespace
 
-void CQelListItem::SetSelectable(bool value)
+void GuiListItem::SetSelectable(bool value)
 {
     UiLock lock;
     Store(selectable, value, dirty);
 }
 
-void CQelListItem::SetSelected(bool value)
+void GuiListItem::SetSelected(bool value)
 {
     UiLock lock;
     Store(selected, value, dirty);
 }
 
-void CQelListItem::SetFlag1(bool value)
+void GuiListItem::SetFlag1(bool value)
 {
     UiLock lock;
     Store(drawn, value, dirty);
 }
 
-void CQelListItem::SetFlag50(bool value)
+void GuiListItem::SetFlag50(bool value)
 {
     Store(outline, value, dirty);
 }

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-class CQelListItem {
+class GuiListItem {
 public:
     static constexpr int32_t kTextLimit = 256;
 
-    CQelListItem() = default;
-    CQelListItem(const CQelListItem&) = delete;
-    CQelListItem& operator=(const CQelListItem&) = delete;
+    GuiListItem() = default;
+    GuiListItem(const GuiListItem&) = delete;
+    GuiListItem& operator=(const GuiListItem&) = delete;
 
     // Replaces the text (cut to 256 characters) when it differs; the row becomes dirty.
     void SetText(const char* text);

@@ -10,7 +10,7 @@ using pelm::platform::MessageBoxAnswer;
 using pelm::platform::MessageBoxButtons;
 using pelm::platform::MessageBoxIcon;
 
-int32_t ShowBox(const char* text, const char* caption, const CQelWindow* owner, int32_t buttons, int32_t icon)
+int32_t ShowBox(const char* text, const char* caption, const GuiWindow* owner, int32_t buttons, int32_t icon)
 {
     pelm::platform::MessageBoxRequest request;
     request.text = text ? text : "";
@@ -48,12 +48,12 @@ int32_t ShowBox(const char* text, const char* caption, const CQelWindow* owner, 
 
 }  // namespace
 
-int32_t QelMessageBox(const char* text, const char* caption, int32_t buttons, int32_t icon)
+int32_t GuiMessageBox(const char* text, const char* caption, int32_t buttons, int32_t icon)
 {
     return ShowBox(text, caption, nullptr, buttons, icon);
 }
 
-int32_t QelMessageBoxOwned(const char* text, const char* caption, const CQelWindow* window, int32_t buttons,
+int32_t GuiMessageBoxOwned(const char* text, const char* caption, const GuiWindow* window, int32_t buttons,
                            int32_t icon)
 {
     return ShowBox(text, caption, window, buttons, icon);

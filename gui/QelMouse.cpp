@@ -7,11 +7,11 @@ using pelm::platform::CursorShape;
 
 namespace {
 
-CQelMouse* g_mouse = nullptr;
+GuiMouse* g_mouse = nullptr;
 int32_t g_mouseUses = 0;
 
 // The cursor table: index -> shape.
-constexpr CursorShape kCursorTable[CQelMouse::kCursorCount] = {
+constexpr CursorShape kCursorTable[GuiMouse::kCursorCount] = {
     CursorShape::Arrow, CursorShape::Arrow, CursorShape::Arrow, CursorShape::Arrow, CursorShape::IBeam,
     CursorShape::Cross, CursorShape::Arrow, CursorShape::Wait,  CursorShape::Arrow, CursorShape::Arrow,
     CursorShape::Hand,  CursorShape::Wait,  CursorShape::Wait,  CursorShape::Wait,  CursorShape::Wait,
@@ -20,15 +20,15 @@ constexpr CursorShape kCursorTable[CQelMouse::kCursorCount] = {
 
 }  // namespace
 
-bool QelAcquireMouse()
+bool GuiAcquireMouse()
 {
     if (!g_mouse)
-        g_mouse = new CQelMouse();
+        g_mouse = new GuiMouse();
     ++g_mouseUses;
     return g_mouse != nullptr;
 }
 
-bool QelReleaseMouse()
+bool GuiReleaseMouse()
 {
     if (g_mouseUses <= 0)
         return false;
@@ -39,56 +39,56 @@ bool QelReleaseMouse()
     return true;
 }
 
-CQelMouse* QelGetMouse()
+GuiMouse* GuiGetMouse()
 {
     return g_mouse;
 }
 
-void CQelMouse::DropCapture()
+void GuiMouse::DropCapture()
 {
-    CQelMouseListener* holder = m_pCaptureHolder;
+    GuiMouseListener* holder = m_pCaptureHolder;
     m_pCaptureHolder = nullptr;
     m_grabbedWindow = 0;
     if (holder)
         holder->OnCaptureLost(this);
 }
 
-void CQelMouse::SetCapture(CQelMouseListener* listener, CQelWindow* window)
+void GuiMouse::SetCapture(GuiMouseListener* listener, GuiWindow* window)
 {
     if (window && window->GetHandle() != 0 && m_grabbedWindow != window->GetHandle()) {
         if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend())
             backend->GrabPointer(window->GetHandle());
         m_grabbedWindow = window->GetHandle();
     }
-    CQelMouseListener* previous = m_pCaptureHolder;
+    GuiMouseListener* previous = m_pCaptureHolder;
     m_pCaptureHolder = listener;
     if (previous)
         previous->OnCaptureLost(this);
 }
 
-void CQelMouse::ReleaseCapture()
+void GuiMouse::ReleaseCapture()
 {
     if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend())
         backend->ReleasePointer();
     m_grabbedWindow = 0;
-    CQelMouseListener* holder = m_pCaptureHolder;
+    GuiMouseListener* holder = m_pCaptureHolder;
     m_pCaptureHolder = nullptr;
     if (holder)
         holder->OnCaptureLost(this);
 }
 
-bool CQelMouse::GetCursorPosition(QelPoint* out) const
+bool GuiMouse::GetCursorPosition(GuiPoint* out) const
 {
     if (!out)
         return false;
     int32_t x = m_lastScreen.x, y = m_lastScreen.y;
     if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend())
         backend->GetPointerPosition(&x, &y);
-    *out = QelPoint{x, y};
+    *out = GuiPoint{x, y};
     return true;
 }
 
-void CQelMouse::SetCursor(int32_t index)
+void GuiMouse::SetCursor(int32_t index)
 {
     if (index < 0 || index >= kCursorCount)
         return;
@@ -96,7 +96,7 @@ void CQelMouse::SetCursor(int32_t index)
         backend->SetCursor(m_pLastWindow ? m_pLastWindow->GetHandle() : 0, kCursorTable[index]);
 }
 
-void CQelMouse::RecordEvent(CQelWindow* window, QelPoint screen, QelPoint client, QelCtrlFlags flags)
+void GuiMouse::RecordEvent(GuiWindow* window, GuiPoint screen, GuiPoint client, GuiModifiers flags)
 {
     m_pLastWindow = window;
     m_lastScreen = screen;
@@ -104,7 +104,7 @@ void CQelMouse::RecordEvent(CQelWindow* window, QelPoint screen, QelPoint client
     m_lastFlags = flags;
 }
 
-void CQelMouse::ForgetWindow(const CQelWindow* window)
+void GuiMouse::ForgetWindow(const GuiWindow* window)
 {
     if (m_pLastWindow == window)
         m_pLastWindow = nullptr;

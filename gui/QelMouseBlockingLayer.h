@@ -7,16 +7,16 @@
 
 #include "gui/QelWindowLayer.h"
 
-class CQelMouseBlockingLayer : public CQelWindowLayer {
+class GuiBlockingLayer : public GuiWindowLayer {
 public:
-    bool OnLButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnLButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnLButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnRButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMButtonDblClk(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
-    bool OnMouseMove(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return true; }
+    bool OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnLButtonDblClk(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnLButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnRButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnRButtonDblClk(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnRButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnMButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnMButtonDblClk(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnMButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
+    bool OnMouseMove(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return true; }
 };

@@ -7,9 +7,9 @@
 #endif
 
 // SSE4.1 and AVX2 forms, each defined in its own file built for that instruction set.
-void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count);
-void QelCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
-extern const QelRectRules kQelRectRulesAvx2;
+void GuiCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
+extern const GuiRectRules kGuiRectRulesAvx2;
 
 namespace {
 
@@ -39,52 +39,52 @@ const bool g_vector = DetectVector();
 
 }  // namespace
 
-float QelClampOpacity(float opacity)
+float GuiClampOpacity(float opacity)
 {
     if (!(opacity > 0.0f))
         return 0.0f;
     return opacity > 1.0f ? 1.0f : opacity;
 }
 
-bool QelHasVectorComposite()
+bool GuiHasVectorComposite()
 {
     return g_vector;
 }
 
-void QelCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
+void GuiCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
         dst[i] = Composite(dst[i], src[i], (src[i] >> 24) * 256u + 255u);
 }
 
-void QelCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
+void GuiCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
 {
-    opacity = QelClampOpacity(opacity);
+    opacity = GuiClampOpacity(opacity);
     for (int32_t i = 0; i < count; ++i) {
         const float product = static_cast<float>(src[i] >> 24) * opacity;
         dst[i] = Composite(dst[i], src[i], (static_cast<uint32_t>(product) << 8) | 255u);
     }
 }
 
-void QelCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count)
+void GuiCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (g_vector)
-        return QelCompositeRowSse41(dst, src, count);
+        return GuiCompositeRowSse41(dst, src, count);
 #endif
-    QelCompositeRowScalar(dst, src, count);
+    GuiCompositeRowScalar(dst, src, count);
 }
 
-void QelCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
+void GuiCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (g_vector)
-        return QelCompositeRowAlphaSse41(dst, src, count, QelClampOpacity(opacity));
+        return GuiCompositeRowAlphaSse41(dst, src, count, GuiClampOpacity(opacity));
 #endif
-    QelCompositeRowAlphaScalar(dst, src, count, opacity);
+    GuiCompositeRowAlphaScalar(dst, src, count, opacity);
 }
 
-void QelMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
+void GuiMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t s = src[i];
@@ -98,7 +98,7 @@ void QelMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
     }
 }
 
-void QelSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
+void GuiSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t a = src[i] >> 24;
@@ -130,7 +130,7 @@ void MaximumRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
     }
 #endif
     if (i < count)
-        QelMaximumRowScalar(dst + i, src + i, count - i);
+        GuiMaximumRowScalar(dst + i, src + i, count - i);
 }
 
 void SubtractRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
@@ -147,7 +147,7 @@ void SubtractRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
     }
 #endif
     if (i < count)
-        QelSubtractRowScalar(dst + i, src + i, count - i);
+        GuiSubtractRowScalar(dst + i, src + i, count - i);
 }
 
 void MaximumBytesRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
@@ -161,7 +161,7 @@ void MaximumBytesRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
     }
 #endif
     if (i < count)
-        QelMaximumBytesRowScalar(dst + i, src + i, count - i);
+        GuiMaximumBytesRowScalar(dst + i, src + i, count - i);
 }
 
 void SubtractBytesRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
@@ -175,12 +175,12 @@ void SubtractBytesRowSse2(uint32_t* dst, const uint32_t* src, int32_t count)
     }
 #endif
     if (i < count)
-        QelSubtractBytesRowScalar(dst + i, src + i, count - i);
+        GuiSubtractBytesRowScalar(dst + i, src + i, count - i);
 }
 
 }  // namespace
 
-void QelMaximumBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
+void GuiMaximumBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         uint32_t result = 0;
@@ -190,7 +190,7 @@ void QelMaximumBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
     }
 }
 
-void QelSubtractBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
+void GuiSubtractBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         uint32_t result = 0;
@@ -202,32 +202,32 @@ void QelSubtractBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count
     }
 }
 
-void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
+void GuiMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count)
 {
-    QelMaximumRect(reinterpret_cast<uint8_t*>(dst), 0, reinterpret_cast<const uint8_t*>(src), 0, count, 1);
+    GuiMaximumRect(reinterpret_cast<uint8_t*>(dst), 0, reinterpret_cast<const uint8_t*>(src), 0, count, 1);
 }
 
-void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
+void GuiSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count)
 {
-    QelSubtractRect(reinterpret_cast<uint8_t*>(dst), 0, reinterpret_cast<const uint8_t*>(src), 0, count, 1);
+    GuiSubtractRect(reinterpret_cast<uint8_t*>(dst), 0, reinterpret_cast<const uint8_t*>(src), 0, count, 1);
 }
 
 namespace {
 
-constexpr QelRectRules kSse2{QelRowByRow<MaximumRowSse2>, QelRowByRow<SubtractRowSse2>,
-                             QelRowByRow<MaximumBytesRowSse2>, QelRowByRow<SubtractBytesRowSse2>};
+constexpr GuiRectRules kSse2{GuiRowByRow<MaximumRowSse2>, GuiRowByRow<SubtractRowSse2>,
+                             GuiRowByRow<MaximumBytesRowSse2>, GuiRowByRow<SubtractBytesRowSse2>};
 
 // The SSE2 forms until this file's initialiser has asked the processor (a
 // static initialiser elsewhere may draw first), then the AVX2 forms where it
 // has them.
-QelRectRules g_rectRules = kSse2;
+GuiRectRules g_rectRules = kSse2;
 
 bool ChooseRectRules()
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (!__builtin_cpu_supports("avx2"))
         return false;
-    g_rectRules = kQelRectRulesAvx2;
+    g_rectRules = kGuiRectRulesAvx2;
     return true;
 #else
     return false;
@@ -238,27 +238,27 @@ const bool g_avx2RectRules = ChooseRectRules();  // chosen as the library loads
 
 }  // namespace
 
-const QelRectRules kQelRectRulesSse2 = kSse2;
+const GuiRectRules kGuiRectRulesSse2 = kSse2;
 
-void QelMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+void GuiMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                     int32_t rows)
 {
     g_rectRules.maximum(dst, dstStride, src, srcStride, count, rows);
 }
 
-void QelSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+void GuiSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                      int32_t rows)
 {
     g_rectRules.subtract(dst, dstStride, src, srcStride, count, rows);
 }
 
-void QelMaximumBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+void GuiMaximumBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                          int32_t rows)
 {
     g_rectRules.maximumBytes(dst, dstStride, src, srcStride, count, rows);
 }
 
-void QelSubtractBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+void GuiSubtractBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                           int32_t rows)
 {
     g_rectRules.subtractBytes(dst, dstStride, src, srcStride, count, rows);

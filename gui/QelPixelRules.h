@@ -12,72 +12,72 @@
 // Composite: s = Sa x 256 + 255, n = 65535 - s;
 // each colour = ((Dc x 256 + 255) x n + (Sc x 256 + 255) x s) >> 24;
 // alpha = min(255, ((Da x 256 + 255) + s) >> 8).
-void QelCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count);
 // The same with s = (trunc(Sa x opacity) << 8) | 255; opacity in 0..1.
-void QelCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
+void GuiCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
 // Each byte of the destination becomes the larger of itself and the source's,
 // where the source's alpha is not 0.
-void QelMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiMaximumRow(uint32_t* dst, const uint32_t* src, int32_t count);
 // Each byte of the destination becomes max(0, byte - source alpha).
-void QelSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiSubtractRow(uint32_t* dst, const uint32_t* src, int32_t count);
 // The same two rules over `rows` rows of `count` pixels, the rows `dstStride`
 // and `srcStride` bytes apart (small stamps such as cable beads spend most of
 // their time between rows otherwise).
-using QelRectRule = void (*)(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+using GuiRectRule = void (*)(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                              int32_t rows);
-void QelMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+void GuiMaximumRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                     int32_t rows);
-void QelSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+void GuiSubtractRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                      int32_t rows);
 
 // Stamps drawn many times take their pixels ready for a plain byte rule:
-// QelMaximumBytesRect of QelMaximumReady pixels equals QelMaximumRect of the
+// GuiMaximumBytesRect of GuiMaximumReady pixels equals GuiMaximumRect of the
 // pixels (a transparent pixel becomes 0, which no byte maximum changes), and
-// QelSubtractBytesRect of QelSubtractReady pixels (the alpha in all four
-// bytes) equals QelSubtractRect. A 0 pixel changes nothing under either, so
+// GuiSubtractBytesRect of GuiSubtractReady pixels (the alpha in all four
+// bytes) equals GuiSubtractRect. A 0 pixel changes nothing under either, so
 // such stamps may be padded with them.
-inline uint32_t QelMaximumReady(uint32_t pixel) { return (pixel >> 24) != 0 ? pixel : 0u; }
-inline uint32_t QelSubtractReady(uint32_t pixel) { return (pixel >> 24) * 0x01010101u; }
+inline uint32_t GuiMaximumReady(uint32_t pixel) { return (pixel >> 24) != 0 ? pixel : 0u; }
+inline uint32_t GuiSubtractReady(uint32_t pixel) { return (pixel >> 24) * 0x01010101u; }
 // Each destination byte becomes the larger of itself and the source byte, or
 // max(0, byte - source byte).
-void QelMaximumBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+void GuiMaximumBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                          int32_t rows);
-void QelSubtractBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+void GuiSubtractBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                           int32_t rows);
 
 // The scalar forms, always available (the benchmark and tests compare against them).
-void QelCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
-void QelCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
-void QelMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
-void QelSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
-void QelMaximumBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
-void QelSubtractBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
+void GuiMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiMaximumBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiSubtractBytesRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 // Runs a row rule (dst row, src row, count) over the rows of a rectangle.
 template <class RowRule>
-inline void QelEachRow(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
+inline void GuiEachRow(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count,
                        int32_t rows, RowRule rule)
 {
     for (int32_t row = 0; row < rows; ++row)
         rule(reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride),
              reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(row) * srcStride), count);
 }
-// A row rule as a rectangle rule (a QelRectRule).
+// A row rule as a rectangle rule (a GuiRectRule).
 template <void (*kRow)(uint32_t*, const uint32_t*, int32_t)>
-void QelRowByRow(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count, int32_t rows)
+void GuiRowByRow(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t count, int32_t rows)
 {
-    QelEachRow(dst, dstStride, src, srcStride, count, rows, kRow);
+    GuiEachRow(dst, dstStride, src, srcStride, count, rows, kRow);
 }
 
 // The four rectangle rules in one instruction set.
-struct QelRectRules {
-    QelRectRule maximum, subtract, maximumBytes, subtractBytes;
+struct GuiRectRules {
+    GuiRectRule maximum, subtract, maximumBytes, subtractBytes;
 };
 // The SSE2 forms, whatever the processor (the tests compare them with the
 // scalar rules where the AVX2 forms are in use).
-extern const QelRectRules kQelRectRulesSse2;
+extern const GuiRectRules kGuiRectRulesSse2;
 // Whether the vectorised forms are in use on this processor.
-bool QelHasVectorComposite();
+bool GuiHasVectorComposite();
 
 // Opacity as the compositing rule takes it: NaN and values outside 0..1 are
 // pulled into the range, so the alpha product always lies in 0..255.
-float QelClampOpacity(float opacity);
+float GuiClampOpacity(float opacity);

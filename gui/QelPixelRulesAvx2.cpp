@@ -27,7 +27,7 @@ void MaximumRowAvx2(uint32_t* d, const uint32_t* s, int32_t count)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_blendv_epi8(_mm_max_epu8(dv, sv), dv, keep));
     }
     if (i < count)
-        QelMaximumRowScalar(d + i, s + i, count - i);
+        GuiMaximumRowScalar(d + i, s + i, count - i);
 }
 
 void SubtractRowAvx2(uint32_t* d, const uint32_t* s, int32_t count)
@@ -48,7 +48,7 @@ void SubtractRowAvx2(uint32_t* d, const uint32_t* s, int32_t count)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_subs_epu8(dv, _mm_shuffle_epi8(sv, spread4)));
     }
     if (i < count)
-        QelSubtractRowScalar(d + i, s + i, count - i);
+        GuiSubtractRowScalar(d + i, s + i, count - i);
 }
 
 // Prepared stamps: plain byte maximum and saturating subtraction.
@@ -68,7 +68,7 @@ void BytesRowAvx2(uint32_t* d, const uint32_t* s, int32_t count)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), kMaximum ? _mm_max_epu8(dv, sv) : _mm_subs_epu8(dv, sv));
     }
     if (i < count)
-        (kMaximum ? QelMaximumBytesRowScalar : QelSubtractBytesRowScalar)(d + i, s + i, count - i);
+        (kMaximum ? GuiMaximumBytesRowScalar : GuiSubtractBytesRowScalar)(d + i, s + i, count - i);
 }
 
 // Rows of 16 pixels (the width of the cable bead stamps) go in two groups of
@@ -78,7 +78,7 @@ void BytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t 
                    int32_t rows)
 {
     if (count != 16)
-        return QelRowByRow<BytesRowAvx2<kMaximum>>(dst, dstStride, src, srcStride, count, rows);
+        return GuiRowByRow<BytesRowAvx2<kMaximum>>(dst, dstStride, src, srcStride, count, rows);
     for (int32_t row = 0; row < rows; ++row, dst += dstStride, src += srcStride) {
         for (int32_t half = 0; half < 64; half += 32) {
             const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + half));
@@ -92,8 +92,8 @@ void BytesRectAvx2(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t 
 }  // namespace
 
 // The forms QelPixelRules.cpp takes where the processor has AVX2.
-extern const QelRectRules kQelRectRulesAvx2;
-const QelRectRules kQelRectRulesAvx2{QelRowByRow<MaximumRowAvx2>, QelRowByRow<SubtractRowAvx2>, BytesRectAvx2<true>,
+extern const GuiRectRules kGuiRectRulesAvx2;
+const GuiRectRules kGuiRectRulesAvx2{GuiRowByRow<MaximumRowAvx2>, GuiRowByRow<SubtractRowAvx2>, BytesRectAvx2<true>,
                                      BytesRectAvx2<false>};
 
 #endif

@@ -39,7 +39,7 @@ inline __m128i CompositeFour(__m128i d, __m128i s, __m128i weight)
 
 }  // namespace
 
-void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count)
+void GuiCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count)
 {
     const __m128i low = _mm_set1_epi32(255);
     const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
@@ -67,10 +67,10 @@ void QelCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count)
         const __m128i weight = _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(s, 24), 8), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), CompositeFour(d, s, weight));
     }
-    QelCompositeRowScalar(dst + i, src + i, count - i);
+    GuiCompositeRowScalar(dst + i, src + i, count - i);
 }
 
-void QelCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
+void GuiCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
 {
     const __m128i low = _mm_set1_epi32(255);
     const __m128 scale = _mm_set1_ps(opacity);
@@ -83,7 +83,7 @@ void QelCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count
         const __m128i weight = _mm_or_si128(_mm_slli_epi32(product, 8), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), CompositeFour(d, s, weight));
     }
-    QelCompositeRowAlphaScalar(dst + i, src + i, count - i, opacity);
+    GuiCompositeRowAlphaScalar(dst + i, src + i, count - i, opacity);
 }
 
 #endif

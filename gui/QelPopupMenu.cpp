@@ -15,12 +15,12 @@ constexpr int32_t kMaxDepth = 16;
 
 }  // namespace
 
-CQelPopupMenu::~CQelPopupMenu()
+GuiPopupMenu::~GuiPopupMenu()
 {
     Destroy();
 }
 
-bool CQelPopupMenu::Create(uint32_t, CQelPopupMenu*)
+bool GuiPopupMenu::Create(uint32_t, GuiPopupMenu*)
 {
     try {
         if (m_bCreated)
@@ -29,16 +29,16 @@ bool CQelPopupMenu::Create(uint32_t, CQelPopupMenu*)
         m_bCancelled = false;
         return true;
     } catch (const char* message) {
-        QelTrace("CQelPopupMenu::Create() - %s", message);
+        GuiTrace("GuiPopupMenu::Create() - %s", message);
         return false;
     }
 }
 
-bool CQelPopupMenu::Destroy()
+bool GuiPopupMenu::Destroy()
 {
     if (!m_bCreated)
         return false;
-    for (CQelPopupMenu* parent : m_parents)
+    for (GuiPopupMenu* parent : m_parents)
         parent->ForgetSubMenu(this);
     m_parents.clear();
     for (Item& item : m_items)
@@ -49,26 +49,26 @@ bool CQelPopupMenu::Destroy()
     return true;
 }
 
-void CQelPopupMenu::ForgetSubMenu(const CQelPopupMenu* sub)
+void GuiPopupMenu::ForgetSubMenu(const GuiPopupMenu* sub)
 {
     for (Item& item : m_items)
         if (item.sub == sub)
             item.sub = nullptr;
 }
 
-CQelPopupMenu::Item* CQelPopupMenu::ItemAt(int32_t position)
+GuiPopupMenu::Item* GuiPopupMenu::ItemAt(int32_t position)
 {
     if (!m_bCreated || position < 0 || position >= static_cast<int32_t>(m_items.size()))
         return nullptr;
     return &m_items[static_cast<size_t>(position)];
 }
 
-const CQelPopupMenu::Item* CQelPopupMenu::ItemAt(int32_t position) const
+const GuiPopupMenu::Item* GuiPopupMenu::ItemAt(int32_t position) const
 {
-    return const_cast<CQelPopupMenu*>(this)->ItemAt(position);
+    return const_cast<GuiPopupMenu*>(this)->ItemAt(position);
 }
 
-bool CQelPopupMenu::InsertItem(int32_t position, uint32_t id, const char* text, uint32_t flags)
+bool GuiPopupMenu::InsertItem(int32_t position, uint32_t id, const char* text, uint32_t flags)
 {
     if (!m_bCreated)
         return false;
@@ -82,7 +82,7 @@ bool CQelPopupMenu::InsertItem(int32_t position, uint32_t id, const char* text, 
     return true;
 }
 
-bool CQelPopupMenu::DeleteItem(int32_t position)
+bool GuiPopupMenu::DeleteItem(int32_t position)
 {
     Item* item = ItemAt(position);
     if (!item)
@@ -92,7 +92,7 @@ bool CQelPopupMenu::DeleteItem(int32_t position)
     return true;
 }
 
-bool CQelPopupMenu::SetItemText(int32_t position, const char* text)
+bool GuiPopupMenu::SetItemText(int32_t position, const char* text)
 {
     Item* item = ItemAt(position);
     if (!item)
@@ -101,13 +101,13 @@ bool CQelPopupMenu::SetItemText(int32_t position, const char* text)
     return true;
 }
 
-bool CQelPopupMenu::SetSubMenu(int32_t position, CQelPopupMenu* sub)
+bool GuiPopupMenu::SetSubMenu(int32_t position, GuiPopupMenu* sub)
 {
     Item* item = ItemAt(position);
     if (!item || sub == this || (sub && !sub->m_bCreated))
         return false;
     if (item->sub) {
-        CQelPopupMenu* old = item->sub;
+        GuiPopupMenu* old = item->sub;
         item->sub = nullptr;
         // The old submenu stays registered while another item still opens it.
         bool stillUsed = std::any_of(m_items.begin(), m_items.end(), [old](const Item& i) { return i.sub == old; });
@@ -122,7 +122,7 @@ bool CQelPopupMenu::SetSubMenu(int32_t position, CQelPopupMenu* sub)
     return true;
 }
 
-bool CQelPopupMenu::ChangeItem(int32_t position, const char* operation, const std::function<void(Item&)>& change)
+bool GuiPopupMenu::ChangeItem(int32_t position, const char* operation, const std::function<void(Item&)>& change)
 {
     try {
         if (!m_bCreated)
@@ -133,48 +133,48 @@ bool CQelPopupMenu::ChangeItem(int32_t position, const char* operation, const st
         change(*item);
         return true;
     } catch (const char* message) {
-        QelTrace("CQelPopupMenu::%s() - %s", operation, message);
+        GuiTrace("GuiPopupMenu::%s() - %s", operation, message);
         return false;
     }
 }
 
-bool CQelPopupMenu::SetItemChecked(int32_t position, bool checked)
+bool GuiPopupMenu::SetItemChecked(int32_t position, bool checked)
 {
     return ChangeItem(position, "SetItemChecked", [checked](Item& item) { item.checked = checked; });
 }
 
-bool CQelPopupMenu::SetItemEnabled(int32_t position, bool enabled)
+bool GuiPopupMenu::SetItemEnabled(int32_t position, bool enabled)
 {
     return ChangeItem(position, "SetItemEnabled", [enabled](Item& item) {
         item.flags = enabled ? item.flags & ~kDisabled : item.flags | kDisabled;
     });
 }
 
-void CQelPopupMenu::SetAllItemsChecked(bool checked)
+void GuiPopupMenu::SetAllItemsChecked(bool checked)
 {
     for (int32_t i = 0; i < GetItemCount(); ++i)
         SetItemChecked(i, checked);
 }
 
-uint32_t CQelPopupMenu::GetItemId(int32_t position) const
+uint32_t GuiPopupMenu::GetItemId(int32_t position) const
 {
     const Item* item = ItemAt(position);
     return item ? item->id : 0;
 }
 
-int32_t CQelPopupMenu::GetItemCount() const
+int32_t GuiPopupMenu::GetItemCount() const
 {
     return m_bCreated ? static_cast<int32_t>(m_items.size()) : 0;
 }
 
-std::vector<pelm::platform::MenuItem> CQelPopupMenu::Snapshot() const
+std::vector<pelm::platform::MenuItem> GuiPopupMenu::Snapshot() const
 {
     std::vector<pelm::platform::MenuItem> items;
     SnapshotInto(items, 0);
     return items;
 }
 
-void CQelPopupMenu::SnapshotInto(std::vector<pelm::platform::MenuItem>& out, int32_t depth) const
+void GuiPopupMenu::SnapshotInto(std::vector<pelm::platform::MenuItem>& out, int32_t depth) const
 {
     out.reserve(m_items.size());
     for (const Item& item : m_items) {
@@ -193,15 +193,15 @@ void CQelPopupMenu::SnapshotInto(std::vector<pelm::platform::MenuItem>& out, int
     }
 }
 
-uint32_t CQelPopupMenu::Track(int32_t x, int32_t y, CQelWindow* window)
+uint32_t GuiPopupMenu::Track(int32_t x, int32_t y, GuiWindow* window)
 {
     uint32_t chosen = 0;
     pelm::platform::MenuPresenter* presenter = pelm::platform::GetMenuPresenter();
     if (m_bCreated && window && presenter) {
         // The control that was clicked stops tracking the mouse.
-        if (CQelMouse* mouse = QelGetMouse())
+        if (GuiMouse* mouse = GuiGetMouse())
             mouse->ReleaseCapture();
-        QelPoint point {x, y};
+        GuiPoint point {x, y};
         window->ClientToScreen(&point);
         pelm::platform::MenuRequest request;
         request.items = Snapshot();
@@ -220,7 +220,7 @@ uint32_t CQelPopupMenu::Track(int32_t x, int32_t y, CQelWindow* window)
     return chosen;
 }
 
-int32_t CQelPopupMenu::TrackIndex(int32_t x, int32_t y, CQelWindow* window, int32_t)
+int32_t GuiPopupMenu::TrackIndex(int32_t x, int32_t y, GuiWindow* window, int32_t)
 {
     return static_cast<int32_t>(Track(x, y, window)) - 1;
 }

@@ -14,22 +14,22 @@
 
 #include "platform/MenuPresenter.h"
 
-class CQelWindow;
+class GuiWindow;
 
-class CQelPopupMenu {
+class GuiPopupMenu {
 public:
     // InsertItem flags.
     enum : uint32_t { kSeparator = 1, kDisabled = 2, kColumnBreak = 4 };
 
-    CQelPopupMenu() = default;
+    GuiPopupMenu() = default;
     // Destroys the menu when one exists.
-    virtual ~CQelPopupMenu();
-    CQelPopupMenu(const CQelPopupMenu&) = delete;
-    CQelPopupMenu& operator=(const CQelPopupMenu&) = delete;
+    virtual ~GuiPopupMenu();
+    GuiPopupMenu(const GuiPopupMenu&) = delete;
+    GuiPopupMenu& operator=(const GuiPopupMenu&) = delete;
 
     // Makes an empty menu; false when one exists already (the flags and the
     // parent of the older form are not used).
-    bool Create(uint32_t flags = 0, CQelPopupMenu* parent = nullptr);
+    bool Create(uint32_t flags = 0, GuiPopupMenu* parent = nullptr);
     // Drops the menu and its items; menus that open it as a submenu lose that
     // item's submenu. False without a menu.
     bool Destroy();
@@ -41,7 +41,7 @@ public:
     bool DeleteItem(int32_t position);
     bool SetItemText(int32_t position, const char* text);
     // Attaches the other menu as the item's submenu, or detaches it for null.
-    bool SetSubMenu(int32_t position, CQelPopupMenu* sub);
+    bool SetSubMenu(int32_t position, GuiPopupMenu* sub);
     bool SetItemChecked(int32_t position, bool checked);
     bool SetItemEnabled(int32_t position, bool enabled);
     void SetAllItemsChecked(bool checked);
@@ -55,8 +55,8 @@ public:
     // nothing was chosen, the menu was cancelled or there is no menu or
     // window; TrackIndex answers the id - 1 (-1 for nothing). The starting
     // item of TrackIndex is not used.
-    uint32_t Track(int32_t x, int32_t y, CQelWindow* window);
-    int32_t TrackIndex(int32_t x, int32_t y, CQelWindow* window, int32_t startItem = -1);
+    uint32_t Track(int32_t x, int32_t y, GuiWindow* window);
+    int32_t TrackIndex(int32_t x, int32_t y, GuiWindow* window, int32_t startItem = -1);
 
     // The cancel mark, settable from any thread: a running Track ends with
     // nothing chosen. A mark set while no Track runs ends the next one; every
@@ -73,17 +73,17 @@ private:
         std::string text;
         uint32_t flags = 0;  // kSeparator | kDisabled | kColumnBreak
         bool checked = false;
-        CQelPopupMenu* sub = nullptr;
+        GuiPopupMenu* sub = nullptr;
     };
     Item* ItemAt(int32_t position);
     // Reads the item, changes it, writes it back; false (reported) without a menu or item.
     bool ChangeItem(int32_t position, const char* operation, const std::function<void(Item&)>& change);
     const Item* ItemAt(int32_t position) const;
     void SnapshotInto(std::vector<pelm::platform::MenuItem>& out, int32_t depth) const;
-    void ForgetSubMenu(const CQelPopupMenu* sub);
+    void ForgetSubMenu(const GuiPopupMenu* sub);
 
     bool m_bCreated = false;
     std::vector<Item> m_items;
-    std::vector<CQelPopupMenu*> m_parents;  // menus that open this one
+    std::vector<GuiPopupMenu*> m_parents;  // menus that open this one
     std::atomic<bool> m_bCancelled {false};
 };

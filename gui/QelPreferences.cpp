@@ -8,7 +8,7 @@
 
 using pelm::platform::PreferenceValues;
 
-bool CQelPreferences::Open(const char* keyName)
+bool GuiPreferences::Open(const char* keyName)
 {
     Close();
     std::string path = pelm::platform::PreferenceFilePath(keyName ? keyName : "");
@@ -27,12 +27,12 @@ bool CQelPreferences::Open(const char* keyName)
     return true;
 }
 
-void CQelPreferences::Close()
+void GuiPreferences::Close()
 {
     m_path.clear();
 }
 
-int32_t CQelPreferences::GetInt(const char* name, int32_t defaultValue) const
+int32_t GuiPreferences::GetInt(const char* name, int32_t defaultValue) const
 {
     if (m_path.empty() || !name)
         return defaultValue;
@@ -44,7 +44,7 @@ int32_t CQelPreferences::GetInt(const char* name, int32_t defaultValue) const
     return found == values->end() ? defaultValue : found->second;
 }
 
-void CQelPreferences::SetInt(const char* name, int32_t value)
+void GuiPreferences::SetInt(const char* name, int32_t value)
 {
     if (m_path.empty() || !name)
         return;

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-class CQelPreferences {
+class GuiPreferences {
 public:
-    CQelPreferences() = default;
-    virtual ~CQelPreferences() { Close(); }
-    CQelPreferences(const CQelPreferences&) = delete;
-    CQelPreferences& operator=(const CQelPreferences&) = delete;
+    GuiPreferences() = default;
+    virtual ~GuiPreferences() { Close(); }
+    GuiPreferences(const GuiPreferences&) = delete;
+    GuiPreferences& operator=(const GuiPreferences&) = delete;
 
     // Opens the key, creating its file when missing; true when a key is open.
     bool Open(const char* keyName);
@@ -28,12 +28,12 @@ private:
 };
 
 // One process-wide, use-counted preferences object per type T, where T derives
-// from CQelPreferences and from CQelSingleton<T>. Users acquire in their
+// from GuiPreferences and from GuiSharedInstance<T>. Users acquire in their
 // constructor and release in their destructor; the instance lives from the
 // first acquiring user to the last releasing one. Not locked: users are made
 // and destroyed on the UI thread.
 template <class T>
-class CQelSingleton {
+class GuiSharedInstance {
 public:
     // Creates and opens the instance for the first user; counts every user.
     static T* Acquire(const char* keyName)

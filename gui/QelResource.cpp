@@ -2,22 +2,22 @@
 
 #include "platform/Resources.h"
 
-QelResourceHandle QelLoadResource(const char* type, int32_t id)
+GuiResourceHandle GuiLoadResource(const char* type, int32_t id)
 {
     return pelm::platform::FindResource(type, id);
 }
 
-QelResourceHandle QelLoadNamedResource(const char* type, const char* name)
+GuiResourceHandle GuiLoadNamedResource(const char* type, const char* name)
 {
     return pelm::platform::FindResource(type, name);
 }
 
-const void* QelLockResource(QelResourceHandle handle)
+const void* GuiLockResource(GuiResourceHandle handle)
 {
     return handle ? static_cast<const pelm::platform::ResourceEntry*>(handle)->data : nullptr;
 }
 
-uint32_t QelSizeofResource(QelResourceHandle handle)
+uint32_t GuiSizeofResource(GuiResourceHandle handle)
 {
     return handle ? static_cast<const pelm::platform::ResourceEntry*>(handle)->size : 0;
 }

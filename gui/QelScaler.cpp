@@ -59,7 +59,7 @@ void Double(const uint32_t* in, int32_t width, uint32_t* out0, uint32_t* out1)
 
 }  // namespace
 
-void QelScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32_t height, int32_t n, int32_t d,
+void GuiScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32_t height, int32_t n, int32_t d,
                     uint32_t* dst, int32_t dstStride)
 {
     if (!src || !dst || n <= 0 || d <= 0 || width <= 0 || height <= 0)

@@ -10,5 +10,5 @@
 // Scales width x height source pixels (width and height multiples of d)
 // into (width x n / d) x (height x n / d) destination pixels. Strides in
 // bytes. Each channel (alpha too) is the area-weighted mean, rounded.
-void QelScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32_t height, int32_t n, int32_t d,
+void GuiScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32_t height, int32_t n, int32_t d,
                     uint32_t* dst, int32_t dstStride);

@@ -8,19 +8,19 @@
 #endif
 
 namespace {
-std::atomic<QelInstanceHandle> g_instanceHandle {nullptr};
+std::atomic<GuiInstanceHandle> g_instanceHandle {nullptr};
 std::atomic<uint32_t> g_cpuFeatures {0};
 }  // namespace
 
-void QelTrace(const char*, ...) {}
+void GuiTrace(const char*, ...) {}
 
-void QelSwapBytes32(uint32_t* value)
+void GuiSwapBytes32(uint32_t* value)
 {
     if (value)
         *value = __builtin_bswap32(*value);
 }
 
-void QelSwapBytes32Array(uint32_t* values, int32_t count)
+void GuiSwapBytes32Array(uint32_t* values, int32_t count)
 {
     if (!values)
         return;
@@ -28,7 +28,7 @@ void QelSwapBytes32Array(uint32_t* values, int32_t count)
         values[i] = __builtin_bswap32(values[i]);
 }
 
-uint32_t QelGetCpuFeatures()
+uint32_t GuiGetCpuFeatures()
 {
     uint32_t cached = g_cpuFeatures.load(std::memory_order_relaxed);
     if (cached != 0)
@@ -44,33 +44,33 @@ uint32_t QelGetCpuFeatures()
     return bits;
 }
 
-uint32_t QelGetCpuFeatureCache()
+uint32_t GuiGetCpuFeatureCache()
 {
     return 1;
 }
 
-void QelSetInstanceHandle(QelInstanceHandle instance)
+void GuiSetInstanceHandle(GuiInstanceHandle instance)
 {
     g_instanceHandle.store(instance);
 }
 
-QelInstanceHandle QelGetInstanceHandle()
+GuiInstanceHandle GuiGetInstanceHandle()
 {
     return g_instanceHandle.load();
 }
 
 namespace {
-std::atomic<QelClockSource> g_clockSource{nullptr};
+std::atomic<GuiClockSource> g_clockSource{nullptr};
 }  // namespace
 
-QelClockSource QelSetClockSource(QelClockSource source)
+GuiClockSource GuiSetClockSource(GuiClockSource source)
 {
     return g_clockSource.exchange(source);
 }
 
 uint32_t timeGetTime()
 {
-    if (const QelClockSource source = g_clockSource.load())
+    if (const GuiClockSource source = g_clockSource.load())
         return source();
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);

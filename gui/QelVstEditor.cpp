@@ -33,22 +33,22 @@ pelm::platform::WindowBackend* Backend()
 
 void ErrorBox(const char* text)
 {
-    QelMessageBox(text, "Error", 0, 0);
+    GuiMessageBox(text, "Error", 0, 0);
 }
 
 }  // namespace
 
-int32_t QelGetEditorCount()
+int32_t GuiGetEditorCount()
 {
     return g_editorCount.load();
 }
 
-const char* QelGetEditorClassName()
+const char* GuiGetEditorClassName()
 {
     return g_className;
 }
 
-CQelVstEditor::CQelVstEditor(AudioEffect* effect)
+GuiVstEditor::GuiVstEditor(AudioEffect* effect)
     : AEffEditor(effect)
 {
     UiLock lock;
@@ -58,14 +58,14 @@ CQelVstEditor::CQelVstEditor(AudioEffect* effect)
     ++g_editorCount;
 }
 
-CQelVstEditor::~CQelVstEditor()
+GuiVstEditor::~GuiVstEditor()
 {
     if (m_bOpen || m_hWindow != 0 || m_refreshThread.joinable() || m_bAcquired)
         close();
     --g_editorCount;
 }
 
-bool CQelVstEditor::getRect(ERect** rect)
+bool GuiVstEditor::getRect(ERect** rect)
 {
     UiLock lock;
     if (!rect)
@@ -78,21 +78,21 @@ bool CQelVstEditor::getRect(ERect** rect)
     return true;
 }
 
-bool CQelVstEditor::open(void* parent)
+bool GuiVstEditor::open(void* parent)
 {
     if (m_bOpen || m_hWindow != 0)
         close();
     UiLock lock;
     AEffEditor::open(parent);
-    QelAcquireMouse();
-    QelAcquireKey();
+    GuiAcquireMouse();
+    GuiAcquireKey();
     m_bAcquired = true;
     if (Backend())
         Backend()->SetWindowClass(g_className);
     if (!CreateIn(reinterpret_cast<uintptr_t>(parent), m_placement)) {
         // No window: nothing stays behind, and a later open can try again.
-        QelReleaseKey();
-        QelReleaseMouse();
+        GuiReleaseKey();
+        GuiReleaseMouse();
         m_bAcquired = false;
         AEffEditor::close();
         return false;
@@ -103,7 +103,7 @@ bool CQelVstEditor::open(void* parent)
     return true;
 }
 
-void CQelVstEditor::close()
+void GuiVstEditor::close()
 {
     m_bOpen = false;
     DisableDrop();
@@ -111,9 +111,9 @@ void CQelVstEditor::close()
     UiLock lock;
     m_bCreated = false;
     ReleaseKeyFocus(nullptr);
-    if (CQelKey* key = QelGetKey(); key && key->GetListener() == static_cast<CQelKeyListener*>(this))
+    if (GuiKey* key = GuiGetKey(); key && key->GetListener() == static_cast<GuiKeyListener*>(this))
         key->ReleaseFocus();
-    if (CQelMouse* mouse = QelGetMouse()) {
+    if (GuiMouse* mouse = GuiGetMouse()) {
         // A gesture still running in this window ends with it.
         if (mouse->GetCaptureHolder() && mouse->GetLastWindow() == this)
             mouse->DropCapture();
@@ -121,14 +121,14 @@ void CQelVstEditor::close()
     }
     DestroyHandle();
     if (m_bAcquired) {
-        QelReleaseMouse();
-        QelReleaseKey();
+        GuiReleaseMouse();
+        GuiReleaseKey();
         m_bAcquired = false;
     }
     AEffEditor::close();
 }
 
-void CQelVstEditor::idle()
+void GuiVstEditor::idle()
 {
     if (!m_bOpen)
         return;
@@ -143,7 +143,7 @@ void CQelVstEditor::idle()
         if (!m_refreshThread.joinable()) {
             std::lock_guard guard(m_refreshMutex);
             m_bStopRefresh = false;
-            m_refreshThread = std::thread(&CQelVstEditor::RefreshThreadProc, this);
+            m_refreshThread = std::thread(&GuiVstEditor::RefreshThreadProc, this);
         }
     } else {
         UiLock lock;
@@ -151,21 +151,21 @@ void CQelVstEditor::idle()
     }
 }
 
-bool CQelVstEditor::setKnobMode(VstInt32 mode)
+bool GuiVstEditor::setKnobMode(VstInt32 mode)
 {
-    QelSetKnobMode(mode);
+    GuiSetKnobMode(mode);
     return false;
 }
 
-void CQelVstEditor::SetSize(int32_t width, int32_t height, int32_t, float scale)
+void GuiVstEditor::SetSize(int32_t width, int32_t height, int32_t, float scale)
 {
-    m_size = m_placement = QelRect{0, 0, width, height};
+    m_size = m_placement = GuiRect{0, 0, width, height};
     m_fScale = scale;
 }
 
-void CQelVstEditor::SetScale(float scale)
+void GuiVstEditor::SetScale(float scale)
 {
-    const QelScaleRow row = QelFindNearestScale(scale);
+    const GuiScaleRow row = GuiFindNearestScale(scale);
     m_fScale = row.scale;
     m_iScaleDenominator = row.denominator;
     Resize(static_cast<int32_t>(static_cast<float>(m_size.Width()) * m_fScale),
@@ -173,13 +173,13 @@ void CQelVstEditor::SetScale(float scale)
     m_bReblitPending = true;
 }
 
-int32_t CQelVstEditor::RequestBlit()
+int32_t GuiVstEditor::RequestBlit()
 {
     m_bReblitPending = true;
     return 1;
 }
 
-void CQelVstEditor::OnTimer()
+void GuiVstEditor::OnTimer()
 {
     UiLock lock;
     if (m_bReblitPending && m_pBaseLayer) {
@@ -191,7 +191,7 @@ void CQelVstEditor::OnTimer()
 
 // ---- refresh thread ----
 
-void CQelVstEditor::RefreshThreadProc()
+void GuiVstEditor::RefreshThreadProc()
 {
     // Lowest priority: a higher nice value for this thread alone.
     const pid_t thread = static_cast<pid_t>(syscall(SYS_gettid));
@@ -229,7 +229,7 @@ void CQelVstEditor::RefreshThreadProc()
     }
 }
 
-void CQelVstEditor::StopRefreshThread()
+void GuiVstEditor::StopRefreshThread()
 {
     if (!m_refreshThread.joinable())
         return;
@@ -247,9 +247,9 @@ void CQelVstEditor::StopRefreshThread()
 
 // ---- window ----
 
-bool CQelVstEditor::OnCreate()
+bool GuiVstEditor::OnCreate()
 {
-    auto* base = new CQelWindowLayer();
+    auto* base = new GuiWindowLayer();
     m_pBaseLayer = base;
     if (!base->Create(0, 0, m_size.Width(), m_size.Height(), this)) {
         RemoveLayer(base, false);
@@ -260,21 +260,21 @@ bool CQelVstEditor::OnCreate()
     return true;
 }
 
-void CQelVstEditor::Invalidate(const QelRect* r)
+void GuiVstEditor::Invalidate(const GuiRect* r)
 {
     BlitScaled(r);
 }
 
-void CQelVstEditor::BlitScaled(const QelRect* r)
+void GuiVstEditor::BlitScaled(const GuiRect* r)
 {
     pelm::platform::WindowBackend* backend = Backend();
     if (!backend || m_hWindow == 0 || !m_pBaseLayer || !m_pBaseLayer->GetContext())
         return;
-    CQelBmp* bitmap = m_pBaseLayer->GetContext()->GetBitmap();
-    QelRect area = r ? *r : QelRect{0, 0, bitmap->m_iWidth, bitmap->m_iHeight};
+    GuiBitmap* bitmap = m_pBaseLayer->GetContext()->GetBitmap();
+    GuiRect area = r ? *r : GuiRect{0, 0, bitmap->m_iWidth, bitmap->m_iHeight};
     area.left = std::max(area.left, 0);
     area.top = std::max(area.top, 0);
-    if (QelIsRectEmpty(area))
+    if (GuiIsRectEmpty(area))
         return;
     const int32_t d = std::max(m_iScaleDenominator, 1);
     const auto n = static_cast<int32_t>(std::lround(m_fScale * static_cast<float>(d)));
@@ -293,7 +293,7 @@ void CQelVstEditor::BlitScaled(const QelRect* r)
     const int32_t bandRows = std::max(1, kBandBytes / std::max(bytesPerBlockRow, 1)) * d;
     for (int32_t top = y0; top < y1; top += bandRows) {
         const int32_t rows = std::min(bandRows, y1 - top);
-        const QelDibSection* dib = bitmap->CreateDibSection(x0, top, sw, rows);
+        const GuiPixelBuffer* dib = bitmap->CreateDibSection(x0, top, sw, rows);
         if (!dib)
             return;
         if (n == d) {
@@ -302,14 +302,14 @@ void CQelVstEditor::BlitScaled(const QelRect* r)
         } else {
             const int32_t dh = rows / d * n;
             m_scaled.resize(static_cast<size_t>(dw) * dh);
-            QelScaleBlocks(dib->pixels.data(), sw * 4, sw, rows, n, d, m_scaled.data(), dw * 4);
+            GuiScaleBlocks(dib->pixels.data(), sw * 4, sw, rows, n, d, m_scaled.data(), dw * 4);
             backend->Present(m_hWindow, m_scaled.data(), dw * 4, x0 / d * n, top / d * n, dw, dh);
         }
         bitmap->DeleteDibSection();
     }
 }
 
-bool CQelVstEditor::Resize(int32_t width, int32_t height, bool)
+bool GuiVstEditor::Resize(int32_t width, int32_t height, bool)
 {
     pelm::platform::WindowBackend* backend = Backend();
     if (m_hWindow == 0 || !backend)
@@ -347,7 +347,7 @@ bool CQelVstEditor::Resize(int32_t width, int32_t height, bool)
 
 // ---- input ----
 
-void CQelVstEditor::OnInputEvent(const InputEvent& event)
+void GuiVstEditor::OnInputEvent(const InputEvent& event)
 {
     const int32_t x = event.clientX, y = event.clientY;
     switch (event.kind) {
@@ -369,24 +369,24 @@ void CQelVstEditor::OnInputEvent(const InputEvent& event)
     case InputKind::Char:
         // Keys reach only a text field holding the key focus or a key sink
         // holding the window's keyboard.
-        if ((GetKeyFocus()->GetListener() && GetKeyFocus()->HasFocus()) || QelGetKeySink(m_hWindow))
-            CQelWindow::OnInputEvent(event);
+        if ((GetKeyFocus()->GetListener() && GetKeyFocus()->HasFocus()) || GuiGetKeySink(m_hWindow))
+            GuiWindow::OnInputEvent(event);
         break;
-    default: CQelWindow::OnInputEvent(event); break;
+    default: GuiWindow::OnInputEvent(event); break;
     }
 }
 
-int32_t CQelVstEditor::HandleMouse(MouseMessage kind, int32_t clientX, int32_t clientY, QelCtrlFlags flags)
+int32_t GuiVstEditor::HandleMouse(MouseMessage kind, int32_t clientX, int32_t clientY, GuiModifiers flags)
 {
     // Base-bitmap coordinates, truncated toward zero.
-    QelPoint point{static_cast<int32_t>(static_cast<float>(clientX) / m_fScale),
+    GuiPoint point{static_cast<int32_t>(static_cast<float>(clientX) / m_fScale),
                    static_cast<int32_t>(static_cast<float>(clientY) / m_fScale)};
     ClientToScreen(&point);
-    CQelMouse* mouse = QelGetMouse();
+    GuiMouse* mouse = GuiGetMouse();
     if (!mouse)
         return 0;
-    CQelMouseListener* holder = mouse->GetCaptureHolder();
-    CQelMouseListener* target = holder ? holder : static_cast<CQelWindow*>(this);
+    GuiMouseListener* holder = mouse->GetCaptureHolder();
+    GuiMouseListener* target = holder ? holder : static_cast<GuiWindow*>(this);
     const int32_t x = point.x, y = point.y;
     bool taken = false;
     switch (kind) {
@@ -406,43 +406,43 @@ int32_t CQelVstEditor::HandleMouse(MouseMessage kind, int32_t clientX, int32_t c
     const bool release = kind == MouseMessage::LUp || kind == MouseMessage::RUp || kind == MouseMessage::MUp;
     // A click on an empty place takes the keyboard away from a text field.
     if (press && !holder && !taken)
-        if (CQelKey* key = QelGetKey(); key && key->GetListener() != static_cast<CQelKeyListener*>(this))
+        if (GuiKey* key = GuiGetKey(); key && key->GetListener() != static_cast<GuiKeyListener*>(this))
             key->SetFocus(this, m_hWindow);
     if (release && !taken)
-        if (CQelMouse* current = QelGetMouse())
+        if (GuiMouse* current = GuiGetMouse())
             current->ReleaseCapture();
     return 0;
 }
 
-int32_t CQelVstEditor::OnLButtonDownMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::LDown, x, y, f); }
-int32_t CQelVstEditor::OnLButtonDblClkMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::LDbl, x, y, f); }
-int32_t CQelVstEditor::OnLButtonUpMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::LUp, x, y, f); }
-int32_t CQelVstEditor::OnRButtonDownMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::RDown, x, y, f); }
-int32_t CQelVstEditor::OnRButtonDblClkMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::RDbl, x, y, f); }
-int32_t CQelVstEditor::OnRButtonUpMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::RUp, x, y, f); }
-int32_t CQelVstEditor::OnMButtonDownMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::MDown, x, y, f); }
-int32_t CQelVstEditor::OnMButtonDblClkMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::MDbl, x, y, f); }
-int32_t CQelVstEditor::OnMButtonUpMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::MUp, x, y, f); }
-int32_t CQelVstEditor::OnMouseMoveMessage(int32_t x, int32_t y, QelCtrlFlags f) { return HandleMouse(MouseMessage::Move, x, y, f); }
+int32_t GuiVstEditor::OnLButtonDownMessage(int32_t x, int32_t y, GuiModifiers f) { return HandleMouse(MouseMessage::LDown, x, y, f); }
+int32_t GuiVstEditor::OnLButtonDblClkMessage(int32_t x, int32_t y, GuiModifiers f) { return HandleMouse(MouseMessage::LDbl, x, y, f); }
+int32_t GuiVstEditor::OnLButtonUpMessage(int32_t x, int32_t y, GuiModifiers f) { return HandleMouse(MouseMessage::LUp, x, y, f); }
+int32_t GuiVstEditor::OnRButtonDownMessage(int32_t x, int32_t y, GuiModifiers f) { return HandleMouse(MouseMessage::RDown, x, y, f); }
+int32_t GuiVstEditor::OnRButtonDblClkMessage(int32_t x, int32_t y, GuiModifiers f) { return HandleMouse(MouseMessage::RDbl, x, y, f); }
+int32_t GuiVstEditor::OnRButtonUpMessage(int32_t x, int32_t y, GuiModifiers f) { return HandleMouse(MouseMessage::RUp, x, y, f); }
+int32_t GuiVstEditor::OnMButtonDownMessage(int32_t x, int32_t y, GuiModifiers f) { return HandleMouse(MouseMessage::MDown, x, y, f); }
+int32_t GuiVstEditor::OnMButtonDblClkMessage(int32_t x, int32_t y, GuiModifiers f) { return HandleMouse(MouseMessage::MDbl, x, y, f); }
+int32_t GuiVstEditor::OnMButtonUpMessage(int32_t x, int32_t y, GuiModifiers f) { return HandleMouse(MouseMessage::MUp, x, y, f); }
+int32_t GuiVstEditor::OnMouseMoveMessage(int32_t x, int32_t y, GuiModifiers f) { return HandleMouse(MouseMessage::Move, x, y, f); }
 
-int32_t CQelVstEditor::OnCaptureChanged()
+int32_t GuiVstEditor::OnCaptureChanged()
 {
-    if (CQelMouse* mouse = QelGetMouse())
+    if (GuiMouse* mouse = GuiGetMouse())
         mouse->DropCapture();
     return 0;
 }
 
-int32_t CQelVstEditor::OnMouseWheelMessage(int32_t clientX, int32_t clientY, int32_t axis, int32_t delta,
-                                           QelCtrlFlags flags)
+int32_t GuiVstEditor::OnMouseWheelMessage(int32_t clientX, int32_t clientY, int32_t axis, int32_t delta,
+                                           GuiModifiers flags)
 {
-    CQelMouse* mouse = QelGetMouse();
+    GuiMouse* mouse = GuiGetMouse();
     if (!mouse)
         return 0;
-    QelPoint point{static_cast<int32_t>(static_cast<float>(clientX) / m_fScale),
+    GuiPoint point{static_cast<int32_t>(static_cast<float>(clientX) / m_fScale),
                    static_cast<int32_t>(static_cast<float>(clientY) / m_fScale)};
     ClientToScreen(&point);
-    CQelMouseListener* holder = mouse->GetCaptureHolder();
-    CQelMouseListener* target = holder ? holder : static_cast<CQelWindow*>(this);
+    GuiMouseListener* holder = mouse->GetCaptureHolder();
+    GuiMouseListener* target = holder ? holder : static_cast<GuiWindow*>(this);
     target->OnScreenMouseWheel(mouse, point.x, point.y, axis, delta, flags);
     return 0;
 }

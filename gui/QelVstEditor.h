@@ -30,12 +30,12 @@
 #include "gui/QelWindow.h"
 #include "platform/vst2/AEffEditor.h"
 
-class CQelVstEditor : public AEffEditor, public CQelWindow, public CQelKeyListener {
+class GuiVstEditor : public AEffEditor, public GuiWindow, public GuiKeyListener {
 public:
     static constexpr int32_t kRefreshIntervalMs = 16;
 
-    explicit CQelVstEditor(AudioEffect* effect);
-    ~CQelVstEditor() override;
+    explicit GuiVstEditor(AudioEffect* effect);
+    ~GuiVstEditor() override;
 
     // ---- AEffEditor ----
     // trunc(size x scale) in float arithmetic; false for a null pointer.
@@ -65,19 +65,19 @@ public:
     virtual void Hook18() {}
     virtual int32_t RequestBlit();
     // Window-pixel mouse handlers (a point of the window itself).
-    virtual int32_t OnLButtonDownMessage(int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual int32_t OnLButtonDblClkMessage(int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual int32_t OnLButtonUpMessage(int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual int32_t OnRButtonDownMessage(int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual int32_t OnRButtonDblClkMessage(int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual int32_t OnRButtonUpMessage(int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual int32_t OnMButtonDownMessage(int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual int32_t OnMButtonDblClkMessage(int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual int32_t OnMButtonUpMessage(int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual int32_t OnMouseMoveMessage(int32_t x, int32_t y, QelCtrlFlags flags);
+    virtual int32_t OnLButtonDownMessage(int32_t x, int32_t y, GuiModifiers flags);
+    virtual int32_t OnLButtonDblClkMessage(int32_t x, int32_t y, GuiModifiers flags);
+    virtual int32_t OnLButtonUpMessage(int32_t x, int32_t y, GuiModifiers flags);
+    virtual int32_t OnRButtonDownMessage(int32_t x, int32_t y, GuiModifiers flags);
+    virtual int32_t OnRButtonDblClkMessage(int32_t x, int32_t y, GuiModifiers flags);
+    virtual int32_t OnRButtonUpMessage(int32_t x, int32_t y, GuiModifiers flags);
+    virtual int32_t OnMButtonDownMessage(int32_t x, int32_t y, GuiModifiers flags);
+    virtual int32_t OnMButtonDblClkMessage(int32_t x, int32_t y, GuiModifiers flags);
+    virtual int32_t OnMButtonUpMessage(int32_t x, int32_t y, GuiModifiers flags);
+    virtual int32_t OnMouseMoveMessage(int32_t x, int32_t y, GuiModifiers flags);
     // The window system took the capture away.
     virtual int32_t OnCaptureChanged();
-    virtual int32_t OnMouseWheelMessage(int32_t x, int32_t y, int32_t axis, int32_t delta, QelCtrlFlags flags);
+    virtual int32_t OnMouseWheelMessage(int32_t x, int32_t y, int32_t axis, int32_t delta, GuiModifiers flags);
     // One tick: the whole picture when a reblit is pending, then Update.
     virtual void OnTimer();
     // Whether a tick may start now (no audio block in progress); the
@@ -85,7 +85,7 @@ public:
     virtual bool MayTickNow() { return true; }
 
     // ---- window operations replaced ----
-    void Invalidate(const QelRect* r) override;
+    void Invalidate(const GuiRect* r) override;
     // Resizes through the host (width and height already scaled).
     bool Resize(int32_t width, int32_t height, bool redraw) override;
     // The base layer at the unscaled size.
@@ -93,7 +93,7 @@ public:
     void OnInputEvent(const pelm::platform::InputEvent& event) override;
 
     // The scaled copy of r (base-bitmap coordinates; null: all) to the window.
-    void BlitScaled(const QelRect* r);
+    void BlitScaled(const GuiRect* r);
 
     bool IsEditorOpen() const { return m_bOpen; }
     bool IsCreated() const { return m_bCreated; }
@@ -101,13 +101,13 @@ public:
     void SetThreaded(bool threaded) { m_bThreaded = threaded; }
     bool HasRefreshThread() const { return m_refreshThread.joinable(); }
     int32_t GetScaleDenominator() const { return m_iScaleDenominator; }
-    const QelRect& GetSize() const { return m_size; }
-    const QelRect& GetPlacement() const { return m_placement; }
+    const GuiRect& GetSize() const { return m_size; }
+    const GuiRect& GetPlacement() const { return m_placement; }
     bool IsReblitPending() const { return m_bReblitPending.load(); }
 
 protected:
-    QelRect m_size;
-    QelRect m_placement;
+    GuiRect m_size;
+    GuiRect m_placement;
     float m_fScale = 1.0f;
     int32_t m_iScaleDenominator = 1;
     ERect m_hostRect{};
@@ -118,7 +118,7 @@ protected:
 
 private:
     enum class MouseMessage { LDown, LDbl, LUp, RDown, RDbl, RUp, MDown, MDbl, MUp, Move };
-    int32_t HandleMouse(MouseMessage kind, int32_t x, int32_t y, QelCtrlFlags flags);
+    int32_t HandleMouse(MouseMessage kind, int32_t x, int32_t y, GuiModifiers flags);
     void RefreshThreadProc();
     void StopRefreshThread();
 
@@ -132,6 +132,6 @@ private:
 };
 
 // Number of live editors of the process.
-int32_t QelGetEditorCount();
+int32_t GuiGetEditorCount();
 // The editors' window class name, "QelVstEditorClass_%08x", made by the first editor.
-const char* QelGetEditorClassName();
+const char* GuiGetEditorClassName();

@@ -31,24 +31,24 @@ bool IsCommandKey(int32_t code)
 
 }  // namespace
 
-CQelWindow::CQelWindow()
-    : m_pKeyFocus(std::make_unique<CQelKeyFocus>())
+GuiWindow::GuiWindow()
+    : m_pKeyFocus(std::make_unique<GuiKeyFocus>())
 {
     m_sink.owner = this;
 }
 
-CQelWindow::~CQelWindow()
+GuiWindow::~GuiWindow()
 {
     if (m_hWindow != 0)
         DestroyHandle();
     delete m_pBaseLayer;
-    if (CQelMouse* mouse = QelGetMouse())
+    if (GuiMouse* mouse = GuiGetMouse())
         mouse->ForgetWindow(this);
 }
 
 // ---- platform side ----
 
-bool CQelWindow::CreateIn(uintptr_t parent, const QelRect& placement)
+bool GuiWindow::CreateIn(uintptr_t parent, const GuiRect& placement)
 {
     WindowBackend* backend = Backend();
     if (!backend || m_hWindow != 0)
@@ -58,7 +58,7 @@ bool CQelWindow::CreateIn(uintptr_t parent, const QelRect& placement)
                         placement.Width(), placement.Height());
 }
 
-bool CQelWindow::CreateDialog(uint64_t owner, int32_t width, int32_t height, const char* title)
+bool GuiWindow::CreateDialog(uint64_t owner, int32_t width, int32_t height, const char* title)
 {
     WindowBackend* backend = Backend();
     if (!backend || m_hWindow != 0)
@@ -66,7 +66,7 @@ bool CQelWindow::CreateDialog(uint64_t owner, int32_t width, int32_t height, con
     return FinishWindow(backend->CreateDialogWindow(owner, width, height, title, &m_sink), width, height);
 }
 
-bool CQelWindow::FinishWindow(uint64_t window, int32_t width, int32_t height)
+bool GuiWindow::FinishWindow(uint64_t window, int32_t width, int32_t height)
 {
     WindowBackend* backend = Backend();
     m_hWindow = window;
@@ -82,7 +82,7 @@ bool CQelWindow::FinishWindow(uint64_t window, int32_t width, int32_t height)
     return true;
 }
 
-void CQelWindow::DestroyHandle()
+void GuiWindow::DestroyHandle()
 {
     OnDestroy();
     if (m_hWindow != 0 && Backend())
@@ -90,25 +90,25 @@ void CQelWindow::DestroyHandle()
     m_hWindow = 0;
 }
 
-void CQelWindow::DispatchInputEvent(const InputEvent& event)
+void GuiWindow::DispatchInputEvent(const InputEvent& event)
 {
     UiLock lock;
     OnInputEvent(event);
 }
 
-void CQelWindow::OnInputEvent(const InputEvent& event)
+void GuiWindow::OnInputEvent(const InputEvent& event)
 {
     const int32_t x = event.screenX, y = event.screenY;
-    const QelCtrlFlags flags = event.flags;
+    const GuiModifiers flags = event.flags;
     if (event.kind <= InputKind::MouseWheel) {
-        CQelMouse* mouse = QelGetMouse();
+        GuiMouse* mouse = GuiGetMouse();
         if (!mouse) {
             if (event.kind != InputKind::MButtonUp)
-                QelMessageBox("Mouse=0", "error", 0, 0);
+                GuiMessageBox("Mouse=0", "error", 0, 0);
             return;
         }
-        CQelMouseListener* holder = mouse->GetCaptureHolder();
-        CQelMouseListener* target = holder ? holder : this;
+        GuiMouseListener* holder = mouse->GetCaptureHolder();
+        GuiMouseListener* target = holder ? holder : this;
         // Right and middle presses take the keyboard when nothing holds the
         // capture; a middle double click always does.
         const bool takesKeyboard = (!holder && (event.kind == InputKind::RButtonDown ||
@@ -140,13 +140,13 @@ void CQelWindow::OnInputEvent(const InputEvent& event)
             m_pKeyFocus->OnSetFocusMessage();
         break;
     case InputKind::FocusOut:
-        if (CQelKey* key = QelGetKey(); key && key->GetSink(m_hWindow))
+        if (GuiKey* key = GuiGetKey(); key && key->GetSink(m_hWindow))
             key->DropSinkFocus();
         if (m_pKeyFocus->HasFocus())
             m_pKeyFocus->OnKillFocusMessage();
         break;
     case InputKind::CaptureLost:
-        if (CQelMouse* mouse = QelGetMouse())
+        if (GuiMouse* mouse = GuiGetMouse())
             mouse->DropCapture();
         break;
     case InputKind::Expose: Invalidate(nullptr); break;
@@ -155,11 +155,11 @@ void CQelWindow::OnInputEvent(const InputEvent& event)
     }
 }
 
-void CQelWindow::HandleKey(const InputEvent& event)
+void GuiWindow::HandleKey(const InputEvent& event)
 {
     // A sink holding this window's keyboard (an LCD's in-place editor) gets
     // the keys as they come: key downs with their repeats, key ups, characters.
-    if (CQelKeySink* sink = QelGetKeySink(m_hWindow)) {
+    if (GuiKeySink* sink = GuiGetKeySink(m_hWindow)) {
         if (event.kind == InputKind::KeyDown)
             sink->SendKeyDown(event.keyCode, 0);
         else if (event.kind == InputKind::KeyUp)
@@ -178,9 +178,9 @@ void CQelWindow::HandleKey(const InputEvent& event)
             m_pKeyFocus->OnCharMessage(event.character);
         return;
     }
-    CQelKey* key = QelGetKey();
+    GuiKey* key = GuiGetKey();
     if (!key) {
-        QelMessageBox("Key=0", "error", 0, 0);
+        GuiMessageBox("Key=0", "error", 0, 0);
         return;
     }
     if (event.kind == InputKind::KeyDown && IsCommandKey(event.keyCode))
@@ -189,45 +189,45 @@ void CQelWindow::HandleKey(const InputEvent& event)
         key->Char(event.character, 0);
 }
 
-QelDragEffect CQelWindow::DispatchDragEvent(const QelDragEvent& event)
+GuiDragEffect GuiWindow::DispatchDragEvent(const GuiDragEvent& event)
 {
     UiLock lock;
-    QelDragToken* token = QelGetDragToken();
+    GuiDragToken* token = GuiGetDragToken();
     if (!token)
-        return kQelDragNone;
-    if (event.kind == QelDragEvent::Leave) {
+        return kGuiDragNone;
+    if (event.kind == GuiDragEvent::Leave) {
         OnScreenDragLeave(token);
-        return kQelDragNone;
+        return kGuiDragNone;
     }
-    std::unique_ptr<QelDragData> data = QelMakeDragData(event);
+    std::unique_ptr<GuiDragData> data = GuiMakeDragData(event);
     int32_t effect = 0;
     const int32_t x = event.screen.x, y = event.screen.y;
-    if (event.kind == QelDragEvent::Enter)
+    if (event.kind == GuiDragEvent::Enter)
         OnScreenDragEnter(token, data.get(), x, y, event.flags, &effect);
-    else if (event.kind == QelDragEvent::Over)
+    else if (event.kind == GuiDragEvent::Over)
         OnScreenDragOver(token, data.get(), x, y, event.flags, &effect);
     else
         OnScreenDrop(token, data.get(), x, y, event.flags, &effect);
-    return QelMapDragEffect(effect);
+    return GuiMapDragEffect(effect);
 }
 
 // ---- mouse road ----
 
-bool CQelWindow::ScreenMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiWindow::ScreenMouse(Mouse kind, GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     RecordMouseEvent(mouse, x, y, flags);
-    QelPoint point{x, y};
+    GuiPoint point{x, y};
     ScreenToClient(&point);
     return ClientMouse(kind, mouse, point.x, point.y, flags);
 }
 
-bool CQelWindow::ClientMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiWindow::ClientMouse(Mouse kind, GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     // Top down; a copy, since a handler may change the stack.
-    const std::vector<CQelWindowLayer*> layers = m_layers;
+    const std::vector<GuiWindowLayer*> layers = m_layers;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-        CQelWindowLayer* layer = *it;
-        if (!layer->IsVisible() || !QelPtInRect(layer->GetRect(), QelPoint{x, y}))
+        GuiWindowLayer* layer = *it;
+        if (!layer->IsVisible() || !GuiPtInRect(layer->GetRect(), GuiPoint{x, y}))
             continue;
         const int32_t lx = x - layer->GetRect().left, ly = y - layer->GetRect().top;
         bool taken = false;
@@ -250,11 +250,11 @@ bool CQelWindow::ClientMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y,
 }
 
 #define QEL_WINDOW_MOUSE(Name, Kind)                                                                 \
-    bool CQelWindow::OnScreen##Name(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)      \
+    bool GuiWindow::OnScreen##Name(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)      \
     {                                                                                                \
         return ScreenMouse(Mouse::Kind, mouse, x, y, flags);                                         \
     }                                                                                                \
-    bool CQelWindow::On##Name(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)            \
+    bool GuiWindow::On##Name(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)            \
     {                                                                                                \
         return ClientMouse(Mouse::Kind, mouse, x, y, flags);                                         \
     }
@@ -270,21 +270,21 @@ QEL_WINDOW_MOUSE(MButtonUp, MUp)
 QEL_WINDOW_MOUSE(MouseMove, Move)
 #undef QEL_WINDOW_MOUSE
 
-bool CQelWindow::OnScreenMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
-                                    QelCtrlFlags flags)
+bool GuiWindow::OnScreenMouseWheel(GuiMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                                    GuiModifiers flags)
 {
-    QelPoint point{x, y};
+    GuiPoint point{x, y};
     ScreenToClient(&point);
     return OnMouseWheel(mouse, point.x, point.y, axis, delta, flags);
 }
 
-bool CQelWindow::OnMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
-                              QelCtrlFlags flags)
+bool GuiWindow::OnMouseWheel(GuiMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                              GuiModifiers flags)
 {
-    const std::vector<CQelWindowLayer*> layers = m_layers;
+    const std::vector<GuiWindowLayer*> layers = m_layers;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-        CQelWindowLayer* layer = *it;
-        if (layer->IsVisible() && QelPtInRect(layer->GetRect(), QelPoint{x, y}) &&
+        GuiWindowLayer* layer = *it;
+        if (layer->IsVisible() && GuiPtInRect(layer->GetRect(), GuiPoint{x, y}) &&
             layer->OnLayerMouseWheel(mouse, x - layer->GetRect().left, y - layer->GetRect().top, axis, delta, flags))
             return true;
     }
@@ -293,58 +293,58 @@ bool CQelWindow::OnMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t ax
 
 // ---- drag road ----
 
-bool CQelWindow::OnScreenDragEnter(QelDragToken* token, QelDragData* data, int32_t x, int32_t y,
-                                   QelCtrlFlags flags, int32_t* effect)
+bool GuiWindow::OnScreenDragEnter(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y,
+                                   GuiModifiers flags, int32_t* effect)
 {
-    for (CQelWindowLayer* layer : std::vector<CQelWindowLayer*>(m_layers))
+    for (GuiWindowLayer* layer : std::vector<GuiWindowLayer*>(m_layers))
         if (layer->IsVisible() && layer->OnScreenDragEnter(token, data, x, y, flags, effect))
             return true;
-    QelPoint point{x, y};
+    GuiPoint point{x, y};
     ScreenToClient(&point);
     return OnDragEnter(token, data, point.x, point.y, flags, effect);
 }
 
-bool CQelWindow::OnScreenDragOver(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+bool GuiWindow::OnScreenDragOver(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                                   int32_t* effect)
 {
-    for (CQelWindowLayer* layer : std::vector<CQelWindowLayer*>(m_layers))
+    for (GuiWindowLayer* layer : std::vector<GuiWindowLayer*>(m_layers))
         if (layer->IsVisible() && layer->OnScreenDragOver(token, data, x, y, flags, effect))
             return true;
-    QelPoint point{x, y};
+    GuiPoint point{x, y};
     ScreenToClient(&point);
     return OnDragOver(token, data, point.x, point.y, flags, effect);
 }
 
-bool CQelWindow::OnScreenDragLeave(QelDragToken* token)
+bool GuiWindow::OnScreenDragLeave(GuiDragToken* token)
 {
-    for (CQelWindowLayer* layer : std::vector<CQelWindowLayer*>(m_layers))
+    for (GuiWindowLayer* layer : std::vector<GuiWindowLayer*>(m_layers))
         if (layer->IsVisible() && layer->OnScreenDragLeave(token))
             return true;
     return OnDragLeave(token);
 }
 
-bool CQelWindow::OnScreenDrop(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+bool GuiWindow::OnScreenDrop(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                               int32_t* effect)
 {
-    for (CQelWindowLayer* layer : std::vector<CQelWindowLayer*>(m_layers))
+    for (GuiWindowLayer* layer : std::vector<GuiWindowLayer*>(m_layers))
         if (layer->IsVisible() && layer->OnScreenDrop(token, data, x, y, flags, effect))
             return true;
-    QelPoint point{x, y};
+    GuiPoint point{x, y};
     ScreenToClient(&point);
     return OnDrop(token, data, point.x, point.y, flags, effect);
 }
 
 // ---- window operations ----
 
-void CQelWindow::Invalidate(const QelRect* r)
+void GuiWindow::Invalidate(const GuiRect* r)
 {
     // A plain window shows its base bitmap unscaled.
     WindowBackend* backend = Backend();
     if (!backend || m_hWindow == 0 || !m_pBaseLayer || !m_pBaseLayer->GetContext())
         return;
-    CQelBmp* bitmap = m_pBaseLayer->GetContext()->GetBitmap();
-    QelRect area{0, 0, bitmap->m_iWidth, bitmap->m_iHeight};
-    if (r && !QelIntersectRect(&area, *r, area))
+    GuiBitmap* bitmap = m_pBaseLayer->GetContext()->GetBitmap();
+    GuiRect area{0, 0, bitmap->m_iWidth, bitmap->m_iHeight};
+    if (r && !GuiIntersectRect(&area, *r, area))
         return;
     const uint8_t* bits = bitmap->Lock();
     if (!bits)
@@ -356,22 +356,22 @@ void CQelWindow::Invalidate(const QelRect* r)
     bitmap->Unlock();
 }
 
-void CQelWindow::QueueRedraw(const QelRect* r)
+void GuiWindow::QueueRedraw(const GuiRect* r)
 {
-    QelRect rect = r ? *r : QelRect{0, 0, m_iClientWidth, m_iClientHeight};
+    GuiRect rect = r ? *r : GuiRect{0, 0, m_iClientWidth, m_iClientHeight};
     if (m_uRedrawMode == kRedrawUnion) {
         if (m_dirtyUnion.Width() <= 0)
             m_dirtyUnion = rect;
         else
-            QelUnionRect(&m_dirtyUnion, m_dirtyUnion, rect);
+            GuiUnionRect(&m_dirtyUnion, m_dirtyUnion, rect);
         return;
     }
     // List mode: a queued rectangle containing r stops the scan and r is
     // appended all the same; the first queued one that r contains is replaced.
-    for (QelRect& queued : m_dirtyList) {
-        if (QelRectContains(queued, rect))
+    for (GuiRect& queued : m_dirtyList) {
+        if (GuiRectContains(queued, rect))
             break;
-        if (QelRectContains(rect, queued)) {
+        if (GuiRectContains(rect, queued)) {
             queued = rect;
             return;
         }
@@ -379,38 +379,38 @@ void CQelWindow::QueueRedraw(const QelRect* r)
     m_dirtyList.push_back(rect);
 }
 
-void CQelWindow::FlushRedraw()
+void GuiWindow::FlushRedraw()
 {
     if (m_uRedrawMode == kRedrawUnion) {
-        const QelRect area = m_dirtyUnion;
-        m_dirtyUnion = QelRect{};
+        const GuiRect area = m_dirtyUnion;
+        m_dirtyUnion = GuiRect{};
         if (area.Width() > 0 && area.Height() > 0)
             Redraw(&area, true);
         return;
     }
-    const std::vector<QelRect> queued = std::move(m_dirtyList);
+    const std::vector<GuiRect> queued = std::move(m_dirtyList);
     m_dirtyList.clear();
-    for (const QelRect& area : queued)
+    for (const GuiRect& area : queued)
         Redraw(&area, true);
 }
 
-void CQelWindow::GetWindowRect(QelRect* out)
+void GuiWindow::GetWindowRect(GuiRect* out)
 {
     if (!out || m_hWindow == 0 || !Backend())
         return;
     int32_t x = 0, y = 0;
     Backend()->GetWindowOrigin(m_hWindow, &x, &y);
-    *out = QelRect{x, y, x + m_iClientWidth, y + m_iClientHeight};
+    *out = GuiRect{x, y, x + m_iClientWidth, y + m_iClientHeight};
 }
 
-void CQelWindow::GetClientRect(QelRect* out)
+void GuiWindow::GetClientRect(GuiRect* out)
 {
     if (!out || m_hWindow == 0)
         return;
-    *out = QelRect{0, 0, m_iClientWidth, m_iClientHeight};
+    *out = GuiRect{0, 0, m_iClientWidth, m_iClientHeight};
 }
 
-bool CQelWindow::Resize(int32_t width, int32_t height, bool)
+bool GuiWindow::Resize(int32_t width, int32_t height, bool)
 {
     if (m_hWindow == 0 || !Backend() || !Backend()->ResizeWindow(m_hWindow, width, height))
         return false;
@@ -419,11 +419,11 @@ bool CQelWindow::Resize(int32_t width, int32_t height, bool)
     return true;
 }
 
-bool CQelWindow::OnCreate()
+bool GuiWindow::OnCreate()
 {
     if (m_pBaseLayer)
         return false;
-    m_pBaseLayer = new CQelWindowLayer();
+    m_pBaseLayer = new GuiWindowLayer();
     if (!m_pBaseLayer->Create(0, 0, m_iClientWidth, m_iClientHeight, this)) {
         delete m_pBaseLayer;
         m_pBaseLayer = nullptr;
@@ -432,7 +432,7 @@ bool CQelWindow::OnCreate()
     return true;
 }
 
-void CQelWindow::OnDestroy()
+void GuiWindow::OnDestroy()
 {
     while (!m_layers.empty())
         RemoveLayer(m_layers.back(), false);
@@ -444,7 +444,7 @@ void CQelWindow::OnDestroy()
     DisableDrop();
 }
 
-void CQelWindow::Paint(CQelDrawContext* dc, const QelRect* r)
+void GuiWindow::Paint(GuiDrawContext* dc, const GuiRect* r)
 {
     if (!dc || !r || !m_pBaseLayer || !m_pBaseLayer->GetContext())
         return;
@@ -452,7 +452,7 @@ void CQelWindow::Paint(CQelDrawContext* dc, const QelRect* r)
     m_pBaseLayer->GetContext()->CopyTo(dc, x, y, r->right - x, r->bottom - y, x, y);
 }
 
-void CQelWindow::PaintTo(CQelDrawContext* dc, const QelRect* r)
+void GuiWindow::PaintTo(GuiDrawContext* dc, const GuiRect* r)
 {
     if (!dc || !r || !m_pBaseLayer || !m_pBaseLayer->GetContext())
         return;
@@ -462,7 +462,7 @@ void CQelWindow::PaintTo(CQelDrawContext* dc, const QelRect* r)
 
 // ---- stack ----
 
-bool CQelWindow::AddLayer(CQelWindowLayer* layer, bool redraw)
+bool GuiWindow::AddLayer(GuiWindowLayer* layer, bool redraw)
 {
     if (!layer || GetLayerIndex(layer) >= 0)
         return false;
@@ -473,7 +473,7 @@ bool CQelWindow::AddLayer(CQelWindowLayer* layer, bool redraw)
     return true;
 }
 
-bool CQelWindow::RemoveLayer(CQelWindowLayer* layer, bool redraw)
+bool GuiWindow::RemoveLayer(GuiWindowLayer* layer, bool redraw)
 {
     const int32_t index = GetLayerIndex(layer);
     if (index < 0)
@@ -485,7 +485,7 @@ bool CQelWindow::RemoveLayer(CQelWindowLayer* layer, bool redraw)
     return true;
 }
 
-void CQelWindow::RemoveAllLayers(bool redraw)
+void GuiWindow::RemoveAllLayers(bool redraw)
 {
     while (!m_layers.empty())
         RemoveLayer(m_layers.back(), false);
@@ -493,7 +493,7 @@ void CQelWindow::RemoveAllLayers(bool redraw)
         RedrawAll(true);
 }
 
-bool CQelWindow::MoveLayer(CQelWindowLayer* layer, int32_t mode, bool redraw)
+bool GuiWindow::MoveLayer(GuiWindowLayer* layer, int32_t mode, bool redraw)
 {
     try {
         const int32_t index = GetLayerIndex(layer);
@@ -523,12 +523,12 @@ bool CQelWindow::MoveLayer(CQelWindowLayer* layer, int32_t mode, bool redraw)
             RedrawAll(true);
         return true;
     } catch (const char* message) {
-        QelTrace("CQelWindow::MoveLayer() - %s", message);
+        GuiTrace("GuiWindow::MoveLayer() - %s", message);
     }
     return false;
 }
 
-int32_t CQelWindow::GetLayerIndex(const CQelWindowLayer* layer) const
+int32_t GuiWindow::GetLayerIndex(const GuiWindowLayer* layer) const
 {
     for (size_t i = 0; i < m_layers.size(); ++i)
         if (m_layers[i] == layer)
@@ -536,12 +536,12 @@ int32_t CQelWindow::GetLayerIndex(const CQelWindowLayer* layer) const
     return -1;
 }
 
-CQelWindowLayer* CQelWindow::GetLayer(int32_t index) const
+GuiWindowLayer* GuiWindow::GetLayer(int32_t index) const
 {
     return index >= 0 && index < GetLayerCount() ? m_layers[index] : nullptr;
 }
 
-void CQelWindow::Redraw(const QelRect* r, bool immediate)
+void GuiWindow::Redraw(const GuiRect* r, bool immediate)
 {
     if (!m_pBaseLayer || !m_pBaseLayer->GetContext())
         return;
@@ -549,35 +549,35 @@ void CQelWindow::Redraw(const QelRect* r, bool immediate)
         QueueRedraw(r);
         return;
     }
-    const QelRect area = r ? *r : QelRect{0, 0, m_pBaseLayer->GetWidth(), m_pBaseLayer->GetHeight()};
+    const GuiRect area = r ? *r : GuiRect{0, 0, m_pBaseLayer->GetWidth(), m_pBaseLayer->GetHeight()};
     const int32_t x0 = std::max(area.left, 0), y0 = std::max(area.top, 0);
     const int32_t w = area.right - x0, h = area.bottom - y0;
-    CQelOffscreenContext* base = m_pBaseLayer->GetContext();
-    const QelRect& baseRect = m_pBaseLayer->GetRect();
+    GuiOffscreenContext* base = m_pBaseLayer->GetContext();
+    const GuiRect& baseRect = m_pBaseLayer->GetRect();
     base->ClearRect(static_cast<float>(x0 - baseRect.left), static_cast<float>(y0 - baseRect.top),
                     static_cast<float>(w), static_cast<float>(h));
-    for (CQelWindowLayer* layer : m_layers)
+    for (GuiWindowLayer* layer : m_layers)
         if (layer->IsVisible() && layer->GetContext())
             layer->GetContext()->CopyTo(base, x0 - baseRect.left, y0 - baseRect.top, w, h, x0 - layer->GetRect().left,
                                         y0 - layer->GetRect().top);
     Invalidate(&area);
 }
 
-void CQelWindow::RedrawAll(bool immediate)
+void GuiWindow::RedrawAll(bool immediate)
 {
     if (!m_pBaseLayer)
         return;
-    const QelRect all{0, 0, m_pBaseLayer->GetWidth(), m_pBaseLayer->GetHeight()};
+    const GuiRect all{0, 0, m_pBaseLayer->GetWidth(), m_pBaseLayer->GetHeight()};
     Redraw(&all, immediate);
 }
 
-void CQelWindow::SetRedrawMode(uint32_t mode)
+void GuiWindow::SetRedrawMode(uint32_t mode)
 {
     if (mode == kRedrawUnion || mode == kRedrawList)
         m_uRedrawMode = mode;
 }
 
-bool CQelWindow::ScreenToClient(QelPoint* point) const
+bool GuiWindow::ScreenToClient(GuiPoint* point) const
 {
     if (!point)
         return false;
@@ -589,7 +589,7 @@ bool CQelWindow::ScreenToClient(QelPoint* point) const
     return true;
 }
 
-bool CQelWindow::ClientToScreen(QelPoint* point) const
+bool GuiWindow::ClientToScreen(GuiPoint* point) const
 {
     if (!point)
         return false;
@@ -601,39 +601,39 @@ bool CQelWindow::ClientToScreen(QelPoint* point) const
     return true;
 }
 
-void CQelWindow::SetKeyFocus(CQelKeyFocusListener* listener)
+void GuiWindow::SetKeyFocus(GuiKeyFocusListener* listener)
 {
     if (m_hWindow != 0)
         m_pKeyFocus->SetFocus(listener, m_hWindow);
 }
 
-bool CQelWindow::HasKeyFocus(const CQelKeyFocusListener* listener) const
+bool GuiWindow::HasKeyFocus(const GuiKeyFocusListener* listener) const
 {
     return m_pKeyFocus->HasFocus() && m_pKeyFocus->GetListener() == listener;
 }
 
-void CQelWindow::ReleaseKeyFocus(const CQelKeyFocusListener* listener)
+void GuiWindow::ReleaseKeyFocus(const GuiKeyFocusListener* listener)
 {
     if (!listener || m_pKeyFocus->GetListener() == listener)
         m_pKeyFocus->Release();
 }
 
-void CQelWindow::EnableDrop()
+void GuiWindow::EnableDrop()
 {
-    if (QelGetDragToken() && m_hWindow != 0)
+    if (GuiGetDragToken() && m_hWindow != 0)
         m_bDropEnabled = true;
 }
 
-void CQelWindow::DisableDrop()
+void GuiWindow::DisableDrop()
 {
     m_bDropEnabled = false;
 }
 
-void CQelWindow::RecordMouseEvent(CQelMouse* mouse, int32_t screenX, int32_t screenY, QelCtrlFlags flags)
+void GuiWindow::RecordMouseEvent(GuiMouse* mouse, int32_t screenX, int32_t screenY, GuiModifiers flags)
 {
     if (!mouse)
         return;
-    QelPoint client{screenX, screenY};
+    GuiPoint client{screenX, screenY};
     ScreenToClient(&client);
-    mouse->RecordEvent(this, QelPoint{screenX, screenY}, client, flags);
+    mouse->RecordEvent(this, GuiPoint{screenX, screenY}, client, flags);
 }

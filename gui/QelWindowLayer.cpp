@@ -9,12 +9,12 @@
 #include "gui/QelMouse.h"
 #include "gui/QelWindow.h"
 
-CQelWindowLayer::CQelWindowLayer()
+GuiWindowLayer::GuiWindowLayer()
 {
     UiLock lock;
 }
 
-CQelWindowLayer::~CQelWindowLayer()
+GuiWindowLayer::~GuiWindowLayer()
 {
     UiLock lock;
     // An owner that forgot RemoveLayer must not leave the window a dangling entry.
@@ -24,36 +24,36 @@ CQelWindowLayer::~CQelWindowLayer()
         // The same steps as Destroy, without asking OnDestroy (the object is going).
         if (m_pWindow)
             m_pWindow->ReleaseKeyFocus(this);
-        if (CQelKey* key = QelGetKey(); key && key->GetListener() == this)
+        if (GuiKey* key = GuiGetKey(); key && key->GetListener() == this)
             key->ReleaseFocus();
-        if (CQelMouse* mouse = QelGetMouse(); mouse && mouse->GetCaptureHolder() == this)
+        if (GuiMouse* mouse = GuiGetMouse(); mouse && mouse->GetCaptureHolder() == this)
             mouse->ReleaseCapture();
         DestroyContents();
     }
 }
 
-void CQelWindowLayer::DestroyContents()
+void GuiWindowLayer::DestroyContents()
 {
     Hide(false);
     RemoveAllControls();
     delete m_pContext;
     m_pContext = nullptr;
     m_pWindow = nullptr;
-    m_rect = QelRect{};
+    m_rect = GuiRect{};
     m_bCreated = false;
 }
 
-bool CQelWindowLayer::Create(int32_t x, int32_t y, int32_t width, int32_t height, CQelWindow* window)
+bool GuiWindowLayer::Create(int32_t x, int32_t y, int32_t width, int32_t height, GuiWindow* window)
 {
     UiLock lock;
-    auto* context = new CQelOffscreenContext(width, height);
+    auto* context = new GuiOffscreenContext(width, height);
     if (!context->IsValid()) {
         delete context;
         return false;
     }
     delete m_pContext;
     m_pContext = context;
-    m_rect = QelRect{x, y, x + width, y + height};
+    m_rect = GuiRect{x, y, x + width, y + height};
     m_pWindow = window;
     m_bCreated = true;
     if (window)
@@ -61,16 +61,16 @@ bool CQelWindowLayer::Create(int32_t x, int32_t y, int32_t width, int32_t height
     return OnCreate();
 }
 
-bool CQelWindowLayer::Destroy()
+bool GuiWindowLayer::Destroy()
 {
     UiLock lock;
     if (!m_bCreated)
         return false;
     if (m_pWindow)
         m_pWindow->ReleaseKeyFocus(this);
-    if (CQelKey* key = QelGetKey(); key && key->GetListener() == this)
+    if (GuiKey* key = GuiGetKey(); key && key->GetListener() == this)
         key->ReleaseFocus();
-    if (CQelMouse* mouse = QelGetMouse(); mouse && mouse->GetCaptureHolder() == this)
+    if (GuiMouse* mouse = GuiGetMouse(); mouse && mouse->GetCaptureHolder() == this)
         mouse->ReleaseCapture();
     if (!OnDestroy())
         return false;
@@ -78,7 +78,7 @@ bool CQelWindowLayer::Destroy()
     return true;
 }
 
-bool CQelWindowLayer::Resize(int32_t width, int32_t height, bool redraw)
+bool GuiWindowLayer::Resize(int32_t width, int32_t height, bool redraw)
 {
     UiLock lock;
     if (!m_pContext)
@@ -92,30 +92,30 @@ bool CQelWindowLayer::Resize(int32_t width, int32_t height, bool redraw)
     m_rect.bottom = m_rect.top + height;
     OnResized(width, height);
     if (redraw && m_pWindow) {
-        const QelRect area{m_rect.left, m_rect.top, m_rect.left + std::max(width, oldWidth),
+        const GuiRect area{m_rect.left, m_rect.top, m_rect.left + std::max(width, oldWidth),
                            m_rect.top + std::max(height, oldHeight)};
         m_pWindow->Redraw(&area, true);
     }
     return true;
 }
 
-void CQelWindowLayer::MoveTo(int32_t x, int32_t y, bool redraw)
+void GuiWindowLayer::MoveTo(int32_t x, int32_t y, bool redraw)
 {
     UiLock lock;
     if (!m_bCreated)
         return;
     OnMoving(&x, &y);
-    const QelRect old = m_rect;
-    m_rect = QelRect{x, y, x + GetWidth(), y + GetHeight()};
+    const GuiRect old = m_rect;
+    m_rect = GuiRect{x, y, x + GetWidth(), y + GetHeight()};
     OnMoved(x, y);
     if (m_pWindow && m_bVisible) {
-        QelRect area;
-        QelUnionRect(&area, old, m_rect);
+        GuiRect area;
+        GuiUnionRect(&area, old, m_rect);
         m_pWindow->Redraw(&area, redraw);
     }
 }
 
-bool CQelWindowLayer::Show(bool immediate)
+bool GuiWindowLayer::Show(bool immediate)
 {
     UiLock lock;
     if (!m_bCreated)
@@ -126,7 +126,7 @@ bool CQelWindowLayer::Show(bool immediate)
     return true;
 }
 
-bool CQelWindowLayer::Hide(bool immediate)
+bool GuiWindowLayer::Hide(bool immediate)
 {
     UiLock lock;
     if (!m_bCreated)
@@ -137,7 +137,7 @@ bool CQelWindowLayer::Hide(bool immediate)
     return true;
 }
 
-bool CQelWindowLayer::AddControl(CQelControl* control, bool draw)
+bool GuiWindowLayer::AddControl(GuiControl* control, bool draw)
 {
     if (!control)
         return false;
@@ -149,7 +149,7 @@ bool CQelWindowLayer::AddControl(CQelControl* control, bool draw)
     return true;
 }
 
-bool CQelWindowLayer::RemoveControl(CQelControl* control)
+bool GuiWindowLayer::RemoveControl(GuiControl* control)
 {
     auto found = std::find(m_controls.begin(), m_controls.end(), control);
     if (found == m_controls.end())
@@ -162,27 +162,27 @@ bool CQelWindowLayer::RemoveControl(CQelControl* control)
     return true;
 }
 
-void CQelWindowLayer::RemoveAllControls()
+void GuiWindowLayer::RemoveAllControls()
 {
     while (!m_controls.empty())
         RemoveControl(m_controls.back());
 }
 
-void CQelWindowLayer::InvalidateAll()
+void GuiWindowLayer::InvalidateAll()
 {
     if (m_pWindow)
         m_pWindow->Invalidate(&m_rect);
 }
 
-void CQelWindowLayer::Invalidate(const QelRect* r)
+void GuiWindowLayer::Invalidate(const GuiRect* r)
 {
     if (m_pWindow && r) {
-        const QelRect area = QelOffsetRect(*r, m_rect.left, m_rect.top);
+        const GuiRect area = GuiOffsetRect(*r, m_rect.left, m_rect.top);
         m_pWindow->Invalidate(&area);
     }
 }
 
-void CQelWindowLayer::OnRemovedFromWindow()
+void GuiWindowLayer::OnRemovedFromWindow()
 {
     if (m_pWindow)
         m_pWindow->ReleaseKeyFocus(nullptr);
@@ -191,7 +191,7 @@ void CQelWindowLayer::OnRemovedFromWindow()
 
 // ---- mouse ----
 
-bool CQelWindowLayer::OwnMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiWindowLayer::OwnMouse(Mouse kind, GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     switch (kind) {
     case Mouse::LDown: return OnLButtonDown(mouse, x, y, flags);
@@ -208,13 +208,13 @@ bool CQelWindowLayer::OwnMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t 
     return false;
 }
 
-bool CQelWindowLayer::LayerMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiWindowLayer::LayerMouse(Mouse kind, GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
-    const bool capturing = mouse && mouse->GetCaptureHolder() == static_cast<CQelMouseListener*>(this);
+    const bool capturing = mouse && mouse->GetCaptureHolder() == static_cast<GuiMouseListener*>(this);
     if (!capturing) {
         // First added first; a copy, since a handler may change the list.
-        for (CQelControl* control : std::vector<CQelControl*>(m_controls)) {
-            if (!control->IsShown() || !control->IsEnabled() || !QelPtInRect(control->GetRect(), QelPoint{x, y}))
+        for (GuiControl* control : std::vector<GuiControl*>(m_controls)) {
+            if (!control->IsShown() || !control->IsEnabled() || !GuiPtInRect(control->GetRect(), GuiPoint{x, y}))
                 continue;
             const int32_t cx = x - control->GetRect().left, cy = y - control->GetRect().top;
             bool taken = false;
@@ -237,19 +237,19 @@ bool CQelWindowLayer::LayerMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_
     return OwnMouse(kind, mouse, x, y, flags);
 }
 
-bool CQelWindowLayer::ScreenMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool GuiWindowLayer::ScreenMouse(Mouse kind, GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
-    QelPoint point{x, y};
+    GuiPoint point{x, y};
     ScreenToLayer(&point);
     return LayerMouse(kind, mouse, point.x, point.y, flags);
 }
 
 #define QEL_LAYER_MOUSE(Name, Kind)                                                                   \
-    bool CQelWindowLayer::OnScreen##Name(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)  \
+    bool GuiWindowLayer::OnScreen##Name(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)  \
     {                                                                                                 \
         return ScreenMouse(Mouse::Kind, mouse, x, y, flags);                                          \
     }                                                                                                 \
-    bool CQelWindowLayer::OnLayer##Name(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)   \
+    bool GuiWindowLayer::OnLayer##Name(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)   \
     {                                                                                                 \
         return LayerMouse(Mouse::Kind, mouse, x, y, flags);                                           \
     }
@@ -265,21 +265,21 @@ QEL_LAYER_MOUSE(MButtonUp, MUp)
 QEL_LAYER_MOUSE(MouseMove, Move)
 #undef QEL_LAYER_MOUSE
 
-bool CQelWindowLayer::OnScreenMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
-                                         QelCtrlFlags flags)
+bool GuiWindowLayer::OnScreenMouseWheel(GuiMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                                         GuiModifiers flags)
 {
-    QelPoint point{x, y};
+    GuiPoint point{x, y};
     ScreenToLayer(&point);
     return OnLayerMouseWheel(mouse, point.x, point.y, axis, delta, flags);
 }
 
-bool CQelWindowLayer::OnLayerMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
-                                        QelCtrlFlags flags)
+bool GuiWindowLayer::OnLayerMouseWheel(GuiMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                                        GuiModifiers flags)
 {
-    const bool capturing = mouse && mouse->GetCaptureHolder() == static_cast<CQelMouseListener*>(this);
+    const bool capturing = mouse && mouse->GetCaptureHolder() == static_cast<GuiMouseListener*>(this);
     if (!capturing)
-        for (CQelControl* control : std::vector<CQelControl*>(m_controls))
-            if (control->IsShown() && control->IsEnabled() && QelPtInRect(control->GetRect(), QelPoint{x, y}) &&
+        for (GuiControl* control : std::vector<GuiControl*>(m_controls))
+            if (control->IsShown() && control->IsEnabled() && GuiPtInRect(control->GetRect(), GuiPoint{x, y}) &&
                 control->OnMouseWheel(mouse, x - control->GetRect().left, y - control->GetRect().top, axis, delta,
                                       flags))
                 return true;
@@ -288,13 +288,13 @@ bool CQelWindowLayer::OnLayerMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, 
 
 // ---- drag ----
 
-bool CQelWindowLayer::OnScreenDragEnter(QelDragToken* token, QelDragData* data, int32_t x, int32_t y,
-                                        QelCtrlFlags flags, int32_t* effect)
+bool GuiWindowLayer::OnScreenDragEnter(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y,
+                                        GuiModifiers flags, int32_t* effect)
 {
-    QelPoint p{x, y};
+    GuiPoint p{x, y};
     ScreenToLayer(&p);
-    for (CQelControl* control : m_controls) {
-        if (!control->IsShown() || !QelPtInRect(control->GetRect(), p))
+    for (GuiControl* control : m_controls) {
+        if (!control->IsShown() || !GuiPtInRect(control->GetRect(), p))
             continue;
         control->SetDragOver(true);
         if (control->OnDragEnter(token, data, p.x - control->GetRect().left, p.y - control->GetRect().top, flags,
@@ -304,17 +304,17 @@ bool CQelWindowLayer::OnScreenDragEnter(QelDragToken* token, QelDragData* data, 
     return OnDragEnter(token, data, p.x, p.y, flags, effect);
 }
 
-bool CQelWindowLayer::OnScreenDragOver(QelDragToken* token, QelDragData* data, int32_t x, int32_t y,
-                                       QelCtrlFlags flags, int32_t* effect)
+bool GuiWindowLayer::OnScreenDragOver(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y,
+                                       GuiModifiers flags, int32_t* effect)
 {
-    QelPoint p{x, y};
+    GuiPoint p{x, y};
     ScreenToLayer(&p);
     bool taken = false;
-    for (CQelControl* control : m_controls) {
+    for (GuiControl* control : m_controls) {
         if (!control->IsShown())
             continue;
         const int32_t cx = p.x - control->GetRect().left, cy = p.y - control->GetRect().top;
-        if (QelPtInRect(control->GetRect(), p)) {
+        if (GuiPtInRect(control->GetRect(), p)) {
             if (taken)
                 continue;
             if (!control->IsDragOver()) {
@@ -331,24 +331,24 @@ bool CQelWindowLayer::OnScreenDragOver(QelDragToken* token, QelDragData* data, i
     return taken || OnDragOver(token, data, p.x, p.y, flags, effect);
 }
 
-bool CQelWindowLayer::OnScreenDragLeave(QelDragToken* token)
+bool GuiWindowLayer::OnScreenDragLeave(GuiDragToken* token)
 {
-    for (CQelControl* control : m_controls)
+    for (GuiControl* control : m_controls)
         if (control->IsShown() && control->IsDragOver())
             control->OnDragLeave(token);
-    for (CQelControl* control : m_controls)
+    for (GuiControl* control : m_controls)
         control->SetDragOver(false);
     return OnDragLeave(token);
 }
 
-bool CQelWindowLayer::OnScreenDrop(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+bool GuiWindowLayer::OnScreenDrop(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                                    int32_t* effect)
 {
-    QelPoint p{x, y};
+    GuiPoint p{x, y};
     ScreenToLayer(&p);
     bool taken = false;
-    for (CQelControl* control : m_controls) {
-        if (!control->IsShown() || !QelPtInRect(control->GetRect(), p))
+    for (GuiControl* control : m_controls) {
+        if (!control->IsShown() || !GuiPtInRect(control->GetRect(), p))
             continue;
         if (control->OnDrop(token, data, p.x - control->GetRect().left, p.y - control->GetRect().top, flags,
                             effect)) {
@@ -357,7 +357,7 @@ bool CQelWindowLayer::OnScreenDrop(QelDragToken* token, QelDragData* data, int32
             break;
         }
     }
-    for (CQelControl* control : m_controls)
+    for (GuiControl* control : m_controls)
         if (control->IsDragOver()) {
             control->OnDragLeave(token);
             control->SetDragOver(false);
@@ -367,45 +367,45 @@ bool CQelWindowLayer::OnScreenDrop(QelDragToken* token, QelDragData* data, int32
 
 // ---- non-virtual ----
 
-void CQelWindowLayer::RedrawArea(int32_t x, int32_t y, int32_t width, int32_t height, bool immediate)
+void GuiWindowLayer::RedrawArea(int32_t x, int32_t y, int32_t width, int32_t height, bool immediate)
 {
     if (!m_bCreated || !m_pWindow)
         return;
-    const QelRect area{x + m_rect.left, y + m_rect.top, x + width + m_rect.left, y + height + m_rect.top};
+    const GuiRect area{x + m_rect.left, y + m_rect.top, x + width + m_rect.left, y + height + m_rect.top};
     m_pWindow->Redraw(&area, immediate);
 }
 
-void CQelWindowLayer::RedrawRect(const QelRect* r, bool immediate)
+void GuiWindowLayer::RedrawRect(const GuiRect* r, bool immediate)
 {
     if (r)
         RedrawArea(r->left, r->top, r->Width(), r->Height(), immediate);
 }
 
-void CQelWindowLayer::RedrawAll(bool immediate)
+void GuiWindowLayer::RedrawAll(bool immediate)
 {
     if (m_pWindow)
         m_pWindow->Redraw(&m_rect, immediate);
 }
 
-CQelControl* CQelWindowLayer::GetControlAt(int32_t x, int32_t y, bool shownOnly) const
+GuiControl* GuiWindowLayer::GetControlAt(int32_t x, int32_t y, bool shownOnly) const
 {
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
-        if (QelPtInRect((*it)->GetRect(), QelPoint{x, y}) && (!shownOnly || (*it)->IsShown()))
+        if (GuiPtInRect((*it)->GetRect(), GuiPoint{x, y}) && (!shownOnly || (*it)->IsShown()))
             return *it;
     return nullptr;
 }
 
-int32_t CQelWindowLayer::GetWidth() const
+int32_t GuiWindowLayer::GetWidth() const
 {
     return m_pContext ? m_pContext->GetBitmap()->m_iWidth : 0;
 }
 
-int32_t CQelWindowLayer::GetHeight() const
+int32_t GuiWindowLayer::GetHeight() const
 {
     return m_pContext ? m_pContext->GetBitmap()->m_iHeight : 0;
 }
 
-bool CQelWindowLayer::ScreenToLayer(QelPoint* point) const
+bool GuiWindowLayer::ScreenToLayer(GuiPoint* point) const
 {
     if (!m_bCreated || !point)
         return false;
@@ -416,7 +416,7 @@ bool CQelWindowLayer::ScreenToLayer(QelPoint* point) const
     return true;
 }
 
-bool CQelWindowLayer::LayerToScreen(QelPoint* point) const
+bool GuiWindowLayer::LayerToScreen(GuiPoint* point) const
 {
     if (!m_bCreated || !point)
         return false;
@@ -427,7 +427,7 @@ bool CQelWindowLayer::LayerToScreen(QelPoint* point) const
     return true;
 }
 
-bool CQelWindowLayer::SetWindow(CQelWindow* window)
+bool GuiWindowLayer::SetWindow(GuiWindow* window)
 {
     UiLock lock;
     if (!window)
@@ -436,18 +436,18 @@ bool CQelWindowLayer::SetWindow(CQelWindow* window)
     return true;
 }
 
-bool CQelWindowLayer::HasKeyFocus(const CQelKeyFocusListener* listener) const
+bool GuiWindowLayer::HasKeyFocus(const GuiKeyFocusListener* listener) const
 {
     return m_pWindow && m_pWindow->HasKeyFocus(listener);
 }
 
-void CQelWindowLayer::SetKeyFocus(CQelKeyFocusListener* listener)
+void GuiWindowLayer::SetKeyFocus(GuiKeyFocusListener* listener)
 {
     if (m_pWindow)
         m_pWindow->SetKeyFocus(listener);
 }
 
-void CQelWindowLayer::ReleaseKeyFocus(const CQelKeyFocusListener* listener)
+void GuiWindowLayer::ReleaseKeyFocus(const GuiKeyFocusListener* listener)
 {
     if (m_pWindow)
         m_pWindow->ReleaseKeyFocus(listener);

@@ -3,7 +3,7 @@
 // drawing context of its size and a list of controls (not owned) that paint
 // into it. Invisible until Show; drawn and hit-tested only while visible.
 // Created with Create (which puts it on top of its window's stack), taken off
-// the stack by the owner (CQelWindow::RemoveLayer) before Destroy.
+// the stack by the owner (GuiWindow::RemoveLayer) before Destroy.
 
 #include <cstdint>
 #include <vector>
@@ -11,46 +11,46 @@
 #include "gui/QelGeometry.h"
 #include "gui/QelListeners.h"
 
-class CQelControl;
-class CQelOffscreenContext;
-class CQelWindow;
+class GuiControl;
+class GuiOffscreenContext;
+class GuiWindow;
 
-class CQelWindowLayer : public CQelMouseListener,
-                        public CQelKeyListener,
-                        public CQelDragListener,
-                        public CQelKeyFocusListener {
+class GuiWindowLayer : public GuiMouseListener,
+                        public GuiKeyListener,
+                        public GuiDragListener,
+                        public GuiKeyFocusListener {
 public:
-    CQelWindowLayer();
-    ~CQelWindowLayer() override;
-    CQelWindowLayer(const CQelWindowLayer&) = delete;
-    CQelWindowLayer& operator=(const CQelWindowLayer&) = delete;
+    GuiWindowLayer();
+    ~GuiWindowLayer() override;
+    GuiWindowLayer(const GuiWindowLayer&) = delete;
+    GuiWindowLayer& operator=(const GuiWindowLayer&) = delete;
 
     // Screen entries: converted to layer coordinates, then the dispatch entry.
-    bool OnScreenLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenRButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenRButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenMButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenMButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenMButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnScreenMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
-                            QelCtrlFlags flags) override;
+    bool OnScreenLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenRButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenRButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenMButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenMButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenMButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnScreenMouseWheel(GuiMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                            GuiModifiers flags) override;
     // Screen drag entries: the controls (with their drag-over flags), then the layer's own.
-    bool OnScreenDragEnter(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+    bool OnScreenDragEnter(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                            int32_t* effect) override;
-    bool OnScreenDragOver(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+    bool OnScreenDragOver(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                           int32_t* effect) override;
-    bool OnScreenDragLeave(QelDragToken* token) override;
-    bool OnScreenDrop(QelDragToken* token, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags flags,
+    bool OnScreenDragLeave(GuiDragToken* token) override;
+    bool OnScreenDrop(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
                       int32_t* effect) override;
 
     // ---- virtual operations of the layer, in slot order ----
     // Makes the context; sets the rectangle and window and goes on top of the
     // window's stack (when one is given); answers OnCreate.
-    virtual bool Create(int32_t x, int32_t y, int32_t width, int32_t height, CQelWindow* window);
+    virtual bool Create(int32_t x, int32_t y, int32_t width, int32_t height, GuiWindow* window);
     // Releases key focus and capture, asks OnDestroy (false keeps the layer),
     // then hides, removes the controls and deletes the context.
     virtual bool Destroy();
@@ -60,11 +60,11 @@ public:
     virtual bool Show(bool immediate);
     virtual bool Hide(bool immediate);
     // Appends the control, sets its layer, marks it dirty (and paints it when draw).
-    virtual bool AddControl(CQelControl* control, bool draw);
-    virtual bool RemoveControl(CQelControl* control);
+    virtual bool AddControl(GuiControl* control, bool draw);
+    virtual bool RemoveControl(GuiControl* control);
     virtual void RemoveAllControls();
     virtual void InvalidateAll();
-    virtual void Invalidate(const QelRect* r);
+    virtual void Invalidate(const GuiRect* r);
     virtual bool OnCreate() { return true; }
     // False refuses the destruction.
     virtual bool OnDestroy() { return true; }
@@ -75,56 +75,56 @@ public:
     virtual void OnMoved(int32_t, int32_t) {}
     // Dispatch entries (layer coordinates): the controls unless the layer
     // holds the capture, then the layer's own operation.
-    virtual bool OnLayerLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual bool OnLayerLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual bool OnLayerLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual bool OnLayerRButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual bool OnLayerRButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual bool OnLayerRButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual bool OnLayerMButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual bool OnLayerMButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual bool OnLayerMButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual bool OnLayerMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    virtual bool OnLayerMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
-                                   QelCtrlFlags flags);
+    virtual bool OnLayerLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    virtual bool OnLayerLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    virtual bool OnLayerLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    virtual bool OnLayerRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    virtual bool OnLayerRButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    virtual bool OnLayerRButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    virtual bool OnLayerMButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    virtual bool OnLayerMButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    virtual bool OnLayerMButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    virtual bool OnLayerMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    virtual bool OnLayerMouseWheel(GuiMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                                   GuiModifiers flags);
 
     // ---- non-virtual operations ----
     void RedrawArea(int32_t x, int32_t y, int32_t width, int32_t height, bool immediate);
-    void RedrawRect(const QelRect* r, bool immediate);
+    void RedrawRect(const GuiRect* r, bool immediate);
     void RedrawAll(bool immediate);
     // The last added control containing the point (shown ones only when asked).
-    CQelControl* GetControlAt(int32_t x, int32_t y, bool shownOnly) const;
+    GuiControl* GetControlAt(int32_t x, int32_t y, bool shownOnly) const;
     int32_t GetWidth() const;
     int32_t GetHeight() const;
-    bool ScreenToLayer(QelPoint* point) const;
-    bool LayerToScreen(QelPoint* point) const;
-    bool SetWindow(CQelWindow* window);
-    bool HasKeyFocus(const CQelKeyFocusListener* listener) const;
-    void SetKeyFocus(CQelKeyFocusListener* listener);
-    void ReleaseKeyFocus(const CQelKeyFocusListener* listener);
+    bool ScreenToLayer(GuiPoint* point) const;
+    bool LayerToScreen(GuiPoint* point) const;
+    bool SetWindow(GuiWindow* window);
+    bool HasKeyFocus(const GuiKeyFocusListener* listener) const;
+    void SetKeyFocus(GuiKeyFocusListener* listener);
+    void ReleaseKeyFocus(const GuiKeyFocusListener* listener);
 
     bool IsCreated() const { return m_bCreated; }
     bool IsVisible() const { return m_bVisible; }
-    const QelRect& GetRect() const { return m_rect; }
-    CQelWindow* GetWindow() const { return m_pWindow; }
-    CQelOffscreenContext* GetContext() const { return m_pContext; }
-    const std::vector<CQelControl*>& GetControls() const { return m_controls; }
+    const GuiRect& GetRect() const { return m_rect; }
+    GuiWindow* GetWindow() const { return m_pWindow; }
+    GuiOffscreenContext* GetContext() const { return m_pContext; }
+    const std::vector<GuiControl*>& GetControls() const { return m_controls; }
 
 protected:
     // The window's stack calls it when the layer is removed; clears the pointer only.
-    friend class CQelWindow;
+    friend class GuiWindow;
 
 private:
     enum class Mouse { LDown, LDbl, LUp, RDown, RDbl, RUp, MDown, MDbl, MUp, Move };
-    bool LayerMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    bool ScreenMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
-    bool OwnMouse(Mouse kind, CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags);
+    bool LayerMouse(Mouse kind, GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    bool ScreenMouse(Mouse kind, GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    bool OwnMouse(Mouse kind, GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
     void DestroyContents();
 
     bool m_bCreated = false;
-    QelRect m_rect;
-    CQelWindow* m_pWindow = nullptr;
-    CQelOffscreenContext* m_pContext = nullptr;
+    GuiRect m_rect;
+    GuiWindow* m_pWindow = nullptr;
+    GuiOffscreenContext* m_pContext = nullptr;
     bool m_bVisible = false;
-    std::vector<CQelControl*> m_controls;
+    std::vector<GuiControl*> m_controls;
 };

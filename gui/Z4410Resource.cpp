@@ -29,11 +29,11 @@ bool CZ4410Resource::Load()
     const int32_t count = GetCount();
     if (count <= 0)
         return true;
-    m_pBitmaps = std::make_unique<CQelBmp[]>(count);
+    m_pBitmaps = std::make_unique<GuiBitmap[]>(count);
     m_iCount = count;
     bool outcome = true;
     for (int32_t index = 0; index < count; ++index) {
-        CQelBmp& bitmap = m_pBitmaps[index];
+        GuiBitmap& bitmap = m_pBitmaps[index];
         const std::string name = GetName(index);
         outcome = bitmap.LoadResource((name + "_2x").c_str());
         if (!outcome) {
@@ -49,7 +49,7 @@ bool CZ4410Resource::Load()
     return outcome;
 }
 
-CQelBmp* CZ4410Resource::GetBitmap(int32_t index) const
+GuiBitmap* CZ4410Resource::GetBitmap(int32_t index) const
 {
     return index >= 0 && index < m_iCount ? &m_pBitmaps[index] : nullptr;
 }

@@ -31,7 +31,7 @@ public:
     bool Load();
 
     // The element's bitmap, or null for an index outside the set.
-    CQelBmp* GetBitmap(int32_t index) const;
+    GuiBitmap* GetBitmap(int32_t index) const;
     int32_t GetLoadedCount() const { return m_iLoaded; }
 
 private:
@@ -39,7 +39,7 @@ private:
 
     int32_t m_iLoaded = 0;
     int32_t m_iCount = 0;
-    std::unique_ptr<CQelBmp[]> m_pBitmaps;
+    std::unique_ptr<GuiBitmap[]> m_pBitmaps;
 };
 
 }  // namespace pelm::z4410

@@ -18,12 +18,12 @@ void CZq4CtrlButton::SetBracketInsets(int32_t left, int32_t top, int32_t right, 
     m_iInsetBottom = bottom;
 }
 
-void CZq4CtrlButton::Paint(CQelDrawContext* dc)
+void CZq4CtrlButton::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown)
         return;
     const int32_t halo = m_iHaloWidth;
-    const QelRect area = QelInflateRect(m_rect, halo, halo);
+    const GuiRect area = GuiInflateRect(m_rect, halo, halo);
     dc->ClearRect(&area);
     // The backdrop lines up with the panel behind the halo as well.
     if (m_param.background)
@@ -46,7 +46,7 @@ void CZq4CtrlButton::Paint(CQelDrawContext* dc)
     }
 }
 
-void CZq4CtrlButton::PaintHighlight(CQelDrawContext* dc)
+void CZq4CtrlButton::PaintHighlight(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown || m_uHighlightColor == 0 || m_iBracketUnit <= 0)
         return;
@@ -64,7 +64,7 @@ void CZq4CtrlButton::PaintHighlight(CQelDrawContext* dc)
     dc->FillRect(x1 - 4, y1 - length + 4, 4, length - 4);
 }
 
-bool CZq4CtrlButton::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlButton::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
@@ -74,7 +74,7 @@ bool CZq4CtrlButton::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlag
         else
             ReleaseKeyFocusOf(nullptr);
     }
-    m_uPressed = kQelValuePressed;
+    m_uPressed = kGuiValuePressed;
     SetDirty(true);
     BeginCapture();
     return true;

@@ -11,16 +11,16 @@
 
 namespace pelm::z4410 {
 
-class CZq4CtrlButton : public CQelCtrlButton {
+class CZq4CtrlButton : public GuiButton {
 public:
     CZq4CtrlButton() = default;
 
     // Backdrop over the halo area, frame 2 x value (+1 pressed), the label.
-    void Paint(CQelDrawContext* dc) override;
+    void Paint(GuiDrawContext* dc) override;
     // Corner brackets 4 pixels thick and 4 x the bracket unit long.
-    void PaintHighlight(CQelDrawContext* dc) override;
+    void PaintHighlight(GuiDrawContext* dc) override;
     // Pre-filter, key focus (unless left untouched), pressed, capture.
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
 
     void SetBracketUnit(int32_t unit) { m_iBracketUnit = unit; }
     void SetBracketInsets(int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -22,7 +22,7 @@ void CZq4CtrlEditText::SetBracketInsets(int32_t left, int32_t top, int32_t right
     m_iInsetBottom = bottom;
 }
 
-void CZq4CtrlEditText::PaintHighlight(CQelDrawContext* dc)
+void CZq4CtrlEditText::PaintHighlight(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown || m_uHighlightColor == 0 || m_iHighlightStyle == kHighlightNone ||
         m_iBracketUnit <= 0)
@@ -54,17 +54,17 @@ void CZq4CtrlEditText::PaintHighlight(CQelDrawContext* dc)
 
 void CZq4CtrlEditText::Hide(bool redraw)
 {
-    CQelCtrlCharEditText::Hide(redraw);
+    GuiTextField::Hide(redraw);
     if (m_bCreated && redraw)
         Update(false, true);
 }
 
-bool CZq4CtrlEditText::DoKeyDown(int32_t key, int32_t extra, QelCtrlFlags flags)
+bool CZq4CtrlEditText::DoKeyDown(int32_t key, int32_t extra, GuiModifiers flags)
 {
     if (HoldsCapture())
         return true;
     if (m_bEditing)
-        return CQelCtrlCharEditText::DoKeyDown(key, extra, flags);
+        return GuiTextField::DoKeyDown(key, extra, flags);
     int32_t value = 0;
     switch (key) {
     case 27:
@@ -82,7 +82,7 @@ bool CZq4CtrlEditText::DoKeyDown(int32_t key, int32_t extra, QelCtrlFlags flags)
     return true;
 }
 
-bool CZq4CtrlEditText::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlEditText::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
@@ -94,10 +94,10 @@ bool CZq4CtrlEditText::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFl
     }
     m_iLastReported = m_iValue;
     m_fDragAccumulator = static_cast<float>(m_iValue);
-    m_dragPoint = QelPoint{x, y};
+    m_dragPoint = GuiPoint{x, y};
     BeginCapture();
     TakeOrDropKeyFocus();
-    CQelControl::BeginEdit();
+    GuiControl::BeginEdit();
     if (m_iValuePressOnly == 0) {
         if (m_pListener && m_pListener->OnControlDoubleClick(this, x, y, flags))
             return true;
@@ -109,14 +109,14 @@ bool CZq4CtrlEditText::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFl
     return true;
 }
 
-bool CZq4CtrlEditText::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlEditText::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (!HoldsCapture())
         return false;
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;
     const int32_t dy = m_dragPoint.y - y;
-    m_dragPoint = QelPoint{x, y};
+    m_dragPoint = GuiPoint{x, y};
     if (m_bEditing) {
         m_engine->MouseDrag(x);
         return true;
@@ -136,12 +136,12 @@ bool CZq4CtrlEditText::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlag
     return true;
 }
 
-void CZq4CtrlEditText::OnCaptureLost(CQelMouse*)
+void CZq4CtrlEditText::OnCaptureLost(GuiMouse*)
 {
     m_bPressed = false;
     if (m_pListener)
         m_pListener->OnControlCaptureLost(this);
-    CQelControl::EndEdit();
+    GuiControl::EndEdit();
     if (m_bEditing)
         m_engine->MouseUp();
 }

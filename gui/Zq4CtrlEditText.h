@@ -10,7 +10,7 @@
 
 namespace pelm::z4410 {
 
-class CZq4CtrlEditText : public CQelCtrlCharEditText {
+class CZq4CtrlEditText : public GuiTextField {
 public:
     // Highlight styles: none, brackets over a faint fill; any other value 0 or more: brackets only.
     static constexpr int32_t kHighlightNone = -1;
@@ -18,17 +18,17 @@ public:
 
     CZq4CtrlEditText() = default;
 
-    void PaintHighlight(CQelDrawContext* dc) override;
+    void PaintHighlight(GuiDrawContext* dc) override;
     // A created field with redraw set erases itself at once.
     void Hide(bool redraw) override;
     // Editing: as the field. Otherwise Escape gives up the key focus and the
     // arrows step the value, reported clamped even when unchanged.
-    bool DoKeyDown(int32_t key, int32_t extra, QelCtrlFlags flags) override;
+    bool DoKeyDown(int32_t key, int32_t extra, GuiModifiers flags) override;
     // A press starts a value drag (begin edit); while editing it places the caret.
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
     // The capture pre-filter, then the end of the gesture.
-    void OnCaptureLost(CQelMouse* mouse) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
 
     void SetBracketUnit(int32_t unit) { m_iBracketUnit = unit; }
     void SetBracketInsets(int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -59,10 +59,10 @@ uint8_t CZq4CtrlKeyboard::KeyUnder(int32_t x, int32_t y) const
 void CZq4CtrlKeyboard::ReportKey(uint8_t key, bool pressed)
 {
     const auto note = static_cast<uint32_t>(m_param.baseNote + key);
-    ReportValue(static_cast<int32_t>(pressed ? note | kQelValuePressed : note));
+    ReportValue(static_cast<int32_t>(pressed ? note | kGuiValuePressed : note));
 }
 
-bool CZq4CtrlKeyboard::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlKeyboard::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
@@ -78,7 +78,7 @@ bool CZq4CtrlKeyboard::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFl
     return true;
 }
 
-bool CZq4CtrlKeyboard::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlKeyboard::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;

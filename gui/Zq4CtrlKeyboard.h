@@ -9,7 +9,7 @@
 
 namespace pelm::z4410 {
 
-class CZq4CtrlKeyboard : public CQelCtrlKeyboard {
+class CZq4CtrlKeyboard : public GuiKeyboard {
 public:
     // Glide modes: the new key pressed before the old one is released, or after.
     static constexpr int32_t kGlidePressFirst = 0;
@@ -20,8 +20,8 @@ public:
     // The key of the built-in layout at a control point; kNoKey outside it.
     static uint8_t KeyFromPoint(int32_t x, int32_t y);
 
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
 
     void SetGlideMode(int32_t mode) { m_iGlideMode = mode; }
     int32_t GetGlideMode() const { return m_iGlideMode; }

@@ -15,7 +15,7 @@ bool CZq4CtrlList::Create(const ListLayoutRecord* record, int32_t tag, int32_t i
 {
     if (!record)
         return false;
-    const QelListParam& param = record->list;
+    const GuiListParam& param = record->list;
     if (param.rowsPerPage < 1)
         return false;
     if (!CreateList(param, static_cast<float>(param.width),
@@ -42,13 +42,13 @@ const char* CZq4CtrlList::FontFamily() const
                                                                    : kFontFamily;
 }
 
-void CZq4CtrlList::Paint(CQelDrawContext* dc)
+void CZq4CtrlList::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown)
         return;
     UiLock lock;
     m_bPartialRepaint = false;
-    const QelRect area = m_haloRect;
+    const GuiRect area = m_haloRect;
     dc->ClearRect(&area);
     if (m_param.background)
         dc->PutBitmap(&area, m_param.background, m_param.backgroundX - m_iHaloWidth,
@@ -60,7 +60,7 @@ void CZq4CtrlList::Paint(CQelDrawContext* dc)
         PaintHighlight(dc);
 }
 
-void CZq4CtrlList::PaintHighlight(CQelDrawContext* dc)
+void CZq4CtrlList::PaintHighlight(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown || m_uHighlightColor == 0)
         return;
@@ -76,7 +76,7 @@ void CZq4CtrlList::PaintHighlight(CQelDrawContext* dc)
     dc->FillRect(r - 8, b - 10, 4, 6);
 }
 
-void CZq4CtrlList::Erase(CQelDrawContext* dc)
+void CZq4CtrlList::Erase(GuiDrawContext* dc)
 {
     if (!dc)
         return;
@@ -86,15 +86,15 @@ void CZq4CtrlList::Erase(CQelDrawContext* dc)
                       m_param.backgroundY - m_iHaloWidth);
 }
 
-bool CZq4CtrlList::OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlList::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
-    CQelCtrlList::OnLButtonDown(mouse, x, y, flags);
+    GuiList::OnLButtonDown(mouse, x, y, flags);
     if (!(HasKeyFocus() && m_iKeyFocusIndex == 0) && GetItemAt(x, y) != -1)
         SetKeyFocus(0);
     return true;
 }
 
-bool CZq4CtrlList::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlList::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     EndCapture();
     if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
@@ -105,14 +105,14 @@ bool CZq4CtrlList::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags fl
     return true;
 }
 
-bool CZq4CtrlList::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlList::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && GetItemAt(x, y) != -1)
         m_pListener->OnControlMouseMove(this, x, y, flags);
     return MovePressed(x, y);
 }
 
-bool CZq4CtrlList::OnMouseWheel(CQelMouse*, int32_t, int32_t, int32_t axis, int32_t delta, QelCtrlFlags)
+bool CZq4CtrlList::OnMouseWheel(GuiMouse*, int32_t, int32_t, int32_t axis, int32_t delta, GuiModifiers)
 {
     if (axis != 1)
         return false;
@@ -120,7 +120,7 @@ bool CZq4CtrlList::OnMouseWheel(CQelMouse*, int32_t, int32_t, int32_t axis, int3
     return true;
 }
 
-bool CZq4CtrlList::DoKeyDown(int32_t key, int32_t, QelCtrlFlags)
+bool CZq4CtrlList::DoKeyDown(int32_t key, int32_t, GuiModifiers)
 {
     enum { kEnter = 13, kEscape = 27, kLeft = 28, kRight = 29, kUp = 30, kDown = 31 };
     if (key == kEscape) {
@@ -152,15 +152,15 @@ bool CZq4CtrlList::DoKeyDown(int32_t key, int32_t, QelCtrlFlags)
     return true;
 }
 
-QelRect CZq4CtrlList::TextBox(int32_t width, int32_t height) const
+GuiRect CZq4CtrlList::TextBox(int32_t width, int32_t height) const
 {
     const int32_t px = m_param.insetX, py = m_param.insetY;
     const int32_t w = width - 2 * px, h = height - 2 * py;
     const int32_t x = m_param.textX + px, y = py + h / 4;
-    return QelRect{x, y, x + (w - m_param.textX - px), y + h / 2};
+    return GuiRect{x, y, x + (w - m_param.textX - px), y + h / 2};
 }
 
-uint32_t CZq4CtrlList::PaintRowBackground(CQelDrawContext* dc, const CQelListItem* row, int32_t width,
+uint32_t CZq4CtrlList::PaintRowBackground(GuiDrawContext* dc, const GuiListItem* row, int32_t width,
                                           int32_t height)
 {
     const int32_t px = m_param.insetX, py = m_param.insetY;
@@ -179,11 +179,11 @@ uint32_t CZq4CtrlList::PaintRowBackground(CQelDrawContext* dc, const CQelListIte
     return color;
 }
 
-void CZq4CtrlList::PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int32_t, int32_t width,
+void CZq4CtrlList::PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t, int32_t width,
                                     int32_t height)
 {
     const uint32_t color = PaintRowBackground(dc, row, width, height);
-    const QelRect box = TextBox(width, height);
+    const GuiRect box = TextBox(width, height);
     dc->DrawText(box.left, box.top, box.Width(), box.Height(), row->Text(), FontFamily(),
                  static_cast<float>(m_iFontSize), color, 1);
 }

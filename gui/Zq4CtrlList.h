@@ -13,16 +13,16 @@
 namespace pelm::z4410 {
 
 struct ListLayoutRecord {
-    QelListParam list;                      // its selected colour is the selected-row background
+    GuiListParam list;                      // its selected colour is the selected-row background
     uint32_t selectedTextColor = 0xFFFFFFFFu;
     uint32_t textColor = 0xFFFFFFFFu;
     uint32_t spareColor = 0;
     uint32_t rowBackgroundColor = 0;
     bool namedFont = true;
-    QelGlyphWidthTable* glyphWidths = nullptr;  // gets the glyph strip and the font family
+    GuiGlyphWidthTable* glyphWidths = nullptr;  // gets the glyph strip and the font family
 };
 
-class CZq4CtrlList : public CQelCtrlList {
+class CZq4CtrlList : public GuiList {
 public:
     static constexpr const char* kFontFamily = "Arial";
 
@@ -30,22 +30,22 @@ public:
 
     // False without a record or glyph strip, or with a width or height below 1.
     bool Create(const ListLayoutRecord* record, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    using GuiControl::Create;
 
-    void Paint(CQelDrawContext* dc) override;
-    void PaintHighlight(CQelDrawContext* dc) override;
-    void Erase(CQelDrawContext* dc) override;
+    void Paint(GuiDrawContext* dc) override;
+    void PaintHighlight(GuiDrawContext* dc) override;
+    void Erase(GuiDrawContext* dc) override;
     // The base press; a press on a row also takes the key focus.
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
     // Ends the press without selecting again.
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
     // Vertical steps ask for the top line - 1 (up) or + 1 (down) with a scroll request.
-    bool OnMouseWheel(CQelMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
-                      QelCtrlFlags flags) override;
+    bool OnMouseWheel(GuiMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                      GuiModifiers flags) override;
     // Enter 13, Escape 27, Left 28, Right 29, Up 30, Down 31.
-    bool DoKeyDown(int32_t key, int32_t extra, QelCtrlFlags flags) override;
-    void PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int32_t i, int32_t width,
+    bool DoKeyDown(int32_t key, int32_t extra, GuiModifiers flags) override;
+    void PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t i, int32_t width,
                           int32_t height) override;
 
     void SetFontSize(int32_t size) { m_iFontSize = size; SetDirty(true); }
@@ -54,12 +54,12 @@ public:
 
 protected:
     // The filled (and outlined) row background, and the text colour of the row.
-    uint32_t PaintRowBackground(CQelDrawContext* dc, const CQelListItem* row, int32_t width, int32_t height);
+    uint32_t PaintRowBackground(GuiDrawContext* dc, const GuiListItem* row, int32_t width, int32_t height);
     // The row text box: x from the text start, y a quarter down, half the height.
-    QelRect TextBox(int32_t width, int32_t height) const;
+    GuiRect TextBox(int32_t width, int32_t height) const;
 
     bool m_bNamedFont = true;
-    QelGlyphWidthTable* m_pGlyphWidths = nullptr;
+    GuiGlyphWidthTable* m_pGlyphWidths = nullptr;
     uint32_t m_uSelectedTextColor = 0xFFFFFFFFu;
     uint32_t m_uTextColor = 0xFFFFFFFFu;
     uint32_t m_uSpareColor = 0;

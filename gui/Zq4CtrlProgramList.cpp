@@ -12,7 +12,7 @@ constexpr int32_t kColumnGap = 8;
 
 // The text cut to the characters that fit the width with a gap after them,
 // so a long name never runs into the next column.
-std::string Fit(CQelDrawContext* dc, std::string text, int32_t width, const char* family, float size)
+std::string Fit(GuiDrawContext* dc, std::string text, int32_t width, const char* family, float size)
 {
     while (!text.empty() && dc->MeasureText(text, family, size, false).width > width - kColumnGap)
         text.pop_back();
@@ -21,7 +21,7 @@ std::string Fit(CQelDrawContext* dc, std::string text, int32_t width, const char
 
 }  // namespace
 
-void CZq4CtrlProgramList::PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int32_t, int32_t width,
+void CZq4CtrlProgramList::PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t, int32_t width,
                                            int32_t height)
 {
     const uint32_t color = PaintRowBackground(dc, row, width, height);
@@ -29,7 +29,7 @@ void CZq4CtrlProgramList::PaintItemContent(CQelDrawContext* dc, CQelListItem* ro
     if (!record)
         return;
     // Name, type and information name: half, a quarter and a quarter of the text box.
-    const QelRect box = TextBox(width, height);
+    const GuiRect box = TextBox(width, height);
     const int32_t c = box.Width() / 2;
     const auto size = static_cast<float>(m_iFontSize);
     const char* family = FontFamily();

@@ -10,7 +10,7 @@ namespace pelm::z4410 {
 // name in three columns.
 class CZq4CtrlProgramList : public CZq4CtrlList {
 public:
-    void PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int32_t i, int32_t width,
+    void PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t i, int32_t width,
                           int32_t height) override;
 };
 

@@ -33,7 +33,7 @@ bool CZq4CtrlScrollBar::Create(const ScrollBarLayoutRecord* record, int32_t tag,
     m_iInsetBottom = record->insetBottom;
     m_iArrowSize = m_pArrows ? m_pArrows->m_iHeight / 4 : 0;
     m_iValue = record->initialValue;
-    FinishCreate(QelRect{record->x, record->y, record->x + record->width, record->y + record->height}, tag, index);
+    FinishCreate(GuiRect{record->x, record->y, record->x + record->width, record->y + record->height}, tag, index);
     Layout(false);
     return true;
 }
@@ -41,7 +41,7 @@ bool CZq4CtrlScrollBar::Create(const ScrollBarLayoutRecord* record, int32_t tag,
 void CZq4CtrlScrollBar::Destroy()
 {
     m_iMode = kNone;
-    CQelControl::Destroy();
+    GuiControl::Destroy();
     m_bEnabled = false;
     m_bDirty = false;
 }
@@ -129,7 +129,7 @@ void CZq4CtrlScrollBar::Request(int32_t value)
         ReportValue(value);
 }
 
-bool CZq4CtrlScrollBar::Press(int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlScrollBar::Press(int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
@@ -174,19 +174,19 @@ bool CZq4CtrlScrollBar::Press(int32_t x, int32_t y, QelCtrlFlags flags)
     return true;
 }
 
-bool CZq4CtrlScrollBar::OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlScrollBar::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     return Press(x, y, flags);
 }
 
-bool CZq4CtrlScrollBar::OnLButtonDblClk(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlScrollBar::OnLButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlDoubleClick(this, x, y, flags))
         return true;
     return Press(x, y, 0);
 }
 
-bool CZq4CtrlScrollBar::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlScrollBar::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (!m_bEnabled)
         return false;
@@ -206,7 +206,7 @@ bool CZq4CtrlScrollBar::OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFla
     return true;
 }
 
-bool CZq4CtrlScrollBar::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags flags)
+bool CZq4CtrlScrollBar::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
         return true;
@@ -214,7 +214,7 @@ bool CZq4CtrlScrollBar::OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFla
     return true;
 }
 
-void CZq4CtrlScrollBar::OnCaptureLost(CQelMouse*)
+void CZq4CtrlScrollBar::OnCaptureLost(GuiMouse*)
 {
     if (m_pListener && m_pListener->OnControlCaptureLost(this))
         return;
@@ -245,10 +245,10 @@ void CZq4CtrlScrollBar::Refresh(int32_t elapsedMs)
             }
         }
     }
-    CQelControl::Refresh(elapsedMs);
+    GuiControl::Refresh(elapsedMs);
 }
 
-void CZq4CtrlScrollBar::Paint(CQelDrawContext* dc)
+void CZq4CtrlScrollBar::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;

@@ -15,8 +15,8 @@ namespace pelm::z4410 {
 struct ScrollBarLayoutRecord {
     int32_t x = 0, y = 0, width = 0, height = 0;
     int32_t backgroundX = 0, backgroundY = 0;
-    CQelBmp* background = nullptr;
-    CQelBmp* arrows = nullptr;
+    GuiBitmap* background = nullptr;
+    GuiBitmap* arrows = nullptr;
     int32_t vertical = 1;
     uint32_t firstColor = 0;
     uint32_t thumbColor = 0xFFFFFFFFu;
@@ -26,7 +26,7 @@ struct ScrollBarLayoutRecord {
     int32_t insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
 };
 
-class CZq4CtrlScrollBar : public CQelControl {
+class CZq4CtrlScrollBar : public GuiControl {
 public:
     // Press modes.
     enum : int32_t { kNone = 0, kThumb = 1, kForward = 2, kBack = 3, kPageBack = 4, kPageForward = 5 };
@@ -39,19 +39,19 @@ public:
 
     // False without a record.
     bool Create(const ScrollBarLayoutRecord* record, int32_t tag, int32_t index);
-    using CQelControl::Create;
+    using GuiControl::Create;
     void Destroy() override;
-    void Paint(CQelDrawContext* dc) override;
+    void Paint(GuiDrawContext* dc) override;
     void SetValue(int32_t value, bool redraw) override;
     void SetMin(int32_t value, bool redraw) override;
     void SetMax(int32_t value, bool redraw) override;
     // The auto-repeat of a held arrow or page zone, then the control's own refresh.
     void Refresh(int32_t elapsedMs) override;
-    bool OnLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonDblClk(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnLButtonUp(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    bool OnMouseMove(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override;
-    void OnCaptureLost(CQelMouse* mouse) override;
+    bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnLButtonUp(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    bool OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;
+    void OnCaptureLost(GuiMouse* mouse) override;
 
     void SetPageSize(int32_t page, bool redraw);
     int32_t GetPageSize() const { return m_iPageSize; }
@@ -68,12 +68,12 @@ private:
     void Layout(bool redraw);
     // Clamped; reported only when it differs from the value.
     void Request(int32_t value);
-    bool Press(int32_t x, int32_t y, QelCtrlFlags flags);
+    bool Press(int32_t x, int32_t y, GuiModifiers flags);
     int32_t ZoneAt(int32_t c) const;
 
     int32_t m_iBackgroundX = 0, m_iBackgroundY = 0;
-    CQelBmp* m_pBackground = nullptr;
-    CQelBmp* m_pArrows = nullptr;
+    GuiBitmap* m_pBackground = nullptr;
+    GuiBitmap* m_pArrows = nullptr;
     bool m_bVertical = true;
     uint32_t m_uFirstColor = 0;
     uint32_t m_uThumbColor = 0xFFFFFFFFu;

@@ -33,7 +33,7 @@ bool CZq4CtrlTextButton::Create(const Zq4TextButtonParam* param, int32_t tag, in
     m_iHorizontalOffset = param->horizontalOffset;
     m_iVerticalAlignment = param->verticalAlignment;
     m_iVerticalOffset = param->verticalOffset;
-    return CQelCtrlButton::Create(&param->button, tag, index);
+    return GuiButton::Create(&param->button, tag, index);
 }
 
 void CZq4CtrlTextButton::SetText(const char* text, bool redraw)
@@ -57,7 +57,7 @@ uint32_t CZq4CtrlTextButton::LabelColor() const
     return argb;
 }
 
-void CZq4CtrlTextButton::Paint(CQelDrawContext* dc)
+void CZq4CtrlTextButton::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -85,13 +85,13 @@ void CZq4CtrlTextButton::Paint(CQelDrawContext* dc)
         PaintHighlight(dc);
 }
 
-void CZq4CtrlTextButton::PaintLabel(CQelDrawContext* dc)
+void CZq4CtrlTextButton::PaintLabel(GuiDrawContext* dc)
 {
     if (m_label.empty())
         return;
     const float base = m_pGlyphWidths ? static_cast<float>(m_pGlyphWidths->fontSize) : m_fFontSize;
     const float size = base * 0.8f;
-    const QelTextSize extent = dc->MeasureText(m_label, m_fontFamily, size, true);
+    const GuiTextSize extent = dc->MeasureText(m_label, m_fontFamily, size, true);
     const int32_t dx = AlignedOffset(m_iHorizontalAlignment, m_iHorizontalOffset, m_rect.Width(), extent.width);
     const int32_t dy = AlignedOffset(m_iVerticalAlignment, m_iVerticalOffset, m_rect.Height(), extent.height);
     const int32_t x = m_rect.left + std::max(dx, 0), y = m_rect.top + std::max(dy, 0);

@@ -14,8 +14,8 @@ namespace pelm::z4410 {
 // The button record followed by the label's settings. Alignments: 0 left /
 // top, 1 centre, 2 right / bottom; offsets in pixels from the aligned edge.
 struct Zq4TextButtonParam {
-    QelButtonParam button;
-    const QelGlyphWidthTable* glyphWidths = nullptr;  // its font size replaces the button's
+    GuiButtonParam button;
+    const GuiGlyphWidthTable* glyphWidths = nullptr;  // its font size replaces the button's
     const char* label = nullptr;
     uint32_t litLabelColor = 0xFFFFFFFFu;
     uint32_t labelColor = 0xFFFFFFFFu;
@@ -25,14 +25,14 @@ struct Zq4TextButtonParam {
     int32_t verticalOffset = 0;
 };
 
-class CZq4CtrlTextButton : public CQelCtrlButton {
+class CZq4CtrlTextButton : public GuiButton {
 public:
     CZq4CtrlTextButton() = default;
 
     // False without a record; copies the label and its settings.
     bool Create(const Zq4TextButtonParam* param, int32_t tag, int32_t index);
-    using CQelCtrlButton::Create;
-    void Paint(CQelDrawContext* dc) override;
+    using GuiButton::Create;
+    void Paint(GuiDrawContext* dc) override;
 
     // Nothing without a string.
     void SetText(const char* text, bool redraw);
@@ -50,9 +50,9 @@ public:
     uint32_t LabelColor() const;
 
 private:
-    void PaintLabel(CQelDrawContext* dc);
+    void PaintLabel(GuiDrawContext* dc);
 
-    const QelGlyphWidthTable* m_pGlyphWidths = nullptr;
+    const GuiGlyphWidthTable* m_pGlyphWidths = nullptr;
     std::string m_label;
     uint32_t m_uLabelColor = 0xFFFFFFFFu;
     uint32_t m_uLitLabelColor = 0xFFFFFFFFu;

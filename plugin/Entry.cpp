@@ -25,7 +25,7 @@ VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster);
 // compiled in and do not need it).
 __attribute__((constructor)) static void RememberModuleInstance() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&VSTPluginMain), &info) != 0) QelSetInstanceHandle(info.dli_fbase);
+  if (dladdr(reinterpret_cast<void*>(&VSTPluginMain), &info) != 0) GuiSetInstanceHandle(info.dli_fbase);
 }
 
 // The clipboard shared with other programs, on a thread of its own once the
@@ -47,7 +47,7 @@ __attribute__((constructor)) static void InstallWindowBackend() {
   static pelm::platform::X11MenuPresenter menus;
   if (!pelm::platform::GetMenuPresenter()) pelm::platform::SetMenuPresenter(&menus);
   // The file dialogs: the framework's own window over the editor's.
-  static CQelDesktopFileDialog dialogs;
+  static GuiDesktopFileDialog dialogs;
   if (!pelm::platform::GetFileDialogPresenter()) pelm::platform::SetFileDialogPresenter(&dialogs);
   // Without a display a box still goes to stderr.
   static pelm::platform::X11MessageBoxBackend boxes;

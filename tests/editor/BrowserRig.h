@@ -152,41 +152,41 @@ protected:
     }
 
     // The centre of a shown row, in panel pixels (even, for the half-size window).
-    QelPoint RowPoint(int32_t list, int32_t row)
+    GuiPoint RowPoint(int32_t list, int32_t row)
     {
         const auto& control = List(list);
-        const QelRect& r = control.GetRect();
+        const GuiRect& r = control.GetRect();
         const float top = static_cast<float>(r.top) + (static_cast<float>(row - control.GetTopRow()) + 0.5f) *
                                                           control.GetSlotHeight();
-        return QelPoint{(r.left + 60) & ~1, (static_cast<int32_t>(top) + browser->GetRect().top) & ~1};
+        return GuiPoint{(r.left + 60) & ~1, (static_cast<int32_t>(top) + browser->GetRect().top) & ~1};
     }
     void ClickRow(int32_t list, int32_t row)
     {
-        const QelPoint p = RowPoint(list, row);
+        const GuiPoint p = RowPoint(list, row);
         Click(p.x, p.y);
     }
     void DoubleClickRow(int32_t list, int32_t row)
     {
-        const QelPoint p = RowPoint(list, row);
+        const GuiPoint p = RowPoint(list, row);
         Click(p.x, p.y);
         Mouse(InputKind::LButtonDblClk, p.x, p.y);
         Mouse(InputKind::LButtonUp, p.x, p.y);
     }
     void RightClickRow(int32_t list, int32_t row)
     {
-        const QelPoint p = RowPoint(list, row);
+        const GuiPoint p = RowPoint(list, row);
         Mouse(InputKind::RButtonDown, p.x, p.y);
         Mouse(InputKind::RButtonUp, p.x, p.y);
     }
     // Scrolls the programs column as its scroll bar would.
     void ScrollProgram(int32_t top) { browser->ScrollProgramList(top); }
     // A control's centre in picture pixels (the browser lies below the footer).
-    QelPoint At(const CQelControl& control) const
+    GuiPoint At(const GuiControl& control) const
     {
-        const QelPoint c = Centre(control);
-        return QelPoint{c.x, (c.y + browser->GetRect().top) & ~1};
+        const GuiPoint c = Centre(control);
+        return GuiPoint{c.x, (c.y + browser->GetRect().top) & ~1};
     }
-    void PressButton(int32_t index) { const QelPoint p = At(*browser->GetButton(index)); Click(p.x, p.y); }
+    void PressButton(int32_t index) { const GuiPoint p = At(*browser->GetButton(index)); Click(p.x, p.y); }
     void Key(int32_t virtualKey)
     {
         pelm::platform::InputEvent event;

@@ -39,7 +39,7 @@ TEST_F(BrowserRig, ColumnsHoldTheLibrarysBanksAndTypesAfterTheirFixedRows)
     EXPECT_EQ(types.size(), 14u) << "every type but \"No tag\"";
 
     // The separator: not selectable, not drawn, and a click on it chooses nothing.
-    const CQelListItem* separator = List(Browser::kBankList).GetItem(Browser::kBankSeparator);
+    const GuiListItem* separator = List(Browser::kBankList).GetItem(Browser::kBankSeparator);
     EXPECT_FALSE(separator->selectable);
     EXPECT_FALSE(separator->drawn);
     ClickRow(Browser::kBankList, Browser::kBankSeparator);
@@ -60,8 +60,8 @@ TEST_F(BrowserRig, ControlsSitAtTheirPlacesAndThePhraseMenuFollowsThePlayer)
     WriteLibrary();
     OpenBrowser();
     struct Place {
-        const CQelControl* control;
-        QelRect rect;
+        const GuiControl* control;
+        GuiRect rect;
     };
     const Place places[] = {
         {&List(Browser::kProgramList), {807, 195, 807 + 1115, 195 + 985}},
@@ -73,7 +73,7 @@ TEST_F(BrowserRig, ControlsSitAtTheirPlacesAndThePhraseMenuFollowsThePlayer)
         {browser->GetPhraseDisplay(), {1064, 53, 1064 + 260, 53 + 34}},
     };
     for (const Place& place : places) {
-        const QelRect& r = place.control->GetRect();
+        const GuiRect& r = place.control->GetRect();
         EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right, r.bottom}),
                   std::vector<int32_t>({place.rect.left, place.rect.top, place.rect.right, place.rect.bottom}))
             << "control " << place.control->GetTag() << " " << place.control->GetIndex();
@@ -266,7 +266,7 @@ TEST_F(BrowserRig, ScrollBarsFollowTheRowsAndIgnoreRequestsOutsideTheirRange)
         EXPECT_EQ(Bar(Browser::kProgramList).GetValue(), r.expected) << r.top;
     }
     // The bar's own arrow asks for one line more.
-    const QelRect& bar = Bar(Browser::kProgramList).GetRect();
+    const GuiRect& bar = Bar(Browser::kProgramList).GetRect();
     Click((bar.left + bar.right) / 2 & ~1, (bar.bottom - 10 + browser->GetRect().top) & ~1);
     EXPECT_EQ(List(Browser::kProgramList).GetTopRow(), 1);
     ScrollProgram(0);
@@ -279,7 +279,7 @@ TEST_F(BrowserRig, ScrollBarsFollowTheRowsAndIgnoreRequestsOutsideTheirRange)
     EXPECT_EQ(List(Browser::kProgramList).GetTopRow(), 0);
 
     // The wheel moves the page by one line while it can.
-    const QelPoint p = RowPoint(Browser::kProgramList, 2);
+    const GuiPoint p = RowPoint(Browser::kProgramList, 2);
     for (int32_t notch = 0; notch < 9; ++notch) {
         pelm::platform::InputEvent wheel;
         wheel.kind = InputKind::MouseWheel;
@@ -335,7 +335,7 @@ TEST_F(BrowserRig, AuditionButtonsAndThePhraseMenuDriveThePlayer)
     Player().GetCategoryAndIndex(category, index);
     const uint32_t current = static_cast<uint32_t>(Player().GetCurrentPhrase() + 1);
     menus.ChooseId(current);
-    const QelPoint display = At(*browser->GetPhraseDisplay());
+    const GuiPoint display = At(*browser->GetPhraseDisplay());
     Click(display.x, display.y);
     ASSERT_EQ(menus.Shown().size(), 1u);
     const auto root = menus.Shown()[0].items;
@@ -360,7 +360,7 @@ TEST_F(BrowserRig, AuditionButtonsAndThePhraseMenuDriveThePlayer)
     EXPECT_TRUE(Player().IsPhraseLocked());
     EXPECT_TRUE(Player().IsPlaying());
     EXPECT_EQ(browser->GetPhraseDisplay()->GetText(), Player().GetPhraseName(static_cast<int32_t>(other - 1)));
-    const QelPoint arrow = {1330, 58};
+    const GuiPoint arrow = {1330, 58};
     EXPECT_EQ(menus.Shown()[2].screenX, arrow.x / 2);
     EXPECT_EQ(menus.Shown()[2].screenY, (arrow.y + browser->GetRect().top) / 2);
 
@@ -456,10 +456,10 @@ TEST_F(BrowserRig, PicturesOfTheBrowserAtTwoViewSizes)
             editor->SetViewSize(size);
             Tick();
             editor->OnTimer();
-            CQelBmp shot;
+            GuiBitmap shot;
             const size_t blank = WindowPicture(shot);
             EXPECT_LT(blank, static_cast<size_t>(shot.m_iWidth * shot.m_iHeight / 100)) << name;
-            qeltest::SaveScreenshot(shot, name + "_size" + std::to_string(size) + ".png");
+            guitest::SaveScreenshot(shot, name + "_size" + std::to_string(size) + ".png");
         }
         editor->SetViewSize(2);  // half size again, where the rig's clicks land
         Tick();

@@ -43,31 +43,31 @@ using CableVector = std::vector<Cable>;
 constexpr uint32_t kPlugColour = 0xFF20C040u;
 constexpr uint32_t kBeadColour = 0xFFE0A010u;
 // A point of the panel that lies in no jack's square.
-constexpr QelPoint kEmpty{1100, 760};
+constexpr GuiPoint kEmpty{1100, 760};
 
 std::vector<uint8_t> SolidPng(int32_t width, int32_t height, uint32_t argb)
 {
     std::vector<uint8_t> samples;
     for (int32_t i = 0; i < width * height; ++i)
         samples.insert(samples.end(), {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)});
-    return qeltest::EncodePng(width, height, 2, 8, samples);
+    return guitest::EncodePng(width, height, 2, 8, samples);
 }
 
 uint32_t g_now = 1000;
 uint32_t TestClock() { return g_now; }
 
-QelPoint JackCentre(int32_t jack)
+GuiPoint JackCentre(int32_t jack)
 {
     const auto& p = panel::kJackPositionTable[static_cast<size_t>(jack)];
-    return QelPoint{p.x, p.y};
+    return GuiPoint{p.x, p.y};
 }
 
 // The middle (t = 1/2) of a cable hanging from a to b, from the curve's formula.
-QelPoint CurveMiddle(QelPoint a, QelPoint b, CablePoint c)
+GuiPoint CurveMiddle(GuiPoint a, GuiPoint b, CablePoint c)
 {
-    return QelPoint{int32_t(0.25f * a.x + 0.5f * c.x + 0.25f * b.x), int32_t(0.25f * a.y + 0.5f * c.y + 0.25f * b.y)};
+    return GuiPoint{int32_t(0.25f * a.x + 0.5f * c.x + 0.25f * b.x), int32_t(0.25f * a.y + 0.5f * c.y + 0.25f * b.y)};
 }
-QelPoint RestingMiddle(QelPoint a, QelPoint b)
+GuiPoint RestingMiddle(GuiPoint a, GuiPoint b)
 {
     const CablePoint c{std::min(a.x, b.x) + std::abs(a.x - b.x) * 0.5f, std::max(a.y, b.y) + 60.0f};
     return CurveMiddle(a, b, c);
@@ -78,12 +78,12 @@ protected:
     void SetUp() override
     {
         PanelRig::SetUp();
-        previousClock = QelSetClockSource(&TestClock);
+        previousClock = GuiSetClockSource(&TestClock);
     }
     void TearDown() override
     {
         PanelRig::TearDown();
-        QelSetClockSource(previousClock);
+        GuiSetClockSource(previousClock);
     }
     // The fixture plug and bead: one opaque colour each.
     static void UseFixtureCableImages()
@@ -119,10 +119,10 @@ protected:
     }
     CHalvoActiveCableLayer& Active() { return *editor->GetActiveCableLayer(); }
     CHalvoStaticCableLayer& Static() { return *editor->GetStaticCableLayer(); }
-    CQelBmp& StaticPicture() { return *Static().GetContext()->GetBitmap(); }
-    CQelMouseListener* CaptureHolder() { return QelGetMouse() ? QelGetMouse()->GetCaptureHolder() : nullptr; }
+    GuiBitmap& StaticPicture() { return *Static().GetContext()->GetBitmap(); }
+    GuiMouseListener* CaptureHolder() { return GuiGetMouse() ? GuiGetMouse()->GetCaptureHolder() : nullptr; }
 
-    QelClockSource previousClock = nullptr;
+    GuiClockSource previousClock = nullptr;
 };
 
 // ---- geometry ----
@@ -132,7 +132,7 @@ TEST(CableGeometry, HitSquaresAreClosedForPressAndHalfOpenForHover)
     using pelm::z4410::halvo::FindJackAt;
     using pelm::z4410::halvo::HoverJackAt;
     const auto& table = panel::kJackPositionTable;
-    const QelPoint j0 = JackCentre(0);
+    const GuiPoint j0 = JackCentre(0);
     struct Case {
         int32_t dx, dy;
         int32_t press, hover;
@@ -174,29 +174,29 @@ TEST(CableGeometry, SwingTableAndCurveWeightsFollowTheirFormulas)
 
 TEST(CableGeometry, ABeadLineStampsOneBeadPerStepAndLeavesItsEndToTheNextSegment)
 {
-    CQelBmp bead;
+    GuiBitmap bead;
     const auto png = SolidPng(1, 1, kBeadColour);
     ASSERT_TRUE(bead.LoadPngData(png.data(), png.size()));
     CableBeadPen pen;
     pen.SetImage(&bead, 1);
     struct Case {
         float x0, y0, x1, y1;
-        std::vector<QelPoint> lit;
+        std::vector<GuiPoint> lit;
     } cases[] = {
         {2, 3, 6, 5, {{2, 3}, {3, 3}, {4, 4}, {5, 4}}},  // x major: four beads, (6, 5) excluded
         {5, 6, 4, 2, {{5, 6}, {4, 5}, {4, 4}, {4, 3}}},  // y major, going up and left
         {3, 3, 3, 3, {{3, 3}}},                          // a point is one bead
     };
     for (const Case& c : cases) {
-        CQelOffscreenContext dc(10, 10);
+        GuiOffscreenContext dc(10, 10);
         pen.Line(dc, c.x0, c.y0, c.x1, c.y1, pelm::z4410::halvo::BeadRule::Maximum);
         int32_t count = 0;
         for (int32_t y = 0; y < 10; ++y)
             for (int32_t x = 0; x < 10; ++x)
-                count += qeltest::PixelAt(*dc.GetBitmap(), x, y) == kBeadColour;
+                count += guitest::PixelAt(*dc.GetBitmap(), x, y) == kBeadColour;
         EXPECT_EQ(count, static_cast<int32_t>(c.lit.size())) << c.x0 << "," << c.y0;
-        for (const QelPoint& p : c.lit)
-            EXPECT_EQ(qeltest::PixelAt(*dc.GetBitmap(), p.x, p.y), kBeadColour) << p.x << "," << p.y;
+        for (const GuiPoint& p : c.lit)
+            EXPECT_EQ(guitest::PixelAt(*dc.GetBitmap(), p.x, p.y), kBeadColour) << p.x << "," << p.y;
     }
 }
 
@@ -210,23 +210,23 @@ TEST(CableGeometry, ABeadLeavesThePictureOfItsWholeCellUnderBothRulesAlsoAtTheEd
     constexpr int32_t kCellWidth = 7, kCellHeight = 6, kWidth = 21, kHeight = 15;
     std::mt19937 random(5);
     std::uniform_int_distribution<uint32_t> word;
-    CQelBmp bead;
+    GuiBitmap bead;
     ASSERT_TRUE(bead.Create(2 * kCellWidth, 2 * kCellHeight));
     for (int32_t y = 0; y < bead.m_iHeight; ++y)
         for (int32_t x = 0; x < bead.m_iWidth; ++x) {
             const int32_t cx = x % kCellWidth, cy = y % kCellHeight;
             const bool emptyCell = x >= kCellWidth && y >= kCellHeight;
             const bool clear = emptyCell || cy == 0 || cy == kCellHeight - 1 || cx == 0 || (cy == 2 && cx % 2 == 0);
-            qeltest::SetPixel(bead, x, y, clear ? word(random) & 0x00FFFFFFu : word(random) | 0x01000000u);
+            guitest::SetPixel(bead, x, y, clear ? word(random) & 0x00FFFFFFu : word(random) | 0x01000000u);
         }
     CableBeadPen pen;
     pen.SetImage(&bead, 2);
-    CQelOffscreenContext stamped(kWidth, kHeight), expected(kWidth, kHeight);
+    GuiOffscreenContext stamped(kWidth, kHeight), expected(kWidth, kHeight);
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x) {
             const uint32_t p = word(random);
-            qeltest::SetPixel(*stamped.GetBitmap(), x, y, p);
-            qeltest::SetPixel(*expected.GetBitmap(), x, y, p);
+            guitest::SetPixel(*stamped.GetBitmap(), x, y, p);
+            guitest::SetPixel(*expected.GetBitmap(), x, y, p);
         }
     int32_t count = 0;
     for (float y = -6.5f; y < kHeight + 6.0f; y += 0.75f)
@@ -243,7 +243,7 @@ TEST(CableGeometry, ABeadLeavesThePictureOfItsWholeCellUnderBothRulesAlsoAtTheEd
             bool same = true;
             for (int32_t py = 0; py < kHeight && same; ++py)
                 for (int32_t px = 0; px < kWidth && same; ++px)
-                    same = qeltest::PixelAt(*stamped.GetBitmap(), px, py) == qeltest::PixelAt(*expected.GetBitmap(), px, py);
+                    same = guitest::PixelAt(*stamped.GetBitmap(), px, py) == guitest::PixelAt(*expected.GetBitmap(), px, py);
             ASSERT_TRUE(same) << "bead at " << x << ", " << y << (rule == BeadRule::Maximum ? " maximum" : " subtract");
         }
 }
@@ -255,12 +255,12 @@ TEST_F(CableRig, DragGesturesPlugAndUnplugAgainstThePluginsCableList)
     using pelm::platform::InputKind;
     struct Step {
         InputKind kind;
-        QelPoint at;
+        GuiPoint at;
         CableVector after;
     };
     auto at = [](int32_t jack, int32_t dx = 0, int32_t dy = 0) {
-        const QelPoint c = JackCentre(jack);
-        return QelPoint{c.x + dx, c.y + dy};
+        const GuiPoint c = JackCentre(jack);
+        return GuiPoint{c.x + dx, c.y + dy};
     };
     CableVector seventeen;
     for (int32_t j = 0; j < 34; j += 2)
@@ -330,7 +330,7 @@ TEST_F(CableRig, HoverAndDragShowTheHandAndTheJackNames)
     using pelm::platform::InputKind;
     OpenPanel();
     Plug({{10, 12, 0}});
-    const QelPoint eg = JackCentre(10);
+    const GuiPoint eg = JackCentre(10);
     Mouse(InputKind::MouseMove, eg.x + 32, eg.y);
     EXPECT_EQ(LastCursor(), static_cast<int32_t>(pelm::platform::CursorShape::Hand));
     EXPECT_EQ(editor->GetJackToolTip().lines[0], "EG1 OUT");
@@ -346,20 +346,20 @@ TEST_F(CableRig, HoverAndDragShowTheHandAndTheJackNames)
     EXPECT_EQ(tip.GetRect().left, eg.x - 17);
     EXPECT_EQ(tip.GetRect().top, eg.y - 17 - 80);
     // A new cable from a free jack: the fixed jack and "NONE" until it snaps.
-    const QelPoint mg = JackCentre(1);
+    const GuiPoint mg = JackCentre(1);
     Mouse(InputKind::LButtonDown, mg.x, mg.y);
     Mouse(InputKind::MouseMove, kEmpty.x, kEmpty.y);
     EXPECT_EQ(editor->GetJackToolTip().lines[0], "MG TRI OUT");
     EXPECT_EQ(editor->GetJackToolTip().lines[1], "NONE");
     EXPECT_EQ(editor->GetJackToolTip().top, kEmpty.y - 80);
-    const QelPoint vco = JackCentre(5);
+    const GuiPoint vco = JackCentre(5);
     Mouse(InputKind::MouseMove, vco.x + 10, vco.y + 10);
     EXPECT_EQ(editor->GetJackToolTip().lines[0], "VCO FREQ IN");
     EXPECT_EQ(editor->GetJackToolTip().lines[1], "MG TRI OUT");
     EXPECT_EQ(editor->GetJackToolTip().left, vco.x + 68);
     Mouse(InputKind::LButtonUp, vco.x, vco.y);
     // Jack 34 sits at x 1962: a 20-character box (372 wide) ends at the picture's right edge.
-    const QelPoint esp = JackCentre(34);
+    const GuiPoint esp = JackCentre(34);
     Mouse(InputKind::MouseMove, esp.x, esp.y);
     EXPECT_EQ(editor->GetJackToolTip().lines[0], "ESP TRIG OUT");
     Mouse(InputKind::LButtonDown, esp.x, esp.y);
@@ -373,8 +373,8 @@ TEST_F(CableRig, FourShiftPressesBringTheStyleBackAndEachRestartsTheSwing)
 {
     using pelm::platform::InputKind;
     OpenPanel();
-    const QelPoint from = JackCentre(1);
-    const QelPoint to{from.x + 300, from.y + 200};
+    const GuiPoint from = JackCentre(1);
+    const GuiPoint to{from.x + 300, from.y + 200};
     Mouse(InputKind::LButtonDown, from.x, from.y);
     Mouse(InputKind::MouseMove, to.x, to.y);
     const int32_t start = Active().GetStyle();
@@ -385,7 +385,7 @@ TEST_F(CableRig, FourShiftPressesBringTheStyleBackAndEachRestartsTheSwing)
         for (int i = 0; i < 60; ++i)  // the swing settles at rest
             TickAfter(32);
         EXPECT_NEAR(Active().GetControlPoint().y, rest.y, 0.01);
-        Mouse(InputKind::MouseMove, to.x, to.y, kQelCtrlShift);
+        Mouse(InputKind::MouseMove, to.x, to.y, kGuiShiftKey);
         TickAfter(32);
         EXPECT_EQ(Active().GetStyle(), (start + press) % 4);
         // Restarted from the straight midpoint: the first step closes 30 % toward rest.
@@ -396,10 +396,10 @@ TEST_F(CableRig, FourShiftPressesBringTheStyleBackAndEachRestartsTheSwing)
     }
     EXPECT_EQ(Active().GetStyle(), start);
     // The style goes with a cable plugged by this drag.
-    Mouse(InputKind::MouseMove, to.x, to.y, kQelCtrlShift);
+    Mouse(InputKind::MouseMove, to.x, to.y, kGuiShiftKey);
     TickAfter(32);
-    const QelPoint target = JackCentre(5);
-    Mouse(InputKind::MouseMove, target.x, target.y, kQelCtrlShift);
+    const GuiPoint target = JackCentre(5);
+    Mouse(InputKind::MouseMove, target.x, target.y, kGuiShiftKey);
     Mouse(InputKind::LButtonUp, target.x, target.y);
     EXPECT_EQ(Cables(), (CableVector{{1, 5, (start + 1) % 4}}));
 }
@@ -419,7 +419,7 @@ TEST_F(CableRig, RightOrMiddlePressOrLostCaptureEndsADragLikeARelease)
     OpenPanel();
     for (const Case& c : cases) {
         Unplug();
-        const QelPoint from = JackCentre(1), to = c.overJack ? JackCentre(5) : kEmpty;
+        const GuiPoint from = JackCentre(1), to = c.overJack ? JackCentre(5) : kEmpty;
         Mouse(InputKind::LButtonDown, from.x, from.y);
         Mouse(InputKind::MouseMove, to.x, to.y);
         TickAfter(32);
@@ -433,7 +433,7 @@ TEST_F(CableRig, RightOrMiddlePressOrLostCaptureEndsADragLikeARelease)
         Mouse(InputKind::MouseMove, JackCentre(9).x, JackCentre(9).y);
         EXPECT_EQ(Cables(), expected) << c.what;
         TickAfter(32);
-        EXPECT_TRUE(qeltest::InkBox(*Active().GetContext()->GetBitmap()).Empty()) << c.what;
+        EXPECT_TRUE(guitest::InkBox(*Active().GetContext()->GetBitmap()).Empty()) << c.what;
         EXPECT_FALSE(Static().IsDirty()) << c.what;
     }
 }
@@ -449,26 +449,26 @@ TEST_F(CableRig, AProgramWithCablesIsDrawnOnTheNextTick)
     const std::vector<uint8_t> chunk = host->GetChunk(true);
     Unplug();
     TickAfter(16);
-    EXPECT_TRUE(qeltest::InkBox(StaticPicture()).Empty());
+    EXPECT_TRUE(guitest::InkBox(StaticPicture()).Empty());
     ASSERT_NE(host->SetChunk(chunk, true), 0);
     ASSERT_EQ(Cables(), patch);
     TickAfter(16);
     const CableCurveWeights weights;
     for (const auto& [a, b, style] : patch) {
-        const QelPoint pa = JackCentre(a), pb = JackCentre(b);
+        const GuiPoint pa = JackCentre(a), pb = JackCentre(b);
         // The plug's corner on the side away from the cable.
-        for (const QelPoint& p : {pa, pb}) {
-            const QelPoint other = p.x == pa.x && p.y == pa.y ? pb : pa;
+        for (const GuiPoint& p : {pa, pb}) {
+            const GuiPoint other = p.x == pa.x && p.y == pa.y ? pb : pa;
             const int32_t side = other.x >= p.x ? -20 : 20;
-            EXPECT_EQ(qeltest::PixelAt(StaticPicture(), p.x + side, p.y - 20), kPlugColour) << a << "-" << b;
+            EXPECT_EQ(guitest::PixelAt(StaticPicture(), p.x + side, p.y - 20), kPlugColour) << a << "-" << b;
         }
-        const QelPoint mid = RestingMiddle(pa, pb);
-        EXPECT_EQ(qeltest::PixelAt(StaticPicture(), mid.x, mid.y), kBeadColour) << a << "-" << b;
+        const GuiPoint mid = RestingMiddle(pa, pb);
+        EXPECT_EQ(guitest::PixelAt(StaticPicture(), mid.x, mid.y), kBeadColour) << a << "-" << b;
     }
     // Far from every cable and plug the layer stays transparent.
-    EXPECT_EQ(qeltest::PixelAt(StaticPicture(), 200, 200), 0u);
+    EXPECT_EQ(guitest::PixelAt(StaticPicture(), 200, 200), 0u);
     // The composed picture shows the cables over the panel.
-    EXPECT_EQ(qeltest::PixelAt(Picture(), 1240 - 20, 362 - 20), kPlugColour);
+    EXPECT_EQ(guitest::PixelAt(Picture(), 1240 - 20, 362 - 20), kPlugColour);
 }
 
 // A redraw clears only what the one before drew: after a patch of other,
@@ -477,7 +477,7 @@ TEST_F(CableRig, AProgramWithCablesIsDrawnOnTheNextTick)
 // skin's beads and plugs, soft edges included).
 TEST_F(CableRig, ARedrawLeavesNoPixelOfThePreviousCables)
 {
-    auto bytes = [](CQelBmp& bitmap) {
+    auto bytes = [](GuiBitmap& bitmap) {
         const uint8_t* bits = bitmap.Lock();
         std::vector<uint8_t> copy(bits, bits + static_cast<size_t>(bitmap.GetStride()) * bitmap.m_iHeight);
         bitmap.Unlock();
@@ -492,7 +492,7 @@ TEST_F(CableRig, ARedrawLeavesNoPixelOfThePreviousCables)
     Plug(patch);
     TickAfter(16);
     const std::vector<uint8_t> fresh = bytes(StaticPicture());
-    ASSERT_FALSE(qeltest::InkBox(StaticPicture()).Empty());
+    ASSERT_FALSE(guitest::InkBox(StaticPicture()).Empty());
     // Both ends of the first two cables elsewhere, long cables across the panel, plugs on other jacks.
     const CableVector others{{1, 25, 1}, {19, 0, 2}, {29, 17, 3}, {6, 14, 0}, {8, 33, 2}, {10, 12, 0}, {2, 34, 1}};
     for (int round = 0; round < 2; ++round) {
@@ -510,7 +510,7 @@ TEST_F(CableRig, ARedrawLeavesNoPixelOfThePreviousCables)
     // No cable at all: the layer is empty again.
     Unplug();
     TickAfter(16);
-    EXPECT_TRUE(qeltest::InkBox(StaticPicture()).Empty());
+    EXPECT_TRUE(guitest::InkBox(StaticPicture()).Empty());
 }
 
 TEST_F(CableRig, TheDraggedCableIsDrawnAndAPickedUpCableLeavesTheStaticLayer)
@@ -520,26 +520,26 @@ TEST_F(CableRig, TheDraggedCableIsDrawnAndAPickedUpCableLeavesTheStaticLayer)
     OpenPanel();
     Plug({{1, 5, 0}});
     TickAfter(16);
-    const QelPoint a = JackCentre(1), b = JackCentre(5);
-    const QelPoint resting = RestingMiddle(a, b);
-    EXPECT_EQ(qeltest::PixelAt(StaticPicture(), resting.x, resting.y), kBeadColour);
+    const GuiPoint a = JackCentre(1), b = JackCentre(5);
+    const GuiPoint resting = RestingMiddle(a, b);
+    EXPECT_EQ(guitest::PixelAt(StaticPicture(), resting.x, resting.y), kBeadColour);
     // Picking the end at jack 5 up: the static layer drops the cable, the active layer draws it.
     Mouse(InputKind::LButtonDown, b.x, b.y);
-    const QelPoint to{b.x + 200, b.y + 300};
+    const GuiPoint to{b.x + 200, b.y + 300};
     Mouse(InputKind::MouseMove, to.x, to.y);
     for (int i = 0; i < 60; ++i)
         TickAfter(32);
-    EXPECT_EQ(qeltest::PixelAt(StaticPicture(), resting.x, resting.y), 0u);
-    EXPECT_EQ(qeltest::PixelAt(StaticPicture(), a.x - 20, a.y - 20), kPlugColour);  // the held end's plug stays
-    CQelBmp& active = *Active().GetContext()->GetBitmap();
-    EXPECT_EQ(qeltest::PixelAt(active, to.x - 20, to.y - 20), kPlugColour);
+    EXPECT_EQ(guitest::PixelAt(StaticPicture(), resting.x, resting.y), 0u);
+    EXPECT_EQ(guitest::PixelAt(StaticPicture(), a.x - 20, a.y - 20), kPlugColour);  // the held end's plug stays
+    GuiBitmap& active = *Active().GetContext()->GetBitmap();
+    EXPECT_EQ(guitest::PixelAt(active, to.x - 20, to.y - 20), kPlugColour);
     // Settled: the swing ends at weight 1, the cable at rest.
-    const QelPoint mid = RestingMiddle(a, to);
-    EXPECT_EQ(qeltest::PixelAt(active, mid.x, mid.y), kBeadColour);
-    EXPECT_EQ(qeltest::PixelAt(Picture(), mid.x, mid.y), kBeadColour);
+    const GuiPoint mid = RestingMiddle(a, to);
+    EXPECT_EQ(guitest::PixelAt(active, mid.x, mid.y), kBeadColour);
+    EXPECT_EQ(guitest::PixelAt(Picture(), mid.x, mid.y), kBeadColour);
     Mouse(InputKind::LButtonUp, to.x, to.y);
     TickAfter(32);
-    EXPECT_TRUE(qeltest::InkBox(active).Empty());
+    EXPECT_TRUE(guitest::InkBox(active).Empty());
     EXPECT_TRUE(Cables().empty());
 }
 
@@ -550,13 +550,13 @@ TEST_F(CableRig, ScreenshotsOfAPatchAndADragAtTwoViewScales)
     // Short, long and crossing cables, and two outputs joined (stored and drawn, silent).
     Plug({{10, 12, 0}, {1, 25, 1}, {19, 0, 2}, {29, 17, 3}, {6, 14, 0}, {31, 24, 1}, {8, 33, 2}});
     TickAfter(16);
-    qeltest::SaveScreenshot(Picture(), "cables.png");
-    const QelPoint from = JackCentre(23);
+    guitest::SaveScreenshot(Picture(), "cables.png");
+    const GuiPoint from = JackCentre(23);
     Mouse(InputKind::LButtonDown, from.x, from.y);
     Mouse(InputKind::MouseMove, 1500, 760);
     for (int i = 0; i < 5; ++i)  // mid-swing
         TickAfter(32);
-    qeltest::SaveScreenshot(Picture(), "cable_drag.png");
+    guitest::SaveScreenshot(Picture(), "cable_drag.png");
     SaveViewShots("cable_drag_view_");
     // The drag still ends cleanly after the rescale.
     Mouse(InputKind::LButtonUp, 1500, 760);
@@ -587,11 +587,11 @@ TEST_F(CableRig, CableEditsFromTheAudioThreadWhileTheUserDragsKeepTheListSound)
     // As long as HALVO_STRESS_SECONDS asks (2 s unset), at least ten drags.
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(StressSeconds());
     for (int round = 0; round < 10 || std::chrono::steady_clock::now() < until; ++round) {
-        const QelPoint from = JackCentre(jacks[round % 7]), to = JackCentre(jacks[(round * 3 + 1) % 7]);
+        const GuiPoint from = JackCentre(jacks[round % 7]), to = JackCentre(jacks[(round * 3 + 1) % 7]);
         Mouse(InputKind::LButtonDown, from.x, from.y);
         Mouse(InputKind::MouseMove, to.x, to.y);
         TickAfter(16);
-        Mouse(InputKind::MouseMove, kEmpty.x, kEmpty.y, round % 2 ? kQelCtrlShift : 0);
+        Mouse(InputKind::MouseMove, kEmpty.x, kEmpty.y, round % 2 ? kGuiShiftKey : 0);
         TickAfter(16);
         Mouse(InputKind::MouseMove, to.x + 4, to.y + 4);
         Mouse(round % 4 == 3 ? InputKind::RButtonDown : InputKind::LButtonUp, to.x, to.y);

@@ -32,10 +32,10 @@ class LearnRig : public MenuPanelRig {
 protected:
 
     // A right press at the control's centre; the menu shown, if any.
-    const MenuRequest* RightClick(const CQelControl& control)
+    const MenuRequest* RightClick(const GuiControl& control)
     {
         const size_t before = presenter.Shown().size();
-        const QelPoint c = Centre(control);
+        const GuiPoint c = Centre(control);
         Mouse(InputKind::RButtonDown, c.x, c.y);
         Mouse(InputKind::RButtonUp, c.x, c.y);
         shown = presenter.Shown();
@@ -82,7 +82,7 @@ TEST_F(LearnRig, RightClicksOfferTheMenuOnlyWhereTheControlHasOneAndPassOnlyOffT
     enum Outcome { Menu, TakenWithoutMenu, Passed };
     struct Case {
         std::string what;
-        CQelControl* control;
+        GuiControl* control;
         Outcome outcome;
         int32_t param;  // for a menu
     };
@@ -115,8 +115,8 @@ TEST_F(LearnRig, RightClicksOfferTheMenuOnlyWhereTheControlHasOneAndPassOnlyOffT
         const MenuRequest* menu = RightClick(*c.control);
         ASSERT_NE(menu, nullptr) << c.what;
         // At the pointer, view scale 0.5.
-        const QelPoint centre = Centre(*c.control);
-        QelPoint expected{centre.x / 2, centre.y / 2};
+        const GuiPoint centre = Centre(*c.control);
+        GuiPoint expected{centre.x / 2, centre.y / 2};
         editor->ClientToScreen(&expected);
         EXPECT_EQ(menu->screenX, expected.x) << c.what;
         EXPECT_EQ(menu->screenY, expected.y) << c.what;
@@ -208,7 +208,7 @@ TEST_F(LearnRig, LearnSequences)
             switch (step.kind) {
             case Learn24:
             case Learn28: {
-                CQelControl& knob = *panel->GetKnob(step.kind == Learn24 ? 24 : 28);
+                GuiControl& knob = *panel->GetKnob(step.kind == Learn24 ? 24 : 28);
                 const int32_t param = step.kind == Learn24 ? 12 : 16;
                 const bool cancel = panel->GetLearnParam() == param;
                 presenter.ChooseId(kLearnId);
@@ -269,7 +269,7 @@ TEST_F(LearnRig, TheDisplaysWithOneWaitingLookFinishedAtTwoViewSizes)
     EXPECT_EQ(panel->GetLearnDisplay(13)->GetFillColor(), steady);
     if (second == steady)
         panel->RefreshControls(250);
-    qeltest::SaveScreenshot(Picture(), "controller_learn_waiting.png");
+    guitest::SaveScreenshot(Picture(), "controller_learn_waiting.png");
     SaveViewSizeShots("controller_assign_size_");
 }
 

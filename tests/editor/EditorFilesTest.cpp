@@ -343,7 +343,7 @@ TEST_F(FilesRig, AProgramCopiedInOneInstanceIsPastedInAnotherAndForeignBlocksAre
         {"foreign", std::vector<uint8_t>(whole.size(), 0xAB)},
     };
     for (const auto& r : refused) {
-        CQelClipboard clipboard;
+        GuiClipboard clipboard;
         ASSERT_TRUE(clipboard.Open(nullptr));
         clipboard.Empty();
         clipboard.SetData(format, r.block.data(), static_cast<uint32_t>(r.block.size()));

@@ -81,11 +81,11 @@ std::vector<std::string> MainMenu(bool paste, bool numbersShown, bool sizes, int
 
 void PutProgramFormatOnClipboard()
 {
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
     ASSERT_TRUE(clipboard.Open(nullptr));
     clipboard.Empty();
     const uint8_t bytes[4] = {1, 2, 3, 4};
-    clipboard.SetData(QelRegisterClipboardFormat("HLVP"), bytes, sizeof bytes);
+    clipboard.SetData(GuiRegisterClipboardFormat("HLVP"), bytes, sizeof bytes);
     clipboard.Close();
 }
 
@@ -106,11 +106,11 @@ TEST_F(MenuRig, TheMainMenuShowsTheTextsAndStatesOfEachSituation)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
         {
-            CQelPreferences preferences;
+            GuiPreferences preferences;
             ASSERT_TRUE(preferences.Open(pelm::z4410::halvo::kHalvoPreferencesKey));
             preferences.SetInt("ViewScalingIndex", c.storedSize);
         }
-        CQelClipboard clipboard;
+        GuiClipboard clipboard;
         ASSERT_TRUE(clipboard.Open(nullptr));
         clipboard.Empty();
         clipboard.Close();
@@ -195,7 +195,7 @@ TEST_F(MenuRig, EachItemRunsExactlyItsCommandAndADismissedMenuRunsNone)
         EXPECT_EQ(boxes.requests[0].caption, "Halvo");
         EXPECT_EQ(boxes.requests[0].buttons, MessageBoxButtons::YesNo);
         EXPECT_EQ(boxes.requests[0].icon, MessageBoxIcon::Information);
-        EXPECT_EQ(boxes.requests[0].owner, static_cast<const void*>(static_cast<CQelWindow*>(editor)));
+        EXPECT_EQ(boxes.requests[0].owner, static_cast<const void*>(static_cast<GuiWindow*>(editor)));
         EXPECT_EQ(std::filesystem::exists(mapPath), answer == MessageBoxAnswer::Yes);
     }
 
@@ -214,7 +214,7 @@ TEST_F(MenuRig, EachItemRunsExactlyItsCommandAndADismissedMenuRunsNone)
     editor->log.clear();
     boxes.requests.clear();
     const auto tree = TreeOf(env.root);
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
     std::vector<uint8_t> before, after;
     ASSERT_TRUE(clipboard.Open(nullptr));
     clipboard.GetBlock(editor->GetProgramClipboardFormat(), before);
@@ -236,8 +236,8 @@ TEST_F(MenuRig, TheControllerMenusListNinetySixControllersInThreeColumns)
 {
     auto host = OpenEditor();
     SpyEditor* editor = Spy(*host);
-    CQelPopupMenu* assign = editor->GetControllerAssignMenu();
-    CQelPopupMenu* controlChange = editor->GetControlChangeMenu();
+    GuiPopupMenu* assign = editor->GetControllerAssignMenu();
+    GuiPopupMenu* controlChange = editor->GetControlChangeMenu();
     ASSERT_NE(assign, nullptr);
     ASSERT_NE(controlChange, nullptr);
     const auto items = assign->Snapshot();

@@ -53,19 +53,19 @@ TEST_F(EditorRig, TheModuleFactoryGivesTheSynthEditorThroughTheEditorOpcodes)
     // The composed picture is the skin's main background under the footer's strip.
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
     host->Dispatch(effEditIdle);
-    CQelBmp* skin = GetSharedSkin("halvo_background");
+    GuiBitmap* skin = GetSharedSkin("halvo_background");
     ASSERT_NE(skin, nullptr);
     ASSERT_EQ(skin->m_iWidth, 2048);
     ASSERT_EQ(skin->m_iHeight, 1400);
-    CQelBmp& picture = *editor->GetBaseLayer()->GetContext()->GetBitmap();
-    qeltest::SaveScreenshot(picture, "editor_fresh.png");
+    GuiBitmap& picture = *editor->GetBaseLayer()->GetContext()->GetBitmap();
+    guitest::SaveScreenshot(picture, "editor_fresh.png");
     // The footer's strip lies over the top of it.
     for (auto [x, y] : {std::pair{0, 130}, {1024, 700}, {2047, 1399}, {300, 1100}, {1500, 200}})
-        EXPECT_EQ(qeltest::PixelAt(picture, x, y), qeltest::PixelAt(*skin, x, y)) << x << "," << y;
-    CQelBmp* header = GetSharedSkin("HeaderBackground");
+        EXPECT_EQ(guitest::PixelAt(picture, x, y), guitest::PixelAt(*skin, x, y)) << x << "," << y;
+    GuiBitmap* header = GetSharedSkin("HeaderBackground");
     ASSERT_NE(header, nullptr);
     for (auto [x, y] : {std::pair{0, 0}, {700, 100}, {2047, 129}})
-        EXPECT_EQ(qeltest::PixelAt(picture, x, y), qeltest::PixelAt(*header, x, y)) << x << "," << y;
+        EXPECT_EQ(guitest::PixelAt(picture, x, y), guitest::PixelAt(*header, x, y)) << x << "," << y;
     host->Dispatch(effEditClose);
 }
 
@@ -79,13 +79,13 @@ TEST_F(EditorRig, TheSkinIsLoadedOncePerProcessAndFreedWithTheLastEditor)
     first->Close();
     first.reset();
     // The second editor keeps its skin and keeps drawing.
-    CQelBmp* skin = GetSharedSkin("halvo_background");
+    GuiBitmap* skin = GetSharedSkin("halvo_background");
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->m_iWidth, 2048);
     Editor(*second)->GetBackLayer()->RedrawAll(false);
     second->Dispatch(effEditIdle);
-    EXPECT_EQ(qeltest::PixelAt(*Editor(*second)->GetBaseLayer()->GetContext()->GetBitmap(), 500, 500),
-              qeltest::PixelAt(*skin, 500, 500));
+    EXPECT_EQ(guitest::PixelAt(*Editor(*second)->GetBaseLayer()->GetContext()->GetBitmap(), 500, 500),
+              guitest::PixelAt(*skin, 500, 500));
     second->Dispatch(effEditClose);
     second->Close();
     EXPECT_EQ(GetSharedSkin("halvo_background"), nullptr);
@@ -277,13 +277,13 @@ TEST_F(EditorRig, AStateLoadEndsTheMouseCaptureOnTheNextTick)
     const std::vector<uint8_t> state = host->GetChunk(false);
     // A press on the panel holds the capture; a tick alone keeps it.
     backend.InjectMouse(window, pelm::platform::InputKind::LButtonDown, 300, 300);
-    ASSERT_EQ(QelGetMouse()->GetCaptureHolder(), Editor(*host)->Back());
+    ASSERT_EQ(GuiGetMouse()->GetCaptureHolder(), Editor(*host)->Back());
     host->Dispatch(effEditIdle);
-    EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), Editor(*host)->Back());
+    EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), Editor(*host)->Back());
     // The host loads a state meanwhile (another thread in a host): released.
     std::thread([&] { EXPECT_EQ(host->SetChunk(state, false), 1); }).join();
     host->Dispatch(effEditIdle);
-    EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+    EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
     host->Dispatch(effEditClose);
 }
 
@@ -312,8 +312,8 @@ TEST_F(EditorRig, TheSharedSkinSetHasItsUnusedRowsEmptyAndTwoSeparateBitmapsForT
     auto host = OpenHost();
     for (int32_t index : {-1, 25, 28, 31, 61})
         EXPECT_EQ(GetSharedSkin(index), nullptr) << index;
-    CQelBmp* first = GetSharedSkin(40);
-    CQelBmp* second = GetSharedSkin(45);
+    GuiBitmap* first = GetSharedSkin(40);
+    GuiBitmap* second = GetSharedSkin(45);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);

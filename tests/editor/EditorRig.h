@@ -30,7 +30,7 @@ class RecordingBackLayer : public CZ4410LayerBase {
 public:
     void DrawAll() override
     {
-        if (CQelBmp* background = GetSharedSkin(34))
+        if (GuiBitmap* background = GetSharedSkin(34))
             GetContext()->PutBitmap(0, 0, GetWidth(), GetHeight(), background, 0, 0);
     }
     void SetParameterValue(int32_t index, float value, bool fromHost) override

@@ -79,7 +79,7 @@ TEST_F(PanelRig, OpenClickTickCloseRacesAPlayingPluginWithProgramChanges)
         ASSERT_NE(panel, nullptr) << cycles;
         for (int round = 0; round < 3; ++round) {
             // A knob, a key of the on-screen keyboard and the bare panel.
-            const QelPoint knob = Centre(*panel->GetKnob(static_cast<int32_t>(random.Below(panel::kKnobCount))));
+            const GuiPoint knob = Centre(*panel->GetKnob(static_cast<int32_t>(random.Below(panel::kKnobCount))));
             Mouse(InputKind::LButtonDown, knob.x, knob.y);
             Mouse(InputKind::MouseMove, knob.x, knob.y - 40 + static_cast<int32_t>(random.Below(80)));
             Mouse(InputKind::LButtonUp, knob.x, knob.y);

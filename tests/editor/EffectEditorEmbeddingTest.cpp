@@ -34,7 +34,7 @@ public:
     explicit RecordingFxEditor(CZ4410FxVst& unit) : unit(&unit) { g_made.push_back(this); }
     ~RecordingFxEditor() override { g_made.erase(std::find(g_made.begin(), g_made.end(), this)); }
 
-    bool OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, CQelWindow* window) override
+    bool OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, GuiWindow* window) override
     {
         host = window;
         const bool handleIsTheWindows = window && handle == window->GetHandle() && handle != 0;
@@ -52,7 +52,7 @@ public:
     void ClearPanelControlsFlag() override { g_log.push_back("clear flag"); }
 
     CZ4410FxVst* unit;
-    CQelWindow* host = nullptr;
+    GuiWindow* host = nullptr;
     int32_t idles = 0;
     float scale = 0.0f;
 };
@@ -107,7 +107,7 @@ TEST_F(EffectEditorEmbedding, UnitEditorsOpenAtTheirSlotsTickAndCloseWithTheWind
         const std::string scale = std::to_string(Editor(*host)->GetScale());
         EXPECT_EQ(g_log, (std::vector<std::string>{"open 72,1008 window scale " + scale,
                                                    "open 1055,1008 window scale " + scale}));
-        EXPECT_EQ(first->host, static_cast<CQelWindow*>(Editor(*host)));
+        EXPECT_EQ(first->host, static_cast<GuiWindow*>(Editor(*host)));
         if (cycle == 1) {
             // A new view size reaches the unit editors with the window's new scale.
             const float before = Editor(*host)->GetScale();

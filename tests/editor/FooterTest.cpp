@@ -104,9 +104,9 @@ protected:
     }
     int32_t Current() { return static_cast<int32_t>(host->Dispatch(effGetProgram)); }
     // A click on footer control c (the footer lies at the panel's top-left).
-    void ClickOn(const CQelControl& control)
+    void ClickOn(const GuiControl& control)
     {
-        const QelPoint centre = Centre(control);
+        const GuiPoint centre = Centre(control);
         Click(centre.x, centre.y);
     }
     void PressButton(int32_t index)
@@ -273,7 +273,7 @@ TEST(FooterStep, TheSearchLooksAtEachSoundOnceAtMost)
 TEST_F(FooterRig, SaveIsForUserProgramsAndReplacesTheFileOnlyWhenTheNewOneIsWhole)
 {
     OpenOverLibrary();
-    CQelCtrlButton* save = footer->GetButton(CZ4410FooterLayer::kSave);
+    GuiButton* save = footer->GetButton(CZ4410FooterLayer::kSave);
     const fs::path factoryFile = PathOf(kSounds[0]);
     const std::vector<uint8_t> factoryBytes = ReadBytes(factoryFile);
 
@@ -305,7 +305,7 @@ TEST_F(FooterRig, TheNameFieldTogglesTheBrowserAndRenamesTheProgram)
 {
     OpenOverLibrary();
     Select(2);
-    CQelCtrlCharEditText* name = footer->GetNameField();
+    GuiTextField* name = footer->GetNameField();
     EXPECT_EQ(name->GetText(), "C Bass");
 
     ClickOn(*name);
@@ -320,7 +320,7 @@ TEST_F(FooterRig, TheNameFieldTogglesTheBrowserAndRenamesTheProgram)
     EXPECT_EQ(editor->GetBrowserLayer(), nullptr);
 
     auto type = [&](const std::string& text, int32_t endKey) {
-        const QelPoint centre = Centre(*name);
+        const GuiPoint centre = Centre(*name);
         Mouse(InputKind::LButtonDblClk, centre.x, centre.y);
         Mouse(InputKind::LButtonUp, centre.x, centre.y);
         ASSERT_TRUE(name->IsEditing());
@@ -355,12 +355,12 @@ TEST_F(FooterRig, TheIconOfThePageShownIsLit)
     // Fixture strips whose frames are solid colours: the pixel says the frame.
     for (const char* icon : {"settings_icon", "menu_icon", "list_icon", "save_icon", "dec_icon", "inc_icon",
                              "saveas_icon", "info_icon"})
-        OverrideSkin(icon, qeltest::FrameStripPng(96, 128, 4));
+        OverrideSkin(icon, guitest::FrameStripPng(96, 128, 4));
     OpenOverLibrary();
     Select(2);  // a user program: save enabled, drawn at full strength
     auto shown = [&](int32_t index) {
-        const QelPoint centre = Centre(*footer->GetButton(index));
-        return qeltest::FrameOfColour(qeltest::PixelAt(*footer->GetContext()->GetBitmap(), centre.x, centre.y));
+        const GuiPoint centre = Centre(*footer->GetButton(index));
+        return guitest::FrameOfColour(guitest::PixelAt(*footer->GetContext()->GetBitmap(), centre.x, centre.y));
     };
     auto lit = [&] {
         std::vector<int32_t> out;
@@ -425,10 +425,10 @@ TEST_F(FooterRig, ScreenshotsOfTheFooter)
     Library().selectedTypeId.store(1);
     footer->RequestRefreshAll(false);
     Tick();
-    qeltest::SaveScreenshot(Picture(), "footer_user_program.png");
+    guitest::SaveScreenshot(Picture(), "footer_user_program.png");
     Select(0);
     Tick();
-    qeltest::SaveScreenshot(Picture(), "footer_factory_program.png");
+    guitest::SaveScreenshot(Picture(), "footer_factory_program.png");
     EXPECT_FALSE(footer->GetButton(CZ4410FooterLayer::kSave)->IsEnabled());
 }
 

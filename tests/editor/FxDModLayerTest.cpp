@@ -67,7 +67,7 @@ protected:
     // A mouse event at a point of the open layer of unit 0 (view scale 0.5).
     void LayerMouse(InputKind kind, int32_t x, int32_t y, uint32_t flags = 0)
     {
-        const QelRect& r = FxEditor(0)->GetDModLayer()->GetRect();
+        const GuiRect& r = FxEditor(0)->GetDModLayer()->GetRect();
         backend.InjectMouse(Window(), kind, (r.left + x + 1) / 2, (r.top + y + 1) / 2, flags);
     }
     void LayerClick(int32_t x, int32_t y, uint32_t flags = 0)
@@ -99,16 +99,16 @@ TEST_F(FxDMod, TheDryWetLayerOpensBesideTheKnobWithTheBackgroundOfItsLayoutAndAm
         CZ4410FxDModLayer* layer = Open(0, 4, row.amount, 6, 57, 4, 1);
         ASSERT_NE(layer, nullptr);
         Tick();
-        EXPECT_EQ(layer->GetRect(), (QelRect{189, 1012, 189 + 200, 1012 + 182}));
+        EXPECT_EQ(layer->GetRect(), (GuiRect{189, 1012, 189 + 200, 1012 + 182}));
         EXPECT_TRUE(layer->IsVisible());
         EXPECT_FALSE(layer->IsRefreshPending());
         EXPECT_EQ(layer->GetAmountField()->IsShown(), row.field);
         EXPECT_TRUE(layer->GetSourceDisplay()->IsShown());
         EXPECT_TRUE(layer->GetCloseBox()->IsShown());
         // Away from the controls the layer shows its background.
-        CQelBmp& picture = *layer->GetContext()->GetBitmap();
-        for (const QelPoint p : {QelPoint{190, 40}, QelPoint{100, 130}, QelPoint{8, 176}})
-            EXPECT_EQ(qeltest::PixelAt(picture, p.x, p.y), qeltest::PixelAt(*EffectSkinTable::Get(row.image), p.x, p.y))
+        GuiBitmap& picture = *layer->GetContext()->GetBitmap();
+        for (const GuiPoint p : {GuiPoint{190, 40}, GuiPoint{100, 130}, GuiPoint{8, 176}})
+            EXPECT_EQ(guitest::PixelAt(picture, p.x, p.y), guitest::PixelAt(*EffectSkinTable::Get(row.image), p.x, p.y))
                 << p.x << "," << p.y;
         FxEditor(0)->SetDModWanted(false);
         Tick();
@@ -325,10 +325,10 @@ TEST_F(FxDMod, TheLayerIsDrawnOverThePanelInTheWindow)
     Tick();
     Tick();
     EXPECT_EQ(AmountText(), "0.37");
-    qeltest::SaveScreenshot(Picture(), "fx_dmod_layer.png");
-    CQelBmp shot;
+    guitest::SaveScreenshot(Picture(), "fx_dmod_layer.png");
+    GuiBitmap shot;
     WindowPicture(shot);
-    qeltest::SaveScreenshot(shot, "fx_dmod_layer_window.png");
+    guitest::SaveScreenshot(shot, "fx_dmod_layer_window.png");
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ protected:
     }
     std::string LcdText(CFxTableControlLayer* panel, int32_t i)
     {
-        auto* lcd = dynamic_cast<CQelCtrlCharLcd*>(panel->GetPanelControl(panelkind::kLcd, i));
+        auto* lcd = dynamic_cast<GuiCharDisplay*>(panel->GetPanelControl(panelkind::kLcd, i));
         return lcd ? lcd->GetText() : "<none>";
     }
-    void Click(CQelControl* control, int32_t dx, uint32_t flags = 0)
+    void Click(GuiControl* control, int32_t dx, uint32_t flags = 0)
     {
-        const QelRect& r = control->GetRect();
+        const GuiRect& r = control->GetRect();
         PanelClick(1, r.left + dx, (r.top + r.bottom) / 2, flags);
     }
 };
@@ -80,7 +80,7 @@ TEST_F(FxDelayPanels, TheStereoCrossTimeKnobsFollowTempoSyncAndTheSwitchCountsFr
 {
     CFxTableControlLayer* panel = Open(14);
     ASSERT_NE(dynamic_cast<pelm::z4410::fx::CFx044ControlLayer*>(panel), nullptr);
-    CQelControl* time = panel->GetPanelControl(panelkind::kKnob, 0);
+    GuiControl* time = panel->GetPanelControl(panelkind::kKnob, 0);
     SetUnitParam(1, 41, 0.0f);
     SetUnitParam(1, 33, 0.5f);
     SetUnitParam(1, 44, 0.0f);
@@ -110,7 +110,7 @@ TEST_F(FxDelayPanels, TheStereoCrossTimeKnobsFollowTempoSyncAndTheSwitchCountsFr
     EXPECT_EQ(LcdText(panel, 0), "1/4 ");
 
     // Stereo/Cross: the left half is position 1 and writes Stereo (0.0), the right half Cross (1.0).
-    CQelControl* sw = panel->GetPanelControl(panelkind::kSlideSwitch, 0);
+    GuiControl* sw = panel->GetPanelControl(panelkind::kSlideSwitch, 0);
     SetUnitParam(1, 32, 0.3f);
     Tick();
     EXPECT_EQ(sw->GetValue(), 1);

@@ -32,11 +32,11 @@ protected:
         panel = OpenPanel<CFx002ControlLayer>(1);
         ASSERT_NE(panel, nullptr);
     }
-    CQelControl* Control(int32_t kind, int32_t index) { return panel->GetPanelControl(kind, index); }
-    QelPoint Centre(CQelControl* control)
+    GuiControl* Control(int32_t kind, int32_t index) { return panel->GetPanelControl(kind, index); }
+    GuiPoint Centre(GuiControl* control)
     {
-        const QelRect& r = control->GetRect();
-        return QelPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        const GuiRect& r = control->GetRect();
+        return GuiPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     CFx002ControlLayer* panel = nullptr;
 };
@@ -94,7 +94,7 @@ TEST_F(FxDynamicCompressor, KnobPositionsAndParametersMapBothWays)
 
     // Every position of every knob comes back unchanged through its parameter.
     for (const KnobCase& knob : kKnobs) {
-        CQelControl* control = Control(knob.kind, knob.index);
+        GuiControl* control = Control(knob.kind, knob.index);
         int32_t mismatches = 0, first = -1;
         for (int32_t k = 0; k < knob.positions; ++k) {
             panel->OnControlValueChanged(control, k);
@@ -112,8 +112,8 @@ TEST_F(FxDynamicCompressor, AKnobDragWritesItsParameterInsideOneGesture)
     SetUnitParam(0, 35, 0.5f);
     Tick();
     host->ClearRecords();
-    const QelPoint c = Centre(Control(panelkind::kKnob, 0));
-    PanelDrag(0, c, QelPoint{c.x, c.y - 30});
+    const GuiPoint c = Centre(Control(panelkind::kKnob, 0));
+    PanelDrag(0, c, GuiPoint{c.x, c.y - 30});
     EXPECT_GT(UnitParam(0, 35), 0.5f);
     const float steps = UnitParam(0, 35) * 1200.0f;
     EXPECT_NEAR(steps, std::round(steps), 1e-3f) << "on the knob's 1201 positions";
@@ -123,7 +123,7 @@ TEST_F(FxDynamicCompressor, AKnobDragWritesItsParameterInsideOneGesture)
 
 TEST_F(FxDynamicCompressor, TheLinkLedIsLitWhileTheLinkIsOffAndTogglesOnItsPress)
 {
-    CQelControl* led = Control(panelkind::kLed, 0);
+    GuiControl* led = Control(panelkind::kLed, 0);
     for (const auto& [value, lit] : {std::pair{0.0f, 1}, std::pair{0.49f, 1}, std::pair{0.5f, 0}, std::pair{1.0f, 0}}) {
         SetUnitParam(0, 32, value);
         Tick();
@@ -132,7 +132,7 @@ TEST_F(FxDynamicCompressor, TheLinkLedIsLitWhileTheLinkIsOffAndTogglesOnItsPress
     SetUnitParam(0, 32, 0.7f);
     Tick();
     host->ClearRecords();
-    const QelPoint c = Centre(led);
+    const GuiPoint c = Centre(led);
     PanelMouse(0, InputKind::LButtonDown, c.x, c.y);
     EXPECT_EQ(UnitParam(0, 32), 0.0f);
     PanelMouse(0, InputKind::LButtonUp, c.x, c.y);
@@ -186,7 +186,7 @@ TEST_F(FxDynamicCompressor, CtrlClickRevertsEachControlToTheStoredProgram)
         SetUnitParam(0, row.param, changed);
         Tick();
         host->ClearRecords();
-        const QelPoint c = Centre(Control(row.kind, row.index));
+        const GuiPoint c = Centre(Control(row.kind, row.index));
         PanelMouse(0, InputKind::LButtonDown, c.x, c.y, kCtrl);
         PanelMouse(0, InputKind::LButtonUp, c.x, c.y, kCtrl);
         EXPECT_EQ(UnitParam(0, row.param), stored);
@@ -197,7 +197,7 @@ TEST_F(FxDynamicCompressor, CtrlClickRevertsEachControlToTheStoredProgram)
     // Bound to nothing, the program button reverts nothing and leaves every value as it is.
     SetUnitParam(0, 35, 0.83f);
     host->ClearRecords();
-    const QelRect& button = panel->GetProgramButton()->GetRect();
+    const GuiRect& button = panel->GetProgramButton()->GetRect();
     PanelMouse(0, InputKind::LButtonDown, button.left + 4, button.top + 4, kCtrl);
     PanelMouse(0, InputKind::LButtonUp, button.left + 4, button.top + 4, kCtrl);
     EXPECT_TRUE(host->Automations().empty());
@@ -209,7 +209,7 @@ TEST_F(FxDynamicCompressor, ToolTipAnchorsAreTheSameInBothLayouts)
 {
     const struct {
         int32_t kind, index;
-        QelPoint anchor;
+        GuiPoint anchor;
     } rows[] = {
         {panelkind::kKnob, 0, {386, 100}}, {panelkind::kKnob, 1, {490, 20}},     {panelkind::kKnob, 2, {490, 100}},
         {panelkind::kKnob, 3, {594, 100}}, {panelkind::kKnob, 4, {698, 100}},    {panelkind::kAmtKnob, 0, {798, 96}},
@@ -219,7 +219,7 @@ TEST_F(FxDynamicCompressor, ToolTipAnchorsAreTheSameInBothLayouts)
         SetUnitParam(0, 13, layout);
         Tick();
         for (const auto& row : rows) {
-            QelPoint anchor{};
+            GuiPoint anchor{};
             panel->GetToolTipPosition(row.kind, row.index, &anchor);
             EXPECT_EQ(anchor, row.anchor) << layout << " " << row.kind << " " << row.index;
         }
@@ -228,7 +228,7 @@ TEST_F(FxDynamicCompressor, ToolTipAnchorsAreTheSameInBothLayouts)
 
 TEST_F(FxDynamicCompressor, TheAmountKnobsDoubleClickOpensSlotZerosLayerLeftOfIt)
 {
-    const QelPoint c = Centre(Control(panelkind::kAmtKnob, 0));
+    const GuiPoint c = Centre(Control(panelkind::kAmtKnob, 0));
     PanelMouse(0, InputKind::LButtonDblClk, c.x, c.y);
     int32_t source = 0, amount = 0, value = 0;
     FxEditor(0)->GetDModTarget(&source, &amount, &value);
@@ -236,12 +236,12 @@ TEST_F(FxDynamicCompressor, TheAmountKnobsDoubleClickOpensSlotZerosLayerLeftOfIt
     EXPECT_EQ(amount, 17);
     EXPECT_EQ(value, 18);
     ASSERT_TRUE(FxEditor(0)->IsDModWanted());
-    EXPECT_EQ(FxEditor(0)->GetDModPosition(), (QelPoint{72 + 798 - 196, 1008 + 4}));
+    EXPECT_EQ(FxEditor(0)->GetDModPosition(), (GuiPoint{72 + 798 - 196, 1008 + 4}));
     Tick();
     ASSERT_NE(FxEditor(0)->GetDModLayer(), nullptr);
 }
 
-bool KeyboardFlag(CQelControl* control)
+bool KeyboardFlag(GuiControl* control)
 {
     if (auto* knob = dynamic_cast<CZ4410FxCtrlKnob*>(control))
         return knob->GetKeyboardFlag();
@@ -260,7 +260,7 @@ TEST_F(FxDynamicCompressor, TheUnitsKeyboardSettingReachesEveryPanelControl)
     Tick();
     for (int32_t i = 0; i < table.count; ++i)
         EXPECT_TRUE(KeyboardFlag(Control(table.controls[i].row.kind, table.controls[i].row.index))) << i;
-    const QelPoint c = Centre(Control(panelkind::kKnob, 3));
+    const GuiPoint c = Centre(Control(panelkind::kKnob, 3));
     PanelClick(0, c.x, c.y);
     EXPECT_TRUE(Control(panelkind::kKnob, 3)->HasKeyFocus());
 }
@@ -272,7 +272,7 @@ public:
     int32_t made = 0;
 
 protected:
-    std::unique_ptr<CQelControl> MakePanelControl(const FxPanelControl& control, int32_t layout) override
+    std::unique_ptr<GuiControl> MakePanelControl(const FxPanelControl& control, int32_t layout) override
     {
         if (++made == 4)
             throw control.row.failureText;
@@ -288,7 +288,7 @@ TEST_F(FxDynamicCompressor, AControlThatCannotBeMadeLeavesNoneOfThePanelsOwn)
     const auto& table = CFx002ControlLayer::Table();
     for (int32_t i = 0; i < table.count; ++i)
         EXPECT_EQ(failing.GetPanelControl(table.controls[i].row.kind, table.controls[i].row.index), nullptr) << i;
-    for (CQelControl* control : failing.GetControls())
+    for (GuiControl* control : failing.GetControls())
         EXPECT_EQ(failing.FindPanelRow(control->GetTag(), control->GetIndex()), nullptr)
             << "the layer holds only the strip";
     EXPECT_NE(failing.GetDryWetKnob(), nullptr) << "the strip stays until the layer is destroyed";

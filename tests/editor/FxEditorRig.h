@@ -85,7 +85,7 @@ protected:
     // to and released there. The modifiers are held from the move on, so the
     // press is a plain one (Ctrl there would revert). held runs with the
     // button down, after the press and again after the move.
-    void PanelDrag(int32_t unit, QelPoint from, QelPoint to, uint32_t flags = 0,
+    void PanelDrag(int32_t unit, GuiPoint from, GuiPoint to, uint32_t flags = 0,
                    const std::function<void()>& held = {})
     {
         PanelMouse(unit, InputKind::LButtonDown, from.x, from.y);
@@ -136,10 +136,10 @@ protected:
         Tick();
         return dynamic_cast<Panel*>(FxPanel(0));
     }
-    static QelPoint Centre(CQelControl* control)
+    static GuiPoint Centre(GuiControl* control)
     {
-        const QelRect& r = control->GetRect();
-        return QelPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        const GuiRect& r = control->GetRect();
+        return GuiPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     // Host parameter of a unit parameter.
     static int32_t HostParam(int32_t unit, int32_t index) { return (unit == 0 ? 96 : 160) + index; }

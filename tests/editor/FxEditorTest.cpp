@@ -137,7 +137,7 @@ TEST_F(FxEditorRig, TheTypeMenuListsTheTwentyTwoTypesWithTheCurrentOneChecked)
         EXPECT_EQ(items[static_cast<size_t>(i)].checked, i == 9) << i;
     }
     // At the text's corner, in window pixels of the view scale.
-    QelPoint corner{(1055 + 20) / 2, (1008 + 34) / 2};
+    GuiPoint corner{(1055 + 20) / 2, (1008 + 34) / 2};
     editor->ClientToScreen(&corner);
     EXPECT_EQ(shown[0].screenX, corner.x);
     EXPECT_EQ(shown[0].screenY, corner.y);
@@ -272,12 +272,12 @@ static_assert(std::size(kPanelClasses) == 22);
 
 // A hash (FNV-1a) of the picture's pixels in a panel's columns from..to.
 constexpr int32_t kStripWidth = 330;  // the common strip: type text, meters, gains
-uint64_t PanelAreaHash(CQelBmp& picture, int32_t left, int32_t top, int32_t from, int32_t to)
+uint64_t PanelAreaHash(GuiBitmap& picture, int32_t left, int32_t top, int32_t from, int32_t to)
 {
     uint64_t hash = 14695981039346656037ull;
     for (int32_t y = top; y < top + CZ4410FxControlLayer::kHeight; ++y)
         for (int32_t x = left + from; x < left + to; ++x)
-            hash = (hash ^ qeltest::PixelAt(picture, x, y)) * 1099511628211ull;
+            hash = (hash ^ guitest::PixelAt(picture, x, y)) * 1099511628211ull;
     return hash;
 }
 
@@ -337,7 +337,7 @@ TEST_F(FxEditorRig, EveryTypeShowsItsPanelInBothSlots)
             for (char& c : name)
                 if (c == ' ' || c == '/')
                     c = '_';
-            qeltest::SaveScreenshot(Picture(), name);
+            guitest::SaveScreenshot(Picture(), name);
         }
     }
     // The window as the user sees it at two view sizes, No Effect beside the Stereo/Cross Delay.
@@ -349,10 +349,10 @@ TEST_F(FxEditorRig, EveryTypeShowsItsPanelInBothSlots)
         ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
         Tick();
         Tick();
-        CQelBmp shot;
+        GuiBitmap shot;
         WindowPicture(shot);
         EXPECT_GT(shot.m_iWidth, 0);
-        qeltest::SaveScreenshot(shot, "fx_window_view" + std::to_string(view) + ".png");
+        guitest::SaveScreenshot(shot, "fx_window_view" + std::to_string(view) + ".png");
     }
 }
 

@@ -26,7 +26,7 @@ constexpr int32_t kBands = 4;
 constexpr float kGains[2] = {0.2f, 0.8f};
 constexpr float kFreqs[2] = {0.3f, 0.6f};
 
-bool SameCoefficients(const QelEqBand& a, const QelEqBand& b)
+bool SameCoefficients(const GuiEqBand& a, const GuiEqBand& b)
 {
     return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
 }
@@ -36,9 +36,9 @@ TEST_F(FxEditorRig, EqCurveReadsRaceTheBandWriterAndTheAudioThread)
     OpenEditors();
     auto* panel = OpenPanel<CFx007ControlLayer>(6);
     ASSERT_NE(panel, nullptr);
-    CQelCtrlEqGraph* graph = panel->GetEqGraph();
+    GuiEqGraph* graph = panel->GetEqGraph();
 
-    QelEqBand ran[4][kBands];  // pair g + 2f
+    GuiEqBand ran[4][kBands];  // pair g + 2f
     for (int32_t pair = 0; pair < 4; ++pair) {
         for (int32_t b = 0; b < kBands; ++b) {
             SetUnitParam(0, 37 + 3 * b, kGains[pair % 2]);

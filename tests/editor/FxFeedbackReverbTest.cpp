@@ -31,8 +31,8 @@ protected:
         panel = dynamic_cast<CFx997ControlLayer*>(FxPanel(1));
         ASSERT_NE(panel, nullptr);
     }
-    CQelControl* Led(int32_t i) { return panel->GetPanelControl(panelkind::kLed, i); }
-    CQelControl* Knob(int32_t i) { return panel->GetPanelControl(panelkind::kKnob, i); }
+    GuiControl* Led(int32_t i) { return panel->GetPanelControl(panelkind::kLed, i); }
+    GuiControl* Knob(int32_t i) { return panel->GetPanelControl(panelkind::kKnob, i); }
     // The LEDs lit, as a bit per LED.
     int32_t Lit()
     {
@@ -41,9 +41,9 @@ protected:
             bits |= Led(i)->GetValue() != 0 ? 1 << i : 0;
         return bits;
     }
-    void Press(CQelControl* control, InputKind kind, uint32_t flags = 0)
+    void Press(GuiControl* control, InputKind kind, uint32_t flags = 0)
     {
-        const QelRect& r = control->GetRect();
+        const GuiRect& r = control->GetRect();
         PanelMouse(1, kind, (r.left + r.right) / 2, (r.top + r.bottom) / 2, flags);
     }
     CFx997ControlLayer* panel = nullptr;
@@ -103,12 +103,12 @@ TEST_F(FxFeedbackReverb, CtrlClickOnAnyTypeLedRevertsTheType)
 TEST_F(FxFeedbackReverb, TypeLedsShareTheFirstOnesAnchorAndNeverTakeTheKeyboard)
 {
     for (int32_t i = 0; i < 4; ++i) {
-        QelPoint anchor{};
+        GuiPoint anchor{};
         panel->GetToolTipPosition(panelkind::kLed, i, &anchor);
         EXPECT_EQ(anchor.x, 388 - 4) << i;
         EXPECT_EQ(anchor.y, 30) << i;
     }
-    QelPoint tone{};
+    GuiPoint tone{};
     panel->GetToolTipPosition(panelkind::kKnob, 1, &tone);
     EXPECT_EQ(tone.x, 594 - 4);
     EXPECT_EQ(tone.y, 66);

@@ -56,10 +56,10 @@ protected:
         return i == 0 ? text.substr(0, 4) : text;
     }
     // A handle's place in panel coordinates.
-    static QelPoint HandlePoint(CQelCtrlEqGraph* graph, int32_t band)
+    static GuiPoint HandlePoint(GuiEqGraph* graph, int32_t band)
     {
-        const QelEqBand& b = graph->GetBand(band);
-        return QelPoint{graph->GetRect().left + static_cast<int32_t>(graph->FreqToX(b.frequency)),
+        const GuiEqBand& b = graph->GetBand(band);
+        return GuiPoint{graph->GetRect().left + static_cast<int32_t>(graph->FreqToX(b.frequency)),
                         graph->GetRect().top + static_cast<int32_t>(graph->GainToY(b.gain))};
     }
     bool GraphEditing() { return Synth()->IsFxValueDisplaySuppressed(); }
@@ -70,9 +70,9 @@ protected:
     }
 };
 
-QelEqGraphRecord BandRecord(int32_t kind, int32_t band, float a, float b = 0.0f)
+GuiEqGraphRecord BandRecord(int32_t kind, int32_t band, float a, float b = 0.0f)
 {
-    QelEqGraphRecord r;
+    GuiEqGraphRecord r;
     r.kind = kind;
     r.band = band;
     r.values[0] = a;
@@ -138,8 +138,8 @@ TEST_F(FxGraphPanel, OverdriveControlsMapBothWays)
         SetUnitParam(0, 48, before);
         Tick();
         host->ClearRecords();
-        CQelControl* led = panel->GetPanelControl(panelkind::kLed, 1);
-        panel->OnControlValueChanged(led, static_cast<int32_t>(kQelValuePressed | 1u));
+        GuiControl* led = panel->GetPanelControl(panelkind::kLed, 1);
+        panel->OnControlValueChanged(led, static_cast<int32_t>(kGuiValuePressed | 1u));
         panel->OnControlValueChanged(led, 1);
         EXPECT_EQ(UnitParam(0, 48), after);
         EXPECT_EQ(CountAutomations(*host, HostParam(0, 48)), 1u);
@@ -150,10 +150,10 @@ TEST_F(FxGraphPanel, AMid2DragSendsItsValuesAndTheHandleFollowsWhenTheyReturn)
 {
     auto* panel = ShowType<CFx006ControlLayer>(5);
     ASSERT_NE(panel, nullptr);
-    auto* graph = static_cast<CQelCtrlEqGraph*>(panel->GetGraph());
-    const QelEqBand before = graph->GetBand(2);
+    auto* graph = static_cast<GuiEqGraph*>(panel->GetGraph());
+    const GuiEqBand before = graph->GetBand(2);
     host->ClearRecords();
-    const QelEqGraphRecord drag = BandRecord(0, 2, 1000.0f, -6.0f);
+    const GuiEqGraphRecord drag = BandRecord(0, 2, 1000.0f, -6.0f);
     panel->OnControlDataChanged(graph, &drag);
     EXPECT_NEAR(UnitParam(0, 44), 0.04905f, 1e-5f);
     EXPECT_NEAR(UnitParam(0, 46), 1.0f / 3.0f, 1e-5f);
@@ -173,11 +173,11 @@ TEST_F(FxGraphPanel, TheGraphEditFlagBracketsEveryDragOfTheRealMouse)
         SCOPED_TRACE(type);
         auto* panel = ShowType<CFxEqGraphControlLayer>(type);
         ASSERT_NE(panel, nullptr);
-        CQelCtrlEqGraph* graph = panel->GetEqGraph();
+        GuiEqGraph* graph = panel->GetEqGraph();
         for (int32_t band = 0; band < graph->GetBandCount(); ++band) {
-            const QelPoint h = HandlePoint(graph, band);
+            const GuiPoint h = HandlePoint(graph, band);
             host->ClearRecords();
-            PanelDrag(0, h, QelPoint{h.x + 4, h.y - 6}, 0, [&] {
+            PanelDrag(0, h, GuiPoint{h.x + 4, h.y - 6}, 0, [&] {
                 EXPECT_TRUE(GraphEditing()) << band;
                 EXPECT_EQ(graph->GetDraggedBand(), band);
             });
@@ -193,13 +193,13 @@ TEST_F(FxGraphPanel, AltDragsChangeOnlyAMidBandsQ)
 {
     auto* panel = ShowType<CFx006ControlLayer>(5);
     ASSERT_NE(panel, nullptr);
-    CQelCtrlEqGraph* graph = panel->GetEqGraph();
+    GuiEqGraph* graph = panel->GetEqGraph();
 
     // The low band has no Q: after the press moved the handle to its point
     // (Low Cutoff and Low Gain once each), an Alt-drag sends nothing.
-    QelPoint h = HandlePoint(graph, 0);
+    GuiPoint h = HandlePoint(graph, 0);
     host->ClearRecords();
-    PanelDrag(0, h, QelPoint{h.x + 20, h.y + 10}, kAltFlag);
+    PanelDrag(0, h, GuiPoint{h.x + 20, h.y + 10}, kAltFlag);
     EXPECT_EQ(CountAutomations(*host, HostParam(0, 39)), 1u);
     EXPECT_EQ(CountAutomations(*host, HostParam(0, 40)), 1u);
     EXPECT_EQ(host->Automations().size(), 2u);
@@ -240,8 +240,8 @@ TEST_F(FxGraphPanel, SwitchingTheEditedBandRefreshesThePanelOnceAtTheNextTick)
 {
     auto* panel = ShowType<CFx006ControlLayer>(5);
     ASSERT_NE(panel, nullptr);
-    CQelControl* graph = panel->GetGraph();
-    const QelEqGraphRecord low = BandRecord(0, 0, 100.0f, 3.0f), mid2 = BandRecord(0, 2, 900.0f, -3.0f);
+    GuiControl* graph = panel->GetGraph();
+    const GuiEqGraphRecord low = BandRecord(0, 0, 100.0f, 3.0f), mid2 = BandRecord(0, 2, 900.0f, -3.0f);
     panel->OnControlDataChanged(graph, &low);
     EXPECT_FALSE(panel->IsSyncPending()) << "band 0 is the last band of a new panel";
     panel->OnControlDataChanged(graph, &mid2);
@@ -250,7 +250,7 @@ TEST_F(FxGraphPanel, SwitchingTheEditedBandRefreshesThePanelOnceAtTheNextTick)
     Tick();
     EXPECT_FALSE(panel->IsSyncPending());
     panel->OnControlDataChanged(graph, &mid2);
-    const QelEqGraphRecord q = BandRecord(1, 2, 3.0f);
+    const GuiEqGraphRecord q = BandRecord(1, 2, 3.0f);
     panel->OnControlDataChanged(graph, &q);
     EXPECT_FALSE(panel->IsSyncPending());
     panel->OnControlMouseUp(graph, 0, 0, 0);
@@ -262,9 +262,9 @@ TEST_F(FxGraphPanel, HoveringAHandleShowsItsBandInTheLcd)
         SCOPED_TRACE(type);
         auto* panel = ShowType<CFxEqGraphControlLayer>(type);
         ASSERT_NE(panel, nullptr);
-        CQelCtrlEqGraph* graph = panel->GetEqGraph();
+        GuiEqGraph* graph = panel->GetEqGraph();
         const std::string program = Lcd(1);
-        const QelPoint h = HandlePoint(graph, 1);
+        const GuiPoint h = HandlePoint(graph, 1);
         const int32_t x = h.x - graph->GetRect().left, y = h.y - graph->GetRect().top;
         panel->OnControlMouseMove(graph, x + 2, y - 2, 0);
         EXPECT_EQ(Lcd(0), "Band");
@@ -292,7 +292,7 @@ TEST_F(FxGraphPanel, CtrlClickOnTheGraphRevertsNothingAndStartsNoDrag)
             OpenEditors();
         auto* panel = OpenPanel<CFxGraphControlLayer>(type);
         ASSERT_NE(panel, nullptr);
-        const QelRect r = panel->GetGraph()->GetRect();
+        const GuiRect r = panel->GetGraph()->GetRect();
         float stored[64];
         for (int32_t i = 32; i < 64; ++i)
             stored[i] = fxprobe::StoredParam(Unit(0), i);
@@ -314,7 +314,7 @@ TEST_F(FxGraphPanel, TheFreqKnobIsLogarithmicOverALinearParameter)
 {
     auto* panel = ShowType<CFx007ControlLayer>(6);
     ASSERT_NE(panel, nullptr);
-    CQelControl* freq = panel->GetPanelControl(panelkind::kKnob, 1);
+    GuiControl* freq = panel->GetPanelControl(panelkind::kKnob, 1);
     const struct {
         int32_t position;
         float param;
@@ -351,11 +351,11 @@ TEST_F(FxGraphPanel, TheTypeSwitchServesBands1And4Only)
         bool enabled;
         int32_t position, param;
     } rows[] = {{0, true, 1, 33}, {1, false, 1, -1}, {2, false, 1, -1}, {3, true, 0, 34}, {0, true, 1, 33}};
-    CQelControl* type = panel->GetPanelControl(panelkind::kSlideSwitch, 0);
+    GuiControl* type = panel->GetPanelControl(panelkind::kSlideSwitch, 0);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.band);
         panel->OnControlValueChanged(panel->GetPanelControl(panelkind::kLed, row.band),
-                                     static_cast<int32_t>(kQelValuePressed | 1u));
+                                     static_cast<int32_t>(kGuiValuePressed | 1u));
         Tick();
         EXPECT_EQ(type->IsEnabled(), row.enabled);
         EXPECT_EQ(type->GetValue(), row.position);
@@ -374,7 +374,7 @@ TEST_F(FxGraphPanel, ALedSelectsItsBandAtOnceAndTheKnobsFollowAtTheNextTick)
 {
     auto* panel = ShowType<CFx007ControlLayer>(6);
     ASSERT_NE(panel, nullptr);
-    CQelCtrlEqGraph* graph = panel->GetEqGraph();
+    GuiEqGraph* graph = panel->GetEqGraph();
     EXPECT_EQ(graph->GetHighlightedBand(), 0);
     SetUnitParam(0, 41, 0.5f);   // band 3 Freq
     SetUnitParam(0, 42, 0.25f);  // band 3 Q
@@ -383,7 +383,7 @@ TEST_F(FxGraphPanel, ALedSelectsItsBandAtOnceAndTheKnobsFollowAtTheNextTick)
     const int32_t before[3] = {panel->GetPanelControl(panelkind::kKnob, 1)->GetValue(),
                                panel->GetPanelControl(panelkind::kKnob, 2)->GetValue(),
                                panel->GetPanelControl(panelkind::kKnob, 3)->GetValue()};
-    const QelPoint led = {panel->GetPanelControl(panelkind::kLed, 2)->GetRect().left + 8,
+    const GuiPoint led = {panel->GetPanelControl(panelkind::kLed, 2)->GetRect().left + 8,
                           panel->GetPanelControl(panelkind::kLed, 2)->GetRect().top + 4};
     PanelClick(0, led.x, led.y);
     EXPECT_EQ(panel->GetSelectedBand(), 2);
@@ -405,9 +405,9 @@ TEST_F(FxGraphPanel, DraggingAnUnselectedBandsHandleSelectsIt)
 {
     auto* panel = ShowType<CFx007ControlLayer>(6);
     ASSERT_NE(panel, nullptr);
-    CQelCtrlEqGraph* graph = panel->GetEqGraph();
+    GuiEqGraph* graph = panel->GetEqGraph();
     host->ClearRecords();
-    const QelEqGraphRecord drag = BandRecord(0, 2, 2000.0f, 6.0f);
+    const GuiEqGraphRecord drag = BandRecord(0, 2, 2000.0f, 6.0f);
     panel->OnControlDataChanged(graph, &drag);
     EXPECT_EQ(CountAutomations(*host, HostParam(0, 41)), 1u);
     EXPECT_EQ(CountAutomations(*host, HostParam(0, 43)), 1u);
@@ -421,7 +421,7 @@ TEST_F(FxGraphPanel, DraggingAnUnselectedBandsHandleSelectsIt)
     panel->OnControlMouseUp(graph, 0, 0, 0);
     EXPECT_FALSE(GraphEditing());
     // An Alt-drag selects as well and shows the Q.
-    const QelEqGraphRecord q = BandRecord(1, 3, 5.25f);
+    const GuiEqGraphRecord q = BandRecord(1, 3, 5.25f);
     panel->OnControlDataChanged(graph, &q);
     EXPECT_NEAR(UnitParam(0, 45), 0.5f, 1e-6f);
     EXPECT_EQ(panel->GetSelectedBand(), 3);
@@ -435,7 +435,7 @@ TEST_F(FxGraphPanel, AnUnselectedBandsChangeMovesOnlyItsHandle)
     ASSERT_NE(panel, nullptr);
     panel->SelectBand(3);
     Tick();
-    CQelControl* gain = panel->GetPanelControl(panelkind::kKnob, 3);
+    GuiControl* gain = panel->GetPanelControl(panelkind::kKnob, 3);
     const int32_t shown = gain->GetValue();
     SetUnitParam(0, 40, 0.25f);  // band 2 gain: -9 dB
     Tick();
@@ -460,7 +460,7 @@ TEST_F(FxGraphPanel, TheTapKnobsFollowTheSelectedTapFromTheNextTick)
     for (int32_t i = 0; i < 4; ++i)
         SetUnitParam(0, 41 + i, tap3[i]);
     Tick();
-    const QelRect led = panel->GetPanelControl(panelkind::kLed, 2)->GetRect();
+    const GuiRect led = panel->GetPanelControl(panelkind::kLed, 2)->GetRect();
     PanelClick(0, led.left + 10, led.top + 4);
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(panel->GetPanelControl(panelkind::kLed, i)->GetValue(), i == 2 ? 1 : 0);
@@ -510,12 +510,12 @@ TEST_F(FxGraphPanel, DraggingTap4WritesPanThenDelayTimeAndSelectsIt)
     auto* panel = ShowType<CFx018ControlLayer>(13);
     ASSERT_NE(panel, nullptr);
     auto* graph = panel->GetTapGraph();
-    const QelPointF p = graph->GetTapPosition(3);
-    const QelRect r = graph->GetRect();
+    const GuiPointF p = graph->GetTapPosition(3);
+    const GuiRect r = graph->GetRect();
     const int32_t x = r.left + static_cast<int32_t>(std::lround(graph->Stretch(p.x)));
     const int32_t y = r.top + static_cast<int32_t>(std::lround(p.y));
     host->ClearRecords();
-    PanelDrag(0, QelPoint{x, y}, QelPoint{x - 10, y - 6}, 0, [&] {
+    PanelDrag(0, GuiPoint{x, y}, GuiPoint{x - 10, y - 6}, 0, [&] {
         EXPECT_EQ(graph->GetDraggedTap(), 3);
         EXPECT_EQ(panel->GetSelectedTap(), 3);
         EXPECT_EQ(panel->GetPanelControl(panelkind::kLed, 3)->GetValue(), 1);
@@ -547,12 +547,12 @@ TEST_F(FxGraphPanel, TheTapGraphGrabsAndHoversWithinItsDistances)
         SetUnitParam(0, 33 + 4 * t, 0.0f);
     }
     Tick();
-    const QelPointF top = graph->GetTapPosition(0);
+    const GuiPointF top = graph->GetTapPosition(0);
     EXPECT_NEAR(top.x, 106.0f, 1e-3f);
     EXPECT_NEAR(top.y, 102.0f - 76.0f, 1e-3f);
     // At angle 0 and radius 0: 34 left of the centre, 37.4 once stretched.
     EXPECT_NEAR(graph->Stretch(graph->GetTapPosition(1).x), 106.0f - 37.4f, 1e-3f);
-    CQelMouse* mouse = QelGetMouse();
+    GuiMouse* mouse = GuiGetMouse();
     const struct {
         float dy;
         bool hovers, grabs;
@@ -579,7 +579,7 @@ TEST_F(FxGraphPanel, TheTapGraphGrabsAndHoversWithinItsDistances)
         Tick();
     }
     // Hovering tap 2's handle names it and shows its delay and pan.
-    const QelPointF tap2 = graph->GetTapPosition(1);
+    const GuiPointF tap2 = graph->GetTapPosition(1);
     panel->OnControlMouseMove(graph, static_cast<int32_t>(std::lround(tap2.x)), static_cast<int32_t>(std::lround(tap2.y)),
                               0);
     EXPECT_EQ(Lcd(0), "Tap2");
@@ -595,8 +595,8 @@ TEST_F(FxGraphPanel, APointOnOrBelowTheCentreLineKeepsTheHandleOnIt)
     SetUnitParam(0, 36, 0.5f);
     SetUnitParam(0, 33, 0.5f);
     Tick();
-    CQelMouse* mouse = QelGetMouse();
-    const QelPointF p = graph->GetTapPosition(0);
+    GuiMouse* mouse = GuiGetMouse();
+    const GuiPointF p = graph->GetTapPosition(0);
     const auto x = static_cast<int32_t>(std::lround(p.x)), y = static_cast<int32_t>(std::lround(p.y));
     graph->OnLButtonDown(mouse, x, y, 0);
     ASSERT_EQ(graph->GetDraggedTap(), 0);
@@ -626,7 +626,7 @@ double RunningDb(const FilterCoefficients* bands, int32_t count, double hz, doub
 // The curve's level at a pixel column, and where its last column is.
 void ExpectCurveOfRunningBands(CFxEqGraphControlLayer* panel, CZ4410FxDsp* dsp, float rate)
 {
-    CQelCtrlEqGraph* graph = panel->GetEqGraph();
+    GuiEqGraph* graph = panel->GetEqGraph();
     FilterCoefficients bands[4];
     int32_t count = 0;
     if (auto* eq = dynamic_cast<CFx007Dsp*>(dsp)) {

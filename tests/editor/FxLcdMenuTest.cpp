@@ -72,7 +72,7 @@ TEST_F(FxLcdMenu, TheCheckMarkRoundsTheValueAndAChoiceWritesItsStep)
     auto times = MakeTimesMenu();
     struct Case {
         const FxLcdMenuRule& rule;
-        CQelPopupMenu* menu;
+        GuiPopupMenu* menu;
         float value;      // stored before the menu opens
         int32_t checked;  // item checked
         uint32_t choose;  // id chosen
@@ -114,7 +114,7 @@ TEST_F(FxLcdMenu, TheMenuOpensAtTheLcdTimesTheViewScale)
     const auto shown = menus.Shown();
     ASSERT_EQ(shown.size(), 1u);
     // Unit 1's slot starts at (1055, 1008); the rig's view scale is 0.5.
-    QelPoint corner{(1055 + 344) / 2, (1008 + 126) / 2};
+    GuiPoint corner{(1055 + 344) / 2, (1008 + 126) / 2};
     editor->ClientToScreen(&corner);
     EXPECT_EQ(shown[0].screenX, corner.x);
     EXPECT_EQ(shown[0].screenY, corner.y);

@@ -23,11 +23,11 @@ using pelm::z4410::NormToStep;
 using pelm::z4410::fx::CFxTableControlLayer;
 using pelm::z4410::fx::CZ4410FxCtrlAmtKnob;
 
-constexpr int32_t kKnobTag = QelTag('k', 'n', 'o', 'b');
-constexpr int32_t kAmtKnobTag = QelTag('a', 'k', 'n', 'o');
-constexpr int32_t kSwitchTag = QelTag('s', 'l', 's', 'w');
-constexpr int32_t kLedTag = QelTag('l', 'e', 'd', ' ');
-constexpr int32_t kLcdTag = QelTag('l', 'c', 'd', ' ');
+constexpr int32_t kKnobTag = GuiTag('k', 'n', 'o', 'b');
+constexpr int32_t kAmtKnobTag = GuiTag('a', 'k', 'n', 'o');
+constexpr int32_t kSwitchTag = GuiTag('s', 'l', 's', 'w');
+constexpr int32_t kLedTag = GuiTag('l', 'e', 'd', ' ');
+constexpr int32_t kLcdTag = GuiTag('l', 'c', 'd', ' ');
 constexpr int32_t kTalkingModulator = 8, kFlanger = 10, kPhaser = 11, kEnsemble = 12;
 
 class FxModulationPanels : public FxEditorRig {
@@ -41,7 +41,7 @@ protected:
     CFxTableControlLayer* Open(int32_t type) { return OpenPanel(type); }
     std::vector<uint8_t> PanelPicture(CFxTableControlLayer& panel)
     {
-        return qeltest::EncodeBitmap(*panel.GetContext()->GetBitmap());
+        return guitest::EncodeBitmap(*panel.GetContext()->GetBitmap());
     }
 };
 
@@ -60,9 +60,9 @@ TEST_F(FxModulationPanels, SwitchHalvesWriteTheirValuesAndDraggingMovesNothing)
         SCOPED_TRACE(row.what);
         CFxTableControlLayer* panel = Open(row.type);
         ASSERT_NE(panel, nullptr);
-        CQelControl* slide = panel->GetPanelControl(kSwitchTag, 0);
+        GuiControl* slide = panel->GetPanelControl(kSwitchTag, 0);
         ASSERT_NE(slide, nullptr);
-        const QelRect r = slide->GetRect();
+        const GuiRect r = slide->GetRect();
         const int32_t left = r.left + r.Width() / 4, right = r.left + 3 * r.Width() / 4, y = r.top + r.Height() / 2;
         PanelClick(0, left, y);
         EXPECT_EQ(UnitParam(0, row.param), row.leftValue);
@@ -74,7 +74,7 @@ TEST_F(FxModulationPanels, SwitchHalvesWriteTheirValuesAndDraggingMovesNothing)
         EXPECT_EQ(slide->GetValue(), 0);
         // A drag from the right half to the left one writes nothing more.
         host->ClearRecords();
-        PanelDrag(0, QelPoint{right, y}, QelPoint{left, y});
+        PanelDrag(0, GuiPoint{right, y}, GuiPoint{left, y});
         EXPECT_EQ(UnitParam(0, row.param), row.rightValue);
         // A stored value between the two shows the position of its side of 0.5.
         SetUnitParam(0, row.param, 0.3f);
@@ -110,14 +110,14 @@ TEST_F(FxModulationPanels, TheManualVoiceKnobShowsAndOpensSlotZeroWithoutAnAmoun
         EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kAmountEnd), row.modulated) << row.source;
     }
 
-    const QelPoint c = Centre(knob);
+    const GuiPoint c = Centre(knob);
     PanelMouse(0, InputKind::LButtonDblClk, c.x, c.y);
     int32_t source = 0, amount = 0, value = 0;
     FxEditor(0)->GetDModTarget(&source, &amount, &value);
     EXPECT_EQ(source, 16);
     EXPECT_EQ(amount, -1);
     EXPECT_EQ(value, 18);
-    EXPECT_EQ(FxEditor(0)->GetDModPosition(), (QelPoint{72 + 590 + 60, 1008 + 4}));
+    EXPECT_EQ(FxEditor(0)->GetDModPosition(), (GuiPoint{72 + 590 + 60, 1008 + 4}));
     Tick();
     ASSERT_NE(FxEditor(0)->GetDModLayer(), nullptr);
     auto* field = FxEditor(0)->GetDModLayer()->GetAmountField();
@@ -143,7 +143,7 @@ TEST_F(FxModulationPanels, AmountKnobsOpenTheirSlotsLayerOnTheirSide)
         ASSERT_NE(panel, nullptr);
         FxEditor(0)->SetDModWanted(false);
         Tick();  // the previous layer goes
-        const QelPoint c = Centre(panel->GetPanelControl(kAmtKnobTag, row.index));
+        const GuiPoint c = Centre(panel->GetPanelControl(kAmtKnobTag, row.index));
         PanelMouse(0, InputKind::LButtonDblClk, c.x, c.y);
         int32_t source = 0, amount = 0, value = 0;
         FxEditor(0)->GetDModTarget(&source, &amount, &value);
@@ -151,13 +151,13 @@ TEST_F(FxModulationPanels, AmountKnobsOpenTheirSlotsLayerOnTheirSide)
         EXPECT_EQ(amount, row.amount);
         EXPECT_EQ(value, row.value);
         EXPECT_TRUE(FxEditor(0)->IsDModWanted());
-        EXPECT_EQ(FxEditor(0)->GetDModPosition(), (QelPoint{72 + row.layerX, 1008 + 4}));
+        EXPECT_EQ(FxEditor(0)->GetDModPosition(), (GuiPoint{72 + row.layerX, 1008 + 4}));
     }
     // The ensemble's High Damp knob, modulated by slot 0, opens nothing.
     CFxTableControlLayer* ensemble = Open(kEnsemble);
     ASSERT_NE(ensemble, nullptr);
     FxEditor(0)->SetDModWanted(false);
-    const QelPoint c = Centre(ensemble->GetPanelControl(kKnobTag, 0));
+    const GuiPoint c = Centre(ensemble->GetPanelControl(kKnobTag, 0));
     PanelMouse(0, InputKind::LButtonDblClk, c.x, c.y);
     EXPECT_FALSE(FxEditor(0)->IsDModWanted());
 }
@@ -217,7 +217,7 @@ TEST_F(FxModulationPanels, ToolTipAnchorsInBothLayouts)
 {
     const struct {
         int32_t type, kind, index;
-        QelPoint anchor;
+        GuiPoint anchor;
     } rows[] = {
         {kTalkingModulator, kSwitchTag, 0, {368, 27}},  {kTalkingModulator, kLedTag, 0, {430, 119}},
         {kTalkingModulator, kKnobTag, 0, {800, 100}},   {kTalkingModulator, kAmtKnobTag, 1, {488, 96}},
@@ -231,7 +231,7 @@ TEST_F(FxModulationPanels, ToolTipAnchorsInBothLayouts)
             ASSERT_NE(panel, nullptr);
             SetUnitParam(0, 13, layout);
             Tick();
-            QelPoint anchor{};
+            GuiPoint anchor{};
             panel->GetToolTipPosition(row.kind, row.index, &anchor);
             EXPECT_EQ(anchor, row.anchor) << "layout " << layout << " type " << row.type << " index " << row.index;
         }
@@ -243,7 +243,7 @@ TEST_F(FxModulationPanels, TheBaseNoteDisplayShowsTheNoteAndItsPressOpensTheNote
     const struct {
         const char* what;
         int32_t type, note;
-        QelPoint lcd;
+        GuiPoint lcd;
         float stored;
         const char* text;  // the display's four columns
         int32_t checked;   // the menu's check mark
@@ -261,9 +261,9 @@ TEST_F(FxModulationPanels, TheBaseNoteDisplayShowsTheNoteAndItsPressOpensTheNote
         SCOPED_TRACE(row.what);
         CFxTableControlLayer* panel = Open(row.type);
         ASSERT_NE(panel, nullptr);
-        auto* lcd = panel->GetPanelControlAs<CQelCtrlCharLcd>(kLcdTag, 0);
+        auto* lcd = panel->GetPanelControlAs<GuiCharDisplay>(kLcdTag, 0);
         ASSERT_NE(lcd, nullptr);
-        EXPECT_EQ(QelPoint(lcd->GetRect().left, lcd->GetRect().top), row.lcd);
+        EXPECT_EQ(GuiPoint(lcd->GetRect().left, lcd->GetRect().top), row.lcd);
         SetUnitParam(0, row.note, row.stored);
         Tick();
         EXPECT_STREQ(lcd->GetText(), row.text);
@@ -283,9 +283,9 @@ TEST_F(FxModulationPanels, TheBaseNoteDisplayShowsTheNoteAndItsPressOpensTheNote
         EXPECT_EQ(checked, row.checked);
         EXPECT_EQ(count, 1);
         EXPECT_EQ(shown.back().items[7].text, "1/1  ");
-        QelPoint corner{(72 + row.lcd.x) / 2, (1008 + row.lcd.y) / 2};
+        GuiPoint corner{(72 + row.lcd.x) / 2, (1008 + row.lcd.y) / 2};
         editor->ClientToScreen(&corner);
-        EXPECT_EQ(QelPoint(shown.back().screenX, shown.back().screenY), corner);
+        EXPECT_EQ(GuiPoint(shown.back().screenX, shown.back().screenY), corner);
         EXPECT_EQ(UnitParam(0, row.note), 1.0f);
         Tick();
         EXPECT_STREQ(lcd->GetText(), "1/1 ");

@@ -31,7 +31,7 @@ protected:
         Tick();
         return OpenPanel(type);
     }
-    static QelPoint Centre(const QelRect& r) { return QelPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    static GuiPoint Centre(const GuiRect& r) { return GuiPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
     // What the host heard about one unit parameter: B begin, E end, A one or
     // more automations in a row.
     std::string EditsOf(int32_t param)
@@ -62,14 +62,14 @@ TEST_F(FxPanelGestures, TheMasteringLimiterBracketsEveryGestureTwiceAndBalanced)
 {
     CFxTableControlLayer* panel = Show(4);
     ASSERT_NE(dynamic_cast<CFx201ControlLayer*>(panel), nullptr);
-    const QelPoint threshold = Centre(panel->GetPanelControl(kind::kKnob, 0)->GetRect());
-    const QelPoint release = Centre(panel->GetPanelControl(kind::kKnob, 2)->GetRect());
-    const QelPoint dryWet = Centre(panel->GetDryWetKnob()->GetRect());
-    const QelPoint fader = {panel->GetGainFader(0)->GetRect().left + 98, panel->GetGainFader(0)->GetRect().top + 10};
-    const QelPoint led = Centre(panel->GetOnOffLed()->GetRect());
+    const GuiPoint threshold = Centre(panel->GetPanelControl(kind::kKnob, 0)->GetRect());
+    const GuiPoint release = Centre(panel->GetPanelControl(kind::kKnob, 2)->GetRect());
+    const GuiPoint dryWet = Centre(panel->GetDryWetKnob()->GetRect());
+    const GuiPoint fader = {panel->GetGainFader(0)->GetRect().left + 98, panel->GetGainFader(0)->GetRect().top + 10};
+    const GuiPoint led = Centre(panel->GetOnOffLed()->GetRect());
     const struct {
         const char* what;
-        QelPoint at;
+        GuiPoint at;
         int32_t dy;
         uint32_t flags;
         int32_t param;
@@ -121,7 +121,7 @@ TEST_F(FxPanelGestures, AmountKnobsOpenTheirSlotsLayerOnTheirOwnSide)
             panel = Show(shown = row.type);
         }
         ASSERT_NE(panel, nullptr);
-        const QelPoint c = Centre(panel->GetPanelControl(kind::kAmtKnob, row.index)->GetRect());
+        const GuiPoint c = Centre(panel->GetPanelControl(kind::kAmtKnob, row.index)->GetRect());
         PanelMouse(0, InputKind::LButtonDblClk, c.x, c.y);
         int32_t source = 0, amount = 0, value = 0;
         FxEditor(0)->GetDModTarget(&source, &amount, &value);
@@ -129,7 +129,7 @@ TEST_F(FxPanelGestures, AmountKnobsOpenTheirSlotsLayerOnTheirOwnSide)
         EXPECT_EQ(amount, row.source + 1);
         EXPECT_EQ(value, row.source + 2);
         ASSERT_TRUE(FxEditor(0)->IsDModWanted());
-        EXPECT_EQ(FxEditor(0)->GetDModPosition(), (QelPoint{72 + row.layerX, 1008 + 4}));
+        EXPECT_EQ(FxEditor(0)->GetDModPosition(), (GuiPoint{72 + row.layerX, 1008 + 4}));
         PanelMouse(0, InputKind::LButtonUp, c.x, c.y);
         Tick();
         EXPECT_NE(FxEditor(0)->GetDModLayer(), nullptr);
@@ -143,7 +143,7 @@ TEST_F(FxPanelGestures, ADoubleClickOnAReverbKnobOpensNoLayer)
 {
     CFxTableControlLayer* panel = Show(17);
     ASSERT_NE(dynamic_cast<CFx053ControlLayer*>(panel), nullptr);
-    const QelPoint c = Centre(panel->GetPanelControl(kind::kKnob, 5)->GetRect());
+    const GuiPoint c = Centre(panel->GetPanelControl(kind::kKnob, 5)->GetRect());
     PanelMouse(0, InputKind::LButtonDblClk, c.x, c.y);
     PanelMouse(0, InputKind::LButtonUp, c.x, c.y);
     EXPECT_FALSE(FxEditor(0)->IsDModWanted());
@@ -153,8 +153,8 @@ using Marks = std::array<int32_t, 4>;
 Marks MarksOf(CFxTableControlLayer* panel, int32_t index)
 {
     auto* knob = panel->GetPanelControlAs<CZ4410FxCtrlAmtKnob>(kind::kAmtKnob, index);
-    return {knob->GetMark(CQelCtrlAmtKnob::kRangeStart), knob->GetMark(CQelCtrlAmtKnob::kAmountStart),
-            knob->GetMark(CQelCtrlAmtKnob::kRangeEnd), knob->GetMark(CQelCtrlAmtKnob::kAmountEnd)};
+    return {knob->GetMark(GuiAmountKnob::kRangeStart), knob->GetMark(GuiAmountKnob::kAmountStart),
+            knob->GetMark(GuiAmountKnob::kRangeEnd), knob->GetMark(GuiAmountKnob::kAmountEnd)};
 }
 
 TEST_F(FxPanelGestures, EachAmountKnobsRingFollowsItsOwnSlot)

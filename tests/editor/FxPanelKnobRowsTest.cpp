@@ -45,7 +45,7 @@ protected:
     }
     CFxTableControlLayer* Open(int32_t type) { return OpenPanel(type); }
     // What a report of `position` writes: the parameter and value the host is told.
-    std::pair<int32_t, float> Write(CFxTableControlLayer& panel, CQelControl& knob, int32_t position)
+    std::pair<int32_t, float> Write(CFxTableControlLayer& panel, GuiControl& knob, int32_t position)
     {
         host->ClearRecords();
         panel.OnControlValueChanged(&knob, position);
@@ -66,7 +66,7 @@ TEST_F(FxPanelKnobRows, EveryPositionOfEveryKnobComesBackFromItsParameter)
             const FxPanelControl& c = table.controls[row];
             if (c.row.kind != kKnobTag && c.row.kind != kAmtKnobTag)
                 continue;
-            CQelControl* knob = panel->GetPanelControl(c.row.kind, c.row.index);
+            GuiControl* knob = panel->GetPanelControl(c.row.kind, c.row.index);
             ASSERT_NE(knob, nullptr);
             int32_t snapFrom = c.row.maximum + 1;
             for (const Snap& s : kSnaps)
@@ -127,7 +127,7 @@ TEST_F(FxPanelKnobRows, HandPickedPointsOfEachTravel)
         SCOPED_TRACE(row.what);
         CFxTableControlLayer* panel = Open(row.type);
         ASSERT_NE(panel, nullptr);
-        CQelControl* knob = panel->GetPanelControl(row.kind, row.index);
+        GuiControl* knob = panel->GetPanelControl(row.kind, row.index);
         ASSERT_NE(knob, nullptr);
         if (row.type != 12)  // the ensemble has no Tempo Sync
             SetUnitParam(0, row.type == 8 ? 35 : row.type == 10 ? 37 : 36, row.sync);
@@ -230,7 +230,7 @@ TEST_F(FxPanelKnobRows, ToolTipsAreAnchoredByTheLayoutsTables)
 {
     const struct {
         int32_t type, kind, index;
-        QelPoint layout0, layout1;
+        GuiPoint layout0, layout1;
     } anchors[] = {
         {2, kind::kKnob, 7, {796, 104}, {800, 100}},  // Output Gain
         {2, kind::kSwitch, 0, {342, 16}, {342, 16}},
@@ -254,9 +254,9 @@ TEST_F(FxPanelKnobRows, ToolTipsAreAnchoredByTheLayoutsTables)
             SCOPED_TRACE("type " + std::to_string(a.type) + " layout " + std::to_string(layout));
             CFxTableControlLayer* panel = Open(a.type);
             ASSERT_NE(panel, nullptr);
-            QelPoint point{};
+            GuiPoint point{};
             panel->GetToolTipPosition(a.kind, a.index, &point);
-            const QelPoint& wanted = layout == 0 ? a.layout0 : a.layout1;
+            const GuiPoint& wanted = layout == 0 ? a.layout0 : a.layout1;
             EXPECT_EQ(point.x, wanted.x);
             EXPECT_EQ(point.y, wanted.y);
         }

@@ -76,7 +76,7 @@ TEST_F(FxStrip, GesturesOnTheStripReachTheUnitThroughAutomation)
              SetUnitParam(0, 1, 0.5f);
              Tick();
              host->ClearRecords();
-             PanelDrag(0, QelPoint{56, 130}, QelPoint{56, 100});
+             PanelDrag(0, GuiPoint{56, 130}, GuiPoint{56, 100});
          },
          [this] {
              EXPECT_GT(UnitParam(0, 1), 0.5f);
@@ -89,9 +89,9 @@ TEST_F(FxStrip, GesturesOnTheStripReachTheUnitThroughAutomation)
              SetUnitParam(0, 2, 0.5f);
              Tick();
              host->ClearRecords();
-             const QelRect& r = panel->GetGainFader(0)->GetRect();
+             const GuiRect& r = panel->GetGainFader(0)->GetRect();
              const int32_t handle = r.left + 78 + 20;  // on the handle at mid-travel
-             PanelDrag(0, QelPoint{handle, r.top + 10}, QelPoint{handle + 40, r.top + 10});
+             PanelDrag(0, GuiPoint{handle, r.top + 10}, GuiPoint{handle + 40, r.top + 10});
          },
          [this] {
              EXPECT_GT(UnitParam(0, 2), 0.5f);
@@ -108,7 +108,7 @@ TEST_F(FxStrip, GesturesOnTheStripReachTheUnitThroughAutomation)
              PanelMouse(0, InputKind::LButtonDown, 56, 130, kCtrl);
              PanelMouse(0, InputKind::LButtonUp, 56, 130, kCtrl);
              for (int32_t i = 0; i < 2; ++i) {
-                 const QelRect& r = panel->GetGainFader(i)->GetRect();
+                 const GuiRect& r = panel->GetGainFader(i)->GetRect();
                  PanelMouse(0, InputKind::LButtonDown, r.left + 4, r.top + 10, kCtrl);
                  PanelMouse(0, InputKind::LButtonUp, r.left + 4, r.top + 10, kCtrl);
              }
@@ -131,7 +131,7 @@ TEST_F(FxStrip, GesturesOnTheStripReachTheUnitThroughAutomation)
          }},
         {"a name typed into the program-name field is cut at 16 characters; the texts stay while typing",
          [this] {
-             CQelCtrlCharEditText* name = panel->GetLcdText(1);
+             GuiTextField* name = panel->GetLcdText(1);
              name->Show(true);  // hidden by the strip; panels may show it
              PanelMouse(0, InputKind::LButtonDblClk, 100, 48);
              ASSERT_TRUE(name->IsEditing());
@@ -190,14 +190,14 @@ TEST_F(FxStrip, ToolTipAnchorsOfTheStrip)
 {
     const struct {
         int32_t kind, index;
-        QelPoint anchor;
+        GuiPoint anchor;
     } rows[] = {
         {strip::kLed, 0, {0, -33}},     {strip::kKnob, 0, {56, 94}},   {strip::kFader, 0, {216, 88}},
         {strip::kFader, 1, {216, 138}}, {strip::kText, 2, {2, -12}},   {strip::kMeter, 0, {0, 0}},
         {strip::kButton, 0, {0, 0}},    {strip::kText, 1, {0, 0}},
     };
     for (const auto& row : rows) {
-        QelPoint anchor{};
+        GuiPoint anchor{};
         panel->GetToolTipPosition(row.kind, row.index, &anchor);
         EXPECT_EQ(anchor, row.anchor) << row.kind << " " << row.index;
     }
@@ -207,7 +207,7 @@ TEST_F(FxStrip, ToolTipAnchorsOfTheStrip)
 class TwoBackgroundPanel : public CFx000ControlLayer {
 public:
     using CFx000ControlLayer::CFx000ControlLayer;
-    CQelBmp* GetSkinBitmap(int32_t i) override { return EffectSkinTable::Get(i == 0 ? 4 : 6); }
+    GuiBitmap* GetSkinBitmap(int32_t i) override { return EffectSkinTable::Get(i == 0 ? 4 : 6); }
 };
 
 TEST_F(FxStrip, TheLayoutPicksTheBackgroundAtTheNextFullRefreshOnly)
@@ -215,24 +215,24 @@ TEST_F(FxStrip, TheLayoutPicksTheBackgroundAtTheNextFullRefreshOnly)
     TwoBackgroundPanel layered(*Unit(0), *FxEditor(0), 0x6E6F6678u);
     ASSERT_TRUE(layered.CreatePanel(editor));
     layered.UpdateAllControls(true);
-    CQelBmp& picture = *layered.GetContext()->GetBitmap();
+    GuiBitmap& picture = *layered.GetContext()->GetBitmap();
     // A point clear of the strip where the two backgrounds differ.
     int32_t x = 400, y = 0;
-    for (; x < 876 && qeltest::PixelAt(*EffectSkinTable::Get(4), x, y) ==
-                          qeltest::PixelAt(*EffectSkinTable::Get(6), x, y);
+    for (; x < 876 && guitest::PixelAt(*EffectSkinTable::Get(4), x, y) ==
+                          guitest::PixelAt(*EffectSkinTable::Get(6), x, y);
          x = x + 1 < 876 ? x + 1 : (++y, 400))
         if (y >= 176)
             break;
     ASSERT_LT(y, 176);
-    EXPECT_EQ(qeltest::PixelAt(picture, x, y), qeltest::PixelAt(*EffectSkinTable::Get(4), x, y));
+    EXPECT_EQ(guitest::PixelAt(picture, x, y), guitest::PixelAt(*EffectSkinTable::Get(4), x, y));
 
     SetUnitParam(0, 13, 1.0f);
     EXPECT_EQ(layered.GetLayoutIndex(), 1);
     layered.OnParameterChanged(13, 1.0f, true);
-    EXPECT_EQ(qeltest::PixelAt(picture, x, y), qeltest::PixelAt(*EffectSkinTable::Get(4), x, y))
+    EXPECT_EQ(guitest::PixelAt(picture, x, y), guitest::PixelAt(*EffectSkinTable::Get(4), x, y))
         << "a change of the layout alone redraws nothing";
     layered.UpdateAllControls(true);
-    EXPECT_EQ(qeltest::PixelAt(picture, x, y), qeltest::PixelAt(*EffectSkinTable::Get(6), x, y));
+    EXPECT_EQ(guitest::PixelAt(picture, x, y), guitest::PixelAt(*EffectSkinTable::Get(6), x, y));
     editor->RemoveLayer(&layered, false);
     layered.Destroy();
 }
@@ -254,14 +254,14 @@ TEST_F(FxStrip, ADryWetDoubleClickAsksForTheModulationLayerExceptOnTheNoEffectPa
     EXPECT_EQ(amount, 5);
     EXPECT_EQ(value, 6);
     EXPECT_TRUE(FxEditor(0)->IsDModWanted());
-    EXPECT_EQ(FxEditor(0)->GetDModPosition(), (QelPoint{72 + 57 + 60, 1008 + 4}));
+    EXPECT_EQ(FxEditor(0)->GetDModPosition(), (GuiPoint{72 + 57 + 60, 1008 + 4}));
     editor->RemoveLayer(&base, false);
     base.Destroy();
     // The next tick opens the layer there.
     Tick();
     EXPECT_TRUE(FxEditor(0)->IsDModWanted());
     ASSERT_NE(FxEditor(0)->GetDModLayer(), nullptr);
-    EXPECT_EQ(FxEditor(0)->GetDModLayer()->GetRect(), (QelRect{189, 1012, 389, 1194}));
+    EXPECT_EQ(FxEditor(0)->GetDModLayer()->GetRect(), (GuiRect{189, 1012, 389, 1194}));
 }
 
 TEST_F(FxStrip, TheDryWetRingCollapsesWhileTheModulationSourceIsOff)
@@ -294,7 +294,7 @@ uint32_t TestClock() { return g_clock; }
 
 TEST_F(FxStrip, MetersFollowATonePassingTheUnitAndFallAfterIt)
 {
-    const QelClockSource previous = QelSetClockSource(&TestClock);
+    const GuiClockSource previous = GuiSetClockSource(&TestClock);
     auto level = [&](int32_t i) { return panel->GetMeter(i)->GetPeakLevel(); };
     auto run = [&](int32_t blocks) {
         std::vector<float> left, right;
@@ -315,7 +315,7 @@ TEST_F(FxStrip, MetersFollowATonePassingTheUnitAndFallAfterIt)
     run(250);  // four seconds: release, fall and the peak hold all over
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_LE(panel->GetMeter(i)->GetFloatValue(), quiet) << i;
-    QelSetClockSource(previous);
+    GuiSetClockSource(previous);
 }
 
 }  // namespace

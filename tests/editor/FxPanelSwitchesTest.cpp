@@ -31,20 +31,20 @@ protected:
         Tick();
         return OpenPanel<Panel>(type);
     }
-    void Click(CQelControl* control, uint32_t flags = 0)
+    void Click(GuiControl* control, uint32_t flags = 0)
     {
-        const QelRect& r = control->GetRect();
+        const GuiRect& r = control->GetRect();
         PanelClick(0, (r.left + r.right) / 2, (r.top + r.bottom) / 2, flags);
     }
     // The panel's pixels under a control.
-    std::vector<uint32_t> PixelsOf(CQelControl* control)
+    std::vector<uint32_t> PixelsOf(GuiControl* control)
     {
-        CQelBmp& bitmap = *FxPanel(0)->GetContext()->GetBitmap();
-        const QelRect& r = control->GetRect();
+        GuiBitmap& bitmap = *FxPanel(0)->GetContext()->GetBitmap();
+        const GuiRect& r = control->GetRect();
         std::vector<uint32_t> pixels;
         for (int32_t y = r.top; y < r.bottom; ++y)
             for (int32_t x = r.left; x < r.right; ++x)
-                pixels.push_back(qeltest::PixelAt(bitmap, x, y));
+                pixels.push_back(guitest::PixelAt(bitmap, x, y));
         return pixels;
     }
 };
@@ -58,7 +58,7 @@ TEST_F(FxPanelSwitches, ACompressorSwitchPressMovesToTheNextPositionAndWraps)
     } switches[] = {{0, 32, 4}, {1, 33, 2}, {2, 42, 4}};
     for (const auto& s : switches) {
         SCOPED_TRACE("switch " + std::to_string(s.index));
-        CQelControl* control = panel->GetPanelControl(kind::kSwitch, s.index);
+        GuiControl* control = panel->GetPanelControl(kind::kSwitch, s.index);
         ASSERT_NE(control, nullptr);
         SetUnitParam(0, s.param, 0.0f);
         Tick();
@@ -85,7 +85,7 @@ TEST_F(FxPanelSwitches, ACompressorSwitchPressMovesToTheNextPositionAndWraps)
     // A value between the steps shows its bin and a press moves on from there.
     SetUnitParam(0, 32, 0.3f);
     Tick();
-    CQelControl* source = panel->GetPanelControl(kind::kSwitch, 0);
+    GuiControl* source = panel->GetPanelControl(kind::kSwitch, 0);
     EXPECT_EQ(source->GetValue(), 1);
     Click(source);
     EXPECT_FLOAT_EQ(UnitParam(0, 32), 2.0f / 3.0f);
@@ -109,7 +109,7 @@ TEST_F(FxPanelSwitches, ACompressorSwitchRepaintsWithoutTouchingItsNeighbours)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("switch " + std::to_string(row.pressed));
-        CQelControl* neighbour = panel->GetPanelControl(row.neighbourKind, row.neighbourIndex);
+        GuiControl* neighbour = panel->GetPanelControl(row.neighbourKind, row.neighbourIndex);
         neighbour->SetDirty(true);  // whole again, whichever control painted last
         Tick();
         const std::vector<uint32_t> before = PixelsOf(neighbour);
@@ -136,8 +136,8 @@ TEST_F(FxPanelSwitches, ACompressorSwitchStepsByKeyboardThroughThePositionItRepo
 
     const struct {
         int32_t key, position;
-    } steps[] = {{kQelKeyRight, 1}, {kQelKeyUp, 2}, {kQelKeyNumPadPlus, 3}, {kQelKeyRight, 3},
-                 {kQelKeyLeft, 2},  {kQelKeyDown, 1}, {kQelKeyNumPadMinus, 0}, {kQelKeyLeft, 0}};
+    } steps[] = {{kGuiKeyRight, 1}, {kGuiKeyUp, 2}, {kGuiKeyNumPadPlus, 3}, {kGuiKeyRight, 3},
+                 {kGuiKeyLeft, 2},  {kGuiKeyDown, 1}, {kGuiKeyNumPadMinus, 0}, {kGuiKeyLeft, 0}};
     for (const auto& step : steps) {
         SCOPED_TRACE("key " + std::to_string(step.key));
         host->ClearRecords();
@@ -160,7 +160,7 @@ TEST_F(FxPanelSwitches, CompressorLedsToggleOnThePressOnly)
     ASSERT_NE(panel, nullptr);
     SetUnitParam(0, 39, 0.5f);
     Tick();
-    CQelControl* lookahead = panel->GetPanelControl(kind::kLed, 1);
+    GuiControl* lookahead = panel->GetPanelControl(kind::kLed, 1);
     EXPECT_EQ(lookahead->GetValue(), 1);
     host->ClearRecords();
     PanelClick(0, 600, 20);  // near the right end of the wide Lookahead LED
@@ -193,8 +193,8 @@ TEST_F(FxDistortionTypes, PressAndReleaseEachWriteTheLedsTypeAndTheRefreshLights
 {
     for (int32_t j : {2, 0, 1, 1}) {
         SCOPED_TRACE("LED " + std::to_string(j));
-        CQelControl* led = panel->GetPanelControl(kind::kLed, j);
-        const QelRect& r = led->GetRect();
+        GuiControl* led = panel->GetPanelControl(kind::kLed, j);
+        const GuiRect& r = led->GetRect();
         host->ClearRecords();
         PanelMouse(0, InputKind::LButtonDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         EXPECT_EQ(UnitParam(0, 32), pelm::z4410::StepToNorm(j, 3));

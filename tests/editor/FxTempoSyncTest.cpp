@@ -119,9 +119,9 @@ struct SyncDesign {
     bool reversed;
 };
 
-constexpr int32_t kKnobTag = QelTag('k', 'n', 'o', 'b');
-constexpr int32_t kAmtKnobTag = QelTag('a', 'k', 'n', 'o');
-constexpr int32_t kLedTag = QelTag('l', 'e', 'd', ' ');
+constexpr int32_t kKnobTag = GuiTag('k', 'n', 'o', 'b');
+constexpr int32_t kAmtKnobTag = GuiTag('a', 'k', 'n', 'o');
+constexpr int32_t kLedTag = GuiTag('l', 'e', 'd', ' ');
 
 // Further designs join this table as their panels land.
 const SyncDesign kDesigns[] = {
@@ -147,10 +147,10 @@ protected:
         return panel;
     }
     // A drag up by 20 panel pixels.
-    void Drag(CQelControl* control)
+    void Drag(GuiControl* control)
     {
-        const QelPoint c = Centre(control);
-        PanelDrag(0, c, QelPoint{c.x, c.y - 20});
+        const GuiPoint c = Centre(control);
+        PanelDrag(0, c, GuiPoint{c.x, c.y - 20});
     }
     size_t Calls(VstInt32 opcode, int32_t param)
     {
@@ -176,8 +176,8 @@ TEST_F(FxTempoSyncPanels, TheKnobAndEverythingThatNamesItsParameterFollowTheMode
             SCOPED_TRACE(::testing::Message() << d.name << ", Tempo Sync " << sync);
             CFxTableControlLayer* panel = Open(d);
             ASSERT_NE(panel, nullptr);
-            CQelControl* knob = panel->GetPanelControl(d.kind, d.index);
-            CQelControl* led = panel->GetPanelControl(kLedTag, 0);
+            GuiControl* knob = panel->GetPanelControl(d.kind, d.index);
+            GuiControl* led = panel->GetPanelControl(kLedTag, 0);
             ASSERT_NE(knob, nullptr);
             ASSERT_NE(led, nullptr);
             SetUnitParam(0, d.free, kFree);
@@ -214,7 +214,7 @@ TEST_F(FxTempoSyncPanels, TheKnobAndEverythingThatNamesItsParameterFollowTheMode
                 EXPECT_GT(dragged, on ? kSynced : kFree);
 
             // Ctrl+click reverts the shown parameter alone.
-            const QelPoint c = Centre(knob);
+            const GuiPoint c = Centre(knob);
             PanelMouse(0, InputKind::LButtonDown, c.x, c.y, kCtrl);
             PanelMouse(0, InputKind::LButtonUp, c.x, c.y, kCtrl);
             EXPECT_EQ(UnitParam(0, shown), fxprobe::SavedParam(Unit(0), shown));
@@ -244,12 +244,12 @@ TEST_F(FxTempoSyncPanels, EveryPressOnTheSyncLedTogglesAndTheReleaseWritesNothin
         SCOPED_TRACE(d.name);
         CFxTableControlLayer* panel = Open(d);
         ASSERT_NE(panel, nullptr);
-        CQelControl* led = panel->GetPanelControl(kLedTag, 0);
+        GuiControl* led = panel->GetPanelControl(kLedTag, 0);
         ASSERT_NE(led, nullptr);
         fxprobe::SetKeyboardSetting(Unit(0));
         SetUnitParam(0, d.sync, 0.7f);
         Tick();
-        const QelPoint c = Centre(led);
+        const GuiPoint c = Centre(led);
         host->ClearRecords();
         PanelMouse(0, InputKind::LButtonDown, c.x, c.y);
         EXPECT_EQ(UnitParam(0, d.sync), 0.0f);
@@ -264,8 +264,8 @@ TEST_F(FxTempoSyncPanels, EveryPressOnTheSyncLedTogglesAndTheReleaseWritesNothin
         const struct {
             int32_t key;
             float after;
-        } keys[] = {{kQelKeyUp, 1.0f}, {kQelKeyUp, 1.0f}, {kQelKeyDown, 0.0f}, {kQelKeySpace, 1.0f},
-                    {kQelKeySpace, 0.0f}, {kQelKeyDown, 0.0f}};
+        } keys[] = {{kGuiKeyUp, 1.0f}, {kGuiKeyUp, 1.0f}, {kGuiKeyDown, 0.0f}, {kGuiKeySpace, 1.0f},
+                    {kGuiKeySpace, 0.0f}, {kGuiKeyDown, 0.0f}};
         for (const auto& k : keys) {
             Key(k.key);
             Tick();

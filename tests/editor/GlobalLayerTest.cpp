@@ -54,9 +54,9 @@ protected:
         return text;
     }
     std::string FieldText(int32_t field) { return page->GetField(field)->GetText(); }
-    void ClickControl(const CQelControl& control)
+    void ClickControl(const GuiControl& control)
     {
-        const QelPoint c = Centre(control);
+        const GuiPoint c = Centre(control);
         Mouse(InputKind::LButtonDown, c.x, c.y);
         Mouse(InputKind::LButtonUp, c.x, c.y);
     }
@@ -257,7 +257,7 @@ TEST_F(GlobalRig, DragsStepTheirGlobalAndDoubleClicksEditTheNotesOnlyUnderAUserS
     // Master tune: 0.10 Hz a panel pixel up.
     SetGlobal(0, InvLerp(440.0f, 420.0f, 460.0f));
     Tick();
-    const QelPoint tune = Centre(*page->GetField(4));
+    const GuiPoint tune = Centre(*page->GetField(4));
     Mouse(InputKind::LButtonDown, tune.x, tune.y);
     Mouse(InputKind::MouseMove, tune.x, tune.y - 20);
     Mouse(InputKind::LButtonUp, tune.x, tune.y - 20);
@@ -271,8 +271,8 @@ TEST_F(GlobalRig, DragsStepTheirGlobalAndDoubleClicksEditTheNotesOnlyUnderAUserS
     for (const Case& c : {Case{0, false}, Case{2, false}, Case{3, true}, Case{15, true}}) {
         SetGlobal(1, StepToNorm(c.scale, 16, 0));
         Tick();
-        CQelCtrlCharEditText* note = page->GetField(9);
-        const QelPoint at = Centre(*note);
+        GuiTextField* note = page->GetField(9);
+        const GuiPoint at = Centre(*note);
         Mouse(InputKind::LButtonDown, at.x, at.y);
         Mouse(InputKind::LButtonUp, at.x, at.y);
         Mouse(InputKind::LButtonDblClk, at.x, at.y);
@@ -304,8 +304,8 @@ TEST_F(GlobalRig, DragsStepTheirGlobalAndDoubleClicksEditTheNotesOnlyUnderAUserS
 TEST_F(GlobalRig, NothingUnderThePageReactsAndTheCloseButtonTakesItAwayOnTheNextTick)
 {
     OpenPage();
-    CQelCtrlKnob* knob = panel->GetKnob(20);
-    const QelPoint at = Centre(*knob);
+    GuiKnob* knob = panel->GetKnob(20);
+    const GuiPoint at = Centre(*knob);
     const float before = host->GetParameter(8);
     Mouse(InputKind::MouseMove, at.x, at.y);
     Mouse(InputKind::RButtonDown, at.x, at.y);
@@ -340,13 +340,13 @@ TEST_F(GlobalRig, ThePageLooksFinishedAtTwoViewSizes)
     SetGlobal(27, 1.0f);
     Tick();
     // The close button's backdrop is the background's own, without a seam.
-    CQelBmp* background = editor->GetSharedSkin(CHalvoGlobalLayer::kBackgroundSkin);
+    GuiBitmap* background = editor->GetSharedSkin(CHalvoGlobalLayer::kBackgroundSkin);
     ASSERT_NE(background, nullptr);
-    const uint32_t corner = qeltest::PixelAt(*background, 1848, 60);
+    const uint32_t corner = guitest::PixelAt(*background, 1848, 60);
     for (int32_t y = 60; y < 140; y += 8)
         for (int32_t x = 1848; x < 1990; x += 8)
-            ASSERT_EQ(qeltest::PixelAt(*background, x, y), corner) << x << "," << y;
-    qeltest::SaveScreenshot(Picture(), "global_page.png");
+            ASSERT_EQ(guitest::PixelAt(*background, x, y), corner) << x << "," << y;
+    guitest::SaveScreenshot(Picture(), "global_page.png");
     SaveViewSizeShots("global_page_size_");
 }
 

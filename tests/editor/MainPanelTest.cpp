@@ -27,12 +27,12 @@ using pelm::z4410::halvo::GetSharedSkin;
 constexpr int32_t kHand = static_cast<int32_t>(CursorShape::Hand);
 constexpr int32_t kArrow = static_cast<int32_t>(CursorShape::Arrow);
 
-bool Overlap(const QelRect& a, const QelRect& b)
+bool Overlap(const GuiRect& a, const GuiRect& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-std::string Describe(const CQelControl& c)
+std::string Describe(const GuiControl& c)
 {
     const auto tag = static_cast<uint32_t>(c.GetTag());
     std::string text{char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
@@ -40,11 +40,11 @@ std::string Describe(const CQelControl& c)
 }
 
 // The size a control's skin cell has: the strip's width and one frame's height.
-QelPoint SkinCell(const CQelControl& c)
+GuiPoint SkinCell(const GuiControl& c)
 {
     auto cell = [](int32_t skin, int32_t frames) {
-        CQelBmp* image = GetSharedSkin(skin);
-        return image ? QelPoint{image->m_iWidth, image->m_iHeight / frames} : QelPoint{-1, -1};
+        GuiBitmap* image = GetSharedSkin(skin);
+        return image ? GuiPoint{image->m_iWidth, image->m_iHeight / frames} : GuiPoint{-1, -1};
     };
     const auto i = static_cast<size_t>(c.GetIndex());
     switch (c.GetTag()) {
@@ -53,19 +53,19 @@ QelPoint SkinCell(const CQelControl& c)
     case panel::kTagWheel: return cell(panel::kSkinWheel, panel::kWheelFrames);
     case panel::kTagSwitch: return cell(panel::kSkinMomentarySwitch, 2);
     case panel::kTagKeyboard: return cell(panel::kSkinKeyboard, 8);
-    case panel::kTagLearn: return QelPoint{panel::kLearnWidth, panel::kLearnHeight};
+    case panel::kTagLearn: return GuiPoint{panel::kLearnWidth, panel::kLearnHeight};
     case panel::kTagLed: {
         const panel::LedRecord& r = panel::kLeds[i];
-        QelPoint size = cell(r.strip, r.frames);
+        GuiPoint size = cell(r.strip, r.frames);
         if (r.width)
             size.x = r.width;
         return size;
     }
     case panel::kTagField: {
-        CQelBmp* glyphs = GetSharedSkin(panel::kFields[i].glyphs);
-        return QelPoint{panel::kFields[i].width, glyphs ? glyphs->m_iHeight / 128 : -1};
+        GuiBitmap* glyphs = GetSharedSkin(panel::kFields[i].glyphs);
+        return GuiPoint{panel::kFields[i].width, glyphs ? glyphs->m_iHeight / 128 : -1};
     }
-    default: return QelPoint{-1, -1};
+    default: return GuiPoint{-1, -1};
     }
 }
 
@@ -95,13 +95,13 @@ std::vector<int32_t> ShownExtModControls(const CHalvoBackLayerEdit& panel)
 TEST_F(PanelRig, EveryControlLiesOnItsSkinCellInsideThePanelWithoutOverlaps)
 {
     OpenPanel();
-    qeltest::SaveScreenshot(Picture(), "panel.png");
+    guitest::SaveScreenshot(Picture(), "panel.png");
     const auto& controls = panel->GetControls();
     ASSERT_EQ(controls.size(), 48u + 4 + 1 + 1 + 14 + 7 + 1 + 45);
-    for (const CQelControl* c : controls) {
-        const QelRect& r = c->GetRect();
+    for (const GuiControl* c : controls) {
+        const GuiRect& r = c->GetRect();
         EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 2048 && r.bottom <= 1400) << Describe(*c);
-        const QelPoint cell = SkinCell(*c);
+        const GuiPoint cell = SkinCell(*c);
         EXPECT_EQ(r.right - r.left, cell.x) << Describe(*c);
         EXPECT_EQ(r.bottom - r.top, cell.y) << Describe(*c);
     }
@@ -117,16 +117,16 @@ TEST_F(PanelRig, EveryControlLiesOnItsSkinCellInsideThePanelWithoutOverlaps)
 
 TEST_F(PanelRig, ThePageLedsSwitchTheExtModSectionAndItsLabel)
 {
-    OverrideSkin("ExtModSrc2_Label", qeltest::FrameStripPng(430, 28, 1));
+    OverrideSkin("ExtModSrc2_Label", guitest::FrameStripPng(430, 28, 1));
     OpenPanel();
-    const QelPoint label{panel::kExtModLabelX + 10, panel::kExtModLabelY + 10};
-    EXPECT_NE(qeltest::PixelAt(PanelPicture(), label.x, label.y), qeltest::FrameColour(0));
+    const GuiPoint label{panel::kExtModLabelX + 10, panel::kExtModLabelY + 10};
+    EXPECT_NE(guitest::PixelAt(PanelPicture(), label.x, label.y), guitest::FrameColour(0));
 
     struct Step {
-        QelPoint led;
+        GuiPoint led;
         int32_t page;
     };
-    const QelPoint led12{1240, 836}, led13{1240, 860};
+    const GuiPoint led12{1240, 836}, led13{1240, 860};
     for (const Step& step : {Step{led13, 2}, Step{led13, 1}, Step{led12, 2}, Step{led12, 1}, Step{led13, 2},
                              Step{led12, 1}}) {
         Click(step.led.x, step.led.y);
@@ -137,10 +137,10 @@ TEST_F(PanelRig, ThePageLedsSwitchTheExtModSectionAndItsLabel)
         EXPECT_EQ(ShownExtModControls(*panel), second ? page2 : page1);
         EXPECT_EQ(panel->GetLed(12)->GetValue(), second ? 0 : 7);
         EXPECT_EQ(panel->GetLed(13)->GetValue(), second ? 7 : 0);
-        EXPECT_EQ(qeltest::PixelAt(PanelPicture(), label.x, label.y) == qeltest::FrameColour(0), second)
+        EXPECT_EQ(guitest::PixelAt(PanelPicture(), label.x, label.y) == guitest::FrameColour(0), second)
             << "page " << step.page;
     }
-    qeltest::SaveScreenshot(Picture(), "panel_extmod_page1_again.png");
+    guitest::SaveScreenshot(Picture(), "panel_extmod_page1_again.png");
 }
 
 TEST_F(PanelRig, TheWindowShowsTheWholePanelAtSmallAndLargeViewSizes)
@@ -148,7 +148,7 @@ TEST_F(PanelRig, TheWindowShowsTheWholePanelAtSmallAndLargeViewSizes)
     OpenPanel();
     Click(1240, 860);  // ExtMod page 2
     Tick();
-    qeltest::SaveScreenshot(Picture(), "panel_extmod_page2.png");
+    guitest::SaveScreenshot(Picture(), "panel_extmod_page2.png");
     // What the user sees: the window's picture at the expected size, every pixel drawn.
     const auto checkWindow = [&](int32_t width, int32_t height, const std::string& name) {
         editor->OnTimer();  // the refresh thread's tick: the reblit, then the update
@@ -156,9 +156,9 @@ TEST_F(PanelRig, TheWindowShowsTheWholePanelAtSmallAndLargeViewSizes)
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(window->width, width) << name;
         ASSERT_EQ(window->height, height) << name;
-        CQelBmp shot;
+        GuiBitmap shot;
         EXPECT_LT(WindowPicture(shot), window->picture.size() / 100) << name;
-        qeltest::SaveScreenshot(shot, name + ".png");
+        guitest::SaveScreenshot(shot, name + ".png");
     };
     for (const float scale : {0.4f, 1.5f}) {
         editor->SetScale(scale);
@@ -177,14 +177,14 @@ TEST_F(PanelRig, TheWindowShowsTheWholePanelAtSmallAndLargeViewSizes)
 
 TEST_F(PanelRig, ParameterValuesShowTheFrameTheirControlFormulaGives)
 {
-    OverrideSkin("Knob-S4_main-iHalvo", qeltest::FrameStripPng(80, 80, 128));
-    OverrideSkin("Knob-L4_select4", qeltest::FrameStripPng(112, 112, 4));
-    OverrideSkin("LedEdit", qeltest::FrameStripPng(20, 20, 8));
-    OverrideSkin("wheel2_iHalvo", qeltest::FrameStripPng(60, 150, 80));
+    OverrideSkin("Knob-S4_main-iHalvo", guitest::FrameStripPng(80, 80, 128));
+    OverrideSkin("Knob-L4_select4", guitest::FrameStripPng(112, 112, 4));
+    OverrideSkin("LedEdit", guitest::FrameStripPng(20, 20, 8));
+    OverrideSkin("wheel2_iHalvo", guitest::FrameStripPng(60, 150, 80));
     OpenPanel();
 
     auto knobFrame = [](float v, int32_t maximum) {
-        return CQelCtrlKnob::FrameOf(pelm::z4410::NormToStep(v, maximum + 1, 0), maximum, 128);
+        return GuiKnob::FrameOf(pelm::z4410::NormToStep(v, maximum + 1, 0), maximum, 128);
     };
     auto wheelFrame = [](float v) {
         const int32_t value = pelm::z4410::NormToStep(v, 1281, 0);
@@ -194,22 +194,22 @@ TEST_F(PanelRig, ParameterValuesShowTheFrameTheirControlFormulaGives)
         const char* what;
         int32_t param;
         float value;
-        const CQelControl* (*control)(const CHalvoBackLayerEdit&);
+        const GuiControl* (*control)(const CHalvoBackLayerEdit&);
         int32_t frame;
     };
     const Case cases[] = {
-        {"knob 20 at half", 8, 0.5f, [](const CHalvoBackLayerEdit& p) -> const CQelControl* { return p.GetKnob(20); },
+        {"knob 20 at half", 8, 0.5f, [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetKnob(20); },
          knobFrame(0.5f, 1000)},
-        {"knob 20 at top", 8, 1.0f, [](const CHalvoBackLayerEdit& p) -> const CQelControl* { return p.GetKnob(20); },
+        {"knob 20 at top", 8, 1.0f, [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetKnob(20); },
          127},
         {"knob 18 (1201 steps)", 5, 0.3f,
-         [](const CHalvoBackLayerEdit& p) -> const CQelControl* { return p.GetKnob(18); }, knobFrame(0.3f, 1200)},
+         [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetKnob(18); }, knobFrame(0.3f, 1200)},
         {"select knob 1 at step 2", 2, pelm::z4410::StepToNorm(2, 4, 0),
-         [](const CHalvoBackLayerEdit& p) -> const CQelControl* { return p.GetSelectKnob(1); }, 2},
-        {"LED 4 on", 57, 1.0f, [](const CHalvoBackLayerEdit& p) -> const CQelControl* { return p.GetLed(4); }, 7},
-        {"LED 4 off", 57, 0.0f, [](const CHalvoBackLayerEdit& p) -> const CQelControl* { return p.GetLed(4); }, 0},
+         [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetSelectKnob(1); }, 2},
+        {"LED 4 on", 57, 1.0f, [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetLed(4); }, 7},
+        {"LED 4 off", 57, 0.0f, [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetLed(4); }, 0},
         {"wheel at a quarter", 36, 0.25f,
-         [](const CHalvoBackLayerEdit& p) -> const CQelControl* { return p.GetWheel(); }, wheelFrame(0.25f)},
+         [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetWheel(); }, wheelFrame(0.25f)},
     };
     for (const Case& c : cases) {
         if (Synth()->IsParameterAutomatable(c.param))
@@ -217,8 +217,8 @@ TEST_F(PanelRig, ParameterValuesShowTheFrameTheirControlFormulaGives)
         else
             Synth()->SetSynthParamLocked(c.param, c.value);
         Tick();
-        const QelPoint centre = Centre(*c.control(*panel));
-        EXPECT_EQ(qeltest::FrameOfColour(qeltest::PixelAt(PanelPicture(), centre.x, centre.y)), c.frame) << c.what;
+        const GuiPoint centre = Centre(*c.control(*panel));
+        EXPECT_EQ(guitest::FrameOfColour(guitest::PixelAt(PanelPicture(), centre.x, centre.y)), c.frame) << c.what;
     }
 }
 
@@ -233,9 +233,9 @@ float Peak(MiniHost& host, int32_t frames)
     return peak;
 }
 
-bool KeyLit(const CQelCtrlKeyboard& keyboard, int32_t note)
+bool KeyLit(const GuiKeyboard& keyboard, int32_t note)
 {
-    const QelKeyMapEntry& entry = panel::KeyMap()[note - panel::kBaseNote];
+    const GuiKeyMapEntry& entry = panel::KeyMap()[note - panel::kBaseNote];
     return (keyboard.GetSegmentState(entry.segmentA) & static_cast<uint32_t>(entry.bit)) != 0;
 }
 
@@ -275,7 +275,7 @@ TEST_F(PanelRig, TheWheelAndTheSwitchPlayControllerAndPressureMessages)
 {
     OpenPanel();
     // A drag up from the wheel's rest moves it towards its top (reversed frames).
-    const QelPoint wheel = Centre(*panel->GetWheel());
+    const GuiPoint wheel = Centre(*panel->GetWheel());
     Mouse(InputKind::LButtonDown, wheel.x, wheel.y);
     Mouse(InputKind::MouseMove, wheel.x, wheel.y - 40);
     Mouse(InputKind::LButtonUp, wheel.x, wheel.y - 40);
@@ -284,7 +284,7 @@ TEST_F(PanelRig, TheWheelAndTheSwitchPlayControllerAndPressureMessages)
     EXPECT_GT(wheelParam, 0.0f) << "the wheel's controller reached the plug-in";
     EXPECT_EQ(panel->GetWheel()->GetValue(), pelm::z4410::NormToStep(wheelParam, 1281, 0));
 
-    const QelPoint button = Centre(*panel->GetSwitch());
+    const GuiPoint button = Centre(*panel->GetSwitch());
     Mouse(InputKind::LButtonDown, button.x, button.y);
     Tick();
     EXPECT_EQ(editor->GetShownParameter(), 37);
@@ -296,12 +296,12 @@ TEST_F(PanelRig, HoverShowsTheParameterAndTheCursorOfEachKindOfControl)
     OpenPanel();
     struct Case {
         const char* what;
-        QelPoint point;
+        GuiPoint point;
         bool tempoSync;
         int32_t parameter;
         int32_t cursor;
     };
-    auto at = [this](const CQelControl* c) { return Centre(*c); };
+    auto at = [this](const GuiControl* c) { return Centre(*c); };
     const Case cases[] = {
         {"knob 20", at(panel->GetKnob(20)), false, 8, kHand},
         {"knob 33, free", at(panel->GetKnob(33)), false, 21, kHand},
@@ -315,14 +315,14 @@ TEST_F(PanelRig, HoverShowsTheParameterAndTheCursorOfEachKindOfControl)
         {"LED 12 (page)", at(panel->GetLed(12)), false, -1, kHand},
         {"field 0", at(panel->GetField(0)), false, 48, kHand},
         {"field 5 (display only)", at(panel->GetField(5)), false, -1, kArrow},
-        {"keyboard", QelPoint{panel::kKeyboardX + 700, panel::kKeyboardY + 120}, false, -1, kArrow},
-        {"background", QelPoint{1000, 40}, false, -1, kArrow},
+        {"keyboard", GuiPoint{panel::kKeyboardX + 700, panel::kKeyboardY + 120}, false, -1, kArrow},
+        {"background", GuiPoint{1000, 40}, false, -1, kArrow},
     };
     for (const Case& c : cases) {
         host->SetParameter(56, c.tempoSync ? 1.0f : 0.0f);
         Tick();
         // From a knob first, so every case starts with a value shown.
-        const QelPoint knob = at(panel->GetKnob(47));
+        const GuiPoint knob = at(panel->GetKnob(47));
         Mouse(InputKind::MouseMove, knob.x, knob.y);
         Tick();
         ASSERT_EQ(editor->GetShownParameter(), 35);
@@ -332,7 +332,7 @@ TEST_F(PanelRig, HoverShowsTheParameterAndTheCursorOfEachKindOfControl)
         EXPECT_EQ(LastCursor(), c.cursor) << c.what;
     }
     // The value display sits 72 pixels above the control's anchor.
-    const QelPoint knob = at(panel->GetKnob(20));
+    const GuiPoint knob = at(panel->GetKnob(20));
     Mouse(InputKind::MouseMove, knob.x, knob.y);
     Tick();
     EXPECT_EQ(editor->GetToolTipPosition().x, 374);
@@ -427,7 +427,7 @@ TEST_F(PanelRig, ControllerNumbersShowWhenThePluginsFlagIsSetAndComeBackWithTheN
     panel->ShowControllerAssign();
     EXPECT_TRUE(Synth()->IsShowControllerAssign());
     Tick();
-    qeltest::SaveScreenshot(Picture(), "panel_with_controller_numbers.png");
+    guitest::SaveScreenshot(Picture(), "panel_with_controller_numbers.png");
     // Learn index 8 is parameter 8 "VCO 1 Level".
     EXPECT_STREQ(panel->GetLearnDisplay(8)->GetText(), "20");
     Synth()->AssignControllerToParam(9, 255);

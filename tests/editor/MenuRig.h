@@ -122,7 +122,7 @@ protected:
         previousMenus = pelm::platform::SetMenuPresenter(&menus);
         previousDialogs = pelm::platform::SetFileDialogPresenter(&dialogs);
         previousBoxes = pelm::platform::SetMessageBoxBackend(&boxes);
-        CQelClipboard clipboard;
+        GuiClipboard clipboard;
         clipboard.Open(nullptr);
         clipboard.Empty();
         clipboard.Close();

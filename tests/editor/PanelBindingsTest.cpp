@@ -40,20 +40,20 @@ protected:
     }
     // A linear drag on a control: press at its centre, move up by dy panel
     // pixels, release.
-    void DragUp(const CQelControl& control, int32_t dy, uint32_t flags = 0)
+    void DragUp(const GuiControl& control, int32_t dy, uint32_t flags = 0)
     {
-        const QelPoint c = Centre(control);
+        const GuiPoint c = Centre(control);
         Mouse(InputKind::LButtonDown, c.x, c.y, flags);
         Mouse(InputKind::MouseMove, c.x, c.y - dy, flags);
         Mouse(InputKind::LButtonUp, c.x, c.y - dy, flags);
     }
-    void ClickControl(const CQelControl& control, uint32_t flags = 0)
+    void ClickControl(const GuiControl& control, uint32_t flags = 0)
     {
-        const QelPoint c = Centre(control);
+        const GuiPoint c = Centre(control);
         Mouse(InputKind::LButtonDown, c.x, c.y, flags);
         Mouse(InputKind::LButtonUp, c.x, c.y, flags);
     }
-    void ShowExtModPageOf(const CQelControl& control)
+    void ShowExtModPageOf(const GuiControl& control)
     {
         if (control.IsShown())
             return;
@@ -109,7 +109,7 @@ TEST_F(BindingsRig, EveryKnobAndSelectorDraggedSendsItsQuantisedValueAndKeepsIts
     OpenPanel();
     Put(56, 0.0f);  // knob 33 edits MG Frequency
     for (int32_t i = 0; i < panel::kKnobCount; ++i) {
-        CQelCtrlKnob& knob = *panel->GetKnob(i);
+        GuiKnob& knob = *panel->GetKnob(i);
         const int32_t p = i == 33 ? 21 : panel::FindControlParamRow(panel::kTagKnob, i)->param;
         const int32_t maximum = knob.GetParam().maximum;
         const std::string what = "knob " + std::to_string(i) + " (parameter " + std::to_string(p) + ")";
@@ -138,7 +138,7 @@ TEST_F(BindingsRig, EveryKnobAndSelectorDraggedSendsItsQuantisedValueAndKeepsIts
 
     // Selectors: 16 pixels per position.
     for (int32_t i = 0; i < panel::kSelectKnobCount; ++i) {
-        CQelCtrlSelectKnob& knob = *panel->GetSelectKnob(i);
+        GuiSelectKnob& knob = *panel->GetSelectKnob(i);
         const int32_t p = 2 * i;
         Put(p, 0.0f);
         for (const int32_t position : {2, 3}) {
@@ -162,7 +162,7 @@ TEST_F(BindingsRig, EveryKnobAndSelectorDraggedSendsItsQuantisedValueAndKeepsIts
 TEST_F(BindingsRig, TheWheelAndTheSwitchPlayMidiAndKeepTheirPlaceAfterTheTick)
 {
     OpenPanel();
-    CQelCtrlWheel& wheel = *panel->GetWheel();
+    GuiWheel& wheel = *panel->GetWheel();
     Put(36, 0.0f);
     ASSERT_EQ(wheel.GetValue(), 0);
     const bool wheelReported = Synth()->IsParameterAutomatable(36);
@@ -192,7 +192,7 @@ TEST_F(BindingsRig, TheWheelAndTheSwitchPlayMidiAndKeepTheirPlaceAfterTheTick)
     }
 
     // The switch: full pressure while held, none after the release.
-    const QelPoint c = Centre(*panel->GetSwitch());
+    const GuiPoint c = Centre(*panel->GetSwitch());
     host->ClearRecords();
     Mouse(InputKind::LButtonDown, c.x, c.y);
     EXPECT_EQ(host->GetParameter(37), 1.0f);
@@ -241,7 +241,7 @@ TEST_F(BindingsRig, TextFieldsAndInputLampsFollowTheirParameters)
         const std::string before = panel->GetField(r.field)->GetText();
         Put(r.param, r.value);
         ASSERT_EQ(host->GetParameter(r.param), r.value) << what;
-        const CQelCtrlCharEditText& field = *panel->GetField(r.field);
+        const GuiTextField& field = *panel->GetField(r.field);
         EXPECT_NE(field.GetText(), before) << what;
         if (r.steps > 0) {
             EXPECT_EQ(field.GetText(), display(r.param)) << what;
@@ -254,7 +254,7 @@ TEST_F(BindingsRig, TextFieldsAndInputLampsFollowTheirParameters)
     // The instrument keeps its audio inputs off, so the lamps are given the
     // values the effect-input edition's tick would pass.
     for (const int32_t p : {80, 81}) {
-        const CQelCtrlLed& lamp = *panel->GetLed(p - 70);
+        const GuiLed& lamp = *panel->GetLed(p - 70);
         for (const float value : {1.0f, 0.0f}) {
             panel->SetParameterValue(p, value, true);
             EXPECT_EQ(lamp.GetValue(), value == 1.0f ? 7 : 0) << "parameter " << p;
@@ -301,7 +301,7 @@ TEST_F(BindingsRig, ModeLampsActAsRadioPairsAndTheSyncLampsToggle)
 TEST_F(BindingsRig, UnderTempoSyncKnob33EditsAndShowsMgTimesAndIgnoresMgFrequency)
 {
     OpenPanel();
-    CQelCtrlKnob& knob = *panel->GetKnob(33);
+    GuiKnob& knob = *panel->GetKnob(33);
     // MG Times keeps its own grid of note lengths: the knob shows the value
     // the plug-in holds.
     auto timesStep = [this] { return NormToStep(host->GetParameter(59), 1001, 0); };
@@ -311,7 +311,7 @@ TEST_F(BindingsRig, UnderTempoSyncKnob33EditsAndShowsMgTimesAndIgnoresMgFrequenc
     ASSERT_EQ(knob.GetValue(), 300);
     ASSERT_NE(timesStep(), 300);
     // The value display shows MG Frequency; switching sync moves it to MG Times.
-    const QelPoint c = Centre(knob);
+    const GuiPoint c = Centre(knob);
     Mouse(InputKind::MouseMove, c.x, c.y);
     Tick();
     ASSERT_EQ(editor->GetShownParameter(), 21);
@@ -377,7 +377,7 @@ TEST_F(BindingsRig, FieldMenusOpenAtTheirAnchorWithTheCurrentStepCheckedAndSendA
         int32_t field;
         int32_t param;
         int32_t steps;
-        QelPoint anchor;
+        GuiPoint anchor;
         int32_t current, chosen;
     };
     const Case cases[] = {
@@ -397,7 +397,7 @@ TEST_F(BindingsRig, FieldMenusOpenAtTheirAnchorWithTheCurrentStepCheckedAndSendA
         ClickControl(*panel->GetField(c.field));
         ASSERT_EQ(presenter.Shown().size(), shownBefore + 1) << what;
         const pelm::platform::MenuRequest request = presenter.Shown().back();
-        QelPoint expected{c.anchor.x / 2, c.anchor.y / 2};  // view scale 0.5
+        GuiPoint expected{c.anchor.x / 2, c.anchor.y / 2};  // view scale 0.5
         editor->ClientToScreen(&expected);
         EXPECT_EQ(request.screenX, expected.x) << what;
         EXPECT_EQ(request.screenY, expected.y) << what;
@@ -440,14 +440,14 @@ TEST_F(BindingsRig, CtrlClickRestoresTheStoredProgramValueThroughTheParametersRo
     Tick();
     struct Case {
         const char* what;
-        CQelControl* (*control)(const CHalvoBackLayerEdit&);
+        GuiControl* (*control)(const CHalvoBackLayerEdit&);
         int32_t param;
     };
     const Case cases[] = {
-        {"knob 20 (automatable)", [](const CHalvoBackLayerEdit& p) -> CQelControl* { return p.GetKnob(20); }, 8},
-        {"ExtMod amount knob 6 (raw)", [](const CHalvoBackLayerEdit& p) -> CQelControl* { return p.GetKnob(6); }, 67},
-        {"selector 1", [](const CHalvoBackLayerEdit& p) -> CQelControl* { return p.GetSelectKnob(1); }, 2},
-        {"Poly Mode lamp (raw)", [](const CHalvoBackLayerEdit& p) -> CQelControl* { return p.GetLed(1); }, 44},
+        {"knob 20 (automatable)", [](const CHalvoBackLayerEdit& p) -> GuiControl* { return p.GetKnob(20); }, 8},
+        {"ExtMod amount knob 6 (raw)", [](const CHalvoBackLayerEdit& p) -> GuiControl* { return p.GetKnob(6); }, 67},
+        {"selector 1", [](const CHalvoBackLayerEdit& p) -> GuiControl* { return p.GetSelectKnob(1); }, 2},
+        {"Poly Mode lamp (raw)", [](const CHalvoBackLayerEdit& p) -> GuiControl* { return p.GetLed(1); }, 44},
     };
     for (const Case& c : cases) {
         const float stored = Synth()->GetProgramParam(Synth()->getProgram(), c.param);

@@ -19,12 +19,12 @@ using pelm::z4410::CZ4410CtrlCCDisplay;
 constexpr uint32_t kSteady = 0x80000000u;
 constexpr uint32_t kBlink = 0x80FFFFFFu;
 
-class TextRecorder : public CQelDrawRecorder {
+class TextRecorder : public GuiDrawRecorder {
 public:
-    TextRecorder() { QelSetDrawRecorder(this); }
-    ~TextRecorder() override { QelSetDrawRecorder(nullptr); }
-    void OnText(const QelTextCall& call) override { calls.push_back(call); }
-    std::vector<QelTextCall> calls;
+    TextRecorder() { GuiSetDrawRecorder(this); }
+    ~TextRecorder() override { GuiSetDrawRecorder(nullptr); }
+    void OnText(const GuiTextCall& call) override { calls.push_back(call); }
+    std::vector<GuiTextCall> calls;
 };
 
 class DisplayTest : public ::testing::Test {
@@ -42,7 +42,7 @@ protected:
         param.steadyColor = kSteady;
         param.blinkColor = kBlink;
     }
-    CQelBmp glyphs;
+    GuiBitmap glyphs;
     CCDisplayParam param;
 };
 
@@ -55,35 +55,35 @@ TEST_F(DisplayTest, CreationRefusesAMissingRecordGlyphStripOrColumn)
     const CCDisplayParam* const bads[] = {nullptr, &noGlyphs, &noColumns};
     for (const CCDisplayParam* bad : bads) {
         CZ4410CtrlCCDisplay display;
-        EXPECT_FALSE(display.Create(bad, QelTag('l', 'e', 'a', 'r'), 0));
+        EXPECT_FALSE(display.Create(bad, GuiTag('l', 'e', 'a', 'r'), 0));
         EXPECT_FALSE(display.IsCreated());
     }
     // Sizes of 0 come from the glyph strip and the columns.
     CCDisplayParam sized = param;
     sized.width = sized.height = 0;
     CZ4410CtrlCCDisplay display;
-    ASSERT_TRUE(display.Create(&sized, QelTag('l', 'e', 'a', 'r'), 3));
-    EXPECT_EQ(display.GetRect(), (QelRect{100, 40, 124, 58}));
+    ASSERT_TRUE(display.Create(&sized, GuiTag('l', 'e', 'a', 'r'), 3));
+    EXPECT_EQ(display.GetRect(), (GuiRect{100, 40, 124, 58}));
     EXPECT_EQ(display.GetIndex(), 3);
 }
 
 TEST_F(DisplayTest, TextIsCutToTheColumnsAndDrawnCentredInWhite)
 {
     CZ4410CtrlCCDisplay display;
-    ASSERT_TRUE(display.Create(&param, QelTag('l', 'e', 'a', 'r'), 0));
+    ASSERT_TRUE(display.Create(&param, GuiTag('l', 'e', 'a', 'r'), 0));
     display.SetData("127", false);
     EXPECT_STREQ(display.GetText(), "12");
     display.SetData("7", false);
     EXPECT_STREQ(display.GetText(), "7");
 
-    CQelOffscreenContext dc(200, 100);
+    GuiOffscreenContext dc(200, 100);
     TextRecorder recorder;
     display.Paint(&dc);
     EXPECT_TRUE(recorder.calls.empty()) << "a hidden display paints nothing";
     display.Show(false);
     display.Paint(&dc);
     ASSERT_EQ(recorder.calls.size(), 1u);
-    const QelTextCall& call = recorder.calls[0];
+    const GuiTextCall& call = recorder.calls[0];
     EXPECT_EQ(call.text, "7");
     EXPECT_TRUE(call.boxed);
     EXPECT_EQ(call.align, 0);
@@ -91,15 +91,15 @@ TEST_F(DisplayTest, TextIsCutToTheColumnsAndDrawnCentredInWhite)
     EXPECT_FLOAT_EQ(call.size, 17.6f);
     EXPECT_EQ(call.argb, 0xFFFFFFFFu);
     // The two-pixel frame and the steady fill inside it.
-    EXPECT_EQ(qeltest::PixelAt(*dc.GetBitmap(), 100, 60), 0xFFFFFFFFu);
-    EXPECT_EQ(qeltest::PixelAt(*dc.GetBitmap(), 101, 41), 0xFFFFFFFFu);
-    EXPECT_EQ(qeltest::PixelAt(*dc.GetBitmap(), 103, 43), kSteady);
+    EXPECT_EQ(guitest::PixelAt(*dc.GetBitmap(), 100, 60), 0xFFFFFFFFu);
+    EXPECT_EQ(guitest::PixelAt(*dc.GetBitmap(), 101, 41), 0xFFFFFFFFu);
+    EXPECT_EQ(guitest::PixelAt(*dc.GetBitmap(), 103, 43), kSteady);
 }
 
 TEST_F(DisplayTest, BlinkFollowsTheTickTimeInHalvesOfFiveHundredMilliseconds)
 {
     CZ4410CtrlCCDisplay display;
-    ASSERT_TRUE(display.Create(&param, QelTag('l', 'e', 'a', 'r'), 0));
+    ASSERT_TRUE(display.Create(&param, GuiTag('l', 'e', 'a', 'r'), 0));
     EXPECT_EQ(display.GetFillColor(), kSteady);
     display.SetValue(1, true);
     struct Step {
@@ -130,9 +130,9 @@ TEST_F(DisplayTest, BlinkFollowsTheTickTimeInHalvesOfFiveHundredMilliseconds)
 }
 
 // A layer under the about page that records the right clicks reaching it.
-class SpyLayer : public CQelWindowLayer {
+class SpyLayer : public GuiWindowLayer {
 public:
-    bool OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override
+    bool OnRButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) override
     {
         ++rightClicks;
         return true;
@@ -156,9 +156,9 @@ TEST_F(PanelRig, TheAboutPageOpensWithItsVersionLineAndClosesOnALeftClick)
     ASSERT_NE(editor->GetAboutLayer(), nullptr);
     EXPECT_EQ(editor->GetLayer(editor->GetLayerCount() - 1), editor->GetAboutLayer());
     Tick();
-    qeltest::SaveScreenshot(Picture(), "about.png");
+    guitest::SaveScreenshot(Picture(), "about.png");
     ASSERT_EQ(recorder.calls.size(), 1u);
-    const QelTextCall& line = recorder.calls[0];
+    const GuiTextCall& line = recorder.calls[0];
     EXPECT_EQ(line.text, "Halvo Version 2.3.0");
     EXPECT_FLOAT_EQ(line.x, 1104.0f);
     EXPECT_FLOAT_EQ(line.y, (1400 - 560) / 2 + 560 - 139);
@@ -166,8 +166,8 @@ TEST_F(PanelRig, TheAboutPageOpensWithItsVersionLineAndClosesOnALeftClick)
     EXPECT_FLOAT_EQ(line.size, 24.0f);
     EXPECT_EQ(line.argb, 0xFFFFFFFFu);
     // The panel shows through dimmed around the picture.
-    const uint32_t under = qeltest::PixelAt(PanelPicture(), 100, 300);
-    const uint32_t dimmed = qeltest::PixelAt(Picture(), 100, 300);
+    const uint32_t under = guitest::PixelAt(PanelPicture(), 100, 300);
+    const uint32_t dimmed = guitest::PixelAt(Picture(), 100, 300);
     EXPECT_LT(dimmed & 0xFF, (under & 0xFF) / 2 + 2);
     EXPECT_GE(dimmed & 0xFF, (under & 0xFF) / 2 - 2);
 
@@ -197,7 +197,7 @@ TEST_F(PanelRig, WithoutItsPictureTheAboutPageOnlyDimsAndStillCloses)
     Tick();
     ASSERT_NE(editor->GetAboutLayer(), nullptr);
     EXPECT_TRUE(recorder.calls.empty());
-    const uint32_t centre = qeltest::PixelAt(*editor->GetAboutLayer()->GetContext()->GetBitmap(), 1024, 700);
+    const uint32_t centre = guitest::PixelAt(*editor->GetAboutLayer()->GetContext()->GetBitmap(), 1024, 700);
     EXPECT_EQ(centre, CZ4410AboutLayer::kDimColor);
     Mouse(InputKind::LButtonDblClk, 1024, 700);
     Tick();

@@ -62,18 +62,18 @@ protected:
         Mouse(InputKind::LButtonDown, x, y);
         Mouse(InputKind::LButtonUp, x, y);
     }
-    static QelPoint Centre(const CQelControl& control)
+    static GuiPoint Centre(const GuiControl& control)
     {
-        const QelRect& r = control.GetRect();
-        return QelPoint{(r.left + r.right) / 2 & ~1, (r.top + r.bottom) / 2 & ~1};
+        const GuiRect& r = control.GetRect();
+        return GuiPoint{(r.left + r.right) / 2 & ~1, (r.top + r.bottom) / 2 & ~1};
     }
     // The panel layer's own picture.
-    CQelBmp& PanelPicture() { return *panel->GetContext()->GetBitmap(); }
+    GuiBitmap& PanelPicture() { return *panel->GetContext()->GetBitmap(); }
     // The composed picture of all layers.
-    CQelBmp& Picture() { return *editor->GetBaseLayer()->GetContext()->GetBitmap(); }
+    GuiBitmap& Picture() { return *editor->GetBaseLayer()->GetContext()->GetBitmap(); }
     // What the user sees: the window's picture, opaque; the number of black
     // (undrawn) pixels.
-    size_t WindowPicture(CQelBmp& shot)
+    size_t WindowPicture(GuiBitmap& shot)
     {
         const auto* window = backend.Find(Window());
         if (!window || !shot.Create(window->width, window->height))
@@ -83,7 +83,7 @@ protected:
             for (int32_t x = 0; x < window->width; ++x) {
                 const uint32_t pixel = window->picture[static_cast<size_t>(y * window->width + x)];
                 blank += (pixel & 0xFFFFFFu) == 0;
-                qeltest::SetPixel(shot, x, y, pixel | 0xFF000000u);
+                guitest::SetPixel(shot, x, y, pixel | 0xFF000000u);
             }
         return blank;
     }
@@ -94,10 +94,10 @@ protected:
         for (const float scale : {0.5f, 1.0f}) {
             editor->SetScale(scale);
             editor->OnTimer();
-            CQelBmp shot;
+            GuiBitmap shot;
             const size_t blank = WindowPicture(shot);
             EXPECT_LT(blank, static_cast<size_t>(shot.m_iWidth * shot.m_iHeight / 100)) << scale;
-            qeltest::SaveScreenshot(shot, stem + std::to_string(static_cast<int>(scale * 100)) + ".png");
+            guitest::SaveScreenshot(shot, stem + std::to_string(static_cast<int>(scale * 100)) + ".png");
         }
     }
     // The window at the view sizes 0 and 5, nearly all of it covered, saved
@@ -108,11 +108,11 @@ protected:
             editor->SetViewSize(size);
             Tick();
             editor->OnTimer();
-            CQelBmp shot;
+            GuiBitmap shot;
             ASSERT_NE(backend.Find(Window()), nullptr);
             const size_t blank = WindowPicture(shot);
             EXPECT_LT(blank, static_cast<size_t>(shot.m_iWidth * shot.m_iHeight / 100)) << size;
-            qeltest::SaveScreenshot(shot, stem + std::to_string(size) + ".png");
+            guitest::SaveScreenshot(shot, stem + std::to_string(size) + ".png");
         }
     }
     // The cursor the framework asked for last (-1 none).

@@ -32,17 +32,17 @@ TEST_F(PanelRig, DragsAndMenuChoicesRaceTheAudioThreadsNotesAndAutomation)
     // (parameter 58) through the host.
     auto shownOf = [&](auto get, int32_t first, int32_t last) {
         for (int32_t i = first; i <= last; ++i)
-            if (CQelControl* control = get(i); control && control->IsShown())
+            if (GuiControl* control = get(i); control && control->IsShown())
                 return control;
-        return static_cast<CQelControl*>(nullptr);
+        return static_cast<GuiControl*>(nullptr);
     };
-    CQelCtrlKnob& knob = *panel->GetKnob(20);
-    CQelControl* amount = shownOf([&](int32_t i) -> CQelControl* { return panel->GetKnob(i); }, 6, 15);
-    CQelControl* source = shownOf([&](int32_t i) -> CQelControl* { return panel->GetField(i); }, 2, 3);
+    GuiKnob& knob = *panel->GetKnob(20);
+    GuiControl* amount = shownOf([&](int32_t i) -> GuiControl* { return panel->GetKnob(i); }, 6, 15);
+    GuiControl* source = shownOf([&](int32_t i) -> GuiControl* { return panel->GetField(i); }, 2, 3);
     ASSERT_NE(amount, nullptr);
     ASSERT_NE(source, nullptr);
-    CQelControl* const knobs[] = {&knob, panel->GetKnob(33), amount};
-    CQelControl* const fields[] = {panel->GetField(4), source};
+    GuiControl* const knobs[] = {&knob, panel->GetKnob(33), amount};
+    GuiControl* const fields[] = {panel->GetField(4), source};
 
     std::atomic<bool> stop{false};
     std::thread audio([&] {
@@ -67,13 +67,13 @@ TEST_F(PanelRig, DragsAndMenuChoicesRaceTheAudioThreadsNotesAndAutomation)
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(StressSeconds());
     int rounds = 0;
     while (std::chrono::steady_clock::now() < end || rounds < 10) {
-        const QelPoint c = Centre(*knobs[random.Below(3)]);
+        const GuiPoint c = Centre(*knobs[random.Below(3)]);
         const int32_t dy = static_cast<int32_t>(random.Below(120)) - 60;
         Mouse(InputKind::LButtonDown, c.x, c.y);
         Mouse(InputKind::MouseMove, c.x, c.y - dy);
         Mouse(InputKind::LButtonUp, c.x, c.y - dy);
         presenter.ChooseId(1 + random.Below(10));
-        const QelPoint f = Centre(*fields[random.Below(2)]);
+        const GuiPoint f = Centre(*fields[random.Below(2)]);
         Mouse(InputKind::LButtonDown, f.x, f.y);
         Mouse(InputKind::LButtonUp, f.x, f.y);
         Tick();
@@ -119,9 +119,9 @@ TEST_F(PanelRig, LearningFromTheAudioThreadsControllersRacesPagesAndWindowsOpeni
     int rounds = 0;
     while (std::chrono::steady_clock::now() < end || rounds < 20) {
         if (panel) {
-            CQelCtrlKnob& knob = *panel->GetKnob(16 + static_cast<int32_t>(random.Below(30)));
+            GuiKnob& knob = *panel->GetKnob(16 + static_cast<int32_t>(random.Below(30)));
             presenter.ChooseId(512);  // Learn, or Cancel on the waiting knob
-            const QelPoint c = Centre(knob);
+            const GuiPoint c = Centre(knob);
             Mouse(InputKind::RButtonDown, c.x, c.y);
             Mouse(InputKind::RButtonUp, c.x, c.y);
         }

@@ -43,7 +43,7 @@ protected:
         Synth()->SetProgramTypeLocked(typeId);
         Synth()->SetProgramTypeTextLocked(typeText);
         Synth()->SetProgramInfoNameLocked(infoName);
-        const QelPoint info = Centre(*editor->GetFooterLayer()->GetButton(CZ4410FooterLayer::kInformation));
+        const GuiPoint info = Centre(*editor->GetFooterLayer()->GetButton(CZ4410FooterLayer::kInformation));
         Click(info.x, info.y);
         Tick();
         popup = editor->GetProgramInfoLayer();
@@ -58,9 +58,9 @@ protected:
         return record;
     }
     static std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-    void ClickOn(const CQelControl& control)
+    void ClickOn(const GuiControl& control)
     {
-        const QelPoint centre = Centre(control);
+        const GuiPoint centre = Centre(control);
         Click(centre.x, centre.y);
     }
     void Close()
@@ -169,11 +169,11 @@ TEST_F(ProgramInfoRig, TypedNamesAreKeptAndSentWithTheCaretStillInTheField)
 }
 
 // A layer that counts the clicks it is offered.
-class ClickCounter : public CQelWindowLayer {
+class ClickCounter : public GuiWindowLayer {
 public:
-    bool OnLButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return ++clicks, true; }
-    bool OnRButtonDown(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return ++clicks, true; }
-    bool OnRButtonUp(CQelMouse*, int32_t, int32_t, QelCtrlFlags) override { return ++clicks, true; }
+    bool OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return ++clicks, true; }
+    bool OnRButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return ++clicks, true; }
+    bool OnRButtonUp(GuiMouse*, int32_t, int32_t, GuiModifiers) override { return ++clicks, true; }
     int clicks = 0;
 };
 
@@ -187,7 +187,7 @@ TEST_F(ProgramInfoRig, ClicksStopAtThePopUpAndARefreshReloadsIt)
     Tick();
     popup = editor->GetProgramInfoLayer();
     ASSERT_NE(popup, nullptr);
-    for (const QelPoint point : {QelPoint{100, 1300}, QelPoint{1000, 400}, QelPoint{1200, 140}}) {
+    for (const GuiPoint point : {GuiPoint{100, 1300}, GuiPoint{1000, 400}, GuiPoint{1200, 140}}) {
         Mouse(InputKind::RButtonDown, point.x, point.y);
         Mouse(InputKind::RButtonUp, point.x, point.y);
         Click(point.x, point.y);
@@ -196,10 +196,10 @@ TEST_F(ProgramInfoRig, ClicksStopAtThePopUpAndARefreshReloadsIt)
     editor->RemoveLayer(&below, false);
     below.Destroy();
     // A knob below keeps its value under a drag over the pop-up.
-    const CQelControl* knob = panel->GetControls().front();
+    const GuiControl* knob = panel->GetControls().front();
     const int32_t param = panel->GetControlParamIndex(knob);
     ASSERT_GE(param, 0);
-    const QelPoint centre = Centre(*knob);
+    const GuiPoint centre = Centre(*knob);
     const float before = host->GetParameter(param);
     Mouse(InputKind::LButtonDown, centre.x, centre.y);
     Mouse(InputKind::MouseMove, centre.x, centre.y + 60);
@@ -227,7 +227,7 @@ TEST_F(ProgramInfoRig, ClicksStopAtThePopUpAndARefreshReloadsIt)
 TEST_F(ProgramInfoRig, ScreenshotsOfThePopUpAtTwoViewSizes)
 {
     OpenWith(5, "Pad/Strings", "Warm Strings");
-    qeltest::SaveScreenshot(Picture(), "program_info.png");
+    guitest::SaveScreenshot(Picture(), "program_info.png");
     SaveViewShots("program_info_view_");
 }
 

@@ -16,7 +16,7 @@ using snapshot::EditorSnapshot;
 using snapshot::EditorStates;
 
 // The picture's pixels, row after row.
-std::vector<uint32_t> Pixels(CQelBmp& picture)
+std::vector<uint32_t> Pixels(GuiBitmap& picture)
 {
     std::vector<uint32_t> out;
     const uint8_t* bits = picture.Lock();
@@ -45,7 +45,7 @@ TEST_F(Screenshot, TheWindowHasTheSizeTheHostIsToldAtTheSmallestAndLargestViewSi
         EditorSnapshot snapshot(&snapshot::ModuleEditorEntry, viewSize);
         ERect* before = nullptr;
         ASSERT_EQ(snapshot.Host().Dispatch(effEditGetRect, 0, 0, &before), 1);
-        const float scale = QelFindNearestScale(pelm::z4410::GetViewScale(viewSize)).scale;
+        const float scale = GuiFindNearestScale(pelm::z4410::GetViewScale(viewSize)).scale;
         EXPECT_EQ(before->right - before->left, static_cast<int32_t>(2048 * scale));
         ASSERT_TRUE(snapshot.Open());
         EXPECT_EQ(snapshot.WindowWidth(), before->right - before->left);
@@ -73,8 +73,8 @@ TEST_F(Screenshot, EachNamedStateShowsWhatAFreshEditorDoesNot)
         EditorSnapshot snapshot;
         ASSERT_TRUE(snapshot.Open());
         state.enter(snapshot);
-        CQelBmp& picture = *snapshot.Composed();
-        qeltest::SaveScreenshot(picture, "snapshot_" + state.name + ".png");
+        GuiBitmap& picture = *snapshot.Composed();
+        guitest::SaveScreenshot(picture, "snapshot_" + state.name + ".png");
         // More than a stray pixel or two: a cursor or a lamp does not count.
         const std::vector<uint32_t> shown = Pixels(picture);
         ASSERT_EQ(shown.size(), fresh.size());

@@ -16,21 +16,21 @@ namespace {
 namespace panel = pelm::z4410::halvo::panel;
 using pelm::z4410::CZ4410ToolTipLayer;
 
-class TextRecorder : public CQelDrawRecorder {
+class TextRecorder : public GuiDrawRecorder {
 public:
-    TextRecorder() { QelSetDrawRecorder(this); }
-    ~TextRecorder() override { QelSetDrawRecorder(nullptr); }
-    void OnText(const QelTextCall& call) override { calls.push_back(call); }
+    TextRecorder() { GuiSetDrawRecorder(this); }
+    ~TextRecorder() override { GuiSetDrawRecorder(nullptr); }
+    void OnText(const GuiTextCall& call) override { calls.push_back(call); }
     // The texts drawn on the context.
-    std::vector<std::string> On(const CQelDrawContext* context) const
+    std::vector<std::string> On(const GuiDrawContext* context) const
     {
         std::vector<std::string> texts;
-        for (const QelTextCall& c : calls)
+        for (const GuiTextCall& c : calls)
             if (c.context == context)
                 texts.push_back(c.text);
         return texts;
     }
-    std::vector<QelTextCall> calls;
+    std::vector<GuiTextCall> calls;
 };
 
 class ToolTipRig : public PanelRig {
@@ -45,9 +45,9 @@ protected:
     }
     CZ4410ToolTipLayer& Tip() { return *editor->GetToolTipLayer(); }
     // Hovers the control and runs the tick that shows its parameter.
-    void Hover(const CQelControl& control)
+    void Hover(const GuiControl& control)
     {
-        const QelPoint c = Centre(control);
+        const GuiPoint c = Centre(control);
         Mouse(InputKind::MouseMove, c.x, c.y);
         Tick();
     }
@@ -107,10 +107,10 @@ TEST_F(ToolTipRig, ABoxPassingTheRightEdgeMovesLeftToEndAtItAndKeepsItsHeight)
     editor->MoveToolTip(1900, 500);
     editor->ShowToolTip("0123456789", "v");
     Tick();
-    CQelBmp& tip = *Tip().GetContext()->GetBitmap();
+    GuiBitmap& tip = *Tip().GetContext()->GetBitmap();
     const int32_t right = 2048 - Tip().GetRect().left - 1;
-    EXPECT_EQ(qeltest::PixelAt(tip, right, 40), 0xFFFFFFFFu);
-    EXPECT_EQ(qeltest::PixelAt(tip, right + 1, 40) >> 24, 0u) << "transparent past the box";
+    EXPECT_EQ(guitest::PixelAt(tip, right, 40), 0xFFFFFFFFu);
+    EXPECT_EQ(guitest::PixelAt(tip, right + 1, 40) >> 24, 0u) << "transparent past the box";
 
     editor->ShowToolTip(nullptr, nullptr);
     Tick();
@@ -124,7 +124,7 @@ TEST_F(ToolTipRig, AFrozenTipDrawsNothingUntilUnfrozenAndThenOnce)
     Tick();
     Tick();
     TextRecorder recorder;
-    const CQelDrawContext* context = Tip().GetContext();
+    const GuiDrawContext* context = Tip().GetContext();
 
     // Lines set without redraw change nothing on the next ticks.
     Tip().SetLine(0, "Quiet", false);
@@ -148,7 +148,7 @@ TEST_F(ToolTipRig, AFrozenTipDrawsNothingUntilUnfrozenAndThenOnce)
     editor->ShowToolTip("", "Only");
     Tick();
     EXPECT_EQ(recorder.On(context), (std::vector<std::string>{"Only"}));
-    EXPECT_EQ(qeltest::PixelAt(*Tip().GetContext()->GetBitmap(), 2, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(guitest::PixelAt(*Tip().GetContext()->GetBitmap(), 2, 2), 0xFFFFFFFFu);
 }
 
 // The value display of a parameter: its name (a hidden one from its second
@@ -206,7 +206,7 @@ TEST_F(ToolTipRig, ParametersShowTheirNameOverTheirValueText)
 TEST_F(ToolTipRig, HoverAndDragsShowTheKnobsValueAboveItAndAnUpdateRewritesIt)
 {
     OpenPanel();
-    CQelCtrlKnob& knob = *panel->GetKnob(20);  // parameter 8, anchor (374, 220)
+    GuiKnob& knob = *panel->GetKnob(20);  // parameter 8, anchor (374, 220)
     Hover(knob);
     ASSERT_TRUE(Tip().IsVisible());
     EXPECT_EQ(Tip().GetRect().left, 374);
@@ -215,7 +215,7 @@ TEST_F(ToolTipRig, HoverAndDragsShowTheKnobsValueAboveItAndAnUpdateRewritesIt)
     Synth()->getParameterDisplay(8, display);
     EXPECT_NE(std::string(Tip().GetLine(1)).find(display), std::string::npos);
     EXPECT_EQ(editor->GetLayerIndex(&Tip()), editor->GetLayerCount() - 1) << "over the panel";
-    qeltest::SaveScreenshot(Picture(), "panel_value_display.png");
+    guitest::SaveScreenshot(Picture(), "panel_value_display.png");
 
     // The host changes the shown parameter: the display follows.
     host->SetParameter(8, 1.0f);
@@ -225,10 +225,10 @@ TEST_F(ToolTipRig, HoverAndDragsShowTheKnobsValueAboveItAndAnUpdateRewritesIt)
     EXPECT_NE(std::string(Tip().GetLine(1)).find(display), std::string::npos) << display;
 
     // A knob by the right edge: the box ends at the picture's edge.
-    CQelCtrlKnob& edge = *panel->GetKnob(10);
+    GuiKnob& edge = *panel->GetKnob(10);
     Hover(edge);
     EXPECT_EQ(Tip().GetRect().left + Tip().GetBoxWidth() + 2, 2048);
-    qeltest::SaveScreenshot(Picture(), "panel_value_display_right_edge.png");
+    guitest::SaveScreenshot(Picture(), "panel_value_display_right_edge.png");
 
     // The pointer leaves the panel: hidden on the next tick.
     backend.InjectMouse(Window(), InputKind::MouseMove, 1500, 900);

@@ -39,14 +39,14 @@ std::pair<int32_t, int32_t> SizeOf(int32_t index)
 
 void StoreIndex(int32_t value)
 {
-    CQelPreferences preferences;
+    GuiPreferences preferences;
     ASSERT_TRUE(preferences.Open(kHalvoPreferencesKey));
     preferences.SetInt("ViewScalingIndex", value);
 }
 
 int32_t StoredIndex()
 {
-    CQelPreferences preferences;
+    GuiPreferences preferences;
     EXPECT_TRUE(preferences.Open(kHalvoPreferencesKey));
     return preferences.GetInt("ViewScalingIndex", -100);
 }
@@ -92,20 +92,20 @@ TEST_F(EditorRig, EveryNewInstanceOpensAtTheStoredViewSize)
 
 TEST_F(EditorRig, EachOpenReadsTheDisplayScaleAgain)
 {
-    QelRefreshDisplayScale();
+    GuiRefreshDisplayScale();
     auto host = OpenHost();
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
-    EXPECT_FLOAT_EQ(QelGetDisplayScale(), 1.0f);
+    EXPECT_FLOAT_EQ(GuiGetDisplayScale(), 1.0f);
     host->Dispatch(effEditClose);
     // The desktop's scale changes while the window is closed: the cached value
     // stays until the next open reads it again.
     env.Set("HALVO_DISPLAY_SCALE", "1.5");
-    EXPECT_FLOAT_EQ(QelGetDisplayScale(), 1.0f);
+    EXPECT_FLOAT_EQ(GuiGetDisplayScale(), 1.0f);
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
-    EXPECT_FLOAT_EQ(QelGetDisplayScale(), 1.5f);
+    EXPECT_FLOAT_EQ(GuiGetDisplayScale(), 1.5f);
     host->Dispatch(effEditClose);
     env.Set("HALVO_DISPLAY_SCALE", "1");
-    QelRefreshDisplayScale();
+    GuiRefreshDisplayScale();
 }
 
 TEST_F(EditorRig, AChosenViewSizeIsStoredAndTheHostIsAskedForIt)

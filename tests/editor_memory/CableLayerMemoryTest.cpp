@@ -187,7 +187,7 @@ TEST_F(CableLayerMemory, AFailedCableLayerIsReportedAndTheEditorWorksWithoutIt)
         EXPECT_EQ(Synth()->GetCableCount(), row.activeLayer ? 2 : 1);
         Synth()->DisconnectJackLocked(1, 0);
         Tick();
-        EXPECT_FALSE(qeltest::InkBox(Picture()).Empty());
+        EXPECT_FALSE(guitest::InkBox(Picture()).Empty());
         // The next open has both layers again, and nothing more is reported.
         host->Dispatch(effEditClose);
         ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);

@@ -221,13 +221,13 @@ int GlobalBlock(const uint8_t* data, size_t size) {
 int PngDecode(const uint8_t* data, size_t size) {
   // A copy of exactly the input's length, so a read past it shows under the sanitizer.
   const std::vector<uint8_t> bytes(data, data + size);
-  CQelBmp bitmap;
+  GuiBitmap bitmap;
   if (!bitmap.LoadPngData(bytes.data(), bytes.size())) {
     if (bitmap.m_iWidth != 0 || bitmap.m_iHeight != 0 || bitmap.Lock()) Fail("a refused PNG left pixels");
     return 0;
   }
-  if (bitmap.m_iWidth <= 0 || bitmap.m_iHeight <= 0 || bitmap.m_iWidth > CQelBmp::kMaxSide ||
-      bitmap.m_iHeight > CQelBmp::kMaxSide)
+  if (bitmap.m_iWidth <= 0 || bitmap.m_iHeight <= 0 || bitmap.m_iWidth > GuiBitmap::kMaxSide ||
+      bitmap.m_iHeight > GuiBitmap::kMaxSide)
     Fail("decoded size out of range");
   const uint8_t* bits = bitmap.Lock();
   if (!bits || bitmap.GetStride() != bitmap.m_iWidth * 4) Fail("decoded pixels not addressable");

@@ -75,7 +75,7 @@ TEST(EffectSkinTable, EveryEntryDecodesToItsManifestSize)
     for (int i = 0; i < kEffectSkinCount; ++i) {
         const std::string name = EffectSkinResourceName(i);
         SCOPED_TRACE(std::to_string(i) + " " + name);
-        CQelBmp* bitmap = EffectSkinTable::Get(i);
+        GuiBitmap* bitmap = EffectSkinTable::Get(i);
         ASSERT_NE(bitmap, nullptr);
         if (name.empty()) {
             EXPECT_EQ(bitmap->m_iWidth, 0);
@@ -139,7 +139,7 @@ TEST(EffectSkinTable, UsersShareOneLoadAndTheLastFreesIt)
 
     const int32_t loads = EffectSkinTable::LoadCount();
     LoadEffectSkinBitmaps();
-    CQelBmp* knob = EffectSkinTable::Get(44);
+    GuiBitmap* knob = EffectSkinTable::Get(44);
     LoadEffectSkinBitmaps();
     EXPECT_EQ(EffectSkinTable::LoadCount(), loads + 1);
     EXPECT_EQ(EffectSkinTable::Get(44), knob);

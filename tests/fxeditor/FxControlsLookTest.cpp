@@ -60,20 +60,20 @@ public:
         for (int32_t y = 0; y < 176; ++y)
             for (int32_t x = 0; x < 876; ++x) {
                 bool inside = false;
-                for (const QelRect& r : painted)
+                for (const GuiRect& r : painted)
                     inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
-                if (!inside && qeltest::PixelAt(*context.GetBitmap(), x, y) !=
-                                   qeltest::PixelAt(*plain.GetBitmap(), x, y))
+                if (!inside && guitest::PixelAt(*context.GetBitmap(), x, y) !=
+                                   guitest::PixelAt(*plain.GetBitmap(), x, y))
                     ++strays;
             }
         return strays;
     }
 
-    CQelBmp* background = nullptr;
-    CQelOffscreenContext context;
-    CQelOffscreenContext plain;
-    std::vector<QelRect> painted;
-    std::vector<std::unique_ptr<CQelControl>> controls;
+    GuiBitmap* background = nullptr;
+    GuiOffscreenContext context;
+    GuiOffscreenContext plain;
+    std::vector<GuiRect> painted;
+    std::vector<std::unique_ptr<GuiControl>> controls;
 };
 
 TEST(FxControlsLook, StripControlsOverAnEffectPanel)
@@ -85,11 +85,11 @@ TEST(FxControlsLook, StripControlsOverAnEffectPanel)
 
     // Dry/Wet: the amount knob with its ring, focused.
     auto knob = std::make_unique<CZ4410FxCtrlAmtKnob>();
-    QelAmtKnobParam k;
+    GuiAmountKnobParam k;
     k.x = 25, k.y = 98, k.strip = EffectSkinTable::Get(kKnobStrip), k.frames = 99, k.maximum = 1000;
     k.coarseStep = 10, k.marginX = 2, k.marginY = 2;
     k.background = panel.background, k.backgroundX = 25, k.backgroundY = 98;
-    ASSERT_TRUE(knob->Create(&k, QelTag('c', 'k', 'n', 'b'), 0));
+    ASSERT_TRUE(knob->Create(&k, GuiTag('c', 'k', 'n', 'b'), 0));
     knob->SetHighlightColor(kFxHighlightColor);
     knob->SetHighlightWidth(3);
     knob->SetBracketGeometry(BracketGeometry{12, -2, -2, 1, 0});
@@ -101,12 +101,12 @@ TEST(FxControlsLook, StripControlsOverAnEffectPanel)
     // Input and Output Gain faders; the second one disabled.
     for (int32_t i = 0; i < 2; ++i) {
         auto fader = std::make_unique<CZ4410FxCtrlHorizontalFader>();
-        QelFaderParam f;
+        GuiFaderParam f;
         f.x = 136, f.y = 98 + 50 * i, f.width = 156, f.height = 20;
         f.handle = EffectSkinTable::Get(kFaderHandle), f.handleWidth = 0, f.handleHeight = 0, f.handleX = 0;
         f.handleY = 0, f.travel = 156, f.minimum = 0, f.maximum = 16383, f.initialValue = 8192;
         f.background = panel.background, f.backgroundX = 136, f.backgroundY = 100 + 52 * i;
-        ASSERT_TRUE(fader->Create(&f, QelTag('c', 'h', 'f', 'd'), i));
+        ASSERT_TRUE(fader->Create(&f, GuiTag('c', 'h', 'f', 'd'), i));
         fader->SetHighlightColor(kFxHighlightColor);
         auto* shown = panel.Add(std::move(fader), i == 0 ? 12000 : 4000);
         if (i == 1) {
@@ -117,39 +117,39 @@ TEST(FxControlsLook, StripControlsOverAnEffectPanel)
 
     // The ON/OFF LED (lit: frame 0 of the inverted strip), a panel LED and a slide switch.
     auto onOff = std::make_unique<CZ4410FxCtrlLed>();
-    QelLedParam l;
+    GuiLedParam l;
     l.x = 0, l.y = 0, l.width = 110, l.strip = EffectSkinTable::Get(kLedRedInvert), l.frames = 2;
     l.background = panel.background;
-    ASSERT_TRUE(onOff->Create(&l, QelTag('c', 'l', 'e', 'd'), 0));
+    ASSERT_TRUE(onOff->Create(&l, GuiTag('c', 'l', 'e', 'd'), 0));
     panel.Add(std::move(onOff), 0);
 
     auto led = std::make_unique<CZ4410FxCtrlLed>();
-    QelLedParam pl;
+    GuiLedParam pl;
     pl.x = 420, pl.y = 30, pl.strip = EffectSkinTable::Get(kLedRed), pl.frames = 2;
     pl.background = panel.background, pl.backgroundX = 420, pl.backgroundY = 30;
-    ASSERT_TRUE(led->Create(&pl, QelTag('l', 'e', 'd', ' '), 0));
+    ASSERT_TRUE(led->Create(&pl, GuiTag('l', 'e', 'd', ' '), 0));
     led->SetHighlightColor(kFxHighlightColor);
     led->SetHighlightWidth(4);
     led->SetBracketGeometry(BracketGeometry{12, 0, 0, 4, -4});
     panel.Add(std::move(led), 1, true);
 
     auto slide = std::make_unique<CZ4410FxCtrlSlideSwitch>();
-    QelSlideSwitchParam s;
+    GuiSlideSwitchParam s;
     s.x = 600, s.y = 30, s.strip = EffectSkinTable::Get(kSlideSwitch), s.positions = 2;
     s.background = panel.background, s.backgroundX = 600, s.backgroundY = 30;
-    ASSERT_TRUE(slide->Create(&s, QelTag('s', 'l', 's', 'w'), 0));
+    ASSERT_TRUE(slide->Create(&s, GuiTag('s', 'l', 's', 'w'), 0));
     panel.Add(std::move(slide), 1);
 
     // A panel knob near its minimum.
     auto small = std::make_unique<CZ4410FxCtrlKnob>();
-    QelKnobParam pk;
+    GuiKnobParam pk;
     pk.x = 720, pk.y = 90, pk.strip = EffectSkinTable::Get(kKnobStrip), pk.frames = 99, pk.maximum = 1000;
     pk.background = panel.background, pk.backgroundX = 720, pk.backgroundY = 90;
-    ASSERT_TRUE(small->Create(&pk, QelTag('k', 'n', 'o', 'b'), 0));
+    ASSERT_TRUE(small->Create(&pk, GuiTag('k', 'n', 'o', 'b'), 0));
     panel.Add(std::move(small), 40);
 
     EXPECT_EQ(panel.Strays(), 0);
-    qeltest::SaveScreenshot(*panel.context.GetBitmap(), "fx_controls_strip.png");
+    guitest::SaveScreenshot(*panel.context.GetBitmap(), "fx_controls_strip.png");
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ namespace {
 // last letters.
 TEST(FxStripTypeField, EveryTypeNameFitsTheField)
 {
-    CQelOffscreenContext dc(8, 8);
+    GuiOffscreenContext dc(8, 8);
     for (int32_t n = 0; n < pelm::z4410::kEffectTypeCount; ++n) {
         char line[64];
         std::snprintf(line, sizeof line, "%02d:%s", static_cast<int>(n), pelm::z4410::EffectTypeTable[n].longName);

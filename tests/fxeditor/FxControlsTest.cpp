@@ -24,32 +24,32 @@ using namespace pelm::z4410::fx;
 using pelm::platform::InputEvent;
 using pelm::platform::InputKind;
 
-constexpr int32_t kTag = QelTag('f', 'x', 't', 's');
+constexpr int32_t kTag = GuiTag('f', 'x', 't', 's');
 
 // Logs data reports of the switch as "data N" and keeps the tap records.
-class FxListener : public qeltest::RecordingListener {
+class FxListener : public guitest::RecordingListener {
 public:
-    void OnControlDataChanged(CQelControl* control, const void* data) override
+    void OnControlDataChanged(GuiControl* control, const void* data) override
     {
-        if (dynamic_cast<CQelCtrlMTap*>(control)) {
-            taps.push_back(*static_cast<const QelMTapRecord*>(data));
+        if (dynamic_cast<GuiTapEditor*>(control)) {
+            taps.push_back(*static_cast<const GuiTapEditorRecord*>(data));
             return;
         }
         int32_t value = 0;
         std::memcpy(&value, data, sizeof value);
         log.push_back("data " + std::to_string(value));
     }
-    std::vector<QelMTapRecord> taps;
+    std::vector<GuiTapEditorRecord> taps;
 };
 
 // A strip of frames laid side by side, frame k the solid colour encoding k.
-CQelBmp* SideBySideStrip(CQelBmp& bitmap, int32_t width, int32_t height, int32_t frames)
+GuiBitmap* SideBySideStrip(GuiBitmap& bitmap, int32_t width, int32_t height, int32_t frames)
 {
     EXPECT_TRUE(bitmap.Create(width * frames, height));
     for (int32_t k = 0; k < frames; ++k)
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
-                qeltest::SetPixel(bitmap, k * width + x, y, qeltest::FrameColour(k));
+                guitest::SetPixel(bitmap, k * width + x, y, guitest::FrameColour(k));
     return &bitmap;
 }
 
@@ -62,17 +62,17 @@ const char* NameOf(Kind kind)
     return names[static_cast<int>(kind)];
 }
 
-class FxControlTest : public qeltest::ControlTest {
+class FxControlTest : public guitest::ControlTest {
 protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        qeltest::Strip(knobStrip, 20, 20, 11);
-        qeltest::Strip(ledStrip, 16, 8, 3);
-        qeltest::Strip(slideStrip, 12, 10, 3);
+        guitest::Strip(knobStrip, 20, 20, 11);
+        guitest::Strip(ledStrip, 16, 8, 3);
+        guitest::Strip(slideStrip, 12, 10, 3);
         SideBySideStrip(hslideStrip, 20, 10, 3);
-        qeltest::Strip(switchStrip, 14, 6, 6);
-        qeltest::Strip(handle, 10, 12, 1);
+        guitest::Strip(switchStrip, 14, 6, 6);
+        guitest::Strip(handle, 10, 12, 1);
     }
     void TearDown() override
     {
@@ -82,14 +82,14 @@ protected:
 
     // A created, placed control of that kind at (x, y); value ranges: the
     // knobs and the fader 0..1000, the others 0..2.
-    CQelControl* Make(Kind kind, int32_t x = 40, int32_t y = 30)
+    GuiControl* Make(Kind kind, int32_t x = 40, int32_t y = 30)
     {
-        std::unique_ptr<CQelControl> made;
+        std::unique_ptr<GuiControl> made;
         bool created = false;
         switch (kind) {
         case Kind::Knob: {
             auto knob = std::make_unique<CZ4410FxCtrlKnob>();
-            QelKnobParam p;
+            GuiKnobParam p;
             p.x = x, p.y = y, p.strip = &knobStrip, p.frames = 11, p.maximum = 1000, p.coarseStep = 10;
             created = knob->Create(&p, kTag, 0);
             made = std::move(knob);
@@ -97,7 +97,7 @@ protected:
         }
         case Kind::AmtKnob: {
             auto knob = std::make_unique<CZ4410FxCtrlAmtKnob>();
-            QelAmtKnobParam p;
+            GuiAmountKnobParam p;
             p.x = x, p.y = y, p.strip = &knobStrip, p.frames = 11, p.maximum = 1000, p.coarseStep = 10;
             p.marginX = p.marginY = 3;
             created = knob->Create(&p, kTag, 0);
@@ -106,7 +106,7 @@ protected:
         }
         case Kind::Fader: {
             auto fader = std::make_unique<CZ4410FxCtrlHorizontalFader>();
-            QelFaderParam p;
+            GuiFaderParam p;
             p.x = x, p.y = y, p.width = 60, p.height = 12, p.handle = &handle, p.handleWidth = 0, p.handleHeight = 0;
             p.travel = 60, p.minimum = 0, p.maximum = 1000, p.step = 10, p.fineStep = 1;
             created = fader->Create(&p, kTag, 0);
@@ -115,7 +115,7 @@ protected:
         }
         case Kind::Led: {
             auto led = std::make_unique<CZ4410FxCtrlLed>();
-            QelLedParam p;
+            GuiLedParam p;
             p.x = x, p.y = y, p.strip = &ledStrip, p.frames = 3;
             created = led->Create(&p, kTag, 0);
             made = std::move(led);
@@ -123,7 +123,7 @@ protected:
         }
         case Kind::Slide: {
             auto slide = std::make_unique<CZ4410FxCtrlSlideSwitch>();
-            QelSlideSwitchParam p;
+            GuiSlideSwitchParam p;
             p.x = x, p.y = y, p.strip = &slideStrip, p.positions = 3;
             created = slide->Create(&p, kTag, 0);
             made = std::move(slide);
@@ -131,7 +131,7 @@ protected:
         }
         case Kind::HSlide: {
             auto slide = std::make_unique<CZ4410FxCtrlHorizontalSlideSwitch>();
-            QelSlideSwitchParam p;
+            GuiSlideSwitchParam p;
             p.x = x, p.y = y, p.strip = &hslideStrip, p.positions = 3;
             created = slide->Create(&p, kTag, 0);
             made = std::move(slide);
@@ -139,7 +139,7 @@ protected:
         }
         case Kind::Switch: {
             auto sw = std::make_unique<CZ4410FxCtrlSwitch>();
-            QelSwitchParam p;
+            GuiSwitchParam p;
             p.x = x, p.y = y, p.strip = &switchStrip, p.positions = 3;
             created = sw->Create(&p, kTag, 0);
             made = std::move(sw);
@@ -147,28 +147,28 @@ protected:
         }
         }
         EXPECT_TRUE(created) << NameOf(kind);
-        CQelControl* control = made.get();
+        GuiControl* control = made.get();
         Place(*control);
         controls.push_back(std::move(made));
         return control;
     }
 
     // The keyboard flag, whatever the class.
-    static void SetFlag(CQelControl* control, bool on)
+    static void SetFlag(GuiControl* control, bool on)
     {
-        if (auto* c = dynamic_cast<CZ4410FxCtrl<CQelCtrlKnob>*>(control))
+        if (auto* c = dynamic_cast<CZ4410FxCtrl<GuiKnob>*>(control))
             c->SetKeyboardFlag(on);
-        else if (auto* a = dynamic_cast<CZ4410FxCtrl<CQelCtrlAmtKnob>*>(control))
+        else if (auto* a = dynamic_cast<CZ4410FxCtrl<GuiAmountKnob>*>(control))
             a->SetKeyboardFlag(on);
-        else if (auto* f = dynamic_cast<CZ4410FxCtrl<CQelCtrlHorizontalFader>*>(control))
+        else if (auto* f = dynamic_cast<CZ4410FxCtrl<GuiFader>*>(control))
             f->SetKeyboardFlag(on);
-        else if (auto* l = dynamic_cast<CZ4410FxCtrl<CQelCtrlLed>*>(control))
+        else if (auto* l = dynamic_cast<CZ4410FxCtrl<GuiLed>*>(control))
             l->SetKeyboardFlag(on);
-        else if (auto* s = dynamic_cast<CZ4410FxCtrl<CQelCtrlSlideSwitch>*>(control))
+        else if (auto* s = dynamic_cast<CZ4410FxCtrl<GuiSlideSwitch>*>(control))
             s->SetKeyboardFlag(on);
-        else if (auto* h = dynamic_cast<CZ4410FxCtrl<CQelCtrlHorizontalSlideSwitch>*>(control))
+        else if (auto* h = dynamic_cast<CZ4410FxCtrl<GuiHorizontalSlideSwitch>*>(control))
             h->SetKeyboardFlag(on);
-        else if (auto* w = dynamic_cast<CZ4410FxCtrl<CQelCtrlSwitch>*>(control))
+        else if (auto* w = dynamic_cast<CZ4410FxCtrl<GuiSwitch>*>(control))
             w->SetKeyboardFlag(on);
     }
 
@@ -182,18 +182,18 @@ protected:
         backend.Inject(window.GetHandle(), event);
     }
 
-    uint32_t Pixel(int32_t x, int32_t y) { return qeltest::PixelAt(*layer->GetContext()->GetBitmap(), x, y); }
+    uint32_t Pixel(int32_t x, int32_t y) { return guitest::PixelAt(*layer->GetContext()->GetBitmap(), x, y); }
 
-    CQelBmp knobStrip, ledStrip, slideStrip, hslideStrip, switchStrip, handle;
+    GuiBitmap knobStrip, ledStrip, slideStrip, hslideStrip, switchStrip, handle;
     FxListener fx;
-    std::vector<std::unique_ptr<CQelControl>> controls;
+    std::vector<std::unique_ptr<GuiControl>> controls;
 };
 
 // ---- keys ----
 
 TEST_F(FxControlTest, KeyTable)
 {
-    constexpr uint32_t kShift = kQelCtrlShift;
+    constexpr uint32_t kShift = kGuiShiftKey;
     enum Mode { Down, Repeat, Captured, Disabled, NoDataReport };
     struct Row {
         Kind kind;
@@ -206,74 +206,74 @@ TEST_F(FxControlTest, KeyTable)
     };
     const Row rows[] = {
         // Knobs: coarse 10, fine 1 (Shift and the numeric pad), clamped before "changed".
-        {Kind::Knob, Down, kQelKeyLeft, 0, 0, "", true},
-        {Kind::Knob, Down, kQelKeyLeft, 0, 500, "value 000001ea", true},
-        {Kind::Knob, Down, kQelKeyDown, kShift, 500, "value 000001f3", true},
-        {Kind::Knob, Down, kQelKeyRight, 0, 500, "value 000001fe", true},
-        {Kind::Knob, Down, kQelKeyRight, kShift, 500, "value 000001f5", true},
-        {Kind::Knob, Down, kQelKeyUp, 0, 995, "value 000003e8", true},
-        {Kind::Knob, Down, kQelKeyUp, 0, 1000, "", true},
-        {Kind::Knob, Down, kQelKeyNumPadPlus, 0, 500, "value 000001f5", true},
-        {Kind::Knob, Down, kQelKeyNumPadPlus, kShift, 500, "value 000001f5", true},
-        {Kind::Knob, Down, kQelKeyNumPadMinus, 0, 0, "", true},
+        {Kind::Knob, Down, kGuiKeyLeft, 0, 0, "", true},
+        {Kind::Knob, Down, kGuiKeyLeft, 0, 500, "value 000001ea", true},
+        {Kind::Knob, Down, kGuiKeyDown, kShift, 500, "value 000001f3", true},
+        {Kind::Knob, Down, kGuiKeyRight, 0, 500, "value 000001fe", true},
+        {Kind::Knob, Down, kGuiKeyRight, kShift, 500, "value 000001f5", true},
+        {Kind::Knob, Down, kGuiKeyUp, 0, 995, "value 000003e8", true},
+        {Kind::Knob, Down, kGuiKeyUp, 0, 1000, "", true},
+        {Kind::Knob, Down, kGuiKeyNumPadPlus, 0, 500, "value 000001f5", true},
+        {Kind::Knob, Down, kGuiKeyNumPadPlus, kShift, 500, "value 000001f5", true},
+        {Kind::Knob, Down, kGuiKeyNumPadMinus, 0, 0, "", true},
         {Kind::Knob, Down, 189, 0, 500, "", false},  // the main keyboard's minus
-        {Kind::Knob, Down, kQelKeySpace, 0, 500, "", false},
-        {Kind::Knob, Down, kQelKeyEscape, 0, 500, "", false},
-        {Kind::Knob, Repeat, kQelKeyUp, 0, 500, "value 000001fe", true},
-        {Kind::Knob, Captured, kQelKeyUp, 0, 500, "", false},
-        {Kind::Knob, Disabled, kQelKeyUp, 0, 500, "value 000001fe", true},
-        {Kind::AmtKnob, Down, kQelKeyLeft, 0, 1000, "value 000003de", true},
-        {Kind::AmtKnob, Down, kQelKeyNumPadMinus, 0, 500, "value 000001f3", true},
-        {Kind::AmtKnob, Repeat, kQelKeyRight, kShift, 0, "value 00000001", true},
-        {Kind::AmtKnob, Down, kQelKeyEscape, 0, 0, "", false},
+        {Kind::Knob, Down, kGuiKeySpace, 0, 500, "", false},
+        {Kind::Knob, Down, kGuiKeyEscape, 0, 500, "", false},
+        {Kind::Knob, Repeat, kGuiKeyUp, 0, 500, "value 000001fe", true},
+        {Kind::Knob, Captured, kGuiKeyUp, 0, 500, "", false},
+        {Kind::Knob, Disabled, kGuiKeyUp, 0, 500, "value 000001fe", true},
+        {Kind::AmtKnob, Down, kGuiKeyLeft, 0, 1000, "value 000003de", true},
+        {Kind::AmtKnob, Down, kGuiKeyNumPadMinus, 0, 500, "value 000001f3", true},
+        {Kind::AmtKnob, Repeat, kGuiKeyRight, kShift, 0, "value 00000001", true},
+        {Kind::AmtKnob, Down, kGuiKeyEscape, 0, 0, "", false},
         // Fader: left and right only.
-        {Kind::Fader, Down, kQelKeyLeft, 0, 500, "value 000001ea", true},
-        {Kind::Fader, Down, kQelKeyRight, kShift, 500, "value 000001f5", true},
-        {Kind::Fader, Down, kQelKeyRight, 0, 1000, "", true},
-        {Kind::Fader, Down, kQelKeyUp, 0, 500, "", false},
-        {Kind::Fader, Down, kQelKeyNumPadMinus, 0, 0, "", true},
-        {Kind::Fader, Down, kQelKeyNumPadPlus, 0, 1000, "", true},
-        {Kind::Fader, Repeat, kQelKeyLeft, 0, 500, "value 000001ea", true},
-        {Kind::Fader, Down, kQelKeyEscape, 0, 500, "", false},
+        {Kind::Fader, Down, kGuiKeyLeft, 0, 500, "value 000001ea", true},
+        {Kind::Fader, Down, kGuiKeyRight, kShift, 500, "value 000001f5", true},
+        {Kind::Fader, Down, kGuiKeyRight, 0, 1000, "", true},
+        {Kind::Fader, Down, kGuiKeyUp, 0, 500, "", false},
+        {Kind::Fader, Down, kGuiKeyNumPadMinus, 0, 0, "", true},
+        {Kind::Fader, Down, kGuiKeyNumPadPlus, 0, 1000, "", true},
+        {Kind::Fader, Repeat, kGuiKeyLeft, 0, 500, "value 000001ea", true},
+        {Kind::Fader, Down, kGuiKeyEscape, 0, 500, "", false},
         // LED: the pressed bit; space reports the value as it stands and is not consumed.
-        {Kind::Led, Down, kQelKeyUp, 0, 0, "value 80000001", true},
-        {Kind::Led, Down, kQelKeyUp, 0, 2, "", true},
-        {Kind::Led, Down, kQelKeyDown, 0, 1, "value 80000000", true},
-        {Kind::Led, Down, kQelKeySpace, 0, 1, "value 80000001", false},
-        {Kind::Led, Down, kQelKeyLeft, 0, 1, "", false},
-        {Kind::Led, Down, kQelKeyNumPadPlus, 0, 1, "", false},
-        {Kind::Led, Repeat, kQelKeyUp, 0, 0, "", false},
-        {Kind::Led, Down, kQelKeyEscape, 0, 1, "", false},
+        {Kind::Led, Down, kGuiKeyUp, 0, 0, "value 80000001", true},
+        {Kind::Led, Down, kGuiKeyUp, 0, 2, "", true},
+        {Kind::Led, Down, kGuiKeyDown, 0, 1, "value 80000000", true},
+        {Kind::Led, Down, kGuiKeySpace, 0, 1, "value 80000001", false},
+        {Kind::Led, Down, kGuiKeyLeft, 0, 1, "", false},
+        {Kind::Led, Down, kGuiKeyNumPadPlus, 0, 1, "", false},
+        {Kind::Led, Repeat, kGuiKeyUp, 0, 0, "", false},
+        {Kind::Led, Down, kGuiKeyEscape, 0, 1, "", false},
         // Slide switches: plain positions; space toggles bit 0, clamped.
-        {Kind::Slide, Down, kQelKeyUp, 0, 0, "value 00000001", true},
-        {Kind::Slide, Down, kQelKeyNumPadPlus, 0, 2, "", true},
-        {Kind::Slide, Down, kQelKeyDown, 0, 0, "", true},
-        {Kind::Slide, Down, kQelKeyNumPadMinus, 0, 2, "value 00000001", true},
-        {Kind::Slide, Down, kQelKeySpace, 0, 2, "", true},
-        {Kind::Slide, Down, kQelKeySpace, 0, 0, "value 00000001", true},
-        {Kind::Slide, Down, kQelKeySpace, 0, 1, "value 00000000", true},
-        {Kind::Slide, Down, kQelKeyRight, 0, 0, "", false},
-        {Kind::Slide, Repeat, kQelKeyUp, 0, 0, "", false},
-        {Kind::Slide, Down, kQelKeyEscape, 0, 1, "", true},
-        {Kind::HSlide, Down, kQelKeyUp, 0, 1, "value 00000002", true},
-        {Kind::HSlide, Down, kQelKeySpace, 0, 2, "", true},
-        {Kind::HSlide, Captured, kQelKeyUp, 0, 1, "", false},
+        {Kind::Slide, Down, kGuiKeyUp, 0, 0, "value 00000001", true},
+        {Kind::Slide, Down, kGuiKeyNumPadPlus, 0, 2, "", true},
+        {Kind::Slide, Down, kGuiKeyDown, 0, 0, "", true},
+        {Kind::Slide, Down, kGuiKeyNumPadMinus, 0, 2, "value 00000001", true},
+        {Kind::Slide, Down, kGuiKeySpace, 0, 2, "", true},
+        {Kind::Slide, Down, kGuiKeySpace, 0, 0, "value 00000001", true},
+        {Kind::Slide, Down, kGuiKeySpace, 0, 1, "value 00000000", true},
+        {Kind::Slide, Down, kGuiKeyRight, 0, 0, "", false},
+        {Kind::Slide, Repeat, kGuiKeyUp, 0, 0, "", false},
+        {Kind::Slide, Down, kGuiKeyEscape, 0, 1, "", true},
+        {Kind::HSlide, Down, kGuiKeyUp, 0, 1, "value 00000002", true},
+        {Kind::HSlide, Down, kGuiKeySpace, 0, 2, "", true},
+        {Kind::HSlide, Captured, kGuiKeyUp, 0, 1, "", false},
         // Switch: steps as data by default, else with the pressed bit; deaf while disabled.
-        {Kind::Switch, Down, kQelKeyRight, 0, 0, "data 1", true},
-        {Kind::Switch, Down, kQelKeyUp, 0, 2, "", true},
-        {Kind::Switch, Down, kQelKeyNumPadMinus, 0, 2, "data 1", true},
-        {Kind::Switch, Down, kQelKeyLeft, 0, 0, "", true},
-        {Kind::Switch, NoDataReport, kQelKeyUp, 0, 1, "value 80000002", true},
-        {Kind::Switch, Down, kQelKeySpace, 0, 1, "value 80000001", true},
-        {Kind::Switch, Down, kQelKeyEscape, 0, 1, "", true},
-        {Kind::Switch, Repeat, kQelKeyRight, 0, 0, "", false},
-        {Kind::Switch, Disabled, kQelKeyRight, 0, 0, "", false},
-        {Kind::Switch, Captured, kQelKeyRight, 0, 0, "", false},
+        {Kind::Switch, Down, kGuiKeyRight, 0, 0, "data 1", true},
+        {Kind::Switch, Down, kGuiKeyUp, 0, 2, "", true},
+        {Kind::Switch, Down, kGuiKeyNumPadMinus, 0, 2, "data 1", true},
+        {Kind::Switch, Down, kGuiKeyLeft, 0, 0, "", true},
+        {Kind::Switch, NoDataReport, kGuiKeyUp, 0, 1, "value 80000002", true},
+        {Kind::Switch, Down, kGuiKeySpace, 0, 1, "value 80000001", true},
+        {Kind::Switch, Down, kGuiKeyEscape, 0, 1, "", true},
+        {Kind::Switch, Repeat, kGuiKeyRight, 0, 0, "", false},
+        {Kind::Switch, Disabled, kGuiKeyRight, 0, 0, "", false},
+        {Kind::Switch, Captured, kGuiKeyRight, 0, 0, "", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(NameOf(row.kind)) + " key " + std::to_string(row.key) + " mode " +
                      std::to_string(row.mode) + " from " + std::to_string(row.start));
-        CQelControl* control = Make(row.kind);
+        GuiControl* control = Make(row.kind);
         control->SetListener(&fx);
         control->SetValue(row.start, false);
         ASSERT_EQ(control->GetValue(), row.start);
@@ -282,15 +282,15 @@ TEST_F(FxControlTest, KeyTable)
         if (row.mode == NoDataReport)
             dynamic_cast<CZ4410FxCtrlSwitch*>(control)->SetDataReportFlag(false);
         if (row.mode == Captured) {
-            const QelRect r = control->GetRect();
+            const GuiRect r = control->GetRect();
             Mouse(InputKind::LButtonDown, r.left + 1, r.top + 1);
         }
         fx.log.clear();
         const bool consumed = row.mode == Repeat ? control->OnKeyRepeat(nullptr, row.key, 0, row.flags)
                                                  : control->OnKeyDown(nullptr, row.key, 0, row.flags);
         EXPECT_EQ(consumed, row.consumed);
-        const qeltest::EventLog expected =
-            *row.report ? qeltest::EventLog{row.report} : qeltest::EventLog{};
+        const guitest::EventLog expected =
+            *row.report ? guitest::EventLog{row.report} : guitest::EventLog{};
         EXPECT_EQ(fx.log, expected);
         // The control's own value waits for its owner.
         EXPECT_EQ(control->GetValue(), row.start);
@@ -312,7 +312,7 @@ TEST_F(FxControlTest, TypedCharactersStopAtKnobsAndFaders)
                         {Kind::Led, false, ""}, {Kind::Slide, false, ""}, {Kind::Switch, false, ""}};
     for (const Row& row : rows) {
         SCOPED_TRACE(NameOf(row.kind));
-        CQelControl* control = Make(row.kind);
+        GuiControl* control = Make(row.kind);
         control->SetListener(&fx);
         fx.log.clear();
         for (int32_t c : {'a', ' ', '+'})
@@ -330,7 +330,7 @@ TEST_F(FxControlTest, FocusedKnobStepsFromTheKeyboardUntilEsc)
     knob->SetKeyboardFlag(true);
     knob->SetListener(&fx);
     knob->SetValue(500, false);
-    fx.onValue = [](CQelControl* c, int32_t v) { c->SetValue(v, true); };
+    fx.onValue = [](GuiControl* c, int32_t v) { c->SetValue(v, true); };
 
     Mouse(InputKind::LButtonDown, 50, 40);
     EXPECT_TRUE(knob->HasKeyFocus());
@@ -342,9 +342,9 @@ TEST_F(FxControlTest, FocusedKnobStepsFromTheKeyboardUntilEsc)
     fx.log.clear();
     Key(39);
     Key(107);
-    Key(109, kQelCtrlShift);
+    Key(109, kGuiShiftKey);
     Key(38, 0, true);
-    EXPECT_EQ(fx.log, (qeltest::EventLog{"value 000001fe", "value 000001ff", "value 000001fe", "value 00000208"}));
+    EXPECT_EQ(fx.log, (guitest::EventLog{"value 000001fe", "value 000001ff", "value 000001fe", "value 00000208"}));
     Key(27);
     EXPECT_FALSE(knob->HasKeyFocus());
     fx.log.clear();
@@ -375,7 +375,7 @@ TEST_F(FxControlTest, HorizontalSlideSwitchPicksFromTheRightEndUp)
     };
     for (const Row& row : rows) {
         CZ4410FxCtrlHorizontalSlideSwitch slide;
-        QelSlideSwitchParam p;
+        GuiSlideSwitchParam p;
         p.strip = &hslideStrip;
         p.width = row.width;
         p.height = 10;
@@ -391,7 +391,7 @@ TEST_F(FxControlTest, HorizontalSlideSwitchPressAndDrag)
     auto* slide = static_cast<CZ4410FxCtrlHorizontalSlideSwitch*>(Make(Kind::HSlide, 40, 30));
     ASSERT_EQ(slide->GetRect().Width(), 20);  // strip width / positions
     slide->SetListener(&fx);
-    fx.onValue = [](CQelControl* c, int32_t v) { c->SetValue(v, true); };
+    fx.onValue = [](GuiControl* c, int32_t v) { c->SetValue(v, true); };
 
     // 20 wide, 3 positions: step 6; 0..5 gives 2, 6..11 gives 1, 12..17 and past gives 0.
     Mouse(InputKind::LButtonDown, 41, 35);
@@ -401,7 +401,7 @@ TEST_F(FxControlTest, HorizontalSlideSwitchPressAndDrag)
     Mouse(InputKind::LButtonUp, 75, 35);
     Mouse(InputKind::MouseMove, 41, 35);  // released: nothing
     EXPECT_EQ(fx.log,
-              (qeltest::EventLog{"begin", "value 00000002", "value 00000001", "value 00000000", "end"}));
+              (guitest::EventLog{"begin", "value 00000002", "value 00000001", "value 00000000", "end"}));
 
     // Without the drag flag only the press moves it.
     slide->SetDragFlag(false);
@@ -409,7 +409,7 @@ TEST_F(FxControlTest, HorizontalSlideSwitchPressAndDrag)
     Mouse(InputKind::LButtonDown, 47, 35);
     Mouse(InputKind::MouseMove, 41, 35);
     Mouse(InputKind::LButtonUp, 41, 35);
-    EXPECT_EQ(fx.log, (qeltest::EventLog{"begin", "value 00000001", "end"}));
+    EXPECT_EQ(fx.log, (guitest::EventLog{"begin", "value 00000001", "end"}));
 }
 
 // A drag whose capture is taken away still ends its edit, once.
@@ -417,10 +417,10 @@ TEST_F(FxControlTest, DragsLosingTheCaptureEndTheirEdit)
 {
     for (Kind kind : {Kind::Fader, Kind::Slide, Kind::HSlide}) {
         SCOPED_TRACE(NameOf(kind));
-        CQelControl* control = Make(kind);
+        GuiControl* control = Make(kind);
         control->SetListener(&fx);
         fx.log.clear();
-        const QelRect r = control->GetRect();
+        const GuiRect r = control->GetRect();
         Mouse(InputKind::LButtonDown, r.left + 2, r.top + 2);
         Mouse(InputKind::MouseMove, r.left + 4, r.top + 3);
         InputEvent lost;
@@ -457,10 +457,10 @@ TEST_F(FxControlTest, StretchedTapEditorMapsPointsBack)
     taps.Show(true);
     // Tap 0 a quarter of the way round on the outer ring: on the framework's
     // ring at (100 - 28.28, 26.72), drawn at twice the distance from the centre.
-    const QelMTapRecord place{2, 0, 0.25f, 1.0f};
+    const GuiTapEditorRecord place{2, 0, 0.25f, 1.0f};
     taps.SetData(&place, true);
     taps.Update(true, true);
-    const QelPointF ring = taps.GetTapPosition(0);
+    const GuiPointF ring = taps.GetTapPosition(0);
     const float drawnX = taps.Stretch(ring.x);
     EXPECT_NEAR(drawnX, 100.0f - 2.0f * 28.284f, 0.01f);
     EXPECT_EQ(Pixel(static_cast<int32_t>(std::lround(drawnX)), static_cast<int32_t>(std::lround(ring.y))),
@@ -476,7 +476,7 @@ TEST_F(FxControlTest, StretchedTapEditorMapsPointsBack)
     // Dragging 20 pixels right moves the tap 10 framework pixels.
     Mouse(InputKind::MouseMove, static_cast<int32_t>(std::lround(drawnX)) + 20, static_cast<int32_t>(ring.y));
     ASSERT_EQ(fx.taps.size(), 2u);
-    const QelTapPoint moved = taps.PointToTap(ring.x + 10.0f, ring.y);
+    const GuiTapPoint moved = taps.PointToTap(ring.x + 10.0f, ring.y);
     EXPECT_NEAR(fx.taps[1].a, moved.angle, 0.02f);
     Mouse(InputKind::LButtonUp, static_cast<int32_t>(std::lround(drawnX)) + 20, static_cast<int32_t>(ring.y));
     // A press where the unstretched tap would be picks nothing.
@@ -488,23 +488,23 @@ TEST_F(FxControlTest, StretchedTapEditorMapsPointsBack)
 
 TEST_F(FxControlTest, CreationRefusesRecordsItCannotDraw)
 {
-    QelKnobParam noStrip;
+    GuiKnobParam noStrip;
     noStrip.frames = 99;
-    QelKnobParam noFrames;
+    GuiKnobParam noFrames;
     noFrames.strip = &knobStrip;
     noFrames.frames = 0;
-    QelAmtKnobParam amtNoStrip;
-    QelLedParam ledNoFrames;
+    GuiAmountKnobParam amtNoStrip;
+    GuiLedParam ledNoFrames;
     ledNoFrames.strip = &ledStrip;
     ledNoFrames.frames = 0;
-    QelSlideSwitchParam noPositions;
+    GuiSlideSwitchParam noPositions;
     noPositions.strip = &slideStrip;
     noPositions.positions = 0;
-    QelSlideSwitchParam slideNoStrip;
-    QelSwitchParam switchNoPositions;
+    GuiSlideSwitchParam slideNoStrip;
+    GuiSwitchParam switchNoPositions;
     switchNoPositions.strip = &switchStrip;
     switchNoPositions.positions = 0;
-    QelFaderParam noHandle;
+    GuiFaderParam noHandle;
     QelFxMTapParam zeroScale;
     zeroScale.horizontalScale = 0.0f;
     QelFxMTapParam nanScale;
@@ -513,7 +513,7 @@ TEST_F(FxControlTest, CreationRefusesRecordsItCannotDraw)
     CZ4410FxCtrlKnob knob;
     EXPECT_FALSE(knob.Create(&noStrip, kTag, 0));
     EXPECT_FALSE(knob.Create(&noFrames, kTag, 0));
-    EXPECT_FALSE(knob.Create(static_cast<const QelKnobParam*>(nullptr), kTag, 0));
+    EXPECT_FALSE(knob.Create(static_cast<const GuiKnobParam*>(nullptr), kTag, 0));
     CZ4410FxCtrlAmtKnob amt;
     EXPECT_FALSE(amt.Create(&amtNoStrip, kTag, 0));
     CZ4410FxCtrlLed led;
@@ -530,7 +530,7 @@ TEST_F(FxControlTest, CreationRefusesRecordsItCannotDraw)
     CZ4410FxCtrlMTap taps;
     EXPECT_FALSE(taps.Create(&zeroScale, kTag, 0));
     EXPECT_FALSE(taps.Create(&nanScale, kTag, 0));
-    for (const CQelControl* c : std::initializer_list<const CQelControl*>{&knob, &amt, &led, &slide, &hslide, &sw,
+    for (const GuiControl* c : std::initializer_list<const GuiControl*>{&knob, &amt, &led, &slide, &hslide, &sw,
                                                                           &fader, &taps})
         EXPECT_FALSE(c->IsCreated());
 }
@@ -554,10 +554,10 @@ TEST_F(FxControlTest, FramesFollowTheValue)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(NameOf(row.kind)) + " at " + std::to_string(row.value));
-        CQelControl* control = Make(row.kind);
+        GuiControl* control = Make(row.kind);
         control->SetValue(row.value, true);
         control->Update(true, true);
-        const QelRect r = control->GetRect();
+        const GuiRect r = control->GetRect();
         EXPECT_EQ(FrameAt((r.left + r.right) / 2, (r.top + r.bottom) / 2), row.frame);
         controls.clear();
     }
@@ -567,8 +567,8 @@ TEST_F(FxControlTest, DisabledControlsDrawAtTheirOpacity)
 {
     for (Kind kind : {Kind::Knob, Kind::Led, Kind::HSlide, Kind::Switch}) {
         SCOPED_TRACE(NameOf(kind));
-        CQelControl* control = Make(kind);
-        const QelRect r = control->GetRect();
+        GuiControl* control = Make(kind);
+        const GuiRect r = control->GetRect();
         const int32_t cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
         EXPECT_EQ(Pixel(cx, cy) >> 24, 0xFFu);
         control->Disable(true);
@@ -580,20 +580,20 @@ TEST_F(FxControlTest, DisabledControlsDrawAtTheirOpacity)
 
 // Every pixel fully inside one of the eight bracket rectangles is the
 // highlight colour; every pixel no rectangle touches is the control's own.
-void ExpectBrackets(CQelBmp& bitmap, const QelRect& control, const BracketGeometry& g, uint32_t colour,
-                    const QelRect& area)
+void ExpectBrackets(GuiBitmap& bitmap, const GuiRect& control, const BracketGeometry& g, uint32_t colour,
+                    const GuiRect& area)
 {
     const BracketRects rects = BracketRectsOf(control, g);
     int32_t lit = 0;
     for (int32_t y = area.top; y < area.bottom; ++y)
         for (int32_t x = area.left; x < area.right; ++x) {
             bool full = false, touched = false;
-            for (const QelRect& b : rects.rects) {
+            for (const GuiRect& b : rects.rects) {
                 // Filled half a pixel up and left: the first row and column are partly covered.
                 full |= x >= b.left && x <= b.right - 2 && y >= b.top && y <= b.bottom - 2;
                 touched |= x >= b.left - 1 && x <= b.right - 1 && y >= b.top - 1 && y <= b.bottom - 1;
             }
-            const uint32_t pixel = qeltest::PixelAt(bitmap, x, y);
+            const uint32_t pixel = guitest::PixelAt(bitmap, x, y);
             if (full) {
                 ++lit;
                 EXPECT_EQ(pixel, colour) << x << "," << y;
@@ -616,14 +616,14 @@ TEST_F(FxControlTest, FocusBracketsAndTheirErasure)
     knob->SetKeyboardFlag(true);
     knob->SetListener(&fx);
     led->SetListener(&fx);
-    const QelRect area{36, 26, 64, 54};
+    const GuiRect area{36, 26, 64, 54};
 
     // The first click takes the focus; the brackets show from the next update.
     Mouse(InputKind::LButtonDown, 50, 40);
     Mouse(InputKind::LButtonUp, 50, 40);
     ASSERT_TRUE(knob->HasKeyFocus());
     knob->Update(false, true);
-    CQelBmp& bitmap = *layer->GetContext()->GetBitmap();
+    GuiBitmap& bitmap = *layer->GetContext()->GetBitmap();
     ExpectBrackets(bitmap, knob->GetRect(), g, colour, area);
     // Right-hand brackets end at right + ex - 4, the bottom ones at bottom + ey.
     EXPECT_EQ(Pixel(56, 29), colour);
@@ -655,12 +655,12 @@ TEST_F(FxControlTest, FaderShadeBoxUnderItsBrackets)
     const BracketGeometry g{6, -5, 0, 0, -1};
     fader->SetBracketGeometry(g);
     fader->SetValue(1000, true);  // the handle at the right end
-    const QelRect r = fader->GetRect();
-    ASSERT_EQ(r, (QelRect{40, 30, 100, 42}));
+    const GuiRect r = fader->GetRect();
+    ASSERT_EQ(r, (GuiRect{40, 30, 100, 42}));
     fader->SetKeyFocus(0);
     fader->Update(false, true);
-    CQelBmp& bitmap = *layer->GetContext()->GetBitmap();
-    ExpectBrackets(bitmap, r, g, 0xFFFFFFFFu, QelRect{34, 30, 106, 42});
+    GuiBitmap& bitmap = *layer->GetContext()->GetBitmap();
+    ExpectBrackets(bitmap, r, g, 0xFFFFFFFFu, GuiRect{34, 30, 106, 42});
     // The shade box runs from (left - 5, top) to (right, bottom - 1), over a cleared halo.
     EXPECT_EQ(Pixel(44, 35), 0x20000000u);
     EXPECT_EQ(Pixel(60, 36), 0x20000000u);
@@ -668,7 +668,7 @@ TEST_F(FxControlTest, FaderShadeBoxUnderItsBrackets)
     EXPECT_EQ(Pixel(101, 36) >> 24, 0u);
     // The halo widens the fader sideways only.
     fader->ReleaseKeyFocus();
-    qeltest::SetPixel(bitmap, 60, 29, 0xFF123456u);
+    guitest::SetPixel(bitmap, 60, 29, 0xFF123456u);
     fader->Update(false, true);
     EXPECT_EQ(Pixel(44, 35), 0u);
     EXPECT_EQ(Pixel(60, 36), 0u);

@@ -63,13 +63,13 @@ TEST(FxGraphBinding, HoverTextsKeepTheirFormats)
 }
 
 // The summed response the graph draws from records, in dB.
-float GraphResponse(const QelEqGraphRecord* records, int32_t bands, float hz, float rate)
+float GraphResponse(const GuiEqGraphRecord* records, int32_t bands, float hz, float rate)
 {
-    CQelCtrlEqGraph graph;
-    QelEqGraphParam p = EqGraphRecordBase();
+    GuiEqGraph graph;
+    GuiEqGraphParam p = EqGraphRecordBase();
     p.bandCount = bands;
-    EXPECT_TRUE(graph.Create(&p, QelTag('e', 'q', 'g', 'r'), 0));
-    QelEqGraphRecord rateRecord;
+    EXPECT_TRUE(graph.Create(&p, GuiTag('e', 'q', 'g', 'r'), 0));
+    GuiEqGraphRecord rateRecord;
     rateRecord.kind = 4;
     rateRecord.values[0] = rate;
     graph.SetData(&rateRecord, false);
@@ -100,7 +100,7 @@ TEST(FxGraphBinding, TheCurveIsWhatTheRunningEqualiserComputes)
     eq.SetParameter(34, 1.0f, 0);                      // band 4: high shelf
     eq.SetParameter(37 + 9, EqBandDbParam(-9.0f), 0);  // at -9 dB from 16 kHz
 
-    QelEqGraphRecord records[4];
+    GuiEqGraphRecord records[4];
     ASSERT_TRUE(ReadEqCurve(&eq, 4, records));
     FilterCoefficients running[4];
     ASSERT_TRUE(eq.ReadBandCoefficients(running));

@@ -17,7 +17,7 @@
 #include "gui/QelControl.h"
 #include "gui/QelDrawContext.h"
 
-namespace qeltest {
+namespace guitest {
 
 inline std::string Value(uint32_t v)
 {
@@ -28,34 +28,34 @@ inline std::string Value(uint32_t v)
 
 // Logs "begin", "value %08x" and "end"; can supply a default value, consume
 // the left-button release and act on reports.
-class RecordingListener : public CQelControlListener {
+class RecordingListener : public GuiControlListener {
 public:
-    void OnControlValueChanged(CQelControl* control, int32_t value) override
+    void OnControlValueChanged(GuiControl* control, int32_t value) override
     {
         log.push_back(Value(static_cast<uint32_t>(value)));
         if (onValue)
             onValue(control, value);
     }
-    void OnControlBeginEdit(CQelControl*) override { log.push_back("begin"); }
-    void OnControlEndEdit(CQelControl*) override { log.push_back("end"); }
-    bool GetControlDefaultValue(CQelControl*, int32_t* value) override
+    void OnControlBeginEdit(GuiControl*) override { log.push_back("begin"); }
+    void OnControlEndEdit(GuiControl*) override { log.push_back("end"); }
+    bool GetControlDefaultValue(GuiControl*, int32_t* value) override
     {
         if (!suppliesDefault)
             return false;
         *value = defaultValue;
         return true;
     }
-    bool OnControlMouseUp(CQelControl*, int32_t, int32_t, QelCtrlFlags) override { return consumesRelease; }
+    bool OnControlMouseUp(GuiControl*, int32_t, int32_t, GuiModifiers) override { return consumesRelease; }
 
     EventLog log;
     bool suppliesDefault = false;
     int32_t defaultValue = 0;
     bool consumesRelease = false;
     // What the owner does with a report (for instance set the control's value).
-    std::function<void(CQelControl*, int32_t)> onValue;
+    std::function<void(GuiControl*, int32_t)> onValue;
 };
 
-inline CQelBmp* Strip(CQelBmp& bitmap, int32_t width, int32_t height, int32_t frames)
+inline GuiBitmap* Strip(GuiBitmap& bitmap, int32_t width, int32_t height, int32_t frames)
 {
     const std::vector<uint8_t> png = FrameStripPng(width, height, frames);
     EXPECT_TRUE(bitmap.LoadPngData(png.data(), png.size()));
@@ -68,14 +68,14 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        layer = MakeLayer("layer", QelRect{0, 0, 200, 100});
+        layer = MakeLayer("layer", GuiRect{0, 0, 200, 100});
     }
     void TearDown() override
     {
         Drop(layer);
         WindowTest::TearDown();
     }
-    void Place(CQelControl& control)
+    void Place(GuiControl& control)
     {
         control.SetListener(&listener);
         layer->AddControl(&control, false);
@@ -94,4 +94,4 @@ protected:
     RecordingListener listener;
 };
 
-}  // namespace qeltest
+}  // namespace guitest

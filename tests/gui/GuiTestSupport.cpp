@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace qeltest {
+namespace guitest {
 namespace {
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t length)
@@ -65,7 +65,7 @@ std::vector<uint8_t> EncodePng(int32_t width, int32_t height, int colorType, int
     return out;
 }
 
-std::vector<uint8_t> EncodeBitmap(CQelBmp& bitmap)
+std::vector<uint8_t> EncodeBitmap(GuiBitmap& bitmap)
 {
     std::vector<uint8_t> samples;
     samples.reserve(static_cast<size_t>(bitmap.m_iWidth) * bitmap.m_iHeight * 4);
@@ -78,7 +78,7 @@ std::vector<uint8_t> EncodeBitmap(CQelBmp& bitmap)
     return EncodePng(bitmap.m_iWidth, bitmap.m_iHeight, PNG_COLOR_TYPE_RGBA, 8, samples);
 }
 
-void SaveScreenshot(CQelBmp& bitmap, const std::string& name)
+void SaveScreenshot(GuiBitmap& bitmap, const std::string& name)
 {
     const char* folder = std::getenv("HALVO_SCREENSHOT_DIR");
     if (!folder || !*folder || bitmap.m_iWidth <= 0)
@@ -88,7 +88,7 @@ void SaveScreenshot(CQelBmp& bitmap, const std::string& name)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-uint32_t PixelAt(CQelBmp& bitmap, int32_t x, int32_t y)
+uint32_t PixelAt(GuiBitmap& bitmap, int32_t x, int32_t y)
 {
     if (x < 0 || y < 0 || x >= bitmap.m_iWidth || y >= bitmap.m_iHeight)
         return 0;
@@ -98,7 +98,7 @@ uint32_t PixelAt(CQelBmp& bitmap, int32_t x, int32_t y)
     return value;
 }
 
-void SetPixel(CQelBmp& bitmap, int32_t x, int32_t y, uint32_t argb)
+void SetPixel(GuiBitmap& bitmap, int32_t x, int32_t y, uint32_t argb)
 {
     if (x < 0 || y < 0 || x >= bitmap.m_iWidth || y >= bitmap.m_iHeight)
         return;
@@ -107,7 +107,7 @@ void SetPixel(CQelBmp& bitmap, int32_t x, int32_t y, uint32_t argb)
     bitmap.Unlock();
 }
 
-void FillBitmap(CQelBmp& bitmap, uint32_t argb)
+void FillBitmap(GuiBitmap& bitmap, uint32_t argb)
 {
     for (int32_t y = 0; y < bitmap.m_iHeight; ++y)
         for (int32_t x = 0; x < bitmap.m_iWidth; ++x)
@@ -138,7 +138,7 @@ std::vector<uint8_t> FrameStripPng(int32_t width, int32_t height, int32_t frames
     return EncodePng(width, height * frames, PNG_COLOR_TYPE_RGBA, 8, samples);
 }
 
-Box InkBox(CQelBmp& bitmap)
+Box InkBox(GuiBitmap& bitmap)
 {
     Box box{bitmap.m_iWidth, bitmap.m_iHeight, 0, 0};
     for (int32_t y = 0; y < bitmap.m_iHeight; ++y)
@@ -152,4 +152,4 @@ Box InkBox(CQelBmp& bitmap)
     return box.right == 0 ? Box{} : box;
 }
 
-}  // namespace qeltest
+}  // namespace guitest

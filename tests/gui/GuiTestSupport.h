@@ -8,7 +8,7 @@
 
 #include "gui/QelBmp.h"
 
-namespace qeltest {
+namespace guitest {
 
 // Encodes raw PNG samples: rows of the given colour type and bit depth,
 // packed as libpng expects them (16-bit samples big-endian). palette holds
@@ -19,14 +19,14 @@ std::vector<uint8_t> EncodePng(int32_t width, int32_t height, int colorType, int
                                const std::vector<uint8_t>& trns = {}, bool interlaced = false);
 
 // A bitmap's pixels as an RGBA PNG (straight alpha).
-std::vector<uint8_t> EncodeBitmap(CQelBmp& bitmap);
+std::vector<uint8_t> EncodeBitmap(GuiBitmap& bitmap);
 // Writes the bitmap to HALVO_SCREENSHOT_DIR/name when that variable is set.
-void SaveScreenshot(CQelBmp& bitmap, const std::string& name);
+void SaveScreenshot(GuiBitmap& bitmap, const std::string& name);
 
 // Pixel (x, y) of a bitmap; 0 outside it.
-uint32_t PixelAt(CQelBmp& bitmap, int32_t x, int32_t y);
-void SetPixel(CQelBmp& bitmap, int32_t x, int32_t y, uint32_t argb);
-void FillBitmap(CQelBmp& bitmap, uint32_t argb);
+uint32_t PixelAt(GuiBitmap& bitmap, int32_t x, int32_t y);
+void SetPixel(GuiBitmap& bitmap, int32_t x, int32_t y, uint32_t argb);
+void FillBitmap(GuiBitmap& bitmap, uint32_t argb);
 
 // A strip of `frames` frames of width x height, frame k a solid opaque
 // colour that encodes k (FrameColour), for reading the frame a control shows
@@ -42,6 +42,6 @@ struct Box {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool Empty() const { return right <= left; }
 };
-Box InkBox(CQelBmp& bitmap);
+Box InkBox(GuiBitmap& bitmap);
 
-}  // namespace qeltest
+}  // namespace guitest

@@ -14,12 +14,12 @@
 #include "GuiTestSupport.h"
 #include "platform/Resources.h"
 
-using qeltest::EncodePng;
-using qeltest::PixelAt;
+using guitest::EncodePng;
+using guitest::PixelAt;
 
 namespace {
 
-std::vector<uint32_t> Pixels(CQelBmp& bitmap)
+std::vector<uint32_t> Pixels(GuiBitmap& bitmap)
 {
     std::vector<uint32_t> out;
     for (int32_t y = 0; y < bitmap.m_iHeight; ++y)
@@ -28,7 +28,7 @@ std::vector<uint32_t> Pixels(CQelBmp& bitmap)
     return out;
 }
 
-void ExpectEmpty(CQelBmp& bitmap)
+void ExpectEmpty(GuiBitmap& bitmap)
 {
     EXPECT_EQ(bitmap.m_iWidth, 0);
     EXPECT_EQ(bitmap.m_iHeight, 0);
@@ -94,12 +94,12 @@ std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> png, uint32_t width, 
 
 }  // namespace
 
-TEST(QelBmpPng, DecodesEachColourTypeToStraightBgra)
+TEST(GuiBitmapPng, DecodesEachColourTypeToStraightBgra)
 {
     for (DecodeCase& c : DecodeCases()) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.png.empty());
-        CQelBmp bitmap;
+        GuiBitmap bitmap;
         ASSERT_TRUE(bitmap.LoadPngData(c.png.data(), c.png.size()));
         EXPECT_EQ(Pixels(bitmap), c.expected);
         uint8_t* bits = bitmap.Lock();
@@ -109,10 +109,10 @@ TEST(QelBmpPng, DecodesEachColourTypeToStraightBgra)
     }
 }
 
-TEST(QelBmpPng, RefusesCutBrokenAndOversizedDataWithTheBitmapEmpty)
+TEST(GuiBitmapPng, RefusesCutBrokenAndOversizedDataWithTheBitmapEmpty)
 {
     const std::vector<uint8_t> good = SmallRgbPng();
-    CQelBmp bitmap;
+    GuiBitmap bitmap;
     for (size_t length = 0; length < good.size(); ++length) {
         // A copy of exactly that length, so reading past it shows under the sanitizer.
         std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
@@ -136,13 +136,13 @@ TEST(QelBmpPng, RefusesCutBrokenAndOversizedDataWithTheBitmapEmpty)
     EXPECT_EQ(bitmap.m_iWidth, 8);
 }
 
-TEST(QelBmpPng, LoadsFilesIntoTheCallersBufferOrItsOwn)
+TEST(GuiBitmapPng, LoadsFilesIntoTheCallersBufferOrItsOwn)
 {
     const std::vector<uint8_t> png = SmallRgbPng();
-    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "qelbmp_small.png";
+    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "guibitmap_small.png";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 
-    CQelBmp bitmap;
+    GuiBitmap bitmap;
     std::vector<uint8_t> buffer(png.size(), 0);
     ASSERT_TRUE(bitmap.LoadPngFile(path.c_str(), buffer.data(), static_cast<int64_t>(buffer.size())));
     EXPECT_EQ(buffer, png);  // read into the caller's buffer
@@ -158,11 +158,11 @@ TEST(QelBmpPng, LoadsFilesIntoTheCallersBufferOrItsOwn)
 
 TEST(QelBmp, LockIsCountedAndDibCopiesAreZeroOutside)
 {
-    CQelBmp bitmap;
+    GuiBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(4, 3));
     for (int32_t y = 0; y < 3; ++y)
         for (int32_t x = 0; x < 4; ++x)
-            qeltest::SetPixel(bitmap, x, y, 0xFF000000u | static_cast<uint32_t>(y * 16 + x));
+            guitest::SetPixel(bitmap, x, y, 0xFF000000u | static_cast<uint32_t>(y * 16 + x));
     ASSERT_NE(bitmap.Lock(), nullptr);
     ASSERT_NE(bitmap.Lock(), nullptr);
     bitmap.Unlock();
@@ -175,7 +175,7 @@ TEST(QelBmp, LockIsCountedAndDibCopiesAreZeroOutside)
     EXPECT_EQ(bitmap.GetLockCount(), 0);
 
     // Half outside to the left and below: (-2, 1) .. (2, 4).
-    const QelDibSection* section = bitmap.CreateDibSection(-2, 1, 4, 3);
+    const GuiPixelBuffer* section = bitmap.CreateDibSection(-2, 1, 4, 3);
     ASSERT_NE(section, nullptr);
     const std::vector<uint32_t> expected = {0, 0, 0xFF000010, 0xFF000011,  //
                                             0, 0, 0xFF000020, 0xFF000021,  //
@@ -185,17 +185,17 @@ TEST(QelBmp, LockIsCountedAndDibCopiesAreZeroOutside)
     EXPECT_TRUE(bitmap.DeleteDibSection());
     EXPECT_FALSE(bitmap.DeleteDibSection());
     EXPECT_EQ(bitmap.CreateDibSection(0, 0, 0, 1), nullptr);
-    const QelDibSection* outside = bitmap.CreateDibSection(10, 10, 2, 2);
+    const GuiPixelBuffer* outside = bitmap.CreateDibSection(10, 10, 2, 2);
     ASSERT_NE(outside, nullptr);
     EXPECT_EQ(outside->pixels, std::vector<uint32_t>(4, 0));
 }
 
 TEST(QelBmp, EnlargeRepeatsEachPixelInBlocks)
 {
-    CQelBmp bitmap;
+    GuiBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(2, 1));
-    qeltest::SetPixel(bitmap, 0, 0, 0x11111111);
-    qeltest::SetPixel(bitmap, 1, 0, 0x22222222);
+    guitest::SetPixel(bitmap, 0, 0, 0x11111111);
+    guitest::SetPixel(bitmap, 1, 0, 0x22222222);
     ASSERT_TRUE(bitmap.Enlarge(3));
     EXPECT_EQ(bitmap.m_iWidth, 6);
     EXPECT_EQ(bitmap.m_iHeight, 3);
@@ -253,11 +253,11 @@ TEST(QelBmp, WindowsBitmapDataByDepth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pelm::platform::OverrideResource("BITMAP", c.name, c.data);
-        CQelBmp bitmap;
+        GuiBitmap bitmap;
         ASSERT_TRUE(bitmap.LoadBitmapResource(c.name));
         EXPECT_EQ(Pixels(bitmap), c.expected);
     }
-    CQelBmp bitmap;
+    GuiBitmap bitmap;
     EXPECT_FALSE(bitmap.LoadBitmapResource("NOSUCHBITMAP"));
     pelm::platform::ClearResourceOverrides();
 }
@@ -288,13 +288,13 @@ TEST(Z4410Resource, PrefersTheDoubleImageAndEnlargesThePlainOne)
 
     FixtureSet set;
     EXPECT_FALSE(set.Load());  // the outcome of the last element, which has no usable image
-    CQelBmp* plain = set.GetBitmap(0);
+    GuiBitmap* plain = set.GetBitmap(0);
     ASSERT_EQ(plain->m_iWidth, 4);
     ASSERT_EQ(plain->m_iHeight, 2);
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 4; ++x)
             EXPECT_EQ(PixelAt(*plain, x, y), x < 2 ? 0xFFFF0000u : 0xFF0000FFu);
-    CQelBmp* both = set.GetBitmap(1);
+    GuiBitmap* both = set.GetBitmap(1);
     EXPECT_EQ(both->m_iWidth, 3);
     EXPECT_EQ(both->m_iHeight, 2);
     EXPECT_EQ(PixelAt(*both, 2, 1), 0xFF4D4D4Du);

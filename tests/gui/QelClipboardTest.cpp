@@ -15,27 +15,27 @@ protected:
         ASSERT_TRUE(clipboard.Empty());
     }
     void TearDown() override { clipboard.Close(); }
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
 };
 
 }  // namespace
 
-TEST(QelClipboardFormats, RegisteredByNameFromC000)
+TEST(GuiClipboardFormats, RegisteredByNameFromC000)
 {
     uint32_t program = RegisterClipboardFormatA("HLVP-test");
     EXPECT_GE(program, 0xC000u);
-    EXPECT_EQ(QelRegisterClipboardFormat("hlvp-TEST"), program);
-    uint32_t other = QelRegisterClipboardFormat("Zq4B-test");
+    EXPECT_EQ(GuiRegisterClipboardFormat("hlvp-TEST"), program);
+    uint32_t other = GuiRegisterClipboardFormat("Zq4B-test");
     EXPECT_GE(other, 0xC000u);
     EXPECT_NE(other, program);
-    EXPECT_EQ(QelRegisterClipboardFormat(""), 0u);
-    EXPECT_EQ(QelRegisterClipboardFormat(nullptr), 0u);
+    EXPECT_EQ(GuiRegisterClipboardFormat(""), 0u);
+    EXPECT_EQ(GuiRegisterClipboardFormat(nullptr), 0u);
 }
 
 TEST_F(ClipboardTest, TextRoundTripKeepsTheTerminatingZero)
 {
     ASSERT_TRUE(clipboard.SetText("abc"));
-    EXPECT_TRUE(clipboard.IsFormatAvailable(kQelClipboardText));
+    EXPECT_TRUE(clipboard.IsFormatAvailable(kGuiClipboardText));
     char buffer[8];
     std::memset(buffer, 'x', sizeof buffer);
     ASSERT_TRUE(clipboard.GetText(buffer, 4));
@@ -53,7 +53,7 @@ TEST_F(ClipboardTest, EmptyStringStoresOneZeroByte)
 
 TEST_F(ClipboardTest, ReadingMoreThanStoredCopiesOnlyTheBlock)
 {
-    const uint32_t format = QelRegisterClipboardFormat("HLVP-test");
+    const uint32_t format = GuiRegisterClipboardFormat("HLVP-test");
     const uint8_t block[3] = {1, 2, 3};
     ASSERT_TRUE(clipboard.SetData(format, block, sizeof block));
     uint8_t buffer[2745];
@@ -70,7 +70,7 @@ TEST_F(ClipboardTest, ReadingMoreThanStoredCopiesOnlyTheBlock)
 
 TEST_F(ClipboardTest, MissingFormatAndEmptyingFail)
 {
-    const uint32_t format = QelRegisterClipboardFormat("Zq4P-test");
+    const uint32_t format = GuiRegisterClipboardFormat("Zq4P-test");
     uint8_t byte = 0;
     EXPECT_FALSE(clipboard.GetData(format, &byte, 1));
     ASSERT_TRUE(clipboard.SetData(format, nullptr, 0));
@@ -85,7 +85,7 @@ TEST_F(ClipboardTest, AnotherThreadCannotUseItWhileOpen)
 {
     bool opened = true, set = true;
     std::thread([&] {
-        CQelClipboard other;
+        GuiClipboard other;
         opened = other.Open(nullptr);
         set = other.SetText("intruder");
     }).join();
@@ -97,7 +97,7 @@ TEST_F(ClipboardTest, AnotherThreadCannotUseItWhileOpen)
     EXPECT_FALSE(clipboard.Empty());
     char buffer[8] = {};
     std::thread([&] {
-        CQelClipboard other;
+        GuiClipboard other;
         opened = other.Open(nullptr) && other.GetText(buffer, sizeof buffer) && other.Close();
     }).join();
     EXPECT_TRUE(opened);

@@ -24,7 +24,7 @@ struct Skin {
                                     {&led, "LedEdit_2X"}, {&wheel, "wheel2_iHalvo_2X"}})
             EXPECT_TRUE(bitmap->LoadResource(name)) << name;
     }
-    CQelBmp panel, small, large, select, led, wheel;
+    GuiBitmap panel, small, large, select, led, wheel;
 };
 
 // A cut of the panel at (originX, originY): the background, then the controls.
@@ -37,9 +37,9 @@ public:
         plain.PutBitmap(0, 0, width, height, &skin.panel, ox, oy);
     }
     // Each control at its panel place, cutting the panel there as its background.
-    void Knob(int32_t x, int32_t y, CQelBmp* strip, int32_t value)
+    void Knob(int32_t x, int32_t y, GuiBitmap* strip, int32_t value)
     {
-        QelKnobParam p;
+        GuiKnobParam p;
         p.x = x - ox;
         p.y = y - oy;
         p.strip = strip;
@@ -50,11 +50,11 @@ public:
         p.reserved = 7;
         p.maximum = 1000;
         p.coarseStep = 10;
-        Add<CQelCtrlKnob>(p, value);
+        Add<GuiKnob>(p, value);
     }
     void Select(int32_t x, int32_t y, int32_t value)
     {
-        QelSelectKnobParam p;
+        GuiSelectKnobParam p;
         p.x = x - ox;
         p.y = y - oy;
         p.strip = &skin.select;
@@ -63,11 +63,11 @@ public:
         p.backgroundY = y;
         p.positions = 4;
         p.reserved = 7;
-        Add<CQelCtrlSelectKnob>(p, value);
+        Add<GuiSelectKnob>(p, value);
     }
     void Led(int32_t x, int32_t y, int32_t value)
     {
-        QelLedParam p;
+        GuiLedParam p;
         p.x = x - ox;
         p.y = y - oy;
         p.strip = &skin.led;
@@ -76,11 +76,11 @@ public:
         p.backgroundY = y;
         p.reserved = 7;
         p.frames = 8;
-        Add<CQelCtrlLed>(p, value);
+        Add<GuiLed>(p, value);
     }
     void Wheel(int32_t x, int32_t y, int32_t value)
     {
-        QelWheelParam p;
+        GuiWheelParam p;
         p.x = x - ox;
         p.y = y - oy;
         p.strip = &skin.wheel;
@@ -91,7 +91,7 @@ public:
         p.maximum = 1280;
         p.step = 10;
         p.restValue = 640;
-        auto wheel = std::make_unique<CQelCtrlWheel>();
+        auto wheel = std::make_unique<GuiWheel>();
         ASSERT_TRUE(wheel->Create(&p, 0, 0));
         wheel->SetReversed(true);
         wheel->SetVisibleHeight(140);
@@ -101,21 +101,21 @@ public:
     // Every pixel outside the controls' painted areas is the panel's.
     void ExpectOnlyInsideControls()
     {
-        CQelBmp& shown = *context.GetBitmap();
-        CQelBmp& bare = *plain.GetBitmap();
+        GuiBitmap& shown = *context.GetBitmap();
+        GuiBitmap& bare = *plain.GetBitmap();
         int32_t strays = 0;
         for (int32_t y = 0; y < shown.m_iHeight; ++y)
             for (int32_t x = 0; x < shown.m_iWidth; ++x) {
                 bool inside = false;
-                for (const QelRect& r : painted)
+                for (const GuiRect& r : painted)
                     inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
-                if (!inside && qeltest::PixelAt(shown, x, y) != qeltest::PixelAt(bare, x, y))
+                if (!inside && guitest::PixelAt(shown, x, y) != guitest::PixelAt(bare, x, y))
                     ++strays;
             }
         EXPECT_EQ(strays, 0);
     }
 
-    CQelOffscreenContext& Context() { return context; }
+    GuiOffscreenContext& Context() { return context; }
 
 private:
     template <class Control, class Param>
@@ -125,7 +125,7 @@ private:
         ASSERT_TRUE(control->Create(&p, 0, 0));
         Finish(std::move(control), value);
     }
-    void Finish(std::unique_ptr<CQelControl> control, int32_t value)
+    void Finish(std::unique_ptr<GuiControl> control, int32_t value)
     {
         control->Show(false);
         control->SetValue(value, true);
@@ -136,15 +136,15 @@ private:
 
     Skin& skin;
     int32_t ox, oy;
-    CQelOffscreenContext context;
-    CQelOffscreenContext plain;  // the panel alone
-    std::vector<QelRect> painted;
-    std::vector<std::unique_ptr<CQelControl>> controls;
+    GuiOffscreenContext context;
+    GuiOffscreenContext plain;  // the panel alone
+    std::vector<GuiRect> painted;
+    std::vector<std::unique_ptr<GuiControl>> controls;
 };
 
 }  // namespace
 
-TEST(QelControlsLook, PanelControlsFromTheSkinPaintOnlyTheirOwnArea)
+TEST(GuiControlsLook, PanelControlsFromTheSkinPaintOnlyTheirOwnArea)
 {
     Skin skin;
     // Oscillators, mixer, filters and modulation: select knobs, small and
@@ -163,11 +163,11 @@ TEST(QelControlsLook, PanelControlsFromTheSkinPaintOnlyTheirOwnArea)
     top.Led(776, 418, 7);
     top.Led(838, 418, 2);
     top.ExpectOnlyInsideControls();
-    qeltest::SaveScreenshot(*top.Context().GetBitmap(), "controls_panel_knobs.png");
+    guitest::SaveScreenshot(*top.Context().GetBitmap(), "controls_panel_knobs.png");
 
     // The wheel in the keyboard bed: reversed frames, 140 rows painted.
     PanelCut bed(skin, 300, 1200, 300, 200);
     bed.Wheel(390, 1248, 900);
     bed.ExpectOnlyInsideControls();
-    qeltest::SaveScreenshot(*bed.Context().GetBitmap(), "controls_panel_wheel.png");
+    guitest::SaveScreenshot(*bed.Context().GetBitmap(), "controls_panel_wheel.png");
 }

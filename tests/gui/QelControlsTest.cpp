@@ -13,23 +13,23 @@
 #include "gui/QelPixelRules.h"
 
 using pelm::platform::InputKind;
-using qeltest::EventLog;
+using guitest::EventLog;
 
-using qeltest::ControlTest;
-using qeltest::Strip;
-using qeltest::Value;
+using guitest::ControlTest;
+using guitest::Strip;
+using guitest::Value;
 
 TEST_F(ControlTest, ButtonFiresOnlyWhenReleasedOverItself)
 {
-    CQelBmp strip;
-    CQelCtrlButton button;
-    QelButtonParam param;
+    GuiBitmap strip;
+    GuiButton button;
+    GuiButtonParam param;
     param.x = 20;
     param.y = 10;
     param.strip = Strip(strip, 30, 20, 4);  // 2 values x (released, pressed)
     param.frames = 2;
-    ASSERT_TRUE(button.Create(&param, QelTag('b', 't', 'n', ' '), 3));
-    EXPECT_EQ(button.GetRect(), (QelRect{20, 10, 50, 30}));  // height from the strip: 80 / 4
+    ASSERT_TRUE(button.Create(&param, GuiTag('b', 't', 'n', ' '), 3));
+    EXPECT_EQ(button.GetRect(), (GuiRect{20, 10, 50, 30}));  // height from the strip: 80 / 4
     Place(button);
     button.SetValue(1, true);
     button.SetValue(7, true);  // clamped to frames - 1
@@ -37,7 +37,7 @@ TEST_F(ControlTest, ButtonFiresOnlyWhenReleasedOverItself)
 
     struct Gesture {
         const char* name;
-        std::vector<std::pair<InputKind, QelPoint>> steps;
+        std::vector<std::pair<InputKind, GuiPoint>> steps;
         EventLog reports;
     };
     const Gesture gestures[] = {
@@ -65,36 +65,36 @@ TEST_F(ControlTest, ButtonFiresOnlyWhenReleasedOverItself)
             }
         }
         EXPECT_EQ(listener.log, g.reports);
-        EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+        EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
         EXPECT_EQ(FrameAt(30, 20), 2);  // value 1, released: the button never changes its value
     }
 }
 
 TEST_F(ControlTest, DisabledButtonDrawsFadedWithoutHighlight)
 {
-    CQelBmp strip;
-    CQelCtrlButton button;
-    QelButtonParam param;
+    GuiBitmap strip;
+    GuiButton button;
+    GuiButtonParam param;
     param.x = 40;
     param.y = 30;
     param.strip = Strip(strip, 20, 10, 2);
-    ASSERT_TRUE(button.Create(&param, QelTag('b', 't', 'n', ' '), 0));
+    ASSERT_TRUE(button.Create(&param, GuiTag('b', 't', 'n', ' '), 0));
     Place(button);
     button.SetHighlightWidth(3);
     button.SetKeyFocus(0);
     button.Update(true, true);
-    CQelBmp& pixels = *layer->GetContext()->GetBitmap();
-    EXPECT_EQ(qeltest::PixelAt(pixels, 45, 35), qeltest::FrameColour(0));
-    EXPECT_NE(qeltest::PixelAt(pixels, 38, 28) >> 24, 0u);  // the halo around it
+    GuiBitmap& pixels = *layer->GetContext()->GetBitmap();
+    EXPECT_EQ(guitest::PixelAt(pixels, 45, 35), guitest::FrameColour(0));
+    EXPECT_NE(guitest::PixelAt(pixels, 38, 28) >> 24, 0u);  // the halo around it
 
     button.Disable(true);
-    qeltest::FillBitmap(pixels, 0);
+    guitest::FillBitmap(pixels, 0);
     button.Update(true, true);
     uint32_t expected = 0;
-    const uint32_t source = qeltest::FrameColour(0);
-    QelCompositeRowAlphaScalar(&expected, &source, 1, 0.5f);
-    EXPECT_EQ(qeltest::PixelAt(pixels, 45, 35), expected);
-    EXPECT_EQ(qeltest::PixelAt(pixels, 38, 28), 0u);  // no highlight
+    const uint32_t source = guitest::FrameColour(0);
+    GuiCompositeRowAlphaScalar(&expected, &source, 1, 0.5f);
+    EXPECT_EQ(guitest::PixelAt(pixels, 45, 35), expected);
+    EXPECT_EQ(guitest::PixelAt(pixels, 38, 28), 0u);  // no highlight
     // A disabled control gets no left-button events.
     listener.log.clear();
     Mouse(InputKind::LButtonDown, 45, 35);
@@ -104,18 +104,18 @@ TEST_F(ControlTest, DisabledButtonDrawsFadedWithoutHighlight)
 
 TEST_F(ControlTest, SwitchReportsPressAndReleaseAndWaitsForItsOwner)
 {
-    CQelBmp strip;
-    CQelCtrlSwitch sw;
-    QelSwitchParam param;
+    GuiBitmap strip;
+    GuiSwitch sw;
+    GuiSwitchParam param;
     param.x = 10;
     param.y = 10;
     param.strip = Strip(strip, 16, 16, 6);  // 3 positions
     param.positions = 3;
     EXPECT_FALSE(sw.Create(nullptr, 0, 0));
-    QelSwitchParam noPositions = param;
+    GuiSwitchParam noPositions = param;
     noPositions.positions = 0;
     EXPECT_FALSE(sw.Create(&noPositions, 0, 0));
-    ASSERT_TRUE(sw.Create(&param, QelTag('s', 'w', ' ', ' '), 0));
+    ASSERT_TRUE(sw.Create(&param, GuiTag('s', 'w', ' ', ' '), 0));
     Place(sw);
     sw.SetValue(2, true);
     sw.Update(false, true);
@@ -142,7 +142,7 @@ TEST_F(ControlTest, SwitchReportsPressAndReleaseAndWaitsForItsOwner)
     // The capture taken away mid-press ends the gesture once; the release adds nothing.
     listener.log.clear();
     Mouse(InputKind::LButtonDown, 15, 15);
-    QelGetMouse()->DropCapture();
+    GuiGetMouse()->DropCapture();
     Mouse(InputKind::LButtonUp, 15, 15);
     EXPECT_EQ(listener.log, (EventLog{"begin", Value(0x80000002u), Value(2), "end"}));
 
@@ -178,11 +178,11 @@ struct KeyboardFixture {
         param.hitMap = hitMap.data();
         param.baseNote = 60;
     }
-    CQelBmp keys;
-    QelRect segments[3] = {{0, 0, 10, 10}, {10, 0, 20, 10}, {20, 0, 30, 10}};
-    QelKeyMapEntry keyMap[3] = {{0, -1, 1, 0}, {0, 1, 2, 0}, {2, -1, 1, 0}};
+    GuiBitmap keys;
+    GuiRect segments[3] = {{0, 0, 10, 10}, {10, 0, 20, 10}, {20, 0, 30, 10}};
+    GuiKeyMapEntry keyMap[3] = {{0, -1, 1, 0}, {0, 1, 2, 0}, {2, -1, 1, 0}};
     std::vector<uint8_t> hitMap;
-    QelKeyboardParam param;
+    GuiKeyboardParam param;
 };
 
 }  // namespace
@@ -190,9 +190,9 @@ struct KeyboardFixture {
 TEST_F(ControlTest, KeyboardReportsNotesWithBalancedGestures)
 {
     KeyboardFixture fixture;
-    CQelCtrlKeyboard keyboard;
-    EXPECT_FALSE(keyboard.Create(static_cast<const QelKeyboardParam*>(nullptr), 0, 0));
-    ASSERT_TRUE(keyboard.Create(&fixture.param, QelTag('k', 'e', 'y', 's'), 0));
+    GuiKeyboard keyboard;
+    EXPECT_FALSE(keyboard.Create(static_cast<const GuiKeyboardParam*>(nullptr), 0, 0));
+    ASSERT_TRUE(keyboard.Create(&fixture.param, GuiTag('k', 'e', 'y', 's'), 0));
     Place(keyboard);
     const int32_t x0 = 100, y0 = 45;
 
@@ -218,15 +218,15 @@ TEST_F(ControlTest, KeyboardReportsNotesWithBalancedGestures)
         for (auto [kind, x] : g.steps)
             Mouse(kind, x0 + x, y0);
         EXPECT_EQ(listener.log, g.reports);
-        EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+        EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
     }
 }
 
 TEST_F(ControlTest, KeyboardShowsTheFrameItsSegmentsBitsSelect)
 {
     KeyboardFixture fixture;
-    CQelCtrlKeyboard keyboard;
-    ASSERT_TRUE(keyboard.Create(&fixture.param, QelTag('k', 'e', 'y', 's'), 0));
+    GuiKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Create(&fixture.param, GuiTag('k', 'e', 'y', 's'), 0));
     Place(keyboard);
     struct Step {
         uint32_t note;
@@ -249,22 +249,22 @@ TEST_F(ControlTest, KeyboardShowsTheFrameItsSegmentsBitsSelect)
             EXPECT_EQ(FrameAt(100 + segment * 10 + 5, 45), step.frames[segment]) << segment;
     }
     // Only the changed segment is repainted and redrawn.
-    window.SetRedrawMode(CQelWindow::kRedrawList);
+    window.SetRedrawMode(GuiWindow::kRedrawList);
     keyboard.SetValue(static_cast<int32_t>(0x80000000u | 62), true);
     keyboard.Update(false, false);
-    EXPECT_EQ(keyboard.GetChangedExtent(), (QelRect{20, 0, 30, 10}));
+    EXPECT_EQ(keyboard.GetChangedExtent(), (GuiRect{20, 0, 30, 10}));
     ASSERT_EQ(window.GetDirtyList().size(), 1u);
-    EXPECT_EQ(window.GetDirtyList()[0], (QelRect{120, 40, 130, 50}));
+    EXPECT_EQ(window.GetDirtyList()[0], (GuiRect{120, 40, 130, 50}));
 }
 
 TEST_F(ControlTest, RepaintEraseAndHaloAreas)
 {
-    qeltest::RecordingControl control("c", &log);
-    control.Create(30, 20, 40, 10, QelTag('t', 'e', 's', 't'));
+    guitest::RecordingControl control("c", &log);
+    control.Create(30, 20, 40, 10, GuiTag('t', 'e', 's', 't'));
     control.Enable(false);
     layer->AddControl(&control, false);
     control.Show(true);
-    window.SetRedrawMode(CQelWindow::kRedrawList);
+    window.SetRedrawMode(GuiWindow::kRedrawList);
 
     control.Update(false, false);
     EXPECT_EQ(control.paints, 1);
@@ -279,17 +279,17 @@ TEST_F(ControlTest, RepaintEraseAndHaloAreas)
     control.Refresh(16);
     EXPECT_EQ(control.erases, 1);
     ASSERT_EQ(window.GetDirtyList().size(), 1u);
-    EXPECT_EQ(window.GetDirtyList()[0], (QelRect{30, 20, 70, 30}));
+    EXPECT_EQ(window.GetDirtyList()[0], (GuiRect{30, 20, 70, 30}));
 
     window.FlushRedraw();
     control.Show(true);
     control.SetHighlightWidth(3);
     control.Update(true, false);
     ASSERT_EQ(window.GetDirtyList().size(), 1u);
-    EXPECT_EQ(window.GetDirtyList()[0], (QelRect{27, 17, 73, 33}));
+    EXPECT_EQ(window.GetDirtyList()[0], (GuiRect{27, 17, 73, 33}));
     EXPECT_TRUE(control.MoveTo(50, 60, true));
-    EXPECT_EQ(control.GetRect(), (QelRect{50, 60, 90, 70}));
-    EXPECT_EQ(control.GetHaloRect(), (QelRect{47, 57, 93, 73}));
+    EXPECT_EQ(control.GetRect(), (GuiRect{50, 60, 90, 70}));
+    EXPECT_EQ(control.GetHaloRect(), (GuiRect{47, 57, 93, 73}));
     control.SetHighlightWidth(-2);
     EXPECT_EQ(control.GetHaloRect(), control.GetRect());
     layer->RemoveControl(&control);
@@ -306,10 +306,10 @@ uint32_t Now()
 
 }  // namespace
 
-TEST(QelControlBase, DragSpeedFactorFollowsTheInjectedClock)
+TEST(GuiControlBase, DragSpeedFactorFollowsTheInjectedClock)
 {
-    const QelClockSource previous = QelSetClockSource(Now);
-    CQelControl control;
+    const GuiClockSource previous = GuiSetClockSource(Now);
+    GuiControl control;
     struct Row {
         uint32_t advance;
         float factor;
@@ -324,18 +324,18 @@ TEST(QelControlBase, DragSpeedFactorFollowsTheInjectedClock)
     }
     g_now -= 500;  // the clock went back
     EXPECT_FLOAT_EQ(control.GetDragSpeedFactor(), 1.0f);
-    QelSetClockSource(previous);
+    GuiSetClockSource(previous);
 }
 
 TEST_F(ControlTest, TextButtonDrawsItsLabelAtTheFontHeightRule)
 {
-    struct Recorder : CQelDrawRecorder {
-        std::vector<QelTextCall> calls;
-        void OnText(const QelTextCall& call) override { calls.push_back(call); }
+    struct Recorder : GuiDrawRecorder {
+        std::vector<GuiTextCall> calls;
+        void OnText(const GuiTextCall& call) override { calls.push_back(call); }
     } recorder;
     std::string label = "Save";
     std::string family = "Arial";
-    QelTextButtonParam param;
+    GuiTextButtonParam param;
     param.x = 10;
     param.y = 50;
     param.width = 80;
@@ -348,15 +348,15 @@ TEST_F(ControlTest, TextButtonDrawsItsLabelAtTheFontHeightRule)
     param.textColor = 0xFFFFFFFF;
     param.textColorPressed = 0xFF101010;
     param.label = label.c_str();
-    CQelCtrlTextButton button;
-    ASSERT_TRUE(button.Create(&param, QelTag('t', 'b', 't', 'n'), 0));
+    GuiTextButton button;
+    ASSERT_TRUE(button.Create(&param, GuiTag('t', 'b', 't', 'n'), 0));
     label = "changed";  // the record's texts were copied
     family = "Consolas";
-    QelSetDrawRecorder(&recorder);
+    GuiSetDrawRecorder(&recorder);
     Place(button);
     Mouse(InputKind::LButtonDown, 50, 65);
     button.Update(false, true);
-    QelSetDrawRecorder(nullptr);
+    GuiSetDrawRecorder(nullptr);
     ASSERT_EQ(recorder.calls.size(), 2u);
     EXPECT_EQ(recorder.calls[0].text, "Save");
     EXPECT_EQ(recorder.calls[0].family, "Arial");
@@ -364,38 +364,38 @@ TEST_F(ControlTest, TextButtonDrawsItsLabelAtTheFontHeightRule)
     EXPECT_EQ(recorder.calls[0].align, 0);
     EXPECT_EQ(recorder.calls[0].argb, 0xFFFFFFFFu);
     EXPECT_EQ(recorder.calls[1].argb, 0xFF101010u);  // pressed
-    EXPECT_EQ(qeltest::PixelAt(*layer->GetContext()->GetBitmap(), 14, 65), 0xFFE0E0E0u);
+    EXPECT_EQ(guitest::PixelAt(*layer->GetContext()->GetBitmap(), 14, 65), 0xFFE0E0E0u);
     Mouse(InputKind::LButtonUp, 50, 65);
     EXPECT_EQ(listener.log, (EventLog{Value(0)}));
 
     // A row of controls as a panel shows them, for a look.
-    CQelBmp strip;
-    CQelCtrlSwitch sw;
-    QelSwitchParam switchParam;
+    GuiBitmap strip;
+    GuiSwitch sw;
+    GuiSwitchParam switchParam;
     switchParam.x = 110;
     switchParam.y = 55;
     switchParam.strip = Strip(strip, 20, 20, 4);
     switchParam.positions = 2;
-    ASSERT_TRUE(sw.Create(&switchParam, QelTag('s', 'w', ' ', ' '), 0));
+    ASSERT_TRUE(sw.Create(&switchParam, GuiTag('s', 'w', ' ', ' '), 0));
     Place(sw);
     button.SetHighlightWidth(4);
     button.SetKeyFocus(0);
     button.Update(true, true);
     window.RedrawAll(true);
-    qeltest::SaveScreenshot(*window.GetBaseLayer()->GetContext()->GetBitmap(), "controls_row.png");
+    guitest::SaveScreenshot(*window.GetBaseLayer()->GetContext()->GetBitmap(), "controls_row.png");
 }
 
 TEST_F(ControlTest, ADestroyedControlLeavesNoKeyFocusHolderBehind)
 {
-    CQelBmp strip;
-    QelButtonParam param;
+    GuiBitmap strip;
+    GuiButtonParam param;
     param.strip = Strip(strip, 10, 10, 2);
     for (bool removeFirst : {false, true}) {
-        auto button = std::make_unique<CQelCtrlButton>();
-        ASSERT_TRUE(button->Create(&param, QelTag('b', 't', 'n', ' '), 0));
+        auto button = std::make_unique<GuiButton>();
+        ASSERT_TRUE(button->Create(&param, GuiTag('b', 't', 'n', ' '), 0));
         Place(*button);
         button->SetKeyFocus(0);
-        ASSERT_EQ(window.GetKeyFocus()->GetListener(), static_cast<CQelKeyFocusListener*>(button.get()));
+        ASSERT_EQ(window.GetKeyFocus()->GetListener(), static_cast<GuiKeyFocusListener*>(button.get()));
         if (removeFirst)
             layer->RemoveControl(button.get());
         button.reset();

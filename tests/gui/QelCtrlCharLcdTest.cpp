@@ -17,34 +17,34 @@
 
 using pelm::platform::InputEvent;
 using pelm::platform::InputKind;
-using qeltest::EventLog;
+using guitest::EventLog;
 
 namespace {
 
-class LcdListener : public CQelControlListener {
+class LcdListener : public GuiControlListener {
 public:
-    void OnControlValueChanged(CQelControl*, int32_t value) override
+    void OnControlValueChanged(GuiControl*, int32_t value) override
     {
-        log.push_back(static_cast<uint32_t>(value) == kQelValuePressed ? "pressed" : "v" + std::to_string(value));
+        log.push_back(static_cast<uint32_t>(value) == kGuiValuePressed ? "pressed" : "v" + std::to_string(value));
     }
-    void OnControlDataChanged(CQelControl*, const void* data) override
+    void OnControlDataChanged(GuiControl*, const void* data) override
     {
         log.push_back(std::string("text ") + static_cast<const char*>(data));
     }
-    void OnControlBeginEdit(CQelControl*) override { log.push_back("begin"); }
-    void OnControlEndEdit(CQelControl*) override { log.push_back("end"); }
+    void OnControlBeginEdit(GuiControl*) override { log.push_back("begin"); }
+    void OnControlEndEdit(GuiControl*) override { log.push_back("end"); }
     EventLog log;
 };
 
 constexpr int32_t kGlyphW = 6, kGlyphH = 9;  // the effect panels' strip: 6 x 1152
 constexpr int32_t kLeft = 20, kTop = 30;     // the LCD's place in the layer (and window)
 
-class CharLcdTest : public qeltest::ControlTest {
+class CharLcdTest : public guitest::ControlTest {
 protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        const std::vector<uint8_t> png = qeltest::FrameStripPng(kGlyphW, kGlyphH, 128);
+        const std::vector<uint8_t> png = guitest::FrameStripPng(kGlyphW, kGlyphH, 128);
         ASSERT_TRUE(strip.LoadPngData(png.data(), png.size()));
     }
     void TearDown() override
@@ -55,7 +55,7 @@ protected:
     void Make(int32_t columns, const char* text, int32_t minimum = 0, int32_t maximum = 100, int32_t step = 1,
               int32_t fineStep = 1)
     {
-        QelCharLcdParam param;
+        GuiCharDisplayParam param;
         param.x = kLeft;
         param.y = kTop;
         param.width = 100;
@@ -66,7 +66,7 @@ protected:
         param.maximum = maximum;
         param.step = step;
         param.fineStep = fineStep;
-        ASSERT_TRUE(lcd.Create(&param, QelTag('c', 'l', 'c', 'd'), 0));
+        ASSERT_TRUE(lcd.Create(&param, GuiTag('c', 'l', 'c', 'd'), 0));
         Place(lcd);
         lcd.SetListener(&owner);
         lcd.SetData(text, true);
@@ -119,12 +119,12 @@ protected:
     int32_t GlyphAt(int32_t column, int32_t row = 0)
     {
         lcd.Update(false, true);
-        return qeltest::FrameOfColour(
-            qeltest::PixelAt(*layer->GetContext()->GetBitmap(), kLeft + column * kGlyphW + 2, kTop + row));
+        return guitest::FrameOfColour(
+            guitest::PixelAt(*layer->GetContext()->GetBitmap(), kLeft + column * kGlyphW + 2, kTop + row));
     }
 
-    CQelBmp strip;
-    CQelCtrlCharLcd lcd;
+    GuiBitmap strip;
+    GuiCharDisplay lcd;
     LcdListener owner;
 };
 
@@ -153,21 +153,21 @@ TEST_F(CharLcdTest, FormatsNumbersIntoItsColumnsAndDragsTheValue)
     }
 
     // The normal display is the text in the monospaced face at 0.8 x the glyph height.
-    struct Recorder : CQelDrawRecorder {
-        std::vector<QelTextCall> calls;
-        void OnText(const QelTextCall& call) override { calls.push_back(call); }
+    struct Recorder : GuiDrawRecorder {
+        std::vector<GuiTextCall> calls;
+        void OnText(const GuiTextCall& call) override { calls.push_back(call); }
     } recorder;
     Make(4, "ABCDEFG");
     lcd.SetTextColor(0xFFFFA040u, true);
-    QelSetDrawRecorder(&recorder);
+    GuiSetDrawRecorder(&recorder);
     lcd.Update(false, true);
-    QelSetDrawRecorder(nullptr);
+    GuiSetDrawRecorder(nullptr);
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0].text, "ABCD");
     EXPECT_EQ(recorder.calls[0].family, "Consolas");
     EXPECT_FLOAT_EQ(recorder.calls[0].size, 7.0f);  // trunc(9 x 0.8)
     EXPECT_EQ(recorder.calls[0].argb, 0xFFFFA040u);
-    EXPECT_EQ(lcd.GetRect(), QelMakeRect(kLeft, kTop, 100, 9));
+    EXPECT_EQ(lcd.GetRect(), GuiMakeRect(kLeft, kTop, 100, 9));
     lcd.Destroy();
 
     // Drags: each row presses the LCD, moves to the given offsets from the
@@ -311,12 +311,12 @@ TEST_F(CharLcdTest, EditorEndsWhenItsKeyboardGoesElsewhere)
         Make(4, "ABCD");
         DoubleClick(2);
         ASSERT_TRUE(lcd.IsEditing());
-        ASSERT_EQ(QelGetKeySink(window.GetHandle()), static_cast<CQelKeySink*>(&lcd));
+        ASSERT_EQ(GuiGetKeySink(window.GetHandle()), static_cast<GuiKeySink*>(&lcd));
         EXPECT_EQ(backend.focused, window.GetHandle());
     };
-    struct FieldControl : CQelControl {
+    struct FieldControl : GuiControl {
     } field;
-    field.Create(150, 0, 40, 20, QelTag('f', 'l', 'd', ' '));
+    field.Create(150, 0, 40, 20, GuiTag('f', 'l', 'd', ' '));
     layer->AddControl(&field, false);
 
     const char* const ways[] = {"window loses the input focus", "a text field takes the keys",
@@ -334,7 +334,7 @@ TEST_F(CharLcdTest, EditorEndsWhenItsKeyboardGoesElsewhere)
             EXPECT_TRUE(field.HasKeyFocus());
         } else if (name == "a click on an empty place") {
             // The layer takes nothing; the window hands the keyboard to a listener of its own.
-            CQelKey* key = QelGetKey();
+            GuiKey* key = GuiGetKey();
             key->SetFocus(layer.get(), window.GetHandle());
         } else {
             lcd.Destroy();
@@ -342,7 +342,7 @@ TEST_F(CharLcdTest, EditorEndsWhenItsKeyboardGoesElsewhere)
         }
         EXPECT_FALSE(lcd.IsEditing());
         EXPECT_EQ(lcd.GetEditText(), nullptr);
-        EXPECT_EQ(QelGetKeySink(window.GetHandle()), nullptr);
+        EXPECT_EQ(GuiGetKeySink(window.GetHandle()), nullptr);
         // Keys no longer reach the LCD.
         owner.log.clear();
         Type("Z<ENTER>");
@@ -375,7 +375,7 @@ TEST_F(CharLcdTest, EditorEndsWhenItsKeyboardGoesElsewhere)
 
 TEST_F(CharLcdTest, CreationNeedsAStripAndAColumn)
 {
-    QelCharLcdParam param;
+    GuiCharDisplayParam param;
     EXPECT_FALSE(lcd.Create(nullptr, 0, 0));
     EXPECT_FALSE(lcd.Create(&param, 0, 0));  // no glyph strip
     param.glyphs = &strip;
@@ -402,22 +402,22 @@ TEST_F(CharLcdTest, LooksLikeADisplayInBothStates)
     // A real glyph strip at the double-resolution size of the effect panels
     // (12 x 18 glyphs): the monospaced face, glyph 0 a block caret.
     constexpr int32_t gw = 12, gh = 18;
-    CQelOffscreenContext glyphs(gw, gh * 128);
+    GuiOffscreenContext glyphs(gw, gh * 128);
     glyphs.SetFillColor(0xFF9CFF6Au);
-    const QelRect caret = QelMakeRect(1, 2, gw - 2, gh - 3);
+    const GuiRect caret = GuiMakeRect(1, 2, gw - 2, gh - 3);
     glyphs.FillRect(&caret);
     for (int32_t c = 33; c < 127; ++c)
         glyphs.DrawTextAt(0.0f, static_cast<float>(c * gh), std::string(1, static_cast<char>(c)), "Consolas", 11.0f,
                           0xFF9CFF6Au);
-    CQelBmp face;
+    GuiBitmap face;
     ASSERT_TRUE(face.Create(170, 32));
-    qeltest::FillBitmap(face, 0xFF14241Au);
+    guitest::FillBitmap(face, 0xFF14241Au);
 
-    std::unique_ptr<qeltest::RecordingLayer> panel = MakeLayer("panel", QelRect{0, 0, 200, 100});
-    CQelCtrlCharLcd lcds[2];
+    std::unique_ptr<guitest::RecordingLayer> panel = MakeLayer("panel", GuiRect{0, 0, 200, 100});
+    GuiCharDisplay lcds[2];
     const char* texts[2] = {"1200", "Cutoff  440Hz"};
     for (int32_t i = 0; i < 2; ++i) {
-        QelCharLcdParam param;
+        GuiCharDisplayParam param;
         param.x = 10;
         param.y = 8 + i * 46;
         param.width = i == 0 ? 60 : 170;
@@ -425,7 +425,7 @@ TEST_F(CharLcdTest, LooksLikeADisplayInBothStates)
         param.glyphs = glyphs.GetBitmap();
         param.background = &face;
         param.columns = i == 0 ? 4 : 13;
-        ASSERT_TRUE(lcds[i].Create(&param, QelTag('c', 'l', 'c', 'd'), i));
+        ASSERT_TRUE(lcds[i].Create(&param, GuiTag('c', 'l', 'c', 'd'), i));
         lcds[i].SetListener(&owner);
         lcds[i].SetTextColor(0xFF9CFF6Au, false);
         panel->AddControl(&lcds[i], false);
@@ -433,7 +433,7 @@ TEST_F(CharLcdTest, LooksLikeADisplayInBothStates)
         lcds[i].SetData(texts[i], true);
         lcds[i].Update(false, true);
         // The text stays inside the display.
-        const qeltest::Box ink = qeltest::InkBox(*panel->GetContext()->GetBitmap());
+        const guitest::Box ink = guitest::InkBox(*panel->GetContext()->GetBitmap());
         EXPECT_GE(ink.left, param.x);
         EXPECT_GE(ink.top, 8);
         EXPECT_LE(ink.right, param.x + param.width);
@@ -449,8 +449,8 @@ TEST_F(CharLcdTest, LooksLikeADisplayInBothStates)
     EXPECT_STREQ(lcds[1].GetEditText(), "Cutoff  880Hz");
     lcds[1].Update(false, true);
     window.RedrawAll(true);
-    qeltest::SaveScreenshot(*window.GetBaseLayer()->GetContext()->GetBitmap(), "char_lcd.png");
-    for (CQelCtrlCharLcd& one : lcds)
+    guitest::SaveScreenshot(*window.GetBaseLayer()->GetContext()->GetBitmap(), "char_lcd.png");
+    for (GuiCharDisplay& one : lcds)
         one.Destroy();
     Drop(panel);
 }

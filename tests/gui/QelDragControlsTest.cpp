@@ -17,10 +17,10 @@
 #include "gui/QelPixelRules.h"
 
 using pelm::platform::InputKind;
-using qeltest::ControlTest;
-using qeltest::EventLog;
-using qeltest::Strip;
-using qeltest::Value;
+using guitest::ControlTest;
+using guitest::EventLog;
+using guitest::Strip;
+using guitest::Value;
 
 namespace {
 
@@ -39,7 +39,7 @@ protected:
         for (const Step& s : steps)
             Mouse(s.kind, s.x, s.y, s.flags);
     }
-    uint32_t PixelAt(int32_t x, int32_t y) { return qeltest::PixelAt(*layer->GetContext()->GetBitmap(), x, y); }
+    uint32_t PixelAt(int32_t x, int32_t y) { return guitest::PixelAt(*layer->GetContext()->GetBitmap(), x, y); }
 };
 
 // The effect editor's fader: 156 x 20, a 46 x 24 handle, travel 156, 0..16383
@@ -61,8 +61,8 @@ struct FaderFixture {
         param.step = 148;
         param.fineStep = 32;
     }
-    CQelBmp handle;
-    QelFaderParam param;
+    GuiBitmap handle;
+    GuiFaderParam param;
 };
 
 }  // namespace
@@ -70,9 +70,9 @@ struct FaderFixture {
 TEST_F(DragControlTest, FaderPlacesItsHandleAndReportsClicksAndDrags)
 {
     FaderFixture f;
-    CQelCtrlHorizontalFader fader;
-    ASSERT_TRUE(fader.Create(&f.param, QelTag('f', 'a', 'd', 'r'), 0));
-    EXPECT_EQ(fader.GetRect(), (QelRect{20, 30, 176, 50}));
+    GuiFader fader;
+    ASSERT_TRUE(fader.Create(&f.param, GuiTag('f', 'a', 'd', 'r'), 0));
+    EXPECT_EQ(fader.GetRect(), (GuiRect{20, 30, 176, 50}));
     Place(fader);
     const int32_t handleAt = (156 - 46 + 1) * 8192 / (16383 + 1);
     EXPECT_EQ(fader.GetHandlePosition(), handleAt);
@@ -111,7 +111,7 @@ TEST_F(DragControlTest, FaderPlacesItsHandleAndReportsClicksAndDrags)
           {InputKind::LButtonUp, onHandle + 10, y}},
          {"begin", Value(8192), Value(8192 + 10 * 148), "end"}},
         {"drag 10 pixels right with Shift",
-         {{InputKind::LButtonDown, onHandle, y}, {InputKind::MouseMove, onHandle + 10, y, kQelCtrlShift},
+         {{InputKind::LButtonDown, onHandle, y}, {InputKind::MouseMove, onHandle + 10, y, kGuiShiftKey},
           {InputKind::LButtonUp, onHandle + 10, y}},
          {"begin", Value(8192), Value(8192 + 10 * 32), "end"}},
         {"every move reports, also at the clamped end",
@@ -123,7 +123,7 @@ TEST_F(DragControlTest, FaderPlacesItsHandleAndReportsClicksAndDrags)
         SCOPED_TRACE(g.name);
         Run(g.steps);
         EXPECT_EQ(listener.log, g.reports);
-        EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+        EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
         EXPECT_FALSE(fader.IsDragging());
         EXPECT_EQ(fader.GetValue(), 8192);  // the fader waits for its owner
     }
@@ -132,15 +132,15 @@ TEST_F(DragControlTest, FaderPlacesItsHandleAndReportsClicksAndDrags)
 TEST_F(DragControlTest, FaderGesturesAreBalanced)
 {
     // The record's defaults: 100 x 30, a 23 x 10 grab area in the row y 10..19.
-    CQelBmp handle;
-    QelFaderParam param;
+    GuiBitmap handle;
+    GuiFaderParam param;
     param.x = 20;
     param.y = 20;
     param.handle = Strip(handle, 23, 10, 1);
     param.handleY = 10;
-    CQelCtrlHorizontalFader fader;
-    ASSERT_TRUE(fader.Create(&param, QelTag('f', 'a', 'd', 'r'), 0));
-    EXPECT_EQ(fader.GetRect(), (QelRect{20, 20, 120, 50}));
+    GuiFader fader;
+    ASSERT_TRUE(fader.Create(&param, GuiTag('f', 'a', 'd', 'r'), 0));
+    EXPECT_EQ(fader.GetRect(), (GuiRect{20, 20, 120, 50}));
     Place(fader);
     const int32_t row = 20 + 15;
     struct Gesture {
@@ -161,18 +161,18 @@ TEST_F(DragControlTest, FaderGesturesAreBalanced)
         SCOPED_TRACE(g.name);
         Run(g.steps);
         if (g.dropCapture) {
-            QelGetMouse()->DropCapture();
+            GuiGetMouse()->DropCapture();
             Mouse(InputKind::MouseMove, 40, row);  // no drag any more
             Mouse(InputKind::LButtonUp, 40, row);
         }
         EXPECT_EQ(listener.log, g.reports);
-        EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+        EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
     }
 
     // Ctrl with a listener that supplies a default: one whole gesture to it.
     listener.suppliesDefault = true;
     listener.defaultValue = 24;
-    Run({{InputKind::LButtonDown, 25, row, kQelCtrlCtrl}, {InputKind::LButtonUp, 25, row}});
+    Run({{InputKind::LButtonDown, 25, row, kGuiControlKey}, {InputKind::LButtonUp, 25, row}});
     EXPECT_EQ(listener.log, (EventLog{"begin", Value(24), "end"}));
     EXPECT_EQ(fader.GetValue(), 24);
     EXPECT_EQ(fader.GetHandlePosition(), (78 - 23 + 1) * 24 / 49);
@@ -180,9 +180,9 @@ TEST_F(DragControlTest, FaderGesturesAreBalanced)
 
 TEST_F(DragControlTest, MeterRisesAtOnceFallsWithTheTicksAndHoldsItsPeak)
 {
-    CQelBmp lit;
+    GuiBitmap lit;
     Strip(lit, 100, 4, 1);
-    QelVuMeterParam param;
+    GuiLevelMeterParam param;
     param.x = 50;
     param.y = 20;
     param.width = 0;  // the bitmap's size
@@ -192,7 +192,7 @@ TEST_F(DragControlTest, MeterRisesAtOnceFallsWithTheTicksAndHoldsItsPeak)
     param.maximum = 0.0f;
     param.fallRate = 60.0f;
     param.peakHold = 3000;
-    CQelCtrlHorizontalVuMeter meter;
+    GuiLevelMeter meter;
 
     // The dB mapping of linear amplitudes, within the range.
     auto decibels = [](float v) {
@@ -200,16 +200,16 @@ TEST_F(DragControlTest, MeterRisesAtOnceFallsWithTheTicksAndHoldsItsPeak)
         return std::clamp(static_cast<float>(10.0 * std::log10(static_cast<double>(square))), -40.0f, 0.0f);
     };
     for (float v : {1.0f, 0.5f, 0.1f, 0.001f, 2.0f, -0.25f, 0.0f}) {
-        ASSERT_TRUE(meter.Create(&param, QelTag('v', 'u', 'm', 't'), 0));
+        ASSERT_TRUE(meter.Create(&param, GuiTag('v', 'u', 'm', 't'), 0));
         meter.SetFloatValue(v, true);
         EXPECT_EQ(meter.GetFloatValue(), decibels(v)) << v;
     }
-    ASSERT_TRUE(meter.Create(&param, QelTag('v', 'u', 'm', 't'), 0));
-    EXPECT_EQ(meter.GetRect(), (QelRect{50, 20, 150, 24}));
+    ASSERT_TRUE(meter.Create(&param, GuiTag('v', 'u', 'm', 't'), 0));
+    EXPECT_EQ(meter.GetRect(), (GuiRect{50, 20, 150, 24}));
     Place(meter);
     auto litPixels = [&] {
         int32_t n = 0;
-        while (n < 100 && qeltest::FrameOfColour(PixelAt(50 + n, 21)) == 0)
+        while (n < 100 && guitest::FrameOfColour(PixelAt(50 + n, 21)) == 0)
             ++n;
         return n;
     };
@@ -224,7 +224,7 @@ TEST_F(DragControlTest, MeterRisesAtOnceFallsWithTheTicksAndHoldsItsPeak)
     const float level = 0.0f - 100.0f * 0.001f * 60.0f;
     EXPECT_EQ(meter.GetFloatValue(), level);
     EXPECT_EQ(litPixels(), expectedPixels(level));
-    EXPECT_EQ(qeltest::FrameOfColour(PixelAt(50 + 99, 21)), 0);  // the peak mark at the top
+    EXPECT_EQ(guitest::FrameOfColour(PixelAt(50 + 99, 21)), 0);  // the peak mark at the top
 
     meter.SetFloatValue(0.1f, true);  // -20 dB does not lower the bar
     EXPECT_EQ(meter.GetFloatValue(), level);
@@ -251,16 +251,16 @@ TEST_F(DragControlTest, MeterRisesAtOnceFallsWithTheTicksAndHoldsItsPeak)
 
 TEST_F(DragControlTest, LedClickReportsPressedThenReleasedValue)
 {
-    CQelBmp strip;
-    QelLedParam param;
+    GuiBitmap strip;
+    GuiLedParam param;
     param.x = 30;
     param.y = 30;
     param.strip = Strip(strip, 20, 20, 8);
     param.frames = 8;
     param.reserved = 7;
-    CQelCtrlLed led;
-    ASSERT_TRUE(led.Create(&param, QelTag('l', 'e', 'd', ' '), 2));
-    EXPECT_EQ(led.GetRect(), (QelRect{30, 30, 50, 50}));
+    GuiLed led;
+    ASSERT_TRUE(led.Create(&param, GuiTag('l', 'e', 'd', ' '), 2));
+    EXPECT_EQ(led.GetRect(), (GuiRect{30, 30, 50, 50}));
     EXPECT_EQ(led.GetMax(), 7);
     Place(led);
     led.SetValue(5, true);
@@ -270,8 +270,8 @@ TEST_F(DragControlTest, LedClickReportsPressedThenReleasedValue)
     Run({{InputKind::LButtonDown, 40, 40}, {InputKind::MouseMove, 45, 45}, {InputKind::LButtonUp, 45, 45}});
     EXPECT_EQ(listener.log, (EventLog{"begin", Value(0x80000005u), Value(5), "end"}));
     // The release reports the value after what the owner did on the press.
-    listener.onValue = [](CQelControl* control, int32_t value) {
-        if (static_cast<uint32_t>(value) & kQelValuePressed)
+    listener.onValue = [](GuiControl* control, int32_t value) {
+        if (static_cast<uint32_t>(value) & kGuiValuePressed)
             control->SetValue(3, true);
     };
     Run({{InputKind::LButtonDown, 40, 40}, {InputKind::LButtonUp, 40, 40}});
@@ -279,37 +279,37 @@ TEST_F(DragControlTest, LedClickReportsPressedThenReleasedValue)
     listener.onValue = nullptr;
     // The capture taken away mid-press ends the click once.
     Run({{InputKind::LButtonDown, 40, 40}});
-    QelGetMouse()->DropCapture();
+    GuiGetMouse()->DropCapture();
     Mouse(InputKind::LButtonUp, 40, 40);
     EXPECT_EQ(listener.log, (EventLog{"begin", Value(0x80000003u), Value(3), "end"}));
 
     // Record fields by number; neither the rectangle nor the range moves.
-    CQelBmp other;
-    led.SetProperty(CQelCtrlLed::kPropX, 90);
-    led.SetProperty(CQelCtrlLed::kPropStrip, 0, &other);
-    led.SetProperty(CQelCtrlLed::kPropFrames, 16);
+    GuiBitmap other;
+    led.SetProperty(GuiLed::kPropX, 90);
+    led.SetProperty(GuiLed::kPropStrip, 0, &other);
+    led.SetProperty(GuiLed::kPropFrames, 16);
     led.SetProperty(10, 1);  // no such field
     const int32_t expected[] = {90, 30, 20, 20, 0, 0, 0, 0, 7, 16, 0};
     for (int32_t n = 0; n <= 10; ++n)
         EXPECT_EQ(led.GetProperty(n), expected[n]) << n;
     EXPECT_EQ(led.GetParam().strip, &other);
-    EXPECT_EQ(led.GetRect(), (QelRect{30, 30, 50, 50}));
+    EXPECT_EQ(led.GetRect(), (GuiRect{30, 30, 50, 50}));
     EXPECT_EQ(led.GetMax(), 7);
     led.Destroy();
-    EXPECT_EQ(led.GetProperty(CQelCtrlLed::kPropFrames), 0);
+    EXPECT_EQ(led.GetProperty(GuiLed::kPropFrames), 0);
 }
 
 TEST_F(DragControlTest, SlideSwitchPicksItsBandsTopHighest)
 {
-    CQelBmp strip;
-    QelSlideSwitchParam param;
+    GuiBitmap strip;
+    GuiSlideSwitchParam param;
     param.x = 40;
     param.y = 20;
     param.strip = Strip(strip, 20, 60, 3);
     param.positions = 3;
-    CQelCtrlSlideSwitch sw;
-    ASSERT_TRUE(sw.Create(&param, QelTag('s', 'l', 'd', 'e'), 0));
-    EXPECT_EQ(sw.GetRect(), (QelRect{40, 20, 60, 80}));
+    GuiSlideSwitch sw;
+    ASSERT_TRUE(sw.Create(&param, GuiTag('s', 'l', 'd', 'e'), 0));
+    EXPECT_EQ(sw.GetRect(), (GuiRect{40, 20, 60, 80}));
     Place(sw);
     // The band under each control y: 0-19 top (2), 20-39 (1), 40-59 (0);
     // a captured drag below the control gives 0, above it 2.
@@ -345,10 +345,10 @@ TEST_F(DragControlTest, SlideSwitchPicksItsBandsTopHighest)
         SCOPED_TRACE(g.name);
         Run(g.steps);
         EXPECT_EQ(listener.log, g.reports);
-        EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+        EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
     }
     // The owner's SetValue stops the repeats.
-    listener.onValue = [](CQelControl* control, int32_t value) { control->SetValue(value, true); };
+    listener.onValue = [](GuiControl* control, int32_t value) { control->SetValue(value, true); };
     Run({{InputKind::LButtonDown, 45, 20 + 45}, {InputKind::MouseMove, 45, 20 + 50}, {InputKind::MouseMove, 45, 90},
          {InputKind::LButtonUp, 45, 90}});
     EXPECT_EQ(listener.log, (EventLog{"begin", Value(0), "end"}));
@@ -358,7 +358,7 @@ TEST_F(DragControlTest, SlideSwitchPicksItsBandsTopHighest)
 
     // The capture taken away mid-drag ends the edit once.
     Run({{InputKind::LButtonDown, 45, 20 + 5}});
-    QelGetMouse()->DropCapture();
+    GuiGetMouse()->DropCapture();
     Mouse(InputKind::MouseMove, 45, 20 + 25);
     Mouse(InputKind::LButtonUp, 45, 20 + 25);
     EXPECT_EQ(listener.log, (EventLog{"begin", Value(2), "end"}));
@@ -366,33 +366,33 @@ TEST_F(DragControlTest, SlideSwitchPicksItsBandsTopHighest)
     // Disabled: presses do nothing; the frame is drawn at the disabled opacity.
     sw.SetValue(2, true);
     sw.Disable(true);
-    EXPECT_FALSE(sw.OnLButtonDown(QelGetMouse(), 5, 5, 0));
+    EXPECT_FALSE(sw.OnLButtonDown(GuiGetMouse(), 5, 5, 0));
     Run({{InputKind::LButtonDown, 45, 20 + 45}, {InputKind::LButtonUp, 45, 20 + 45}});
     EXPECT_TRUE(listener.log.empty());
-    qeltest::FillBitmap(*layer->GetContext()->GetBitmap(), 0);
+    guitest::FillBitmap(*layer->GetContext()->GetBitmap(), 0);
     sw.Update(true, true);
     uint32_t faded = 0;
-    const uint32_t frame = qeltest::FrameColour(2);
-    QelCompositeRowAlphaScalar(&faded, &frame, 1, 0.5f);
+    const uint32_t frame = guitest::FrameColour(2);
+    GuiCompositeRowAlphaScalar(&faded, &frame, 1, 0.5f);
     EXPECT_EQ(PixelAt(50, 30), faded);
 }
 
 TEST_F(DragControlTest, HorizontalSlideSwitchLaysItsFramesSideBySide)
 {
     // Three 21 x 16 frames side by side.
-    CQelBmp strip;
+    GuiBitmap strip;
     ASSERT_TRUE(strip.Create(63, 16));
     for (int32_t x = 0; x < 63; ++x)
         for (int32_t y = 0; y < 16; ++y)
-            qeltest::SetPixel(strip, x, y, qeltest::FrameColour(x / 21));
-    QelSlideSwitchParam param;
+            guitest::SetPixel(strip, x, y, guitest::FrameColour(x / 21));
+    GuiSlideSwitchParam param;
     param.x = 30;
     param.y = 40;
     param.strip = &strip;
     param.positions = 3;
-    CQelCtrlHorizontalSlideSwitch sw;
-    ASSERT_TRUE(sw.Create(&param, QelTag('h', 's', 'l', 'd'), 0));
-    EXPECT_EQ(sw.GetRect(), (QelRect{30, 40, 51, 56}));  // one frame: strip width / positions
+    GuiHorizontalSlideSwitch sw;
+    ASSERT_TRUE(sw.Create(&param, GuiTag('h', 's', 'l', 'd'), 0));
+    EXPECT_EQ(sw.GetRect(), (GuiRect{30, 40, 51, 56}));  // one frame: strip width / positions
     Place(sw);
     for (int32_t value : {0, 1, 2}) {
         sw.SetValue(value, true);
@@ -407,8 +407,8 @@ TEST_F(DragControlTest, HorizontalSlideSwitchLaysItsFramesSideBySide)
 
 TEST_F(DragControlTest, WheelDragsOnItsGridAndSpringsBack)
 {
-    CQelBmp strip;
-    QelWheelParam param;
+    GuiBitmap strip;
+    GuiWheelParam param;
     param.x = 60;
     param.y = 10;
     param.strip = Strip(strip, 20, 50, 80);
@@ -417,9 +417,9 @@ TEST_F(DragControlTest, WheelDragsOnItsGridAndSpringsBack)
     param.step = 10;
     param.restValue = 640;
     param.springBack = true;
-    CQelCtrlWheel wheel;
-    ASSERT_TRUE(wheel.Create(&param, QelTag('w', 'h', 'e', 'e'), 0));
-    EXPECT_EQ(wheel.GetRect(), (QelRect{60, 10, 80, 60}));
+    GuiWheel wheel;
+    ASSERT_TRUE(wheel.Create(&param, GuiTag('w', 'h', 'e', 'e'), 0));
+    EXPECT_EQ(wheel.GetRect(), (GuiRect{60, 10, 80, 60}));
     Place(wheel);
 
     // The frame: (pos - minimum) x frames / (range + 1), pos = maximum - value when reversed.
@@ -437,7 +437,7 @@ TEST_F(DragControlTest, WheelDragsOnItsGridAndSpringsBack)
     }
     // Only the visible height is painted; the rows below keep what was there.
     wheel.SetVisibleHeight(30);
-    qeltest::FillBitmap(*layer->GetContext()->GetBitmap(), 0);
+    guitest::FillBitmap(*layer->GetContext()->GetBitmap(), 0);
     wheel.Update(false, true);
     EXPECT_EQ(FrameAt(70, 10 + 29), 640 * 80 / 1281);
     EXPECT_EQ(PixelAt(70, 10 + 30), 0u);
@@ -458,7 +458,7 @@ TEST_F(DragControlTest, WheelDragsOnItsGridAndSpringsBack)
          {{InputKind::LButtonDown, 70, 30}, {InputKind::MouseMove, 70, 31}, {InputKind::LButtonUp, 70, 31}},
          {"begin", Value(640), Value(640), "end"}},
         {"Shift steps by one", 645,
-         {{InputKind::LButtonDown, 70, 30}, {InputKind::MouseMove, 70, 28, kQelCtrlShift}, {InputKind::LButtonUp, 70, 28}},
+         {{InputKind::LButtonDown, 70, 30}, {InputKind::MouseMove, 70, 28, kGuiShiftKey}, {InputKind::LButtonUp, 70, 28}},
          {"begin", Value(647), Value(640), "end"}},
         {"past the top and back: the pointer must come back as far", 1270,
          {{InputKind::LButtonDown, 70, 30},
@@ -477,34 +477,34 @@ TEST_F(DragControlTest, WheelDragsOnItsGridAndSpringsBack)
     }
 
     // Ctrl with a default starts from it; without spring-back the end reports nothing more.
-    CQelCtrlWheel plain;
+    GuiWheel plain;
     param.x = 100;
     param.springBack = false;
-    ASSERT_TRUE(plain.Create(&param, QelTag('w', 'h', 'e', 'e'), 1));
+    ASSERT_TRUE(plain.Create(&param, GuiTag('w', 'h', 'e', 'e'), 1));
     Place(plain);
     listener.suppliesDefault = true;
     listener.defaultValue = 100;
-    Run({{InputKind::LButtonDown, 110, 30, kQelCtrlCtrl}, {InputKind::MouseMove, 110, 29}, {InputKind::LButtonUp, 110, 29}});
+    Run({{InputKind::LButtonDown, 110, 30, kGuiControlKey}, {InputKind::MouseMove, 110, 29}, {InputKind::LButtonUp, 110, 29}});
     EXPECT_EQ(listener.log, (EventLog{"begin", Value(110), "end"}));
     EXPECT_EQ(plain.GetValue(), 100);
 }
 
 TEST_F(DragControlTest, CreationRefusesMissingBitmapsAndZeroCounts)
 {
-    CQelBmp strip;
+    GuiBitmap strip;
     Strip(strip, 10, 10, 4);
     struct Row {
         const char* name;
-        std::function<bool(int32_t count, CQelBmp* bitmap)> create;  // count: frames or positions
+        std::function<bool(int32_t count, GuiBitmap* bitmap)> create;  // count: frames or positions
     };
     const Row rows[] = {
-        {"knob", [](int32_t n, CQelBmp* b) { QelKnobParam p; p.strip = b; p.frames = n; return CQelCtrlKnob().Create(&p, 0, 0); }},
-        {"amount knob", [](int32_t n, CQelBmp* b) { QelAmtKnobParam p; p.strip = b; p.frames = n; return CQelCtrlAmtKnob().Create(&p, 0, 0); }},
-        {"select knob", [](int32_t n, CQelBmp* b) { QelSelectKnobParam p; p.strip = b; p.positions = n; return CQelCtrlSelectKnob().Create(&p, 0, 0); }},
-        {"LED", [](int32_t n, CQelBmp* b) { QelLedParam p; p.strip = b; p.frames = n; return CQelCtrlLed().Create(&p, 0, 0); }},
-        {"slide switch", [](int32_t n, CQelBmp* b) { QelSlideSwitchParam p; p.strip = b; p.positions = n; return CQelCtrlSlideSwitch().Create(&p, 0, 0); }},
-        {"horizontal slide switch", [](int32_t n, CQelBmp* b) { QelSlideSwitchParam p; p.strip = b; p.positions = n; return CQelCtrlHorizontalSlideSwitch().Create(&p, 0, 0); }},
-        {"wheel", [](int32_t n, CQelBmp* b) { QelWheelParam p; p.strip = b; p.frames = n; return CQelCtrlWheel().Create(&p, 0, 0); }},
+        {"knob", [](int32_t n, GuiBitmap* b) { GuiKnobParam p; p.strip = b; p.frames = n; return GuiKnob().Create(&p, 0, 0); }},
+        {"amount knob", [](int32_t n, GuiBitmap* b) { GuiAmountKnobParam p; p.strip = b; p.frames = n; return GuiAmountKnob().Create(&p, 0, 0); }},
+        {"select knob", [](int32_t n, GuiBitmap* b) { GuiSelectKnobParam p; p.strip = b; p.positions = n; return GuiSelectKnob().Create(&p, 0, 0); }},
+        {"LED", [](int32_t n, GuiBitmap* b) { GuiLedParam p; p.strip = b; p.frames = n; return GuiLed().Create(&p, 0, 0); }},
+        {"slide switch", [](int32_t n, GuiBitmap* b) { GuiSlideSwitchParam p; p.strip = b; p.positions = n; return GuiSlideSwitch().Create(&p, 0, 0); }},
+        {"horizontal slide switch", [](int32_t n, GuiBitmap* b) { GuiSlideSwitchParam p; p.strip = b; p.positions = n; return GuiHorizontalSlideSwitch().Create(&p, 0, 0); }},
+        {"wheel", [](int32_t n, GuiBitmap* b) { GuiWheelParam p; p.strip = b; p.frames = n; return GuiWheel().Create(&p, 0, 0); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -512,10 +512,10 @@ TEST_F(DragControlTest, CreationRefusesMissingBitmapsAndZeroCounts)
         EXPECT_FALSE(row.create(0, &strip));  // the size would divide by zero
         EXPECT_FALSE(row.create(4, nullptr));
     }
-    EXPECT_FALSE(CQelCtrlKnob().Create(static_cast<const QelKnobParam*>(nullptr), 0, 0));
-    EXPECT_FALSE(CQelCtrlLed().Create(static_cast<const QelLedParam*>(nullptr), 0, 0));
-    QelFaderParam fader;  // no handle bitmap
-    EXPECT_FALSE(CQelCtrlHorizontalFader().Create(&fader, 0, 0));
-    QelVuMeterParam meter;  // no meter bitmap
-    EXPECT_FALSE(CQelCtrlHorizontalVuMeter().Create(&meter, 0, 0));
+    EXPECT_FALSE(GuiKnob().Create(static_cast<const GuiKnobParam*>(nullptr), 0, 0));
+    EXPECT_FALSE(GuiLed().Create(static_cast<const GuiLedParam*>(nullptr), 0, 0));
+    GuiFaderParam fader;  // no handle bitmap
+    EXPECT_FALSE(GuiFader().Create(&fader, 0, 0));
+    GuiLevelMeterParam meter;  // no meter bitmap
+    EXPECT_FALSE(GuiLevelMeter().Create(&meter, 0, 0));
 }

@@ -11,29 +11,29 @@
 #include "platform/Fonts.h"
 #include "platform/MessageBoxBackend.h"
 
-using qeltest::PixelAt;
+using guitest::PixelAt;
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
 
-uint32_t AlphaAt(CQelBmp& bitmap, int32_t x, int32_t y)
+uint32_t AlphaAt(GuiBitmap& bitmap, int32_t x, int32_t y)
 {
     return PixelAt(bitmap, x, y) >> 24;
 }
 
 }  // namespace
 
-TEST(QelDrawContextVectors, FillRectFormsDifferByTheHalfPixel)
+TEST(GuiDrawContextVectors, FillRectFormsDifferByTheHalfPixel)
 {
-    CQelOffscreenContext exact(12, 12), offset(12, 12);
+    GuiOffscreenContext exact(12, 12), offset(12, 12);
     exact.SetFillColor(0xFF2060A0);
     offset.SetFillColor(0xFF2060A0);
-    const QelRect rect{2, 2, 8, 8};
+    const GuiRect rect{2, 2, 8, 8};
     exact.FillRect(&rect);
     offset.FillRect(2, 2, 6, 6);
-    CQelBmp& a = *exact.GetBitmap();
-    CQelBmp& b = *offset.GetBitmap();
+    GuiBitmap& a = *exact.GetBitmap();
+    GuiBitmap& b = *offset.GetBitmap();
     // The path form covers pixels 2..7 fully and nothing else.
     for (int32_t x = 0; x < 12; ++x)
         EXPECT_EQ(AlphaAt(a, x, 5), (x >= 2 && x < 8) ? 255u : 0u) << x;
@@ -47,7 +47,7 @@ TEST(QelDrawContextVectors, FillRectFormsDifferByTheHalfPixel)
     EXPECT_EQ(AlphaAt(b, 8, 5), 0u);
 }
 
-TEST(QelDrawContextVectors, PieGeometriesCoverTheirQuadrantOnly)
+TEST(GuiDrawContextVectors, PieGeometriesCoverTheirQuadrantOnly)
 {
     struct Case {
         const char* name;
@@ -65,13 +65,13 @@ TEST(QelDrawContextVectors, PieGeometriesCoverTheirQuadrantOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CQelOffscreenContext context(41, 41);
+        GuiOffscreenContext context(41, 41);
         context.SetFillColor(0xFFFFFFFF);
         if (c.geometryA)
             context.FillPie(20, 20, 12, c.a, c.b);
         else
             context.FillPieBetween(20, 20, 12, c.a, c.b, c.clockwise);
-        CQelBmp& bitmap = *context.GetBitmap();
+        GuiBitmap& bitmap = *context.GetBitmap();
         for (int32_t qx : {-1, 1})
             for (int32_t qy : {-1, 1}) {
                 const uint32_t alpha = AlphaAt(bitmap, 20 + qx * 6, 20 + qy * 6);
@@ -84,19 +84,19 @@ TEST(QelDrawContextVectors, PieGeometriesCoverTheirQuadrantOnly)
     }
 }
 
-TEST(QelDrawContextVectors, ClearPieClearsInsideAndKeepsTheOutsideExactly)
+TEST(GuiDrawContextVectors, ClearPieClearsInsideAndKeepsTheOutsideExactly)
 {
     for (bool between : {false, true}) {
-        CQelOffscreenContext context(40, 40);
-        CQelBmp& bitmap = *context.GetBitmap();
+        GuiOffscreenContext context(40, 40);
+        GuiBitmap& bitmap = *context.GetBitmap();
         for (int32_t y = 0; y < 40; ++y)
             for (int32_t x = 0; x < 40; ++x)
-                qeltest::SetPixel(bitmap, x, y, (static_cast<uint32_t>(x * 6 + 1) << 24) | 0x00123456u | y);
-        CQelBmp before;
+                guitest::SetPixel(bitmap, x, y, (static_cast<uint32_t>(x * 6 + 1) << 24) | 0x00123456u | y);
+        GuiBitmap before;
         ASSERT_TRUE(before.Create(40, 40));
         for (int32_t y = 0; y < 40; ++y)
             for (int32_t x = 0; x < 40; ++x)
-                qeltest::SetPixel(before, x, y, PixelAt(bitmap, x, y));
+                guitest::SetPixel(before, x, y, PixelAt(bitmap, x, y));
         const auto smoothing = context.GetSmoothing();
         if (between)
             context.ClearPieBetween(20, 20, 10, 0, 2 * kPi, true);
@@ -115,9 +115,9 @@ TEST(QelDrawContextVectors, ClearPieClearsInsideAndKeepsTheOutsideExactly)
     }
 }
 
-TEST(QelDrawContextVectors, LinesArcsAndFramesDrawInsideTheirBoxes)
+TEST(GuiDrawContextVectors, LinesArcsAndFramesDrawInsideTheirBoxes)
 {
-    CQelOffscreenContext context(50, 50);
+    GuiOffscreenContext context(50, 50);
     context.SetPenColor(0xFFFF8000);
     context.SetPenWidth(2.0f);
     context.MoveTo(5, 5);
@@ -127,16 +127,16 @@ TEST(QelDrawContextVectors, LinesArcsAndFramesDrawInsideTheirBoxes)
     context.LineTo(45, 45);  // from the end of the last line
     EXPECT_EQ(AlphaAt(*context.GetBitmap(), 45, 25), 255u);
 
-    CQelOffscreenContext frame(50, 50);
+    GuiOffscreenContext frame(50, 50);
     frame.SetPenColor(0xFF00FF00);
     frame.FrameRoundRect(10, 10, 30, 30, 6);
-    const qeltest::Box box = qeltest::InkBox(*frame.GetBitmap());
+    const guitest::Box box = guitest::InkBox(*frame.GetBitmap());
     EXPECT_GE(box.left, 9);
     EXPECT_LE(box.right, 42);
     EXPECT_EQ(AlphaAt(*frame.GetBitmap(), 25, 25), 0u);  // a frame, not a fill
     EXPECT_EQ(AlphaAt(*frame.GetBitmap(), 10, 10), 0u);  // the rounded corner is cut
 
-    CQelOffscreenContext circle(50, 50);
+    GuiOffscreenContext circle(50, 50);
     circle.SetPenColor(0xFF0000FF);
     circle.FrameCircle(25, 25, 15);
     EXPECT_GT(AlphaAt(*circle.GetBitmap(), 25, 10), 0u);
@@ -144,7 +144,7 @@ TEST(QelDrawContextVectors, LinesArcsAndFramesDrawInsideTheirBoxes)
 }
 
 // Arial comes with its own metrics (the package list installs Liberation Sans).
-TEST(QelDrawContextText, FamiliesResolveToTheirFiles)
+TEST(GuiDrawContextText, FamiliesResolveToTheirFiles)
 {
     const auto ends = [](const std::string& path, const std::string& tail) {
         return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
@@ -157,7 +157,7 @@ TEST(QelDrawContextText, FamiliesResolveToTheirFiles)
     EXPECT_FLOAT_EQ(pelm::platform::FontPixelSize(9.0f, 1.5f), 8.0f);
 }
 
-TEST(QelDrawContextText, AlignmentCodesPlaceTheTextInTheBox)
+TEST(GuiDrawContextText, AlignmentCodesPlaceTheTextInTheBox)
 {
     const int32_t boxX = 20, boxY = 10, boxW = 200, boxH = 40;
     struct Case {
@@ -166,11 +166,11 @@ TEST(QelDrawContextText, AlignmentCodesPlaceTheTextInTheBox)
     };
     for (const Case& c : {Case{0, "centre"}, Case{2, "right"}, Case{1, "left"}, Case{7, "left"}}) {
         SCOPED_TRACE(c.where);
-        CQelOffscreenContext context(240, 60);
+        GuiOffscreenContext context(240, 60);
         context.DrawText(boxX, boxY, boxW, boxH, "Halvo", "Arial", 12.0f, 0xFFFFFFFF, c.align);
-        const qeltest::Box ink = qeltest::InkBox(*context.GetBitmap());
+        const guitest::Box ink = guitest::InkBox(*context.GetBitmap());
         ASSERT_FALSE(ink.Empty());
-        const QelTextSize size = context.MeasureText("Halvo", "Arial", 12.0f, true);
+        const GuiTextSize size = context.MeasureText("Halvo", "Arial", 12.0f, true);
         const int32_t padding = 16 / 6;  // 12 pt = 16 px em, a sixth of it either side
         const int32_t middle = (ink.top + ink.bottom) / 2;
         EXPECT_NEAR(middle, boxY + boxH / 2, 4);
@@ -184,15 +184,15 @@ TEST(QelDrawContextText, AlignmentCodesPlaceTheTextInTheBox)
     }
 }
 
-TEST(QelDrawContextText, MeasuredWidthMatchesTheDrawnExtent)
+TEST(GuiDrawContextText, MeasuredWidthMatchesTheDrawnExtent)
 {
-    CQelOffscreenContext context(200, 40);
-    const QelTextSize a = context.MeasureText("A", "Arial", 12.0f, false);
-    const QelTextSize ab = context.MeasureText("AB", "Arial", 12.0f, false);
+    GuiOffscreenContext context(200, 40);
+    const GuiTextSize a = context.MeasureText("A", "Arial", 12.0f, false);
+    const GuiTextSize ab = context.MeasureText("AB", "Arial", 12.0f, false);
     EXPECT_GT(ab.width, a.width);
     EXPECT_GT(a.height, 12);
     context.DrawTextAt(10, 5, "AB", "Arial", 12.0f, 0xFF000000);
-    const qeltest::Box ink = qeltest::InkBox(*context.GetBitmap());
+    const guitest::Box ink = guitest::InkBox(*context.GetBitmap());
     // Ink lies inside the measured box and spans it but for the padding.
     EXPECT_GE(ink.left, 10);
     EXPECT_LE(ink.right, 10 + ab.width);
@@ -201,23 +201,23 @@ TEST(QelDrawContextText, MeasuredWidthMatchesTheDrawnExtent)
     EXPECT_LE(ink.bottom, 5 + ab.height);
 
     // Latin-1 bytes draw as their characters; empty text and a size of 0 draw nothing.
-    const QelTextSize accented = context.MeasureText("\xC9t\xE9", "Arial", 12.0f, false);
+    const GuiTextSize accented = context.MeasureText("\xC9t\xE9", "Arial", 12.0f, false);
     EXPECT_GT(accented.width, context.MeasureText("t", "Arial", 12.0f, false).width);
     EXPECT_EQ(context.MeasureText("", "Arial", 12.0f, false).height, ab.height);
     EXPECT_EQ(context.MeasureText("AB", "Arial", 0.0f, false).width, 0);
 }
 
-TEST(QelDrawContextText, RecorderSeesEveryTextCall)
+TEST(GuiDrawContextText, RecorderSeesEveryTextCall)
 {
-    struct Recorder : CQelDrawRecorder {
-        std::vector<QelTextCall> calls;
-        void OnText(const QelTextCall& call) override { calls.push_back(call); }
+    struct Recorder : GuiDrawRecorder {
+        std::vector<GuiTextCall> calls;
+        void OnText(const GuiTextCall& call) override { calls.push_back(call); }
     } recorder;
-    QelSetDrawRecorder(&recorder);
-    CQelOffscreenContext context(50, 20);
+    GuiSetDrawRecorder(&recorder);
+    GuiOffscreenContext context(50, 20);
     context.DrawText(1, 2, 30, 10, "one", "Consolas", 9.0f, 0xFF112233, 2);
     context.DrawTextAt(4.5f, 6.0f, "two", "Arial", 10.0f, 0xFF445566);
-    QelSetDrawRecorder(nullptr);
+    GuiSetDrawRecorder(nullptr);
     context.DrawTextAt(4.5f, 6.0f, "three", "Arial", 10.0f, 0xFF445566);
     ASSERT_EQ(recorder.calls.size(), 2u);
     EXPECT_TRUE(recorder.calls[0].boxed);
@@ -231,16 +231,16 @@ TEST(QelDrawContextText, RecorderSeesEveryTextCall)
     EXPECT_EQ(recorder.calls[1].context, &context);
 }
 
-TEST(QelDrawContext, SurfaceContextCopiesWithoutAlphaAndClampsToTheSurface)
+TEST(GuiDrawContext, SurfaceContextCopiesWithoutAlphaAndClampsToTheSurface)
 {
     // An 8 x 6 surface inside a wider buffer: the guard columns must stay untouched.
     std::vector<uint32_t> memory(10 * 6, 0xDEADBEEF);
-    QelSurface surface{memory.data(), 8, 6, 10 * 4};
-    CQelDrawContext context(&surface);
+    GuiSurface surface{memory.data(), 8, 6, 10 * 4};
+    GuiDrawContext context(&surface);
     ASSERT_TRUE(context.IsValid());
-    CQelBmp bitmap;
+    GuiBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(5, 5));
-    qeltest::FillBitmap(bitmap, 0x10ABCDEF);
+    guitest::FillBitmap(bitmap, 0x10ABCDEF);
     context.PutBitmap(5, 4, 5, 5, &bitmap, 1, 1);  // 4 x 4 of the bitmap, cut to 3 x 2 of the surface
     for (int32_t y = 0; y < 6; ++y)
         for (int32_t x = 0; x < 10; ++x)
@@ -256,13 +256,13 @@ TEST(QelDrawContext, SurfaceContextCopiesWithoutAlphaAndClampsToTheSurface)
     EXPECT_EQ(memory[10], 0xFFFFFFFFu);
 }
 
-TEST(QelDrawContext, ConstructionFailuresShowTheBoxAndDrawNothing)
+TEST(GuiDrawContext, ConstructionFailuresShowTheBoxAndDrawNothing)
 {
     pelm::platform::MemoryMessageBoxBackend boxes;
     pelm::platform::MessageBoxBackend* previous = pelm::platform::SetMessageBoxBackend(&boxes);
-    CQelOffscreenContext broken(-4, 4);
-    QelSurface empty{};
-    CQelDrawContext noSurface(&empty);
+    GuiOffscreenContext broken(-4, 4);
+    GuiSurface empty{};
+    GuiDrawContext noSurface(&empty);
     pelm::platform::SetMessageBoxBackend(previous);
 
     ASSERT_EQ(boxes.requests.size(), 2u);
@@ -271,9 +271,9 @@ TEST(QelDrawContext, ConstructionFailuresShowTheBoxAndDrawNothing)
     EXPECT_EQ(boxes.requests[1].text, "Failed to create Graphics.");
     EXPECT_FALSE(broken.IsValid());
     EXPECT_FALSE(noSurface.IsValid());
-    CQelBmp source;
+    GuiBitmap source;
     ASSERT_TRUE(source.Create(2, 2));
-    for (CQelDrawContext* context : {static_cast<CQelDrawContext*>(&broken), &noSurface}) {
+    for (GuiDrawContext* context : {static_cast<GuiDrawContext*>(&broken), &noSurface}) {
         context->FillRect(0, 0, 5, 5);
         context->FillCircle(1, 1, 3);
         context->ClearPie(1, 1, 3, 0, 1);
@@ -285,18 +285,18 @@ TEST(QelDrawContext, ConstructionFailuresShowTheBoxAndDrawNothing)
     EXPECT_EQ(broken.GetBitmap()->m_iWidth, 0);
 }
 
-TEST(QelDrawContext, SamplePanelComposesLayersVectorsAndText)
+TEST(GuiDrawContext, SamplePanelComposesLayersVectorsAndText)
 {
     // A small panel as a layer stack would draw it: a background, a
     // translucent layer composited over it, vector shapes and text. The
     // picture goes to HALVO_SCREENSHOT_DIR for a look when that is set.
-    CQelOffscreenContext base(320, 160);
+    GuiOffscreenContext base(320, 160);
     base.SetFillColor(0xFF202428);
-    const QelRect all{0, 0, 320, 160};
+    const GuiRect all{0, 0, 320, 160};
     base.FillRect(&all);
     base.SetFillColor(0xFF3A4048);
     base.FillRoundRect(8, 8, 304, 144, 10);
-    CQelOffscreenContext layer(320, 160);
+    GuiOffscreenContext layer(320, 160);
     layer.SetFillColor(0x80F0A030);
     layer.FillCircle(60, 80, 40);
     layer.SetPenColor(0xFFFFFFFF);
@@ -307,9 +307,9 @@ TEST(QelDrawContext, SamplePanelComposesLayersVectorsAndText)
     layer.DrawText(110, 70, 200, 20, "Consolas 10 pt \xE9", "Consolas", 10, 0xFF80FF80, 1);
     layer.DrawText(110, 100, 200, 20, "right aligned", "Arial", 9, 0xFFB0C0FF, 2);
     layer.CopyAllTo(&base);
-    CQelBmp& picture = *base.GetBitmap();
-    qeltest::SaveScreenshot(picture, "sample_panel.png");
-    qeltest::SaveScreenshot(*layer.GetBitmap(), "sample_layer.png");
+    GuiBitmap& picture = *base.GetBitmap();
+    guitest::SaveScreenshot(picture, "sample_panel.png");
+    guitest::SaveScreenshot(*layer.GetBitmap(), "sample_layer.png");
     // The layer's half-transparent disc lies over the panel colour; the
     // cleared quarter shows the panel unchanged (composited alpha 0 on opaque).
     const uint32_t disc = PixelAt(picture, 40, 80);
@@ -317,13 +317,13 @@ TEST(QelDrawContext, SamplePanelComposesLayersVectorsAndText)
     EXPECT_EQ(PixelAt(picture, 65, 85) & 0x00FFFFFFu, 0x003A4048u);
     EXPECT_EQ(PixelAt(picture, 2, 2), 0xFF202428u);
 
-    CQelBmp twice;
+    GuiBitmap twice;
     ASSERT_TRUE(twice.Create(320, 160));
     {
-        CQelOffscreenContext copy(320, 160);
+        GuiOffscreenContext copy(320, 160);
         base.CopyAllTo(&copy);
         copy.GetBitmap()->Enlarge(2);
-        qeltest::SaveScreenshot(*copy.GetBitmap(), "sample_panel_2x.png");
+        guitest::SaveScreenshot(*copy.GetBitmap(), "sample_panel_2x.png");
         EXPECT_EQ(PixelAt(*copy.GetBitmap(), 81, 161), PixelAt(picture, 40, 80));
     }
 }

@@ -25,21 +25,21 @@ uint32_t Now()
 }
 
 // A field that also counts the engine's text reports.
-class CountingField : public CQelCtrlCharEditText {
+class CountingField : public GuiTextField {
 public:
-    void OnTextChanged(CQelEditTextEngine*) override { ++textChanges; }
+    void OnTextChanged(GuiEditTextEngine*) override { ++textChanges; }
     int32_t textChanges = 0;
 };
 
-class FieldListener : public CQelControlListener {
+class FieldListener : public GuiControlListener {
 public:
-    void OnControlValueChanged(CQelControl*, int32_t value) override { values.push_back(value); }
-    void OnControlDataChanged(CQelControl*, const void* data) override
+    void OnControlValueChanged(GuiControl*, int32_t value) override { values.push_back(value); }
+    void OnControlDataChanged(GuiControl*, const void* data) override
     {
         entered.push_back(static_cast<const char*>(data));
     }
-    void OnControlBeginEdit(CQelControl*) override { log.push_back("begin"); }
-    void OnControlEndEdit(CQelControl*) override { log.push_back("end"); }
+    void OnControlBeginEdit(GuiControl*) override { log.push_back("begin"); }
+    void OnControlEndEdit(GuiControl*) override { log.push_back("end"); }
     std::vector<int32_t> values;
     std::vector<std::string> entered;
     std::vector<std::string> log;
@@ -47,7 +47,7 @@ public:
 
 std::string ClipboardText()
 {
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
     char buffer[4096] = {};
     if (!clipboard.Open(nullptr))
         return "<closed>";
@@ -58,7 +58,7 @@ std::string ClipboardText()
 
 void SetClipboardText(const std::string& text)
 {
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
     ASSERT_TRUE(clipboard.Open(nullptr));
     clipboard.Empty();
     clipboard.SetText(text);
@@ -66,13 +66,13 @@ void SetClipboardText(const std::string& text)
 }
 
 // A glyph strip of 12 x 20 cells and a layer over the window.
-class EditTextTest : public qeltest::WindowTest {
+class EditTextTest : public guitest::WindowTest {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
         ASSERT_TRUE(strip.Create(12, 20 * 128));
-        layer = MakeLayer("layer", QelRect{0, 0, 200, 100});
+        layer = MakeLayer("layer", GuiRect{0, 0, 200, 100});
         SetClipboardText("");
     }
     void TearDown() override
@@ -80,9 +80,9 @@ protected:
         Drop(layer);
         WindowTest::TearDown();
     }
-    QelCharEditTextParam Record(int32_t x, int32_t y, int32_t columns)
+    GuiTextFieldParam Record(int32_t x, int32_t y, int32_t columns)
     {
-        QelCharEditTextParam param;
+        GuiTextFieldParam param;
         param.x = x;
         param.y = y;
         param.glyphs = &strip;
@@ -97,11 +97,11 @@ protected:
         return param;
     }
     // A coloured (entry) field of 10 columns at (x, y), in the layer.
-    void Place(CQelCtrlCharEditText& field, int32_t x = 10, int32_t y = 10, bool colored = true)
+    void Place(GuiTextField& field, int32_t x = 10, int32_t y = 10, bool colored = true)
     {
-        const QelCharEditTextParam param = Record(x, y, 10);
-        ASSERT_TRUE(colored ? field.CreateColored(&param, QelTag('e', 't', 'x', 't'), 0)
-                            : field.Create(&param, QelTag('e', 't', 'x', 't'), 0));
+        const GuiTextFieldParam param = Record(x, y, 10);
+        ASSERT_TRUE(colored ? field.CreateColored(&param, GuiTag('e', 't', 'x', 't'), 0)
+                            : field.Create(&param, GuiTag('e', 't', 'x', 't'), 0));
         field.SetListener(&listener);
         layer->AddControl(&field, false);
         field.Show(false);
@@ -155,8 +155,8 @@ protected:
         }
     }
 
-    CQelBmp strip;
-    std::unique_ptr<qeltest::RecordingLayer> layer;
+    GuiBitmap strip;
+    std::unique_ptr<guitest::RecordingLayer> layer;
     FieldListener listener;
 };
 
@@ -217,7 +217,7 @@ TEST_F(EditTextTest, KeyTableThroughTheWindowsKeyFocus)
         field.GetEngine()->SetLimit(4);
         field.SetAcceptedChars(row.accepted);
         ASSERT_TRUE(field.BeginEdit(nullptr));
-        CQelEditTextEngine* engine = field.GetEngine();
+        GuiEditTextEngine* engine = field.GetEngine();
         engine->SetCaret(row.caret);
         if (row.selEnd > row.selStart)
             engine->SetSelection(row.selStart, row.selEnd);
@@ -236,7 +236,7 @@ TEST_F(EditTextTest, KeyTableThroughTheWindowsKeyFocus)
 
 TEST_F(EditTextTest, EnterReportsOnceAndEscapeRestoresTheShownText)
 {
-    CQelCtrlCharEditText field;
+    GuiTextField field;
     Place(field);
     field.SetData("Init", false);
     ASSERT_TRUE(field.BeginEdit(nullptr));
@@ -276,7 +276,7 @@ TEST_F(EditTextTest, LosingTheKeyFocusDiscardsUnlessTheFlagIsCleared)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.discard) + " " + std::to_string(row.byOtherField));
         listener.entered.clear();
-        CQelCtrlCharEditText first, second;
+        GuiTextField first, second;
         Place(first, 10, 10);
         Place(second, 10, 50);
         second.SetData("two", false);
@@ -327,7 +327,7 @@ TEST_F(EditTextTest, PasteTakesOneLineOfPlainTextCutToTheLimit)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.clipboard.substr(0, 20));
-        CQelCtrlCharEditText field;
+        GuiTextField field;
         Place(field);
         field.SetLimitFlag(row.limitFlag);
         field.SetData("old", false);
@@ -357,7 +357,7 @@ TEST_F(EditTextTest, PlainValueDragSnapsToTheStepGridThenMovesByWholeSteps)
         {10, {0, -1}, 0, {15}},             // a sideways move changes nothing
     };
     for (const Row& row : rows) {
-        CQelCtrlCharEditText field;
+        GuiTextField field;
         Place(field, 10, 10, false);
         field.SetValue(row.value, false);
         listener.values.clear();
@@ -378,8 +378,8 @@ TEST_F(EditTextTest, PlainValueDragSnapsToTheStepGridThenMovesByWholeSteps)
 
 TEST_F(EditTextTest, PlainFieldWithoutDragStepDoesNotMove)
 {
-    CQelCtrlCharEditText field;
-    QelCharEditTextParam param = Record(10, 10, 4);
+    GuiTextField field;
+    GuiTextFieldParam param = Record(10, 10, 4);
     param.dragStep = 0;
     ASSERT_TRUE(field.Create(&param, 1, 0));
     field.SetListener(&listener);
@@ -395,7 +395,7 @@ TEST_F(EditTextTest, PlainFieldWithoutDragStepDoesNotMove)
 
 TEST_F(EditTextTest, EntryDragScalesSlowMovesByTheDragSpeed)
 {
-    const QelClockSource previous = QelSetClockSource(Now);
+    const GuiClockSource previous = GuiSetClockSource(Now);
     struct Row {
         uint32_t interval;  // ms between moves
         int32_t pixels;     // one pixel up per move
@@ -406,7 +406,7 @@ TEST_F(EditTextTest, EntryDragScalesSlowMovesByTheDragSpeed)
     // Shift: the fine factor 0.25, not scaled.
     const Row rows[] = {{10, 12, 0, 62}, {400, 16, 0, 52}, {400, 8, 1, 52}, {10, 6, 1, 51}};
     for (const Row& row : rows) {
-        CQelCtrlCharEditText field;
+        GuiTextField field;
         Place(field);
         field.SetValue(50, false);
         listener.values.clear();
@@ -423,12 +423,12 @@ TEST_F(EditTextTest, EntryDragScalesSlowMovesByTheDragSpeed)
         EXPECT_EQ(listener.values.back(), row.last) << row.interval << " " << row.flags;
         field.Destroy();
     }
-    QelSetClockSource(previous);
+    GuiSetClockSource(previous);
 }
 
 TEST_F(EditTextTest, ValueKeysStepAndReportOnlyChanges)
 {
-    CQelCtrlCharEditText field;
+    GuiTextField field;
     Place(field, 10, 10, false);
     field.SetFocusable(true);
     field.SetValue(97, false);
@@ -445,8 +445,8 @@ TEST_F(EditTextTest, ValueKeysStepAndReportOnlyChanges)
 
 TEST_F(EditTextTest, CaretShowsHalfOfEverySecondOnTheInjectedClock)
 {
-    const QelClockSource previous = QelSetClockSource(Now);
-    CQelCtrlCharEditText field;
+    const GuiClockSource previous = GuiSetClockSource(Now);
+    GuiTextField field;
     Place(field);
     g_now = 5000;
     ASSERT_TRUE(field.BeginEdit("abc"));
@@ -474,25 +474,25 @@ TEST_F(EditTextTest, CaretShowsHalfOfEverySecondOnTheInjectedClock)
     g_now += 1250;
     field.Refresh(20);
     EXPECT_EQ(field.GetEngine()->GetBlink(), (blink - 250 + 1000) % 1000);
-    QelSetClockSource(previous);
+    GuiSetClockSource(previous);
     field.Destroy();
 }
 
-struct TextRecorder : CQelDrawRecorder {
-    std::vector<QelTextCall> calls;
-    void OnText(const QelTextCall& call) override { calls.push_back(call); }
+struct TextRecorder : GuiDrawRecorder {
+    std::vector<GuiTextCall> calls;
+    void OnText(const GuiTextCall& call) override { calls.push_back(call); }
 };
 
 TEST_F(EditTextTest, ShownTextFollowsTheAlignmentsMeaning)
 {
     TextRecorder recorder;
-    QelSetDrawRecorder(&recorder);
+    GuiSetDrawRecorder(&recorder);
     struct Row {
         int32_t alignment;  // 0 left, 1 centre, 2 right
         int32_t drawTextCode;
     };
     for (const Row& row : {Row{0, 1}, Row{1, 0}, Row{2, 2}}) {
-        CQelCtrlCharEditText field;
+        GuiTextField field;
         Place(field, 10, 10, false);
         field.SetFontName("Arial");
         field.SetTextColor(0xFF102030u);
@@ -502,7 +502,7 @@ TEST_F(EditTextTest, ShownTextFollowsTheAlignmentsMeaning)
         recorder.calls.clear();
         field.Update(true, true);
         ASSERT_EQ(recorder.calls.size(), 1u);
-        const QelTextCall& call = recorder.calls[0];
+        const GuiTextCall& call = recorder.calls[0];
         EXPECT_EQ(call.text, "Saw");
         EXPECT_EQ(call.align, row.drawTextCode);
         EXPECT_EQ(call.family, "Arial");
@@ -518,14 +518,14 @@ TEST_F(EditTextTest, ShownTextFollowsTheAlignmentsMeaning)
         EXPECT_EQ(recorder.calls[0].argb >> 24, 0x7Fu);
         field.Destroy();
     }
-    QelSetDrawRecorder(nullptr);
+    GuiSetDrawRecorder(nullptr);
 }
 
 TEST_F(EditTextTest, CaretAndSelectionSitOnTheMeasuredCells)
 {
-    const QelClockSource previous = QelSetClockSource(Now);
-    CQelCtrlCharEditText field;
-    QelCharEditTextParam param = Record(10, 10, 12);
+    const GuiClockSource previous = GuiSetClockSource(Now);
+    GuiTextField field;
+    GuiTextFieldParam param = Record(10, 10, 12);
     param.height = 30;
     param.backColor = 0xFF202830u;
     ASSERT_TRUE(field.CreateColored(&param, 1, 0));
@@ -539,12 +539,12 @@ TEST_F(EditTextTest, CaretAndSelectionSitOnTheMeasuredCells)
     field.Refresh(16);  // the first tick shows the caret
     ASSERT_TRUE(field.GetEngine()->IsCaretVisible());
     field.Update(true, true);
-    CQelEditTextEngine* engine = field.GetEngine();
+    GuiEditTextEngine* engine = field.GetEngine();
     ASSERT_TRUE(engine->IsMeasured());
     const int32_t pitch = engine->GetPitch(), start = engine->GetTextStart();
     EXPECT_GT(pitch, 5);
-    CQelBmp& picture = *layer->GetContext()->GetBitmap();
-    auto isCaret = [&](int32_t x) { return qeltest::PixelAt(picture, x, 25) == 0xFFFF0000u; };
+    GuiBitmap& picture = *layer->GetContext()->GetBitmap();
+    auto isCaret = [&](int32_t x) { return guitest::PixelAt(picture, x, 25) == 0xFFFF0000u; };
     // The caret: 4 pixels ending just before the third cell.
     const int32_t cx = 10 + start - 1 + 2 * pitch;
     for (int32_t x = cx - 4; x < cx; ++x)
@@ -555,7 +555,7 @@ TEST_F(EditTextTest, CaretAndSelectionSitOnTheMeasuredCells)
     int32_t inkLeft = 1000, inkRight = -1;
     for (int32_t x = 10; x < 10 + field.GetRect().Width(); ++x)
         for (int32_t y = 10; y < 40; ++y) {
-            const uint32_t p = qeltest::PixelAt(picture, x, y);
+            const uint32_t p = guitest::PixelAt(picture, x, y);
             if ((p >> 24) != 0 && ((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) > 0x80) {
                 inkLeft = std::min(inkLeft, x);
                 inkRight = std::max(inkRight, x);
@@ -573,48 +573,48 @@ TEST_F(EditTextTest, CaretAndSelectionSitOnTheMeasuredCells)
     EXPECT_EQ(engine->GetSelectionStart(), 2);
     EXPECT_EQ(engine->GetSelectionEnd(), 3);
     field.Update(true, true);
-    EXPECT_EQ(qeltest::PixelAt(picture, 10 + start + 2 * pitch, 11) & 0x00FFFFFFu, 0x003050A0u);
-    EXPECT_EQ(qeltest::PixelAt(picture, 10 + start + 3 * pitch - 1, 11) & 0x00FFFFFFu, 0x003050A0u);
-    EXPECT_NE(qeltest::PixelAt(picture, 10 + start + 3 * pitch, 11) & 0x00FFFFFFu, 0x003050A0u);
-    qeltest::SaveScreenshot(picture, "edit_text_selection.png");
-    QelSetClockSource(previous);
+    EXPECT_EQ(guitest::PixelAt(picture, 10 + start + 2 * pitch, 11) & 0x00FFFFFFu, 0x003050A0u);
+    EXPECT_EQ(guitest::PixelAt(picture, 10 + start + 3 * pitch - 1, 11) & 0x00FFFFFFu, 0x003050A0u);
+    EXPECT_NE(guitest::PixelAt(picture, 10 + start + 3 * pitch, 11) & 0x00FFFFFFu, 0x003050A0u);
+    guitest::SaveScreenshot(picture, "edit_text_selection.png");
+    GuiSetClockSource(previous);
     field.Destroy();
 }
 
 TEST(QelCtrlCharEditText, CreationFailuresLeaveTheFieldUncreated)
 {
-    CQelBmp strip;
+    GuiBitmap strip;
     ASSERT_TRUE(strip.Create(8, 8 * 128));
-    QelCharEditTextParam good;
+    GuiTextFieldParam good;
     good.glyphs = &strip;
     good.columns = 3;
     struct Row {
         const char* what;
-        QelCharEditTextParam param;
+        GuiTextFieldParam param;
         bool null;
     };
-    QelCharEditTextParam noStrip = good, noColumns = good, noLines = good;
+    GuiTextFieldParam noStrip = good, noColumns = good, noLines = good;
     noStrip.glyphs = nullptr;
     noColumns.columns = 0;
     noLines.lines = 0;
     const Row rows[] = {{"null", good, true}, {"strip", noStrip, false}, {"columns", noColumns, false},
                         {"lines", noLines, false}};
     for (const Row& row : rows) {
-        CQelCtrlCharEditText field;
+        GuiTextField field;
         EXPECT_FALSE(field.CreateColored(row.null ? nullptr : &row.param, 1, 0)) << row.what;
         EXPECT_FALSE(field.IsCreated());
     }
     // Sizes from the glyphs: plain columns x width, coloured one more;
     // proportional with a font record: "W" x columns - 1 and four fifths of the height as pitch.
-    CQelCtrlCharEditText plain, colored, proportional;
+    GuiTextField plain, colored, proportional;
     ASSERT_TRUE(plain.Create(&good, 1, 0));
     EXPECT_EQ(plain.GetRect().Width(), 24);
     EXPECT_EQ(plain.GetRect().Height(), 8);
     ASSERT_TRUE(colored.CreateColored(&good, 1, 0));
     EXPECT_EQ(colored.GetRect().Width(), 25);
-    QelProportionalFont font;
+    GuiProportionalFont font;
     font.widths['W'] = 11;
-    QelCharEditTextParam withFont = good;
+    GuiTextFieldParam withFont = good;
     withFont.proportional = 1;
     withFont.font = &font;
     withFont.glyphHeight = 30;

@@ -16,21 +16,21 @@ using pelm::platform::FileDialogEntry;
 using pelm::platform::ScriptedFileDialogPresenter;
 
 // Records the listener's calls in order; optionally raises a text or keeps the dialog.
-class RecordingListener : public CQelFileDialogListener {
+class RecordingListener : public GuiFileDialogListener {
 public:
-    void OnFileDialogResult(CQelFileDialog* dialog, int32_t ok, intptr_t userValue) override
+    void OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intptr_t userValue) override
     {
         calls.push_back("result " + std::to_string(ok) + " " + std::to_string(userValue) + " " + dialog->GetPath());
         if (raise)
             throw "listener refused";
     }
-    void OnDialogEnd(CQelFileDialog* dialog, intptr_t userValue) override
+    void OnDialogEnd(GuiFileDialog* dialog, intptr_t userValue) override
     {
         calls.push_back("end " + std::to_string(userValue));
         if (deleteDialog)
-            CQelFileDialogListener::OnDialogEnd(dialog, userValue);
+            GuiFileDialogListener::OnDialogEnd(dialog, userValue);
     }
-    bool IncludeItem(CQelFileDialog*, const char* path, bool isFolder, intptr_t) override
+    bool IncludeItem(GuiFileDialog*, const char* path, bool isFolder, intptr_t) override
     {
         offered.push_back(std::string(isFolder ? "dir " : "file ") + std::filesystem::path(path).filename().string());
         return std::string(path).find("reject") == std::string::npos;
@@ -51,9 +51,9 @@ protected:
 
 }  // namespace
 
-TEST(QelFileDialogFilters, TwoPairsAreLaidOutWithTheClosingZeros)
+TEST(GuiFileDialogFilters, TwoPairsAreLaidOutWithTheClosingZeros)
 {
-    CQelOpenFileDialog dialog;
+    GuiOpenFileDialog dialog;
     dialog.Init(nullptr, nullptr, 0);
     ASSERT_TRUE(dialog.AddFilter("D", "*.fxp"));
     ASSERT_TRUE(dialog.AddFilter("A", "*.*"));
@@ -61,18 +61,18 @@ TEST(QelFileDialogFilters, TwoPairsAreLaidOutWithTheClosingZeros)
     EXPECT_EQ(std::memcmp(dialog.GetFilterBuffer(), expected, sizeof expected), 0);
 }
 
-TEST(QelFileDialogFilters, AnOverlongListIsCutAtAWholePairWithTheClosingZerosKept)
+TEST(GuiFileDialogFilters, AnOverlongListIsCutAtAWholePairWithTheClosingZerosKept)
 {
-    CQelOpenFileDialog dialog;
+    GuiOpenFileDialog dialog;
     dialog.Init(nullptr, nullptr, 0);
     const std::string description(100, 'd');
     // Each pair takes 100 + 1 + 5 + 1 = 107 bytes: two fit in 260 with the
     // closing zero (215), a third would not.
     ASSERT_TRUE(dialog.AddFilter(description.c_str(), "*.fxp"));
     ASSERT_TRUE(dialog.AddFilter(description.c_str(), "*.fxb"));
-    std::vector<char> before(dialog.GetFilterBuffer(), dialog.GetFilterBuffer() + CQelFileDialog::kFilterCapacity);
+    std::vector<char> before(dialog.GetFilterBuffer(), dialog.GetFilterBuffer() + GuiFileDialog::kFilterCapacity);
     EXPECT_FALSE(dialog.AddFilter(description.c_str(), "*.txt"));
-    EXPECT_EQ(std::vector<char>(dialog.GetFilterBuffer(), dialog.GetFilterBuffer() + CQelFileDialog::kFilterCapacity),
+    EXPECT_EQ(std::vector<char>(dialog.GetFilterBuffer(), dialog.GetFilterBuffer() + GuiFileDialog::kFilterCapacity),
               before);
     EXPECT_EQ(dialog.GetFilterBuffer()[213], '\0');
     EXPECT_EQ(dialog.GetFilterBuffer()[214], '\0');
@@ -83,23 +83,23 @@ TEST(QelFileDialogFilters, AnOverlongListIsCutAtAWholePairWithTheClosingZerosKep
     EXPECT_EQ(dialog.GetFilterBuffer()[259], '\0');
 }
 
-TEST(QelFileDialogBuffers, InitFlagsTitleNameAndCopyPath)
+TEST(GuiFileDialogBuffers, InitFlagsTitleNameAndCopyPath)
 {
-    CQelOpenFileDialog open;
-    CQelSaveFileDialog save;
+    GuiOpenFileDialog open;
+    GuiSaveFileDialog save;
     open.Init(nullptr, nullptr, 0);
     save.Init(nullptr, nullptr, 0);
-    const uint32_t common = CQelFileDialog::kExplorer | CQelFileDialog::kEnableHook | CQelFileDialog::kEnableSizing;
-    EXPECT_EQ(open.GetFlags(), common | CQelFileDialog::kFileMustExist);
-    EXPECT_EQ(save.GetFlags(), common | CQelFileDialog::kOverwritePrompt | CQelFileDialog::kHideReadOnly |
-                                   CQelFileDialog::kPathMustExist);
+    const uint32_t common = GuiFileDialog::kExplorer | GuiFileDialog::kEnableHook | GuiFileDialog::kEnableSizing;
+    EXPECT_EQ(open.GetFlags(), common | GuiFileDialog::kFileMustExist);
+    EXPECT_EQ(save.GetFlags(), common | GuiFileDialog::kOverwritePrompt | GuiFileDialog::kHideReadOnly |
+                                   GuiFileDialog::kPathMustExist);
 
     EXPECT_FALSE(open.SetFileName("x.fxp"));
     EXPECT_STREQ(open.GetPath(), "");
     EXPECT_TRUE(save.SetFileName("Bank.fxb"));
     EXPECT_STREQ(save.GetPath(), "Bank.fxb");
     // A name that does not fit leaves the proposed one.
-    EXPECT_FALSE(save.SetFileName(std::string(CQelFileDialog::kPathCapacity, 'n').c_str()));
+    EXPECT_FALSE(save.SetFileName(std::string(GuiFileDialog::kPathCapacity, 'n').c_str()));
     EXPECT_STREQ(save.GetPath(), "Bank.fxb");
 
     save.SetTitle(std::string(300, 't').c_str());
@@ -131,13 +131,13 @@ TEST_F(FileDialogTest, ListenerCallsFollowTheOutcome)
         {"cancelled", [](auto& p) { p.Cancel(); }, false, true, {"end 7"}},
         {"failed", [](auto& p) { p.Fail(); }, false, false, {}},
         {"listener raises", [](auto& p) { p.Confirm("/tmp/b.fxp"); }, true, false, {"result 1 7 /tmp/b.fxp"}},
-        {"path too long", [](auto& p) { p.Confirm("/" + std::string(CQelFileDialog::kPathCapacity, 'p')); }, false,
+        {"path too long", [](auto& p) { p.Confirm("/" + std::string(GuiFileDialog::kPathCapacity, 'p')); }, false,
          false, {}},
     };
     for (const Case& c : cases) {
         RecordingListener listener;
         listener.raise = c.raise;
-        CQelOpenFileDialog dialog;
+        GuiOpenFileDialog dialog;
         dialog.Init(nullptr, &listener, 7);
         c.script(presenter);
         EXPECT_EQ(dialog.Show(), c.shown) << c.name;
@@ -149,7 +149,7 @@ TEST_F(FileDialogTest, WithoutAPresenterTheDialogFailsUntold)
 {
     pelm::platform::SetFileDialogPresenter(nullptr);
     RecordingListener listener;
-    CQelSaveFileDialog dialog;
+    GuiSaveFileDialog dialog;
     dialog.Init(nullptr, &listener, 1);
     EXPECT_FALSE(dialog.Show());
     EXPECT_TRUE(listener.calls.empty());
@@ -160,14 +160,14 @@ TEST_F(FileDialogTest, TheDefaultDialogEndDeletesTheDialog)
     // Run under AddressSanitizer this shows the dialog freed once and not used afterwards.
     RecordingListener listener;
     listener.deleteDialog = true;
-    auto* dialog = new CQelSaveFileDialog();
+    auto* dialog = new GuiSaveFileDialog();
     dialog->Init(nullptr, &listener, 3);
     presenter.Confirm("/tmp/c.fxb");
     EXPECT_TRUE(dialog->Show());
     EXPECT_EQ(listener.calls, (std::vector<std::string> {"result 1 3 /tmp/c.fxb", "end 3"}));
 
-    CQelFileDialogListener plain;
-    auto* cancelled = new CQelOpenFileDialog();
+    GuiFileDialogListener plain;
+    auto* cancelled = new GuiOpenFileDialog();
     cancelled->Init(nullptr, &plain, 0);
     presenter.Cancel();
     EXPECT_TRUE(cancelled->Show());
@@ -175,7 +175,7 @@ TEST_F(FileDialogTest, TheDefaultDialogEndDeletesTheDialog)
 
 TEST_F(FileDialogTest, TheRequestCarriesTitleFiltersNameAndFolder)
 {
-    CQelSaveFileDialog dialog;
+    GuiSaveFileDialog dialog;
     dialog.Init(nullptr, nullptr, 0);
     dialog.AddFilter("Bank (*.fxb)", "*.fxb");
     dialog.AddFilter("All files", "*.*");
@@ -200,7 +200,7 @@ TEST_F(FileDialogTest, TheRequestCarriesTitleFiltersNameAndFolder)
 
 TEST_F(FileDialogTest, TheListOffersFoldersAndMatchingFilesToTheListener)
 {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "qel_file_dialog_list";
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "gui_file_dialog_list";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "Bank A");
     std::filesystem::create_directories(folder / "reject folder");
@@ -208,7 +208,7 @@ TEST_F(FileDialogTest, TheListOffersFoldersAndMatchingFilesToTheListener)
         std::ofstream(folder / name) << "x";
 
     RecordingListener listener;
-    CQelOpenFileDialog dialog;
+    GuiOpenFileDialog dialog;
     dialog.Init(nullptr, &listener, 0);
     dialog.AddFilter("Program", "*.fxp");
     presenter.Browse(folder.string());

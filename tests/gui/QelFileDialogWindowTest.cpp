@@ -21,7 +21,7 @@ using pelm::platform::FileDialogRequest;
 using pelm::platform::InputKind;
 namespace fs = std::filesystem;
 
-namespace qeltest {
+namespace guitest {
 
 class FileDialogWindowTest : public WindowTest {
 protected:
@@ -30,7 +30,7 @@ protected:
         WindowTest::SetUp();
         // One folder per test: ctest runs the tests of this file side by side.
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder = fs::path(::testing::TempDir()) / ("qel_file_dialog_window_" + test);
+        folder = fs::path(::testing::TempDir()) / ("gui_file_dialog_window_" + test);
         fs::remove_all(folder);
         fs::create_directories(folder / "Banks");
         fs::create_directories(folder / ".hidden");
@@ -61,19 +61,19 @@ protected:
         return request;
     }
     // The dialog's window sits at the screen's origin in this back-end.
-    void Mouse(CQelFileDialogWindow& dialog, InputKind kind, int32_t x, int32_t y)
+    void Mouse(GuiFileDialogWindow& dialog, InputKind kind, int32_t x, int32_t y)
     {
         backend.InjectMouse(dialog.GetHandle(), kind, x, y);
     }
     static int32_t RowY(int32_t row) { return 54 + 26 * row + 13; }
-    void Key(CQelFileDialogWindow& dialog, int32_t vk)
+    void Key(GuiFileDialogWindow& dialog, int32_t vk)
     {
         pelm::platform::InputEvent event;
         event.kind = InputKind::KeyDown;
         event.keyCode = vk;
         backend.Inject(dialog.GetHandle(), event);
     }
-    void Type(CQelFileDialogWindow& dialog, const std::string& text)
+    void Type(GuiFileDialogWindow& dialog, const std::string& text)
     {
         for (char c : text) {
             pelm::platform::InputEvent event;
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(FileDialogWindowTest, ListsFoldersFirstAndOnlyTheFilesTheOwnerAccepts)
 {
-    CQelFileDialogWindow dialog(Request(false));
+    GuiFileDialogWindow dialog(Request(false));
     ASSERT_TRUE(dialog.Open());
     EXPECT_EQ(backend.dialogTitles[dialog.GetHandle()], "Load Bank");
     std::sort(offered.begin(), offered.end());
@@ -136,7 +136,7 @@ TEST_F(FileDialogWindowTest, ClicksAndKeysOpenFoldersConfirmOrCancel)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        CQelFileDialogWindow dialog(Request(false));
+        GuiFileDialogWindow dialog(Request(false));
         ASSERT_TRUE(dialog.Open());
         for (const Step& step : row.steps) {
             switch (step.op) {
@@ -158,7 +158,7 @@ TEST_F(FileDialogWindowTest, ClicksAndKeysOpenFoldersConfirmOrCancel)
                 break;
             }
             case Ok: {
-                const QelRect ok = dialog.GetOkRect();
+                const GuiRect ok = dialog.GetOkRect();
                 Mouse(dialog, InputKind::LButtonDown, ok.left + 10, ok.top + 10);
                 Mouse(dialog, InputKind::LButtonUp, ok.left + 10, ok.top + 10);
                 break;
@@ -181,7 +181,7 @@ TEST_F(FileDialogWindowTest, ClicksAndKeysOpenFoldersConfirmOrCancel)
 // confirms; a new name is confirmed without a question.
 TEST_F(FileDialogWindowTest, SavingOverAFileAsksFirst)
 {
-    CQelFileDialogWindow dialog(Request(true));
+    GuiFileDialogWindow dialog(Request(true));
     ASSERT_TRUE(dialog.Open());
     ASSERT_TRUE(dialog.GetNameField().IsEditing());
     SaveScreenshot(*dialog.GetPanel().GetContext()->GetBitmap(), "file_dialog_save.png");
@@ -199,7 +199,7 @@ TEST_F(FileDialogWindowTest, SavingOverAFileAsksFirst)
     EXPECT_EQ(dialog.GetAnswer().outcome, FileDialogAnswer::Confirmed);
     EXPECT_EQ(dialog.GetAnswer().path, folder.string() + "/Alpha.fxb");
 
-    CQelFileDialogWindow fresh(Request(true));
+    GuiFileDialogWindow fresh(Request(true));
     ASSERT_TRUE(fresh.Open());
     Key(fresh, 13);
     EXPECT_EQ(answers.requests.size(), 2u);
@@ -211,12 +211,12 @@ TEST_F(FileDialogWindowTest, SavingOverAFileAsksFirst)
 // folder's name and Enter opens it.
 TEST_F(FileDialogWindowTest, SaveDialogTakesNamesFromTheListAndOpensTypedFolders)
 {
-    CQelFileDialogWindow dialog(Request(true));
+    GuiFileDialogWindow dialog(Request(true));
     ASSERT_TRUE(dialog.Open());
     Mouse(dialog, InputKind::LButtonDown, 100, RowY(2));
     Mouse(dialog, InputKind::LButtonUp, 100, RowY(2));
     EXPECT_STREQ(static_cast<const char*>(dialog.GetNameField().GetData()), "Beta.fxb");
-    const QelRect name{112, 380, 616, 408};
+    const GuiRect name{112, 380, 616, 408};
     Mouse(dialog, InputKind::LButtonDown, name.left + 300, name.top + 10);
     Mouse(dialog, InputKind::LButtonUp, name.left + 300, name.top + 10);
     ASSERT_TRUE(dialog.GetNameField().IsEditing());
@@ -236,7 +236,7 @@ TEST_F(FileDialogWindowTest, AMissingFirstFolderFallsBackToTheDocumentsFolder)
     setenv("HALVO_DOCUMENTS_DIR", (folder / "Banks").c_str(), 1);
     FileDialogRequest request = Request(false);
     request.initialFolder = (folder / "gone").string();
-    CQelFileDialogWindow dialog(request);
+    GuiFileDialogWindow dialog(request);
     ASSERT_TRUE(dialog.Open());
     EXPECT_EQ(dialog.GetFolder(), (folder / "Banks").string());
     ASSERT_EQ(dialog.GetEntries().size(), 1u);
@@ -247,4 +247,4 @@ TEST_F(FileDialogWindowTest, AMissingFirstFolderFallsBackToTheDocumentsFolder)
         unsetenv("HALVO_DOCUMENTS_DIR");
 }
 
-}  // namespace qeltest
+}  // namespace guitest

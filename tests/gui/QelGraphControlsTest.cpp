@@ -24,13 +24,13 @@ using pelm::platform::InputKind;
 namespace {
 
 // Records every data report as its four fields.
-class GraphListener : public CQelControlListener {
+class GraphListener : public GuiControlListener {
 public:
     struct Report {
         int32_t kind, index;
         float a, b;
     };
-    void OnControlDataChanged(CQelControl*, const void* data) override
+    void OnControlDataChanged(GuiControl*, const void* data) override
     {
         const auto* fields = static_cast<const int32_t*>(data);
         Report report{fields[0], fields[1], 0, 0};
@@ -38,7 +38,7 @@ public:
         std::memcpy(&report.b, fields + 3, sizeof(float));
         reports.push_back(report);
     }
-    bool OnControlMouseUp(CQelControl*, int32_t, int32_t, QelCtrlFlags) override
+    bool OnControlMouseUp(GuiControl*, int32_t, int32_t, GuiModifiers) override
     {
         ++ups;
         return false;
@@ -48,9 +48,9 @@ public:
 };
 
 // The effect panels' tap editor.
-QelMTapParam PanelTapParam()
+GuiTapEditorParam PanelTapParam()
 {
-    QelMTapParam param;
+    GuiTapEditorParam param;
     param.x = 10;
     param.y = 5;
     param.width = 226;
@@ -70,21 +70,21 @@ QelMTapParam PanelTapParam()
     return param;
 }
 
-void SetTap(CQelCtrlMTap& taps, int32_t kind, int32_t tap, float a, float b = 0.0f)
+void SetTap(GuiTapEditor& taps, int32_t kind, int32_t tap, float a, float b = 0.0f)
 {
-    const QelMTapRecord record{kind, tap, a, b};
+    const GuiTapEditorRecord record{kind, tap, a, b};
     taps.SetData(&record, true);
 }
 
-class GraphTest : public qeltest::ControlTest {
+class GraphTest : public guitest::ControlTest {
 protected:
-    void PlaceGraph(CQelControl& control)
+    void PlaceGraph(GuiControl& control)
     {
         Place(control);
         control.SetListener(&graphs);
     }
     // Mouse at a point of a control (control coordinates).
-    void MouseOn(const CQelControl& control, InputKind kind, float x, float y, uint32_t flags = 0)
+    void MouseOn(const GuiControl& control, InputKind kind, float x, float y, uint32_t flags = 0)
     {
         Click(kind, control.GetRect().left + static_cast<int32_t>(x), control.GetRect().top + static_cast<int32_t>(y),
               flags);
@@ -97,19 +97,19 @@ protected:
 
 TEST_F(GraphTest, TapPositionsAndPointsAgreeAndClampOutsideTheRing)
 {
-    CQelCtrlMTap taps;
-    const QelMTapParam param = PanelTapParam();
-    ASSERT_TRUE(taps.Create(&param, QelTag('m', 't', 'a', 'p'), 0));
-    const QelPointF top = taps.GetTapPosition(0);  // (0.5, 0.5): straight above, halfway out
+    GuiTapEditor taps;
+    const GuiTapEditorParam param = PanelTapParam();
+    ASSERT_TRUE(taps.Create(&param, GuiTag('m', 't', 'a', 'p'), 0));
+    const GuiPointF top = taps.GetTapPosition(0);  // (0.5, 0.5): straight above, halfway out
     EXPECT_NEAR(top.x, 106.0f, 1e-4f);
     EXPECT_NEAR(top.y, 47.0f, 1e-4f);
 
-    const QelTapPoint inside[] = {{0.0f, 0.0f}, {0.25f, 0.5f}, {0.5f, 1.0f}, {0.9f, 0.1f}, {1.0f, 1.0f},
+    const GuiTapPoint inside[] = {{0.0f, 0.0f}, {0.25f, 0.5f}, {0.5f, 1.0f}, {0.9f, 0.1f}, {1.0f, 1.0f},
                                   {0.03f, 0.97f}, {0.62f, 0.33f}};
-    for (const QelTapPoint& point : inside) {
+    for (const GuiTapPoint& point : inside) {
         SetTap(taps, 2, 1, point.angle, point.radius);
-        const QelPointF p = taps.GetTapPosition(1);
-        const QelTapPoint back = taps.PointToTap(p.x, p.y);
+        const GuiPointF p = taps.GetTapPosition(1);
+        const GuiTapPoint back = taps.PointToTap(p.x, p.y);
         EXPECT_NEAR(back.angle, point.angle, 1e-4f) << point.angle << "," << point.radius;
         EXPECT_NEAR(back.radius, point.radius, 1e-4f) << point.angle << "," << point.radius;
     }
@@ -126,15 +126,15 @@ TEST_F(GraphTest, TapPositionsAndPointsAgreeAndClampOutsideTheRing)
         {300.0f, 102.0f, 1.0f, 1.0f},
     };
     for (const Outside& row : outside) {
-        const QelTapPoint point = taps.PointToTap(row.x, row.y);
+        const GuiTapPoint point = taps.PointToTap(row.x, row.y);
         EXPECT_NEAR(point.angle, row.angle, 1e-5f) << row.x << "," << row.y;
         EXPECT_NEAR(point.radius, row.radius, 1e-5f) << row.x << "," << row.y;
     }
 
     // SetData kinds; a tap or kind out of range changes nothing.
     struct Data {
-        QelMTapRecord record;
-        QelTapPoint tap1;
+        GuiTapEditorRecord record;
+        GuiTapPoint tap1;
         int32_t highlighted;
     };
     const Data data[] = {
@@ -157,9 +157,9 @@ TEST_F(GraphTest, TapPositionsAndPointsAgreeAndClampOutsideTheRing)
 
 TEST_F(GraphTest, TapPressReachTiesShiftDragsAndCaptureLoss)
 {
-    CQelCtrlMTap taps;
-    const QelMTapParam param = PanelTapParam();
-    ASSERT_TRUE(taps.Create(&param, QelTag('m', 't', 'a', 'p'), 0));
+    GuiTapEditor taps;
+    const GuiTapEditorParam param = PanelTapParam();
+    ASSERT_TRUE(taps.Create(&param, GuiTag('m', 't', 'a', 'p'), 0));
     PlaceGraph(taps);
     SetTap(taps, 2, 1, 0.0f, 0.0f);  // the other taps well away from tap 0
     SetTap(taps, 2, 2, 1.0f, 0.0f);
@@ -170,7 +170,7 @@ TEST_F(GraphTest, TapPressReachTiesShiftDragsAndCaptureLoss)
     EXPECT_EQ(taps.HitTap(110.0f, 47.0f), 0);
     MouseOn(taps, InputKind::LButtonDown, 113, 47);
     ASSERT_EQ(graphs.reports.size(), 1u);
-    const QelTapPoint at = taps.PointToTap(113.0f, 47.0f);
+    const GuiTapPoint at = taps.PointToTap(113.0f, 47.0f);
     EXPECT_EQ(graphs.reports[0].kind, 2);
     EXPECT_EQ(graphs.reports[0].index, 0);
     EXPECT_FLOAT_EQ(graphs.reports[0].a, at.angle);
@@ -189,7 +189,7 @@ TEST_F(GraphTest, TapPressReachTiesShiftDragsAndCaptureLoss)
         graphs.reports.clear();
         MouseOn(taps, InputKind::MouseMove, static_cast<float>(move.x), static_cast<float>(move.y), move.flags);
         ASSERT_EQ(graphs.reports.size(), 1u);  // every move reports, changed or not
-        const QelTapPoint expected = taps.PointToTap(move.virtualX, move.virtualY);
+        const GuiTapPoint expected = taps.PointToTap(move.virtualX, move.virtualY);
         EXPECT_NEAR(graphs.reports[0].a, expected.angle, 1e-6f) << move.x << "," << move.y;
         EXPECT_NEAR(graphs.reports[0].b, expected.radius, 1e-6f) << move.x << "," << move.y;
     }
@@ -225,7 +225,7 @@ TEST_F(GraphTest, TapPressReachTiesShiftDragsAndCaptureLoss)
     };
     press({106, 47, 0});
     press({108, 47, 0});
-    SetTap(taps, 0, 1, 0.5f - 6.0f / (55.0f * CQelCtrlMTap::kPi));  // tap 1 about 6 px left, at (100.0, 47.3)
+    SetTap(taps, 0, 1, 0.5f - 6.0f / (55.0f * GuiTapEditor::kPi));  // tap 1 about 6 px left, at (100.0, 47.3)
     const Press presses[] = {{100, 47, 1}, {104, 47, 0}, {98, 50, 1}, {106, 60, -1}};
     for (const Press& row : presses)
         press(row);
@@ -234,8 +234,8 @@ TEST_F(GraphTest, TapPressReachTiesShiftDragsAndCaptureLoss)
 
 TEST_F(GraphTest, TapsAreDrawnAsOutlinesTheHighlightedOneBold)
 {
-    CQelCtrlMTap taps;
-    QelMTapParam param = PanelTapParam();
+    GuiTapEditor taps;
+    GuiTapEditorParam param = PanelTapParam();
     param.x = 0;
     param.y = 0;
     param.width = 200;
@@ -243,34 +243,34 @@ TEST_F(GraphTest, TapsAreDrawnAsOutlinesTheHighlightedOneBold)
     param.centreY = 95.0f;
     param.innerRadius = 20.0f;
     param.outerRadius = 70.0f;
-    CQelBmp back;
+    GuiBitmap back;
     ASSERT_TRUE(back.Create(200, 100));
-    qeltest::FillBitmap(back, 0xFF1C2230u);
+    guitest::FillBitmap(back, 0xFF1C2230u);
     param.background = &back;
-    ASSERT_TRUE(taps.Create(&param, QelTag('m', 't', 'a', 'p'), 0));
+    ASSERT_TRUE(taps.Create(&param, GuiTag('m', 't', 'a', 'p'), 0));
     PlaceGraph(taps);
     const float spots[4][2] = {{0.15f, 0.8f}, {0.4f, 0.3f}, {0.6f, 0.9f}, {0.85f, 0.5f}};
     for (int32_t i = 0; i < 4; ++i)
         SetTap(taps, 2, i, spots[i][0], spots[i][1]);
     SetTap(taps, 3, 2, 0.0f);
     taps.Update(false, true);
-    CQelBmp& picture = *layer->GetContext()->GetBitmap();
+    GuiBitmap& picture = *layer->GetContext()->GetBitmap();
     for (int32_t i = 0; i < 4; ++i) {
-        const QelPointF p = taps.GetTapPosition(i);
+        const GuiPointF p = taps.GetTapPosition(i);
         const auto cx = static_cast<int32_t>(std::floor(p.x)), cy = static_cast<int32_t>(std::floor(p.y));
-        const uint32_t centre = qeltest::PixelAt(picture, cx, cy);
+        const uint32_t centre = guitest::PixelAt(picture, cx, cy);
         if (i == 2) {
             EXPECT_GT((centre >> 8) & 0xFFu, 0xC0u);  // the bold pen's green covers the middle
         } else {
             EXPECT_EQ(centre, 0xFF1C2230u) << i;  // an outline: the middle stays background
             uint32_t ring = 0;
             for (int32_t dx = 2; dx <= 3; ++dx)
-                ring = std::max(ring, qeltest::PixelAt(picture, cx + dx, cy) & 0x00FF0000u);
+                ring = std::max(ring, guitest::PixelAt(picture, cx + dx, cy) & 0x00FF0000u);
             EXPECT_GT(ring, 0x00600000u) << i;  // the pen's red shows on the ring
         }
     }
     window.RedrawAll(true);
-    qeltest::SaveScreenshot(*window.GetBaseLayer()->GetContext()->GetBitmap(), "tap_editor.png");
+    guitest::SaveScreenshot(*window.GetBaseLayer()->GetContext()->GetBitmap(), "tap_editor.png");
     taps.Destroy();
 }
 
@@ -279,9 +279,9 @@ TEST_F(GraphTest, TapsAreDrawnAsOutlinesTheHighlightedOneBold)
 namespace {
 
 // The effect panels' four-band graph.
-QelEqGraphParam PanelEqParam()
+GuiEqGraphParam PanelEqParam()
 {
-    QelEqGraphParam param;
+    GuiEqGraphParam param;
     param.x = 0;
     param.y = 0;
     param.width = 246;
@@ -334,9 +334,9 @@ double LevelDb(const std::vector<Biquad>& bands, double f, double fs)
     return sum;
 }
 
-void SetBand(CQelCtrlEqGraph& graph, int32_t kind, int32_t band, std::initializer_list<float> values)
+void SetBand(GuiEqGraph& graph, int32_t kind, int32_t band, std::initializer_list<float> values)
 {
-    QelEqGraphRecord record;
+    GuiEqGraphRecord record;
     record.kind = kind;
     record.band = band;
     int32_t i = 0;
@@ -345,7 +345,7 @@ void SetBand(CQelCtrlEqGraph& graph, int32_t kind, int32_t band, std::initialize
     graph.SetData(&record, true);
 }
 
-void SetCoefficients(CQelCtrlEqGraph& graph, int32_t band, const Biquad& q)
+void SetCoefficients(GuiEqGraph& graph, int32_t band, const Biquad& q)
 {
     SetBand(graph, 3, band,
             {static_cast<float>(q.b0), static_cast<float>(q.b1), static_cast<float>(q.b2), static_cast<float>(q.a1),
@@ -353,26 +353,26 @@ void SetCoefficients(CQelCtrlEqGraph& graph, int32_t band, const Biquad& q)
 }
 
 // An offscreen context that also records the pen's moves and lines.
-class PenRecorder : public CQelOffscreenContext {
+class PenRecorder : public GuiOffscreenContext {
 public:
     struct Point {
         float x, y;
         bool line;
     };
-    PenRecorder(int32_t w, int32_t h) : CQelOffscreenContext(w, h) {}
-    using CQelOffscreenContext::LineTo;
-    using CQelOffscreenContext::MoveTo;
+    PenRecorder(int32_t w, int32_t h) : GuiOffscreenContext(w, h) {}
+    using GuiOffscreenContext::LineTo;
+    using GuiOffscreenContext::MoveTo;
     void MoveTo(float x, float y) override
     {
         if (!m_inLine)  // a line ends with a move of its own
             points.push_back({x, y, false});
-        CQelOffscreenContext::MoveTo(x, y);
+        GuiOffscreenContext::MoveTo(x, y);
     }
     void LineTo(float x, float y) override
     {
         points.push_back({x, y, true});
         m_inLine = true;
-        CQelOffscreenContext::LineTo(x, y);
+        GuiOffscreenContext::LineTo(x, y);
         m_inLine = false;
     }
     std::vector<Point> points;
@@ -385,9 +385,9 @@ private:
 
 TEST_F(GraphTest, EqAxesGoBothWays)
 {
-    CQelCtrlEqGraph graph;
-    const QelEqGraphParam param = PanelEqParam();
-    ASSERT_TRUE(graph.Create(&param, QelTag('e', 'q', 'g', 'r'), 0));
+    GuiEqGraph graph;
+    const GuiEqGraphParam param = PanelEqParam();
+    ASSERT_TRUE(graph.Create(&param, GuiTag('e', 'q', 'g', 'r'), 0));
     EXPECT_EQ(static_cast<int32_t>(graph.FreqToX(1000.0f)), 139);
     for (float x : {0.0f, 1.0f, 50.0f, 139.5f, 200.25f, 245.0f, 245.9f}) {
         const float f = graph.XToFreq(x);
@@ -407,10 +407,10 @@ TEST_F(GraphTest, EqAxesGoBothWays)
         EXPECT_FLOAT_EQ(graph.GainToY(row.gain), row.row) << row.gain;
 
     // A left edge at or below 1 Hz has no frequency there.
-    QelEqGraphParam low = param;
+    GuiEqGraphParam low = param;
     low.displayLow = 0.5f;
-    CQelCtrlEqGraph lowGraph;
-    ASSERT_TRUE(lowGraph.Create(&low, QelTag('e', 'q', 'g', 'r'), 1));
+    GuiEqGraph lowGraph;
+    ASSERT_TRUE(lowGraph.Create(&low, GuiTag('e', 'q', 'g', 'r'), 1));
     EXPECT_FLOAT_EQ(lowGraph.XToFreq(0.0f), 0.0001f);
     graph.Destroy();
     lowGraph.Destroy();
@@ -418,12 +418,12 @@ TEST_F(GraphTest, EqAxesGoBothWays)
 
 TEST_F(GraphTest, EqCurveFollowsTheBandsAndStopsAtHalfTheSampleRate)
 {
-    const QelEqGraphParam param = PanelEqParam();
+    const GuiEqGraphParam param = PanelEqParam();
     const double fs = 44100.0;
     const std::vector<Biquad> bands = {Shelf(120, -6, fs, false), Peaking(1000, 9, 1.4, fs),
                                        Peaking(3500, -12, 4.0, fs), Shelf(8000, 4, fs, true)};
-    CQelCtrlEqGraph graph;
-    ASSERT_TRUE(graph.Create(&param, QelTag('e', 'q', 'g', 'r'), 0));
+    GuiEqGraph graph;
+    ASSERT_TRUE(graph.Create(&param, GuiTag('e', 'q', 'g', 'r'), 0));
     for (int32_t i = 0; i < 4; ++i)
         SetCoefficients(graph, i, bands[static_cast<size_t>(i)]);
     PlaceGraph(graph);
@@ -464,8 +464,8 @@ TEST_F(GraphTest, EqCurveFollowsTheBandsAndStopsAtHalfTheSampleRate)
     EXPECT_GE(graph.XToFreq(dc.points.back().x + 1), 16000.0f);
 
     // A flat band set is a straight line on the 0 dB row, the middle of the plot.
-    CQelCtrlEqGraph flat;
-    ASSERT_TRUE(flat.Create(&param, QelTag('e', 'q', 'g', 'r'), 1));
+    GuiEqGraph flat;
+    ASSERT_TRUE(flat.Create(&param, GuiTag('e', 'q', 'g', 'r'), 1));
     dc.points.clear();
     flat.PaintCurve(&dc);
     ASSERT_GT(dc.points.size(), 200u);
@@ -473,11 +473,11 @@ TEST_F(GraphTest, EqCurveFollowsTheBandsAndStopsAtHalfTheSampleRate)
         EXPECT_EQ(point.y, 54.0f);
     PlaceGraph(flat);
     flat.Update(false, true);
-    CQelBmp& picture = *layer->GetContext()->GetBitmap();
+    GuiBitmap& picture = *layer->GetContext()->GetBitmap();
     for (int32_t x : {10, 100, 190})  // a one-pixel pen on the edge between rows 53 and 54
         for (int32_t y : {53, 54})
-            EXPECT_GE(qeltest::PixelAt(picture, x, y) >> 24, 0x7Fu) << x << "," << y;
-    EXPECT_EQ(qeltest::PixelAt(picture, 100, 40), 0u);
+            EXPECT_GE(guitest::PixelAt(picture, x, y) >> 24, 0x7Fu) << x << "," << y;
+    EXPECT_EQ(guitest::PixelAt(picture, 100, 40), 0u);
     flat.Destroy();
 
     // Past the plot the curve breaks: a band beyond the display floor.
@@ -502,15 +502,15 @@ TEST_F(GraphTest, EqCurveFollowsTheBandsAndStopsAtHalfTheSampleRate)
         SetBand(graph, 2, i, {places[i][1]});
     }
     SetBand(graph, 5, 1, {});
-    CQelBmp back;
+    GuiBitmap back;
     ASSERT_TRUE(back.Create(246, 108));
-    qeltest::FillBitmap(back, 0xFF10202Cu);
+    guitest::FillBitmap(back, 0xFF10202Cu);
     for (int32_t x = 0; x < 246; ++x)
-        qeltest::SetPixel(back, x, 54, 0xFF28404Cu);
-    QelEqGraphParam shown = param;
+        guitest::SetPixel(back, x, 54, 0xFF28404Cu);
+    GuiEqGraphParam shown = param;
     shown.background = &back;
-    CQelCtrlEqGraph look;
-    ASSERT_TRUE(look.Create(&shown, QelTag('e', 'q', 'g', 'r'), 2));
+    GuiEqGraph look;
+    ASSERT_TRUE(look.Create(&shown, GuiTag('e', 'q', 'g', 'r'), 2));
     for (int32_t i = 0; i < 4; ++i) {
         SetCoefficients(look, i, bands[static_cast<size_t>(i)]);
         SetBand(look, 0, i, {places[i][0]});
@@ -518,23 +518,23 @@ TEST_F(GraphTest, EqCurveFollowsTheBandsAndStopsAtHalfTheSampleRate)
     }
     SetBand(look, 5, 1, {});
     graph.Destroy();
-    CQelOffscreenContext shot(246, 108);
+    GuiOffscreenContext shot(246, 108);
     look.Show(true);
     look.Paint(&shot);
-    qeltest::SaveScreenshot(*shot.GetBitmap(), "eq_graph.png");
+    guitest::SaveScreenshot(*shot.GetBitmap(), "eq_graph.png");
     look.Destroy();
 }
 
 TEST_F(GraphTest, EqPressPicksTheFirstHandleInReachAndDragsReportPlacesAndWidths)
 {
-    CQelCtrlEqGraph graph;
-    QelEqGraphParam param = PanelEqParam();
+    GuiEqGraph graph;
+    GuiEqGraphParam param = PanelEqParam();
     param.x = 10;
     param.y = 5;
     param.width = 180;
     param.height = 90;
     param.bandCount = 3;
-    ASSERT_TRUE(graph.Create(&param, QelTag('e', 'q', 'g', 'r'), 0));
+    ASSERT_TRUE(graph.Create(&param, GuiTag('e', 'q', 'g', 'r'), 0));
     PlaceGraph(graph);
     // Band 0's handle at (hx, 45); band 1's 4 pixels right, band 2 far away.
     SetBand(graph, 0, 0, {1000.0f});
@@ -594,7 +594,7 @@ TEST_F(GraphTest, EqPressPicksTheFirstHandleInReachAndDragsReportPlacesAndWidths
     EXPECT_EQ(graph.HitBand(hx - 7, 45.0f), -1);
 
     // Records for a band out of range change nothing, whatever their kind.
-    const QelEqBand before = graph.GetBand(2);
+    const GuiEqBand before = graph.GetBand(2);
     for (int32_t kind = 0; kind <= 5; ++kind)
         for (int32_t band : {-1, 3}) {
             SetBand(graph, kind, band, {5.0f, 5.0f, 5.0f, 5.0f, 5.0f});

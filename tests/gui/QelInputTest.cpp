@@ -6,18 +6,18 @@
 
 using pelm::platform::InputEvent;
 using pelm::platform::InputKind;
-using qeltest::RecordingControl;
-using qeltest::RecordingLayer;
-using qeltest::WindowTest;
+using guitest::RecordingControl;
+using guitest::RecordingLayer;
+using guitest::WindowTest;
 
 TEST_F(WindowTest, CaptureProtocol)
 {
     RecordingLayer a("a", &log), b("b", &log);
-    CQelMouse* mouse = QelGetMouse();
+    GuiMouse* mouse = GuiGetMouse();
     mouse->SetCapture(&a, &window);
     EXPECT_TRUE(log.empty());
     mouse->SetCapture(&a, &window);  // the same holder: told once, stays holder
-    EXPECT_EQ(log, (qeltest::EventLog{"a CaptureLost"}));
+    EXPECT_EQ(log, (guitest::EventLog{"a CaptureLost"}));
     EXPECT_EQ(mouse->GetCaptureHolder(), &a);
     mouse->SetCapture(&b, &window);
     EXPECT_EQ(log.back(), "a CaptureLost");
@@ -34,44 +34,44 @@ TEST_F(WindowTest, CaptureProtocol)
     InputEvent lost;
     lost.kind = InputKind::CaptureLost;
     backend.Inject(window.GetHandle(), lost);
-    EXPECT_EQ(log, (qeltest::EventLog{"a CaptureLost"}));
+    EXPECT_EQ(log, (guitest::EventLog{"a CaptureLost"}));
     EXPECT_EQ(mouse->GetCaptureHolder(), nullptr);
 }
 
-TEST(QelInputObjects, MouseAndKeyObjectsAreCountedPerProcess)
+TEST(GuiInputObjects, MouseAndKeyObjectsAreCountedPerProcess)
 {
-    EXPECT_EQ(QelGetMouse(), nullptr);
-    EXPECT_FALSE(QelReleaseMouse());
-    ASSERT_TRUE(QelAcquireMouse());  // editor one
-    CQelMouse* first = QelGetMouse();
-    ASSERT_TRUE(QelAcquireMouse());  // editor two
-    EXPECT_EQ(QelGetMouse(), first);
-    EXPECT_TRUE(QelReleaseMouse());
-    EXPECT_EQ(QelGetMouse(), first);
-    EXPECT_TRUE(QelReleaseMouse());
-    EXPECT_EQ(QelGetMouse(), nullptr);
+    EXPECT_EQ(GuiGetMouse(), nullptr);
+    EXPECT_FALSE(GuiReleaseMouse());
+    ASSERT_TRUE(GuiAcquireMouse());  // editor one
+    GuiMouse* first = GuiGetMouse();
+    ASSERT_TRUE(GuiAcquireMouse());  // editor two
+    EXPECT_EQ(GuiGetMouse(), first);
+    EXPECT_TRUE(GuiReleaseMouse());
+    EXPECT_EQ(GuiGetMouse(), first);
+    EXPECT_TRUE(GuiReleaseMouse());
+    EXPECT_EQ(GuiGetMouse(), nullptr);
 
-    ASSERT_TRUE(QelAcquireKey());
-    ASSERT_TRUE(QelAcquireKey());
-    CQelKey* key = QelGetKey();
-    EXPECT_TRUE(QelReleaseKey());
-    EXPECT_EQ(QelGetKey(), key);
-    EXPECT_TRUE(QelReleaseKey());
-    EXPECT_EQ(QelGetKey(), nullptr);
+    ASSERT_TRUE(GuiAcquireKey());
+    ASSERT_TRUE(GuiAcquireKey());
+    GuiKey* key = GuiGetKey();
+    EXPECT_TRUE(GuiReleaseKey());
+    EXPECT_EQ(GuiGetKey(), key);
+    EXPECT_TRUE(GuiReleaseKey());
+    EXPECT_EQ(GuiGetKey(), nullptr);
 }
 
 namespace {
 
-struct KeyListener : CQelKeyListener {
-    qeltest::EventLog* log;
-    explicit KeyListener(qeltest::EventLog* log) : log(log) {}
-    bool OnChar(CQelKey*, int32_t code, int32_t) override
+struct KeyListener : GuiKeyListener {
+    guitest::EventLog* log;
+    explicit KeyListener(guitest::EventLog* log) : log(log) {}
+    bool OnChar(GuiKey*, int32_t code, int32_t) override
     {
         log->push_back("char " + std::to_string(code));
         return true;
     }
-    void OnKeyFocusGained(CQelKey*) override { log->push_back("gained"); }
-    void OnKeyFocusLost(CQelKey*) override { log->push_back("lost"); }
+    void OnKeyFocusGained(GuiKey*) override { log->push_back("gained"); }
+    void OnKeyFocusLost(GuiKey*) override { log->push_back("lost"); }
 };
 
 }  // namespace
@@ -79,11 +79,11 @@ struct KeyListener : CQelKeyListener {
 TEST_F(WindowTest, KeyObjectFocusAndPlainWindowKeys)
 {
     KeyListener first(&log), second(&log);
-    CQelKey* key = QelGetKey();
+    GuiKey* key = GuiGetKey();
     key->SetFocus(&first, window.GetHandle());
     key->SetFocus(&first, window.GetHandle());  // current already: nothing
     key->SetFocus(&second, window.GetHandle());  // the previous one is not told
-    EXPECT_EQ(log, (qeltest::EventLog{"gained", "gained"}));
+    EXPECT_EQ(log, (guitest::EventLog{"gained", "gained"}));
     EXPECT_EQ(backend.focused, window.GetHandle());
 
     // Without a key-focus holder the window hands command keys over on key
@@ -97,23 +97,23 @@ TEST_F(WindowTest, KeyObjectFocusAndPlainWindowKeys)
         event.character = code;
         backend.Inject(window.GetHandle(), event);
     }
-    EXPECT_EQ(log, (qeltest::EventLog{"char 37", "char 97"}));
+    EXPECT_EQ(log, (guitest::EventLog{"char 37", "char 97"}));
     log.clear();
     key->Release();
-    EXPECT_EQ(log, (qeltest::EventLog{"lost"}));
+    EXPECT_EQ(log, (guitest::EventLog{"lost"}));
     EXPECT_EQ(key->GetListener(), nullptr);
     EXPECT_FALSE(key->Char(65, 0));
 }
 
 TEST_F(WindowTest, KeyFocusMapsKeysForItsListener)
 {
-    auto layer = MakeLayer("l", QelRect{0, 0, 200, 100});
+    auto layer = MakeLayer("l", GuiRect{0, 0, 200, 100});
     RecordingControl field("field", &log), other("other", &log);
     field.Place(layer.get(), 0, 0, 50, 20);
     other.Place(layer.get(), 60, 0, 50, 20);
     field.SetKeyFocus(0);
     EXPECT_TRUE(field.HasKeyFocus());
-    EXPECT_EQ(log, (qeltest::EventLog{"field FocusGained"}));
+    EXPECT_EQ(log, (guitest::EventLog{"field FocusGained"}));
 
     struct Row {
         InputKind kind;
@@ -149,7 +149,7 @@ TEST_F(WindowTest, KeyFocusMapsKeysForItsListener)
         event.flags = row.flags;
         backend.Inject(window.GetHandle(), event);
         if (row.expected)
-            EXPECT_EQ(log, (qeltest::EventLog{row.expected})) << row.vk;
+            EXPECT_EQ(log, (guitest::EventLog{row.expected})) << row.vk;
         else
             EXPECT_TRUE(log.empty()) << row.vk;
     }
@@ -164,33 +164,33 @@ TEST_F(WindowTest, KeyFocusMapsKeysForItsListener)
     in.kind = InputKind::FocusIn;
     backend.Inject(window.GetHandle(), in);
     EXPECT_TRUE(field.HasKeyFocus());
-    EXPECT_EQ(log, (qeltest::EventLog{"field FocusLost", "field FocusGained"}));
+    EXPECT_EQ(log, (guitest::EventLog{"field FocusLost", "field FocusGained"}));
 
     // Another control takes it: the first is told first.
     log.clear();
     other.SetKeyFocus(0);
-    EXPECT_EQ(log, (qeltest::EventLog{"field FocusLost", "other FocusGained"}));
+    EXPECT_EQ(log, (guitest::EventLog{"field FocusLost", "other FocusGained"}));
     log.clear();
     other.ReleaseKeyFocus();
-    EXPECT_EQ(log, (qeltest::EventLog{"other FocusLost"}));
+    EXPECT_EQ(log, (guitest::EventLog{"other FocusLost"}));
     EXPECT_EQ(window.GetKeyFocus()->GetListener(), nullptr);
     Drop(layer);
 }
 
 TEST_F(WindowTest, DragEventsReachControlsWithTheirItemsAndEffects)
 {
-    ASSERT_TRUE(QelOleInitialize());
-    auto layer = MakeLayer("l", QelRect{0, 0, 200, 100});
+    ASSERT_TRUE(GuiOleInitialize());
+    auto layer = MakeLayer("l", GuiRect{0, 0, 200, 100});
     RecordingControl target("target", &log, true), beside("beside", &log, false);
     target.Place(layer.get(), 10, 10, 50, 50);
     beside.Place(layer.get(), 100, 10, 50, 50);
 
-    QelDragEvent enter;
-    enter.kind = QelDragEvent::Enter;
-    enter.screen = QelPoint{100 + 20, 50 + 20};
+    GuiDragEvent enter;
+    enter.kind = GuiDragEvent::Enter;
+    enter.screen = GuiPoint{100 + 20, 50 + 20};
     enter.files = {"/tmp/a.fxp", "/tmp/b.fxb", "/tmp/c.cmap"};
-    const std::pair<int32_t, QelDragEffect> effects[] = {{2, kQelDragCopy}, {3, kQelDragLink}, {1, kQelDragMove},
-                                                          {0, kQelDragNone}, {7, kQelDragNone}, {-1, kQelDragNone}};
+    const std::pair<int32_t, GuiDragEffect> effects[] = {{2, kGuiDragCopy}, {3, kGuiDragLink}, {1, kGuiDragMove},
+                                                          {0, kGuiDragNone}, {7, kGuiDragNone}, {-1, kGuiDragNone}};
     for (auto [written, reported] : effects) {
         target.dragEffect = written;
         EXPECT_EQ(window.DispatchDragEvent(enter), reported) << written;
@@ -204,16 +204,16 @@ TEST_F(WindowTest, DragEventsReachControlsWithTheirItemsAndEffects)
 
     // Over the other control: the first is left, the other entered.
     log.clear();
-    QelDragEvent over = enter;
-    over.kind = QelDragEvent::Over;
-    over.screen = QelPoint{100 + 110, 50 + 20};
+    GuiDragEvent over = enter;
+    over.kind = GuiDragEvent::Over;
+    over.screen = GuiPoint{100 + 110, 50 + 20};
     window.DispatchDragEvent(over);
-    EXPECT_EQ(log, (qeltest::EventLog{"target DragLeave", "beside DragEnter 10,10"}));
+    EXPECT_EQ(log, (guitest::EventLog{"target DragLeave", "beside DragEnter 10,10"}));
     EXPECT_FALSE(target.IsDragOver());
     EXPECT_TRUE(beside.IsDragOver());
 
-    QelDragEvent leave;
-    leave.kind = QelDragEvent::Leave;
+    GuiDragEvent leave;
+    leave.kind = GuiDragEvent::Leave;
     window.DispatchDragEvent(leave);
     EXPECT_FALSE(target.IsDragOver());
     EXPECT_FALSE(beside.IsDragOver());

@@ -11,10 +11,10 @@
 #include "gui/QelCtrlKnob.h"
 
 using pelm::platform::InputKind;
-using qeltest::ControlTest;
-using qeltest::EventLog;
-using qeltest::Strip;
-using qeltest::Value;
+using guitest::ControlTest;
+using guitest::EventLog;
+using guitest::Strip;
+using guitest::Value;
 
 namespace {
 
@@ -61,7 +61,7 @@ int32_t ExpectedFrame(int32_t value, int32_t maximum, int32_t frames)
 
 // Turning from one point to another around the centre: the value change of
 // the relative mode for a range, as written (300 degrees per range).
-int32_t TurnDelta(QelPoint u, QelPoint p, int32_t range)
+int32_t TurnDelta(GuiPoint u, GuiPoint p, int32_t range)
 {
     float alpha = std::atan2(static_cast<float>(u.x), static_cast<float>(-u.y));
     float beta = std::atan2(static_cast<float>(p.x), static_cast<float>(-p.y));
@@ -81,17 +81,17 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        previousMode = QelGetKnobMode();
+        previousMode = GuiGetKnobMode();
     }
     void TearDown() override
     {
-        QelSetKnobMode(previousMode);
+        GuiSetKnobMode(previousMode);
         ControlTest::TearDown();
     }
     // A 0..maximum knob of `frames` frames, coarse step 10, shown at (20, 20).
-    void MakeKnob(CQelCtrlKnob& knob, int32_t maximum = 1000, int32_t frames = 128)
+    void MakeKnob(GuiKnob& knob, int32_t maximum = 1000, int32_t frames = 128)
     {
-        QelKnobParam param;
+        GuiKnobParam param;
         param.x = 20;
         param.y = 20;
         param.strip = Strip(strip, 40, 40, frames);
@@ -99,8 +99,8 @@ protected:
         param.reserved = 7;
         param.maximum = maximum;
         param.coarseStep = 10;
-        ASSERT_TRUE(knob.Create(&param, QelTag('k', 'n', 'o', 'b'), 0));
-        EXPECT_EQ(knob.GetRect(), (QelRect{20, 20, 60, 60}));  // the height from the strip: 40 x frames / frames
+        ASSERT_TRUE(knob.Create(&param, GuiTag('k', 'n', 'o', 'b'), 0));
+        EXPECT_EQ(knob.GetRect(), (GuiRect{20, 20, 60, 60}));  // the height from the strip: 40 x frames / frames
         Place(knob);
     }
     // Press at a client point, the listener's log cleared first.
@@ -110,7 +110,7 @@ protected:
         Mouse(InputKind::LButtonDown, x, y, flags);
     }
 
-    CQelBmp strip;
+    GuiBitmap strip;
     int32_t previousMode = 2;
 };
 
@@ -118,9 +118,9 @@ protected:
 
 TEST_F(KnobTest, CircularPressJumpsToTheArcPlaceAndTheGapGivesTheNearerEnd)
 {
-    CQelCtrlKnob knob;
+    GuiKnob knob;
     MakeKnob(knob);
-    QelSetKnobMode(0);
+    GuiSetKnobMode(0);
     struct Row {
         const char* where;
         int32_t dx, dy;
@@ -147,9 +147,9 @@ TEST_F(KnobTest, CircularPressJumpsToTheArcPlaceAndTheGapGivesTheNearerEnd)
 
 TEST_F(KnobTest, CircularDragPastTheEndHoldsTheMaximumUntilThePointerComesBack)
 {
-    CQelCtrlKnob knob;
+    GuiKnob knob;
     MakeKnob(knob);
-    QelSetKnobMode(0);
+    GuiSetKnobMode(0);
     Press(kCx + 15, kCy);
     struct Step {
         int32_t dx, dy;
@@ -173,7 +173,7 @@ TEST_F(KnobTest, CircularDragPastTheEndHoldsTheMaximumUntilThePointerComesBack)
     Mouse(InputKind::LButtonUp, kCx + 5, kCy - 14);
     expected.push_back("end");
     EXPECT_EQ(listener.log, expected);
-    EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+    EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
 }
 
 TEST_F(KnobTest, FrameFollowsTheFrameRule)
@@ -188,7 +188,7 @@ TEST_F(KnobTest, FrameFollowsTheFrameRule)
                         {128, 0, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.frames << " frames, " << row.value << " of " << row.maximum);
-        CQelCtrlKnob knob;
+        GuiKnob knob;
         MakeKnob(knob, row.maximum, row.frames);
         knob.SetValue(row.value, true);
         knob.Update(false, true);
@@ -200,10 +200,10 @@ TEST_F(KnobTest, FrameFollowsTheFrameRule)
 
 TEST_F(KnobTest, RelativeTurnsAddToTheStartValueAndAccumulatePastTheEnd)
 {
-    CQelCtrlKnob knob;
+    GuiKnob knob;
     MakeKnob(knob);
-    QelSetKnobMode(1);
-    const QelPoint above{0, -15}, right{15, 0}, below{0, 15};
+    GuiSetKnobMode(1);
+    const GuiPoint above{0, -15}, right{15, 0}, below{0, 15};
     const int32_t quarter = TurnDelta(above, right, 1000);
 
     knob.SetValue(300, true);
@@ -217,8 +217,8 @@ TEST_F(KnobTest, RelativeTurnsAddToTheStartValueAndAccumulatePastTheEnd)
     // maximum until the turn back has undone what went past it.
     knob.SetValue(900, true);
     Press(kCx + above.x, kCy + above.y);
-    const QelPoint path[] = {right, below, right, above};
-    for (QelPoint p : path)
+    const GuiPoint path[] = {right, below, right, above};
+    for (GuiPoint p : path)
         Mouse(InputKind::MouseMove, kCx + p.x, kCy + p.y);
     Mouse(InputKind::LButtonUp, kCx, kCy - 15);
     const int32_t back = TurnDelta(below, right, 1000);
@@ -237,9 +237,9 @@ TEST_F(KnobTest, RelativeTurnsAddToTheStartValueAndAccumulatePastTheEnd)
 
 TEST_F(KnobTest, LinearGesturesSnapToTheStepGrid)
 {
-    CQelCtrlKnob knob;
+    GuiKnob knob;
     MakeKnob(knob);
-    QelSetKnobMode(2);
+    GuiSetKnobMode(2);
     struct Move {
         int32_t dx, dy;
         uint32_t flags;
@@ -255,7 +255,7 @@ TEST_F(KnobTest, LinearGesturesSnapToTheStepGrid)
         {"off the grid, one pixel down", 13, {{0, 1, 0}}, {10}},
         {"off the grid, one pixel up", 13, {{0, -1, 0}}, {20}},
         {"off the grid, sideways", 13, {{4, 0, 0}}, {10}},
-        {"Shift: one per pixel, no snapping", 13, {{0, -1, kQelCtrlShift}, {0, -3, kQelCtrlShift}}, {14, 17}},
+        {"Shift: one per pixel, no snapping", 13, {{0, -1, kGuiShiftKey}, {0, -3, kGuiShiftKey}}, {14, 17}},
         // 1040, 1070, 1020: all the maximum; 980 only once the pointer came back as far.
         {"past the maximum and back", 990, {{0, -5, 0}, {0, -3, 0}, {0, 5, 0}, {0, 4, 0}}, {1000, 980}},
         {"below the minimum", 20, {{0, 5, 0}, {0, 6, 0}}, {0}},
@@ -280,7 +280,7 @@ TEST_F(KnobTest, LinearGesturesSnapToTheStepGrid)
 
 TEST_F(KnobTest, AltSwapsCircularAndLinearAndCtrlStartsAtTheDefault)
 {
-    CQelCtrlKnob knob;
+    GuiKnob knob;
     MakeKnob(knob);
     knob.SetValue(400, true);
     const int32_t atRight = KnobValue(1000, KnobFraction(15, 0));
@@ -291,17 +291,17 @@ TEST_F(KnobTest, AltSwapsCircularAndLinearAndCtrlStartsAtTheDefault)
         EventLog pressReports;
     };
     const Row rows[] = {
-        {2, kQelCtrlAlt, 0, {"begin", Value(atRight)}},
-        {0, kQelCtrlAlt, 2, {"begin", Value(400)}},
-        {1, kQelCtrlAlt, 2, {"begin", Value(400)}},
+        {2, kGuiAltKey, 0, {"begin", Value(atRight)}},
+        {0, kGuiAltKey, 2, {"begin", Value(400)}},
+        {1, kGuiAltKey, 2, {"begin", Value(400)}},
         {1, 0, 1, {"begin"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.hostMode);
-        QelSetKnobMode(row.hostMode);
+        GuiSetKnobMode(row.hostMode);
         Press(kCx + 15, kCy, row.flags);
         EXPECT_EQ(knob.GetGestureMode(), row.mode);
-        QelSetKnobMode(row.hostMode == 2 ? 0 : 2);  // a mode change mid-gesture changes nothing
+        GuiSetKnobMode(row.hostMode == 2 ? 0 : 2);  // a mode change mid-gesture changes nothing
         Mouse(InputKind::MouseMove, kCx + 15, kCy - 1);
         EXPECT_EQ(knob.GetGestureMode(), row.mode);
         Mouse(InputKind::LButtonUp, kCx + 15, kCy - 1);
@@ -311,12 +311,12 @@ TEST_F(KnobTest, AltSwapsCircularAndLinearAndCtrlStartsAtTheDefault)
 
     // Ctrl with a listener that supplies a default: the gesture starts from
     // the default, clamped to the range.
-    QelSetKnobMode(2);
+    GuiSetKnobMode(2);
     listener.suppliesDefault = true;
     for (int32_t fallback : {250, 4000}) {
         SCOPED_TRACE(fallback);
         listener.defaultValue = fallback;
-        Press(kCx, kCy, kQelCtrlCtrl);
+        Press(kCx, kCy, kGuiControlKey);
         Mouse(InputKind::MouseMove, kCx, kCy - 1);
         Mouse(InputKind::LButtonUp, kCx, kCy - 1);
         const int32_t start = std::min(fallback, 1000);
@@ -342,14 +342,14 @@ TEST_F(KnobTest, AltSwapsCircularAndLinearAndCtrlStartsAtTheDefault)
 
 TEST_F(KnobTest, SelectKnobPositionsInCircularAndLinearModes)
 {
-    CQelCtrlSelectKnob knob;
-    QelSelectKnobParam param;
+    GuiSelectKnob knob;
+    GuiSelectKnobParam param;
     param.x = 20;
     param.y = 20;
     param.strip = Strip(strip, 40, 40, 4);
     param.positions = 4;
     param.reserved = 7;
-    ASSERT_TRUE(knob.Create(&param, QelTag('s', 'e', 'l', 'k'), 0));
+    ASSERT_TRUE(knob.Create(&param, GuiTag('s', 'e', 'l', 'k'), 0));
     EXPECT_EQ(knob.GetMax(), 3);
     Place(knob);
     auto position = [](int32_t dx, int32_t dy) {
@@ -358,7 +358,7 @@ TEST_F(KnobTest, SelectKnobPositionsInCircularAndLinearModes)
         return p < 0.0f ? 0 : std::min(static_cast<int32_t>(p), 3);
     };
 
-    QelSetKnobMode(0);
+    GuiSetKnobMode(0);
     struct Row {
         const char* where;
         int32_t dx, dy;
@@ -380,7 +380,7 @@ TEST_F(KnobTest, SelectKnobPositionsInCircularAndLinearModes)
     // Linear: 16 pixels per position, starting from the middle of position
     // 1's band (24): 7 pixels up keep it, the 8th reaches position 2. The
     // report repeats until the owner sets the value.
-    QelSetKnobMode(2);
+    GuiSetKnobMode(2);
     knob.SetValue(1, true);
     Press(kCx, kCy);
     EXPECT_EQ(listener.log, (EventLog{"begin"}));
@@ -398,15 +398,15 @@ TEST_F(KnobTest, SelectKnobPositionsInCircularAndLinearModes)
 
 TEST_F(KnobTest, SelectKnobRelativeModeTurnsAFraction)
 {
-    CQelCtrlSelectKnob knob;
-    QelSelectKnobParam param;
+    GuiSelectKnob knob;
+    GuiSelectKnobParam param;
     param.x = 20;
     param.y = 20;
     param.strip = Strip(strip, 40, 40, 4);
     param.positions = 4;
-    ASSERT_TRUE(knob.Create(&param, QelTag('s', 'e', 'l', 'k'), 0));
+    ASSERT_TRUE(knob.Create(&param, GuiTag('s', 'e', 'l', 'k'), 0));
     Place(knob);
-    QelSetKnobMode(1);
+    GuiSetKnobMode(1);
     // From position 1 (fraction 1/3) a quarter turn clockwise adds 0.785
     // (the -90 degree arc turns at half speed): position trunc(1.118 x 4 - 0.125) = 4, kept at 3.
     knob.SetValue(1, true);
@@ -424,11 +424,11 @@ TEST_F(KnobTest, SelectKnobRelativeModeTurnsAFraction)
 TEST_F(KnobTest, AmountKnobRingShowsRangeAndAmountArcs)
 {
     // A strip of transparent frames with one opaque dot in the middle, so the ring shows.
-    CQelBmp dots;
+    GuiBitmap dots;
     ASSERT_TRUE(dots.Create(56, 48 * 8));
     for (int32_t k = 0; k < 8; ++k)
-        qeltest::SetPixel(dots, 28, 48 * k + 24, qeltest::FrameColour(k));
-    QelAmtKnobParam param;
+        guitest::SetPixel(dots, 28, 48 * k + 24, guitest::FrameColour(k));
+    GuiAmountKnobParam param;
     param.x = 40;
     param.y = 20;
     param.strip = &dots;
@@ -437,12 +437,12 @@ TEST_F(KnobTest, AmountKnobRingShowsRangeAndAmountArcs)
     param.coarseStep = 10;
     param.marginX = 2;
     param.marginY = 2;
-    CQelCtrlAmtKnob knob;
-    QelAmtKnobParam noStrip = param;
+    GuiAmountKnob knob;
+    GuiAmountKnobParam noStrip = param;
     noStrip.strip = nullptr;
-    EXPECT_FALSE(knob.Create(&noStrip, QelTag('a', 'm', 't', 'k'), 0));
-    ASSERT_TRUE(knob.Create(&param, QelTag('a', 'm', 't', 'k'), 0));
-    EXPECT_EQ(knob.GetRect(), (QelRect{40, 20, 100, 72}));  // 56 x 48 and twice the margins
+    EXPECT_FALSE(knob.Create(&noStrip, GuiTag('a', 'm', 't', 'k'), 0));
+    ASSERT_TRUE(knob.Create(&param, GuiTag('a', 'm', 't', 'k'), 0));
+    EXPECT_EQ(knob.GetRect(), (GuiRect{40, 20, 100, 72}));  // 56 x 48 and twice the margins
     Place(knob);
     const uint32_t ring = 0xFF2965D4u, range = 0xFFA8B5ECu;
     // The pixel on the ring's circle at a value's angle.
@@ -450,14 +450,14 @@ TEST_F(KnobTest, AmountKnobRingShowsRangeAndAmountArcs)
         const float a = (240.0f - static_cast<float>(value) * 300.0f / 1000.0f) * 0.017453292f;
         const auto x = static_cast<int32_t>(std::lround(40 + 30 + 24 * std::cos(a)));
         const auto y = static_cast<int32_t>(std::lround(20 + 26 - 24 * std::sin(a)));
-        return qeltest::PixelAt(*layer->GetContext()->GetBitmap(), x, y);
+        return guitest::PixelAt(*layer->GetContext()->GetBitmap(), x, y);
     };
     // After creation the whole range shows the range colour.
     for (int32_t v : {100, 500, 900})
         EXPECT_EQ(ringPixel(v), range) << v;
 
-    const int32_t rangeStart[2] = {CQelCtrlAmtKnob::kRangeStart, 250};
-    const int32_t rangeEnd[2] = {CQelCtrlAmtKnob::kRangeEnd, 750};
+    const int32_t rangeStart[2] = {GuiAmountKnob::kRangeStart, 250};
+    const int32_t rangeEnd[2] = {GuiAmountKnob::kRangeEnd, 750};
     const int32_t unknown[2] = {7, 0};
     knob.SetData(rangeStart, true);
     knob.SetData(rangeEnd, true);
@@ -472,8 +472,8 @@ TEST_F(KnobTest, AmountKnobRingShowsRangeAndAmountArcs)
         EXPECT_EQ(ringPixel(row.value), row.colour) << row.value;
 
     // The amount arc in the ring colour over the range colour.
-    const int32_t amountStart[2] = {CQelCtrlAmtKnob::kAmountStart, 400};
-    const int32_t amountEnd[2] = {CQelCtrlAmtKnob::kAmountEnd, 600};
+    const int32_t amountStart[2] = {GuiAmountKnob::kAmountStart, 400};
+    const int32_t amountEnd[2] = {GuiAmountKnob::kAmountEnd, 600};
     knob.SetData(amountStart, true);
     knob.SetData(amountEnd, true);
     knob.SetValue(1000, true);
@@ -483,5 +483,5 @@ TEST_F(KnobTest, AmountKnobRingShowsRangeAndAmountArcs)
     EXPECT_EQ(ringPixel(700), range);
     EXPECT_EQ(FrameAt(70, 46), ExpectedFrame(1000, 1000, 8));  // the frame on top, inside the margins
     window.RedrawAll(true);
-    qeltest::SaveScreenshot(*layer->GetContext()->GetBitmap(), "amount_knob_ring.png");
+    guitest::SaveScreenshot(*layer->GetContext()->GetBitmap(), "amount_knob_ring.png");
 }

@@ -16,49 +16,49 @@ using pelm::platform::InputKind;
 namespace {
 
 // A plain list with its creator's work done by the test.
-class PlainList : public CQelCtrlList {
+class PlainList : public GuiList {
 public:
-    bool Make(QelListParam param)
+    bool Make(GuiListParam param)
     {
         return CreateList(param, static_cast<float>(param.width) / static_cast<float>(param.columns),
-                          static_cast<float>(param.height) / static_cast<float>(param.rowsPerPage), QelTag('l', 's', 't', ' '),
+                          static_cast<float>(param.height) / static_cast<float>(param.rowsPerPage), GuiTag('l', 's', 't', ' '),
                           0);
     }
 };
 
 // Logs every list event in a short form and, like the owner, applies select requests.
-class ListOwner : public CQelControlListener {
+class ListOwner : public GuiControlListener {
 public:
-    bool OnListEvent(CQelControl* control, int32_t kind, int32_t value, void* data) override
+    bool OnListEvent(GuiControl* control, int32_t kind, int32_t value, void* data) override
     {
-        auto* list = static_cast<CQelCtrlList*>(control);
+        auto* list = static_cast<GuiList*>(control);
         std::string entry;
         switch (kind) {
-        case CQelCtrlList::kEventSelectRequest: {
-            auto* row = static_cast<CQelListItem*>(data);
+        case GuiList::kEventSelectRequest: {
+            auto* row = static_cast<GuiListItem*>(data);
             entry = (value ? "sel " : "desel ") + std::to_string(row->index);
             if (applies)
                 list->SetItemSelected(row->index, value != 0);
             break;
         }
-        case CQelCtrlList::kEventSelectionChanged: entry = "changed"; break;
-        case CQelCtrlList::kEventActivate:
+        case GuiList::kEventSelectionChanged: entry = "changed"; break;
+        case GuiList::kEventActivate:
             entry = "activate " + std::to_string(value) +
-                    (static_cast<CQelListItem*>(data)->index == value ? "" : " (wrong row)");
+                    (static_cast<GuiListItem*>(data)->index == value ? "" : " (wrong row)");
             break;
-        case CQelCtrlList::kEventScrollRequest: entry = "scroll " + std::to_string(value); break;
-        case CQelCtrlList::kEventDragStart: {
-            const auto* info = static_cast<const QelListDragInfo*>(data);
+        case GuiList::kEventScrollRequest: entry = "scroll " + std::to_string(value); break;
+        case GuiList::kEventDragStart: {
+            const auto* info = static_cast<const GuiListDragInfo*>(data);
             entry = "drag " + std::to_string(value) + " item " + std::to_string(info->item);
             break;
         }
-        case CQelCtrlList::kEventContext: {
-            const auto* point = static_cast<const QelPoint*>(data);
+        case GuiList::kEventContext: {
+            const auto* point = static_cast<const GuiPoint*>(data);
             entry = "context " + std::to_string(value) + " at " + std::to_string(point->x) + "," +
                     std::to_string(point->y);
             break;
         }
-        case CQelCtrlList::kEventUnhandledKey:
+        case GuiList::kEventUnhandledKey:
             entry = "key " + std::to_string(value) + " code " + std::to_string(static_cast<int32_t*>(data)[0]);
             break;
         default: entry = "kind " + std::to_string(kind); break;
@@ -72,7 +72,7 @@ public:
 
 }  // namespace
 
-namespace qeltest {
+namespace guitest {
 
 class ListTest : public ControlTest {
 protected:
@@ -89,9 +89,9 @@ protected:
         list.Destroy();
         ControlTest::TearDown();
     }
-    QelListParam Param(int32_t rowsPerPage = kRowsPerPage, int32_t columns = 1)
+    GuiListParam Param(int32_t rowsPerPage = kRowsPerPage, int32_t columns = 1)
     {
-        QelListParam param;
+        GuiListParam param;
         param.x = kLeft;
         param.width = 100;
         param.height = kRowHeight * rowsPerPage;
@@ -102,7 +102,7 @@ protected:
         param.selectedColor = 0xFF3060A0u;
         return param;
     }
-    void Make(const QelListParam& param, int32_t rows)
+    void Make(const GuiListParam& param, int32_t rows)
     {
         ASSERT_TRUE(list.Make(param));
         for (int32_t i = 0; i < rows; ++i)
@@ -116,7 +116,7 @@ protected:
 
     PlainList list;
     ListOwner owner;
-    CQelBmp glyphs;
+    GuiBitmap glyphs;
 };
 
 // SetTopRow and ScrollToItem in line units. A list whose last line holds
@@ -150,7 +150,7 @@ TEST_F(ListTest, ScrollingKeepsToWholeLines)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         PlainList subject;
-        QelListParam param = Param(row.rowsPerPage, row.columns);
+        GuiListParam param = Param(row.rowsPerPage, row.columns);
         param.height = row.rowsPerPage * 7;
         ASSERT_TRUE(subject.Make(param));
         for (int32_t i = 0; i < row.rows; ++i)
@@ -171,7 +171,7 @@ TEST_F(ListTest, InsertingAndDeletingKeepIndexesAndTheTopLine)
     Make(Param(), 5);
     for (int32_t i = 0; i < 5; ++i)
         list.GetItem(i)->dirty = false;
-    CQelListItem* inserted = list.InsertItem(2);
+    GuiListItem* inserted = list.InsertItem(2);
     ASSERT_NE(inserted, nullptr);
     inserted->SetText("New");
     std::vector<std::string> texts;
@@ -181,7 +181,7 @@ TEST_F(ListTest, InsertingAndDeletingKeepIndexesAndTheTopLine)
         texts.push_back(list.GetItem(i)->Text());
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Row 0", "Row 1", "New", "Row 2", "Row 3", "Row 4"}));
-    CQelListItem* appended = list.InsertItem(9);
+    GuiListItem* appended = list.InsertItem(9);
     ASSERT_NE(appended, nullptr);
     EXPECT_EQ(appended->index, 6);
     EXPECT_EQ(list.GetItem(6), appended);
@@ -210,7 +210,7 @@ TEST_F(ListTest, InsertingAndDeletingKeepIndexesAndTheTopLine)
 
 TEST_F(ListTest, TheRowLimitRefusesMoreRows)
 {
-    QelListParam param = Param();
+    GuiListParam param = Param();
     param.rowLimit = 2;
     Make(param, 2);
     EXPECT_EQ(list.InsertItem(0), nullptr);
@@ -220,7 +220,7 @@ TEST_F(ListTest, TheRowLimitRefusesMoreRows)
 
 TEST_F(ListTest, RowTextIsCutAndCopiedTerminated)
 {
-    CQelListItem row;
+    GuiListItem row;
     row.dirty = false;
     row.SetText(std::string(300, 'x').c_str());
     EXPECT_EQ(row.Text().size(), 256u);
@@ -264,22 +264,22 @@ TEST_F(ListTest, GesturesSendTheirEventsInOrder)
          {{Press, 1}, {Release, 5}},
          {"sel 1", "changed"}},
         {"Shift-click from the first selected row", 10, {2}, {4}, true, true, false,
-         {{Press, 6, 0, kQelCtrlShift}, {Release, 6, 0, kQelCtrlShift}},
+         {{Press, 6, 0, kGuiShiftKey}, {Release, 6, 0, kGuiShiftKey}},
          {"sel 3", "sel 5", "sel 6", "changed"}},
         {"Shift-click below the first selected row", 10, {6}, {}, true, true, false,
-         {{Press, 4, 0, kQelCtrlShift}, {Release, 4}},
+         {{Press, 4, 0, kGuiShiftKey}, {Release, 4}},
          {"sel 4", "sel 5", "changed"}},
         {"Shift-click without a selection starts at row 0", 10, {}, {}, true, true, false,
-         {{Press, 3, 0, kQelCtrlShift}, {Release, 3}},
+         {{Press, 3, 0, kGuiShiftKey}, {Release, 3}},
          {"sel 0", "sel 1", "sel 2", "sel 3", "changed"}},
         {"Shift without multiple selection is a plain click", 10, {2}, {}, false, true, false,
-         {{Press, 5, 0, kQelCtrlShift}},
+         {{Press, 5, 0, kGuiShiftKey}},
          {"desel 2", "sel 5", "changed"}},
         {"Ctrl-click on a selected row toggles it on release", 10, {2, 3}, {}, true, true, false,
-         {{Press, 2, 0, kQelCtrlCtrl}, {Release, 2, 0, kQelCtrlCtrl}},
+         {{Press, 2, 0, kGuiControlKey}, {Release, 2, 0, kGuiControlKey}},
          {"desel 2", "changed"}},
         {"Ctrl-click released over an unselectable row", 10, {}, {5}, true, true, false,
-         {{Press, 2, 0, kQelCtrlCtrl}, {Release, 5}},
+         {{Press, 2, 0, kGuiControlKey}, {Release, 5}},
          {"changed"}},
         {"a move just under the threshold keeps the click", 10, {}, {}, false, true, false,
          {{Press, 1}, {Move, 2, 1}, {Release, 1}},
@@ -332,7 +332,7 @@ TEST_F(ListTest, GesturesSendTheirEventsInOrder)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        QelListParam param = Param();
+        GuiListParam param = Param();
         param.multipleSelection = row.multiple;
         param.drag = row.drag;
         Make(param, row.rows);
@@ -341,15 +341,15 @@ TEST_F(ListTest, GesturesSendTheirEventsInOrder)
         for (int32_t i : row.unselectable)
             list.GetItem(i)->SetSelectable(false);
         list.SetContextOnPress(row.contextOnPress);
-        ASSERT_TRUE(QelGetKey());
-        QelGetKey()->SetFocus(&list, window.GetHandle());
+        ASSERT_TRUE(GuiGetKey());
+        GuiGetKey()->SetFocus(&list, window.GetHandle());
         owner.log.clear();
-        QelPoint press{50, 0};
+        GuiPoint press{50, 0};
         for (const Step& step : row.steps) {
             const int32_t y = RowY(step.a);
             switch (step.op) {
             case Press:
-                press = QelPoint{50, y};
+                press = GuiPoint{50, y};
                 Mouse(InputKind::LButtonDown, 50, y, step.flags);
                 break;
             case Release: Mouse(InputKind::LButtonUp, 50, y, step.flags); break;
@@ -358,7 +358,7 @@ TEST_F(ListTest, GesturesSendTheirEventsInOrder)
             case RightPress: Mouse(InputKind::RButtonDown, 50, y); break;
             case RightRelease: Mouse(InputKind::RButtonUp, 50, y); break;
             case Key: {
-                const bool consumed = QelGetKey()->Char(step.a, 0);
+                const bool consumed = GuiGetKey()->Char(step.a, 0);
                 // Arrows, and Enter on a selection, are the list's own keys.
                 const bool handled = (step.a >= 37 && step.a <= 40) || (step.a == 13 && !row.selected.empty());
                 EXPECT_EQ(consumed, handled) << step.a;
@@ -367,7 +367,7 @@ TEST_F(ListTest, GesturesSendTheirEventsInOrder)
             }
         }
         EXPECT_EQ(owner.log, row.expected);
-        QelGetKey()->ReleaseFocus();
+        GuiGetKey()->ReleaseFocus();
         layer->RemoveControl(&list);
         list.Destroy();
     }
@@ -376,13 +376,13 @@ TEST_F(ListTest, GesturesSendTheirEventsInOrder)
 TEST_F(ListTest, ADragStartCarriesThePointerAndTheSlotOffset)
 {
     struct Drag : ListOwner {
-        bool OnListEvent(CQelControl* control, int32_t kind, int32_t value, void* data) override
+        bool OnListEvent(GuiControl* control, int32_t kind, int32_t value, void* data) override
         {
-            if (kind == CQelCtrlList::kEventDragStart)
-                info = *static_cast<const QelListDragInfo*>(data);
+            if (kind == GuiList::kEventDragStart)
+                info = *static_cast<const GuiListDragInfo*>(data);
             return ListOwner::OnListEvent(control, kind, value, data);
         }
-        QelListDragInfo info;
+        GuiListDragInfo info;
     } drag;
     Make(Param(), 10);
     list.SetListener(&drag);
@@ -401,7 +401,7 @@ TEST_F(ListTest, RepaintIsIncrementalBelowFiveDirtyRows)
 {
     Make(Param(), 12);
     list.Update(true, true);
-    const QelRect whole = list.GetRect();
+    const GuiRect whole = list.GetRect();
     struct Row {
         std::vector<int32_t> changed;  // rows whose text changes, in index order
         bool whole;
@@ -416,13 +416,13 @@ TEST_F(ListTest, RepaintIsIncrementalBelowFiveDirtyRows)
         for (int32_t i : row.changed)
             list.GetItem(i)->SetText(("Round " + std::to_string(round)).c_str());
         list.Update(true, true);
-        std::vector<QelRect> expected;
+        std::vector<GuiRect> expected;
         if (row.whole) {
             expected.push_back(whole);
         } else {
             for (int32_t i : row.changed)
                 if (i < kRowsPerPage)
-                    expected.push_back(QelRect{kLeft, i * kRowHeight, kLeft + 100, (i + 1) * kRowHeight});
+                    expected.push_back(GuiRect{kLeft, i * kRowHeight, kLeft + 100, (i + 1) * kRowHeight});
         }
         EXPECT_EQ(window.shown, expected);
         for (int32_t i = 0; i < list.GetItemCount(); ++i) {
@@ -442,7 +442,7 @@ TEST_F(ListTest, ARowRepaintedAloneReplacesItsSlot)
     Make(Param(), 4);
     list.SetItemSelected(1, true);
     list.Update(true, true);
-    CQelBmp& picture = *layer->GetContext()->GetBitmap();
+    GuiBitmap& picture = *layer->GetContext()->GetBitmap();
     EXPECT_EQ(PixelAt(picture, kLeft + 1, RowY(1)), 0xFF3060A0u);
     list.SetItemSelected(1, false);
     window.shown.clear();
@@ -461,4 +461,4 @@ TEST_F(ListTest, ARowRepaintedAloneReplacesItsSlot)
     EXPECT_TRUE(window.shown.empty());
 }
 
-}  // namespace qeltest
+}  // namespace guitest

@@ -11,8 +11,8 @@
 
 #include "GuiTestSupport.h"
 
-using qeltest::PixelAt;
-using qeltest::SetPixel;
+using guitest::PixelAt;
+using guitest::SetPixel;
 
 namespace {
 
@@ -57,8 +57,8 @@ const PixelCase kPixelCases[] = {
     {Rule::Subtract, 0xFF000000, 0xFFFFFFFF, 1, 0x00000000},
 };
 
-void Apply(CQelOffscreenContext& context, const PixelCase& c, int32_t x, int32_t y, int32_t w, int32_t h,
-           CQelBmp* src, int32_t sx, int32_t sy)
+void Apply(GuiOffscreenContext& context, const PixelCase& c, int32_t x, int32_t y, int32_t w, int32_t h,
+           GuiBitmap* src, int32_t sx, int32_t sy)
 {
     switch (c.rule) {
     case Rule::Composite: context.PutBitmap(x, y, w, h, src, sx, sy); break;
@@ -70,17 +70,17 @@ void Apply(CQelOffscreenContext& context, const PixelCase& c, int32_t x, int32_t
 
 }  // namespace
 
-TEST(QelPixelRules, TableOfPixelPairsWholeAndClipped)
+TEST(GuiPixelRules, TableOfPixelPairsWholeAndClipped)
 {
     for (const PixelCase& c : kPixelCases) {
         SCOPED_TRACE(testing::Message() << std::hex << "rule " << static_cast<int>(c.rule) << " src " << c.src
                                         << " dst " << c.dst);
         // Whole: 9 pixels, so the vector loop and its scalar tail both run.
-        CQelOffscreenContext whole(9, 1);
-        CQelBmp src;
+        GuiOffscreenContext whole(9, 1);
+        GuiBitmap src;
         ASSERT_TRUE(src.Create(9, 1));
-        qeltest::FillBitmap(src, c.src);
-        qeltest::FillBitmap(*whole.GetBitmap(), c.dst);
+        guitest::FillBitmap(src, c.src);
+        guitest::FillBitmap(*whole.GetBitmap(), c.dst);
         Apply(whole, c, 0, 0, 9, 1, &src, 0, 0);
         for (int32_t x = 0; x < 9; ++x)
             EXPECT_EQ(PixelAt(*whole.GetBitmap(), x, 0), c.expected);
@@ -88,11 +88,11 @@ TEST(QelPixelRules, TableOfPixelPairsWholeAndClipped)
         // Clipped: a 4 x 4 source placed at (-1, -2) reaches the destination's
         // (0..2, 0..1) from its own (1..3, 2..3); a negative source start
         // moves the destination start instead.
-        CQelOffscreenContext clipped(5, 5);
-        qeltest::FillBitmap(*clipped.GetBitmap(), c.dst);
-        CQelBmp marked;
+        GuiOffscreenContext clipped(5, 5);
+        guitest::FillBitmap(*clipped.GetBitmap(), c.dst);
+        GuiBitmap marked;
         ASSERT_TRUE(marked.Create(4, 4));
-        qeltest::FillBitmap(marked, c.dst ^ 0x00FFFFFFu);  // would show if the wrong part were taken
+        guitest::FillBitmap(marked, c.dst ^ 0x00FFFFFFu);  // would show if the wrong part were taken
         for (int32_t y = 2; y < 4; ++y)
             for (int32_t x = 1; x < 4; ++x)
                 SetPixel(marked, x, y, c.src);
@@ -101,8 +101,8 @@ TEST(QelPixelRules, TableOfPixelPairsWholeAndClipped)
             for (int32_t x = 0; x < 5; ++x)
                 EXPECT_EQ(PixelAt(*clipped.GetBitmap(), x, y), x < 3 && y < 2 ? c.expected : c.dst) << x << "," << y;
 
-        CQelOffscreenContext shifted(5, 5);
-        qeltest::FillBitmap(*shifted.GetBitmap(), c.dst);
+        GuiOffscreenContext shifted(5, 5);
+        guitest::FillBitmap(*shifted.GetBitmap(), c.dst);
         Apply(shifted, c, 0, 0, 4, 4, &src, -7, 0);  // columns 7, 8 of the 9 x 1 source at x 7, 8: outside
         Apply(shifted, c, 0, 0, 9, 1, &src, -3, 0);  // 6 source pixels from x 3, cut at the width 5
         for (int32_t x = 0; x < 5; ++x)
@@ -110,7 +110,7 @@ TEST(QelPixelRules, TableOfPixelPairsWholeAndClipped)
     }
 }
 
-TEST(QelPixelRules, VectorRowsEqualTheScalarRules)
+TEST(GuiPixelRules, VectorRowsEqualTheScalarRules)
 {
     std::mt19937 random(7);
     std::uniform_int_distribution<uint32_t> word;
@@ -123,21 +123,21 @@ TEST(QelPixelRules, VectorRowsEqualTheScalarRules)
         }
         for (float opacity : {-1.0f, 0.0f, 0.3f, 0.5f, 0.999f, 1.0f}) {
             std::vector<uint32_t> a = dst, b = dst;
-            QelCompositeRowAlpha(a.data(), src.data(), count, opacity);
-            QelCompositeRowAlphaScalar(b.data(), src.data(), count, opacity);
+            GuiCompositeRowAlpha(a.data(), src.data(), count, opacity);
+            GuiCompositeRowAlphaScalar(b.data(), src.data(), count, opacity);
             EXPECT_EQ(a, b) << count << " at " << opacity;
         }
         std::vector<uint32_t> a = dst, b = dst;
-        QelCompositeRow(a.data(), src.data(), count);
-        QelCompositeRowScalar(b.data(), src.data(), count);
+        GuiCompositeRow(a.data(), src.data(), count);
+        GuiCompositeRowScalar(b.data(), src.data(), count);
         EXPECT_EQ(a, b) << count;
         a = b = dst;
-        QelMaximumRow(a.data(), src.data(), count);
-        QelMaximumRowScalar(b.data(), src.data(), count);
+        GuiMaximumRow(a.data(), src.data(), count);
+        GuiMaximumRowScalar(b.data(), src.data(), count);
         EXPECT_EQ(a, b) << "maximum " << count;
         a = b = dst;
-        QelSubtractRow(a.data(), src.data(), count);
-        QelSubtractRowScalar(b.data(), src.data(), count);
+        GuiSubtractRow(a.data(), src.data(), count);
+        GuiSubtractRowScalar(b.data(), src.data(), count);
         EXPECT_EQ(a, b) << "subtract " << count;
     }
 }
@@ -147,7 +147,7 @@ TEST(QelPixelRules, VectorRowsEqualTheScalarRules)
 // the SSE2 form, against the scalar rule row by row; the pixels between the
 // rows stay untouched. The byte forms take the source made ready for them
 // and must give the pixel rule's result on the original source.
-TEST(QelPixelRules, VectorRectanglesEqualTheScalarRulesRowByRow)
+TEST(GuiPixelRules, VectorRectanglesEqualTheScalarRulesRowByRow)
 {
     using RectRule = void (*)(uint8_t*, int32_t, const uint8_t*, int32_t, int32_t, int32_t);
     using RowRule = void (*)(uint32_t*, const uint32_t*, int32_t);
@@ -159,15 +159,15 @@ TEST(QelPixelRules, VectorRectanglesEqualTheScalarRulesRowByRow)
         Ready ready;
     };
     const Ready asIs = [](uint32_t p) { return p; };
-    const QelRectRules& sse2 = kQelRectRulesSse2;
-    const Form forms[] = {{"maximum", QelMaximumRect, QelMaximumRowScalar, asIs},
-                          {"maximum sse2", sse2.maximum, QelMaximumRowScalar, asIs},
-                          {"subtract", QelSubtractRect, QelSubtractRowScalar, asIs},
-                          {"subtract sse2", sse2.subtract, QelSubtractRowScalar, asIs},
-                          {"maximum bytes", QelMaximumBytesRect, QelMaximumRowScalar, QelMaximumReady},
-                          {"maximum bytes sse2", sse2.maximumBytes, QelMaximumRowScalar, QelMaximumReady},
-                          {"subtract bytes", QelSubtractBytesRect, QelSubtractRowScalar, QelSubtractReady},
-                          {"subtract bytes sse2", sse2.subtractBytes, QelSubtractRowScalar, QelSubtractReady}};
+    const GuiRectRules& sse2 = kGuiRectRulesSse2;
+    const Form forms[] = {{"maximum", GuiMaximumRect, GuiMaximumRowScalar, asIs},
+                          {"maximum sse2", sse2.maximum, GuiMaximumRowScalar, asIs},
+                          {"subtract", GuiSubtractRect, GuiSubtractRowScalar, asIs},
+                          {"subtract sse2", sse2.subtract, GuiSubtractRowScalar, asIs},
+                          {"maximum bytes", GuiMaximumBytesRect, GuiMaximumRowScalar, GuiMaximumReady},
+                          {"maximum bytes sse2", sse2.maximumBytes, GuiMaximumRowScalar, GuiMaximumReady},
+                          {"subtract bytes", GuiSubtractBytesRect, GuiSubtractRowScalar, GuiSubtractReady},
+                          {"subtract bytes sse2", sse2.subtractBytes, GuiSubtractRowScalar, GuiSubtractReady}};
     std::mt19937 random(13);
     std::uniform_int_distribution<uint32_t> word;
     constexpr int32_t kRows = 5, kSrcStride = 40, kDstStride = 23;  // in pixels
@@ -193,7 +193,7 @@ TEST(QelPixelRules, VectorRectanglesEqualTheScalarRulesRowByRow)
 // Opaque source groups take a copy instead of the blend: runs of opaque
 // pixels of every length and offset, broken by one translucent or one
 // transparent pixel, over every destination, give the blending rule's pixels.
-TEST(QelPixelRules, OpaqueSpansEqualTheBlendingRule)
+TEST(GuiPixelRules, OpaqueSpansEqualTheBlendingRule)
 {
     std::mt19937 random(11);
     std::uniform_int_distribution<uint32_t> word;
@@ -208,8 +208,8 @@ TEST(QelPixelRules, OpaqueSpansEqualTheBlendingRule)
                     dst[i] = i % 7 == 0 ? 0u : word(random);
                 }
                 std::vector<uint32_t> a = dst, b = dst;
-                QelCompositeRow(a.data(), src.data(), kCount);
-                QelCompositeRowScalar(b.data(), src.data(), kCount);
+                GuiCompositeRow(a.data(), src.data(), kCount);
+                GuiCompositeRowScalar(b.data(), src.data(), kCount);
                 ASSERT_EQ(a, b) << std::hex << "breaker " << breaker << std::dec << " run " << start << "+" << length;
                 for (int32_t i = start; i < start + length; ++i)
                     ASSERT_EQ(a[i], src[i]) << i;
@@ -223,7 +223,7 @@ TEST(QelPixelRules, OpaqueSpansEqualTheBlendingRule)
 // transparent pixel that keeps its colour or by a faint or a random one, over
 // destinations with channels at 255 and alphas below 255, give the blending
 // rule's pixels (255 becomes 254, the alpha rises by one).
-TEST(QelPixelRules, ClearedSpansEqualTheBlendingRule)
+TEST(GuiPixelRules, ClearedSpansEqualTheBlendingRule)
 {
     std::mt19937 random(17);
     std::uniform_int_distribution<uint32_t> word;
@@ -239,37 +239,37 @@ TEST(QelPixelRules, ClearedSpansEqualTheBlendingRule)
                     dst[i] = i % 3 ? destinations[i % 4] : word(random);
                 }
                 std::vector<uint32_t> a = dst, b = dst;
-                QelCompositeRow(a.data(), src.data(), kCount);
-                QelCompositeRowScalar(b.data(), src.data(), kCount);
+                GuiCompositeRow(a.data(), src.data(), kCount);
+                GuiCompositeRowScalar(b.data(), src.data(), kCount);
                 ASSERT_EQ(a, b) << std::hex << "breaker " << breaker << std::dec << " run " << start << "+" << length;
             }
         }
     }
 }
 
-TEST(QelPixelRules, ClearRectTruncatesAndCuts)
+TEST(GuiPixelRules, ClearRectTruncatesAndCuts)
 {
-    CQelOffscreenContext context(6, 4);
-    qeltest::FillBitmap(*context.GetBitmap(), 0xFF336699);
+    GuiOffscreenContext context(6, 4);
+    guitest::FillBitmap(*context.GetBitmap(), 0xFF336699);
     context.ClearRect(-1.7f, 1.9f, 3.9f, 9.0f);  // trunc: x -1, width 3 -> columns 0..1; rows 1..3
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 6; ++x)
             EXPECT_EQ(PixelAt(*context.GetBitmap(), x, y), (x < 2 && y >= 1) ? 0u : 0xFF336699u) << x << "," << y;
-    const QelRect rect{4, 0, 10, 1};
+    const GuiRect rect{4, 0, 10, 1};
     context.ClearRect(&rect);
     EXPECT_EQ(PixelAt(*context.GetBitmap(), 5, 0), 0u);
     EXPECT_EQ(PixelAt(*context.GetBitmap(), 3, 0), 0xFF336699u);
 }
 
-TEST(QelPixelRules, ScrollEqualsACopyThroughATemporaryBuffer)
+TEST(GuiPixelRules, ScrollEqualsACopyThroughATemporaryBuffer)
 {
     const int32_t w = 9, h = 7;
-    const QelRect areas[] = {{1, 1, 7, 6}, {-2, -1, 5, 4}, {0, 0, w, h}};
+    const GuiRect areas[] = {{1, 1, 7, 6}, {-2, -1, 5, 4}, {0, 0, w, h}};
     const std::pair<int32_t, int32_t> shifts[] = {{2, 0}, {-2, 0}, {0, 3}, {0, -3}, {1, 1}, {-3, 2}, {4, -1}};
-    for (const QelRect& area : areas)
+    for (const GuiRect& area : areas)
         for (auto [dx, dy] : shifts) {
             SCOPED_TRACE(testing::Message() << "area " << area.left << "," << area.top << " by " << dx << "," << dy);
-            CQelOffscreenContext context(w, h);
+            GuiOffscreenContext context(w, h);
             std::vector<uint32_t> reference(w * h);
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x) {
@@ -288,24 +288,24 @@ TEST(QelPixelRules, ScrollEqualsACopyThroughATemporaryBuffer)
         }
 }
 
-TEST(QelPixelRules, BitmapTextStopsAtZeroAndSkipsHighBytes)
+TEST(GuiPixelRules, BitmapTextStopsAtZeroAndSkipsHighBytes)
 {
     // Glyph k of a 2 x 2 strip is the solid colour encoding k.
-    CQelBmp strip;
+    GuiBitmap strip;
     ASSERT_TRUE(strip.Create(2, 256));
     for (int32_t k = 0; k < 128; ++k)
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 2; ++x)
-                SetPixel(strip, x, 2 * k + y, qeltest::FrameColour(k));
-    CQelOffscreenContext context(16, 2);
+                SetPixel(strip, x, 2 * k + y, guitest::FrameColour(k));
+    GuiOffscreenContext context(16, 2);
     const char text[] = "A\x90" "B\0C";
     context.DrawBitmapText(1, 0, text, 10, &strip, 0, 0);  // 0: the strip's width and a 128th of its height
-    EXPECT_EQ(qeltest::FrameOfColour(PixelAt(*context.GetBitmap(), 1, 1)), 'A');
+    EXPECT_EQ(guitest::FrameOfColour(PixelAt(*context.GetBitmap(), 1, 1)), 'A');
     EXPECT_EQ(PixelAt(*context.GetBitmap(), 3, 0), 0u);  // byte 0x90: nothing drawn, x advanced
-    EXPECT_EQ(qeltest::FrameOfColour(PixelAt(*context.GetBitmap(), 6, 1)), 'B');
-    EXPECT_EQ(qeltest::FrameOfColour(PixelAt(*context.GetBitmap(), 5, 0)), 'B');
+    EXPECT_EQ(guitest::FrameOfColour(PixelAt(*context.GetBitmap(), 6, 1)), 'B');
+    EXPECT_EQ(guitest::FrameOfColour(PixelAt(*context.GetBitmap(), 5, 0)), 'B');
     EXPECT_EQ(PixelAt(*context.GetBitmap(), 7, 0), 0u);  // stopped at the zero byte
     context.DrawBitmapText(10, 0, "CCCC", 2, &strip, 2, 2);
-    EXPECT_EQ(qeltest::FrameOfColour(PixelAt(*context.GetBitmap(), 13, 0)), 'C');
+    EXPECT_EQ(guitest::FrameOfColour(PixelAt(*context.GetBitmap(), 13, 0)), 'C');
     EXPECT_EQ(PixelAt(*context.GetBitmap(), 14, 0), 0u);  // maxChars 2
 }

@@ -22,7 +22,7 @@ MenuItem Text(uint32_t id, const std::string& text)
 }
 
 // The memory back-end's window of the framework rig plus the memory presenter.
-class PopupMenuTest : public qeltest::WindowTest {
+class PopupMenuTest : public guitest::WindowTest {
 protected:
     void SetUp() override
     {
@@ -40,7 +40,7 @@ protected:
 
     MemoryMenuPresenter presenter;
     pelm::platform::MenuPresenter* previousPresenter = nullptr;
-    CQelPopupMenu menu;
+    GuiPopupMenu menu;
 };
 
 }  // namespace
@@ -71,11 +71,11 @@ TEST_F(PopupMenuTest, TrackAnswersTheChosenIdAndTrackIndexTheIdMinusOne)
 TEST_F(PopupMenuTest, TrackShowsAtTheScreenPointOfTheWindowPointAndReleasesTheCapture)
 {
     // The clicked layer holds the capture; the menu takes it away.
-    auto layer = MakeLayer("panel", QelRect {0, 0, 200, 100});
-    QelGetMouse()->SetCapture(layer.get(), &window);
+    auto layer = MakeLayer("panel", GuiRect {0, 0, 200, 100});
+    GuiGetMouse()->SetCapture(layer.get(), &window);
     presenter.ChooseId(1);
     EXPECT_EQ(menu.Track(15, 25, &window), 1u);
-    EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+    EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
     EXPECT_NE(std::find(log.begin(), log.end(), "panel CaptureLost"), log.end());
     const auto shown = presenter.Shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -87,7 +87,7 @@ TEST_F(PopupMenuTest, TrackShowsAtTheScreenPointOfTheWindowPointAndReleasesTheCa
 
 TEST_F(PopupMenuTest, DisabledItemsAndSeparatorsCannotBeChosen)
 {
-    ASSERT_TRUE(menu.InsertItem(3, 0, "", CQelPopupMenu::kSeparator | CQelPopupMenu::kDisabled));
+    ASSERT_TRUE(menu.InsertItem(3, 0, "", GuiPopupMenu::kSeparator | GuiPopupMenu::kDisabled));
     ASSERT_TRUE(menu.SetItemEnabled(1, false));
     presenter.ChooseId(2);
     EXPECT_EQ(menu.Track(0, 0, &window), 0u);
@@ -104,13 +104,13 @@ TEST_F(PopupMenuTest, DisabledItemsAndSeparatorsCannotBeChosen)
 
 TEST_F(PopupMenuTest, SnapshotOfANestedMenuEqualsWhatWasBuilt)
 {
-    CQelPopupMenu sub;
+    GuiPopupMenu sub;
     ASSERT_TRUE(sub.Create());
     ASSERT_TRUE(sub.InsertItem(0, 11, "CC 0", 0));
-    ASSERT_TRUE(sub.InsertItem(1, 12, "CC 32", CQelPopupMenu::kColumnBreak));
-    ASSERT_TRUE(sub.InsertItem(2, 13, "CC 64", CQelPopupMenu::kColumnBreak | CQelPopupMenu::kDisabled));
+    ASSERT_TRUE(sub.InsertItem(1, 12, "CC 32", GuiPopupMenu::kColumnBreak));
+    ASSERT_TRUE(sub.InsertItem(2, 13, "CC 64", GuiPopupMenu::kColumnBreak | GuiPopupMenu::kDisabled));
     ASSERT_TRUE(sub.SetItemChecked(1, true));
-    ASSERT_TRUE(menu.InsertItem(1, 0, nullptr, CQelPopupMenu::kSeparator));  // before "Item 1"
+    ASSERT_TRUE(menu.InsertItem(1, 0, nullptr, GuiPopupMenu::kSeparator));  // before "Item 1"
     ASSERT_TRUE(menu.SetSubMenu(3, &sub));
     ASSERT_TRUE(menu.SetItemChecked(0, true));
     ASSERT_TRUE(menu.SetItemText(2, "Renamed"));
@@ -141,7 +141,7 @@ TEST_F(PopupMenuTest, ItemOperationsOutsideTheMenuAnswerFalseAndChangeNothing)
 {
     menu.SetItemChecked(1, true);
     const auto before = menu.Snapshot();
-    CQelPopupMenu sub;
+    GuiPopupMenu sub;
     sub.Create();
     for (int32_t position : {-1, 3, 100}) {
         EXPECT_FALSE(menu.SetItemChecked(position, true)) << position;
@@ -154,7 +154,7 @@ TEST_F(PopupMenuTest, ItemOperationsOutsideTheMenuAnswerFalseAndChangeNothing)
     EXPECT_EQ(menu.Snapshot(), before);
 
     // A menu cannot open itself, nor a menu that was never made.
-    CQelPopupMenu unmade;
+    GuiPopupMenu unmade;
     EXPECT_FALSE(menu.SetSubMenu(0, &menu));
     EXPECT_FALSE(menu.SetSubMenu(0, &unmade));
     EXPECT_EQ(menu.Snapshot(), before);
@@ -162,7 +162,7 @@ TEST_F(PopupMenuTest, ItemOperationsOutsideTheMenuAnswerFalseAndChangeNothing)
 
 TEST_F(PopupMenuTest, AnObjectWithoutAMenuAnswersFalseOrZero)
 {
-    CQelPopupMenu none;
+    GuiPopupMenu none;
     presenter.ChooseId(1);
     EXPECT_FALSE(none.InsertItem(0, 1, "a", 0));
     EXPECT_FALSE(none.DeleteItem(0));

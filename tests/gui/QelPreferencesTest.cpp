@@ -15,14 +15,14 @@ protected:
     ScopedEnvironment env;
 };
 
-class CTestPreferences : public CQelPreferences, public CQelSingleton<CTestPreferences> {};
-class COtherPreferences : public CQelPreferences, public CQelSingleton<COtherPreferences> {};
+class CTestPreferences : public GuiPreferences, public GuiSharedInstance<CTestPreferences> {};
+class COtherPreferences : public GuiPreferences, public GuiSharedInstance<COtherPreferences> {};
 
 // A user of the singleton as the editors are: acquire on construction, release on destruction.
 class PreferencesUser {
 public:
-    PreferencesUser() : prefs(CQelSingleton<CTestPreferences>::Acquire("com.example.halvo_test")) {}
-    ~PreferencesUser() { CQelSingleton<CTestPreferences>::Release(); }
+    PreferencesUser() : prefs(GuiSharedInstance<CTestPreferences>::Acquire("com.example.halvo_test")) {}
+    ~PreferencesUser() { GuiSharedInstance<CTestPreferences>::Release(); }
     CTestPreferences* prefs;
 };
 
@@ -30,14 +30,14 @@ public:
 
 TEST_F(PreferencesTest, OpenCreatesTheKeyFileAndValuesPersist)
 {
-    CQelPreferences prefs;
+    GuiPreferences prefs;
     ASSERT_TRUE(prefs.Open("com.example.halvo_test"));
     EXPECT_TRUE(fs::is_regular_file(env.root / "config/com.example.halvo_test.json"));
     EXPECT_EQ(prefs.GetInt("ViewScalingIndex", 2), 2);
     prefs.SetInt("ViewScalingIndex", 5);
     EXPECT_EQ(prefs.GetInt("ViewScalingIndex", 2), 5);
 
-    CQelPreferences later;
+    GuiPreferences later;
     ASSERT_TRUE(later.Open("com.example.halvo_test"));
     EXPECT_EQ(later.GetInt("ViewScalingIndex", 2), 5);
     EXPECT_EQ(later.GetInt("Other", -3), -3);
@@ -45,7 +45,7 @@ TEST_F(PreferencesTest, OpenCreatesTheKeyFileAndValuesPersist)
 
 TEST_F(PreferencesTest, ClosedOrFailedKeyGivesDefaultsAndIgnoresWrites)
 {
-    CQelPreferences prefs;
+    GuiPreferences prefs;
     EXPECT_EQ(prefs.GetInt("A", 9), 9);
     prefs.SetInt("A", 1);
     EXPECT_FALSE(prefs.Open("../escape"));
@@ -61,7 +61,7 @@ TEST_F(PreferencesTest, DamagedFileReadsDefaultsAndIsReplacedOnWrite)
 {
     fs::create_directories(env.root / "config");
     std::ofstream(env.root / "config/k.json") << "{ \"A\": 4, broken";
-    CQelPreferences prefs;
+    GuiPreferences prefs;
     ASSERT_TRUE(prefs.Open("k"));
     EXPECT_EQ(prefs.GetInt("A", 1), 1);
     prefs.SetInt("B", 6);
@@ -79,16 +79,16 @@ TEST_F(PreferencesTest, SingletonIsSharedAndDeletedByTheLastRelease)
         {
             PreferencesUser second;
             EXPECT_EQ(second.prefs, first.prefs);
-            EXPECT_EQ(CQelSingleton<CTestPreferences>::GetUseCount(), 2);
+            EXPECT_EQ(GuiSharedInstance<CTestPreferences>::GetUseCount(), 2);
             // Each type has its own instance and count.
-            EXPECT_EQ(CQelSingleton<COtherPreferences>::GetInstance(), nullptr);
+            EXPECT_EQ(GuiSharedInstance<COtherPreferences>::GetInstance(), nullptr);
         }
-        EXPECT_EQ(CQelSingleton<CTestPreferences>::GetInstance(), first.prefs);
-        EXPECT_EQ(CQelSingleton<CTestPreferences>::GetUseCount(), 1);
+        EXPECT_EQ(GuiSharedInstance<CTestPreferences>::GetInstance(), first.prefs);
+        EXPECT_EQ(GuiSharedInstance<CTestPreferences>::GetUseCount(), 1);
     }
-    EXPECT_EQ(CQelSingleton<CTestPreferences>::GetInstance(), nullptr);
-    EXPECT_EQ(CQelSingleton<CTestPreferences>::GetUseCount(), 0);
+    EXPECT_EQ(GuiSharedInstance<CTestPreferences>::GetInstance(), nullptr);
+    EXPECT_EQ(GuiSharedInstance<CTestPreferences>::GetUseCount(), 0);
     // A release without users changes nothing.
-    CQelSingleton<CTestPreferences>::Release();
-    EXPECT_EQ(CQelSingleton<CTestPreferences>::GetUseCount(), 0);
+    GuiSharedInstance<CTestPreferences>::Release();
+    EXPECT_EQ(GuiSharedInstance<CTestPreferences>::GetUseCount(), 0);
 }

@@ -51,7 +51,7 @@ const ScaleCase kScaleCases[] = {
     {3, 2, 7, 3}, {1, 2, 9, 4}, {53, 25, 2, 2}, {11, 25, 3, 2}, {6, 25, 2, 1},  // area averages
 };
 
-TEST(QelScaler, ScaledCopyEqualsTheAreaAverage)
+TEST(GuiScaler, ScaledCopyEqualsTheAreaAverage)
 {
     std::mt19937 random(7);
     for (const ScaleCase& c : kScaleCases) {
@@ -72,7 +72,7 @@ TEST(QelScaler, ScaledCopyEqualsTheAreaAverage)
         const uint32_t kUntouched = 0x5A5A5A5Au;
         std::vector<uint32_t> dst(static_cast<size_t>(dstPitch) * dstHeight, kUntouched);
 
-        QelScaleBlocks(padded.data(), srcPitch * 4, width, height, c.n, c.d, dst.data(), dstPitch * 4);
+        GuiScaleBlocks(padded.data(), srcPitch * 4, width, height, c.n, c.d, dst.data(), dstPitch * 4);
 
         int32_t wrong = 0;
         for (int32_t Y = 0; Y < dstHeight; ++Y) {

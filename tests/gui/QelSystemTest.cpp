@@ -37,7 +37,7 @@ TEST_F(MessageBoxTest, ButtonsAndIconCodes)
     for (const Case& c : cases) {
         backend.requests.clear();
         backend.Script(MessageBoxAnswer::Ok);
-        EXPECT_EQ(QelMessageBox("text", "caption", c.buttons, c.icon), 1);
+        EXPECT_EQ(GuiMessageBox("text", "caption", c.buttons, c.icon), 1);
         ASSERT_EQ(backend.requests.size(), 1u);
         EXPECT_EQ(backend.requests[0].buttons, c.shown) << c.buttons << "/" << c.icon;
         EXPECT_EQ(backend.requests[0].icon, c.shownIcon) << c.buttons << "/" << c.icon;
@@ -57,49 +57,49 @@ TEST_F(MessageBoxTest, AnswerCodes)
     };
     for (auto [answer, code] : cases) {
         backend.Script(answer);
-        EXPECT_EQ(QelMessageBox("t", "c", 1, 0), code) << static_cast<int>(answer);
+        EXPECT_EQ(GuiMessageBox("t", "c", 1, 0), code) << static_cast<int>(answer);
     }
 }
 
 TEST_F(MessageBoxTest, OwnedBoxCarriesItsWindow)
 {
-    CQelWindow window;  // no window-system window: id 0
+    GuiWindow window;  // no window-system window: id 0
     backend.Script(MessageBoxAnswer::Yes);
-    EXPECT_EQ(QelMessageBoxOwned("t", "c", &window, 2, 0), 1);
+    EXPECT_EQ(GuiMessageBoxOwned("t", "c", &window, 2, 0), 1);
     EXPECT_EQ(backend.requests.back().owner, &window);
     EXPECT_EQ(backend.requests.back().ownerWindow, 0u);
-    EXPECT_EQ(QelMessageBoxOwned(nullptr, nullptr, nullptr, 0, 0), 2);
+    EXPECT_EQ(GuiMessageBoxOwned(nullptr, nullptr, nullptr, 0, 0), 2);
     EXPECT_EQ(backend.requests.back().owner, nullptr);
     EXPECT_EQ(backend.requests.back().text, "");
 }
 
-TEST(QelMessageBoxDefault, WithoutBackendAnswersNotShown)
+TEST(GuiMessageBoxDefault, WithoutBackendAnswersNotShown)
 {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(QelMessageBox("Failed to load a bank file.", "Halvo", 0, 4), 2);
+    EXPECT_EQ(GuiMessageBox("Failed to load a bank file.", "Halvo", 0, 4), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load a bank file."), std::string::npos);
 }
 
-TEST(QelSwapBytes, SingleAndArrays)
+TEST(GuiSwapBytes, SingleAndArrays)
 {
     uint32_t value = 0x11223344;
-    QelSwapBytes32(&value);
+    GuiSwapBytes32(&value);
     EXPECT_EQ(value, 0x44332211u);
     uint32_t values[10];
     for (uint32_t i = 0; i < 10; ++i)
         values[i] = 0x01020300u + i;
-    QelSwapBytes32Array(values, 0);
-    QelSwapBytes32Array(values, -1);
+    GuiSwapBytes32Array(values, 0);
+    GuiSwapBytes32Array(values, -1);
     EXPECT_EQ(values[0], 0x01020300u);
-    QelSwapBytes32Array(values, 9);
+    GuiSwapBytes32Array(values, 9);
     for (uint32_t i = 0; i < 9; ++i)
         EXPECT_EQ(values[i], (i << 24) | 0x00030201u);
     EXPECT_EQ(values[9], 0x01020309u);
 }
 
-TEST(QelCpuFeatures, AnswersTheDefinedBitsOnly)
+TEST(GuiCpuFeatures, AnswersTheDefinedBitsOnly)
 {
-    uint32_t bits = QelGetCpuFeatures();
+    uint32_t bits = GuiGetCpuFeatures();
     EXPECT_EQ(bits & ~(1u | 4u | 8u | 64u), 0u);
 #if defined(__x86_64__)
     // Every x86-64 processor has MMX, SSE and SSE2.
@@ -108,41 +108,41 @@ TEST(QelCpuFeatures, AnswersTheDefinedBitsOnly)
         EXPECT_EQ(bits, 77u);
     }
 #endif
-    EXPECT_EQ(QelGetCpuFeatures(), bits);
-    EXPECT_EQ(QelGetCpuFeatureCache(), 1u);
+    EXPECT_EQ(GuiGetCpuFeatures(), bits);
+    EXPECT_EQ(GuiGetCpuFeatureCache(), 1u);
 }
 
-TEST(QelInstanceHandle, KeepsWhatWasSet)
+TEST(GuiInstanceHandle, KeepsWhatWasSet)
 {
     int module = 0;
-    QelSetInstanceHandle(&module);
-    EXPECT_EQ(QelGetInstanceHandle(), &module);
-    QelSetInstanceHandle(nullptr);
-    EXPECT_EQ(QelGetInstanceHandle(), nullptr);
+    GuiSetInstanceHandle(&module);
+    EXPECT_EQ(GuiGetInstanceHandle(), &module);
+    GuiSetInstanceHandle(nullptr);
+    EXPECT_EQ(GuiGetInstanceHandle(), nullptr);
 }
 
-TEST(QelResources, IntegerIdsAndNamedLookups)
+TEST(GuiResources, IntegerIdsAndNamedLookups)
 {
-    QelResourceHandle bank = QelLoadResource("afxb", 3);
+    GuiResourceHandle bank = GuiLoadResource("afxb", 3);
     ASSERT_NE(bank, nullptr);
-    ASSERT_EQ(QelSizeofResource(bank), 4u);
-    EXPECT_EQ(std::memcmp(QelLockResource(bank), "AFXB", 4), 0);
-    EXPECT_EQ(QelLoadResource("AFxP", 3), nullptr);
-    EXPECT_EQ(QelLockResource(nullptr), nullptr);
-    EXPECT_EQ(QelSizeofResource(nullptr), 0u);
+    ASSERT_EQ(GuiSizeofResource(bank), 4u);
+    EXPECT_EQ(std::memcmp(GuiLockResource(bank), "AFXB", 4), 0);
+    EXPECT_EQ(GuiLoadResource("AFxP", 3), nullptr);
+    EXPECT_EQ(GuiLockResource(nullptr), nullptr);
+    EXPECT_EQ(GuiSizeofResource(nullptr), 0u);
 
-    EXPECT_EQ(QelLoadNamedResource("PNG", "KNOB_2X"), nullptr);
+    EXPECT_EQ(GuiLoadNamedResource("PNG", "KNOB_2X"), nullptr);
     pelm::platform::OverrideResource("PNG", "KNOB_2X", {1, 2});
-    QelResourceHandle knob = QelLoadNamedResource("png", "knob_2x");
+    GuiResourceHandle knob = GuiLoadNamedResource("png", "knob_2x");
     ASSERT_NE(knob, nullptr);
-    EXPECT_EQ(QelSizeofResource(knob), 2u);
+    EXPECT_EQ(GuiSizeofResource(knob), 2u);
     pelm::platform::ClearResourceOverrides();
 }
 
-TEST(QelTime, MonotonicMilliseconds)
+TEST(GuiTime, MonotonicMilliseconds)
 {
     uint32_t first = timeGetTime();
     uint32_t second = timeGetTime();
     EXPECT_LE(second - first, 1000u);
-    QelTrace("CQelTest::Trace - %s", "ignored");
+    GuiTrace("GuiTest::Trace - %s", "ignored");
 }

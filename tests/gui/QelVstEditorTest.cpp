@@ -24,7 +24,7 @@
 #include "platform/vst2/AudioEffectX.h"
 
 using pelm::platform::InputKind;
-using qeltest::RecordingControl;
+using guitest::RecordingControl;
 
 namespace {
 
@@ -57,10 +57,10 @@ struct SilentEffect : AudioEffectX {
 };
 
 // A test editor: a layer of known pixels and a recording control; counts ticks.
-class TestEditor : public CQelVstEditor {
+class TestEditor : public GuiVstEditor {
 public:
     TestEditor(AudioEffect* effect, int32_t width, int32_t height)
-        : CQelVstEditor(effect)
+        : GuiVstEditor(effect)
         , control("control", &log)
     {
         SetSize(width, height, 0, 1.0f);
@@ -69,12 +69,12 @@ public:
 
     bool OnCreate() override
     {
-        if (!CQelVstEditor::OnCreate())
+        if (!GuiVstEditor::OnCreate())
             return false;
-        layer = std::make_unique<qeltest::RecordingLayer>("layer", &log, true);
+        layer = std::make_unique<guitest::RecordingLayer>("layer", &log, true);
         layer->Create(0, 0, m_size.Width(), m_size.Height(), this);
         // A picture with detail everywhere, so a seam would show.
-        CQelBmp& bitmap = *layer->GetContext()->GetBitmap();
+        GuiBitmap& bitmap = *layer->GetContext()->GetBitmap();
         uint8_t* bits = bitmap.Lock();
         for (int32_t y = 0; y < bitmap.m_iHeight; ++y)
             for (int32_t x = 0; x < bitmap.m_iWidth; ++x)
@@ -89,7 +89,7 @@ public:
     }
     void OnDestroy() override
     {
-        CQelVstEditor::OnDestroy();
+        GuiVstEditor::OnDestroy();
         if (layer) {
             layer->Destroy();
             layer.reset();
@@ -107,9 +107,9 @@ public:
     }
     bool MayTickNow() override { return !blockInProgress.load(); }
 
-    qeltest::EventLog log;
+    guitest::EventLog log;
     RecordingControl control;
-    std::unique_ptr<qeltest::RecordingLayer> layer;
+    std::unique_ptr<guitest::RecordingLayer> layer;
     std::atomic<int32_t> ticks{0};
     std::atomic<bool> blockInProgress{false};
     std::atomic<bool> slowTick{false};
@@ -196,14 +196,14 @@ TEST(EditorScaleTable, RowsAndNearestScale)
             inputs.push_back((table[i].scale + table[i - 1].scale) / 2.0f);
     }
     for (float s : inputs) {
-        const QelScaleRow got = QelFindNearestScale(s), want = brute(s);
+        const GuiScaleRow got = GuiFindNearestScale(s), want = brute(s);
         ASSERT_EQ(got.scale, want.scale) << s;
         ASSERT_EQ(got.denominator, want.denominator) << s;
     }
-    EXPECT_FLOAT_EQ(QelFindNearestScale(0.1f).scale, 0.20f);
-    EXPECT_FLOAT_EQ(QelFindNearestScale(3.0f).scale, 2.50f);
-    EXPECT_FLOAT_EQ(QelFindNearestScale(0.43f).scale, 0.44f);
-    EXPECT_EQ(QelFindNearestScale(0.43f).denominator, 25);
+    EXPECT_FLOAT_EQ(GuiFindNearestScale(0.1f).scale, 0.20f);
+    EXPECT_FLOAT_EQ(GuiFindNearestScale(3.0f).scale, 2.50f);
+    EXPECT_FLOAT_EQ(GuiFindNearestScale(0.43f).scale, 0.44f);
+    EXPECT_EQ(GuiFindNearestScale(0.43f).denominator, 25);
 }
 
 TEST_F(EditorTest, HostRectAndClientPointsFollowTheScale)
@@ -247,7 +247,7 @@ TEST_F(EditorTest, HostRectAndClientPointsFollowTheScale)
         move.screenY = row.cy;
         backend.Inject(editor.GetHandle(), move);
         ASSERT_EQ(editor.log.size(), 1u);
-        EXPECT_EQ(editor.log[0], qeltest::Entry("layer", "RDown", row.x, row.y)) << row.scale;
+        EXPECT_EQ(editor.log[0], guitest::Entry("layer", "RDown", row.x, row.y)) << row.scale;
     }
     editor.close();
 }
@@ -266,16 +266,16 @@ TEST_F(EditorTest, PartialScaledCopiesEqualAFullCopy)
         {
             // The whole picture, shown band by band, equals one scaled copy of
             // the composed picture (widened to whole blocks with zeros).
-            CQelBmp& composed = *editor.GetBaseLayer()->GetContext()->GetBitmap();
+            GuiBitmap& composed = *editor.GetBaseLayer()->GetContext()->GetBitmap();
             const int32_t d = editor.GetScaleDenominator();
             const auto n = static_cast<int32_t>(std::lround(scale * static_cast<float>(d)));
             const int32_t w = (composed.m_iWidth + d - 1) / d * d, h = (composed.m_iHeight + d - 1) / d * d;
             std::vector<uint32_t> source(static_cast<size_t>(w) * h, 0u);
             for (int32_t yy = 0; yy < composed.m_iHeight; ++yy)
                 for (int32_t xx = 0; xx < composed.m_iWidth; ++xx)
-                    source[static_cast<size_t>(yy) * w + xx] = qeltest::PixelAt(composed, xx, yy);
+                    source[static_cast<size_t>(yy) * w + xx] = guitest::PixelAt(composed, xx, yy);
             std::vector<uint32_t> scaled(static_cast<size_t>(w / d * n) * (h / d * n));
-            QelScaleBlocks(source.data(), w * 4, w, h, n, d, scaled.data(), w / d * n * 4);
+            GuiScaleBlocks(source.data(), w * 4, w, h, n, d, scaled.data(), w / d * n * 4);
             const auto* window = backend.Find(editor.GetHandle());
             ASSERT_LE(window->width, w / d * n);
             ASSERT_LE(window->height, h / d * n);
@@ -294,12 +294,12 @@ TEST_F(EditorTest, PartialScaledCopiesEqualAFullCopy)
         std::uniform_int_distribution<int32_t> x(-5, 299), y(-5, 199), size(1, 40);
         for (int i = 0; i < 300; ++i) {
             const int32_t left = x(random), top = y(random);
-            const QelRect r{left, top, left + size(random), top + size(random)};
+            const GuiRect r{left, top, left + size(random), top + size(random)};
             editor.BlitScaled(&r);
         }
         for (int32_t top = 0; top < 200; top += 20)
             for (int32_t left = 0; left < 300; left += 20) {
-                const QelRect r{left, top, left + 20, top + 20};
+                const GuiRect r{left, top, left + 20, top + 20};
                 editor.BlitScaled(&r);
             }
         EXPECT_EQ(backend.Find(editor.GetHandle())->picture, full);
@@ -312,11 +312,11 @@ TEST_F(EditorTest, ScaledPictureLooksLikeTheSource)
     // At 0.5 a flat area stays flat and the picture keeps its layout.
     TestEditor editor(&effect, 300, 200);
     ASSERT_TRUE(editor.open(nullptr));
-    CQelBmp& bitmap = *editor.layer->GetContext()->GetBitmap();
-    qeltest::FillBitmap(bitmap, 0xFF204060);
+    GuiBitmap& bitmap = *editor.layer->GetContext()->GetBitmap();
+    guitest::FillBitmap(bitmap, 0xFF204060);
     for (int32_t y = 100; y < 200; ++y)
         for (int32_t x = 150; x < 300; ++x)
-            qeltest::SetPixel(bitmap, x, y, 0xFFE0C0A0);
+            guitest::SetPixel(bitmap, x, y, 0xFFE0C0A0);
     editor.SetScale(0.5f);
     editor.RedrawAll(true);
     const auto* window = backend.Find(editor.GetHandle());
@@ -326,12 +326,12 @@ TEST_F(EditorTest, ScaledPictureLooksLikeTheSource)
     // The edge at source (150, 100) falls between whole 2 x 2 blocks.
     EXPECT_EQ(window->picture[49 * 150 + 74], 0xFF204060u);
     EXPECT_EQ(window->picture[50 * 150 + 75], 0xFFE0C0A0u);
-    CQelBmp shot;
+    GuiBitmap shot;
     ASSERT_TRUE(shot.Create(window->width, window->height));
     for (int32_t yy = 0; yy < window->height; ++yy)
         for (int32_t xx = 0; xx < window->width; ++xx)
-            qeltest::SetPixel(shot, xx, yy, window->picture[yy * window->width + xx]);
-    qeltest::SaveScreenshot(shot, "editor_scaled_0_5.png");
+            guitest::SetPixel(shot, xx, yy, window->picture[yy * window->width + xx]);
+    guitest::SaveScreenshot(shot, "editor_scaled_0_5.png");
     editor.close();
 }
 
@@ -397,8 +397,8 @@ TEST_F(EditorTest, ManyOpenIdleCloseCyclesLeaveNothingBehind)
     }
     EXPECT_EQ(ThreadCount(), threadsBefore);
     EXPECT_TRUE(backend.Windows().empty());
-    EXPECT_EQ(QelGetMouse(), nullptr);
-    EXPECT_EQ(QelGetKey(), nullptr);
+    EXPECT_EQ(GuiGetMouse(), nullptr);
+    EXPECT_EQ(GuiGetKey(), nullptr);
 }
 
 TEST_F(EditorTest, BadHostInputIsHarmless)
@@ -429,7 +429,7 @@ TEST_F(EditorTest, BadHostInputIsHarmless)
              EXPECT_FALSE(e.open(reinterpret_cast<void*>(0x99)));
              EXPECT_FALSE(e.IsEditorOpen());
              EXPECT_EQ(e.GetBaseLayer(), nullptr);
-             EXPECT_EQ(QelGetMouse(), nullptr);
+             EXPECT_EQ(GuiGetMouse(), nullptr);
              e.idle();
              EXPECT_FALSE(e.HasRefreshThread());
              EXPECT_TRUE(e.open(nullptr));  // ready for a later open
@@ -470,7 +470,7 @@ TEST_F(EditorTest, SetScaleResizesThroughTheHost)
     ASSERT_EQ(host.sizeRequests.size(), 1u);
     EXPECT_EQ(host.sizeRequests[0], (std::pair<int32_t, int32_t>{200, 100}));
     EXPECT_EQ(backend.Find(editor.GetHandle())->width, 200);
-    EXPECT_EQ(editor.GetPlacement(), (QelRect{0, 0, 200, 100}));
+    EXPECT_EQ(editor.GetPlacement(), (GuiRect{0, 0, 200, 100}));
     EXPECT_TRUE(editor.IsReblitPending());
 
     // A host that cannot size windows gets no request; the child alone is resized.
@@ -498,15 +498,15 @@ TEST_F(EditorTest, UnclaimedClicksTakeTheKeyboardAndUnclaimedReleasesTheCapture)
     ASSERT_TRUE(editor.open(nullptr));
     editor.layer->takes = false;
     backend.InjectMouse(editor.GetHandle(), InputKind::LButtonDown, 5, 5);
-    EXPECT_EQ(QelGetKey()->GetListener(), static_cast<CQelKeyListener*>(&editor));
-    qeltest::RecordingLayer holder("holder", &editor.log);
-    QelGetMouse()->SetCapture(&holder, &editor);
+    EXPECT_EQ(GuiGetKey()->GetListener(), static_cast<GuiKeyListener*>(&editor));
+    guitest::RecordingLayer holder("holder", &editor.log);
+    GuiGetMouse()->SetCapture(&holder, &editor);
     holder.takes = false;
     backend.InjectMouse(editor.GetHandle(), InputKind::LButtonUp, 5, 5);
-    EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+    EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
     EXPECT_EQ(editor.log.back(), "holder CaptureLost");
     EXPECT_FALSE(editor.setKnobMode(0));
-    EXPECT_EQ(QelGetKnobMode(), 0);
+    EXPECT_EQ(GuiGetKnobMode(), 0);
     editor.setKnobMode(2);
     editor.close();
 }

@@ -10,53 +10,53 @@
 #include "gui/QelMouseBlockingLayer.h"
 
 using pelm::platform::InputKind;
-using qeltest::RecordingControl;
-using qeltest::RecordingLayer;
-using qeltest::WindowTest;
+using guitest::RecordingControl;
+using guitest::RecordingLayer;
+using guitest::WindowTest;
 
 namespace {
 
-void Paint(CQelWindowLayer& layer, uint32_t argb)
+void Paint(GuiWindowLayer& layer, uint32_t argb)
 {
-    qeltest::FillBitmap(*layer.GetContext()->GetBitmap(), argb);
+    guitest::FillBitmap(*layer.GetContext()->GetBitmap(), argb);
 }
 
 // A recording layer that also notes the kinds the rig's layer leaves out.
 class EveryKindLayer : public RecordingLayer {
 public:
     using RecordingLayer::RecordingLayer;
-    bool OnLButtonDblClk(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("LDbl", x, y); }
-    bool OnRButtonDblClk(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("RDbl", x, y); }
-    bool OnRButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("RUp", x, y); }
-    bool OnMButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("MDown", x, y); }
-    bool OnMButtonDblClk(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("MDbl", x, y); }
-    bool OnMButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("MUp", x, y); }
+    bool OnLButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("LDbl", x, y); }
+    bool OnRButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("RDbl", x, y); }
+    bool OnRButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("RUp", x, y); }
+    bool OnMButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("MDown", x, y); }
+    bool OnMButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("MDbl", x, y); }
+    bool OnMButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("MUp", x, y); }
 };
 
 }  // namespace
 
 TEST_F(WindowTest, RedrawClampsTheStartAndComposesVisibleLayersBottomUp)
 {
-    auto lower = MakeLayer("lower", QelRect{0, 0, 200, 100});
-    auto upper = MakeLayer("upper", QelRect{10, 10, 60, 60});
+    auto lower = MakeLayer("lower", GuiRect{0, 0, 200, 100});
+    auto upper = MakeLayer("upper", GuiRect{10, 10, 60, 60});
     Paint(*lower, 0xFF0000FF);
     Paint(*upper, 0x80FF0000);
     window.shown.clear();
-    const QelRect r{-5, -5, 20, 15};
+    const GuiRect r{-5, -5, 20, 15};
     window.Redraw(&r, true);
-    CQelBmp& base = *window.GetBaseLayer()->GetContext()->GetBitmap();
+    GuiBitmap& base = *window.GetBaseLayer()->GetContext()->GetBitmap();
     // Widths measured from the clamped start: 0..19 x 0..14 recomposed, nothing else.
-    EXPECT_EQ(qeltest::PixelAt(base, 0, 0), 0xFF0000FFu);
-    EXPECT_EQ(qeltest::PixelAt(base, 19, 14), qeltest::PixelAt(base, 12, 12));
-    EXPECT_NE(qeltest::PixelAt(base, 12, 12), 0xFF0000FFu);  // the upper layer over the lower one
-    EXPECT_EQ(qeltest::PixelAt(base, 20, 14), 0u);
-    EXPECT_EQ(qeltest::PixelAt(base, 19, 15), 0u);
+    EXPECT_EQ(guitest::PixelAt(base, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(guitest::PixelAt(base, 19, 14), guitest::PixelAt(base, 12, 12));
+    EXPECT_NE(guitest::PixelAt(base, 12, 12), 0xFF0000FFu);  // the upper layer over the lower one
+    EXPECT_EQ(guitest::PixelAt(base, 20, 14), 0u);
+    EXPECT_EQ(guitest::PixelAt(base, 19, 15), 0u);
     ASSERT_EQ(window.shown.size(), 1u);
     EXPECT_EQ(window.shown[0], r);
 
     upper->Hide(false);
     window.FlushRedraw();  // the hide queued the upper layer's area
-    EXPECT_EQ(qeltest::PixelAt(base, 12, 12), 0xFF0000FFu);
+    EXPECT_EQ(guitest::PixelAt(base, 12, 12), 0xFF0000FFu);
     // The window's picture in the memory back-end follows the base bitmap.
     const auto* picture = backend.Find(window.GetHandle());
     EXPECT_EQ(picture->picture[12 * 200 + 12], 0xFF0000FFu);
@@ -66,27 +66,27 @@ TEST_F(WindowTest, RedrawClampsTheStartAndComposesVisibleLayersBottomUp)
 
 TEST_F(WindowTest, UnionAndListBookkeeping)
 {
-    const QelRect a{10, 10, 20, 20}, b{30, 30, 40, 40};
+    const GuiRect a{10, 10, 20, 20}, b{30, 30, 40, 40};
     window.QueueRedraw(&a);
     window.QueueRedraw(&b);
-    EXPECT_EQ(window.GetDirtyUnion(), (QelRect{10, 10, 40, 40}));
+    EXPECT_EQ(window.GetDirtyUnion(), (GuiRect{10, 10, 40, 40}));
     window.FlushRedraw();
-    EXPECT_EQ(window.GetDirtyUnion(), QelRect{});
+    EXPECT_EQ(window.GetDirtyUnion(), GuiRect{});
     window.QueueRedraw(&b);  // after a flush the union starts from the new rectangle
     EXPECT_EQ(window.GetDirtyUnion(), b);
     window.QueueRedraw(nullptr);
-    EXPECT_EQ(window.GetDirtyUnion(), (QelRect{0, 0, 200, 100}));
+    EXPECT_EQ(window.GetDirtyUnion(), (GuiRect{0, 0, 200, 100}));
     window.FlushRedraw();
 
-    window.SetRedrawMode(CQelWindow::kRedrawList);
+    window.SetRedrawMode(GuiWindow::kRedrawList);
     window.SetRedrawMode(7);  // ignored
-    const QelRect q1{0, 0, 10, 10}, q2{20, 20, 30, 30}, q3{40, 40, 50, 50}, big{15, 15, 60, 60};
+    const GuiRect q1{0, 0, 10, 10}, q2{20, 20, 30, 30}, q3{40, 40, 50, 50}, big{15, 15, 60, 60};
     window.QueueRedraw(&q1);
     window.QueueRedraw(&q1);   // contained in a queued one: appended again
     window.QueueRedraw(&q2);
     window.QueueRedraw(&q3);
     window.QueueRedraw(&big);  // contains q2 and q3: only q2 is replaced
-    const std::vector<QelRect> expected = {q1, q1, big, q3};
+    const std::vector<GuiRect> expected = {q1, q1, big, q3};
     EXPECT_EQ(window.GetDirtyList(), expected);
     window.shown.clear();
     window.FlushRedraw();
@@ -96,8 +96,8 @@ TEST_F(WindowTest, UnionAndListBookkeeping)
 
 TEST_F(WindowTest, MouseRoadThroughLayersAndControls)
 {
-    auto lower = MakeLayer("lower", QelRect{0, 0, 200, 100}, true);
-    auto upper = MakeLayer("upper", QelRect{50, 20, 150, 80}, false);
+    auto lower = MakeLayer("lower", GuiRect{0, 0, 200, 100}, true);
+    auto upper = MakeLayer("upper", GuiRect{50, 20, 150, 80}, false);
     RecordingControl first("first", &log, false), second("second", &log, true), hidden("hidden", &log),
         disabled("disabled", &log);
     disabled.Place(upper.get(), 0, 0, 100, 60);
@@ -110,7 +110,7 @@ TEST_F(WindowTest, MouseRoadThroughLayersAndControls)
     // (50 + 25, 20 + 25) lies on both controls: the first added gets it first
     // and declines, the second takes it; GetControlAt answers the last added.
     Click(InputKind::LButtonDown, 75, 45);
-    EXPECT_EQ(log, (qeltest::EventLog{"first LDown 15,15", "second LDown 5,5"}));
+    EXPECT_EQ(log, (guitest::EventLog{"first LDown 15,15", "second LDown 5,5"}));
     EXPECT_EQ(upper->GetControlAt(25, 25, true), &second);
     EXPECT_EQ(upper->GetControlAt(25, 25, false), &hidden);
 
@@ -118,11 +118,11 @@ TEST_F(WindowTest, MouseRoadThroughLayersAndControls)
     // the upper layer declines, the lower one takes it.
     log.clear();
     Click(InputKind::RButtonDown, 140, 70);
-    EXPECT_EQ(log, (qeltest::EventLog{"upper RDown 90,50", "lower RDown 140,70"}));
+    EXPECT_EQ(log, (guitest::EventLog{"upper RDown 90,50", "lower RDown 140,70"}));
     log.clear();
     upper->takes = true;
     Click(InputKind::MouseMove, 140, 70);
-    EXPECT_EQ(log, (qeltest::EventLog{"upper Move 90,50"}));
+    EXPECT_EQ(log, (guitest::EventLog{"upper Move 90,50"}));
 
     // The wheel takes the same road with its axis and delta.
     log.clear();
@@ -133,33 +133,33 @@ TEST_F(WindowTest, MouseRoadThroughLayersAndControls)
     wheel.axis = 0;
     wheel.delta = -240;
     backend.Inject(window.GetHandle(), wheel);
-    EXPECT_EQ(log, (qeltest::EventLog{"lower Wheel0:-240 5,5"}));
+    EXPECT_EQ(log, (guitest::EventLog{"lower Wheel0:-240 5,5"}));
 
     // A control holding the capture gets events wherever the pointer is.
     log.clear();
     second.BeginCapture();
     Click(InputKind::MouseMove, 0, 0);
     Click(InputKind::LButtonUp, 199, 99);
-    EXPECT_EQ(log, (qeltest::EventLog{"second Move -70,-40", "second LUp 129,59"}));
+    EXPECT_EQ(log, (guitest::EventLog{"second Move -70,-40", "second LUp 129,59"}));
     second.EndCapture();
 
     // A capturing layer gets events in its own coordinates outside its
     // rectangle, and its controls see none.
     log.clear();
-    QelGetMouse()->SetCapture(upper.get(), &window);
+    GuiGetMouse()->SetCapture(upper.get(), &window);
     Click(InputKind::LButtonDown, 75, 45);
     Click(InputKind::LButtonDown, 5, 5);
-    EXPECT_EQ(log, (qeltest::EventLog{"upper LDown 25,25", "upper LDown -45,-15"}));
-    QelGetMouse()->ReleaseCapture();
+    EXPECT_EQ(log, (guitest::EventLog{"upper LDown 25,25", "upper LDown -45,-15"}));
+    GuiGetMouse()->ReleaseCapture();
     Drop(upper);
     Drop(lower);
 }
 
 TEST_F(WindowTest, StackOperations)
 {
-    auto a = MakeLayer("a", QelRect{0, 0, 10, 10});
-    auto b = MakeLayer("b", QelRect{0, 0, 10, 10});
-    auto c = MakeLayer("c", QelRect{0, 0, 10, 10});
+    auto a = MakeLayer("a", GuiRect{0, 0, 10, 10});
+    auto b = MakeLayer("b", GuiRect{0, 0, 10, 10});
+    auto c = MakeLayer("c", GuiRect{0, 0, 10, 10});
     // The base layer is index 0.
     EXPECT_EQ(window.GetLayerIndex(window.GetBaseLayer()), 0);
     EXPECT_EQ(window.GetLayerIndex(c.get()), 3);
@@ -168,15 +168,15 @@ TEST_F(WindowTest, StackOperations)
     EXPECT_FALSE(window.AddLayer(nullptr, false));
 
     struct Case {
-        CQelWindowLayer* layer;
+        GuiWindowLayer* layer;
         int32_t mode;
-        std::vector<CQelWindowLayer*> order;  // above the base layer
+        std::vector<GuiWindowLayer*> order;  // above the base layer
     };
     const Case cases[] = {
-        {c.get(), CQelWindow::kLayerUp, {a.get(), b.get(), c.get()}},  // on top already: unchanged
-        {a.get(), CQelWindow::kLayerToTop, {b.get(), c.get(), a.get()}},
-        {a.get(), CQelWindow::kLayerDown, {b.get(), a.get(), c.get()}},
-        {b.get(), CQelWindow::kLayerUp, {a.get(), b.get(), c.get()}},
+        {c.get(), GuiWindow::kLayerUp, {a.get(), b.get(), c.get()}},  // on top already: unchanged
+        {a.get(), GuiWindow::kLayerToTop, {b.get(), c.get(), a.get()}},
+        {a.get(), GuiWindow::kLayerDown, {b.get(), a.get(), c.get()}},
+        {b.get(), GuiWindow::kLayerUp, {a.get(), b.get(), c.get()}},
         {c.get(), 9, {a.get(), b.get(), c.get()}},
     };
     for (const Case& k : cases) {
@@ -186,10 +186,10 @@ TEST_F(WindowTest, StackOperations)
         for (size_t i = 0; i < k.order.size(); ++i)
             EXPECT_EQ(window.GetLayer(static_cast<int32_t>(i + 1)), k.order[i]) << "mode " << k.mode;
     }
-    EXPECT_TRUE(window.MoveLayer(c.get(), CQelWindow::kLayerToBottom, false));
+    EXPECT_TRUE(window.MoveLayer(c.get(), GuiWindow::kLayerToBottom, false));
     EXPECT_EQ(window.GetLayer(0), c.get());
     RecordingLayer stranger("x", &log);
-    EXPECT_FALSE(window.MoveLayer(&stranger, CQelWindow::kLayerToTop, true));  // "Layer is not found."
+    EXPECT_FALSE(window.MoveLayer(&stranger, GuiWindow::kLayerToTop, true));  // "Layer is not found."
     EXPECT_EQ(window.GetLayerCount(), 4);
     EXPECT_TRUE(window.RemoveLayer(b.get(), false));
     EXPECT_FALSE(window.RemoveLayer(b.get(), false));
@@ -200,30 +200,30 @@ TEST_F(WindowTest, StackOperations)
 
 TEST_F(WindowTest, LayerLifecycle)
 {
-    auto layer = MakeLayer("l", QelRect{100, 50, 300, 150});
+    auto layer = MakeLayer("l", GuiRect{100, 50, 300, 150});
     window.shown.clear();
     ASSERT_TRUE(layer->Resize(150, 120, true));
     ASSERT_EQ(window.shown.size(), 1u);
-    EXPECT_EQ(window.shown[0], (QelRect{100, 50, 300, 170}));  // the union of old and new
-    EXPECT_EQ(layer->GetRect(), (QelRect{100, 50, 250, 170}));
+    EXPECT_EQ(window.shown[0], (GuiRect{100, 50, 300, 170}));  // the union of old and new
+    EXPECT_EQ(layer->GetRect(), (GuiRect{100, 50, 250, 170}));
     EXPECT_EQ(layer->GetWidth(), 150);
 
     window.shown.clear();
     layer->MoveTo(90, 40, true);
-    EXPECT_EQ(layer->GetRect(), (QelRect{90, 40, 240, 160}));
+    EXPECT_EQ(layer->GetRect(), (GuiRect{90, 40, 240, 160}));
     ASSERT_EQ(window.shown.size(), 1u);
-    EXPECT_EQ(window.shown[0], (QelRect{90, 40, 250, 170}));
+    EXPECT_EQ(window.shown[0], (GuiRect{90, 40, 250, 170}));
 
     // A refused Destroy leaves it created and visible, focus and capture released.
     RecordingControl field("field", &log);
     field.Place(layer.get(), 0, 0, 10, 10);
     window.SetKeyFocus(layer.get());
-    QelGetMouse()->SetCapture(layer.get(), &window);
+    GuiGetMouse()->SetCapture(layer.get(), &window);
     layer->allowDestroy = false;
     EXPECT_FALSE(layer->Destroy());
     EXPECT_TRUE(layer->IsCreated());
     EXPECT_TRUE(layer->IsVisible());
-    EXPECT_EQ(QelGetMouse()->GetCaptureHolder(), nullptr);
+    EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
     EXPECT_EQ(window.GetKeyFocus()->GetListener(), nullptr);
     layer->allowDestroy = true;
     window.RemoveLayer(layer.get(), false);
@@ -239,21 +239,21 @@ TEST_F(WindowTest, AnInjectedClickReachesTheScreenEntryAtItsScreenPoint)
     backend.records.clear();
     backend.InjectMouse(window.GetHandle(), InputKind::LButtonDown, 130, 70);
     ASSERT_EQ(window.screenDowns.size(), 1u);
-    EXPECT_EQ(window.screenDowns[0], (QelPoint{130, 70}));
-    EXPECT_EQ(QelGetMouse()->GetLastClientPoint(), (QelPoint{30, 20}));
-    QelPoint cursor;
-    ASSERT_TRUE(QelGetMouse()->GetCursorPosition(&cursor));
-    EXPECT_EQ(cursor, (QelPoint{130, 70}));
+    EXPECT_EQ(window.screenDowns[0], (GuiPoint{130, 70}));
+    EXPECT_EQ(GuiGetMouse()->GetLastClientPoint(), (GuiPoint{30, 20}));
+    GuiPoint cursor;
+    ASSERT_TRUE(GuiGetMouse()->GetCursorPosition(&cursor));
+    EXPECT_EQ(cursor, (GuiPoint{130, 70}));
 
     // Cursor, focus and grab changes reach the back-end in order; a right
     // press without capture takes the keyboard.
-    QelGetMouse()->SetCursor(10);
-    QelGetMouse()->SetCursor(18);  // outside the table: ignored
-    QelGetMouse()->SetCursor(-1);
+    GuiGetMouse()->SetCursor(10);
+    GuiGetMouse()->SetCursor(18);  // outside the table: ignored
+    GuiGetMouse()->SetCursor(-1);
     backend.InjectMouse(window.GetHandle(), InputKind::RButtonDown, 130, 70);
     RecordingLayer holder("h", &log);
-    QelGetMouse()->SetCapture(&holder, &window);
-    QelGetMouse()->ReleaseCapture();
+    GuiGetMouse()->SetCapture(&holder, &window);
+    GuiGetMouse()->ReleaseCapture();
     using Record = pelm::platform::MemoryWindowBackend::Record;
     ASSERT_EQ(backend.records.size(), 4u);
     EXPECT_EQ(backend.records[0].kind, Record::Cursor);
@@ -269,7 +269,7 @@ TEST_F(WindowTest, AMouseBlockingLayerKeepsClicksAndMovesFromTheLayersUnderIt)
     EveryKindLayer lower("lower", &log, true);
     ASSERT_TRUE(lower.Create(0, 0, 200, 100, &window));
     lower.Show(false);
-    CQelMouseBlockingLayer blocking;
+    GuiBlockingLayer blocking;
     ASSERT_TRUE(blocking.Create(50, 20, 100, 60, &window));
     blocking.Show(false);
     RecordingControl declining("control", &log, false);
@@ -294,14 +294,14 @@ TEST_F(WindowTest, AMouseBlockingLayerKeepsClicksAndMovesFromTheLayersUnderIt)
         event.axis = 1;
         event.delta = 120;
         backend.Inject(window.GetHandle(), event);
-        EXPECT_EQ(log, row.under ? qeltest::EventLog{row.under} : qeltest::EventLog{});
+        EXPECT_EQ(log, row.under ? guitest::EventLog{row.under} : guitest::EventLog{});
     }
 
     // Its controls are still asked first; beside it the lower layer gets the click.
     log.clear();
     Click(InputKind::LButtonDown, 55, 25);
     Click(InputKind::LButtonDown, 20, 90);
-    EXPECT_EQ(log, (qeltest::EventLog{"control LDown 5,5", "lower LDown 20,90"}));
+    EXPECT_EQ(log, (guitest::EventLog{"control LDown 5,5", "lower LDown 20,90"}));
     window.RemoveLayer(&blocking, false);
     window.RemoveLayer(&lower, false);
 }

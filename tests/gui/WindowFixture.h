@@ -17,7 +17,7 @@
 #include "gui/QelWindowLayer.h"
 #include "platform/MemoryWindowBackend.h"
 
-namespace qeltest {
+namespace guitest {
 
 // A shared log of "who got what", e.g. "upper LDown 5,6".
 using EventLog = std::vector<std::string>;
@@ -28,21 +28,21 @@ inline std::string Entry(const std::string& who, const char* what, int32_t x, in
 }
 
 // A layer that records its own client operations and answers `takes`.
-class RecordingLayer : public CQelWindowLayer {
+class RecordingLayer : public GuiWindowLayer {
 public:
     RecordingLayer(std::string name, EventLog* log, bool takes = false)
         : name(std::move(name)), log(log), takes(takes) {}
 
-    bool OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("LDown", x, y); }
-    bool OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("LUp", x, y); }
-    bool OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("RDown", x, y); }
-    bool OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("Move", x, y); }
-    bool OnMouseWheel(CQelMouse*, int32_t x, int32_t y, int32_t axis, int32_t delta, QelCtrlFlags) override
+    bool OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("LDown", x, y); }
+    bool OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("LUp", x, y); }
+    bool OnRButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("RDown", x, y); }
+    bool OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("Move", x, y); }
+    bool OnMouseWheel(GuiMouse*, int32_t x, int32_t y, int32_t axis, int32_t delta, GuiModifiers) override
     {
         return Note(("Wheel" + std::to_string(axis) + ":" + std::to_string(delta)).c_str(), x, y);
     }
     bool OnDestroy() override { return allowDestroy; }
-    void OnCaptureLost(CQelMouse*) override { log->push_back(name + " CaptureLost"); }
+    void OnCaptureLost(GuiMouse*) override { log->push_back(name + " CaptureLost"); }
 
     bool Note(const char* what, int32_t x, int32_t y)
     {
@@ -57,69 +57,69 @@ public:
 };
 
 // A control that records mouse, drag and key-focus events.
-class RecordingControl : public CQelControl {
+class RecordingControl : public GuiControl {
 public:
     RecordingControl(std::string name, EventLog* log, bool takes = true)
         : name(std::move(name)), log(log), takes(takes) {}
 
-    bool OnLButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("LDown", x, y); }
-    bool OnLButtonDblClk(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("LDbl", x, y); }
-    bool OnLButtonUp(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("LUp", x, y); }
-    bool OnRButtonDown(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("RDown", x, y); }
-    bool OnMouseMove(CQelMouse*, int32_t x, int32_t y, QelCtrlFlags) override { return Note("Move", x, y); }
-    void OnCaptureLost(CQelMouse*) override { log->push_back(name + " CaptureLost"); }
-    bool OnDragEnter(QelDragToken*, QelDragData* data, int32_t x, int32_t y, QelCtrlFlags, int32_t* effect) override
+    bool OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("LDown", x, y); }
+    bool OnLButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("LDbl", x, y); }
+    bool OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("LUp", x, y); }
+    bool OnRButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("RDown", x, y); }
+    bool OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("Move", x, y); }
+    void OnCaptureLost(GuiMouse*) override { log->push_back(name + " CaptureLost"); }
+    bool OnDragEnter(GuiDragToken*, GuiDragData* data, int32_t x, int32_t y, GuiModifiers, int32_t* effect) override
     {
         lastItems = data ? data->items.size() : 0;
         if (data)
-            for (const QelDragItem& item : data->items)
+            for (const GuiDragItem& item : data->items)
                 paths.push_back(std::to_string(item.index) + ":" + item.path);
         *effect = dragEffect;
         return Note("DragEnter", x, y);
     }
-    bool OnDragOver(QelDragToken*, QelDragData*, int32_t x, int32_t y, QelCtrlFlags, int32_t* effect) override
+    bool OnDragOver(GuiDragToken*, GuiDragData*, int32_t x, int32_t y, GuiModifiers, int32_t* effect) override
     {
         *effect = dragEffect;
         return Note("DragOver", x, y);
     }
-    bool OnDragLeave(QelDragToken*) override
+    bool OnDragLeave(GuiDragToken*) override
     {
         log->push_back(name + " DragLeave");
         return false;
     }
-    void Paint(CQelDrawContext* dc) override
+    void Paint(GuiDrawContext* dc) override
     {
         ++paints;
-        CQelControl::Paint(dc);
+        GuiControl::Paint(dc);
     }
-    void Erase(CQelDrawContext*) override { ++erases; }
-    bool DoKeyDown(int32_t key, int32_t, QelCtrlFlags flags) override
+    void Erase(GuiDrawContext*) override { ++erases; }
+    bool DoKeyDown(int32_t key, int32_t, GuiModifiers flags) override
     {
         return NoteKey("KeyDown", key, flags);
     }
-    bool DoKeyRepeat(int32_t key, int32_t, QelCtrlFlags flags) override { return NoteKey("KeyRepeat", key, flags); }
-    bool DoKeyUp(int32_t key, int32_t, QelCtrlFlags flags) override { return NoteKey("KeyUp", key, flags); }
+    bool DoKeyRepeat(int32_t key, int32_t, GuiModifiers flags) override { return NoteKey("KeyRepeat", key, flags); }
+    bool DoKeyUp(int32_t key, int32_t, GuiModifiers flags) override { return NoteKey("KeyUp", key, flags); }
     bool DoChar(int32_t character) override { return NoteKey("Char", character, 0); }
     void DoKeyFocusGained() override { log->push_back(name + " FocusGained"); }
     void DoKeyFocusLost() override { log->push_back(name + " FocusLost"); }
 
     // Makes, enables and shows it in a layer.
-    void Place(CQelWindowLayer* layer, int32_t x, int32_t y, int32_t w, int32_t h)
+    void Place(GuiWindowLayer* layer, int32_t x, int32_t y, int32_t w, int32_t h)
     {
-        Create(x, y, w, h, QelTag('t', 'e', 's', 't'));
+        Create(x, y, w, h, GuiTag('t', 'e', 's', 't'));
         Enable(false);
         layer->AddControl(this, false);
         Show(false);
     }
-    using CQelControl::BeginCapture;
-    using CQelControl::EndCapture;
+    using GuiControl::BeginCapture;
+    using GuiControl::EndCapture;
 
     bool Note(const char* what, int32_t x, int32_t y)
     {
         log->push_back(Entry(name, what, x, y));
         return takes;
     }
-    bool NoteKey(const char* what, int32_t code, QelCtrlFlags flags)
+    bool NoteKey(const char* what, int32_t code, GuiModifiers flags)
     {
         log->push_back(name + " " + what + " " + std::to_string(code) + " f" + std::to_string(flags));
         return true;
@@ -136,20 +136,20 @@ public:
 };
 
 // A window that records the areas it shows and its own screen entries.
-class RecordingWindow : public CQelWindow {
+class RecordingWindow : public GuiWindow {
 public:
-    void Invalidate(const QelRect* r) override
+    void Invalidate(const GuiRect* r) override
     {
-        shown.push_back(r ? *r : QelRect{-1, -1, -1, -1});
-        CQelWindow::Invalidate(r);
+        shown.push_back(r ? *r : GuiRect{-1, -1, -1, -1});
+        GuiWindow::Invalidate(r);
     }
-    bool OnScreenLButtonDown(CQelMouse* mouse, int32_t x, int32_t y, QelCtrlFlags flags) override
+    bool OnScreenLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override
     {
-        screenDowns.push_back(QelPoint{x, y});
-        return CQelWindow::OnScreenLButtonDown(mouse, x, y, flags);
+        screenDowns.push_back(GuiPoint{x, y});
+        return GuiWindow::OnScreenLButtonDown(mouse, x, y, flags);
     }
-    std::vector<QelRect> shown;
-    std::vector<QelPoint> screenDowns;
+    std::vector<GuiRect> shown;
+    std::vector<GuiPoint> screenDowns;
 };
 
 // The memory back-end installed, the mouse and key objects acquired, one
@@ -161,21 +161,21 @@ protected:
     void SetUp() override
     {
         previous = pelm::platform::SetWindowBackend(&backend);
-        QelAcquireMouse();
-        QelAcquireKey();
+        GuiAcquireMouse();
+        GuiAcquireKey();
         backend.SetParentOrigin(kParent, 100, 50, 200, 100);
-        ASSERT_TRUE(window.CreateIn(kParent, QelRect{0, 0, 200, 100}));
+        ASSERT_TRUE(window.CreateIn(kParent, GuiRect{0, 0, 200, 100}));
     }
     void TearDown() override
     {
         window.DestroyHandle();
-        QelReleaseKey();
-        QelReleaseMouse();
+        GuiReleaseKey();
+        GuiReleaseMouse();
         pelm::platform::SetWindowBackend(previous);
     }
 
     // A shown layer at a rectangle of the window.
-    std::unique_ptr<RecordingLayer> MakeLayer(const std::string& name, QelRect r, bool takes = false)
+    std::unique_ptr<RecordingLayer> MakeLayer(const std::string& name, GuiRect r, bool takes = false)
     {
         auto layer = std::make_unique<RecordingLayer>(name, &log, takes);
         EXPECT_TRUE(layer->Create(r.left, r.top, r.Width(), r.Height(), &window));
@@ -199,4 +199,4 @@ protected:
     EventLog log;
 };
 
-}  // namespace qeltest
+}  // namespace guitest

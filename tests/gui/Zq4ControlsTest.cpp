@@ -24,21 +24,21 @@ using pelm::z4410::Zq4TextButtonParam;
 
 namespace {
 
-class Listener : public CQelControlListener {
+class Listener : public GuiControlListener {
 public:
-    void OnControlValueChanged(CQelControl*, int32_t value) override
+    void OnControlValueChanged(GuiControl*, int32_t value) override
     {
         const auto v = static_cast<uint32_t>(value);
-        log.push_back((v & kQelValuePressed ? "down " : "up ") + std::to_string(v & ~kQelValuePressed));
+        log.push_back((v & kGuiValuePressed ? "down " : "up ") + std::to_string(v & ~kGuiValuePressed));
     }
-    void OnControlBeginEdit(CQelControl*) override { log.push_back("begin"); }
-    void OnControlEndEdit(CQelControl*) override { log.push_back("end"); }
-    bool OnControlCaptureLost(CQelControl*) override
+    void OnControlBeginEdit(GuiControl*) override { log.push_back("begin"); }
+    void OnControlEndEdit(GuiControl*) override { log.push_back("end"); }
+    bool OnControlCaptureLost(GuiControl*) override
     {
         log.push_back("lost");
         return false;
     }
-    bool OnListEvent(CQelControl*, int32_t kind, int32_t value, void*) override
+    bool OnListEvent(GuiControl*, int32_t kind, int32_t value, void*) override
     {
         log.push_back("list " + std::to_string(kind) + ":" + std::to_string(value));
         return false;
@@ -93,24 +93,24 @@ TEST(Zq4CtrlKeyboard, BuiltInLayoutAgreesWithTheKeyGeometry)
 }
 
 // The shared control rig; reports go to the listener above.
-class Zq4Test : public qeltest::ControlTest {
+class Zq4Test : public guitest::ControlTest {
 protected:
-    void Add(CQelControl& control)
+    void Add(GuiControl& control)
     {
         control.SetListener(&reports);
         layer->AddControl(&control, false);
         control.Show(false);
     }
-    uint32_t Pixel(int32_t x, int32_t y) { return qeltest::PixelAt(*layer->GetContext()->GetBitmap(), x, y); }
+    uint32_t Pixel(int32_t x, int32_t y) { return guitest::PixelAt(*layer->GetContext()->GetBitmap(), x, y); }
 
     Listener reports;
 };
 
 TEST_F(Zq4Test, KeyboardGlidesInEitherOrder)
 {
-    CQelBmp keys;
+    GuiBitmap keys;
     ASSERT_TRUE(keys.Create(8, 8));
-    QelKeyboardParam param;
+    GuiKeyboardParam param;
     param.width = 1560;
     param.height = 150;
     param.keys = &keys;
@@ -118,7 +118,7 @@ TEST_F(Zq4Test, KeyboardGlidesInEitherOrder)
     param.baseNote = 21;
     struct Row {
         int32_t mode;
-        std::vector<QelPoint> path;  // press at the first point, moves, release
+        std::vector<GuiPoint> path;  // press at the first point, moves, release
         std::vector<std::string> log;
     };
     // Key 3 (note 24) at x 70, key 5 (note 26) at x 100, key 4 (the black key, note 25) at x 80 high up.
@@ -134,11 +134,11 @@ TEST_F(Zq4Test, KeyboardGlidesInEitherOrder)
     };
     for (const Row& row : rows) {
         CZq4CtrlKeyboard keyboard;
-        ASSERT_TRUE(keyboard.Create(&param, QelTag('k', 'e', 'y', 's'), 0));
+        ASSERT_TRUE(keyboard.Create(&param, GuiTag('k', 'e', 'y', 's'), 0));
         keyboard.SetGlideMode(row.mode);
         Add(keyboard);
         reports.log.clear();
-        CQelMouse* mouse = QelGetMouse();
+        GuiMouse* mouse = GuiGetMouse();
         keyboard.OnLButtonDown(mouse, row.path[0].x, row.path[0].y, 0);
         for (size_t i = 1; i < row.path.size(); ++i)
             keyboard.OnMouseMove(mouse, row.path[i].x, row.path[i].y, 0);
@@ -157,7 +157,7 @@ protected:
     }
     void Place(CZq4CtrlEditText& field, int32_t value, int32_t minimum, int32_t maximum, float coarse = 0.5f)
     {
-        QelCharEditTextParam param;
+        GuiTextFieldParam param;
         param.x = 20;
         param.y = 20;
         param.width = 80;
@@ -169,7 +169,7 @@ protected:
         param.dragStep = 2;
         param.coarseDragFactor = coarse;
         param.fineDragFactor = 0.1f;
-        ASSERT_TRUE(field.CreateColored(&param, QelTag('e', 'd', 't', 'x'), 0));
+        ASSERT_TRUE(field.CreateColored(&param, GuiTag('e', 'd', 't', 'x'), 0));
         field.SetValue(value, false);
         Add(field);
     }
@@ -180,7 +180,7 @@ protected:
         event.keyCode = vk;
         backend.Inject(window.GetHandle(), event);
     }
-    CQelBmp strip;
+    GuiBitmap strip;
 };
 
 TEST_F(Zq4EditTextTest, ValueKeysClampAndAlwaysReport)
@@ -267,15 +267,15 @@ TEST_F(Zq4EditTextTest, HighlightStyles)
     }
 }
 
-struct Recorder : CQelDrawRecorder {
-    std::vector<QelTextCall> calls;
-    void OnText(const QelTextCall& call) override { calls.push_back(call); }
+struct Recorder : GuiDrawRecorder {
+    std::vector<GuiTextCall> calls;
+    void OnText(const GuiTextCall& call) override { calls.push_back(call); }
 };
 
 TEST_F(Zq4Test, TextButtonBodyOutlineAndLitLabel)
 {
     Recorder recorder;
-    QelSetDrawRecorder(&recorder);
+    GuiSetDrawRecorder(&recorder);
     struct Row {
         bool pressed;
         int32_t value;
@@ -315,14 +315,14 @@ TEST_F(Zq4Test, TextButtonBodyOutlineAndLitLabel)
             Click(InputKind::LButtonUp, 80, 40);
         button.Destroy();
     }
-    QelSetDrawRecorder(nullptr);
+    GuiSetDrawRecorder(nullptr);
 }
 
 TEST_F(Zq4Test, TextButtonLabelAlignment)
 {
     Recorder recorder;
-    QelSetDrawRecorder(&recorder);
-    QelGlyphWidthTable table;
+    GuiSetDrawRecorder(&recorder);
+    GuiGlyphWidthTable table;
     table.fontSize = 15;  // drawn at 12
     struct Row {
         int32_t h, hOffset, v, vOffset;
@@ -349,10 +349,10 @@ TEST_F(Zq4Test, TextButtonLabelAlignment)
         recorder.calls.clear();
         button.Update(true, true);
         ASSERT_EQ(recorder.calls.size(), 1u);
-        const QelTextCall& call = recorder.calls[0];
+        const GuiTextCall& call = recorder.calls[0];
         const float size = row.table ? 12.0f : 16.0f;
         EXPECT_FLOAT_EQ(call.size, size);
-        const QelTextSize extent = layer->GetContext()->MeasureText("All Types", "Arial", size, true);
+        const GuiTextSize extent = layer->GetContext()->MeasureText("All Types", "Arial", size, true);
         const int32_t expectX[] = {10 + 6, 10 + (160 - extent.width) / 2, 10 + 160 - 6 - extent.width};
         const int32_t expectY[] = {10 + 2, 10 + (60 - extent.height) / 2, 10 + 60 - 2 - extent.height};
         if (row.table) {  // an offset pulling the label out of the button stops at its edge
@@ -364,21 +364,21 @@ TEST_F(Zq4Test, TextButtonLabelAlignment)
         }
         button.Destroy();
     }
-    QelSetDrawRecorder(nullptr);
+    GuiSetDrawRecorder(nullptr);
 }
 
 TEST_F(Zq4Test, ButtonShowsPressedFrameOfItsValueAndCanLeaveTheKeyFocus)
 {
-    CQelBmp strip;
-    const std::vector<uint8_t> png = qeltest::FrameStripPng(30, 20, 4);
+    GuiBitmap strip;
+    const std::vector<uint8_t> png = guitest::FrameStripPng(30, 20, 4);
     ASSERT_TRUE(strip.LoadPngData(png.data(), png.size()));
-    QelButtonParam param;
+    GuiButtonParam param;
     param.x = 100;
     param.y = 60;
     param.strip = &strip;
     param.frames = 2;
     CZq4CtrlButton button;
-    ASSERT_TRUE(button.Create(&param, QelTag('b', 't', 'n', ' '), 0));
+    ASSERT_TRUE(button.Create(&param, GuiTag('b', 't', 'n', ' '), 0));
     Add(button);
     button.SetValue(1, false);
     struct Step {
@@ -389,16 +389,16 @@ TEST_F(Zq4Test, ButtonShowsPressedFrameOfItsValueAndCanLeaveTheKeyFocus)
                              Step{InputKind::LButtonUp, 2}}) {
         Click(step.kind, 110, 70);
         button.Update(false, true);
-        EXPECT_EQ(qeltest::FrameOfColour(Pixel(115, 70)), step.frame);
+        EXPECT_EQ(guitest::FrameOfColour(Pixel(115, 70)), step.frame);
     }
     // A press ends typing in a text field, unless the button leaves the key focus alone.
-    CQelBmp glyphs;
+    GuiBitmap glyphs;
     ASSERT_TRUE(glyphs.Create(8, 16 * 128));
-    QelCharEditTextParam fieldParam;
+    GuiTextFieldParam fieldParam;
     fieldParam.glyphs = &glyphs;
     fieldParam.columns = 6;
     for (const bool untouched : {true, false}) {
-        CQelCtrlCharEditText field;
+        GuiTextField field;
         ASSERT_TRUE(field.CreateColored(&fieldParam, 1, 0));
         layer->AddControl(&field, false);
         field.Show(false);
@@ -418,17 +418,17 @@ TEST_F(Zq4Test, ButtonShowsPressedFrameOfItsValueAndCanLeaveTheKeyFocus)
 TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
 {
     const char* names[] = {"HeaderBackground", "CmnLcdCharWhite", "ControllerKeyboard", "ButtonSpeaker"};
-    CQelBmp images[4];
+    GuiBitmap images[4];
     for (int32_t i = 0; i < 4; ++i) {
         if (!images[i].LoadResource((std::string(names[i]) + "_2x").c_str())) {
             ASSERT_TRUE(images[i].LoadResource(names[i])) << names[i];
             ASSERT_TRUE(images[i].Enlarge(2));
         }
     }
-    CQelBmp& header = images[0];
-    CQelWindowLayer panel;
+    GuiBitmap& header = images[0];
+    GuiWindowLayer panel;
     ASSERT_TRUE(panel.Create(0, 0, 1560, 320, &window));
-    CQelOffscreenContext& dc = *panel.GetContext();
+    GuiOffscreenContext& dc = *panel.GetContext();
     dc.SetFillColor(0xFF1B1E26u);
     dc.FillRect(0, 0, 1560, 320);
     dc.PutBitmap(0, 0, 1560, 130, &header, 200, 0);
@@ -436,7 +436,7 @@ TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
     // The footer's type filter and name field, 200 pixels to the left of their places.
     CZq4CtrlTextButton filter;
     Zq4TextButtonParam filterParam;
-    filterParam.button = QelButtonParam{46, 30, 130, 38, nullptr, &header, 246, 30, 2};
+    filterParam.button = GuiButtonParam{46, 30, 130, 38, nullptr, &header, 246, 30, 2};
     filterParam.label = "Bass";
     filterParam.labelColor = 0xFFFFFFFFu;
     filterParam.litLabelColor = 0xFF7FE0E4u;
@@ -445,8 +445,8 @@ TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
     filter.SetFontSize(24.0f);
     filter.SetTextColor(0xFF176E72u);
     filter.SetBackColor(0xFF10282Au);
-    CQelCtrlCharEditText name;
-    QelCharEditTextParam nameParam;
+    GuiTextField name;
+    GuiTextFieldParam nameParam;
     nameParam.x = 196;
     nameParam.y = 32;
     nameParam.width = 450;
@@ -460,14 +460,14 @@ TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
     nameParam.columns = 30;
     nameParam.selectionColor = 0xFF176E72u;
     nameParam.caretColor = 0xFFFFFFFFu;
-    ASSERT_TRUE(name.CreateColored(&nameParam, QelTag('c', 'e', 'd', 'i'), 1));
+    ASSERT_TRUE(name.CreateColored(&nameParam, GuiTag('c', 'e', 'd', 'i'), 1));
     name.SetFontName("Arial");
     name.SetTextColor(0xFFFFFFFFu);
     name.SetHighlightColor(0);
     name.SetHighlightWidth(0);
     CZq4CtrlButton speaker;
-    const QelButtonParam speakerParam{700, 40, 0, 0, &images[3], &header, 900, 40, 2};
-    ASSERT_TRUE(speaker.Create(&speakerParam, QelTag('b', 't', 'n', ' '), 0));
+    const GuiButtonParam speakerParam{700, 40, 0, 0, &images[3], &header, 900, 40, 2};
+    ASSERT_TRUE(speaker.Create(&speakerParam, GuiTag('b', 't', 'n', ' '), 0));
     speaker.SetValue(1, false);
     speaker.SetFocusable(true);
 
@@ -476,23 +476,23 @@ TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
                              405,  435,  468,  492,  525,  557,  582,  615,  645,  678,  702,  735,  767,  792,
                              825,  855,  888,  912,  945,  977,  1002, 1035, 1065, 1098, 1122, 1155, 1187, 1212,
                              1245, 1275, 1308, 1332, 1365, 1397, 1422, 1455, 1485, 1518, 1560};
-    QelRect segments[52];
+    GuiRect segments[52];
     for (int32_t i = 0; i < 52; ++i)
-        segments[i] = QelRect{edges[i], 0, edges[i + 1], 150};
-    QelKeyMapEntry keyMap[88];
+        segments[i] = GuiRect{edges[i], 0, edges[i + 1], 150};
+    GuiKeyMapEntry keyMap[88];
     int32_t white = -1;
     for (int32_t key = 0; key < 88; ++key) {
         const int32_t pc = (key + 21) % 12;
         if (pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10) {
-            keyMap[key] = QelKeyMapEntry{white + 1, -1, 4, 0};
+            keyMap[key] = GuiKeyMapEntry{white + 1, -1, 4, 0};
         } else {
             ++white;
-            keyMap[key] = white == 51 ? QelKeyMapEntry{51, -1, 1, 0}
-                                      : QelKeyMapEntry{white, white + 1, white % 2 == 0 ? 2 : 1, 0};
+            keyMap[key] = white == 51 ? GuiKeyMapEntry{51, -1, 1, 0}
+                                      : GuiKeyMapEntry{white, white + 1, white % 2 == 0 ? 2 : 1, 0};
         }
     }
     CZq4CtrlKeyboard keyboard;
-    QelKeyboardParam keysParam;
+    GuiKeyboardParam keysParam;
     keysParam.y = 160;
     keysParam.keys = &images[2];
     keysParam.keyCount = 88;
@@ -500,22 +500,22 @@ TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
     keysParam.segments = segments;
     keysParam.keyMap = keyMap;
     keysParam.baseNote = 21;
-    ASSERT_TRUE(keyboard.Create(&keysParam, QelTag('k', 'e', 'y', 's'), 0));
+    ASSERT_TRUE(keyboard.Create(&keysParam, GuiTag('k', 'e', 'y', 's'), 0));
     EXPECT_EQ(keyboard.GetRect().Width(), 1560);
 
-    CQelControl* controls[] = {&filter, &name, &speaker, &keyboard};
-    for (CQelControl* control : controls) {
+    GuiControl* controls[] = {&filter, &name, &speaker, &keyboard};
+    for (GuiControl* control : controls) {
         panel.AddControl(control, false);
         control->Show(false);
     }
     filter.SetValue(1, false);
     name.SetData("Init Program", false);
     for (int32_t note : {48, 52, 55, 59, 61})  // C E G B and a C#: white and black keys lit
-        keyboard.SetValue(note | static_cast<int32_t>(kQelValuePressed), true);
+        keyboard.SetValue(note | static_cast<int32_t>(kGuiValuePressed), true);
     // The button's focus brackets are painted first; then the name field
     // starts editing (and takes the key focus) and is painted over its place.
     speaker.SetKeyFocus(0);
-    for (CQelControl* control : controls)
+    for (GuiControl* control : controls)
         control->Update(true, false);
     ASSERT_TRUE(name.BeginEdit("Warm Bass Lead"));
     EXPECT_TRUE(name.HasKeyFocus());
@@ -523,8 +523,8 @@ TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
     name.GetEngine()->SetSelection(5, 9);
     name.Update(true, false);
     EXPECT_EQ(keyboard.GetSegmentState(keyMap[48 - 21].segmentA) & 7u, 2u);
-    qeltest::SaveScreenshot(*dc.GetBitmap(), "zq4_controls_skin.png");
-    for (CQelControl* control : controls)
+    guitest::SaveScreenshot(*dc.GetBitmap(), "zq4_controls_skin.png");
+    for (GuiControl* control : controls)
         control->Destroy();
     window.RemoveLayer(&panel, false);
     panel.Destroy();

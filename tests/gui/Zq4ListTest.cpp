@@ -17,21 +17,21 @@
 using namespace pelm::z4410;
 using pelm::platform::InputKind;
 
-namespace qeltest {
+namespace guitest {
 
 namespace {
 
 // Logs the list events the browser acts on and applies select requests.
-class BrowserOwner : public CQelControlListener {
+class BrowserOwner : public GuiControlListener {
 public:
-    bool OnListEvent(CQelControl* control, int32_t kind, int32_t value, void* data) override
+    bool OnListEvent(GuiControl* control, int32_t kind, int32_t value, void* data) override
     {
-        auto* list = static_cast<CQelCtrlList*>(control);
-        if (kind == CQelCtrlList::kEventSelectRequest) {
-            auto* row = static_cast<CQelListItem*>(data);
+        auto* list = static_cast<GuiList*>(control);
+        if (kind == GuiList::kEventSelectRequest) {
+            auto* row = static_cast<GuiListItem*>(data);
             log.push_back((value ? "sel " : "desel ") + std::to_string(row->index));
             list->SetItemSelected(row->index, value != 0);
-        } else if (kind == CQelCtrlList::kEventSelectionChanged) {
+        } else if (kind == GuiList::kEventSelectionChanged) {
             log.push_back("changed");
         } else {
             log.push_back("kind " + std::to_string(kind) + " " + std::to_string(value));
@@ -42,12 +42,12 @@ public:
 };
 
 // Records the text calls of every context.
-class TextLog : public CQelDrawRecorder {
+class TextLog : public GuiDrawRecorder {
 public:
-    TextLog() { QelSetDrawRecorder(this); }
-    ~TextLog() override { QelSetDrawRecorder(nullptr); }
-    void OnText(const QelTextCall& call) override { calls.push_back(call); }
-    std::vector<QelTextCall> calls;
+    TextLog() { GuiSetDrawRecorder(this); }
+    ~TextLog() override { GuiSetDrawRecorder(nullptr); }
+    void OnText(const GuiTextCall& call) override { calls.push_back(call); }
+    std::vector<GuiTextCall> calls;
 };
 
 // Records each cell a row is drawn into: its origin in the layer and its size.
@@ -56,9 +56,9 @@ public:
     struct Cell {
         int32_t row, top, height;
     };
-    void PaintItemContent(CQelDrawContext* dc, CQelListItem* row, int32_t i, int32_t width, int32_t height) override
+    void PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t i, int32_t width, int32_t height) override
     {
-        QelPoint origin;
+        GuiPoint origin;
         GetPagePositionOrigin(&origin, GetPagePositionOfItem(i));
         cells.push_back(Cell{i, origin.y, height});
         EXPECT_EQ(width, GetRect().Width());
@@ -126,8 +126,8 @@ protected:
         backend.Inject(window.GetHandle(), event);
     }
 
-    CQelBmp glyphs, arrows;
-    QelGlyphWidthTable widths;
+    GuiBitmap glyphs, arrows;
+    GuiGlyphWidthTable widths;
     BrowserOwner owner;
 };
 
@@ -135,12 +135,12 @@ protected:
 // 75.77) to trunc((k + 1) x 75.77), meeting without gap or overlap.
 TEST_F(Zq4ListTest, CellsSpanTheFloatSlotHeights)
 {
-    CQelWindowLayer tall;
+    GuiWindowLayer tall;
     ASSERT_TRUE(tall.Create(0, 0, 200, 1000, &window));
     tall.Show(false);
     CellList list;
     const ListLayoutRecord record = Record(985, 13);
-        ASSERT_TRUE(list.Create(&record, QelTag('l', 'i', 's', 't'), 0));
+        ASSERT_TRUE(list.Create(&record, GuiTag('l', 'i', 's', 't'), 0));
     EXPECT_EQ(widths.glyphs, &glyphs);
     EXPECT_EQ(widths.fontFamily, "Arial");
     for (int32_t i = 0; i < 20; ++i)
@@ -170,13 +170,13 @@ TEST_F(Zq4ListTest, RowsAreFilledFramedOrLeftEmpty)
 {
     CZq4CtrlList list;
     const ListLayoutRecord record = Record(80, 4);
-        ASSERT_TRUE(list.Create(&record, QelTag('l', 'i', 's', 't'), 0));
+        ASSERT_TRUE(list.Create(&record, GuiTag('l', 'i', 's', 't'), 0));
     Fill(list, 4);
     list.SetItemSelected(0, true);
     list.GetItem(2)->SetFlag1(false);
     list.GetItem(3)->SetFlag50(true);
     list.Update(true, true);
-    CQelBmp& picture = *layer->GetContext()->GetBitmap();
+    GuiBitmap& picture = *layer->GetContext()->GetBitmap();
     // Cells are 20 high; the fill starts 3 below the cell (inset 1 + 2), 2 in from the left.
     EXPECT_EQ(PixelAt(picture, 14, 5), 0xFF2A6F73u);
     EXPECT_EQ(PixelAt(picture, 14, 25), 0xFF1C2230u);
@@ -196,7 +196,7 @@ TEST_F(Zq4ListTest, ProgramRowsShowNameTypeAndInformation)
     CZq4CtrlProgramList list;
     ListLayoutRecord record = Record(60, 3);
     record.list.width = 400;
-    ASSERT_TRUE(list.Create(&record, QelTag('p', 'r', 'o', 'g'), 0));
+    ASSERT_TRUE(list.Create(&record, GuiTag('p', 'r', 'o', 'g'), 0));
     list.SetFontSize(12);
     Fill(list, 3);
     SoundInfoRecord typed, untyped;
@@ -229,14 +229,14 @@ TEST_F(Zq4ListTest, ProgramRowsShowNameTypeAndInformation)
     ASSERT_EQ(texts.calls.size(), std::size(expected));
     for (size_t k = 0; k < std::size(expected); ++k) {
         SCOPED_TRACE(k);
-        const QelTextCall& call = texts.calls[k];
+        const GuiTextCall& call = texts.calls[k];
         const std::string full = expected[k].text;
         if (k == 2) {
             // Too long for its column: cut so it ends before the column's right edge.
             EXPECT_FALSE(call.text.empty());
             EXPECT_LT(call.text.size(), full.size());
             EXPECT_EQ(full.compare(0, call.text.size(), call.text), 0);
-            CQelOffscreenContext measure(10, 10);
+            GuiOffscreenContext measure(10, 10);
             EXPECT_LT(measure.MeasureText(call.text, "Arial", 12.0f, false).width, 97);
         } else {
             EXPECT_EQ(call.text, full);
@@ -286,7 +286,7 @@ TEST_F(Zq4ListTest, KeysWheelAndReleaseOfTheSkinnedList)
         SCOPED_TRACE(row.what);
         CZq4CtrlList list;
         const ListLayoutRecord record = Record(60, 3);
-        ASSERT_TRUE(list.Create(&record, QelTag('l', 'i', 's', 't'), 0));
+        ASSERT_TRUE(list.Create(&record, GuiTag('l', 'i', 's', 't'), 0));
         Fill(list, 4);
         list.SetTopRow(1);
         // A press on a row takes the key focus; then the row's state is set.
@@ -319,7 +319,7 @@ TEST_F(Zq4ListTest, EscapeGivesUpTheKeyFocusOfAFocusableList)
     for (const bool focusable : {true, false}) {
         CZq4CtrlList list;
         const ListLayoutRecord record = Record(60, 3);
-        ASSERT_TRUE(list.Create(&record, QelTag('l', 'i', 's', 't'), 0));
+        ASSERT_TRUE(list.Create(&record, GuiTag('l', 'i', 's', 't'), 0));
         list.SetFocusable(focusable);
         Fill(list, 2);
         Mouse(InputKind::LButtonDown, 50, 10);
@@ -343,7 +343,7 @@ protected:
         record.arrows = &arrows;
         record.thumbColor = 0xFFD0D4DCu;
         record.pageSize = page;
-        ASSERT_TRUE(bar.Create(&record, QelTag('s', 'c', 'r', 'l'), 0));
+        ASSERT_TRUE(bar.Create(&record, GuiTag('s', 'c', 'r', 'l'), 0));
         bar.SetMax(maximum, false);
         bar.SetValue(value, false);
         bar.SetListener(&listener);
@@ -389,7 +389,7 @@ TEST_F(ScrollBarTest, NothingToScrollIsFadedAndIgnoresPresses)
     CZq4CtrlScrollBar idle, busy;
     Make(idle, 60, 0, 5);
     idle.Update(true, true);
-    CQelBmp& picture = *layer->GetContext()->GetBitmap();
+    GuiBitmap& picture = *layer->GetContext()->GetBitmap();
     const uint32_t fadedArrow = PixelAt(picture, 160, 10);
     EXPECT_NE(fadedArrow, FrameColour(0));
     EXPECT_NE(fadedArrow >> 24, 0u);
@@ -423,7 +423,7 @@ TEST_F(ScrollBarTest, HeldArrowRepeatsAfterHalfASecond)
     Make(bar, 40, 20, 5);
     int32_t now = 0;
     std::vector<std::pair<int32_t, int32_t>> reports;  // (time, value)
-    listener.onValue = [&](CQelControl* control, int32_t value) {
+    listener.onValue = [&](GuiControl* control, int32_t value) {
         reports.emplace_back(now, value);
         control->SetValue(value, true);
     };
@@ -445,7 +445,7 @@ TEST_F(ScrollBarTest, ThumbDragAndPagePresses)
 {
     CZq4CtrlScrollBar bar;
     Make(bar, 200, 99, 13);  // thumb 23, travel 177
-    listener.onValue = [](CQelControl* control, int32_t value) { control->SetValue(value, true); };
+    listener.onValue = [](GuiControl* control, int32_t value) { control->SetValue(value, true); };
     Mouse(InputKind::LButtonDown, 160, 30);       // on the thumb (20..43)
     Mouse(InputKind::MouseMove, 160, 30 + 59);   // a third of the travel
     Mouse(InputKind::MouseMove, 160, 30 + 500);  // past the end
@@ -461,13 +461,13 @@ TEST_F(ScrollBarTest, ThumbDragAndPagePresses)
 // scroll bar beside them holding the key focus brackets off.
 TEST_F(Zq4ListTest, BrowserColumnsOnTheRealSkin)
 {
-    CQelBmp font, skinArrows;
+    GuiBitmap font, skinArrows;
     ASSERT_TRUE(font.LoadResource("FontGeneva9"));
     ASSERT_TRUE(skinArrows.LoadResource("SwitchScrollBarArrowWrite"));
-    CQelWindowLayer panel;
+    GuiWindowLayer panel;
     ASSERT_TRUE(panel.Create(0, 0, 900, 330, &window));
-    CQelOffscreenContext& dc = *panel.GetContext();
-    CQelBmp back;
+    GuiOffscreenContext& dc = *panel.GetContext();
+    GuiBitmap back;
     ASSERT_TRUE(back.Create(900, 330));
     FillBitmap(back, 0xFF1B1E26u);
     dc.PutBitmap(0, 0, 900, 330, &back, 0, 0);
@@ -486,7 +486,7 @@ TEST_F(Zq4ListTest, BrowserColumnsOnTheRealSkin)
     };
     const ListLayoutRecord banks = column(15, 220);
     CZq4CtrlList bankList;
-    ASSERT_TRUE(bankList.Create(&banks, QelTag('b', 'a', 'n', 'k'), 0));
+    ASSERT_TRUE(bankList.Create(&banks, GuiTag('b', 'a', 'n', 'k'), 0));
     bankList.SetFontSize(20);
     const char* bankNames[] = {"All Sounds", "Favourites", "", "Factory", "User", "Imported"};
     for (int32_t i = 0; i < 6; ++i)
@@ -498,7 +498,7 @@ TEST_F(Zq4ListTest, BrowserColumnsOnTheRealSkin)
 
     const ListLayoutRecord sounds = column(250, 600);
     CZq4CtrlProgramList programList;
-    ASSERT_TRUE(programList.Create(&sounds, QelTag('p', 'r', 'o', 'g'), 0));
+    ASSERT_TRUE(programList.Create(&sounds, GuiTag('p', 'r', 'o', 'g'), 0));
     programList.SetFontSize(20);
     struct Sound {
         const char* name;
@@ -530,24 +530,24 @@ TEST_F(Zq4ListTest, BrowserColumnsOnTheRealSkin)
     barRecord.thumbColor = 0xFF7FE0E4u;
     barRecord.pageSize = 8;
     CZq4CtrlScrollBar bar;
-    ASSERT_TRUE(bar.Create(&barRecord, QelTag('s', 'c', 'r', 'l'), 0));
+    ASSERT_TRUE(bar.Create(&barRecord, GuiTag('s', 'c', 'r', 'l'), 0));
     bar.SetMax(6, false);
     bar.SetValue(2, false);
 
-    CQelControl* controls[] = {&bankList, &programList, &bar};
-    for (CQelControl* control : controls) {
+    GuiControl* controls[] = {&bankList, &programList, &bar};
+    for (GuiControl* control : controls) {
         panel.AddControl(control, false);
         control->Show(false);
     }
     programList.SetKeyFocus(0);
-    for (CQelControl* control : controls)
+    for (GuiControl* control : controls)
         control->Update(true, false);
     EXPECT_TRUE(bar.IsScrollable());
     SaveScreenshot(*dc.GetBitmap(), "zq4_browser_lists.png");
-    for (CQelControl* control : controls)
+    for (GuiControl* control : controls)
         control->Destroy();
     window.RemoveLayer(&panel, false);
     panel.Destroy();
 }
 
-}  // namespace qeltest
+}  // namespace guitest

@@ -38,7 +38,7 @@ void CheckSet(const std::vector<std::string>& names)
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         SCOPED_TRACE(name.empty() ? "(unused row " + std::to_string(i) + ")" : name);
-        CQelBmp* bitmap = set.GetBitmap(static_cast<int32_t>(i));
+        GuiBitmap* bitmap = set.GetBitmap(static_cast<int32_t>(i));
         ASSERT_NE(bitmap, nullptr);
         if (name.empty()) {
             EXPECT_EQ(bitmap->m_iWidth, 0);
@@ -93,7 +93,7 @@ TEST(SkinCatalogue, PlainImagesAreHalfTheSkinImages)
         if (element.res != Resolution::Both)
             continue;
         SCOPED_TRACE(element.name);
-        CQelBmp skin, plain;
+        GuiBitmap skin, plain;
         ASSERT_TRUE(skin.LoadResource((element.name + "_2X").c_str()));
         ASSERT_TRUE(plain.LoadResource(element.name.c_str()));
         EXPECT_EQ(plain.m_iWidth * 2, skin.m_iWidth);

@@ -35,7 +35,7 @@ struct Image {
 };
 
 // Pixels of a loaded bitmap, blue-green-red-alpha in memory, as RGBA.
-inline void CopyPixels(CQelBmp& bitmap, Image& out)
+inline void CopyPixels(GuiBitmap& bitmap, Image& out)
 {
     out.width = bitmap.m_iWidth;
     out.height = bitmap.m_iHeight;
@@ -62,7 +62,7 @@ inline bool LoadElement(const std::string& name, Image& out)
     out = Image {};
     NamedSkinSet set({name});
     set.Load();
-    CQelBmp* bitmap = set.GetBitmap(0);
+    GuiBitmap* bitmap = set.GetBitmap(0);
     if (!bitmap || bitmap->m_iWidth == 0)
         return false;
     CopyPixels(*bitmap, out);

@@ -190,7 +190,7 @@ TEST_F(EditorMenuX11, TheFootersSoundsMenuOpensItsTypesOverTheEditor)
 
 TEST_F(EditorMenuX11, TheControllerAssignMenuShowsThreeColumns)
 {
-    CQelPopupMenu* menu = editor->GetControllerAssignMenu();
+    GuiPopupMenu* menu = editor->GetControllerAssignMenu();
     ASSERT_NE(menu, nullptr);
     auto chosen = std::async(std::launch::async, [this, menu] {
         UiLock lock;

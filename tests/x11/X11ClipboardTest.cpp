@@ -29,7 +29,7 @@ std::vector<uint8_t> ProgramBlock()
 
 bool Copy(const std::string& what)
 {
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
     if (!clipboard.Open(nullptr) || !clipboard.Empty())
         return false;
     bool set = false;
@@ -37,7 +37,7 @@ bool Copy(const std::string& what)
         set = clipboard.SetText(kText);
     } else {
         const auto block = ProgramBlock();
-        set = clipboard.SetData(QelRegisterClipboardFormat("HLVP"), block.data(), static_cast<uint32_t>(block.size()));
+        set = clipboard.SetData(GuiRegisterClipboardFormat("HLVP"), block.data(), static_cast<uint32_t>(block.size()));
     }
     return clipboard.Close() && set;
 }
@@ -75,7 +75,7 @@ protected:
     }
     pelm::platform::X11ClipboardBridge bridge;
     pelm::platform::ClipboardSelection* previous = nullptr;
-    CQelClipboard clipboard;
+    GuiClipboard clipboard;
 };
 
 }  // namespace
@@ -103,7 +103,7 @@ TEST_F(X11ClipboardTest, TextCopiedInAnotherProcessIsPastedHereAndOursComesBackA
     EXPECT_FALSE(bridge.OwnsSelection());
     char buffer[64] = {};
     ASSERT_TRUE(clipboard.Open(nullptr));
-    EXPECT_TRUE(clipboard.IsFormatAvailable(kQelClipboardText));
+    EXPECT_TRUE(clipboard.IsFormatAvailable(kGuiClipboardText));
     EXPECT_TRUE(clipboard.GetText(buffer, sizeof buffer));
     EXPECT_EQ(std::string(buffer), kText);
     ASSERT_TRUE(clipboard.Close());
@@ -119,7 +119,7 @@ TEST_F(X11ClipboardTest, TextCopiedInAnotherProcessIsPastedHereAndOursComesBackA
 
 TEST_F(X11ClipboardTest, AProgramBlockOfAnotherProcessEnablesPasteAndPastesWhole)
 {
-    const uint32_t program = QelRegisterClipboardFormat("HLVP");
+    const uint32_t program = GuiRegisterClipboardFormat("HLVP");
     ASSERT_TRUE(clipboard.Open(nullptr));
     ASSERT_TRUE(clipboard.Empty());
     ASSERT_TRUE(clipboard.SetText("mine"));
@@ -131,7 +131,7 @@ TEST_F(X11ClipboardTest, AProgramBlockOfAnotherProcessEnablesPasteAndPastesWhole
     ASSERT_TRUE(clipboard.Open(nullptr));
     EXPECT_TRUE(clipboard.IsFormatAvailable(program));
     // The other program holds no text: its answer stands over our store.
-    EXPECT_FALSE(clipboard.IsFormatAvailable(kQelClipboardText));
+    EXPECT_FALSE(clipboard.IsFormatAvailable(kGuiClipboardText));
     std::vector<uint8_t> pasted(2745);
     EXPECT_TRUE(clipboard.GetData(program, pasted.data(), static_cast<uint32_t>(pasted.size())));
     EXPECT_EQ(pasted, ProgramBlock());
@@ -148,7 +148,7 @@ TEST_F(X11ClipboardTest, WithoutADisplayOnlyTheProcessStoreIsUsed)
     ASSERT_TRUE(clipboard.Close());
     char buffer[16] = {};
     ASSERT_TRUE(clipboard.Open(nullptr));
-    EXPECT_TRUE(clipboard.IsFormatAvailable(kQelClipboardText));
+    EXPECT_TRUE(clipboard.IsFormatAvailable(kGuiClipboardText));
     EXPECT_TRUE(clipboard.GetText(buffer, sizeof buffer));
     ASSERT_TRUE(clipboard.Close());
     setenv("DISPLAY", display.c_str(), 1);

@@ -25,14 +25,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // Records what the dialog tells its owner and which items it was offered.
-class Owner : public CQelFileDialogListener {
+class Owner : public GuiFileDialogListener {
 public:
-    void OnFileDialogResult(CQelFileDialog* dialog, int32_t ok, intptr_t) override
+    void OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intptr_t) override
     {
         calls.push_back("result " + std::to_string(ok) + " " + dialog->GetPath());
     }
-    void OnDialogEnd(CQelFileDialog*, intptr_t) override { calls.push_back("end"); }
-    bool IncludeItem(CQelFileDialog*, const char* path, bool, intptr_t) override
+    void OnDialogEnd(GuiFileDialog*, intptr_t) override { calls.push_back("end"); }
+    bool IncludeItem(GuiFileDialog*, const char* path, bool, intptr_t) override
     {
         return fs::path(path).filename() != "skip.fxb";
     }
@@ -56,7 +56,7 @@ protected:
         previousDialogs = pelm::platform::SetFileDialogPresenter(&dialogs);
         host = std::make_unique<x11test::TestHost>(800, 600);
         ASSERT_NE(host->display, nullptr);
-        ASSERT_TRUE(window.CreateIn(static_cast<uintptr_t>(host->window), QelRect{0, 0, 800, 600}));
+        ASSERT_TRUE(window.CreateIn(static_cast<uintptr_t>(host->window), GuiRect{0, 0, 800, 600}));
     }
     void TearDown() override
     {
@@ -69,7 +69,7 @@ protected:
         fs::remove_all(folder);
     }
     // Shows the dialog on another thread; true when its window came up.
-    bool Show(CQelFileDialog* dialog, std::future<bool>* result, const char* title)
+    bool Show(GuiFileDialog* dialog, std::future<bool>* result, const char* title)
     {
         *result = std::async(std::launch::async, [dialog] { return dialog->Show(); });
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -151,12 +151,12 @@ protected:
     fs::path folder;
     pelm::platform::X11WindowBackend backend;
     pelm::platform::X11MessageBoxBackend boxes;
-    CQelDesktopFileDialog dialogs;
+    GuiDesktopFileDialog dialogs;
     pelm::platform::WindowBackend* previousBackend = nullptr;
     pelm::platform::MessageBoxBackend* previousBoxes = nullptr;
     pelm::platform::FileDialogPresenter* previousDialogs = nullptr;
     std::unique_ptr<x11test::TestHost> host;
-    CQelWindow window;
+    GuiWindow window;
     Window shown = 0;
     int32_t originX = 0, originY = 0;
     Owner owner;
@@ -168,7 +168,7 @@ protected:
 // click on a file confirms it with its full path.
 TEST_F(X11FileDialogTest, ADoubleClickOnAListedFileConfirmsItsFullPath)
 {
-    auto* dialog = new CQelOpenFileDialog;
+    auto* dialog = new GuiOpenFileDialog;
     ASSERT_TRUE(dialog->Init(&window, &owner, 7));
     ASSERT_TRUE(dialog->AddFilter("Banks (*.fxb)", "*.fxb"));
     ASSERT_TRUE(dialog->SetTitle("Load Bank"));
@@ -193,7 +193,7 @@ TEST_F(X11FileDialogTest, ADoubleClickOnAListedFileConfirmsItsFullPath)
 
 TEST_F(X11FileDialogTest, EscapeCancelsWithOnlyTheEndCall)
 {
-    auto* dialog = new CQelOpenFileDialog;
+    auto* dialog = new GuiOpenFileDialog;
     ASSERT_TRUE(dialog->Init(&window, &owner, 0));
     ASSERT_TRUE(dialog->SetTitle("Load Program"));
     std::future<bool> result;
@@ -208,7 +208,7 @@ TEST_F(X11FileDialogTest, EscapeCancelsWithOnlyTheEndCall)
 // Saving over an existing bank asks first; "No" keeps the dialog open.
 TEST_F(X11FileDialogTest, SavingOverAnExistingFileAsksAndNoKeepsTheDialog)
 {
-    auto* dialog = new CQelSaveFileDialog;
+    auto* dialog = new GuiSaveFileDialog;
     ASSERT_TRUE(dialog->Init(&window, &owner, 0));
     ASSERT_TRUE(dialog->AddFilter("Banks (*.fxb)", "*.fxb"));
     ASSERT_TRUE(dialog->SetTitle("Save Bank"));

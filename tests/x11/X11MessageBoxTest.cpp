@@ -28,7 +28,7 @@ protected:
         previousBoxes = pelm::platform::SetMessageBoxBackend(&boxes);
         host = std::make_unique<x11test::TestHost>(500, 360);
         ASSERT_NE(host->display, nullptr);
-        ASSERT_TRUE(window.CreateIn(static_cast<uintptr_t>(host->window), QelRect {20, 20, 480, 340}));
+        ASSERT_TRUE(window.CreateIn(static_cast<uintptr_t>(host->window), GuiRect {20, 20, 480, 340}));
     }
     void TearDown() override
     {
@@ -42,7 +42,7 @@ protected:
     std::future<int32_t> Open(int32_t buttons, int32_t icon, const char* text = "The file could not be read.")
     {
         auto result = std::async(std::launch::async, [this, buttons, icon, text] {
-            return QelMessageBoxOwned(text, "Halvo", &window, buttons, icon);
+            return GuiMessageBoxOwned(text, "Halvo", &window, buttons, icon);
         });
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!boxes.IsShowing() && std::chrono::steady_clock::now() < giveUp)
@@ -74,7 +74,7 @@ protected:
     pelm::platform::X11MessageBoxBackend boxes;
     pelm::platform::MessageBoxBackend* previousBoxes = nullptr;
     std::unique_ptr<x11test::TestHost> host;
-    CQelWindow window;
+    GuiWindow window;
 };
 
 }  // namespace
@@ -167,7 +167,7 @@ TEST_F(X11MessageBoxTest, WithoutADisplayTheTextGoesToStderr)
     const std::string display = std::getenv("DISPLAY");
     unsetenv("DISPLAY");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(QelMessageBox("No display here.", "Halvo Error", 1, 0), 2);
+    EXPECT_EQ(GuiMessageBox("No display here.", "Halvo Error", 1, 0), 2);
     const std::string printed = testing::internal::GetCapturedStderr();
     setenv("DISPLAY", display.c_str(), 1);
     EXPECT_NE(printed.find("Halvo Error: No display here."), std::string::npos);

@@ -39,18 +39,18 @@ protected:
     {
         previousBackend = pelm::platform::SetWindowBackend(&backend);
         previousPresenter = pelm::platform::SetMenuPresenter(&presenter);
-        QelAcquireMouse();
-        QelAcquireKey();
+        GuiAcquireMouse();
+        GuiAcquireKey();
         host = std::make_unique<x11test::TestHost>(400, 300);
         ASSERT_NE(host->display, nullptr);
-        ASSERT_TRUE(window.CreateIn(static_cast<uintptr_t>(host->window), QelRect {50, 40, 350, 240}));
-        layer = std::make_unique<qeltest::RecordingLayer>("editor", &log, true);
+        ASSERT_TRUE(window.CreateIn(static_cast<uintptr_t>(host->window), GuiRect {50, 40, 350, 240}));
+        layer = std::make_unique<guitest::RecordingLayer>("editor", &log, true);
         ASSERT_TRUE(layer->Create(0, 0, 300, 200, &window));
         layer->Show(false);
         ASSERT_TRUE(menu.Create());
         const char* texts[] = {"Alpha", "Beta", "", "Gamma && Co", "More"};
         for (int32_t i = 0; i < 5; ++i)
-            menu.InsertItem(i, static_cast<uint32_t>(i + 1), texts[i], i == 2 ? uint32_t {CQelPopupMenu::kSeparator} : 0u);
+            menu.InsertItem(i, static_cast<uint32_t>(i + 1), texts[i], i == 2 ? uint32_t {GuiPopupMenu::kSeparator} : 0u);
         menu.SetItemEnabled(1, false);
         menu.SetItemChecked(0, true);
         ASSERT_TRUE(sub.Create());
@@ -65,8 +65,8 @@ protected:
             layer.reset();
         }
         window.DestroyHandle();
-        QelReleaseKey();
-        QelReleaseMouse();
+        GuiReleaseKey();
+        GuiReleaseMouse();
         host.reset();
         pelm::platform::SetMenuPresenter(previousPresenter);
         pelm::platform::SetWindowBackend(previousBackend);
@@ -101,11 +101,11 @@ protected:
     pelm::platform::X11MenuPresenter presenter;
     pelm::platform::MenuPresenter* previousPresenter = nullptr;
     std::unique_ptr<x11test::TestHost> host;
-    CQelWindow window;
-    qeltest::EventLog log;
-    std::unique_ptr<qeltest::RecordingLayer> layer;
-    CQelPopupMenu menu;
-    CQelPopupMenu sub;
+    GuiWindow window;
+    guitest::EventLog log;
+    std::unique_ptr<guitest::RecordingLayer> layer;
+    GuiPopupMenu menu;
+    GuiPopupMenu sub;
 };
 
 }  // namespace

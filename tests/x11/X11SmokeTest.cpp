@@ -46,10 +46,10 @@ struct SilentEffect : AudioEffectX {
 };
 SilentEffect g_effect;
 
-class SmokeEditor : public CQelVstEditor {
+class SmokeEditor : public GuiVstEditor {
 public:
     explicit SmokeEditor(int32_t width = 320, int32_t height = 200)
-        : CQelVstEditor(&g_effect)
+        : GuiVstEditor(&g_effect)
         , control("control", &log)
     {
         SetSize(width, height, 0, 1.0f);
@@ -58,15 +58,15 @@ public:
     ~SmokeEditor() override { close(); }
     bool OnCreate() override
     {
-        if (!CQelVstEditor::OnCreate())
+        if (!GuiVstEditor::OnCreate())
             return false;
-        layer = std::make_unique<qeltest::RecordingLayer>("layer", &log, false);
+        layer = std::make_unique<guitest::RecordingLayer>("layer", &log, false);
         layer->Create(0, 0, m_size.Width(), m_size.Height(), this);
-        CQelOffscreenContext& context = *layer->GetContext();
-        CQelBmp& bitmap = *context.GetBitmap();
+        GuiOffscreenContext& context = *layer->GetContext();
+        GuiBitmap& bitmap = *context.GetBitmap();
         for (int32_t y = 0; y < bitmap.m_iHeight; ++y)
             for (int32_t x = 0; x < bitmap.m_iWidth; ++x)
-                qeltest::SetPixel(bitmap, x, y,
+                guitest::SetPixel(bitmap, x, y,
                                   0xFF000000u | static_cast<uint32_t>((x * 5) & 0xFF) << 16 |
                                       static_cast<uint32_t>((y * 3) & 0xFF) << 8 | static_cast<uint32_t>((x ^ y) & 0xFF));
         context.SetFillColor(0xFFF0F0F0);
@@ -75,12 +75,12 @@ public:
         layer->Show(false);
         control.Place(layer.get(), 200, 100, 80, 60);
         glyphs.Create(8, 16 * 128);
-        QelCharEditTextParam param;
+        GuiTextFieldParam param;
         param.x = 10;
         param.y = 90;
         param.glyphs = &glyphs;
         param.columns = 12;
-        field.CreateColored(&param, QelTag('e', 't', 'x', 't'), 0);
+        field.CreateColored(&param, GuiTag('e', 't', 'x', 't'), 0);
         field.SetListener(&entries);
         layer->AddControl(&field, false);
         field.Show(false);
@@ -90,7 +90,7 @@ public:
     void OnDestroy() override
     {
         field.Destroy();
-        CQelVstEditor::OnDestroy();
+        GuiVstEditor::OnDestroy();
         if (layer) {
             layer->Destroy();
             layer.reset();
@@ -105,18 +105,18 @@ public:
         OnTimer();
     }
 
-    struct Entries : CQelControlListener {
-        void OnControlDataChanged(CQelControl*, const void* text) override
+    struct Entries : GuiControlListener {
+        void OnControlDataChanged(GuiControl*, const void* text) override
         {
             texts.push_back(static_cast<const char*>(text));
         }
         std::vector<std::string> texts;
     } entries;
-    qeltest::EventLog log;
-    qeltest::RecordingControl control;
-    CQelBmp glyphs;
-    CQelCtrlCharEditText field;
-    std::unique_ptr<qeltest::RecordingLayer> layer;
+    guitest::EventLog log;
+    guitest::RecordingControl control;
+    GuiBitmap glyphs;
+    GuiTextField field;
+    std::unique_ptr<guitest::RecordingLayer> layer;
 };
 
 int32_t OpenFileCount()
@@ -196,12 +196,12 @@ TEST_F(X11Test, PictureEqualsTheMemoryBackEndPixelForPixel)
             differing += onScreen[i] != reference[i];
         EXPECT_EQ(differing, 0u);
         if (scale == 1.0f) {
-            CQelBmp shot;
+            GuiBitmap shot;
             ASSERT_TRUE(shot.Create(width, height));
             for (int32_t y = 0; y < height; ++y)
                 for (int32_t x = 0; x < width; ++x)
-                    qeltest::SetPixel(shot, x, y, 0xFF000000u | onScreen[static_cast<size_t>(y) * width + x]);
-            qeltest::SaveScreenshot(shot, "x11_editor_1_0.png");
+                    guitest::SetPixel(shot, x, y, 0xFF000000u | onScreen[static_cast<size_t>(y) * width + x]);
+            guitest::SaveScreenshot(shot, "x11_editor_1_0.png");
         }
         EXPECT_EQ(backend.GetErrorCount(), 0);
         editor.close();
@@ -222,7 +222,7 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
     // editor (226, 120), control (26, 20).
     // Pointer moves are logged too; only the buttons are compared.
     auto buttons = [&editor] {
-        qeltest::EventLog out;
+        guitest::EventLog out;
         for (const std::string& entry : editor.log)
             if (entry.find(" Move ") == std::string::npos)
                 out.push_back(entry);
@@ -230,7 +230,7 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
     };
     editor.log.clear();
     host.Click(170, 90);
-    const qeltest::EventLog click{"control LDown 26,20", "control LUp 26,20"};
+    const guitest::EventLog click{"control LDown 26,20", "control LUp 26,20"};
     SettleUntil(editor, [&] { return buttons() == click; });
     EXPECT_EQ(buttons(), click);
 
@@ -240,7 +240,7 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
     editor.log.clear();
     host.Click(171, 91);
     host.Click(172, 92);
-    const qeltest::EventLog doubleClick{"control LDown 28,21", "control LUp 28,21", "control LDbl 29,22",
+    const guitest::EventLog doubleClick{"control LDown 28,21", "control LUp 28,21", "control LDbl 29,22",
                                         "control LUp 29,22"};
     SettleUntil(editor, [&] { return buttons() == doubleClick; });
     EXPECT_EQ(buttons(), doubleClick);
@@ -249,7 +249,7 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
     editor.log.clear();
     host.Click(30, 30, 4);
     host.Click(30, 30, 7);
-    const qeltest::EventLog wheels{"layer Wheel1:120 40,40", "layer Wheel0:120 40,40"};
+    const guitest::EventLog wheels{"layer Wheel1:120 40,40", "layer Wheel0:120 40,40"};
     SettleUntil(editor, [&] { return buttons() == wheels; });
     EXPECT_EQ(buttons(), wheels);
 
@@ -463,7 +463,7 @@ TEST_F(X11Test, ClassHintAndDisplayScale)
     XClassHint hint{};
     ASSERT_NE(XGetClassHint(host.display, static_cast<Window>(editor.GetHandle()), &hint), 0);
     EXPECT_STREQ(hint.res_name, "QelVstEditor");
-    EXPECT_STREQ(hint.res_class, QelGetEditorClassName());
+    EXPECT_STREQ(hint.res_class, GuiGetEditorClassName());
     EXPECT_EQ(std::string(hint.res_class).rfind("QelVstEditorClass_", 0), 0u);
     XFree(hint.res_name);
     XFree(hint.res_class);

@@ -128,13 +128,13 @@ public:
         XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
-        CQelBmp shot;
+        GuiBitmap shot;
         ASSERT_TRUE(shot.Create(width, height));
         for (int32_t py = 0; py < height; ++py)
             for (int32_t px = 0; px < width; ++px)
-                qeltest::SetPixel(shot, px, py, 0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF));
+                guitest::SetPixel(shot, px, py, 0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF));
         XDestroyImage(image);
-        qeltest::SaveScreenshot(shot, name);
+        guitest::SaveScreenshot(shot, name);
     }
     void Click(int32_t x, int32_t y, unsigned button = 1)
     {

@@ -107,10 +107,10 @@ CHalvoVstEditor* EditorSnapshot::Editor() const
     return plugin ? dynamic_cast<CHalvoVstEditor*>(plugin->getEditor()) : nullptr;
 }
 
-CQelBmp* EditorSnapshot::Composed() const
+GuiBitmap* EditorSnapshot::Composed() const
 {
     CHalvoVstEditor* editor = Editor();
-    CQelWindowLayer* base = editor ? editor->GetBaseLayer() : nullptr;
+    GuiWindowLayer* base = editor ? editor->GetBaseLayer() : nullptr;
     return base && base->GetContext() ? base->GetContext()->GetBitmap() : nullptr;
 }
 
@@ -149,7 +149,7 @@ void HoverKnob(EditorSnapshot& snapshot)
     for (int32_t i = panel::kKnobCount - 1; i >= 0; --i) {
         if (panel::kKnobs[static_cast<size_t>(i)].strip != panel::kSkinKnobLarge || !back->GetKnob(i))
             continue;
-        const QelRect& r = back->GetKnob(i)->GetRect();
+        const GuiRect& r = back->GetKnob(i)->GetRect();
         snapshot.MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         break;
     }

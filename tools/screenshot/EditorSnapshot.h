@@ -13,7 +13,7 @@
 #include "platform/MemoryWindowBackend.h"
 #include "support/MiniHost.h"
 
-class CQelBmp;
+class GuiBitmap;
 
 namespace pelm::z4410::halvo {
 class CHalvoVst;
@@ -53,7 +53,7 @@ public:
     pelm::z4410::halvo::CHalvoVstEditor* Editor() const;
 
     // The composed 2048 x 1400 picture of every layer, in skin pixels.
-    CQelBmp* Composed() const;
+    GuiBitmap* Composed() const;
     // The window as the host sees it: scaled, ARGB rows of WindowWidth pixels.
     const std::vector<uint32_t>& WindowPixels() const;
     int32_t WindowWidth() const;

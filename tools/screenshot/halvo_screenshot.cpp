@@ -48,7 +48,7 @@ std::vector<uint8_t> EncodeWindow(const EditorSnapshot& snapshot)
     for (uint32_t p : snapshot.WindowPixels())
         samples.insert(samples.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
                                        static_cast<uint8_t>(p)});
-    return qeltest::EncodePng(snapshot.WindowWidth(), snapshot.WindowHeight(), PNG_COLOR_TYPE_RGB, 8, samples);
+    return guitest::EncodePng(snapshot.WindowWidth(), snapshot.WindowHeight(), PNG_COLOR_TYPE_RGB, 8, samples);
 }
 
 bool ParseInt(const char* text, int32_t low, int32_t high, int32_t* out)
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         state.enter(snapshot);
         const std::string composed = out + "/" + state.name + ".png";
         const std::string window = out + "/" + state.name + "_window.png";
-        const bool written = snapshot.Composed() && WriteFile(composed, qeltest::EncodeBitmap(*snapshot.Composed())) &&
+        const bool written = snapshot.Composed() && WriteFile(composed, guitest::EncodeBitmap(*snapshot.Composed())) &&
                              WriteFile(window, EncodeWindow(snapshot));
         if (!written) {
             std::fprintf(stderr, "halvo_screenshot: cannot write %s\n", composed.c_str());
