@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
-#include "gui/QelPixelRules.h"
-#include "gui/QelVstEditor.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiPixelRules.h"
+#include "gui/GuiVstEditor.h"
 #include "platform/MemoryWindowBackend.h"
 #include "platform/vst2/AudioEffectX.h"
 #include "plugin/ports/EditorPort.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "editor/Z4410LayerBrowser.h"
-#include "gui/QelListItem.h"
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiListItem.h"
+#include "gui/GuiPopupMenu.h"
 #include "gui/Zq4CtrlButton.h"
 #include "gui/Zq4CtrlEditText.h"
 #include "gui/Zq4CtrlList.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gui/QelBmp.h"
-#include "gui/QelPixelRules.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiPixelRules.h"
 
 namespace pelm::z4410::halvo {
 

@@ -3,7 +3,7 @@
 // Each cell of the image (an n x n grid of the bead at sub-pixel offsets) is
 // cut down to the rows and columns that hold any alpha, padded with 0 pixels
 // to a whole number of four-pixel groups, and kept twice: ready for the
-// maximum rule and ready for the subtract rule (see QelPixelRules.h). Neither
+// maximum rule and ready for the subtract rule (see GuiPixelRules.h). Neither
 // rule changes a pixel under a transparent one, so a stamp leaves exactly the
 // picture the whole cell would.
 
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/QelPixelRules.h"
+#include "gui/GuiPixelRules.h"
 
 class GuiBitmap;
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "editor/CableInkedArea.h"
-#include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiDrawContext.h"
 
 namespace pelm::z4410::halvo {
 

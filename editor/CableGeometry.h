@@ -8,7 +8,7 @@
 
 #include "editor/CableBeadStamps.h"
 #include "editor/Z4410VstEditor.h"
-#include "gui/QelGeometry.h"
+#include "gui/GuiGeometry.h"
 
 class GuiBitmap;
 class GuiOffscreenContext;

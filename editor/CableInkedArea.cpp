@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gui/QelBmp.h"
+#include "gui/GuiBitmap.h"
 
 namespace pelm::z4410::halvo {
 

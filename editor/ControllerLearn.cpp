@@ -10,7 +10,7 @@
 #include "editor/MainPanelTables.h"
 #include "editor/Z4410CtrlCCDisplay.h"
 #include "editor/Z4410VstEditor.h"
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiPopupMenu.h"
 #include "plugin/HalvoVst.h"
 
 namespace pelm::z4410::halvo {

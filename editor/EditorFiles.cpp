@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "editor/Z4410VstEditor.h"
-#include "gui/QelClipboard.h"
+#include "gui/GuiClipboard.h"
 #include "platform/BufferedFile.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiSystem.h"
 #include "library/SoundDatasource.h"
 #include "plugin/HalvoVst.h"
 #include "plugin/PluginMutex.h"

@@ -9,8 +9,8 @@
 
 #include "editor/Z4410BackLayer.h"
 #include "editor/Z4410VstEditor.h"
-#include "gui/QelClipboard.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiClipboard.h"
+#include "gui/GuiSystem.h"
 #include "library/SoundDatasource.h"
 #include "plugin/HalvoVst.h"
 #include "plugin/PluginMutex.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiPopupMenu.h"
 
 namespace pelm::z4410 {
 

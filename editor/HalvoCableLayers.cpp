@@ -1,10 +1,10 @@
 #include "editor/HalvoCableLayers.h"
 
 #include "editor/HalvoVstEditor.h"
-#include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
-#include "gui/QelMouse.h"
-#include "gui/QelWindow.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiMouse.h"
+#include "gui/GuiWindow.h"
 
 namespace pelm::z4410::halvo {
 

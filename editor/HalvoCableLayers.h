@@ -12,7 +12,7 @@
 
 #include "editor/CableGeometry.h"
 #include "editor/CableInkedArea.h"
-#include "gui/QelWindowLayer.h"
+#include "gui/GuiWindowLayer.h"
 
 class GuiBitmap;
 class GuiWindow;

@@ -10,7 +10,7 @@
 #include "editor/HalvoCableLayers.h"
 #include "editor/HalvoVstEditor.h"
 #include "gui/EditorScaleTable.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiSystem.h"
 #include "plugin/HalvoVst.h"
 
 namespace pelm::z4410::halvo {

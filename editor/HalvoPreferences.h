@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "gui/QelPreferences.h"
+#include "gui/GuiPreferences.h"
 
 namespace pelm::z4410::halvo {
 

@@ -9,7 +9,7 @@
 #include "editor/HalvoGlobalLayer.h"
 #include "editor/HalvoCableLayers.h"
 #include "editor/HalvoPreferences.h"
-#include "gui/QelBmp.h"
+#include "gui/GuiBitmap.h"
 #include "gui/Z4410Resource.h"
 #include "plugin/HalvoVst.h"
 

@@ -17,11 +17,11 @@
 #include "editor/TypedNumbers.h"
 #include "editor/Z4410VstEditor.h"
 #include "engine/ParamQuantise.h"
-#include "gui/QelCtrlCharEditText.h"
-#include "gui/QelCtrlKnob.h"
-#include "gui/QelCtrlLed.h"
-#include "gui/QelCtrlWheel.h"
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiTextField.h"
+#include "gui/GuiKnob.h"
+#include "gui/GuiLed.h"
+#include "gui/GuiWheel.h"
+#include "gui/GuiPopupMenu.h"
 #include "plugin/HalvoVst.h"
 
 namespace pelm::z4410::halvo {

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "editor/Z4410VstEditor.h"
-#include "gui/QelControl.h"
-#include "gui/QelCtrlKeyboard.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiKeyboard.h"
 
 namespace pelm::z4410::halvo::panel {
 

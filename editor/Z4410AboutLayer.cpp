@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "editor/Z4410VstEditor.h"
-#include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiDrawContext.h"
 #include "plugin/Z4410Vst.h"
 
 namespace pelm::z4410 {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiSystem.h"
 
 namespace pelm::z4410 {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/QelControl.h"
+#include "gui/GuiControl.h"
 
 class GuiBitmap;
 

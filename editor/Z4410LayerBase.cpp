@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "editor/Z4410VstEditor.h"
-#include "gui/QelMouse.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiMouse.h"
+#include "gui/GuiSystem.h"
 #include "plugin/Z4410Vst.h"
 
 namespace pelm::z4410 {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "gui/QelControl.h"
-#include "gui/QelWindowLayer.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiWindowLayer.h"
 
 class GuiBitmap;
 

@@ -10,12 +10,12 @@
 #include <skin/SkinTables.h>
 
 #include "editor/BrowserResource.h"
-#include "gui/QelClipboard.h"
-#include "gui/QelDrag.h"
-#include "gui/QelDrawContext.h"
-#include "gui/QelPopupMenu.h"
-#include "gui/QelSystem.h"
-#include "gui/QelWindow.h"
+#include "gui/GuiClipboard.h"
+#include "gui/GuiDrag.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiPopupMenu.h"
+#include "gui/GuiSystem.h"
+#include "gui/GuiWindow.h"
 #include "gui/Zq4CtrlButton.h"
 #include "gui/Zq4CtrlEditText.h"
 #include "gui/Zq4CtrlList.h"

@@ -17,9 +17,9 @@
 #include <memory>
 #include <vector>
 
-#include "gui/QelControl.h"
-#include "gui/QelEditTextEngine.h"
-#include "gui/QelMouseBlockingLayer.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiEditTextEngine.h"
+#include "gui/GuiBlockingLayer.h"
 #include "library/SoundDatasource.h"
 
 class GuiBitmap;

@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "gui/QelBmp.h"
-#include "gui/QelCtrlButton.h"
-#include "gui/QelCtrlCharEditText.h"
-#include "gui/QelDrawContext.h"
-#include "gui/QelMouse.h"
-#include "gui/QelPopupMenu.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiButton.h"
+#include "gui/GuiTextField.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiMouse.h"
+#include "gui/GuiPopupMenu.h"
+#include "gui/GuiSystem.h"
 #include "library/SoundTagTable.h"
 
 namespace pelm::z4410 {

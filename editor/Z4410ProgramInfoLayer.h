@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "gui/QelControl.h"
-#include "gui/QelWindowLayer.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiWindowLayer.h"
 #include "gui/Z4410Resource.h"
 
 class GuiButton;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "gui/QelDrawContext.h"
-#include "gui/QelWindow.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiWindow.h"
 
 namespace pelm::z4410 {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/QelWindowLayer.h"
+#include "gui/GuiWindowLayer.h"
 
 namespace pelm::z4410 {
 

@@ -15,8 +15,8 @@
 #include "editor/Z4410LayerBase.h"
 #include "editor/Z4410ProgramInfoLayer.h"
 #include "editor/Z4410LayerBrowser.h"
-#include "gui/QelFileDialog.h"
-#include "gui/QelVstEditor.h"
+#include "gui/GuiFileDialog.h"
+#include "gui/GuiVstEditor.h"
 #include "plugin/EditorNoticeBoard.h"
 
 class GuiPopupMenu;

@@ -5,7 +5,7 @@
 #include "fxeditor/FxGraphBinding.h"
 #include "fxeditor/Z4410FxControls.h"
 #include "fxeditor/tables/Fx006Table.h"
-#include "gui/QelCtrlEqGraph.h"
+#include "gui/GuiEqGraph.h"
 
 namespace pelm::z4410::fx {
 

@@ -3,7 +3,7 @@
 #include "engine/ParamQuantise.h"
 #include "fxeditor/TempoSyncKnob.h"
 #include "fxeditor/tables/Fx013Table.h"
-#include "gui/QelCtrlKnob.h"
+#include "gui/GuiKnob.h"
 
 namespace pelm::z4410::fx {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "gui/QelDrawContext.h"
-#include "gui/QelKey.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiKey.h"
 
 namespace pelm::z4410::fx {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "fxeditor/FxPanelRow.h"
-#include "gui/QelGeometry.h"
+#include "gui/GuiGeometry.h"
 
 class GuiDrawContext;
 

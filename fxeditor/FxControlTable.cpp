@@ -4,11 +4,11 @@
 
 #include "fxeditor/EffectSkinTable.h"
 #include "fxeditor/Z4410FxControls.h"
-#include "gui/QelBmp.h"
-#include "gui/QelCtrlButton.h"
-#include "gui/QelCtrlCharLcd.h"
-#include "gui/QelCtrlCharEditText.h"
-#include "gui/QelCtrlVuMeter.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiButton.h"
+#include "gui/GuiCharDisplay.h"
+#include "gui/GuiTextField.h"
+#include "gui/GuiLevelMeter.h"
 
 namespace pelm::z4410::fx {
 

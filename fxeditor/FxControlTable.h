@@ -8,7 +8,7 @@
 
 #include "fxeditor/FxControlStyle.h"
 #include "fxeditor/FxPanelRow.h"
-#include "gui/QelControl.h"
+#include "gui/GuiControl.h"
 
 class GuiBitmap;
 

@@ -5,7 +5,7 @@
 #include "effects/CZ4410FxVst.h"
 #include "fxeditor/FxGraphBinding.h"
 #include "fxeditor/Z4410FxVstEditor.h"
-#include "gui/QelCtrlEqGraph.h"
+#include "gui/GuiEqGraph.h"
 
 namespace pelm::z4410::fx {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "fxeditor/tables/FxEqBandRange.h"
-#include "gui/QelCtrlEqGraph.h"
+#include "gui/GuiEqGraph.h"
 
 namespace pelm::z4410 {
 class CZ4410FxDsp;

@@ -4,8 +4,8 @@
 
 #include "effects/CZ4410FxDsp.h"
 #include "fxeditor/Z4410FxVstEditor.h"
-#include "gui/QelMouse.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiMouse.h"
+#include "gui/GuiSystem.h"
 
 namespace pelm::z4410::fx {
 

@@ -6,7 +6,7 @@
 #include "engine/ParamQuantise.h"
 #include "fxeditor/Z4410FxControlLayer.h"
 #include "fxeditor/Z4410FxVstEditor.h"
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiPopupMenu.h"
 
 namespace pelm::z4410::fx {
 

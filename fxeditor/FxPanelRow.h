@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "gui/QelControl.h"  // GuiTag: declarations only, nothing to link
+#include "gui/GuiControl.h"  // GuiTag: declarations only, nothing to link
 
 namespace pelm::z4410::fx {
 

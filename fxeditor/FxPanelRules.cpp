@@ -6,7 +6,7 @@
 #include "engine/ParamQuantise.h"
 #include "fxeditor/FxLcdMenu.h"
 #include "fxeditor/TempoSyncKnob.h"
-#include "gui/QelCtrlKnob.h"
+#include "gui/GuiKnob.h"
 
 namespace pelm::z4410::fx {
 

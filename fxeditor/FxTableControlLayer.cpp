@@ -7,8 +7,8 @@
 #include "fxeditor/TempoSyncKnob.h"
 #include "fxeditor/Z4410FxControls.h"
 #include "fxeditor/Z4410FxVstEditor.h"
-#include "gui/QelPopupMenu.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiPopupMenu.h"
+#include "gui/GuiSystem.h"
 
 namespace pelm::z4410::fx {
 

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "fxeditor/FxControlStyle.h"
-#include "gui/QelBmp.h"
-#include "gui/QelControl.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiDrawContext.h"
 
 namespace pelm::z4410::fx {
 

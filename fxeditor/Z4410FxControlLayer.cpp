@@ -13,13 +13,13 @@
 #include "fxeditor/FxPanelRules.h"
 #include "fxeditor/Z4410FxControls.h"
 #include "fxeditor/Z4410FxVstEditor.h"
-#include "gui/QelBmp.h"
-#include "gui/QelCtrlButton.h"
-#include "gui/QelCtrlCharEditText.h"
-#include "gui/QelCtrlVuMeter.h"
-#include "gui/QelDrawContext.h"
-#include "gui/QelMouse.h"
-#include "gui/QelWindow.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiButton.h"
+#include "gui/GuiTextField.h"
+#include "gui/GuiLevelMeter.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiMouse.h"
+#include "gui/GuiWindow.h"
 
 namespace pelm::z4410::fx {
 

@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "fxeditor/FxControlTable.h"
-#include "gui/QelControl.h"
-#include "gui/QelWindowLayer.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiWindowLayer.h"
 
 class GuiBitmap;
 class GuiButton;

@@ -9,12 +9,12 @@
 #include <cstdint>
 
 #include "fxeditor/Z4410FxControl.h"
-#include "gui/QelCtrlFader.h"
-#include "gui/QelCtrlKnob.h"
-#include "gui/QelCtrlLed.h"
-#include "gui/QelCtrlMTap.h"
-#include "gui/QelCtrlSlideSwitch.h"
-#include "gui/QelCtrlSwitch.h"
+#include "gui/GuiFader.h"
+#include "gui/GuiKnob.h"
+#include "gui/GuiLed.h"
+#include "gui/GuiTapEditor.h"
+#include "gui/GuiSlideSwitch.h"
+#include "gui/GuiSwitch.h"
 
 namespace pelm::z4410::fx {
 

@@ -10,14 +10,14 @@
 #include "engine/ParamQuantise.h"
 #include "fxeditor/EffectSkinTable.h"
 #include "fxeditor/Z4410FxVstEditor.h"
-#include "gui/QelBmp.h"
-#include "gui/QelCtrlButton.h"
-#include "gui/QelCtrlCharLcd.h"
-#include "gui/QelDrawContext.h"
-#include "gui/QelMouse.h"
-#include "gui/QelPopupMenu.h"
-#include "gui/QelSystem.h"
-#include "gui/QelWindow.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiButton.h"
+#include "gui/GuiCharDisplay.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiMouse.h"
+#include "gui/GuiPopupMenu.h"
+#include "gui/GuiSystem.h"
+#include "gui/GuiWindow.h"
 
 namespace pelm::z4410::fx {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/QelControl.h"
-#include "gui/QelMouseBlockingLayer.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiBlockingLayer.h"
 #include "gui/Zq4CtrlEditText.h"
 
 class GuiBitmap;

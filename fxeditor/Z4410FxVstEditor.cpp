@@ -11,12 +11,12 @@
 #include "fxeditor/FxPanelFactory.h"
 #include "fxeditor/Z4410FxControlLayer.h"
 #include "fxeditor/Z4410FxDModLayer.h"
-#include "gui/QelClipboard.h"
+#include "gui/GuiClipboard.h"
 #include "platform/Locks.h"
-#include "gui/QelPopupMenu.h"
-#include "gui/QelPreferences.h"
-#include "gui/QelSystem.h"
-#include "gui/QelWindow.h"
+#include "gui/GuiPopupMenu.h"
+#include "gui/GuiPreferences.h"
+#include "gui/GuiSystem.h"
+#include "gui/GuiWindow.h"
 
 namespace pelm::z4410::fx {
 

@@ -23,8 +23,8 @@
 
 #include "effects/FxCommonParams.h"
 #include "effects/FxEditorPort.h"
-#include "gui/QelFileDialog.h"
-#include "gui/QelVstEditor.h"
+#include "gui/GuiFileDialog.h"
+#include "gui/GuiVstEditor.h"
 
 class GuiPopupMenu;
 class GuiWindowLayer;

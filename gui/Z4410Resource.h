@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/QelBmp.h"
+#include "gui/GuiBitmap.h"
 
 namespace pelm::z4410 {
 

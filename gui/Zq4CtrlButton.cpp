@@ -1,7 +1,7 @@
 #include "gui/Zq4CtrlButton.h"
 
-#include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiDrawContext.h"
 
 namespace pelm::z4410 {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/QelCtrlButton.h"
+#include "gui/GuiButton.h"
 
 namespace pelm::z4410 {
 

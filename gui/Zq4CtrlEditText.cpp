@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gui/QelDrawContext.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiSystem.h"
 
 namespace pelm::z4410 {
 

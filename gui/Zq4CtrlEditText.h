@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gui/QelCtrlCharEditText.h"
+#include "gui/GuiTextField.h"
 
 namespace pelm::z4410 {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gui/QelCtrlKeyboard.h"
+#include "gui/GuiKeyboard.h"
 
 namespace pelm::z4410 {
 

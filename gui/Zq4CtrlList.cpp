@@ -1,8 +1,8 @@
 #include "gui/Zq4CtrlList.h"
 
-#include "gui/QelDrawContext.h"
+#include "gui/GuiDrawContext.h"
 #include "platform/Locks.h"
-#include "gui/QelWindowLayer.h"
+#include "gui/GuiWindowLayer.h"
 
 namespace pelm::z4410 {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "gui/QelCtrlList.h"
-#include "gui/QelEditTextEngine.h"
+#include "gui/GuiList.h"
+#include "gui/GuiEditTextEngine.h"
 
 namespace pelm::z4410 {
 

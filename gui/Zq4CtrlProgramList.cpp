@@ -1,6 +1,6 @@
 #include "gui/Zq4CtrlProgramList.h"
 
-#include "gui/QelDrawContext.h"
+#include "gui/GuiDrawContext.h"
 #include "library/SoundDatasource.h"
 #include "library/SoundTagTable.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "gui/QelControl.h"
+#include "gui/GuiControl.h"
 
 namespace pelm::z4410 {
 

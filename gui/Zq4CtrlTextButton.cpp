@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiDrawContext.h"
 
 namespace pelm::z4410 {
 

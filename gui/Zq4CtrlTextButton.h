@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/QelCtrlButton.h"
-#include "gui/QelEditTextEngine.h"
+#include "gui/GuiButton.h"
+#include "gui/GuiEditTextEngine.h"
 
 namespace pelm::z4410 {
 

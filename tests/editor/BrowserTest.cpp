@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BrowserRig.h"
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiPopupMenu.h"
 #include "library/SoundTagTable.h"
 
 namespace halvo::test {

@@ -20,8 +20,8 @@
 #include "editor/CableGeometry.h"
 #include "editor/HalvoCableLayers.h"
 #include "editor/Z4410ToolTipLayer.h"
-#include "gui/QelMouse.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiMouse.h"
+#include "gui/GuiSystem.h"
 
 namespace halvo::test {
 namespace {

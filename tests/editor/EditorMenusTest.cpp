@@ -9,8 +9,8 @@
 #include "MenuRig.h"
 #include "editor/EditorMenus.h"
 #include "editor/HalvoPreferences.h"
-#include "gui/QelPreferences.h"
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiPreferences.h"
+#include "gui/GuiPopupMenu.h"
 
 namespace halvo::test {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "EditorRig.h"
 #include "gui/GuiTestSupport.h"
-#include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
-#include "gui/QelMouse.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiMouse.h"
 
 namespace halvo::test {
 namespace {

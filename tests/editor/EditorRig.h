@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "editor/HalvoVstEditor.h"
-#include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiDrawContext.h"
 #include "platform/MemoryWindowBackend.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"

@@ -13,7 +13,7 @@
 
 #include "PanelRig.h"
 #include "engine/ParamQuantise.h"
-#include "gui/QelCtrlKnob.h"
+#include "gui/GuiKnob.h"
 #include "library/SoundDatasource.h"
 #include "stress/StressSupport.h"
 #include "support/ScreenKeyboardPoint.h"

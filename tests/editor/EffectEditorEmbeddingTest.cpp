@@ -12,7 +12,7 @@
 
 #include "EditorRig.h"
 #include "effects/FxEditorPort.h"
-#include "gui/QelWindow.h"
+#include "gui/GuiWindow.h"
 #include "platform/vst2/AudioEffectX.h"
 
 namespace halvo::test {

@@ -18,8 +18,8 @@
 #include "effects/EffectTypeTable.h"
 #include "fxeditor/EffectSkinTable.h"
 #include "fxeditor/Z4410FxDModLayer.h"
-#include "gui/QelCtrlButton.h"
-#include "gui/QelCtrlCharLcd.h"
+#include "gui/GuiButton.h"
+#include "gui/GuiCharDisplay.h"
 #include "gui/Zq4CtrlEditText.h"
 
 namespace halvo::test {

@@ -10,7 +10,7 @@
 #include "FxEditorRig.h"
 #include "fxeditor/Fx044ControlLayer.h"
 #include "fxeditor/Fx049ControlLayer.h"
-#include "gui/QelCtrlCharLcd.h"
+#include "gui/GuiCharDisplay.h"
 
 namespace halvo::test {
 namespace {

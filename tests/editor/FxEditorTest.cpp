@@ -35,7 +35,7 @@
 #include "fxeditor/FxReverbControlLayers.h"
 #include "effects/EffectTypeTable.h"
 #include "fxeditor/EffectSkinTable.h"
-#include "gui/QelCtrlCharEditText.h"
+#include "gui/GuiTextField.h"
 
 namespace halvo::test {
 namespace {

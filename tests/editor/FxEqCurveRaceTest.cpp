@@ -13,7 +13,7 @@
 
 #include "FxEditorRig.h"
 #include "fxeditor/Fx007ControlLayer.h"
-#include "gui/QelCtrlEqGraph.h"
+#include "gui/GuiEqGraph.h"
 #include "stress/StressSupport.h"
 
 namespace halvo::test {

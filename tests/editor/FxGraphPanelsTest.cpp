@@ -22,9 +22,9 @@
 #include "fxeditor/Fx018ControlLayer.h"
 #include "fxeditor/FxGraphBinding.h"
 #include "fxeditor/Z4410FxControls.h"
-#include "gui/QelCtrlCharEditText.h"
-#include "gui/QelCtrlEqGraph.h"
-#include "gui/QelMouse.h"
+#include "gui/GuiTextField.h"
+#include "gui/GuiEqGraph.h"
+#include "gui/GuiMouse.h"
 
 namespace halvo::test {
 namespace {

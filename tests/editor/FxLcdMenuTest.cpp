@@ -12,7 +12,7 @@
 #include "FxEditorRig.h"
 #include "effects/EffectTypeTable.h"
 #include "fxeditor/FxLcdMenu.h"
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiPopupMenu.h"
 
 namespace halvo::test {
 namespace {

@@ -13,8 +13,8 @@
 #include "fxeditor/FxTableControlLayer.h"
 #include "fxeditor/Z4410FxControls.h"
 #include "fxeditor/Z4410FxDModLayer.h"
-#include "gui/QelCtrlCharLcd.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiCharDisplay.h"
+#include "gui/GuiDrawContext.h"
 
 namespace halvo::test {
 namespace {

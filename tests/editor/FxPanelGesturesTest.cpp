@@ -15,7 +15,7 @@
 #include "fxeditor/Fx201ControlLayer.h"
 #include "fxeditor/FxReverbControlLayers.h"
 #include "fxeditor/Z4410FxControls.h"
-#include "gui/QelCtrlKnob.h"
+#include "gui/GuiKnob.h"
 
 namespace halvo::test {
 namespace {

@@ -13,9 +13,9 @@
 #include "fxeditor/EffectSkinTable.h"
 #include "fxeditor/Z4410FxControls.h"
 #include "fxeditor/Z4410FxDModLayer.h"
-#include "gui/QelCtrlCharEditText.h"
-#include "gui/QelCtrlVuMeter.h"
-#include "gui/QelSystem.h"
+#include "gui/GuiTextField.h"
+#include "gui/GuiLevelMeter.h"
+#include "gui/GuiSystem.h"
 
 namespace halvo::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "fxeditor/Fx200ControlLayer.h"
 #include "fxeditor/Fx998ControlLayer.h"
 #include "fxeditor/Z4410FxControls.h"
-#include "gui/QelKey.h"
+#include "gui/GuiKey.h"
 
 namespace halvo::test {
 namespace {

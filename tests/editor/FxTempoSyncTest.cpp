@@ -8,7 +8,7 @@
 #include "engine/ParamQuantise.h"
 #include "fxeditor/FxTableControlLayer.h"
 #include "fxeditor/TempoSyncKnob.h"
-#include "gui/QelKey.h"
+#include "gui/GuiKey.h"
 
 namespace halvo::test {
 namespace {

@@ -12,9 +12,9 @@
 #include "PanelRig.h"
 #include "editor/HalvoGlobalLayer.h"
 #include "engine/ParamQuantise.h"
-#include "gui/QelCtrlButton.h"
-#include "gui/QelCtrlCharEditText.h"
-#include "gui/QelCtrlKnob.h"
+#include "gui/GuiButton.h"
+#include "gui/GuiTextField.h"
+#include "gui/GuiKnob.h"
 #include "platform/MenuPresenter.h"
 #include "plugin/PresetFiles.h"
 

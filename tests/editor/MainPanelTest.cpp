@@ -9,12 +9,12 @@
 #include "PanelRig.h"
 #include "editor/Z4410CtrlCCDisplay.h"
 #include "engine/ParamQuantise.h"
-#include "gui/QelCtrlCharEditText.h"
+#include "gui/GuiTextField.h"
 #include "gui/Zq4CtrlKeyboard.h"
-#include "gui/QelCtrlKnob.h"
-#include "gui/QelCtrlLed.h"
-#include "gui/QelCtrlSwitch.h"
-#include "gui/QelCtrlWheel.h"
+#include "gui/GuiKnob.h"
+#include "gui/GuiLed.h"
+#include "gui/GuiSwitch.h"
+#include "gui/GuiWheel.h"
 #include "platform/MessageBoxBackend.h"
 
 namespace halvo::test {

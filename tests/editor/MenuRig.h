@@ -13,7 +13,7 @@
 
 #include "EditorRig.h"
 #include "editor/Z4410BackLayer.h"
-#include "gui/QelClipboard.h"
+#include "gui/GuiClipboard.h"
 #include "platform/FileDialogPresenter.h"
 #include "platform/MenuPresenter.h"
 #include "platform/MessageBoxBackend.h"

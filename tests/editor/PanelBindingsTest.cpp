@@ -10,12 +10,12 @@
 
 #include "PanelRig.h"
 #include "engine/ParamQuantise.h"
-#include "gui/QelCtrlCharEditText.h"
-#include "gui/QelCtrlKnob.h"
-#include "gui/QelCtrlLed.h"
-#include "gui/QelCtrlSwitch.h"
-#include "gui/QelCtrlWheel.h"
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiTextField.h"
+#include "gui/GuiKnob.h"
+#include "gui/GuiLed.h"
+#include "gui/GuiSwitch.h"
+#include "gui/GuiWheel.h"
+#include "gui/GuiPopupMenu.h"
 #include "platform/MenuPresenter.h"
 #include "plugin/PresetFiles.h"
 

@@ -7,7 +7,7 @@
 #include "PanelRig.h"
 #include "editor/Z4410AboutLayer.h"
 #include "editor/Z4410CtrlCCDisplay.h"
-#include "gui/QelWindowLayer.h"
+#include "gui/GuiWindowLayer.h"
 
 namespace halvo::test {
 namespace {

@@ -13,8 +13,8 @@
 #include "editor/HalvoBackLayerEdit.h"
 #include "editor/MainPanelTables.h"
 #include "gui/GuiTestSupport.h"
-#include "gui/QelBmp.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiDrawContext.h"
 #include "platform/MenuPresenter.h"
 #include "platform/Resources.h"
 

@@ -11,8 +11,8 @@
 
 #include "PanelRig.h"
 #include "engine/ParamQuantise.h"
-#include "gui/QelCtrlCharEditText.h"
-#include "gui/QelCtrlKnob.h"
+#include "gui/GuiTextField.h"
+#include "gui/GuiKnob.h"
 #include "platform/MenuPresenter.h"
 #include "stress/StressSupport.h"
 

@@ -11,8 +11,8 @@
 #include "PanelRig.h"
 #include "editor/Z4410FooterLayer.h"
 #include "editor/Z4410ProgramInfoLayer.h"
-#include "gui/QelCtrlButton.h"
-#include "gui/QelCtrlCharEditText.h"
+#include "gui/GuiButton.h"
+#include "gui/GuiTextField.h"
 #include "platform/MenuPresenter.h"
 #include "plugin/StateRecords.h"
 

@@ -8,7 +8,7 @@
 
 #include "PanelRig.h"
 #include "editor/Z4410ToolTipLayer.h"
-#include "gui/QelCtrlKnob.h"
+#include "gui/GuiKnob.h"
 
 namespace halvo::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "editor/HalvoPreferences.h"
 #include "editor/ViewSize.h"
 #include "gui/EditorScaleTable.h"
-#include "gui/QelPreferences.h"
+#include "gui/GuiPreferences.h"
 
 namespace halvo::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/QelBmp.h"
+#include "gui/GuiBitmap.h"
 #include "platform/BufferedFile.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"

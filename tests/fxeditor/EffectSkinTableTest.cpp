@@ -4,7 +4,7 @@
 #include "fxeditor/EffectSkinTable.h"
 
 #include "Manifest.h"
-#include "gui/QelBmp.h"
+#include "gui/GuiBitmap.h"
 #include "platform/Resources.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "fxeditor/EffectSkinTable.h"
 #include "fxeditor/Z4410FxControls.h"
 #include "gui/GuiTestSupport.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiDrawContext.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gui/ControlTestFixture.h"
-#include "gui/QelKey.h"
+#include "gui/GuiKey.h"
 
 namespace {
 

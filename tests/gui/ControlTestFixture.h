@@ -13,9 +13,9 @@
 
 #include "GuiTestSupport.h"
 #include "WindowFixture.h"
-#include "gui/QelBmp.h"
-#include "gui/QelControl.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiBitmap.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiDrawContext.h"
 
 namespace guitest {
 

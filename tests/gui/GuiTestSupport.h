@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/QelBmp.h"
+#include "gui/GuiBitmap.h"
 
 namespace guitest {
 

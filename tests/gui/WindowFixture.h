@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "gui/QelControl.h"
-#include "gui/QelDrag.h"
-#include "gui/QelKey.h"
-#include "gui/QelMouse.h"
-#include "gui/QelSystem.h"
-#include "gui/QelWindow.h"
-#include "gui/QelWindowLayer.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiDrag.h"
+#include "gui/GuiKey.h"
+#include "gui/GuiMouse.h"
+#include "gui/GuiSystem.h"
+#include "gui/GuiWindow.h"
+#include "gui/GuiWindowLayer.h"
 #include "platform/MemoryWindowBackend.h"
 
 namespace guitest {

@@ -8,7 +8,7 @@
 
 #include "GuiTestSupport.h"
 #include "ControlTestFixture.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiDrawContext.h"
 #include "gui/Z4410Resource.h"
 #include "gui/Zq4CtrlButton.h"
 #include "gui/Zq4CtrlEditText.h"

@@ -3,7 +3,7 @@
 // "_2x" image first, else the plain image enlarged twice) and reads their
 // pixels as RGBA.
 
-#include "gui/QelBmp.h"
+#include "gui/GuiBitmap.h"
 #include "gui/Z4410Resource.h"
 #include "platform/Resources.h"
 

@@ -18,7 +18,7 @@
 #include "editor/EditorMenus.h"
 #include "editor/Z4410FooterLayer.h"
 #include "library/SoundDatasource.h"
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiPopupMenu.h"
 #include "platform/vst2/AudioEffect.h"
 #include "platform/x11/ClipboardBridge.h"
 #include "platform/x11/PopupMenuWindow.h"

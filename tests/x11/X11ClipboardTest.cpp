@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/QelClipboard.h"
+#include "gui/GuiClipboard.h"
 #include "platform/x11/ClipboardBridge.h"
 #include "x11/X11TestRig.h"
 

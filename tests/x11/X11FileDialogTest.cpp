@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "gui/QelDesktopFileDialog.h"
-#include "gui/QelFileDialog.h"
-#include "gui/QelWindow.h"
+#include "gui/GuiDesktopFileDialog.h"
+#include "gui/GuiFileDialog.h"
+#include "gui/GuiWindow.h"
 #include "platform/x11/MessageBoxWindow.h"
 #include "platform/x11/X11WindowBackend.h"
 #include "x11/X11TestRig.h"

@@ -6,8 +6,8 @@
 #include <future>
 #include <thread>
 
-#include "gui/QelSystem.h"
-#include "gui/QelWindow.h"
+#include "gui/GuiSystem.h"
+#include "gui/GuiWindow.h"
 #include "platform/x11/MessageBoxWindow.h"
 #include "platform/x11/X11WindowBackend.h"
 #include "x11/X11TestRig.h"

@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "gui/QelPopupMenu.h"
+#include "gui/GuiPopupMenu.h"
 #include "gui/WindowFixture.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/X11WindowBackend.h"

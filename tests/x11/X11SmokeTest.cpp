@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "gui/GuiTestSupport.h"
-#include "gui/QelCtrlCharEditText.h"
-#include "gui/QelDrawContext.h"
-#include "gui/QelVstEditor.h"
+#include "gui/GuiTextField.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiVstEditor.h"
 #include "gui/WindowFixture.h"
 #include "platform/MemoryWindowBackend.h"
 #include "platform/vst2/AudioEffectX.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "gui/GuiTestSupport.h"
-#include "gui/QelBmp.h"
+#include "gui/GuiBitmap.h"
 
 // Xlib last: its macros (None, Status, True, ...) would break other headers.
 #include <X11/Xlib.h>

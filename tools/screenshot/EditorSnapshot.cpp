@@ -7,8 +7,8 @@
 #include "editor/HalvoVstEditor.h"
 #include "editor/MainPanelTables.h"
 #include "fxeditor/Z4410FxVstEditor.h"
-#include "gui/QelCtrlKnob.h"
-#include "gui/QelDrawContext.h"
+#include "gui/GuiKnob.h"
+#include "gui/GuiDrawContext.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoVst.h"
 

@@ -1,0 +1,639 @@
+#include "gui/GuiWindow.h"
+
+#include <algorithm>
+
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiKey.h"
+#include "platform/Locks.h"
+#include "gui/GuiMouse.h"
+#include "gui/GuiSystem.h"
+#include "gui/GuiWindowLayer.h"
+
+using pelm::platform::InputEvent;
+using pelm::platform::InputKind;
+using pelm::platform::WindowBackend;
+
+namespace {
+
+WindowBackend* Backend()
+{
+    return pelm::platform::GetWindowBackend();
+}
+
+// Keys that the plain window hands over on key down (and drops as characters).
+bool IsCommandKey(int32_t code)
+{
+    switch (code) {
+    case 8: case 13: case 27: case 37: case 38: case 39: case 40: case 46: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+GuiWindow::GuiWindow()
+    : m_pKeyFocus(std::make_unique<GuiKeyFocus>())
+{
+    m_sink.owner = this;
+}
+
+GuiWindow::~GuiWindow()
+{
+    if (m_hWindow != 0)
+        DestroyHandle();
+    delete m_pBaseLayer;
+    if (GuiMouse* mouse = GuiGetMouse())
+        mouse->ForgetWindow(this);
+}
+
+// ---- platform side ----
+
+bool GuiWindow::CreateIn(uintptr_t parent, const GuiRect& placement)
+{
+    WindowBackend* backend = Backend();
+    if (!backend || m_hWindow != 0)
+        return false;
+    return FinishWindow(backend->CreateChildWindow(parent, placement.left, placement.top, placement.Width(),
+                                                   placement.Height(), &m_sink),
+                        placement.Width(), placement.Height());
+}
+
+bool GuiWindow::CreateDialog(uint64_t owner, int32_t width, int32_t height, const char* title)
+{
+    WindowBackend* backend = Backend();
+    if (!backend || m_hWindow != 0)
+        return false;
+    return FinishWindow(backend->CreateDialogWindow(owner, width, height, title, &m_sink), width, height);
+}
+
+bool GuiWindow::FinishWindow(uint64_t window, int32_t width, int32_t height)
+{
+    WindowBackend* backend = Backend();
+    m_hWindow = window;
+    if (m_hWindow == 0)
+        return false;
+    m_iClientWidth = width;
+    m_iClientHeight = height;
+    if (!OnCreate()) {
+        backend->DestroyWindow(m_hWindow);
+        m_hWindow = 0;
+        return false;
+    }
+    return true;
+}
+
+void GuiWindow::DestroyHandle()
+{
+    OnDestroy();
+    if (m_hWindow != 0 && Backend())
+        Backend()->DestroyWindow(m_hWindow);
+    m_hWindow = 0;
+}
+
+void GuiWindow::DispatchInputEvent(const InputEvent& event)
+{
+    UiLock lock;
+    OnInputEvent(event);
+}
+
+void GuiWindow::OnInputEvent(const InputEvent& event)
+{
+    const int32_t x = event.screenX, y = event.screenY;
+    const GuiModifiers flags = event.flags;
+    if (event.kind <= InputKind::MouseWheel) {
+        GuiMouse* mouse = GuiGetMouse();
+        if (!mouse) {
+            if (event.kind != InputKind::MButtonUp)
+                GuiMessageBox("Mouse=0", "error", 0, 0);
+            return;
+        }
+        GuiMouseListener* holder = mouse->GetCaptureHolder();
+        GuiMouseListener* target = holder ? holder : this;
+        // Right and middle presses take the keyboard when nothing holds the
+        // capture; a middle double click always does.
+        const bool takesKeyboard = (!holder && (event.kind == InputKind::RButtonDown ||
+                                                event.kind == InputKind::MButtonDown)) ||
+                                   event.kind == InputKind::MButtonDblClk;
+        if (takesKeyboard && Backend() && m_hWindow)
+            Backend()->TakeFocus(m_hWindow);
+        switch (event.kind) {
+        case InputKind::LButtonDown: target->OnScreenLButtonDown(mouse, x, y, flags); break;
+        case InputKind::LButtonDblClk: target->OnScreenLButtonDblClk(mouse, x, y, flags); break;
+        case InputKind::LButtonUp: target->OnScreenLButtonUp(mouse, x, y, flags); break;
+        case InputKind::RButtonDown: target->OnScreenRButtonDown(mouse, x, y, flags); break;
+        case InputKind::RButtonDblClk: target->OnScreenRButtonDblClk(mouse, x, y, flags); break;
+        case InputKind::RButtonUp: target->OnScreenRButtonUp(mouse, x, y, flags); break;
+        case InputKind::MButtonDown: target->OnScreenMButtonDown(mouse, x, y, flags); break;
+        case InputKind::MButtonDblClk: target->OnScreenMButtonDblClk(mouse, x, y, flags); break;
+        case InputKind::MButtonUp: target->OnScreenMButtonUp(mouse, x, y, flags); break;
+        case InputKind::MouseMove: target->OnScreenMouseMove(mouse, x, y, flags); break;
+        default: target->OnScreenMouseWheel(mouse, x, y, event.axis, event.delta, flags); break;
+        }
+        return;
+    }
+    switch (event.kind) {
+    case InputKind::KeyDown:
+    case InputKind::KeyUp:
+    case InputKind::Char: HandleKey(event); break;
+    case InputKind::FocusIn:
+        if (m_pKeyFocus->GetListener() && !m_pKeyFocus->HasFocus())
+            m_pKeyFocus->OnSetFocusMessage();
+        break;
+    case InputKind::FocusOut:
+        if (GuiKey* key = GuiGetKey(); key && key->GetSink(m_hWindow))
+            key->DropSinkFocus();
+        if (m_pKeyFocus->HasFocus())
+            m_pKeyFocus->OnKillFocusMessage();
+        break;
+    case InputKind::CaptureLost:
+        if (GuiMouse* mouse = GuiGetMouse())
+            mouse->DropCapture();
+        break;
+    case InputKind::Expose: Invalidate(nullptr); break;
+    case InputKind::Destroyed: m_hWindow = 0; break;
+    default: break;
+    }
+}
+
+void GuiWindow::HandleKey(const InputEvent& event)
+{
+    // A sink holding this window's keyboard (an LCD's in-place editor) gets
+    // the keys as they come: key downs with their repeats, key ups, characters.
+    if (GuiKeySink* sink = GuiGetKeySink(m_hWindow)) {
+        if (event.kind == InputKind::KeyDown)
+            sink->SendKeyDown(event.keyCode, 0);
+        else if (event.kind == InputKind::KeyUp)
+            sink->SendKeyUp(event.keyCode, 0);
+        else
+            sink->SendChar(event.character, 0);
+        return;
+    }
+    // A text field that holds the key focus gets the keys, mapped.
+    if (m_pKeyFocus->GetListener() && m_pKeyFocus->HasFocus()) {
+        if (event.kind == InputKind::KeyDown)
+            m_pKeyFocus->OnKeyDownMessage(event.keyCode, event.flags, event.repeat);
+        else if (event.kind == InputKind::KeyUp)
+            m_pKeyFocus->OnKeyUpMessage(event.keyCode, event.flags);
+        else
+            m_pKeyFocus->OnCharMessage(event.character);
+        return;
+    }
+    GuiKey* key = GuiGetKey();
+    if (!key) {
+        GuiMessageBox("Key=0", "error", 0, 0);
+        return;
+    }
+    if (event.kind == InputKind::KeyDown && IsCommandKey(event.keyCode))
+        key->Char(event.keyCode, 0);
+    else if (event.kind == InputKind::Char && !IsCommandKey(event.character))
+        key->Char(event.character, 0);
+}
+
+GuiDragEffect GuiWindow::DispatchDragEvent(const GuiDragEvent& event)
+{
+    UiLock lock;
+    GuiDragToken* token = GuiGetDragToken();
+    if (!token)
+        return kGuiDragNone;
+    if (event.kind == GuiDragEvent::Leave) {
+        OnScreenDragLeave(token);
+        return kGuiDragNone;
+    }
+    std::unique_ptr<GuiDragData> data = GuiMakeDragData(event);
+    int32_t effect = 0;
+    const int32_t x = event.screen.x, y = event.screen.y;
+    if (event.kind == GuiDragEvent::Enter)
+        OnScreenDragEnter(token, data.get(), x, y, event.flags, &effect);
+    else if (event.kind == GuiDragEvent::Over)
+        OnScreenDragOver(token, data.get(), x, y, event.flags, &effect);
+    else
+        OnScreenDrop(token, data.get(), x, y, event.flags, &effect);
+    return GuiMapDragEffect(effect);
+}
+
+// ---- mouse road ----
+
+bool GuiWindow::ScreenMouse(Mouse kind, GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+{
+    RecordMouseEvent(mouse, x, y, flags);
+    GuiPoint point{x, y};
+    ScreenToClient(&point);
+    return ClientMouse(kind, mouse, point.x, point.y, flags);
+}
+
+bool GuiWindow::ClientMouse(Mouse kind, GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+{
+    // Top down; a copy, since a handler may change the stack.
+    const std::vector<GuiWindowLayer*> layers = m_layers;
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        GuiWindowLayer* layer = *it;
+        if (!layer->IsVisible() || !GuiPtInRect(layer->GetRect(), GuiPoint{x, y}))
+            continue;
+        const int32_t lx = x - layer->GetRect().left, ly = y - layer->GetRect().top;
+        bool taken = false;
+        switch (kind) {
+        case Mouse::LDown: taken = layer->OnLayerLButtonDown(mouse, lx, ly, flags); break;
+        case Mouse::LDbl: taken = layer->OnLayerLButtonDblClk(mouse, lx, ly, flags); break;
+        case Mouse::LUp: taken = layer->OnLayerLButtonUp(mouse, lx, ly, flags); break;
+        case Mouse::RDown: taken = layer->OnLayerRButtonDown(mouse, lx, ly, flags); break;
+        case Mouse::RDbl: taken = layer->OnLayerRButtonDblClk(mouse, lx, ly, flags); break;
+        case Mouse::RUp: taken = layer->OnLayerRButtonUp(mouse, lx, ly, flags); break;
+        case Mouse::MDown: taken = layer->OnLayerMButtonDown(mouse, lx, ly, flags); break;
+        case Mouse::MDbl: taken = layer->OnLayerMButtonDblClk(mouse, lx, ly, flags); break;
+        case Mouse::MUp: taken = layer->OnLayerMButtonUp(mouse, lx, ly, flags); break;
+        case Mouse::Move: taken = layer->OnLayerMouseMove(mouse, lx, ly, flags); break;
+        }
+        if (taken)
+            return true;
+    }
+    return false;
+}
+
+#define QEL_WINDOW_MOUSE(Name, Kind)                                                                 \
+    bool GuiWindow::OnScreen##Name(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)      \
+    {                                                                                                \
+        return ScreenMouse(Mouse::Kind, mouse, x, y, flags);                                         \
+    }                                                                                                \
+    bool GuiWindow::On##Name(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)            \
+    {                                                                                                \
+        return ClientMouse(Mouse::Kind, mouse, x, y, flags);                                         \
+    }
+QEL_WINDOW_MOUSE(LButtonDown, LDown)
+QEL_WINDOW_MOUSE(LButtonDblClk, LDbl)
+QEL_WINDOW_MOUSE(LButtonUp, LUp)
+QEL_WINDOW_MOUSE(RButtonDown, RDown)
+QEL_WINDOW_MOUSE(RButtonDblClk, RDbl)
+QEL_WINDOW_MOUSE(RButtonUp, RUp)
+QEL_WINDOW_MOUSE(MButtonDown, MDown)
+QEL_WINDOW_MOUSE(MButtonDblClk, MDbl)
+QEL_WINDOW_MOUSE(MButtonUp, MUp)
+QEL_WINDOW_MOUSE(MouseMove, Move)
+#undef QEL_WINDOW_MOUSE
+
+bool GuiWindow::OnScreenMouseWheel(GuiMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                                    GuiModifiers flags)
+{
+    GuiPoint point{x, y};
+    ScreenToClient(&point);
+    return OnMouseWheel(mouse, point.x, point.y, axis, delta, flags);
+}
+
+bool GuiWindow::OnMouseWheel(GuiMouse* mouse, int32_t x, int32_t y, int32_t axis, int32_t delta,
+                              GuiModifiers flags)
+{
+    const std::vector<GuiWindowLayer*> layers = m_layers;
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        GuiWindowLayer* layer = *it;
+        if (layer->IsVisible() && GuiPtInRect(layer->GetRect(), GuiPoint{x, y}) &&
+            layer->OnLayerMouseWheel(mouse, x - layer->GetRect().left, y - layer->GetRect().top, axis, delta, flags))
+            return true;
+    }
+    return false;
+}
+
+// ---- drag road ----
+
+bool GuiWindow::OnScreenDragEnter(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y,
+                                   GuiModifiers flags, int32_t* effect)
+{
+    for (GuiWindowLayer* layer : std::vector<GuiWindowLayer*>(m_layers))
+        if (layer->IsVisible() && layer->OnScreenDragEnter(token, data, x, y, flags, effect))
+            return true;
+    GuiPoint point{x, y};
+    ScreenToClient(&point);
+    return OnDragEnter(token, data, point.x, point.y, flags, effect);
+}
+
+bool GuiWindow::OnScreenDragOver(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
+                                  int32_t* effect)
+{
+    for (GuiWindowLayer* layer : std::vector<GuiWindowLayer*>(m_layers))
+        if (layer->IsVisible() && layer->OnScreenDragOver(token, data, x, y, flags, effect))
+            return true;
+    GuiPoint point{x, y};
+    ScreenToClient(&point);
+    return OnDragOver(token, data, point.x, point.y, flags, effect);
+}
+
+bool GuiWindow::OnScreenDragLeave(GuiDragToken* token)
+{
+    for (GuiWindowLayer* layer : std::vector<GuiWindowLayer*>(m_layers))
+        if (layer->IsVisible() && layer->OnScreenDragLeave(token))
+            return true;
+    return OnDragLeave(token);
+}
+
+bool GuiWindow::OnScreenDrop(GuiDragToken* token, GuiDragData* data, int32_t x, int32_t y, GuiModifiers flags,
+                              int32_t* effect)
+{
+    for (GuiWindowLayer* layer : std::vector<GuiWindowLayer*>(m_layers))
+        if (layer->IsVisible() && layer->OnScreenDrop(token, data, x, y, flags, effect))
+            return true;
+    GuiPoint point{x, y};
+    ScreenToClient(&point);
+    return OnDrop(token, data, point.x, point.y, flags, effect);
+}
+
+// ---- window operations ----
+
+void GuiWindow::Invalidate(const GuiRect* r)
+{
+    // A plain window shows its base bitmap unscaled.
+    WindowBackend* backend = Backend();
+    if (!backend || m_hWindow == 0 || !m_pBaseLayer || !m_pBaseLayer->GetContext())
+        return;
+    GuiBitmap* bitmap = m_pBaseLayer->GetContext()->GetBitmap();
+    GuiRect area{0, 0, bitmap->m_iWidth, bitmap->m_iHeight};
+    if (r && !GuiIntersectRect(&area, *r, area))
+        return;
+    const uint8_t* bits = bitmap->Lock();
+    if (!bits)
+        return;
+    const int32_t stride = bitmap->GetStride();
+    backend->Present(m_hWindow,
+                     reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(area.top) * stride) + area.left,
+                     stride, area.left, area.top, area.Width(), area.Height());
+    bitmap->Unlock();
+}
+
+void GuiWindow::QueueRedraw(const GuiRect* r)
+{
+    GuiRect rect = r ? *r : GuiRect{0, 0, m_iClientWidth, m_iClientHeight};
+    if (m_uRedrawMode == kRedrawUnion) {
+        if (m_dirtyUnion.Width() <= 0)
+            m_dirtyUnion = rect;
+        else
+            GuiUnionRect(&m_dirtyUnion, m_dirtyUnion, rect);
+        return;
+    }
+    // List mode: a queued rectangle containing r stops the scan and r is
+    // appended all the same; the first queued one that r contains is replaced.
+    for (GuiRect& queued : m_dirtyList) {
+        if (GuiRectContains(queued, rect))
+            break;
+        if (GuiRectContains(rect, queued)) {
+            queued = rect;
+            return;
+        }
+    }
+    m_dirtyList.push_back(rect);
+}
+
+void GuiWindow::FlushRedraw()
+{
+    if (m_uRedrawMode == kRedrawUnion) {
+        const GuiRect area = m_dirtyUnion;
+        m_dirtyUnion = GuiRect{};
+        if (area.Width() > 0 && area.Height() > 0)
+            Redraw(&area, true);
+        return;
+    }
+    const std::vector<GuiRect> queued = std::move(m_dirtyList);
+    m_dirtyList.clear();
+    for (const GuiRect& area : queued)
+        Redraw(&area, true);
+}
+
+void GuiWindow::GetWindowRect(GuiRect* out)
+{
+    if (!out || m_hWindow == 0 || !Backend())
+        return;
+    int32_t x = 0, y = 0;
+    Backend()->GetWindowOrigin(m_hWindow, &x, &y);
+    *out = GuiRect{x, y, x + m_iClientWidth, y + m_iClientHeight};
+}
+
+void GuiWindow::GetClientRect(GuiRect* out)
+{
+    if (!out || m_hWindow == 0)
+        return;
+    *out = GuiRect{0, 0, m_iClientWidth, m_iClientHeight};
+}
+
+bool GuiWindow::Resize(int32_t width, int32_t height, bool)
+{
+    if (m_hWindow == 0 || !Backend() || !Backend()->ResizeWindow(m_hWindow, width, height))
+        return false;
+    m_iClientWidth = width;
+    m_iClientHeight = height;
+    return true;
+}
+
+bool GuiWindow::OnCreate()
+{
+    if (m_pBaseLayer)
+        return false;
+    m_pBaseLayer = new GuiWindowLayer();
+    if (!m_pBaseLayer->Create(0, 0, m_iClientWidth, m_iClientHeight, this)) {
+        delete m_pBaseLayer;
+        m_pBaseLayer = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void GuiWindow::OnDestroy()
+{
+    while (!m_layers.empty())
+        RemoveLayer(m_layers.back(), false);
+    if (m_pBaseLayer) {
+        m_pBaseLayer->Destroy();
+        delete m_pBaseLayer;
+        m_pBaseLayer = nullptr;
+    }
+    DisableDrop();
+}
+
+void GuiWindow::Paint(GuiDrawContext* dc, const GuiRect* r)
+{
+    if (!dc || !r || !m_pBaseLayer || !m_pBaseLayer->GetContext())
+        return;
+    const int32_t x = std::max(r->left, 0), y = std::max(r->top, 0);
+    m_pBaseLayer->GetContext()->CopyTo(dc, x, y, r->right - x, r->bottom - y, x, y);
+}
+
+void GuiWindow::PaintTo(GuiDrawContext* dc, const GuiRect* r)
+{
+    if (!dc || !r || !m_pBaseLayer || !m_pBaseLayer->GetContext())
+        return;
+    const int32_t x = std::max(r->left, 0), y = std::max(r->top, 0);
+    dc->PutBitmap(x, y, r->right - x, r->bottom - y, m_pBaseLayer->GetContext()->GetBitmap(), x, y);
+}
+
+// ---- stack ----
+
+bool GuiWindow::AddLayer(GuiWindowLayer* layer, bool redraw)
+{
+    if (!layer || GetLayerIndex(layer) >= 0)
+        return false;
+    m_layers.push_back(layer);
+    layer->SetWindow(this);
+    if (redraw)
+        RedrawAll(true);
+    return true;
+}
+
+bool GuiWindow::RemoveLayer(GuiWindowLayer* layer, bool redraw)
+{
+    const int32_t index = GetLayerIndex(layer);
+    if (index < 0)
+        return false;
+    layer->OnRemovedFromWindow();
+    m_layers.erase(m_layers.begin() + index);
+    if (redraw && m_pBaseLayer)
+        RedrawAll(true);
+    return true;
+}
+
+void GuiWindow::RemoveAllLayers(bool redraw)
+{
+    while (!m_layers.empty())
+        RemoveLayer(m_layers.back(), false);
+    if (redraw)
+        RedrawAll(true);
+}
+
+bool GuiWindow::MoveLayer(GuiWindowLayer* layer, int32_t mode, bool redraw)
+{
+    try {
+        const int32_t index = GetLayerIndex(layer);
+        if (index < 0)
+            throw "Layer is not found.";
+        const int32_t top = static_cast<int32_t>(m_layers.size()) - 1;
+        switch (mode) {
+        case kLayerToTop:
+            m_layers.erase(m_layers.begin() + index);
+            m_layers.push_back(layer);
+            break;
+        case kLayerToBottom:
+            m_layers.erase(m_layers.begin() + index);
+            m_layers.insert(m_layers.begin(), layer);
+            break;
+        case kLayerUp:
+            if (index < top)
+                std::swap(m_layers[index], m_layers[index + 1]);
+            break;
+        case kLayerDown:
+            if (index > 0)
+                std::swap(m_layers[index], m_layers[index - 1]);
+            break;
+        default: break;
+        }
+        if (redraw)
+            RedrawAll(true);
+        return true;
+    } catch (const char* message) {
+        GuiTrace("GuiWindow::MoveLayer() - %s", message);
+    }
+    return false;
+}
+
+int32_t GuiWindow::GetLayerIndex(const GuiWindowLayer* layer) const
+{
+    for (size_t i = 0; i < m_layers.size(); ++i)
+        if (m_layers[i] == layer)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+GuiWindowLayer* GuiWindow::GetLayer(int32_t index) const
+{
+    return index >= 0 && index < GetLayerCount() ? m_layers[index] : nullptr;
+}
+
+void GuiWindow::Redraw(const GuiRect* r, bool immediate)
+{
+    if (!m_pBaseLayer || !m_pBaseLayer->GetContext())
+        return;
+    if (!immediate) {
+        QueueRedraw(r);
+        return;
+    }
+    const GuiRect area = r ? *r : GuiRect{0, 0, m_pBaseLayer->GetWidth(), m_pBaseLayer->GetHeight()};
+    const int32_t x0 = std::max(area.left, 0), y0 = std::max(area.top, 0);
+    const int32_t w = area.right - x0, h = area.bottom - y0;
+    GuiOffscreenContext* base = m_pBaseLayer->GetContext();
+    const GuiRect& baseRect = m_pBaseLayer->GetRect();
+    base->ClearRect(static_cast<float>(x0 - baseRect.left), static_cast<float>(y0 - baseRect.top),
+                    static_cast<float>(w), static_cast<float>(h));
+    for (GuiWindowLayer* layer : m_layers)
+        if (layer->IsVisible() && layer->GetContext())
+            layer->GetContext()->CopyTo(base, x0 - baseRect.left, y0 - baseRect.top, w, h, x0 - layer->GetRect().left,
+                                        y0 - layer->GetRect().top);
+    Invalidate(&area);
+}
+
+void GuiWindow::RedrawAll(bool immediate)
+{
+    if (!m_pBaseLayer)
+        return;
+    const GuiRect all{0, 0, m_pBaseLayer->GetWidth(), m_pBaseLayer->GetHeight()};
+    Redraw(&all, immediate);
+}
+
+void GuiWindow::SetRedrawMode(uint32_t mode)
+{
+    if (mode == kRedrawUnion || mode == kRedrawList)
+        m_uRedrawMode = mode;
+}
+
+bool GuiWindow::ScreenToClient(GuiPoint* point) const
+{
+    if (!point)
+        return false;
+    int32_t x = 0, y = 0;
+    if (m_hWindow != 0 && Backend() && Backend()->GetWindowOrigin(m_hWindow, &x, &y)) {
+        point->x -= x;
+        point->y -= y;
+    }
+    return true;
+}
+
+bool GuiWindow::ClientToScreen(GuiPoint* point) const
+{
+    if (!point)
+        return false;
+    int32_t x = 0, y = 0;
+    if (m_hWindow != 0 && Backend() && Backend()->GetWindowOrigin(m_hWindow, &x, &y)) {
+        point->x += x;
+        point->y += y;
+    }
+    return true;
+}
+
+void GuiWindow::SetKeyFocus(GuiKeyFocusListener* listener)
+{
+    if (m_hWindow != 0)
+        m_pKeyFocus->SetFocus(listener, m_hWindow);
+}
+
+bool GuiWindow::HasKeyFocus(const GuiKeyFocusListener* listener) const
+{
+    return m_pKeyFocus->HasFocus() && m_pKeyFocus->GetListener() == listener;
+}
+
+void GuiWindow::ReleaseKeyFocus(const GuiKeyFocusListener* listener)
+{
+    if (!listener || m_pKeyFocus->GetListener() == listener)
+        m_pKeyFocus->Release();
+}
+
+void GuiWindow::EnableDrop()
+{
+    if (GuiGetDragToken() && m_hWindow != 0)
+        m_bDropEnabled = true;
+}
+
+void GuiWindow::DisableDrop()
+{
+    m_bDropEnabled = false;
+}
+
+void GuiWindow::RecordMouseEvent(GuiMouse* mouse, int32_t screenX, int32_t screenY, GuiModifiers flags)
+{
+    if (!mouse)
+        return;
+    GuiPoint client{screenX, screenY};
+    ScreenToClient(&client);
+    mouse->RecordEvent(this, GuiPoint{screenX, screenY}, client, flags);
+}

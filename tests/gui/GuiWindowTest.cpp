@@ -1,0 +1,307 @@
+// Windows and layers: redraw bookkeeping, the mouse and wheel roads, the
+// layer stack and the layer lifecycle, on the memory back-end.
+#include "gui/GuiWindow.h"
+
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "WindowFixture.h"
+#include "gui/GuiDrawContext.h"
+#include "gui/GuiBlockingLayer.h"
+
+using pelm::platform::InputKind;
+using guitest::RecordingControl;
+using guitest::RecordingLayer;
+using guitest::WindowTest;
+
+namespace {
+
+void Paint(GuiWindowLayer& layer, uint32_t argb)
+{
+    guitest::FillBitmap(*layer.GetContext()->GetBitmap(), argb);
+}
+
+// A recording layer that also notes the kinds the rig's layer leaves out.
+class EveryKindLayer : public RecordingLayer {
+public:
+    using RecordingLayer::RecordingLayer;
+    bool OnLButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("LDbl", x, y); }
+    bool OnRButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("RDbl", x, y); }
+    bool OnRButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("RUp", x, y); }
+    bool OnMButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("MDown", x, y); }
+    bool OnMButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("MDbl", x, y); }
+    bool OnMButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers) override { return Note("MUp", x, y); }
+};
+
+}  // namespace
+
+TEST_F(WindowTest, RedrawClampsTheStartAndComposesVisibleLayersBottomUp)
+{
+    auto lower = MakeLayer("lower", GuiRect{0, 0, 200, 100});
+    auto upper = MakeLayer("upper", GuiRect{10, 10, 60, 60});
+    Paint(*lower, 0xFF0000FF);
+    Paint(*upper, 0x80FF0000);
+    window.shown.clear();
+    const GuiRect r{-5, -5, 20, 15};
+    window.Redraw(&r, true);
+    GuiBitmap& base = *window.GetBaseLayer()->GetContext()->GetBitmap();
+    // Widths measured from the clamped start: 0..19 x 0..14 recomposed, nothing else.
+    EXPECT_EQ(guitest::PixelAt(base, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(guitest::PixelAt(base, 19, 14), guitest::PixelAt(base, 12, 12));
+    EXPECT_NE(guitest::PixelAt(base, 12, 12), 0xFF0000FFu);  // the upper layer over the lower one
+    EXPECT_EQ(guitest::PixelAt(base, 20, 14), 0u);
+    EXPECT_EQ(guitest::PixelAt(base, 19, 15), 0u);
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0], r);
+
+    upper->Hide(false);
+    window.FlushRedraw();  // the hide queued the upper layer's area
+    EXPECT_EQ(guitest::PixelAt(base, 12, 12), 0xFF0000FFu);
+    // The window's picture in the memory back-end follows the base bitmap.
+    const auto* picture = backend.Find(window.GetHandle());
+    EXPECT_EQ(picture->picture[12 * 200 + 12], 0xFF0000FFu);
+    Drop(upper);
+    Drop(lower);
+}
+
+TEST_F(WindowTest, UnionAndListBookkeeping)
+{
+    const GuiRect a{10, 10, 20, 20}, b{30, 30, 40, 40};
+    window.QueueRedraw(&a);
+    window.QueueRedraw(&b);
+    EXPECT_EQ(window.GetDirtyUnion(), (GuiRect{10, 10, 40, 40}));
+    window.FlushRedraw();
+    EXPECT_EQ(window.GetDirtyUnion(), GuiRect{});
+    window.QueueRedraw(&b);  // after a flush the union starts from the new rectangle
+    EXPECT_EQ(window.GetDirtyUnion(), b);
+    window.QueueRedraw(nullptr);
+    EXPECT_EQ(window.GetDirtyUnion(), (GuiRect{0, 0, 200, 100}));
+    window.FlushRedraw();
+
+    window.SetRedrawMode(GuiWindow::kRedrawList);
+    window.SetRedrawMode(7);  // ignored
+    const GuiRect q1{0, 0, 10, 10}, q2{20, 20, 30, 30}, q3{40, 40, 50, 50}, big{15, 15, 60, 60};
+    window.QueueRedraw(&q1);
+    window.QueueRedraw(&q1);   // contained in a queued one: appended again
+    window.QueueRedraw(&q2);
+    window.QueueRedraw(&q3);
+    window.QueueRedraw(&big);  // contains q2 and q3: only q2 is replaced
+    const std::vector<GuiRect> expected = {q1, q1, big, q3};
+    EXPECT_EQ(window.GetDirtyList(), expected);
+    window.shown.clear();
+    window.FlushRedraw();
+    EXPECT_EQ(window.shown, expected);  // drawn in order, q1 twice
+    EXPECT_TRUE(window.GetDirtyList().empty());
+}
+
+TEST_F(WindowTest, MouseRoadThroughLayersAndControls)
+{
+    auto lower = MakeLayer("lower", GuiRect{0, 0, 200, 100}, true);
+    auto upper = MakeLayer("upper", GuiRect{50, 20, 150, 80}, false);
+    RecordingControl first("first", &log, false), second("second", &log, true), hidden("hidden", &log),
+        disabled("disabled", &log);
+    disabled.Place(upper.get(), 0, 0, 100, 60);
+    first.Place(upper.get(), 10, 10, 40, 40);
+    second.Place(upper.get(), 20, 20, 40, 40);
+    hidden.Place(upper.get(), 0, 0, 100, 60);
+    hidden.Hide(false);
+    disabled.Disable(false);
+
+    // (50 + 25, 20 + 25) lies on both controls: the first added gets it first
+    // and declines, the second takes it; GetControlAt answers the last added.
+    Click(InputKind::LButtonDown, 75, 45);
+    EXPECT_EQ(log, (guitest::EventLog{"first LDown 15,15", "second LDown 5,5"}));
+    EXPECT_EQ(upper->GetControlAt(25, 25, true), &second);
+    EXPECT_EQ(upper->GetControlAt(25, 25, false), &hidden);
+
+    // Only the hidden and the disabled control lie here: neither is asked;
+    // the upper layer declines, the lower one takes it.
+    log.clear();
+    Click(InputKind::RButtonDown, 140, 70);
+    EXPECT_EQ(log, (guitest::EventLog{"upper RDown 90,50", "lower RDown 140,70"}));
+    log.clear();
+    upper->takes = true;
+    Click(InputKind::MouseMove, 140, 70);
+    EXPECT_EQ(log, (guitest::EventLog{"upper Move 90,50"}));
+
+    // The wheel takes the same road with its axis and delta.
+    log.clear();
+    pelm::platform::InputEvent wheel;
+    wheel.kind = InputKind::MouseWheel;
+    wheel.screenX = 100 + 5;
+    wheel.screenY = 50 + 5;
+    wheel.axis = 0;
+    wheel.delta = -240;
+    backend.Inject(window.GetHandle(), wheel);
+    EXPECT_EQ(log, (guitest::EventLog{"lower Wheel0:-240 5,5"}));
+
+    // A control holding the capture gets events wherever the pointer is.
+    log.clear();
+    second.BeginCapture();
+    Click(InputKind::MouseMove, 0, 0);
+    Click(InputKind::LButtonUp, 199, 99);
+    EXPECT_EQ(log, (guitest::EventLog{"second Move -70,-40", "second LUp 129,59"}));
+    second.EndCapture();
+
+    // A capturing layer gets events in its own coordinates outside its
+    // rectangle, and its controls see none.
+    log.clear();
+    GuiGetMouse()->SetCapture(upper.get(), &window);
+    Click(InputKind::LButtonDown, 75, 45);
+    Click(InputKind::LButtonDown, 5, 5);
+    EXPECT_EQ(log, (guitest::EventLog{"upper LDown 25,25", "upper LDown -45,-15"}));
+    GuiGetMouse()->ReleaseCapture();
+    Drop(upper);
+    Drop(lower);
+}
+
+TEST_F(WindowTest, StackOperations)
+{
+    auto a = MakeLayer("a", GuiRect{0, 0, 10, 10});
+    auto b = MakeLayer("b", GuiRect{0, 0, 10, 10});
+    auto c = MakeLayer("c", GuiRect{0, 0, 10, 10});
+    // The base layer is index 0.
+    EXPECT_EQ(window.GetLayerIndex(window.GetBaseLayer()), 0);
+    EXPECT_EQ(window.GetLayerIndex(c.get()), 3);
+    EXPECT_FALSE(window.AddLayer(a.get(), false));  // already there: not moved
+    EXPECT_EQ(window.GetLayerIndex(a.get()), 1);
+    EXPECT_FALSE(window.AddLayer(nullptr, false));
+
+    struct Case {
+        GuiWindowLayer* layer;
+        int32_t mode;
+        std::vector<GuiWindowLayer*> order;  // above the base layer
+    };
+    const Case cases[] = {
+        {c.get(), GuiWindow::kLayerUp, {a.get(), b.get(), c.get()}},  // on top already: unchanged
+        {a.get(), GuiWindow::kLayerToTop, {b.get(), c.get(), a.get()}},
+        {a.get(), GuiWindow::kLayerDown, {b.get(), a.get(), c.get()}},
+        {b.get(), GuiWindow::kLayerUp, {a.get(), b.get(), c.get()}},
+        {c.get(), 9, {a.get(), b.get(), c.get()}},
+    };
+    for (const Case& k : cases) {
+        window.shown.clear();
+        EXPECT_TRUE(window.MoveLayer(k.layer, k.mode, true));
+        EXPECT_EQ(window.shown.size(), 1u);  // redrawn when asked, also when nothing moved
+        for (size_t i = 0; i < k.order.size(); ++i)
+            EXPECT_EQ(window.GetLayer(static_cast<int32_t>(i + 1)), k.order[i]) << "mode " << k.mode;
+    }
+    EXPECT_TRUE(window.MoveLayer(c.get(), GuiWindow::kLayerToBottom, false));
+    EXPECT_EQ(window.GetLayer(0), c.get());
+    RecordingLayer stranger("x", &log);
+    EXPECT_FALSE(window.MoveLayer(&stranger, GuiWindow::kLayerToTop, true));  // "Layer is not found."
+    EXPECT_EQ(window.GetLayerCount(), 4);
+    EXPECT_TRUE(window.RemoveLayer(b.get(), false));
+    EXPECT_FALSE(window.RemoveLayer(b.get(), false));
+    EXPECT_EQ(b->GetWindow(), nullptr);
+    Drop(a);
+    Drop(c);
+}
+
+TEST_F(WindowTest, LayerLifecycle)
+{
+    auto layer = MakeLayer("l", GuiRect{100, 50, 300, 150});
+    window.shown.clear();
+    ASSERT_TRUE(layer->Resize(150, 120, true));
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0], (GuiRect{100, 50, 300, 170}));  // the union of old and new
+    EXPECT_EQ(layer->GetRect(), (GuiRect{100, 50, 250, 170}));
+    EXPECT_EQ(layer->GetWidth(), 150);
+
+    window.shown.clear();
+    layer->MoveTo(90, 40, true);
+    EXPECT_EQ(layer->GetRect(), (GuiRect{90, 40, 240, 160}));
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0], (GuiRect{90, 40, 250, 170}));
+
+    // A refused Destroy leaves it created and visible, focus and capture released.
+    RecordingControl field("field", &log);
+    field.Place(layer.get(), 0, 0, 10, 10);
+    window.SetKeyFocus(layer.get());
+    GuiGetMouse()->SetCapture(layer.get(), &window);
+    layer->allowDestroy = false;
+    EXPECT_FALSE(layer->Destroy());
+    EXPECT_TRUE(layer->IsCreated());
+    EXPECT_TRUE(layer->IsVisible());
+    EXPECT_EQ(GuiGetMouse()->GetCaptureHolder(), nullptr);
+    EXPECT_EQ(window.GetKeyFocus()->GetListener(), nullptr);
+    layer->allowDestroy = true;
+    window.RemoveLayer(layer.get(), false);
+    EXPECT_TRUE(layer->Destroy());
+    EXPECT_FALSE(layer->IsCreated());
+    EXPECT_EQ(field.GetLayer(), nullptr);  // controls removed with it
+    EXPECT_FALSE(layer->Show(true));
+    EXPECT_FALSE(layer->Resize(10, 10, false));
+}
+
+TEST_F(WindowTest, AnInjectedClickReachesTheScreenEntryAtItsScreenPoint)
+{
+    backend.records.clear();
+    backend.InjectMouse(window.GetHandle(), InputKind::LButtonDown, 130, 70);
+    ASSERT_EQ(window.screenDowns.size(), 1u);
+    EXPECT_EQ(window.screenDowns[0], (GuiPoint{130, 70}));
+    EXPECT_EQ(GuiGetMouse()->GetLastClientPoint(), (GuiPoint{30, 20}));
+    GuiPoint cursor;
+    ASSERT_TRUE(GuiGetMouse()->GetCursorPosition(&cursor));
+    EXPECT_EQ(cursor, (GuiPoint{130, 70}));
+
+    // Cursor, focus and grab changes reach the back-end in order; a right
+    // press without capture takes the keyboard.
+    GuiGetMouse()->SetCursor(10);
+    GuiGetMouse()->SetCursor(18);  // outside the table: ignored
+    GuiGetMouse()->SetCursor(-1);
+    backend.InjectMouse(window.GetHandle(), InputKind::RButtonDown, 130, 70);
+    RecordingLayer holder("h", &log);
+    GuiGetMouse()->SetCapture(&holder, &window);
+    GuiGetMouse()->ReleaseCapture();
+    using Record = pelm::platform::MemoryWindowBackend::Record;
+    ASSERT_EQ(backend.records.size(), 4u);
+    EXPECT_EQ(backend.records[0].kind, Record::Cursor);
+    EXPECT_EQ(backend.records[0].value, static_cast<int32_t>(pelm::platform::CursorShape::Hand));
+    EXPECT_EQ(backend.records[1].kind, Record::Focus);
+    EXPECT_EQ(backend.records[2].kind, Record::Grab);
+    EXPECT_EQ(backend.records[2].window, window.GetHandle());
+    EXPECT_EQ(backend.records[3].kind, Record::Release);
+}
+
+TEST_F(WindowTest, AMouseBlockingLayerKeepsClicksAndMovesFromTheLayersUnderIt)
+{
+    EveryKindLayer lower("lower", &log, true);
+    ASSERT_TRUE(lower.Create(0, 0, 200, 100, &window));
+    lower.Show(false);
+    GuiBlockingLayer blocking;
+    ASSERT_TRUE(blocking.Create(50, 20, 100, 60, &window));
+    blocking.Show(false);
+    RecordingControl declining("control", &log, false);
+    declining.Place(&blocking, 0, 0, 10, 10);
+
+    const struct {
+        InputKind kind;
+        const char* under;  // what the lower layer notes, or nothing
+    } rows[] = {
+        {InputKind::LButtonDown, nullptr},   {InputKind::LButtonDblClk, nullptr}, {InputKind::LButtonUp, nullptr},
+        {InputKind::RButtonDown, nullptr},   {InputKind::RButtonDblClk, nullptr}, {InputKind::RButtonUp, nullptr},
+        {InputKind::MButtonDown, nullptr},   {InputKind::MButtonDblClk, nullptr}, {InputKind::MButtonUp, nullptr},
+        {InputKind::MouseMove, nullptr},     {InputKind::MouseWheel, "lower Wheel1:120 100,50"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        log.clear();
+        pelm::platform::InputEvent event;
+        event.kind = row.kind;
+        event.screenX = 100 + 100;
+        event.screenY = 50 + 50;
+        event.axis = 1;
+        event.delta = 120;
+        backend.Inject(window.GetHandle(), event);
+        EXPECT_EQ(log, row.under ? guitest::EventLog{row.under} : guitest::EventLog{});
+    }
+
+    // Its controls are still asked first; beside it the lower layer gets the click.
+    log.clear();
+    Click(InputKind::LButtonDown, 55, 25);
+    Click(InputKind::LButtonDown, 20, 90);
+    EXPECT_EQ(log, (guitest::EventLog{"control LDown 5,5", "lower LDown 20,90"}));
+    window.RemoveLayer(&blocking, false);
+    window.RemoveLayer(&lower, false);
+}
