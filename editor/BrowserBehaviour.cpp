@@ -114,8 +114,8 @@ void CZ4410LayerBrowser::RefreshAll()
 void CZ4410LayerBrowser::FillColumn(int32_t index, const std::vector<std::pair<std::string, int32_t>>& rows,
                                     int32_t selectedId, int32_t unselectableId)
 {
-    CZq4CtrlList* list = GetList(index);
-    CZq4CtrlScrollBar* bar = GetScrollBar(index);
+    SkinnedList* list = GetList(index);
+    SkinnedScrollBar* bar = GetScrollBar(index);
     if (!list || !bar)
         return;
     list->DeleteAllItems();
@@ -172,7 +172,7 @@ void CZ4410LayerBrowser::FillTypeList()
 
 void CZ4410LayerBrowser::ClearProgramRows()
 {
-    CZq4CtrlList* list = GetList(kProgramList);
+    SkinnedList* list = GetList(kProgramList);
     if (!list)
         return;
     for (int32_t i = list->GetItemCount() - 1; i >= 0; --i) {
@@ -180,7 +180,7 @@ void CZ4410LayerBrowser::ClearProgramRows()
         list->GetItem(i)->userData = nullptr;
         list->DeleteItem(i);
     }
-    if (CZq4CtrlScrollBar* bar = GetScrollBar(kProgramList)) {
+    if (SkinnedScrollBar* bar = GetScrollBar(kProgramList)) {
         bar->SetMax(0, false);
         bar->SetValue(0, false);
     }
@@ -188,7 +188,7 @@ void CZ4410LayerBrowser::ClearProgramRows()
 
 void CZ4410LayerBrowser::AddProgramRow(int32_t& counter, const char* text, SoundInfoRecord record)
 {
-    CZq4CtrlList* list = GetList(kProgramList);
+    SkinnedList* list = GetList(kProgramList);
     GuiListItem* row = list ? list->InsertItem(counter) : nullptr;
     if (!row)
         return;
@@ -197,7 +197,7 @@ void CZ4410LayerBrowser::AddProgramRow(int32_t& counter, const char* text, Sound
     row->userData = new SoundInfoRecord(std::move(record));
     row->SetSelectable(true);
     list->SetDirty(true);
-    if (CZq4CtrlScrollBar* bar = GetScrollBar(kProgramList))
+    if (SkinnedScrollBar* bar = GetScrollBar(kProgramList))
         bar->SetMax(ScrollRange(list->GetItemCount()), false);
 }
 
@@ -237,8 +237,8 @@ void CZ4410LayerBrowser::FillProgramList(int32_t bank, int32_t type, int32_t& co
 
 void CZ4410LayerBrowser::RebuildProgramList()
 {
-    CZq4CtrlList* list = GetList(kProgramList);
-    CZq4CtrlScrollBar* bar = GetScrollBar(kProgramList);
+    SkinnedList* list = GetList(kProgramList);
+    SkinnedScrollBar* bar = GetScrollBar(kProgramList);
     if (!list || !bar)
         return;
     ClearProgramRows();
@@ -270,7 +270,7 @@ void CZ4410LayerBrowser::RebuildProgramList()
 
 void CZ4410LayerBrowser::OnListSelect(int32_t index, int32_t value, GuiListItem* row)
 {
-    CZq4CtrlList* list = GetList(index);
+    SkinnedList* list = GetList(index);
     if (!list || !row)
         return;
     if (index == kProgramList) {
@@ -337,8 +337,8 @@ void CZ4410LayerBrowser::OnCloseRequest()
 
 void CZ4410LayerBrowser::ScrollList(int32_t index, int32_t top)
 {
-    CZq4CtrlList* list = GetList(index);
-    CZq4CtrlScrollBar* bar = GetScrollBar(index);
+    SkinnedList* list = GetList(index);
+    SkinnedScrollBar* bar = GetScrollBar(index);
     if (!list || !bar || top < bar->GetMin() || top > bar->GetMax())
         return;
     list->SetTopRow(top);
@@ -366,7 +366,7 @@ void CZ4410LayerBrowser::OnPlayButton(int32_t value)
 void CZ4410LayerBrowser::OnLockButton(int32_t value)
 {
     AuditionPlayer* player = Player();
-    CZq4CtrlButton* button = GetButton(kLockButton);
+    SkinnedButton* button = GetButton(kLockButton);
     if (!player || !button)
         return;
     const int32_t phrase = player->GetCurrentPhrase();
@@ -388,14 +388,14 @@ void CZ4410LayerBrowser::OnLockButton(int32_t value)
 void CZ4410LayerBrowser::UpdatePlayButton(bool redraw)
 {
     AuditionPlayer* player = Player();
-    if (CZq4CtrlButton* button = GetButton(kPlayButton); button && player)
+    if (SkinnedButton* button = GetButton(kPlayButton); button && player)
         button->SetValue(player->IsPlaying() ? 1 : 0, redraw);
 }
 
 void CZ4410LayerBrowser::UpdateLockButton(bool redraw)
 {
     AuditionPlayer* player = Player();
-    if (CZq4CtrlButton* button = GetButton(kLockButton); button && player)
+    if (SkinnedButton* button = GetButton(kLockButton); button && player)
         button->SetValue(player->IsPhraseLocked() ? 1 : 0, redraw);
 }
 
@@ -454,7 +454,7 @@ void CZ4410LayerBrowser::ShowPhraseMenu(GuiControl* control)
 
 void CZ4410LayerBrowser::OnListContextMenu(int32_t index, int32_t, GuiPoint point)
 {
-    CZq4CtrlList* list = GetList(index);
+    SkinnedList* list = GetList(index);
     SoundDatasource* library = Library();
     if (index != kProgramList || !list || !library)
         return;

@@ -239,7 +239,7 @@ bool CHalvoBackLayerEdit::CreateControls()
             param.segments = KeySegments();
             param.keyMap = KeyMap();
             param.baseNote = kBaseNote;
-            m_keyboard.reset(new (std::nothrow) CZq4CtrlKeyboard);
+            m_keyboard.reset(new (std::nothrow) SkinnedKeyboard);
             if (!m_keyboard || !m_keyboard->Create(&param, kTagKeyboard, 0))
                 throw "Failed to create keyboard.";
             Attach(*m_keyboard, -1);

@@ -25,7 +25,7 @@ class GuiPopupMenu;
 
 namespace pelm::z4410 {
 class CZ4410CtrlCCDisplay;
-class CZq4CtrlKeyboard;
+class SkinnedKeyboard;
 }
 
 namespace pelm::z4410::halvo {
@@ -106,7 +106,7 @@ public:
     GuiLed* GetLed(int32_t index) const;
     GuiTextField* GetField(int32_t index) const;
     CZ4410CtrlCCDisplay* GetLearnDisplay(int32_t index) const;
-    CZq4CtrlKeyboard* GetKeyboard() const { return m_keyboard.get(); }
+    SkinnedKeyboard* GetKeyboard() const { return m_keyboard.get(); }
     GuiPopupMenu* GetBaseNoteMenu() const { return m_baseNoteMenu.get(); }
     GuiPopupMenu* GetExtModMenu() const { return m_extModMenu.get(); }
     // The ExtMod page shown: 0 or 1.
@@ -156,7 +156,7 @@ private:
     std::array<std::unique_ptr<GuiLed>, 14> m_leds;
     std::array<std::unique_ptr<GuiTextField>, 7> m_fields;
     std::array<std::unique_ptr<CZ4410CtrlCCDisplay>, 45> m_learnDisplays;
-    std::unique_ptr<CZq4CtrlKeyboard> m_keyboard;
+    std::unique_ptr<SkinnedKeyboard> m_keyboard;
     std::unique_ptr<GuiPopupMenu> m_baseNoteMenu;
     std::unique_ptr<GuiPopupMenu> m_extModMenu;
     // The two parameter values the tick needs, as the last updates gave them.

@@ -17,7 +17,7 @@ namespace pelm::z4410::halvo {
 
 namespace {
 
-class SharedSkinSet : public CZ4410Resource {
+class SharedSkinSet : public SkinImageSet {
 public:
     int32_t GetCount() const override { return kSharedSkinCount; }
     std::string GetName(int32_t index) const override

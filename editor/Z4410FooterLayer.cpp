@@ -148,7 +148,7 @@ void CZ4410FooterLayer::CreateControls()
         Attach(*button);
     }
 
-    Zq4TextButtonParam type;
+    SkinnedTextButtonParam type;
     type.button.x = kTypeRect.left;
     type.button.y = kTypeRect.top;
     type.button.width = kTypeRect.right - kTypeRect.left;
@@ -160,7 +160,7 @@ void CZ4410FooterLayer::CreateControls()
     type.label = "0123456789ABCDEF";  // replaced at the first drawing
     type.litLabelColor = 0xFFFFFFFFu;
     type.labelColor = 0xFFFFFFFFu;
-    m_typeFilter.reset(new (std::nothrow) CZq4CtrlTextButton);
+    m_typeFilter.reset(new (std::nothrow) SkinnedTextButton);
     if (!m_typeFilter)
         throw "Out of memory.";
     if (!m_typeFilter->Create(&type, kTagTypeFilter, 0))

@@ -20,7 +20,7 @@ class GuiPopupMenu;
 
 namespace pelm::z4410 {
 
-class CZq4CtrlTextButton;
+class SkinnedTextButton;
 class SoundDatasource;
 
 class CZ4410FooterLayer : public CZ4410LayerBase {
@@ -97,7 +97,7 @@ public:
 
     GuiButton* GetButton(int32_t index) const;
     GuiTextField* GetNameField() const { return m_nameField.get(); }
-    CZq4CtrlTextButton* GetTypeFilter() const { return m_typeFilter.get(); }
+    SkinnedTextButton* GetTypeFilter() const { return m_typeFilter.get(); }
 
 private:
     void CreateControls();
@@ -109,7 +109,7 @@ private:
 
     std::array<std::unique_ptr<GuiButton>, kButtonCount> m_buttons;
     std::unique_ptr<GuiTextField> m_nameField;
-    std::unique_ptr<CZq4CtrlTextButton> m_typeFilter;
+    std::unique_ptr<SkinnedTextButton> m_typeFilter;
 };
 
 }  // namespace pelm::z4410

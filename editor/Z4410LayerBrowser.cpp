@@ -76,20 +76,20 @@ GuiBitmap* CZ4410LayerBrowser::GetBackdropBitmap() const
     return m_pBackdrop ? m_pBackdrop->GetBitmap() : nullptr;
 }
 
-CZq4CtrlList* CZ4410LayerBrowser::GetList(int32_t index) const
+SkinnedList* CZ4410LayerBrowser::GetList(int32_t index) const
 {
     return index >= 0 && index < static_cast<int32_t>(m_lists.size()) ? m_lists[static_cast<size_t>(index)].get()
                                                                         : nullptr;
 }
 
-CZq4CtrlScrollBar* CZ4410LayerBrowser::GetScrollBar(int32_t index) const
+SkinnedScrollBar* CZ4410LayerBrowser::GetScrollBar(int32_t index) const
 {
     return index >= 0 && index < static_cast<int32_t>(m_scrollBars.size())
                ? m_scrollBars[static_cast<size_t>(index)].get()
                : nullptr;
 }
 
-CZq4CtrlButton* CZ4410LayerBrowser::GetButton(int32_t index) const
+SkinnedButton* CZ4410LayerBrowser::GetButton(int32_t index) const
 {
     return m_pButtons && index >= 0 && index < kButtonCount ? &m_pButtons[index] : nullptr;
 }
@@ -195,7 +195,7 @@ void CZ4410LayerBrowser::CreateTextFields()
 {
     if (m_pPhraseDisplay)
         throw "Edit Texts have already been created.";
-    m_pPhraseDisplay = std::make_unique<CZq4CtrlEditText>();
+    m_pPhraseDisplay = std::make_unique<SkinnedTextField>();
     GuiTextFieldParam param;
     param.x = param.backgroundX = m_phraseRecord.x;
     param.y = param.backgroundY = m_phraseRecord.y;
@@ -211,11 +211,11 @@ void CZ4410LayerBrowser::CreateTextFields()
     param.textColor = 0xFFFFFFFFu;
     param.proportional = 1;
     param.font = &m_glyphWidths;
-    CZq4CtrlEditText& field = *m_pPhraseDisplay;
+    SkinnedTextField& field = *m_pPhraseDisplay;
     if (!field.CreateProportional(&param, kEditTextTag, 0))
         throw "Failed to create a char edit text.";
     AddControl(&field, false);
-    field.SetHighlightStyle(CZq4CtrlEditText::kHighlightNone);
+    field.SetHighlightStyle(SkinnedTextField::kHighlightNone);
     field.SetDoubleClickEdits(false);
     field.SetFontName(kFontFamily);
     field.SetLineHeight(kPhraseLineHeight);
@@ -229,7 +229,7 @@ void CZ4410LayerBrowser::CreateButtons()
 {
     if (m_pButtons)
         throw "Buttons have already been created.";
-    m_pButtons = std::make_unique<CZq4CtrlButton[]>(kButtonCount);
+    m_pButtons = std::make_unique<SkinnedButton[]>(kButtonCount);
     for (int32_t i = 0; i < kButtonCount; ++i) {
         const ControlLayoutRecord& record = m_buttonRecords[static_cast<size_t>(i)];
         GuiButtonParam param;
@@ -238,7 +238,7 @@ void CZ4410LayerBrowser::CreateButtons()
         param.strip = m_pResource->GetBitmap(record.image);
         param.background = GetBackdropBitmap();
         param.frames = record.frames;
-        CZq4CtrlButton& button = m_pButtons[i];
+        SkinnedButton& button = m_pButtons[i];
         if (!button.Create(&param, kButtonTag, i))
             throw "Failed to create a button.";
         AddControl(&button, false);
@@ -283,8 +283,8 @@ bool CZ4410LayerBrowser::CreateLists()
         record.textColor = i == kProgramList ? GetProgramTextColor() : 0xFFFFFFFFu;
         record.namedFont = true;
         record.glyphWidths = &m_glyphWidths;
-        std::unique_ptr<CZq4CtrlList> control =
-            i == kProgramList ? std::make_unique<CZq4CtrlProgramList>() : std::make_unique<CZq4CtrlList>();
+        std::unique_ptr<SkinnedList> control =
+            i == kProgramList ? std::make_unique<BrowserProgramList>() : std::make_unique<SkinnedList>();
         if (!control->Create(&record, kListTag, i))
             return false;
         AddControl(control.get(), false);
@@ -317,7 +317,7 @@ bool CZ4410LayerBrowser::CreateScrollBars()
         record.initialValue = 0;
         record.spare = 100;
         record.pageSize = GetRowsPerPage();
-        auto bar = std::make_unique<CZq4CtrlScrollBar>();
+        auto bar = std::make_unique<SkinnedScrollBar>();
         if (!bar->Create(&record, kScrollBarTag, i))
             return false;
         AddControl(bar.get(), false);
@@ -404,9 +404,9 @@ void CZ4410LayerBrowser::UpdateAll()
 {
     for (GuiControl* control : GetControls())
         control->Update(true, false);
-    if (CZq4CtrlList* programs = GetList(kProgramList))
+    if (SkinnedList* programs = GetList(kProgramList))
         programs->Update(true, false);
-    if (CZq4CtrlScrollBar* bar = GetScrollBar(kProgramList))
+    if (SkinnedScrollBar* bar = GetScrollBar(kProgramList))
         bar->Update(true, false);
 }
 

@@ -32,10 +32,10 @@ namespace pelm::z4410 {
 
 class AuditionPlayer;
 class CZ4410BrowserResource;
-class CZq4CtrlButton;
-class CZq4CtrlEditText;
-class CZq4CtrlList;
-class CZq4CtrlScrollBar;
+class SkinnedButton;
+class SkinnedTextField;
+class SkinnedList;
+class SkinnedScrollBar;
 class AuditionPlayerProvider;
 class SoundListProvider;
 class CurrentSoundProvider;
@@ -172,10 +172,10 @@ public:
     int32_t GetSelectedProgramRow() const { return m_iSelectedProgramRow; }
     int32_t GetSelectedType() const { return m_iSelectedType; }
     int32_t GetSelectedBank() const { return m_iSelectedBank; }
-    CZq4CtrlList* GetList(int32_t index) const;
-    CZq4CtrlScrollBar* GetScrollBar(int32_t index) const;
-    CZq4CtrlButton* GetButton(int32_t index) const;
-    CZq4CtrlEditText* GetPhraseDisplay() const { return m_pPhraseDisplay.get(); }
+    SkinnedList* GetList(int32_t index) const;
+    SkinnedScrollBar* GetScrollBar(int32_t index) const;
+    SkinnedButton* GetButton(int32_t index) const;
+    SkinnedTextField* GetPhraseDisplay() const { return m_pPhraseDisplay.get(); }
     GuiPopupMenu* GetPhraseMenu() const { return m_pPhraseMenu.get(); }
     const CZ4410BrowserResource* GetResource() const { return m_pResource.get(); }
     const ControlLayoutRecord& GetButtonRecord(int32_t index) const { return m_buttonRecords[static_cast<size_t>(index)]; }
@@ -216,10 +216,10 @@ private:
     static void FillPanels(GuiDrawContext& dc);
 
     std::unique_ptr<GuiOffscreenContext> m_pBackdrop;
-    std::unique_ptr<CZq4CtrlEditText> m_pPhraseDisplay;
-    std::unique_ptr<CZq4CtrlButton[]> m_pButtons;
-    std::vector<std::unique_ptr<CZq4CtrlList>> m_lists;
-    std::vector<std::unique_ptr<CZq4CtrlScrollBar>> m_scrollBars;
+    std::unique_ptr<SkinnedTextField> m_pPhraseDisplay;
+    std::unique_ptr<SkinnedButton[]> m_pButtons;
+    std::vector<std::unique_ptr<SkinnedList>> m_lists;
+    std::vector<std::unique_ptr<SkinnedScrollBar>> m_scrollBars;
     std::unique_ptr<GuiPopupMenu> m_pPhraseMenu;
     std::vector<std::unique_ptr<GuiPopupMenu>> m_phraseSubMenus;
     int32_t m_iCurrentSound = -1;

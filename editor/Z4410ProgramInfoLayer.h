@@ -36,7 +36,7 @@ protected:
 };
 
 // The pop-up's images: the panel, the close button, the fields' glyphs.
-class CZ4410ProgramInfoLayerResource : public CZ4410Resource {
+class CZ4410ProgramInfoLayerResource : public SkinImageSet {
 public:
     enum : int32_t { kPanel = 0, kCloseButton = 1, kGlyphs = 2 };
     int32_t GetCount() const override { return 3; }

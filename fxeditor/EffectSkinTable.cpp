@@ -10,7 +10,7 @@ namespace pelm::z4410::fx {
 namespace {
 
 
-class EffectSkinSet : public CZ4410Resource {
+class EffectSkinSet : public SkinImageSet {
 public:
     int32_t GetCount() const override { return kEffectSkinCount; }
     std::string GetName(int32_t index) const override { return EffectSkinResourceName(index); }

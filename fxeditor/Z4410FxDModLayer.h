@@ -28,7 +28,7 @@ namespace pelm::z4410::fx {
 class CZ4410FxVstEditor;
 
 // The amount field: the skinned text field whose background follows the layer's.
-class CZ4410DModAmountText : public CZq4CtrlEditText {
+class CZ4410DModAmountText : public SkinnedTextField {
 public:
     void SetBackgroundBitmap(GuiBitmap* background, bool redraw);
 };

@@ -2,17 +2,17 @@
 
 namespace pelm::z4410 {
 
-CZ4410Resource::~CZ4410Resource()
+SkinImageSet::~SkinImageSet()
 {
     Unload();
 }
 
-std::string CZ4410Resource::GetName(int32_t) const
+std::string SkinImageSet::GetName(int32_t) const
 {
     return std::string();
 }
 
-void CZ4410Resource::Unload()
+void SkinImageSet::Unload()
 {
     for (int32_t i = m_iLoaded - 1; i >= 0; --i) {
         m_pBitmaps[i].Unlock();
@@ -23,7 +23,7 @@ void CZ4410Resource::Unload()
     m_iCount = 0;
 }
 
-bool CZ4410Resource::Load()
+bool SkinImageSet::Load()
 {
     Unload();
     const int32_t count = GetCount();
@@ -49,7 +49,7 @@ bool CZ4410Resource::Load()
     return outcome;
 }
 
-GuiBitmap* CZ4410Resource::GetBitmap(int32_t index) const
+GuiBitmap* SkinImageSet::GetBitmap(int32_t index) const
 {
     return index >= 0 && index < m_iCount ? &m_pBitmaps[index] : nullptr;
 }

@@ -12,12 +12,12 @@
 
 namespace pelm::z4410 {
 
-class CZ4410Resource {
+class SkinImageSet {
 public:
-    CZ4410Resource() = default;
-    virtual ~CZ4410Resource();
-    CZ4410Resource(const CZ4410Resource&) = delete;
-    CZ4410Resource& operator=(const CZ4410Resource&) = delete;
+    SkinImageSet() = default;
+    virtual ~SkinImageSet();
+    SkinImageSet(const SkinImageSet&) = delete;
+    SkinImageSet& operator=(const SkinImageSet&) = delete;
 
     // Number of elements of the set.
     virtual int32_t GetCount() const { return 0; }

@@ -10,7 +10,7 @@ namespace {
 constexpr int32_t kDrawTextCentre = 0;
 }  // namespace
 
-void CZq4CtrlButton::SetBracketInsets(int32_t left, int32_t top, int32_t right, int32_t bottom)
+void SkinnedButton::SetBracketInsets(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     m_iInsetLeft = left;
     m_iInsetTop = top;
@@ -18,7 +18,7 @@ void CZq4CtrlButton::SetBracketInsets(int32_t left, int32_t top, int32_t right, 
     m_iInsetBottom = bottom;
 }
 
-void CZq4CtrlButton::Paint(GuiDrawContext* dc)
+void SkinnedButton::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown)
         return;
@@ -46,7 +46,7 @@ void CZq4CtrlButton::Paint(GuiDrawContext* dc)
     }
 }
 
-void CZq4CtrlButton::PaintHighlight(GuiDrawContext* dc)
+void SkinnedButton::PaintHighlight(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown || m_uHighlightColor == 0 || m_iBracketUnit <= 0)
         return;
@@ -64,7 +64,7 @@ void CZq4CtrlButton::PaintHighlight(GuiDrawContext* dc)
     dc->FillRect(x1 - 4, y1 - length + 4, 4, length - 4);
 }
 
-bool CZq4CtrlButton::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedButton::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;

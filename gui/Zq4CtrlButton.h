@@ -11,9 +11,9 @@
 
 namespace pelm::z4410 {
 
-class CZq4CtrlButton : public GuiButton {
+class SkinnedButton : public GuiButton {
 public:
-    CZq4CtrlButton() = default;
+    SkinnedButton() = default;
 
     // Backdrop over the halo area, frame 2 x value (+1 pressed), the label.
     void Paint(GuiDrawContext* dc) override;

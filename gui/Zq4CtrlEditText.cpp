@@ -14,7 +14,7 @@ constexpr uint32_t kFilledHighlight = 0x13FFFFFFu;
 constexpr int32_t kListEventValue = 0;
 }  // namespace
 
-void CZq4CtrlEditText::SetBracketInsets(int32_t left, int32_t top, int32_t right, int32_t bottom)
+void SkinnedTextField::SetBracketInsets(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     m_iInsetLeft = left;
     m_iInsetTop = top;
@@ -22,7 +22,7 @@ void CZq4CtrlEditText::SetBracketInsets(int32_t left, int32_t top, int32_t right
     m_iInsetBottom = bottom;
 }
 
-void CZq4CtrlEditText::PaintHighlight(GuiDrawContext* dc)
+void SkinnedTextField::PaintHighlight(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown || m_uHighlightColor == 0 || m_iHighlightStyle == kHighlightNone ||
         m_iBracketUnit <= 0)
@@ -52,14 +52,14 @@ void CZq4CtrlEditText::PaintHighlight(GuiDrawContext* dc)
     }
 }
 
-void CZq4CtrlEditText::Hide(bool redraw)
+void SkinnedTextField::Hide(bool redraw)
 {
     GuiTextField::Hide(redraw);
     if (m_bCreated && redraw)
         Update(false, true);
 }
 
-bool CZq4CtrlEditText::DoKeyDown(int32_t key, int32_t extra, GuiModifiers flags)
+bool SkinnedTextField::DoKeyDown(int32_t key, int32_t extra, GuiModifiers flags)
 {
     if (HoldsCapture())
         return true;
@@ -82,7 +82,7 @@ bool CZq4CtrlEditText::DoKeyDown(int32_t key, int32_t extra, GuiModifiers flags)
     return true;
 }
 
-bool CZq4CtrlEditText::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedTextField::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
@@ -109,7 +109,7 @@ bool CZq4CtrlEditText::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifie
     return true;
 }
 
-bool CZq4CtrlEditText::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedTextField::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (!HoldsCapture())
         return false;
@@ -136,7 +136,7 @@ bool CZq4CtrlEditText::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers
     return true;
 }
 
-void CZq4CtrlEditText::OnCaptureLost(GuiMouse*)
+void SkinnedTextField::OnCaptureLost(GuiMouse*)
 {
     m_bPressed = false;
     if (m_pListener)

@@ -10,13 +10,13 @@
 
 namespace pelm::z4410 {
 
-class CZq4CtrlEditText : public GuiTextField {
+class SkinnedTextField : public GuiTextField {
 public:
     // Highlight styles: none, brackets over a faint fill; any other value 0 or more: brackets only.
     static constexpr int32_t kHighlightNone = -1;
     static constexpr int32_t kHighlightFilled = 1;
 
-    CZq4CtrlEditText() = default;
+    SkinnedTextField() = default;
 
     void PaintHighlight(GuiDrawContext* dc) override;
     // A created field with redraw set erases itself at once.

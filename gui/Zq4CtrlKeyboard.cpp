@@ -24,7 +24,7 @@ constexpr int32_t kWhiteSemitones[] = {0, 2, 4, 5, 7, 9, 11};
 
 }  // namespace
 
-uint8_t CZq4CtrlKeyboard::KeyFromPoint(int32_t x, int32_t y)
+uint8_t SkinnedKeyboard::KeyFromPoint(int32_t x, int32_t y)
 {
     if (x < 0 || y < 0 || x >= kLayoutWidth || y >= kLayoutHeight)
         return kNoKey;
@@ -47,7 +47,7 @@ uint8_t CZq4CtrlKeyboard::KeyFromPoint(int32_t x, int32_t y)
     return static_cast<uint8_t>(c + kWhiteSemitones[p / kWhiteWidth]);
 }
 
-uint8_t CZq4CtrlKeyboard::KeyUnder(int32_t x, int32_t y) const
+uint8_t SkinnedKeyboard::KeyUnder(int32_t x, int32_t y) const
 {
     if (x < 0 || y < 0 || x >= m_rect.Width() || y >= m_rect.Height())
         return kNoKey;
@@ -56,13 +56,13 @@ uint8_t CZq4CtrlKeyboard::KeyUnder(int32_t x, int32_t y) const
     return key < m_param.keyCount ? key : kNoKey;
 }
 
-void CZq4CtrlKeyboard::ReportKey(uint8_t key, bool pressed)
+void SkinnedKeyboard::ReportKey(uint8_t key, bool pressed)
 {
     const auto note = static_cast<uint32_t>(m_param.baseNote + key);
     ReportValue(static_cast<int32_t>(pressed ? note | kGuiValuePressed : note));
 }
 
-bool CZq4CtrlKeyboard::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedKeyboard::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
@@ -78,7 +78,7 @@ bool CZq4CtrlKeyboard::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifie
     return true;
 }
 
-bool CZq4CtrlKeyboard::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedKeyboard::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseMove(this, x, y, flags))
         return true;

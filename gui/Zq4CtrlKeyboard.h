@@ -9,13 +9,13 @@
 
 namespace pelm::z4410 {
 
-class CZq4CtrlKeyboard : public GuiKeyboard {
+class SkinnedKeyboard : public GuiKeyboard {
 public:
     // Glide modes: the new key pressed before the old one is released, or after.
     static constexpr int32_t kGlidePressFirst = 0;
     static constexpr int32_t kGlideReleaseFirst = 1;
 
-    CZq4CtrlKeyboard() = default;
+    SkinnedKeyboard() = default;
 
     // The key of the built-in layout at a control point; kNoKey outside it.
     static uint8_t KeyFromPoint(int32_t x, int32_t y);

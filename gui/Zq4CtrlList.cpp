@@ -6,12 +6,12 @@
 
 namespace pelm::z4410 {
 
-CZq4CtrlList::CZq4CtrlList()
+SkinnedList::SkinnedList()
 {
     m_uHighlightColor = 0xFFFFFFFFu;
 }
 
-bool CZq4CtrlList::Create(const ListLayoutRecord* record, int32_t tag, int32_t index)
+bool SkinnedList::Create(const ListLayoutRecord* record, int32_t tag, int32_t index)
 {
     if (!record)
         return false;
@@ -36,13 +36,13 @@ bool CZq4CtrlList::Create(const ListLayoutRecord* record, int32_t tag, int32_t i
     return true;
 }
 
-const char* CZq4CtrlList::FontFamily() const
+const char* SkinnedList::FontFamily() const
 {
     return m_pGlyphWidths && !m_pGlyphWidths->fontFamily.empty() ? m_pGlyphWidths->fontFamily.c_str()
                                                                    : kFontFamily;
 }
 
-void CZq4CtrlList::Paint(GuiDrawContext* dc)
+void SkinnedList::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown)
         return;
@@ -60,7 +60,7 @@ void CZq4CtrlList::Paint(GuiDrawContext* dc)
         PaintHighlight(dc);
 }
 
-void CZq4CtrlList::PaintHighlight(GuiDrawContext* dc)
+void SkinnedList::PaintHighlight(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown || m_uHighlightColor == 0)
         return;
@@ -76,7 +76,7 @@ void CZq4CtrlList::PaintHighlight(GuiDrawContext* dc)
     dc->FillRect(r - 8, b - 10, 4, 6);
 }
 
-void CZq4CtrlList::Erase(GuiDrawContext* dc)
+void SkinnedList::Erase(GuiDrawContext* dc)
 {
     if (!dc)
         return;
@@ -86,7 +86,7 @@ void CZq4CtrlList::Erase(GuiDrawContext* dc)
                       m_param.backgroundY - m_iHaloWidth);
 }
 
-bool CZq4CtrlList::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedList::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     GuiList::OnLButtonDown(mouse, x, y, flags);
     if (!(HasKeyFocus() && m_iKeyFocusIndex == 0) && GetItemAt(x, y) != -1)
@@ -94,7 +94,7 @@ bool CZq4CtrlList::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModif
     return true;
 }
 
-bool CZq4CtrlList::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedList::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     EndCapture();
     if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
@@ -105,14 +105,14 @@ bool CZq4CtrlList::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers fla
     return true;
 }
 
-bool CZq4CtrlList::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedList::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && GetItemAt(x, y) != -1)
         m_pListener->OnControlMouseMove(this, x, y, flags);
     return MovePressed(x, y);
 }
 
-bool CZq4CtrlList::OnMouseWheel(GuiMouse*, int32_t, int32_t, int32_t axis, int32_t delta, GuiModifiers)
+bool SkinnedList::OnMouseWheel(GuiMouse*, int32_t, int32_t, int32_t axis, int32_t delta, GuiModifiers)
 {
     if (axis != 1)
         return false;
@@ -120,7 +120,7 @@ bool CZq4CtrlList::OnMouseWheel(GuiMouse*, int32_t, int32_t, int32_t axis, int32
     return true;
 }
 
-bool CZq4CtrlList::DoKeyDown(int32_t key, int32_t, GuiModifiers)
+bool SkinnedList::DoKeyDown(int32_t key, int32_t, GuiModifiers)
 {
     enum { kEnter = 13, kEscape = 27, kLeft = 28, kRight = 29, kUp = 30, kDown = 31 };
     if (key == kEscape) {
@@ -152,7 +152,7 @@ bool CZq4CtrlList::DoKeyDown(int32_t key, int32_t, GuiModifiers)
     return true;
 }
 
-GuiRect CZq4CtrlList::TextBox(int32_t width, int32_t height) const
+GuiRect SkinnedList::TextBox(int32_t width, int32_t height) const
 {
     const int32_t px = m_param.insetX, py = m_param.insetY;
     const int32_t w = width - 2 * px, h = height - 2 * py;
@@ -160,7 +160,7 @@ GuiRect CZq4CtrlList::TextBox(int32_t width, int32_t height) const
     return GuiRect{x, y, x + (w - m_param.textX - px), y + h / 2};
 }
 
-uint32_t CZq4CtrlList::PaintRowBackground(GuiDrawContext* dc, const GuiListItem* row, int32_t width,
+uint32_t SkinnedList::PaintRowBackground(GuiDrawContext* dc, const GuiListItem* row, int32_t width,
                                           int32_t height)
 {
     const int32_t px = m_param.insetX, py = m_param.insetY;
@@ -179,7 +179,7 @@ uint32_t CZq4CtrlList::PaintRowBackground(GuiDrawContext* dc, const GuiListItem*
     return color;
 }
 
-void CZq4CtrlList::PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t, int32_t width,
+void SkinnedList::PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t, int32_t width,
                                     int32_t height)
 {
     const uint32_t color = PaintRowBackground(dc, row, width, height);

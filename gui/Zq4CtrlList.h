@@ -22,11 +22,11 @@ struct ListLayoutRecord {
     GuiGlyphWidthTable* glyphWidths = nullptr;  // gets the glyph strip and the font family
 };
 
-class CZq4CtrlList : public GuiList {
+class SkinnedList : public GuiList {
 public:
     static constexpr const char* kFontFamily = "Arial";
 
-    CZq4CtrlList();
+    SkinnedList();
 
     // False without a record or glyph strip, or with a width or height below 1.
     bool Create(const ListLayoutRecord* record, int32_t tag, int32_t index);

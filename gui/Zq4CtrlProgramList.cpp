@@ -21,7 +21,7 @@ std::string Fit(GuiDrawContext* dc, std::string text, int32_t width, const char*
 
 }  // namespace
 
-void CZq4CtrlProgramList::PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t, int32_t width,
+void BrowserProgramList::PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t, int32_t width,
                                            int32_t height)
 {
     const uint32_t color = PaintRowBackground(dc, row, width, height);

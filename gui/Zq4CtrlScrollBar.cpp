@@ -14,7 +14,7 @@ enum Zone { kZoneBack, kZonePageBack, kZoneThumb, kZonePageForward, kZoneForward
 
 }  // namespace
 
-bool CZq4CtrlScrollBar::Create(const ScrollBarLayoutRecord* record, int32_t tag, int32_t index)
+bool SkinnedScrollBar::Create(const ScrollBarLayoutRecord* record, int32_t tag, int32_t index)
 {
     if (!record)
         return false;
@@ -38,7 +38,7 @@ bool CZq4CtrlScrollBar::Create(const ScrollBarLayoutRecord* record, int32_t tag,
     return true;
 }
 
-void CZq4CtrlScrollBar::Destroy()
+void SkinnedScrollBar::Destroy()
 {
     m_iMode = kNone;
     GuiControl::Destroy();
@@ -46,7 +46,7 @@ void CZq4CtrlScrollBar::Destroy()
     m_bDirty = false;
 }
 
-void CZq4CtrlScrollBar::Layout(bool redraw)
+void SkinnedScrollBar::Layout(bool redraw)
 {
     const int32_t positions = m_iMax - m_iMin + 1;
     const int32_t track = m_rect.Height() - m_iInsetTop - m_iInsetBottom - 2 * m_iArrowSize;
@@ -65,7 +65,7 @@ void CZq4CtrlScrollBar::Layout(bool redraw)
         SetDirty(true);
 }
 
-void CZq4CtrlScrollBar::SetValue(int32_t value, bool redraw)
+void SkinnedScrollBar::SetValue(int32_t value, bool redraw)
 {
     value = std::min(std::max(value, m_iMin), m_iMax);
     if (value == m_iValue)
@@ -75,25 +75,25 @@ void CZq4CtrlScrollBar::SetValue(int32_t value, bool redraw)
         SetDirty(true);
 }
 
-void CZq4CtrlScrollBar::SetMin(int32_t value, bool redraw)
+void SkinnedScrollBar::SetMin(int32_t value, bool redraw)
 {
     m_iMin = value;
     Layout(redraw);
 }
 
-void CZq4CtrlScrollBar::SetMax(int32_t value, bool redraw)
+void SkinnedScrollBar::SetMax(int32_t value, bool redraw)
 {
     m_iMax = value;
     Layout(redraw);
 }
 
-void CZq4CtrlScrollBar::SetPageSize(int32_t page, bool redraw)
+void SkinnedScrollBar::SetPageSize(int32_t page, bool redraw)
 {
     m_iPageSize = page;
     Layout(redraw);
 }
 
-int32_t CZq4CtrlScrollBar::GetThumbPosition() const
+int32_t SkinnedScrollBar::GetThumbPosition() const
 {
     if (m_iPositions <= 1)
         return 0;
@@ -102,12 +102,12 @@ int32_t CZq4CtrlScrollBar::GetThumbPosition() const
            m_iArrowSize + m_iInsetTop;
 }
 
-bool CZq4CtrlScrollBar::IsScrollable() const
+bool SkinnedScrollBar::IsScrollable() const
 {
     return m_bEnabled && m_iTrack > m_iThumb;
 }
 
-int32_t CZq4CtrlScrollBar::ZoneAt(int32_t c) const
+int32_t SkinnedScrollBar::ZoneAt(int32_t c) const
 {
     const int32_t height = m_rect.Height();
     if (c >= 0 && c < m_iArrowSize)
@@ -122,14 +122,14 @@ int32_t CZq4CtrlScrollBar::ZoneAt(int32_t c) const
     return kZoneThumb;
 }
 
-void CZq4CtrlScrollBar::Request(int32_t value)
+void SkinnedScrollBar::Request(int32_t value)
 {
     value = std::min(std::max(value, m_iMin), m_iMax);
     if (value != m_iValue)
         ReportValue(value);
 }
 
-bool CZq4CtrlScrollBar::Press(int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedScrollBar::Press(int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseDown(this, x, y, flags))
         return true;
@@ -174,19 +174,19 @@ bool CZq4CtrlScrollBar::Press(int32_t x, int32_t y, GuiModifiers flags)
     return true;
 }
 
-bool CZq4CtrlScrollBar::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedScrollBar::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     return Press(x, y, flags);
 }
 
-bool CZq4CtrlScrollBar::OnLButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedScrollBar::OnLButtonDblClk(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlDoubleClick(this, x, y, flags))
         return true;
     return Press(x, y, 0);
 }
 
-bool CZq4CtrlScrollBar::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedScrollBar::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (!m_bEnabled)
         return false;
@@ -206,7 +206,7 @@ bool CZq4CtrlScrollBar::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifier
     return true;
 }
 
-bool CZq4CtrlScrollBar::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
+bool SkinnedScrollBar::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (m_pListener && m_pListener->OnControlMouseUp(this, x, y, flags))
         return true;
@@ -214,7 +214,7 @@ bool CZq4CtrlScrollBar::OnLButtonUp(GuiMouse*, int32_t x, int32_t y, GuiModifier
     return true;
 }
 
-void CZq4CtrlScrollBar::OnCaptureLost(GuiMouse*)
+void SkinnedScrollBar::OnCaptureLost(GuiMouse*)
 {
     if (m_pListener && m_pListener->OnControlCaptureLost(this))
         return;
@@ -222,7 +222,7 @@ void CZq4CtrlScrollBar::OnCaptureLost(GuiMouse*)
     SetDirty(true);
 }
 
-void CZq4CtrlScrollBar::Refresh(int32_t elapsedMs)
+void SkinnedScrollBar::Refresh(int32_t elapsedMs)
 {
     if (m_iMode != kNone && m_iCountdown > 0) {
         m_iCountdown -= elapsedMs;
@@ -248,7 +248,7 @@ void CZq4CtrlScrollBar::Refresh(int32_t elapsedMs)
     GuiControl::Refresh(elapsedMs);
 }
 
-void CZq4CtrlScrollBar::Paint(GuiDrawContext* dc)
+void SkinnedScrollBar::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;

@@ -26,7 +26,7 @@ struct ScrollBarLayoutRecord {
     int32_t insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
 };
 
-class CZq4CtrlScrollBar : public GuiControl {
+class SkinnedScrollBar : public GuiControl {
 public:
     // Press modes.
     enum : int32_t { kNone = 0, kThumb = 1, kForward = 2, kBack = 3, kPageBack = 4, kPageForward = 5 };
@@ -35,7 +35,7 @@ public:
     static constexpr int32_t kMinimumThumb = 10;
     static constexpr uint32_t kTrackColor = 0xFF242835u;
 
-    CZq4CtrlScrollBar() = default;
+    SkinnedScrollBar() = default;
 
     // False without a record.
     bool Create(const ScrollBarLayoutRecord* record, int32_t tag, int32_t index);

@@ -21,7 +21,7 @@ int32_t AlignedOffset(int32_t alignment, int32_t offset, int32_t room, int32_t e
 }
 }  // namespace
 
-bool CZq4CtrlTextButton::Create(const Zq4TextButtonParam* param, int32_t tag, int32_t index)
+bool SkinnedTextButton::Create(const SkinnedTextButtonParam* param, int32_t tag, int32_t index)
 {
     if (!param)
         return false;
@@ -36,7 +36,7 @@ bool CZq4CtrlTextButton::Create(const Zq4TextButtonParam* param, int32_t tag, in
     return GuiButton::Create(&param->button, tag, index);
 }
 
-void CZq4CtrlTextButton::SetText(const char* text, bool redraw)
+void SkinnedTextButton::SetText(const char* text, bool redraw)
 {
     if (!text)
         return;
@@ -45,7 +45,7 @@ void CZq4CtrlTextButton::SetText(const char* text, bool redraw)
         SetDirty(true);
 }
 
-uint32_t CZq4CtrlTextButton::LabelColor() const
+uint32_t SkinnedTextButton::LabelColor() const
 {
     // Lit while pressed or while on, but not both: a pressed lit button shows what a release would do.
     const bool lit = (m_uPressed != 0) != (m_iValue != 0);
@@ -57,7 +57,7 @@ uint32_t CZq4CtrlTextButton::LabelColor() const
     return argb;
 }
 
-void CZq4CtrlTextButton::Paint(GuiDrawContext* dc)
+void SkinnedTextButton::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -85,7 +85,7 @@ void CZq4CtrlTextButton::Paint(GuiDrawContext* dc)
         PaintHighlight(dc);
 }
 
-void CZq4CtrlTextButton::PaintLabel(GuiDrawContext* dc)
+void SkinnedTextButton::PaintLabel(GuiDrawContext* dc)
 {
     if (m_label.empty())
         return;

@@ -13,7 +13,7 @@ namespace pelm::z4410 {
 
 // The button record followed by the label's settings. Alignments: 0 left /
 // top, 1 centre, 2 right / bottom; offsets in pixels from the aligned edge.
-struct Zq4TextButtonParam {
+struct SkinnedTextButtonParam {
     GuiButtonParam button;
     const GuiGlyphWidthTable* glyphWidths = nullptr;  // its font size replaces the button's
     const char* label = nullptr;
@@ -25,12 +25,12 @@ struct Zq4TextButtonParam {
     int32_t verticalOffset = 0;
 };
 
-class CZq4CtrlTextButton : public GuiButton {
+class SkinnedTextButton : public GuiButton {
 public:
-    CZq4CtrlTextButton() = default;
+    SkinnedTextButton() = default;
 
     // False without a record; copies the label and its settings.
-    bool Create(const Zq4TextButtonParam* param, int32_t tag, int32_t index);
+    bool Create(const SkinnedTextButtonParam* param, int32_t tag, int32_t index);
     using GuiButton::Create;
     void Paint(GuiDrawContext* dc) override;
 

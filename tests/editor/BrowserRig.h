@@ -127,8 +127,8 @@ protected:
 
     SoundDatasource& Library() { return *Synth()->GetSoundDatasource(); }
     AuditionPlayer& Player() { return *Synth()->GetAuditionPlayer(); }
-    pelm::z4410::CZq4CtrlList& List(int32_t i) { return *browser->GetList(i); }
-    pelm::z4410::CZq4CtrlScrollBar& Bar(int32_t i) { return *browser->GetScrollBar(i); }
+    pelm::z4410::SkinnedList& List(int32_t i) { return *browser->GetList(i); }
+    pelm::z4410::SkinnedScrollBar& Bar(int32_t i) { return *browser->GetScrollBar(i); }
     std::vector<std::string> Texts(int32_t list)
     {
         std::vector<std::string> texts;

@@ -264,7 +264,7 @@ TEST(QelBmp, WindowsBitmapDataByDepth)
 
 namespace {
 
-class FixtureSet : public pelm::z4410::CZ4410Resource {
+class FixtureSet : public pelm::z4410::SkinImageSet {
 public:
     int32_t GetCount() const override { return 4; }
     std::string GetName(int32_t index) const override
@@ -276,7 +276,7 @@ public:
 
 }  // namespace
 
-TEST(Z4410Resource, PrefersTheDoubleImageAndEnlargesThePlainOne)
+TEST(SkinImageSet, PrefersTheDoubleImageAndEnlargesThePlainOne)
 {
     // Plain-only: 2 x 1, red and blue. Both: a 1 x 1 plain and a 3 x 2 "_2X".
     pelm::platform::OverrideResource("PNG", "TESTPLAINONLY",

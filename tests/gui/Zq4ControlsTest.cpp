@@ -16,11 +16,11 @@
 #include "gui/Zq4CtrlTextButton.h"
 
 using pelm::platform::InputKind;
-using pelm::z4410::CZq4CtrlButton;
-using pelm::z4410::CZq4CtrlEditText;
-using pelm::z4410::CZq4CtrlKeyboard;
-using pelm::z4410::CZq4CtrlTextButton;
-using pelm::z4410::Zq4TextButtonParam;
+using pelm::z4410::SkinnedButton;
+using pelm::z4410::SkinnedTextField;
+using pelm::z4410::SkinnedKeyboard;
+using pelm::z4410::SkinnedTextButton;
+using pelm::z4410::SkinnedTextButtonParam;
 
 namespace {
 
@@ -53,7 +53,7 @@ public:
 uint8_t ModelKey(int32_t x, int32_t y)
 {
     if (x < 0 || y < 0 || x >= 1560 || y >= 150)
-        return CZq4CtrlKeyboard::kNoKey;
+        return SkinnedKeyboard::kNoKey;
     auto isBlack = [](int32_t note) {
         const int32_t pc = note % 12;
         return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
@@ -74,14 +74,14 @@ uint8_t ModelKey(int32_t x, int32_t y)
     for (int32_t note = 21; note <= 108; ++note)
         if (!isBlack(note) && ++white == x / 30)
             return static_cast<uint8_t>(note - 21);
-    return CZq4CtrlKeyboard::kNoKey;
+    return SkinnedKeyboard::kNoKey;
 }
 
 TEST(Zq4CtrlKeyboard, BuiltInLayoutAgreesWithTheKeyGeometry)
 {
     for (const int32_t y : {0, 50, 96, 97, 120, 149})
         for (int32_t x = 0; x < 1560; ++x)
-            ASSERT_EQ(CZq4CtrlKeyboard::KeyFromPoint(x, y), ModelKey(x, y)) << x << "," << y;
+            ASSERT_EQ(SkinnedKeyboard::KeyFromPoint(x, y), ModelKey(x, y)) << x << "," << y;
     struct Point {
         int32_t x, y;
         uint8_t key;
@@ -89,11 +89,11 @@ TEST(Zq4CtrlKeyboard, BuiltInLayoutAgreesWithTheKeyGeometry)
     const Point points[] = {{45, 50, 2},    {70, 50, 3},   {80, 50, 4},     {1529, 120, 86}, {1531, 0, 87},
                             {2700, 10, 255}, {-1, 50, 255}, {10, 150, 255}, {10, -1, 255}};
     for (const Point& p : points)
-        EXPECT_EQ(CZq4CtrlKeyboard::KeyFromPoint(p.x, p.y), p.key) << p.x << "," << p.y;
+        EXPECT_EQ(SkinnedKeyboard::KeyFromPoint(p.x, p.y), p.key) << p.x << "," << p.y;
 }
 
 // The shared control rig; reports go to the listener above.
-class Zq4Test : public guitest::ControlTest {
+class SkinnedControlsTest : public guitest::ControlTest {
 protected:
     void Add(GuiControl& control)
     {
@@ -106,7 +106,7 @@ protected:
     Listener reports;
 };
 
-TEST_F(Zq4Test, KeyboardGlidesInEitherOrder)
+TEST_F(SkinnedControlsTest, KeyboardGlidesInEitherOrder)
 {
     GuiBitmap keys;
     ASSERT_TRUE(keys.Create(8, 8));
@@ -133,7 +133,7 @@ TEST_F(Zq4Test, KeyboardGlidesInEitherOrder)
         {0, {{100, 170}, {200, 170}}, {}},
     };
     for (const Row& row : rows) {
-        CZq4CtrlKeyboard keyboard;
+        SkinnedKeyboard keyboard;
         ASSERT_TRUE(keyboard.Create(&param, GuiTag('k', 'e', 'y', 's'), 0));
         keyboard.SetGlideMode(row.mode);
         Add(keyboard);
@@ -148,14 +148,14 @@ TEST_F(Zq4Test, KeyboardGlidesInEitherOrder)
     }
 }
 
-class Zq4EditTextTest : public Zq4Test {
+class SkinnedTextFieldTest : public SkinnedControlsTest {
 protected:
     void SetUp() override
     {
-        Zq4Test::SetUp();
+        SkinnedControlsTest::SetUp();
         ASSERT_TRUE(strip.Create(10, 20 * 128));
     }
-    void Place(CZq4CtrlEditText& field, int32_t value, int32_t minimum, int32_t maximum, float coarse = 0.5f)
+    void Place(SkinnedTextField& field, int32_t value, int32_t minimum, int32_t maximum, float coarse = 0.5f)
     {
         GuiTextFieldParam param;
         param.x = 20;
@@ -183,7 +183,7 @@ protected:
     GuiBitmap strip;
 };
 
-TEST_F(Zq4EditTextTest, ValueKeysClampAndAlwaysReport)
+TEST_F(SkinnedTextFieldTest, ValueKeysClampAndAlwaysReport)
 {
     struct Row {
         int32_t value;
@@ -193,7 +193,7 @@ TEST_F(Zq4EditTextTest, ValueKeysClampAndAlwaysReport)
     const Row rows[] = {{10, 39, "up 11"}, {10, 37, "up 8"}, {11, 38, "up 11"}, {0, 40, "up 0"}, {1, 37, "up 0"},
                         {5, 65, nullptr}};
     for (const Row& row : rows) {
-        CZq4CtrlEditText field;
+        SkinnedTextField field;
         Place(field, row.value, 0, 11);
         Click(InputKind::LButtonDown, 30, 30);  // focusable: takes the key focus
         Click(InputKind::LButtonUp, 30, 30);
@@ -210,7 +210,7 @@ TEST_F(Zq4EditTextTest, ValueKeysClampAndAlwaysReport)
     }
 }
 
-TEST_F(Zq4EditTextTest, DragReportsWholeStepsWithListEventZero)
+TEST_F(SkinnedTextFieldTest, DragReportsWholeStepsWithListEventZero)
 {
     struct Row {
         float coarse;
@@ -227,7 +227,7 @@ TEST_F(Zq4EditTextTest, DragReportsWholeStepsWithListEventZero)
         {3.0f, 1, 0, 4, {"begin", "up 13", "list 0:13", "up 15", "list 0:15", "lost", "end"}},  // clamped at 15
     };
     for (const Row& row : rows) {
-        CZq4CtrlEditText field;
+        SkinnedTextField field;
         Place(field, 10, 0, 15, row.coarse);
         field.SetDragMultiplier(row.multiplier);
         reports.log.clear();
@@ -241,7 +241,7 @@ TEST_F(Zq4EditTextTest, DragReportsWholeStepsWithListEventZero)
     }
 }
 
-TEST_F(Zq4EditTextTest, HighlightStyles)
+TEST_F(SkinnedTextFieldTest, HighlightStyles)
 {
     struct Row {
         int32_t style;
@@ -253,7 +253,7 @@ TEST_F(Zq4EditTextTest, HighlightStyles)
     // 24-pixel side bars meet in the middle and the plain ones do not.
     const Row rows[] = {{-1, 0, 0, 0}, {0, 0xFF, 0, 0}, {1, 0xFF, 0x13, 0xFF}};
     for (const Row& row : rows) {
-        CZq4CtrlEditText field;
+        SkinnedTextField field;
         Place(field, 0, 0, 1);
         field.SetHighlightColor(0xFF00FFC0u);
         field.SetBracketUnit(3);
@@ -272,7 +272,7 @@ struct Recorder : GuiDrawRecorder {
     void OnText(const GuiTextCall& call) override { calls.push_back(call); }
 };
 
-TEST_F(Zq4Test, TextButtonBodyOutlineAndLitLabel)
+TEST_F(SkinnedControlsTest, TextButtonBodyOutlineAndLitLabel)
 {
     Recorder recorder;
     GuiSetDrawRecorder(&recorder);
@@ -283,8 +283,8 @@ TEST_F(Zq4Test, TextButtonBodyOutlineAndLitLabel)
     };
     const Row rows[] = {{false, 0, false}, {true, 0, true}, {false, 1, true}, {true, 1, false}};
     for (const Row& row : rows) {
-        CZq4CtrlTextButton button;
-        Zq4TextButtonParam param;
+        SkinnedTextButton button;
+        SkinnedTextButtonParam param;
         param.button.x = 20;
         param.button.y = 20;
         param.button.width = 120;
@@ -318,7 +318,7 @@ TEST_F(Zq4Test, TextButtonBodyOutlineAndLitLabel)
     GuiSetDrawRecorder(nullptr);
 }
 
-TEST_F(Zq4Test, TextButtonLabelAlignment)
+TEST_F(SkinnedControlsTest, TextButtonLabelAlignment)
 {
     Recorder recorder;
     GuiSetDrawRecorder(&recorder);
@@ -330,8 +330,8 @@ TEST_F(Zq4Test, TextButtonLabelAlignment)
     };
     const Row rows[] = {{0, 6, 0, 2, false}, {1, 0, 1, 0, false}, {2, 6, 2, 2, false}, {1, -300, 1, -300, true}};
     for (const Row& row : rows) {
-        CZq4CtrlTextButton button;
-        Zq4TextButtonParam param;
+        SkinnedTextButton button;
+        SkinnedTextButtonParam param;
         param.button.x = 10;
         param.button.y = 10;
         param.button.width = 160;
@@ -367,7 +367,7 @@ TEST_F(Zq4Test, TextButtonLabelAlignment)
     GuiSetDrawRecorder(nullptr);
 }
 
-TEST_F(Zq4Test, ButtonShowsPressedFrameOfItsValueAndCanLeaveTheKeyFocus)
+TEST_F(SkinnedControlsTest, ButtonShowsPressedFrameOfItsValueAndCanLeaveTheKeyFocus)
 {
     GuiBitmap strip;
     const std::vector<uint8_t> png = guitest::FrameStripPng(30, 20, 4);
@@ -377,7 +377,7 @@ TEST_F(Zq4Test, ButtonShowsPressedFrameOfItsValueAndCanLeaveTheKeyFocus)
     param.y = 60;
     param.strip = &strip;
     param.frames = 2;
-    CZq4CtrlButton button;
+    SkinnedButton button;
     ASSERT_TRUE(button.Create(&param, GuiTag('b', 't', 'n', ' '), 0));
     Add(button);
     button.SetValue(1, false);
@@ -415,7 +415,7 @@ TEST_F(Zq4Test, ButtonShowsPressedFrameOfItsValueAndCanLeaveTheKeyFocus)
 // The editor's look with the real skin: part of the footer (type filter
 // text button, name field being edited, a skinned button holding the key
 // focus) over the keyboard with a chord held.
-TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
+TEST_F(SkinnedControlsTest, SkinnedControlsOnTheRealSkin)
 {
     const char* names[] = {"HeaderBackground", "CmnLcdCharWhite", "ControllerKeyboard", "ButtonSpeaker"};
     GuiBitmap images[4];
@@ -434,8 +434,8 @@ TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
     dc.PutBitmap(0, 0, 1560, 130, &header, 200, 0);
 
     // The footer's type filter and name field, 200 pixels to the left of their places.
-    CZq4CtrlTextButton filter;
-    Zq4TextButtonParam filterParam;
+    SkinnedTextButton filter;
+    SkinnedTextButtonParam filterParam;
     filterParam.button = GuiButtonParam{46, 30, 130, 38, nullptr, &header, 246, 30, 2};
     filterParam.label = "Bass";
     filterParam.labelColor = 0xFFFFFFFFu;
@@ -465,7 +465,7 @@ TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
     name.SetTextColor(0xFFFFFFFFu);
     name.SetHighlightColor(0);
     name.SetHighlightWidth(0);
-    CZq4CtrlButton speaker;
+    SkinnedButton speaker;
     const GuiButtonParam speakerParam{700, 40, 0, 0, &images[3], &header, 900, 40, 2};
     ASSERT_TRUE(speaker.Create(&speakerParam, GuiTag('b', 't', 'n', ' '), 0));
     speaker.SetValue(1, false);
@@ -491,7 +491,7 @@ TEST_F(Zq4Test, SkinnedControlsOnTheRealSkin)
                                       : GuiKeyMapEntry{white, white + 1, white % 2 == 0 ? 2 : 1, 0};
         }
     }
-    CZq4CtrlKeyboard keyboard;
+    SkinnedKeyboard keyboard;
     GuiKeyboardParam keysParam;
     keysParam.y = 160;
     keysParam.keys = &images[2];

@@ -51,7 +51,7 @@ public:
 };
 
 // Records each cell a row is drawn into: its origin in the layer and its size.
-class CellList : public CZq4CtrlList {
+class CellList : public SkinnedList {
 public:
     struct Cell {
         int32_t row, top, height;
@@ -62,14 +62,14 @@ public:
         GetPagePositionOrigin(&origin, GetPagePositionOfItem(i));
         cells.push_back(Cell{i, origin.y, height});
         EXPECT_EQ(width, GetRect().Width());
-        CZq4CtrlList::PaintItemContent(dc, row, i, width, height);
+        SkinnedList::PaintItemContent(dc, row, i, width, height);
     }
     std::vector<Cell> cells;
 };
 
 }  // namespace
 
-class Zq4ListTest : public ControlTest {
+class SkinnedListTest : public ControlTest {
 protected:
     void SetUp() override
     {
@@ -133,7 +133,7 @@ protected:
 
 // 985 pixels over 13 rows: slots of 75.77 pixels, cells from trunc(k x
 // 75.77) to trunc((k + 1) x 75.77), meeting without gap or overlap.
-TEST_F(Zq4ListTest, CellsSpanTheFloatSlotHeights)
+TEST_F(SkinnedListTest, CellsSpanTheFloatSlotHeights)
 {
     GuiWindowLayer tall;
     ASSERT_TRUE(tall.Create(0, 0, 200, 1000, &window));
@@ -166,9 +166,9 @@ TEST_F(Zq4ListTest, CellsSpanTheFloatSlotHeights)
 
 // Row fills: selected, plain, outlined; a row with the drawn flag cleared
 // leaves its slot to the background.
-TEST_F(Zq4ListTest, RowsAreFilledFramedOrLeftEmpty)
+TEST_F(SkinnedListTest, RowsAreFilledFramedOrLeftEmpty)
 {
-    CZq4CtrlList list;
+    SkinnedList list;
     const ListLayoutRecord record = Record(80, 4);
         ASSERT_TRUE(list.Create(&record, GuiTag('l', 'i', 's', 't'), 0));
     Fill(list, 4);
@@ -191,9 +191,9 @@ TEST_F(Zq4ListTest, RowsAreFilledFramedOrLeftEmpty)
 
 // The three columns of a program row: name, the type's long name ("No tag"
 // for -1) and the information name; a row without a record shows no text.
-TEST_F(Zq4ListTest, ProgramRowsShowNameTypeAndInformation)
+TEST_F(SkinnedListTest, ProgramRowsShowNameTypeAndInformation)
 {
-    CZq4CtrlProgramList list;
+    BrowserProgramList list;
     ListLayoutRecord record = Record(60, 3);
     record.list.width = 400;
     ASSERT_TRUE(list.Create(&record, GuiTag('p', 'r', 'o', 'g'), 0));
@@ -255,7 +255,7 @@ TEST_F(Zq4ListTest, ProgramRowsShowNameTypeAndInformation)
 
 // The browser's own keys (while the list holds the key focus), the wheel and
 // a release that does not select again.
-TEST_F(Zq4ListTest, KeysWheelAndReleaseOfTheSkinnedList)
+TEST_F(SkinnedListTest, KeysWheelAndReleaseOfTheSkinnedList)
 {
     enum Op { KeyDown, WheelUp, WheelDown, Press, Release };
     struct Step {
@@ -284,7 +284,7 @@ TEST_F(Zq4ListTest, KeysWheelAndReleaseOfTheSkinnedList)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        CZq4CtrlList list;
+        SkinnedList list;
         const ListLayoutRecord record = Record(60, 3);
         ASSERT_TRUE(list.Create(&record, GuiTag('l', 'i', 's', 't'), 0));
         Fill(list, 4);
@@ -314,10 +314,10 @@ TEST_F(Zq4ListTest, KeysWheelAndReleaseOfTheSkinnedList)
     }
 }
 
-TEST_F(Zq4ListTest, EscapeGivesUpTheKeyFocusOfAFocusableList)
+TEST_F(SkinnedListTest, EscapeGivesUpTheKeyFocusOfAFocusableList)
 {
     for (const bool focusable : {true, false}) {
-        CZq4CtrlList list;
+        SkinnedList list;
         const ListLayoutRecord record = Record(60, 3);
         ASSERT_TRUE(list.Create(&record, GuiTag('l', 'i', 's', 't'), 0));
         list.SetFocusable(focusable);
@@ -331,10 +331,10 @@ TEST_F(Zq4ListTest, EscapeGivesUpTheKeyFocusOfAFocusableList)
     }
 }
 
-class ScrollBarTest : public Zq4ListTest {
+class ScrollBarTest : public SkinnedListTest {
 protected:
     // A bar 20 wide at (150, 0): arrows 20 high, track = height - 40.
-    void Make(CZq4CtrlScrollBar& bar, int32_t track, int32_t maximum, int32_t page, int32_t value = 0)
+    void Make(SkinnedScrollBar& bar, int32_t track, int32_t maximum, int32_t page, int32_t value = 0)
     {
         ScrollBarLayoutRecord record;
         record.x = 150;
@@ -371,7 +371,7 @@ TEST_F(ScrollBarTest, ThumbSizeAndTravelFollowThePage)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.maximum * 1000 + row.track);
-        CZq4CtrlScrollBar bar;
+        SkinnedScrollBar bar;
         Make(bar, row.track, row.maximum, row.page, row.value);
         EXPECT_EQ(bar.GetTrackLength(), row.track);
         EXPECT_EQ(bar.GetThumbLength(), row.thumb);
@@ -386,7 +386,7 @@ TEST_F(ScrollBarTest, ThumbSizeAndTravelFollowThePage)
 // report nothing; a scrollable bar shows its pressed back arrow.
 TEST_F(ScrollBarTest, NothingToScrollIsFadedAndIgnoresPresses)
 {
-    CZq4CtrlScrollBar idle, busy;
+    SkinnedScrollBar idle, busy;
     Make(idle, 60, 0, 5);
     idle.Update(true, true);
     GuiBitmap& picture = *layer->GetContext()->GetBitmap();
@@ -398,7 +398,7 @@ TEST_F(ScrollBarTest, NothingToScrollIsFadedAndIgnoresPresses)
         Mouse(InputKind::LButtonUp, 160, y);
     }
     EXPECT_TRUE(listener.log.empty());
-    EXPECT_EQ(idle.GetPressMode(), CZq4CtrlScrollBar::kNone);
+    EXPECT_EQ(idle.GetPressMode(), SkinnedScrollBar::kNone);
     idle.Destroy();
 
     Make(busy, 60, 20, 5, 4);
@@ -419,7 +419,7 @@ TEST_F(ScrollBarTest, NothingToScrollIsFadedAndIgnoresPresses)
 // per 30 ms of ticks until the maximum, and nothing once it is reached.
 TEST_F(ScrollBarTest, HeldArrowRepeatsAfterHalfASecond)
 {
-    CZq4CtrlScrollBar bar;
+    SkinnedScrollBar bar;
     Make(bar, 40, 20, 5);
     int32_t now = 0;
     std::vector<std::pair<int32_t, int32_t>> reports;  // (time, value)
@@ -435,7 +435,7 @@ TEST_F(ScrollBarTest, HeldArrowRepeatsAfterHalfASecond)
         expected.emplace_back(500 + (value - 2) * 30, value);
     EXPECT_EQ(reports, expected);
     Mouse(InputKind::LButtonUp, 160, 70);
-    EXPECT_EQ(bar.GetPressMode(), CZq4CtrlScrollBar::kNone);
+    EXPECT_EQ(bar.GetPressMode(), SkinnedScrollBar::kNone);
     bar.Destroy();
 }
 
@@ -443,7 +443,7 @@ TEST_F(ScrollBarTest, HeldArrowRepeatsAfterHalfASecond)
 // step by the page.
 TEST_F(ScrollBarTest, ThumbDragAndPagePresses)
 {
-    CZq4CtrlScrollBar bar;
+    SkinnedScrollBar bar;
     Make(bar, 200, 99, 13);  // thumb 23, travel 177
     listener.onValue = [](GuiControl* control, int32_t value) { control->SetValue(value, true); };
     Mouse(InputKind::LButtonDown, 160, 30);       // on the thumb (20..43)
@@ -459,7 +459,7 @@ TEST_F(ScrollBarTest, ThumbDragAndPagePresses)
 // The browser's columns drawn from the real skin: banks with a separator
 // and an outlined row, sounds in three columns with a selected row, and the
 // scroll bar beside them holding the key focus brackets off.
-TEST_F(Zq4ListTest, BrowserColumnsOnTheRealSkin)
+TEST_F(SkinnedListTest, BrowserColumnsOnTheRealSkin)
 {
     GuiBitmap font, skinArrows;
     ASSERT_TRUE(font.LoadResource("FontGeneva9"));
@@ -485,7 +485,7 @@ TEST_F(Zq4ListTest, BrowserColumnsOnTheRealSkin)
         return record;
     };
     const ListLayoutRecord banks = column(15, 220);
-    CZq4CtrlList bankList;
+    SkinnedList bankList;
     ASSERT_TRUE(bankList.Create(&banks, GuiTag('b', 'a', 'n', 'k'), 0));
     bankList.SetFontSize(20);
     const char* bankNames[] = {"All Sounds", "Favourites", "", "Factory", "User", "Imported"};
@@ -497,7 +497,7 @@ TEST_F(Zq4ListTest, BrowserColumnsOnTheRealSkin)
     bankList.SetItemSelected(0, true);
 
     const ListLayoutRecord sounds = column(250, 600);
-    CZq4CtrlProgramList programList;
+    BrowserProgramList programList;
     ASSERT_TRUE(programList.Create(&sounds, GuiTag('p', 'r', 'o', 'g'), 0));
     programList.SetFontSize(20);
     struct Sound {
@@ -529,7 +529,7 @@ TEST_F(Zq4ListTest, BrowserColumnsOnTheRealSkin)
     barRecord.backgroundY = 15;
     barRecord.thumbColor = 0xFF7FE0E4u;
     barRecord.pageSize = 8;
-    CZq4CtrlScrollBar bar;
+    SkinnedScrollBar bar;
     ASSERT_TRUE(bar.Create(&barRecord, GuiTag('s', 'c', 'r', 'l'), 0));
     bar.SetMax(6, false);
     bar.SetValue(2, false);
