@@ -17,7 +17,7 @@
 #include "editor/HalvoBackLayerEdit.h"
 #include "editor/HalvoCableLayers.h"
 #include "editor/Z4410LayerBrowser.h"
-#include "gui/Zq4CtrlList.h"
+#include "gui/SkinnedList.h"
 #include "plugin/Entry.h"
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/Z4410Resource.h"
+#include "gui/SkinImageSet.h"
 
 namespace pelm::z4410 {
 

@@ -19,7 +19,7 @@
 #include "gui/GuiMouse.h"
 #include "gui/GuiPopupMenu.h"
 #include "gui/GuiSystem.h"
-#include "gui/Zq4CtrlKeyboard.h"
+#include "gui/SkinnedKeyboard.h"
 #include "plugin/HalvoVst.h"
 
 namespace pelm::z4410::halvo {

@@ -10,7 +10,7 @@
 #include "editor/HalvoCableLayers.h"
 #include "editor/HalvoPreferences.h"
 #include "gui/GuiBitmap.h"
-#include "gui/Z4410Resource.h"
+#include "gui/SkinImageSet.h"
 #include "plugin/HalvoVst.h"
 
 namespace pelm::z4410::halvo {

@@ -16,7 +16,7 @@
 #include "gui/GuiPopupMenu.h"
 #include "gui/GuiSystem.h"
 #include "gui/GuiWindow.h"
-#include "gui/Zq4CtrlTextButton.h"
+#include "gui/SkinnedTextButton.h"
 #include "library/SoundDatasource.h"
 #include "plugin/HalvoVst.h"
 

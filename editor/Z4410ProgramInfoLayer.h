@@ -11,7 +11,7 @@
 
 #include "gui/GuiControl.h"
 #include "gui/GuiWindowLayer.h"
-#include "gui/Z4410Resource.h"
+#include "gui/SkinImageSet.h"
 
 class GuiButton;
 class GuiTextField;

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "fxeditor/EffectSkinNames.h"
-#include "gui/Z4410Resource.h"
+#include "gui/SkinImageSet.h"
 
 namespace pelm::z4410::fx {
 

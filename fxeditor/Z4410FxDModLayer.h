@@ -13,7 +13,7 @@
 
 #include "gui/GuiControl.h"
 #include "gui/GuiBlockingLayer.h"
-#include "gui/Zq4CtrlEditText.h"
+#include "gui/SkinnedTextField.h"
 
 class GuiBitmap;
 class GuiButton;

@@ -24,8 +24,8 @@
 #include "gui/GuiDrawContext.h"
 #include "gui/GuiWindow.h"
 #include "gui/GuiWindowLayer.h"
-#include "gui/Zq4CtrlList.h"
-#include "gui/Zq4CtrlScrollBar.h"
+#include "gui/SkinnedList.h"
+#include "gui/SkinnedScrollBar.h"
 #include "platform/FileDialogPresenter.h"
 
 class GuiFileDialogWindow : public GuiWindow, public GuiControlListener {

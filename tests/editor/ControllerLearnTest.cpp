@@ -16,7 +16,7 @@
 #include "gui/GuiLed.h"
 #include "gui/GuiSwitch.h"
 #include "gui/GuiWheel.h"
-#include "gui/Zq4CtrlKeyboard.h"
+#include "gui/SkinnedKeyboard.h"
 #include "platform/MenuPresenter.h"
 
 namespace halvo::test {

@@ -16,7 +16,7 @@
 #include "editor/Z4410FooterLayer.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiTextField.h"
-#include "gui/Zq4CtrlTextButton.h"
+#include "gui/SkinnedTextButton.h"
 #include "library/SoundDatasource.h"
 #include "support/Permissions.h"
 

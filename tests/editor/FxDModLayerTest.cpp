@@ -20,7 +20,7 @@
 #include "fxeditor/Z4410FxDModLayer.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiCharDisplay.h"
-#include "gui/Zq4CtrlEditText.h"
+#include "gui/SkinnedTextField.h"
 
 namespace halvo::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "editor/Z4410CtrlCCDisplay.h"
 #include "engine/ParamQuantise.h"
 #include "gui/GuiTextField.h"
-#include "gui/Zq4CtrlKeyboard.h"
+#include "gui/SkinnedKeyboard.h"
 #include "gui/GuiKnob.h"
 #include "gui/GuiLed.h"
 #include "gui/GuiSwitch.h"

@@ -1,7 +1,7 @@
 // Bitmaps: PNG decoding and its refusals, counted locks, enlargement, DIB
 // copies, Windows bitmap data, and the skin image sets.
 #include "gui/GuiBitmap.h"
-#include "gui/Z4410Resource.h"
+#include "gui/SkinImageSet.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

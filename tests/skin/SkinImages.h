@@ -4,7 +4,7 @@
 // pixels as RGBA.
 
 #include "gui/GuiBitmap.h"
-#include "gui/Z4410Resource.h"
+#include "gui/SkinImageSet.h"
 #include "platform/Resources.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "gui/Zq4CtrlProgramList.h"
+#include "gui/BrowserProgramList.h"
 
 #include "gui/GuiDrawContext.h"
 #include "library/SoundDatasource.h"

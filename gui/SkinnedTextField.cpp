@@ -1,4 +1,4 @@
-#include "gui/Zq4CtrlEditText.h"
+#include "gui/SkinnedTextField.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gui/Zq4CtrlScrollBar.h"
+#include "gui/SkinnedScrollBar.h"
 
 #include <algorithm>
 

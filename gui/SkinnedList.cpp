@@ -1,4 +1,4 @@
-#include "gui/Zq4CtrlList.h"
+#include "gui/SkinnedList.h"
 
 #include "gui/GuiDrawContext.h"
 #include "platform/Locks.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The program list of the sound browser.
 
-#include "gui/Zq4CtrlList.h"
+#include "gui/SkinnedList.h"
 
 namespace pelm::z4410 {
 

@@ -9,11 +9,11 @@
 #include "GuiTestSupport.h"
 #include "ControlTestFixture.h"
 #include "gui/GuiDrawContext.h"
-#include "gui/Z4410Resource.h"
-#include "gui/Zq4CtrlButton.h"
-#include "gui/Zq4CtrlEditText.h"
-#include "gui/Zq4CtrlKeyboard.h"
-#include "gui/Zq4CtrlTextButton.h"
+#include "gui/SkinImageSet.h"
+#include "gui/SkinnedButton.h"
+#include "gui/SkinnedTextField.h"
+#include "gui/SkinnedKeyboard.h"
+#include "gui/SkinnedTextButton.h"
 
 using pelm::platform::InputKind;
 using pelm::z4410::SkinnedButton;

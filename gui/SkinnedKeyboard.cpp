@@ -1,4 +1,4 @@
-#include "gui/Zq4CtrlKeyboard.h"
+#include "gui/SkinnedKeyboard.h"
 
 namespace pelm::z4410 {
 

@@ -1,4 +1,4 @@
-#include "gui/Zq4CtrlTextButton.h"
+#include "gui/SkinnedTextButton.h"
 
 #include <algorithm>
 

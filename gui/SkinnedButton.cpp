@@ -1,4 +1,4 @@
-#include "gui/Zq4CtrlButton.h"
+#include "gui/SkinnedButton.h"
 
 #include "gui/GuiBitmap.h"
 #include "gui/GuiDrawContext.h"

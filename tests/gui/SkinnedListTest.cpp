@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ControlTestFixture.h"
-#include "gui/Zq4CtrlList.h"
-#include "gui/Zq4CtrlProgramList.h"
-#include "gui/Zq4CtrlScrollBar.h"
+#include "gui/SkinnedList.h"
+#include "gui/BrowserProgramList.h"
+#include "gui/SkinnedScrollBar.h"
 #include "library/SoundDatasource.h"
 
 using namespace pelm::z4410;

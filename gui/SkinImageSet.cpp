@@ -1,4 +1,4 @@
-#include "gui/Z4410Resource.h"
+#include "gui/SkinImageSet.h"
 
 namespace pelm::z4410 {
 
