@@ -36,7 +36,7 @@ void BM_EffectType(benchmark::State& state) {
     const auto type = static_cast<int32_t>(state.range(0));
     const auto block = static_cast<int32_t>(state.range(1));
     AEffect* effect = CreateFxUnit(nullptr);
-    CZ4410FxVst* unit = FxUnitFromAEffect(effect);
+    FxUnit* unit = FxUnitFromAEffect(effect);
     if (unit == nullptr) {
         state.SkipWithError("no unit");
         return;

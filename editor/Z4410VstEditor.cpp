@@ -83,7 +83,7 @@ FxEditorPort* CZ4410VstEditor::GetUnitEditor(int32_t unit) const {
     // After the plug-in's teardown its units are gone: a later close (from the
     // editor's own destructor) must not reach into it.
     FxUnitPort* port = m_plugin && m_setUp ? m_plugin->GetFxUnit(unit) : nullptr;
-    CZ4410FxVst* object = port ? port->GetEffectUnit() : nullptr;
+    FxUnit* object = port ? port->GetEffectUnit() : nullptr;
     return object ? object->GetEditorPort() : nullptr;
 }
 

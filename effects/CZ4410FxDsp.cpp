@@ -28,7 +28,7 @@ int32_t DisplayedSource(float value) {
 
 }  // namespace
 
-CZ4410FxDsp::CZ4410FxDsp(FxWorkArea* area, int32_t capacity) {
+EffectDsp::EffectDsp(FxWorkArea* area, int32_t capacity) {
     if (area == nullptr) {
         area = CreateSharedWork();
         m_pOwnWorkArea = area;
@@ -44,14 +44,14 @@ CZ4410FxDsp::CZ4410FxDsp(FxWorkArea* area, int32_t capacity) {
     }
 }
 
-CZ4410FxDsp::~CZ4410FxDsp() {
+EffectDsp::~EffectDsp() {
     FxFree(m_pEvents);
     if (m_ownsWorkArea) FreeSharedWork(m_pOwnWorkArea);
 }
 
 // --- queue ---
 
-void CZ4410FxDsp::Push(const FxParamEvent& event) {
+void EffectDsp::Push(const FxParamEvent& event) {
     if (m_count >= m_capacity) FlushParamEvents();
     if (m_capacity == 0) {
         event.Apply();
@@ -61,7 +61,7 @@ void CZ4410FxDsp::Push(const FxParamEvent& event) {
 }
 
 template <class Word>
-void CZ4410FxDsp::PushWord(Word* target, Word value, int32_t sampleOffset) {
+void EffectDsp::PushWord(Word* target, Word value, int32_t sampleOffset) {
     static_assert(sizeof(Word) == sizeof(uint32_t));
     if (sampleOffset <= 0) {
         *target = value;
@@ -75,15 +75,15 @@ void CZ4410FxDsp::PushWord(Word* target, Word value, int32_t sampleOffset) {
     Push(e);
 }
 
-void CZ4410FxDsp::PushParamEvent(float* target, float value, int32_t sampleOffset) {
+void EffectDsp::PushParamEvent(float* target, float value, int32_t sampleOffset) {
     PushWord(target, value, sampleOffset);
 }
 
-void CZ4410FxDsp::PushParamEventInt(int32_t* target, int32_t value, int32_t sampleOffset) {
+void EffectDsp::PushParamEventInt(int32_t* target, int32_t value, int32_t sampleOffset) {
     PushWord(target, value, sampleOffset);
 }
 
-void CZ4410FxDsp::PushParamEventVec4(float* target, const float (&value)[4], int32_t sampleOffset) {
+void EffectDsp::PushParamEventVec4(float* target, const float (&value)[4], int32_t sampleOffset) {
     if (sampleOffset <= 0) {
         std::memcpy(target, value, sizeof(value));
         return;
@@ -96,12 +96,12 @@ void CZ4410FxDsp::PushParamEventVec4(float* target, const float (&value)[4], int
     Push(e);
 }
 
-void CZ4410FxDsp::FlushParamEvents() {
+void EffectDsp::FlushParamEvents() {
     for (int32_t i = m_readIndex; i < m_count; ++i) m_pEvents[i].Apply();
     EndBlock();
 }
 
-void CZ4410FxDsp::PushLaneTarget(int lane, float target, int32_t sampleOffset) {
+void EffectDsp::PushLaneTarget(int lane, float target, int32_t sampleOffset) {
     FxCommonState& c = Common();
     PushParamEvent(&c.target[lane], target, sampleOffset);
     PushParamEvent(&c.increment[lane], SmoothIncrement(c.coefficient[lane], target), sampleOffset);
@@ -109,7 +109,7 @@ void CZ4410FxDsp::PushLaneTarget(int lane, float target, int32_t sampleOffset) {
 
 // --- parameters ---
 
-float CZ4410FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float EffectDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     FxCommonState& c = Common();
     switch (index) {
         case kFxParamOnOff: {
@@ -165,7 +165,7 @@ float CZ4410FxDsp::SetParameter(int32_t index, float value, int32_t sampleOffset
     return value;
 }
 
-float CZ4410FxDsp::GetParameter(int32_t index) {
+float EffectDsp::GetParameter(int32_t index) {
     if (index >= kFxParamOwnFirst) return m_pOwnRows != nullptr ? m_pOwnRows->Value(m_pOwnValues, index) : 0.0f;
     const FxCommonState& c = Common();
     switch (index) {
@@ -190,7 +190,7 @@ float CZ4410FxDsp::GetParameter(int32_t index) {
     return 0.0f;
 }
 
-float CZ4410FxDsp::GetParameterDefault(int32_t index) {
+float EffectDsp::GetParameterDefault(int32_t index) {
     if (index >= kFxParamOwnFirst) return m_pOwnRows != nullptr ? m_pOwnRows->Default(index) : 0.0f;
     switch (index) {
         case kFxParamDryWet: return 1.0f;
@@ -207,14 +207,14 @@ float CZ4410FxDsp::GetParameterDefault(int32_t index) {
     return 0.0f;
 }
 
-const char* CZ4410FxDsp::DModText(int32_t index, int32_t field) const {
+const char* EffectDsp::DModText(int32_t index, int32_t field) const {
     if (m_pDModTexts == nullptr || index < kFxParamDModFirst || index >= kFxParamOwnFirst) return nullptr;
     if (DModFieldOf(index) != field) return nullptr;
     const FxDModTexts& t = m_pDModTexts[DModSlotOf(index)];
     return field == 1 ? t.amountLabel : t.valueName;
 }
 
-void CZ4410FxDsp::GetParameterLabel(int32_t index, char* text) {
+void EffectDsp::GetParameterLabel(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst && m_pOwnRows != nullptr) {
         m_pOwnRows->Label(index, text);
         return;
@@ -226,7 +226,7 @@ void CZ4410FxDsp::GetParameterLabel(int32_t index, char* text) {
     GetCommonParamLabel(index, text);
 }
 
-void CZ4410FxDsp::GetParameterName(int32_t index, char* text) {
+void EffectDsp::GetParameterName(int32_t index, char* text) {
     if (index >= kFxParamOwnFirst && m_pOwnRows != nullptr) {
         m_pOwnRows->Name(index, text);
         return;
@@ -238,7 +238,7 @@ void CZ4410FxDsp::GetParameterName(int32_t index, char* text) {
     GetCommonParamName(index, text);
 }
 
-void CZ4410FxDsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void EffectDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index >= kFxParamOwnFirst) {
         // Rows with their own display kind; custom rows are left to the effect.
@@ -289,13 +289,13 @@ void CZ4410FxDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     text[0] = '\0';
 }
 
-bool CZ4410FxDsp::StringToParameter(int32_t, const char*) { return false; }
+bool EffectDsp::StringToParameter(int32_t, const char*) { return false; }
 
-void CZ4410FxDsp::SetTempo(float bpm) { Common().tempo = bpm; }
+void EffectDsp::SetTempo(float bpm) { Common().tempo = bpm; }
 
 // --- peaks ---
 
-float CZ4410FxDsp::GetInputPeak(int32_t channel) {
+float EffectDsp::GetInputPeak(int32_t channel) {
     if (channel < 0 || channel > 1) return 0.0f;
     FxCommonState& c = Common();
     const float peak = LoadFloat(c.inputPeak[channel]);
@@ -303,7 +303,7 @@ float CZ4410FxDsp::GetInputPeak(int32_t channel) {
     return peak;
 }
 
-float CZ4410FxDsp::GetOutputPeak(int32_t channel) {
+float EffectDsp::GetOutputPeak(int32_t channel) {
     if (channel < 0 || channel > 1) return 0.0f;
     FxCommonState& c = Common();
     const float peak = LoadFloat(c.outputPeak[channel]);
@@ -311,7 +311,7 @@ float CZ4410FxDsp::GetOutputPeak(int32_t channel) {
     return peak;
 }
 
-void CZ4410FxDsp::BeginBlock() {
+void EffectDsp::BeginBlock() {
     FxCommonState& c = Common();
     for (int ch = 0; ch < 2; ++ch) {
         if (LoadFlag(c.inputPeakRead[ch]) != 0u) {
@@ -325,9 +325,9 @@ void CZ4410FxDsp::BeginBlock() {
     }
 }
 
-void CZ4410FxDsp::ClearPeaks() { StorePeaks(0.0f, 0.0f, 0.0f, 0.0f); }
+void EffectDsp::ClearPeaks() { StorePeaks(0.0f, 0.0f, 0.0f, 0.0f); }
 
-void CZ4410FxDsp::StorePeaks(float inL, float inR, float outL, float outR) {
+void EffectDsp::StorePeaks(float inL, float inR, float outL, float outR) {
     FxCommonState& c = Common();
     StoreFloat(c.inputPeak[0], inL);
     StoreFloat(c.inputPeak[1], inR);
@@ -335,29 +335,29 @@ void CZ4410FxDsp::StorePeaks(float inL, float inR, float outL, float outR) {
     StoreFloat(c.outputPeak[1], outR);
 }
 
-float CZ4410FxDsp::GetMeter(int32_t) { return 0.0f; }
+float EffectDsp::GetMeter(int32_t) { return 0.0f; }
 
 // --- dynamic modulation ---
 
-void CZ4410FxDsp::UpdateDryWetDMod(int32_t sampleOffset) {
+void EffectDsp::UpdateDryWetDMod(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     PushLaneTarget(kLaneDryWet, EffectiveDryWet(c.dryWetRaw, c.dryWetDModAmount, c.dryWetDModBipolar), sampleOffset);
 }
 
-void CZ4410FxDsp::UpdateDModValue(int32_t slot) {
+void EffectDsp::UpdateDModValue(int32_t slot) {
     if (slot < 0 || slot >= kFxDModSlotCount) return;
     FxCommonState& c = Common();
     c.dmodBipolar[slot] = c.dmodSource[slot] != 0 ? 2.0f * c.dmodValue[slot] - 1.0f : 0.0f;
 }
 
-void CZ4410FxDsp::UpdateDryWetDModValue() {
+void EffectDsp::UpdateDryWetDModValue() {
     FxCommonState& c = Common();
     c.dryWetDModBipolar = c.dryWetDModSource != 0 ? 2.0f * c.dryWetDModValue - 1.0f : 0.0f;
 }
 
 // --- lifecycle ---
 
-void CZ4410FxDsp::SetSampleRate(float rate) {
+void EffectDsp::SetSampleRate(float rate) {
     FxCommonState& c = Common();
     c.sampleRate = rate;
     const float coefficient = SmoothingCoefficient(rate);
@@ -368,9 +368,9 @@ void CZ4410FxDsp::SetSampleRate(float rate) {
     }
 }
 
-void CZ4410FxDsp::SetBlockSize(int32_t frames) { Common().blockSize = frames; }
+void EffectDsp::SetBlockSize(int32_t frames) { Common().blockSize = frames; }
 
-void CZ4410FxDsp::Reset() {
+void EffectDsp::Reset() {
     FxCommonState& c = Common();
     c.smoothed[kLaneBypass] = 1.0f;
     c.smoothed[kLaneDryWet] = 0.0f;
@@ -380,16 +380,16 @@ void CZ4410FxDsp::Reset() {
     FlushParamEvents();
 }
 
-void CZ4410FxDsp::InitState() { UpdateDryWetDMod(0); }
+void EffectDsp::InitState() { UpdateDryWetDMod(0); }
 
-void CZ4410FxDsp::EndBlock() {
+void EffectDsp::EndBlock() {
     m_readIndex = 0;
     m_count = 0;
 }
 
-float CZ4410FxDsp::MapDisplayValue(float value) { return value; }
+float EffectDsp::MapDisplayValue(float value) { return value; }
 
-void CZ4410FxDsp::AttachWorkArea(FxWorkArea* area) {
+void EffectDsp::AttachWorkArea(FxWorkArea* area) {
     m_pWorkArea.store(area, std::memory_order_relaxed);
     if (area == nullptr) return;
     // The editor's meters may be reading this area: its peak words get the
@@ -410,7 +410,7 @@ void CZ4410FxDsp::AttachWorkArea(FxWorkArea* area) {
     }
 }
 
-void CZ4410FxDsp::FormatPan(float value, char* text) {
+void EffectDsp::FormatPan(float value, char* text) {
     const float m = MapDisplayValue(value);
     FormatPanMapped(m, m < 0.0f ? MapDisplayValue(-m) : 0.0f, text);
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Base of every effect algorithm of the effect unit.
 //
-// How an algorithm plugs in (CFx000Dsp is the smallest complete example):
+// How an algorithm plugs in (NoEffectDsp is the smallest complete example):
 //
-//   class CFx020Dsp : public CZ4410FxDsp {
+//   class FlangerDsp : public EffectDsp {
 //   public:
-//       CFx020Dsp(FxWorkArea* area, int32_t capacity);   // locate state in area->effectMemory, load defaults
+//       FlangerDsp(FxWorkArea* area, int32_t capacity);   // locate state in area->effectMemory, load defaults
 //       void Process(float** in, float** out, int32_t n) override          { Run<true>(in, out, n); }
 //       void ProcessReplacing(float** in, float** out, int32_t n) override { Run<false>(in, out, n); }
 //       float SetParameter(int32_t i, float v, int32_t offset) override;   // i >= 32 own; else base (or own law)
@@ -57,18 +57,18 @@ struct FxDModTexts {
     const char* amountLabel = nullptr;
 };
 
-class CZ4410FxDsp {
+class EffectDsp {
 public:
     // Queue length the unit uses.
     static constexpr int32_t kDefaultQueueCapacity = 4;
 
     // With a null area the DSP allocates its own (and frees it). Check IsReady(): an
     // allocation failure leaves the DSP without area or queue.
-    CZ4410FxDsp(FxWorkArea* area, int32_t capacity);
-    virtual ~CZ4410FxDsp();
+    EffectDsp(FxWorkArea* area, int32_t capacity);
+    virtual ~EffectDsp();
 
-    CZ4410FxDsp(const CZ4410FxDsp&) = delete;
-    CZ4410FxDsp& operator=(const CZ4410FxDsp&) = delete;
+    EffectDsp(const EffectDsp&) = delete;
+    EffectDsp& operator=(const EffectDsp&) = delete;
 
     bool IsReady() const { return Area() != nullptr && m_pEvents != nullptr; }
 

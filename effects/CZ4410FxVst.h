@@ -21,18 +21,18 @@
 
 namespace pelm::z4410 {
 
-class CZ4410FxVst;
+class FxUnit;
 
 // Makes the unit's editor; the unit owns the result. A null factory gives the null editor.
-using FxEditorFactory = FxEditorPort* (*)(CZ4410FxVst& unit);
+using FxEditorFactory = FxEditorPort* (*)(FxUnit& unit);
 
-class CZ4410FxVst : public CZ4410FxVstBase {
+class FxUnit : public FxUnitVstBase {
 public:
     static constexpr uint32_t kFileId = 0x51584656u;       // "QXFV"
     static constexpr uint32_t kOtherFileId = 0x51584658u;  // "QXFX"
 
-    explicit CZ4410FxVst(audioMasterCallback audioMaster, FxEditorFactory editorFactory = nullptr);
-    ~CZ4410FxVst() override;
+    explicit FxUnit(audioMasterCallback audioMaster, FxEditorFactory editorFactory = nullptr);
+    ~FxUnit() override;
 
     // --- framework slots ---
     bool InitializeProduct() override;
@@ -100,7 +100,7 @@ public:
 
     // Editor-facing state.
     FxEditorPort* GetEditorPort() const { return m_pEditor.get(); }
-    CZ4410FxDsp* GetCurrentDsp() const { return m_pCurrentDsp; }
+    EffectDsp* GetCurrentDsp() const { return m_pCurrentDsp; }
     bool IsProcessing() const { return m_processing.load(std::memory_order_acquire); }
     // Set by the editor's effect-type menu; the next type change with defaults clears it and
     // sends the host vendor request 4.
@@ -157,7 +157,7 @@ private:
     void UpdateTempo();
     template <bool Accumulate>
     void RunBlock(float** inputs, float** outputs, int32_t frames);
-    void RunDsp(CZ4410FxDsp* dsp, bool accumulate, float** inputs, float** outputs, int32_t frames);
+    void RunDsp(EffectDsp* dsp, bool accumulate, float** inputs, float** outputs, int32_t frames);
     void StoreParameter(int32_t index, float value);
     // Sends a controller's value to the source of the first DMod controller setting that
     // holds it, if any.
@@ -178,9 +178,9 @@ private:
     FxBankChunk m_bankChunkBuffer{};  // handed out by GetChunkData
 
     // DSPs and switching.
-    CZ4410FxDsp* m_pCurrentDsp = nullptr;
-    CZ4410FxDsp* m_pFadingDsp = nullptr;
-    CZ4410FxDsp* m_dsps[kEffectTypeCount] = {};
+    EffectDsp* m_pCurrentDsp = nullptr;
+    EffectDsp* m_pFadingDsp = nullptr;
+    EffectDsp* m_dsps[kEffectTypeCount] = {};
     FxWorkArea* m_workAreas[2] = {};
     int32_t m_workAreaIndex = 0;
     int32_t m_crossOverCounter = 0;
@@ -212,6 +212,6 @@ private:
 // required; any failure answers null and leaves nothing behind.
 AEffect* CreateFxUnit(audioMasterCallback hostCallback, FxEditorFactory editorFactory = nullptr);
 // The unit behind an AEffect made by CreateFxUnit.
-CZ4410FxVst* FxUnitFromAEffect(AEffect* effect);
+FxUnit* FxUnitFromAEffect(AEffect* effect);
 
 }  // namespace pelm::z4410

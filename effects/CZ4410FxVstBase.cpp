@@ -41,17 +41,17 @@ void CopyBounded(char* text, int32_t length, const char* source) {
 
 }  // namespace
 
-CZ4410FxVstBase::CZ4410FxVstBase(audioMasterCallback audioMaster, int32_t programs, int32_t params)
+FxUnitVstBase::FxUnitVstBase(audioMasterCallback audioMaster, int32_t programs, int32_t params)
     : AudioEffectX(audioMaster, programs, params) {
     std::strcpy(m_bankFilePath, "Untitled Bank.fxb");
     std::strcpy(m_programFilePath, "Untitled Program.fxp");
 }
 
-CZ4410FxVstBase::~CZ4410FxVstBase() = default;
+FxUnitVstBase::~FxUnitVstBase() = default;
 
 // --- framework ---
 
-bool CZ4410FxVstBase::Initialize() {
+bool FxUnitVstBase::Initialize() {
     char product[kVstMaxProductStrLen + 1] = {};
     getHostProductString(product);
     product[kVstMaxProductStrLen] = '\0';
@@ -68,17 +68,17 @@ bool CZ4410FxVstBase::Initialize() {
     return InitializeProduct();
 }
 
-void CZ4410FxVstBase::AutomateFromProgram(int32_t index) {
+void FxUnitVstBase::AutomateFromProgram(int32_t index) {
     setParameterAutomated(index, GetProgramParameter(getProgram(), index));
 }
 
-bool CZ4410FxVstBase::GetCurrentProgramName(char* text, int32_t length, bool fromEditBuffer) {
+bool FxUnitVstBase::GetCurrentProgramName(char* text, int32_t length, bool fromEditBuffer) {
     return GetProgramNameAt(getProgram(), text, length, fromEditBuffer);
 }
 
-bool CZ4410FxVstBase::WriteCurrentProgram() { return WriteProgram(getProgram()); }
+bool FxUnitVstBase::WriteCurrentProgram() { return WriteProgram(getProgram()); }
 
-bool CZ4410FxVstBase::WriteProgram(int32_t index) {
+bool FxUnitVstBase::WriteProgram(int32_t index) {
     if (index < 0 || index >= GetProgramCount()) return false;
     m_programSelectBlocked = false;
     if (!StoreEditBuffer(index)) return false;
@@ -90,7 +90,7 @@ bool CZ4410FxVstBase::WriteProgram(int32_t index) {
     return true;
 }
 
-void CZ4410FxVstBase::RequestDisplayUpdate(bool now) {
+void FxUnitVstBase::RequestDisplayUpdate(bool now) {
     m_displayUpdatePending = true;
     if (now && !m_hostIsLive) {
         m_displayUpdatePending = false;
@@ -98,13 +98,13 @@ void CZ4410FxVstBase::RequestDisplayUpdate(bool now) {
     }
 }
 
-void CZ4410FxVstBase::FlushDisplayUpdate() {
+void FxUnitVstBase::FlushDisplayUpdate() {
     if (!m_displayUpdatePending) return;
     m_displayUpdatePending = false;
     if (!m_hostIsLive) updateDisplay();
 }
 
-void CZ4410FxVstBase::RequestDisplayUpdateLocked(bool now) {
+void FxUnitVstBase::RequestDisplayUpdateLocked(bool now) {
     {
         std::lock_guard<FxUnitLock> guard(Lock());
         m_displayUpdatePending = true;
@@ -114,7 +114,7 @@ void CZ4410FxVstBase::RequestDisplayUpdateLocked(bool now) {
     updateDisplay();
 }
 
-void CZ4410FxVstBase::FlushDisplayUpdateLocked() {
+void FxUnitVstBase::FlushDisplayUpdateLocked() {
     {
         std::lock_guard<FxUnitLock> guard(Lock());
         if (!m_displayUpdatePending) return;
@@ -124,13 +124,13 @@ void CZ4410FxVstBase::FlushDisplayUpdateLocked() {
     updateDisplay();
 }
 
-int32_t CZ4410FxVstBase::ResumePreRollBlocks(float sampleRate) {
+int32_t FxUnitVstBase::ResumePreRollBlocks(float sampleRate) {
     return static_cast<int32_t>(std::ceil(0.1 * static_cast<double>(sampleRate) / 256.0));
 }
 
 // --- files ---
 
-bool CZ4410FxVstBase::WriteFxFile(std::FILE* file, bool isPreset) {
+bool FxUnitVstBase::WriteFxFile(std::FILE* file, bool isPreset) {
     if (file == nullptr || GetFileAccessState() == 5) return false;
     void* chunk = nullptr;
     const int32_t size = GetChunkData(&chunk, isPreset);
@@ -159,7 +159,7 @@ bool CZ4410FxVstBase::WriteFxFile(std::FILE* file, bool isPreset) {
     return wroteHeader == static_cast<size_t>(headerBytes) && wroteChunk == static_cast<size_t>(size);
 }
 
-bool CZ4410FxVstBase::SaveFxFile(const char* path, bool isPreset, bool remember) {
+bool FxUnitVstBase::SaveFxFile(const char* path, bool isPreset, bool remember) {
     if (path == nullptr) return false;
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return false;
@@ -169,7 +169,7 @@ bool CZ4410FxVstBase::SaveFxFile(const char* path, bool isPreset, bool remember)
     return ok;
 }
 
-bool CZ4410FxVstBase::SaveStartupBank() {
+bool FxUnitVstBase::SaveStartupBank() {
     const std::string folder = GetSettingsFolder(true);
     if (folder.empty()) return false;
     std::error_code error;
@@ -177,7 +177,7 @@ bool CZ4410FxVstBase::SaveStartupBank() {
     return SaveFxFile(GetStartupBankPath(true).c_str(), false, false);
 }
 
-bool CZ4410FxVstBase::ReadFxFile(std::FILE* file, bool isPreset, bool checkOnly) {
+bool FxUnitVstBase::ReadFxFile(std::FILE* file, bool isPreset, bool checkOnly) {
     if (file == nullptr) return false;
     // Header plus the largest chunk we accept, plus one byte to see a larger file.
     const size_t limit = static_cast<size_t>(kBankHeaderBytes) + kMaxFileChunkBytes + 1;
@@ -190,7 +190,7 @@ bool CZ4410FxVstBase::ReadFxFile(std::FILE* file, bool isPreset, bool checkOnly)
     return ReadFxImage(data.data(), data.size(), isPreset, checkOnly);
 }
 
-bool CZ4410FxVstBase::LoadFxFile(const char* path, bool isPreset) {
+bool FxUnitVstBase::LoadFxFile(const char* path, bool isPreset) {
     if (path == nullptr) return false;
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return false;
@@ -200,12 +200,12 @@ bool CZ4410FxVstBase::LoadFxFile(const char* path, bool isPreset) {
     return ok;
 }
 
-bool CZ4410FxVstBase::ReadFxData(const void* data, size_t size, bool isPreset, bool checkOnly) {
+bool FxUnitVstBase::ReadFxData(const void* data, size_t size, bool isPreset, bool checkOnly) {
     if (data == nullptr) return false;
     return ReadFxImage(static_cast<const uint8_t*>(data), size, isPreset, checkOnly);
 }
 
-bool CZ4410FxVstBase::ReadFxImage(const uint8_t* data, size_t size, bool isPreset, bool checkOnly) {
+bool FxUnitVstBase::ReadFxImage(const uint8_t* data, size_t size, bool isPreset, bool checkOnly) {
     if (GetFileAccessState() == 5) return false;
     const size_t headerBytes = isPreset ? kProgramHeaderBytes : kBankHeaderBytes;
     if (data == nullptr || size < headerBytes) return false;
@@ -219,11 +219,11 @@ bool CZ4410FxVstBase::ReadFxImage(const uint8_t* data, size_t size, bool isPrese
     return SetChunk(data + headerBytes, static_cast<int32_t>(chunkSize), isPreset);
 }
 
-void CZ4410FxVstBase::RememberFilePath(const char* path, bool isPreset) {
+void FxUnitVstBase::RememberFilePath(const char* path, bool isPreset) {
     CopyBounded(isPreset ? m_programFilePath : m_bankFilePath, kPathBytes, path != nullptr ? path : "");
 }
 
-void CZ4410FxVstBase::GetDefaultFileName(char* text, int32_t length, bool isPreset) {
+void FxUnitVstBase::GetDefaultFileName(char* text, int32_t length, bool isPreset) {
     if (text == nullptr || length <= 0) return;
     if (!isPreset) {
         CopyBounded(text, length, m_bankFilePath);
@@ -240,20 +240,20 @@ void CZ4410FxVstBase::GetDefaultFileName(char* text, int32_t length, bool isPres
     CopyBounded(text, length, file.c_str());
 }
 
-bool CZ4410FxVstBase::LoadStartupBank() {
+bool FxUnitVstBase::LoadStartupBank() {
     const std::string user = GetStartupBankPath(true);
     if (!user.empty() && LoadFxFile(user.c_str(), false)) return true;
     const std::string common = GetStartupBankPath(false);
     return !common.empty() && LoadFxFile(common.c_str(), false);
 }
 
-void CZ4410FxVstBase::GetFolderProductName(char* text, int32_t length) {
+void FxUnitVstBase::GetFolderProductName(char* text, int32_t length) {
     char name[kVstMaxEffectNameLen + 1] = {};
     getEffectName(name);
     CopyBounded(text, length, name);
 }
 
-std::string CZ4410FxVstBase::GetSettingsFolder(bool perUser) {
+std::string FxUnitVstBase::GetSettingsFolder(bool perUser) {
     const std::string base = platform::SpecialFolder(perUser ? platform::SpecialFolderKind::UserAppData
                                                              : platform::SpecialFolderKind::CommonAppData);
     if (base.empty()) return {};
@@ -262,7 +262,7 @@ std::string CZ4410FxVstBase::GetSettingsFolder(bool perUser) {
     return base + "/PELM/" + product;
 }
 
-std::string CZ4410FxVstBase::GetStartupBankPath(bool perUser) {
+std::string FxUnitVstBase::GetStartupBankPath(bool perUser) {
     std::string folder = GetSettingsFolder(perUser);
     if (folder.empty()) return {};
     if (folder.back() != '/') folder += '/';
@@ -273,18 +273,18 @@ std::string CZ4410FxVstBase::GetStartupBankPath(bool perUser) {
 
 // --- host entry points ---
 
-void CZ4410FxVstBase::suspend() {
+void FxUnitVstBase::suspend() {
     std::lock_guard<FxUnitLock> guard(Lock());
     OnSuspend();
 }
 
-void CZ4410FxVstBase::resume() {
+void FxUnitVstBase::resume() {
     OnBeforeResume();
     std::lock_guard<FxUnitLock> guard(Lock());
     ResumeUnderLock();
 }
 
-void CZ4410FxVstBase::ResumeUnderLock() {
+void FxUnitVstBase::ResumeUnderLock() {
     OnResume();
     // Silence through the unit so a pending type change and the smoothers settle
     // before the host's first block.
@@ -298,37 +298,37 @@ void CZ4410FxVstBase::ResumeUnderLock() {
     }
 }
 
-void CZ4410FxVstBase::setSampleRate(float rate) {
+void FxUnitVstBase::setSampleRate(float rate) {
     std::lock_guard<FxUnitLock> guard(Lock());
     SetSampleRateUnderLock(rate);
 }
 
-void CZ4410FxVstBase::SetSampleRateUnderLock(float rate) {
+void FxUnitVstBase::SetSampleRateUnderLock(float rate) {
     sampleRate = rate > 8000.0f ? rate : 8000.0f;
     OnSampleRateChanged();
 }
 
-void CZ4410FxVstBase::setBlockSize(VstInt32 frames) {
+void FxUnitVstBase::setBlockSize(VstInt32 frames) {
     std::lock_guard<FxUnitLock> guard(Lock());
     blockSize = frames;
     OnBlockSizeChanged();
 }
 
-void CZ4410FxVstBase::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
+void FxUnitVstBase::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
     std::lock_guard<FxUnitLock> guard(Lock());
     BeginEditorBlock();
     ProcessInPlace(inputs, outputs, frames);
     EndEditorBlock();
 }
 
-void CZ4410FxVstBase::process(float** inputs, float** outputs, VstInt32 frames) {
+void FxUnitVstBase::process(float** inputs, float** outputs, VstInt32 frames) {
     std::lock_guard<FxUnitLock> guard(Lock());
     BeginEditorBlock();
     ProcessAccumulating(inputs, outputs, frames);
     EndEditorBlock();
 }
 
-VstInt32 CZ4410FxVstBase::processEvents(VstEvents* events) {
+VstInt32 FxUnitVstBase::processEvents(VstEvents* events) {
     if (events == nullptr) return 1;
     std::lock_guard<FxUnitLock> guard(Lock());
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
@@ -341,38 +341,38 @@ VstInt32 CZ4410FxVstBase::processEvents(VstEvents* events) {
     return 1;
 }
 
-void CZ4410FxVstBase::setParameter(VstInt32 index, float value) {
+void FxUnitVstBase::setParameter(VstInt32 index, float value) {
     std::lock_guard<FxUnitLock> guard(Lock());
     SetParameterAt(index, value, 0);
 }
 
-float CZ4410FxVstBase::getParameter(VstInt32 index) { return GetProgramParameter(-1, index); }
+float FxUnitVstBase::getParameter(VstInt32 index) { return GetProgramParameter(-1, index); }
 
-void CZ4410FxVstBase::setProgram(VstInt32 program) {
+void FxUnitVstBase::setProgram(VstInt32 program) {
     std::lock_guard<FxUnitLock> guard(Lock());
     SelectProgram(program);
     FlushDisplayUpdate();
 }
 
-void CZ4410FxVstBase::setProgramName(char* name) {
+void FxUnitVstBase::setProgramName(char* name) {
     std::lock_guard<FxUnitLock> guard(Lock());
     SetEditBufferName(name);
 }
 
-void CZ4410FxVstBase::getProgramName(char* name) {
+void FxUnitVstBase::getProgramName(char* name) {
     if (name != nullptr) GetCurrentProgramName(name, kVstMaxProgNameLen, true);
 }
 
-bool CZ4410FxVstBase::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
+bool FxUnitVstBase::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
     return GetProgramNameAt(index, text, kVstMaxProgNameLen, true);
 }
 
-VstInt32 CZ4410FxVstBase::getChunk(void** data, bool isPreset) {
+VstInt32 FxUnitVstBase::getChunk(void** data, bool isPreset) {
     std::lock_guard<FxUnitLock> guard(Lock());
     return GetChunkData(data, isPreset);
 }
 
-VstInt32 CZ4410FxVstBase::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
+VstInt32 FxUnitVstBase::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
     std::lock_guard<FxUnitLock> guard(Lock());
     bool ok = false;
     if (m_hostIsTandrel) {

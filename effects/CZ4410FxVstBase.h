@@ -15,7 +15,7 @@
 
 namespace pelm::z4410 {
 
-class CZ4410FxVstBase : public AudioEffectX {
+class FxUnitVstBase : public AudioEffectX {
 public:
     static constexpr int32_t kPathBytes = 260;
     static constexpr int32_t kProgramHeaderBytes = 60;
@@ -23,8 +23,8 @@ public:
     // A file's chunk may be no larger than this (and no larger than what the file holds).
     static constexpr uint32_t kMaxFileChunkBytes = 1u << 20;
 
-    CZ4410FxVstBase(audioMasterCallback audioMaster, int32_t programs, int32_t params);
-    ~CZ4410FxVstBase() override;
+    FxUnitVstBase(audioMasterCallback audioMaster, int32_t programs, int32_t params);
+    ~FxUnitVstBase() override;
 
     // Embedded in the synthesizer, the owner's mutex serialises the unit's entry points
     // with the owner's direct calls; on its own the unit uses a mutex of its own.

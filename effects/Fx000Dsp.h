@@ -7,9 +7,9 @@
 
 namespace pelm::z4410 {
 
-class CFx000Dsp : public CZ4410FxDsp {
+class NoEffectDsp : public EffectDsp {
 public:
-    CFx000Dsp(FxWorkArea* area, int32_t capacity);
+    NoEffectDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -23,7 +23,7 @@ enum Param : int32_t {
     kOutputLevel,
 };
 
-const FxParamDescriptor kParams[CFx002Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[DynamicCompressorDsp::kOwnParamCount] = {
     {"Envelope L/R Link", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
     {"Sensitivity", "", 1.0f, 100.0f, 50.0f, FxDisplayKind::kFormat3x1},
     {"Attack", "ms", 0.1f, 500.0f, 2.1f, FxDisplayKind::kFormatTime},
@@ -39,7 +39,7 @@ constexpr float kLowShelfHz = 500.0f;
 constexpr float kHighShelfHz = 1500.0f;
 constexpr double kEnvelopeDecayAt48k = 0.999755859375;  // 1 - 2^-12
 constexpr float kDelayFramesAt48k = 28.0f;
-constexpr uint32_t kRingMask = CFx002Dsp::kRingFrames - 1;
+constexpr uint32_t kRingMask = DynamicCompressorDsp::kRingFrames - 1;
 
 // Make-up of Sensitivity s: 64 y, y continuous at 60 and 90 and 1.0 at 100.
 float MakeUpGain(float s) {
@@ -69,7 +69,7 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-CFx002Dsp::CFx002Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+DynamicCompressorDsp::DynamicCompressorDsp(FxWorkArea* area, int32_t capacity) : EffectDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
@@ -77,11 +77,11 @@ CFx002Dsp::CFx002Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, cap
     ResetObjectFields();
 }
 
-void CFx002Dsp::LocateState(FxWorkArea* area) {
+void DynamicCompressorDsp::LocateState(FxWorkArea* area) {
     LocateStateAndLine(area, m_pState, m_pRing);
 }
 
-void CFx002Dsp::ResetObjectFields() {
+void DynamicCompressorDsp::ResetObjectFields() {
     m_outputLevel = 0.35f;
     m_lowGain = 1.0f;
     m_highGain = 1.0f;
@@ -89,14 +89,14 @@ void CFx002Dsp::ResetObjectFields() {
     m_meters.Clear();
 }
 
-void CFx002Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void DynamicCompressorDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
     ResetObjectFields();
 }
 
-void CFx002Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void DynamicCompressorDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     *m_pState = State{};
     m_pState->meter[0] = 1.0f;
@@ -105,8 +105,8 @@ void CFx002Dsp::InitState() {
     Reset();
 }
 
-void CFx002Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void DynamicCompressorDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     std::memset(m_pRing, 0, sizeof(float) * 2u * kRingFrames);
@@ -119,8 +119,8 @@ void CFx002Dsp::Reset() {
     }
 }
 
-void CFx002Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void DynamicCompressorDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     m_lowK = LowPassPrewarp(kLowShelfHz, rate);
     m_highK = HighPassPrewarp(kHighShelfHz, rate);
@@ -133,7 +133,7 @@ void CFx002Dsp::SetSampleRate(float rate) {
     m_pState->envelopeDecay = DecayFactorAtRate(kEnvelopeDecayAt48k, rate);
 }
 
-void CFx002Dsp::PushShelves(int32_t sampleOffset, bool low, bool high) {
+void DynamicCompressorDsp::PushShelves(int32_t sampleOffset, bool low, bool high) {
     FilterCoefficients c;
     float packed[4];
     if (low) {
@@ -148,20 +148,20 @@ void CFx002Dsp::PushShelves(int32_t sampleOffset, bool low, bool high) {
     }
 }
 
-void CFx002Dsp::PushOutputLevel(int32_t sampleOffset) {
+void DynamicCompressorDsp::PushOutputLevel(int32_t sampleOffset) {
     FxCommonState& c = Common();
     const float level = Clamp(m_outputLevel + Lerp(c.dmodAmount[0], -100.0f, 100.0f) * 0.01f * c.dmodBipolar[0],
                               0.0f, 1.0f);
     PushSecondLaneTarget(0, level, sampleOffset);
 }
 
-void CFx002Dsp::PushAttack(int32_t sampleOffset) {
+void DynamicCompressorDsp::PushAttack(int32_t sampleOffset) {
     PushParamEvent(&m_pState->attack, FollowerCoefficient(GetSampleRate(), m_attackMs), sampleOffset);
 }
 
-float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float DynamicCompressorDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
-        const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float result = EffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState != nullptr && IsDModParamOf(index, 0))
             PushOutputLevel(sampleOffset);
         return result;
@@ -208,31 +208,31 @@ float CFx002Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-void CFx002Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void DynamicCompressorDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     if (index == kLink) {
         CopyFxText(text, NormToBool(value) ? "L+R" : "L R");
         return;
     }
-    CZ4410FxDsp::GetParameterDisplay(index, text, value);
+    EffectDsp::GetParameterDisplay(index, text, value);
 }
 
-float CFx002Dsp::GetMeter(int32_t index) {
+float DynamicCompressorDsp::GetMeter(int32_t index) {
     return m_meters.ReadOrZero(index, m_pState != nullptr ? m_pState->meter : nullptr);
 }
 
-void CFx002Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void DynamicCompressorDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx002Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void DynamicCompressorDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx002Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void DynamicCompressorDsp::Run(float** inputs, float** outputs, int32_t frames) {
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     float* ring = m_pRing;

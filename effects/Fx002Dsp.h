@@ -14,12 +14,12 @@
 
 namespace pelm::z4410 {
 
-class CFx002Dsp : public CZ4410FxDsp {
+class DynamicCompressorDsp : public EffectDsp {
 public:
     static constexpr int kOwnParamCount = 7;
     static constexpr uint32_t kRingFrames = 256;
 
-    CFx002Dsp(FxWorkArea* area, int32_t capacity);
+    DynamicCompressorDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

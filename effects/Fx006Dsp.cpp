@@ -29,7 +29,7 @@ enum Param : int32_t {
     kCabinet,
 };
 
-const FxParamDescriptor kParams[CFx006Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[OverdriveWahDsp::kOwnParamCount] = {
     {"Wah", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kOnOff},
     {"", "", 0.0f, 1.0f, 1.0f, FxDisplayKind::kCustom},
     {"Wah Sweep Range", "", -10.0f, 10.0f, -10.0f, FxDisplayKind::kCustom},
@@ -58,7 +58,7 @@ constexpr float kWahASlope = 0.03509521484375f;
 constexpr float kWahBSlope = -0.125946044921875f;
 constexpr float kWahAOffset = 0.963470458984375f;
 constexpr float kWahBOffset = -0.86773681640625f;
-constexpr uint32_t kWahMask = CFx006Dsp::kWahRingFrames - 1;
+constexpr uint32_t kWahMask = OverdriveWahDsp::kWahRingFrames - 1;
 
 constexpr float kShaperScale[2] = {0.2249755859375f, 0.3599853515625f};  // Overdrive, Hi-Gain
 constexpr float kDriveRange[2] = {256.0f, 1024.0f};
@@ -110,18 +110,18 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-CFx006Dsp::CFx006Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+OverdriveWahDsp::OverdriveWahDsp(FxWorkArea* area, int32_t capacity) : EffectDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     LocateState(GetWorkArea());
 }
 
-void CFx006Dsp::LocateState(FxWorkArea* area) {
+void OverdriveWahDsp::LocateState(FxWorkArea* area) {
     LocateStateAndLine(area, m_pState, m_pWahRing);
     LoadObjectDefaults();
 }
 
-void CFx006Dsp::LoadObjectDefaults() {
+void OverdriveWahDsp::LoadObjectDefaults() {
     kRows.LoadDefaults(m_values);
     m_wahSwitch = 0.0f;
     m_pedalFollows = true;
@@ -145,13 +145,13 @@ void CFx006Dsp::LoadObjectDefaults() {
     m_preLowCutHz = 90.0f;
 }
 
-void CFx006Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void OverdriveWahDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
 }
 
-void CFx006Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void OverdriveWahDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     *m_pState = State{};
     m_pState->wahASlope = kWahASlope;
@@ -163,8 +163,8 @@ void CFx006Dsp::InitState() {
     Reset();
 }
 
-void CFx006Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void OverdriveWahDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     for (uint32_t i = 0; i < kWahRingFrames; ++i) m_pWahRing[i] = WahEntry{};
@@ -175,8 +175,8 @@ void CFx006Dsp::Reset() {
     s.previousClipped = 0.0f;
 }
 
-void CFx006Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void OverdriveWahDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     UpdateCabinet();
     PushPreLowCut(0);
@@ -191,7 +191,7 @@ void CFx006Dsp::SetSampleRate(float rate) {
     PublishBands();
 }
 
-void CFx006Dsp::UpdateCabinet() {
+void OverdriveWahDsp::UpdateCabinet() {
     const float rate = GetSampleRate();
     for (int s = 0; s < 2; ++s) m_pState->cabinet[s] = CabinetCoefficients(kCabinetFixed[s], rate);
     for (int mode = 0; mode < 2; ++mode) {
@@ -201,13 +201,13 @@ void CFx006Dsp::UpdateCabinet() {
     SelectCabinetVoicing();
 }
 
-void CFx006Dsp::SelectCabinetVoicing() {
+void OverdriveWahDsp::SelectCabinetVoicing() {
     const int mode = m_hiGain ? 1 : 0;
     m_pState->cabinet[2] = m_cabinetPresence[mode];
     m_pState->cabinet[3] = m_cabinetTop[mode];
 }
 
-void CFx006Dsp::UpdateWahState(int32_t sampleOffset) {
+void OverdriveWahDsp::UpdateWahState(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float m = c.dmodBipolar[0];
     if (c.dmodSource[0] == 0) {
@@ -221,7 +221,7 @@ void CFx006Dsp::UpdateWahState(int32_t sampleOffset) {
     PushSecondLaneTarget(kLaneWah, m_wahState, sampleOffset);
 }
 
-void CFx006Dsp::UpdatePedal(int32_t sampleOffset) {
+void OverdriveWahDsp::UpdatePedal(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float m = c.dmodSource[1] == 0 ? 1.0f : c.dmodBipolar[1];
     const float r = m_sweepRange;
@@ -229,13 +229,13 @@ void CFx006Dsp::UpdatePedal(int32_t sampleOffset) {
     PushSecondLaneTarget(kLanePedal, Clamp(p, 0.0f, 1.0f), sampleOffset);
 }
 
-void CFx006Dsp::UpdateOutputLevel(int32_t sampleOffset) {
+void OverdriveWahDsp::UpdateOutputLevel(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float modulation = Lerp(c.dmodAmount[2], -kLevelDModRange, kLevelDModRange) * c.dmodBipolar[2];
     PushSecondLaneTarget(kLaneLevel, Clamp((m_outputLevel + modulation) * kLevelScale, 0.0f, 2.0f), sampleOffset);
 }
 
-void CFx006Dsp::UpdateBandPrewarp(int band) {
+void OverdriveWahDsp::UpdateBandPrewarp(int band) {
     const float fs = GetSampleRate();
     if (m_bandType[band] == 1)
         m_bandK[band] = LowPassPrewarp(std::fmin(m_bandHz[band], kMaxShelfFraction * fs), fs);
@@ -243,7 +243,7 @@ void CFx006Dsp::UpdateBandPrewarp(int band) {
         m_bandK[band] = PeakingPrewarp(m_bandHz[band], m_bandQ[band], m_bandW[band], fs);
 }
 
-void CFx006Dsp::UpdateBandCoefficients(int band, int32_t sampleOffset) {
+void OverdriveWahDsp::UpdateBandCoefficients(int band, int32_t sampleOffset) {
     if (m_pState == nullptr) return;
     FilterCoefficients c;
     if (m_bandType[band] == 1)
@@ -258,40 +258,40 @@ void CFx006Dsp::UpdateBandCoefficients(int band, int32_t sampleOffset) {
     PushParamEvent(&target.a2, c.a2, sampleOffset);
 }
 
-void CFx006Dsp::PushDriveFactor(int32_t sampleOffset) {
+void OverdriveWahDsp::PushDriveFactor(int32_t sampleOffset) {
     PushParamEvent(&m_pState->driveFactor, kDriveRange[m_hiGain ? 1 : 0] * m_drive, sampleOffset);
 }
 
-void CFx006Dsp::PushPreLowCut(int32_t sampleOffset) {
+void OverdriveWahDsp::PushPreLowCut(int32_t sampleOffset) {
     const double hz = std::fmax(static_cast<double>(m_preLowCutHz), kMinPreLowCutHz);
     const double c = std::exp(-6.283185307 * hz / static_cast<double>(GetSampleRate()));
     PushParamEvent(&m_pState->preLowCut, static_cast<float>(c), sampleOffset);
 }
 
-FilterCoefficients CFx006Dsp::GetBandCoefficients(int band) const {
+FilterCoefficients OverdriveWahDsp::GetBandCoefficients(int band) const {
     FilterCoefficients bands[kBandCount];
     if (band < 0 || band >= kBandCount || !m_published.Read(bands)) return {};
     return bands[band];
 }
 
-void CFx006Dsp::PublishBands() {
+void OverdriveWahDsp::PublishBands() {
     if (m_pState != nullptr) m_published.Publish(m_pState->eq);
 }
 
-void CFx006Dsp::EndBlock() {
-    CZ4410FxDsp::EndBlock();
+void OverdriveWahDsp::EndBlock() {
+    EffectDsp::EndBlock();
     PublishBands();
 }
 
-float CFx006Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float OverdriveWahDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     const float stored = SetOwnParameter(index, value, sampleOffset);
     PublishBands();
     return stored;
 }
 
-float CFx006Dsp::SetOwnParameter(int32_t index, float value, int32_t sampleOffset) {
+float OverdriveWahDsp::SetOwnParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
-        const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float result = EffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState == nullptr) return result;
         if (index == DModSourceParam(0) || index == DModValueParam(0)) {
             UpdateWahState(sampleOffset);
@@ -372,12 +372,12 @@ float CFx006Dsp::SetOwnParameter(int32_t index, float value, int32_t sampleOffse
     return value;
 }
 
-float CFx006Dsp::GetParameterDefault(int32_t index) {
+float OverdriveWahDsp::GetParameterDefault(int32_t index) {
     if (index == DModSourceParam(1)) return kPedalSourceDefault;
-    return CZ4410FxDsp::GetParameterDefault(index);
+    return EffectDsp::GetParameterDefault(index);
 }
 
-void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void OverdriveWahDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         if (index == DModAmountParam(0) || index == DModAmountParam(1)) {
@@ -385,7 +385,7 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         } else if (index == DModAmountParam(2)) {
             FormatSigned3x1(Lerp(value, -kLevelDModRange, kLevelDModRange), text);
         } else {
-            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+            EffectDsp::GetParameterDisplay(index, text, value);
         }
         return;
     }
@@ -409,18 +409,18 @@ void CFx006Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             return;
         case kMid1Q:
         case kMid2Q: Format2x1(QCurve(x), text); return;
-        default: CZ4410FxDsp::GetParameterDisplay(index, text, value); return;
+        default: EffectDsp::GetParameterDisplay(index, text, value); return;
     }
 }
 
-void CFx006Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void OverdriveWahDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx006Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void OverdriveWahDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx006Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void OverdriveWahDsp::Run(float** inputs, float** outputs, int32_t frames) {
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     WahEntry* ring = m_pWahRing;

@@ -15,14 +15,14 @@
 
 namespace pelm::z4410 {
 
-class CFx006Dsp : public CZ4410FxDsp {
+class OverdriveWahDsp : public EffectDsp {
 public:
     static constexpr int kOwnParamCount = 17;
     static constexpr int kBandCount = 3;
     static constexpr int kCabinetCount = 4;
     static constexpr uint32_t kWahRingFrames = 4;
 
-    CFx006Dsp(FxWorkArea* area, int32_t capacity);
+    OverdriveWahDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -18,7 +18,7 @@ enum Param : int32_t {
     kBand2Gain = kFirstBandParam + 3 * 1 + 2,
 };
 
-const FxParamDescriptor kParams[CFx007Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[FourBandEqDsp::kOwnParamCount] = {
     {"Trim", "dB", -24.0f, 0.0f, 0.0f, FxDisplayKind::kSigned2x2},
     {"Band 1 Type", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
     {"Band 4 Type", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
@@ -36,7 +36,7 @@ const FxParamDescriptor kParams[CFx007Dsp::kOwnParamCount] = {
     {"Band 4 Gain", "dB", -18.0f, 18.0f, 0.0f, FxDisplayKind::kSigned2x2},
 };
 
-constexpr float kDefaultHz[CFx007Dsp::kBandCount] = {80.0f, 1000.0f, 6300.0f, 16000.0f};
+constexpr float kDefaultHz[FourBandEqDsp::kBandCount] = {80.0f, 1000.0f, 6300.0f, 16000.0f};
 constexpr float kGainLimitDb = 18.0f;
 // DMod slot 0 defaults to "Velocity".
 constexpr float kDModSourceDefault = 0.5f;
@@ -55,18 +55,18 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-CFx007Dsp::CFx007Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+FourBandEqDsp::FourBandEqDsp(FxWorkArea* area, int32_t capacity) : EffectDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     LocateState(GetWorkArea());
 }
 
-void CFx007Dsp::LocateState(FxWorkArea* area) {
+void FourBandEqDsp::LocateState(FxWorkArea* area) {
     m_pState = area != nullptr ? EffectMemoryAt<State>(area, 0) : nullptr;
     LoadEq4Defaults();
 }
 
-void CFx007Dsp::LoadEq4Defaults() {
+void FourBandEqDsp::LoadEq4Defaults() {
     kRows.LoadDefaults(m_values);
     for (int b = 0; b < kBandCount; ++b) {
         Band& band = m_bands[b];
@@ -80,13 +80,13 @@ void CFx007Dsp::LoadEq4Defaults() {
     }
 }
 
-void CFx007Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void FourBandEqDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
 }
 
-void CFx007Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void FourBandEqDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     // Silent until the trim and the coefficients are set: section 1 passes, the trim is 0.
     *m_pState = State{};
@@ -95,8 +95,8 @@ void CFx007Dsp::InitState() {
     Reset();
 }
 
-void CFx007Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void FourBandEqDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     for (int ch = 0; ch < 2; ++ch) {
@@ -109,8 +109,8 @@ void CFx007Dsp::Reset() {
     }
 }
 
-void CFx007Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void FourBandEqDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     for (int b = 0; b < kBandCount; ++b) {
         UpdateEqBandPrewarp(b);
@@ -119,7 +119,7 @@ void CFx007Dsp::SetSampleRate(float rate) {
     PublishBands();
 }
 
-void CFx007Dsp::UpdateEqBandPrewarp(int band) {
+void FourBandEqDsp::UpdateEqBandPrewarp(int band) {
     Band& b = m_bands[band];
     const float fs = GetSampleRate();
     if (b.type == 1) {
@@ -130,7 +130,7 @@ void CFx007Dsp::UpdateEqBandPrewarp(int band) {
     }
 }
 
-void CFx007Dsp::UpdateEqBandCoefficients(int band, int32_t sampleOffset) {
+void FourBandEqDsp::UpdateEqBandCoefficients(int band, int32_t sampleOffset) {
     if (m_pState == nullptr) return;
     const Band& b = m_bands[band];
     FilterCoefficients c;
@@ -146,13 +146,13 @@ void CFx007Dsp::UpdateEqBandCoefficients(int band, int32_t sampleOffset) {
     PushParamEventPair(target.a2, c.a2, sampleOffset);
 }
 
-void CFx007Dsp::SetEqBandGain(float db, int band, int32_t sampleOffset) {
+void FourBandEqDsp::SetEqBandGain(float db, int band, int32_t sampleOffset) {
     m_bands[band].gainDb = db;
     m_bands[band].gain = DbToGainDouble(db);
     UpdateEqBandCoefficients(band, sampleOffset);
 }
 
-void CFx007Dsp::UpdateEqBand2Gain(int32_t sampleOffset) {
+void FourBandEqDsp::UpdateEqBand2Gain(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float modulation = Lerp(c.dmodAmount[0], -kGainLimitDb, kGainLimitDb) * c.dmodBipolar[0];
     const float db = Clamp(m_bands[1].gainDb + modulation, -kGainLimitDb, kGainLimitDb);
@@ -160,13 +160,13 @@ void CFx007Dsp::UpdateEqBand2Gain(int32_t sampleOffset) {
     UpdateEqBandCoefficients(1, sampleOffset);
 }
 
-FilterCoefficients CFx007Dsp::GetBandCoefficients(int band) const {
+FilterCoefficients FourBandEqDsp::GetBandCoefficients(int band) const {
     FilterCoefficients bands[kBandCount];
     if (band < 0 || band >= kBandCount || !m_published.Read(bands)) return {};
     return bands[band];
 }
 
-void CFx007Dsp::PublishBands() {
+void FourBandEqDsp::PublishBands() {
     if (m_pState == nullptr) return;
     FilterCoefficients bands[kBandCount];
     for (int b = 0; b < kBandCount; ++b) {
@@ -176,20 +176,20 @@ void CFx007Dsp::PublishBands() {
     m_published.Publish(bands);
 }
 
-void CFx007Dsp::EndBlock() {
-    CZ4410FxDsp::EndBlock();
+void FourBandEqDsp::EndBlock() {
+    EffectDsp::EndBlock();
     PublishBands();
 }
 
-float CFx007Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float FourBandEqDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     const float stored = SetOwnParameter(index, value, sampleOffset);
     PublishBands();
     return stored;
 }
 
-float CFx007Dsp::SetOwnParameter(int32_t index, float value, int32_t sampleOffset) {
+float FourBandEqDsp::SetOwnParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
-        const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float result = EffectDsp::SetParameter(index, value, sampleOffset);
         if (IsDModParamOf(index, 0)) UpdateEqBand2Gain(sampleOffset);
         return result;
     }
@@ -239,36 +239,36 @@ float CFx007Dsp::SetOwnParameter(int32_t index, float value, int32_t sampleOffse
     return value;
 }
 
-float CFx007Dsp::GetParameterDefault(int32_t index) {
+float FourBandEqDsp::GetParameterDefault(int32_t index) {
     if (index == DModSourceParam(0)) return kDModSourceDefault;
-    return CZ4410FxDsp::GetParameterDefault(index);
+    return EffectDsp::GetParameterDefault(index);
 }
 
-void CFx007Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void FourBandEqDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index == DModAmountParam(0)) {
         FormatSigned3x1(Lerp(value, -kGainLimitDb, kGainLimitDb), text);
         return;
     }
     if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     switch (index) {
         case kBand1Type: CopyFxText(text, NormToBool(value) ? "LowShelv" : "Peaking"); return;
         case kBand4Type: CopyFxText(text, NormToBool(value) ? "HighShelv" : "Peaking"); return;
-        default: CZ4410FxDsp::GetParameterDisplay(index, text, value); return;
+        default: EffectDsp::GetParameterDisplay(index, text, value); return;
     }
 }
 
-void CFx007Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void FourBandEqDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx007Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void FourBandEqDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx007Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void FourBandEqDsp::Run(float** inputs, float** outputs, int32_t frames) {
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     RunCommonFrame<Accumulate>(inputs, outputs, frames, [&](float& left, float& right) {

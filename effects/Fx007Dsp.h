@@ -13,12 +13,12 @@
 
 namespace pelm::z4410 {
 
-class CFx007Dsp : public CZ4410FxDsp {
+class FourBandEqDsp : public EffectDsp {
 public:
     static constexpr int kOwnParamCount = 15;
     static constexpr int kBandCount = 4;
 
-    CFx007Dsp(FxWorkArea* area, int32_t capacity);
+    FourBandEqDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -23,7 +23,7 @@ enum Param : int32_t {
     kEqHighGain,
 };
 
-const FxParamDescriptor kParams[CFx011Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[ExciterDsp::kOwnParamCount] = {
     {"Exciter Blend", "", -100.0f, 100.0f, 50.0f, FxDisplayKind::kSigned3x1},
     {"Emphatic Point", "", 0.0f, 70.0f, 20.0f, FxDisplayKind::kFormat2x2},
     {"Enhancer Delay L", "ms", 0.0f, 140.0f, 82.0f, FxDisplayKind::kCustom},
@@ -47,9 +47,9 @@ constexpr float kHighShelfHz = 1500.0f;
 constexpr float kEmphaticReferenceRate = 48000.0f;
 // The fractional exciter delay reads two neighbouring frames: it stays inside the 64-frame ring
 // at any rate (8 frames at 48 kHz reaches the ring only above 372 kHz).
-constexpr float kMaxExciterDelay = static_cast<float>(CFx011Dsp::kExciterFrames - 2);
+constexpr float kMaxExciterDelay = static_cast<float>(ExciterDsp::kExciterFrames - 2);
 // The enhancer delays stay inside their ring (50 ms passes 16,383 frames only above 327 kHz).
-constexpr int32_t kMaxEnhancerDelay = static_cast<int32_t>(CFx011Dsp::kEnhancerFrames - 1);
+constexpr int32_t kMaxEnhancerDelay = static_cast<int32_t>(ExciterDsp::kEnhancerFrames - 1);
 
 constexpr FxParamRows kRows(kParams);
 
@@ -66,13 +66,13 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-CFx011Dsp::CFx011Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+ExciterDsp::ExciterDsp(FxWorkArea* area, int32_t capacity) : EffectDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     LocateState(GetWorkArea());
 }
 
-void CFx011Dsp::LocateState(FxWorkArea* area) {
+void ExciterDsp::LocateState(FxWorkArea* area) {
     if (area == nullptr) {
         m_pState = nullptr;
         m_pExciter = nullptr;
@@ -87,7 +87,7 @@ void CFx011Dsp::LocateState(FxWorkArea* area) {
     LoadObjectDefaults();
 }
 
-void CFx011Dsp::LoadObjectDefaults() {
+void ExciterDsp::LoadObjectDefaults() {
     kRows.LoadDefaults(m_values);
     m_blend = 0.5f;
     m_emphatic = 2.0f;
@@ -100,13 +100,13 @@ void CFx011Dsp::LoadObjectDefaults() {
     }
 }
 
-void CFx011Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void ExciterDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
 }
 
-void CFx011Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void ExciterDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     // Silent until the trim is set.
     *m_pState = State{};
@@ -115,8 +115,8 @@ void CFx011Dsp::InitState() {
     Reset();
 }
 
-void CFx011Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void ExciterDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     std::memset(m_pExciter, 0, sizeof(ExciterEntry) * kExciterFrames);
     std::memset(m_pEnhancer, 0, sizeof(EnhancerEntry) * kEnhancerFrames);
@@ -124,8 +124,8 @@ void CFx011Dsp::Reset() {
     m_pState->history[1] = ChannelHistory{};
 }
 
-void CFx011Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void ExciterDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     m_shelfK[0] = LowPassPrewarp(kLowShelfHz, rate);
     m_shelfK[1] = HighPassPrewarp(kHighShelfHz, rate);
@@ -136,13 +136,13 @@ void CFx011Dsp::SetSampleRate(float rate) {
     UpdateEmphaticPoint(0);
 }
 
-void CFx011Dsp::UpdateExciterBlend(int32_t sampleOffset) {
+void ExciterDsp::UpdateExciterBlend(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float amount = Lerp(c.dmodAmount[0], -kDModRange[0], kDModRange[0]);
     PushSecondLanePlainTarget(kLaneExciterBlend, Clamp(m_blend + amount * 0.01f * c.dmodBipolar[0], -1.0f, 1.0f), sampleOffset);
 }
 
-void CFx011Dsp::UpdateEmphaticPoint(int32_t sampleOffset) {
+void ExciterDsp::UpdateEmphaticPoint(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float amount = Lerp(c.dmodAmount[1], -kDModRange[1], kDModRange[1]);
     const float point = Clamp(1.0f + m_emphatic + amount * 0.1f * c.dmodBipolar[1], 1.0f, 8.0f);
@@ -150,13 +150,13 @@ void CFx011Dsp::UpdateEmphaticPoint(int32_t sampleOffset) {
     PushSecondLanePlainTarget(kLaneExciterDelay, frames < kMaxExciterDelay ? frames : kMaxExciterDelay, sampleOffset);
 }
 
-void CFx011Dsp::UpdateEnhancerDepth(int32_t sampleOffset) {
+void ExciterDsp::UpdateEnhancerDepth(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float amount = Lerp(c.dmodAmount[2], -kDModRange[2], kDModRange[2]);
     PushSecondLanePlainTarget(kLaneEnhancerGain, -Clamp(m_depth + amount * 0.01f * c.dmodBipolar[2], 0.0f, 1.0f), sampleOffset);
 }
 
-void CFx011Dsp::UpdateExciterEq(int section, int32_t sampleOffset) {
+void ExciterDsp::UpdateExciterEq(int section, int32_t sampleOffset) {
     if (m_pState == nullptr) return;
     FilterCoefficients c;
     ShelvingCoefficients(DbToGainDouble(m_gainDb[section]), m_shelfK[section], section == 1, c);
@@ -166,7 +166,7 @@ void CFx011Dsp::UpdateExciterEq(int section, int32_t sampleOffset) {
     PushParamEventPair(target.a1, c.a1, sampleOffset);
 }
 
-void CFx011Dsp::SetEnhancerDelay(int channel, float knob, int32_t sampleOffset) {
+void ExciterDsp::SetEnhancerDelay(int channel, float knob, int32_t sampleOffset) {
     const float seconds = KnobToDelayTime(knob) * 0.001f;
     auto frames = static_cast<int32_t>(seconds * GetSampleRate());
     if (frames > kMaxEnhancerDelay) frames = kMaxEnhancerDelay;
@@ -174,9 +174,9 @@ void CFx011Dsp::SetEnhancerDelay(int channel, float knob, int32_t sampleOffset) 
     PushParamEventInt(&m_pState->enhancerDelay[channel], frames, sampleOffset);
 }
 
-float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float ExciterDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
-        const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float result = EffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState == nullptr) return result;
         switch (ModulatedSlotOf(index)) {
             case 0: UpdateExciterBlend(sampleOffset); break;
@@ -221,7 +221,7 @@ float CFx011Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void ExciterDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         const int slot = ModulatedSlotOf(index);
@@ -229,24 +229,24 @@ void CFx011Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             FormatFixed3(Lerp(value, -kDModRange[slot], kDModRange[slot]), text);
             return;
         }
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     if (index == kEnhancerDelayL || index == kEnhancerDelayR) {
         FormatTime(KnobToDelayTime(kRows.RealValue(index, value)), text);
         return;
     }
-    CZ4410FxDsp::GetParameterDisplay(index, text, value);
+    EffectDsp::GetParameterDisplay(index, text, value);
 }
 
-void CFx011Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void ExciterDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx011Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void ExciterDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx011Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void ExciterDsp::Run(float** inputs, float** outputs, int32_t frames) {
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     ExciterEntry* exciter = m_pExciter;

@@ -11,13 +11,13 @@
 
 namespace pelm::z4410 {
 
-class CFx011Dsp : public CZ4410FxDsp {
+class ExciterDsp : public EffectDsp {
 public:
     static constexpr int kOwnParamCount = 8;
     static constexpr uint32_t kExciterFrames = 64;
     static constexpr uint32_t kEnhancerFrames = 16384;
 
-    CFx011Dsp(FxWorkArea* area, int32_t capacity);
+    ExciterDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

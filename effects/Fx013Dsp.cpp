@@ -27,7 +27,7 @@ enum Param : int32_t {
     kResonance,
 };
 
-const FxParamDescriptor kParams[CFx013Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[TalkingModulatorDsp::kOwnParamCount] = {
     {"Sweep Mode", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
     {"Manual Voice Control", "", 0.0f, 100.0f, 50.0f, FxDisplayKind::kCustom},
     {"LFO Freq", "Hz", 1.0f, 230.0f, 25.0f, FxDisplayKind::kCustom},
@@ -50,7 +50,7 @@ struct Formant {
 };
 
 // Formants 1-4 of each vowel: frequency and damping constant.
-const Formant kFormantTable[CFx013Dsp::kVowelCount][CFx013Dsp::kFormantCount] = {
+const Formant kFormantTable[TalkingModulatorDsp::kVowelCount][TalkingModulatorDsp::kFormantCount] = {
     {{715.2147f, 3.95348f}, {1190.9943f, 3.92289f}, {2701.9136f, 15.82505f}, {3915.6165f, 15.74853f}},  // A
     {{238.5053f, 3.98442f}, {2543.3352f, 15.83517f}, {3406.7896f, 3.78498f}, {4358.2563f, 15.72108f}},  // I
     {{253.0785f, 3.98347f}, {629.6175f, 7.95891f}, {2610.7197f, 15.83086f}, {4234.8813f, 15.72870f}},   // U
@@ -58,7 +58,7 @@ const Formant kFormantTable[CFx013Dsp::kVowelCount][CFx013Dsp::kFormantCount] = 
     {{481.3189f, 3.96863f}, {795.3503f, 9.79426f}, {2168.8086f, 7.85978f}, {3321.5566f, 15.78577f}},    // O
 };
 
-const char* const kVowelNames[CFx013Dsp::kVowelCount] = {"A", "I", "U", "E", "O"};
+const char* const kVowelNames[TalkingModulatorDsp::kVowelCount] = {"A", "I", "U", "E", "O"};
 const char* const kNoteNames[kSweepNoteCount] = {"1/16", "1/8T", "1/8", "1/4T", "1/4", "1/2T", "1/2", "1/1"};
 
 constexpr float kResonanceScale = 0.99996948f;
@@ -81,7 +81,7 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-CFx013Dsp::CFx013Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
+TalkingModulatorDsp::TalkingModulatorDsp(FxWorkArea* area, int32_t capacity) : SplitLawEffectDsp(area, capacity, FxLaneForm::kOffset, 2) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
@@ -89,9 +89,9 @@ CFx013Dsp::CFx013Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, 
     LoadTalkDefaults();
 }
 
-void CFx013Dsp::LocateState(FxWorkArea* area) { m_pState = area != nullptr ? EffectMemoryAt<State>(area, 0) : nullptr; }
+void TalkingModulatorDsp::LocateState(FxWorkArea* area) { m_pState = area != nullptr ? EffectMemoryAt<State>(area, 0) : nullptr; }
 
-void CFx013Dsp::LoadTalkDefaults() {
+void TalkingModulatorDsp::LoadTalkDefaults() {
     m_position = 0.5f;
     m_rate = FxSweepRate{};
     m_resonance = 0.5f * kResonanceScale;
@@ -102,21 +102,21 @@ void CFx013Dsp::LoadTalkDefaults() {
     m_lastDModPosition = 0.0f;
 }
 
-void CFx013Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void TalkingModulatorDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
     LoadTalkDefaults();
 }
 
-void CFx013Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void TalkingModulatorDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     std::memset(m_pState, 0, sizeof(State));
     Reset();
 }
 
-void CFx013Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void TalkingModulatorDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     for (int i = 0; i < kFormantCount; ++i) {
         m_pState->band[i] = 0.0f;
@@ -125,8 +125,8 @@ void CFx013Dsp::Reset() {
     m_pState->lfoPhase = 0;
 }
 
-void CFx013Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void TalkingModulatorDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     UpdateDryWetDMod(0);
     PushPositionTarget(m_position, 0);
@@ -136,22 +136,22 @@ void CFx013Dsp::SetSampleRate(float rate) {
     UpdateTopFormants(0);
 }
 
-void CFx013Dsp::SetTempo(float bpm) {
-    CZ4410FxDsp::SetTempo(bpm);
+void TalkingModulatorDsp::SetTempo(float bpm) {
+    EffectDsp::SetTempo(bpm);
     if (m_pState != nullptr) UpdateTalkLfoRate(0);
 }
 
-void CFx013Dsp::PushPositionTarget(float position, int32_t sampleOffset) {
+void TalkingModulatorDsp::PushPositionTarget(float position, int32_t sampleOffset) {
     m_position = position;
     PushSecondLaneTarget(kLanePosition, position, sampleOffset);
 }
 
-void CFx013Dsp::UpdateTalkLfoRate(int32_t sampleOffset) {
+void TalkingModulatorDsp::UpdateTalkLfoRate(int32_t sampleOffset) {
     PushParamEventInt(reinterpret_cast<int32_t*>(&m_pState->lfoIncrement),
                       SweepLfoIncrement(m_rate, Common(), kLfoDModSlot), sampleOffset);
 }
 
-void CFx013Dsp::UpdateFormants(Voice voice, int32_t sampleOffset) {
+void TalkingModulatorDsp::UpdateFormants(Voice voice, int32_t sampleOffset) {
     const float fs = GetSampleRate();
     const Formant* row = kFormantTable[m_vowel[voice]];
     float f[kFormantCount];
@@ -173,10 +173,10 @@ void CFx013Dsp::UpdateFormants(Voice voice, int32_t sampleOffset) {
     PushParamEventVec4(m_pState->q[voice], q, sampleOffset);
 }
 
-float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float TalkingModulatorDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index > kResonance) return value;
     if (index < kFxParamOwnFirst) {
-        const float stored = CFxDelayMixDsp::SetParameter(index, value, sampleOffset);
+        const float stored = SplitLawEffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState == nullptr) return stored;
         const FxCommonState& c = Common();
         if (index == DModSourceParam(kPositionDModSlot) || index == DModValueParam(kPositionDModSlot)) {
@@ -249,13 +249,13 @@ float CFx013Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx013Dsp::GetParameterDefault(int32_t index) {
+float TalkingModulatorDsp::GetParameterDefault(int32_t index) {
     if (index == DModSourceParam(kPositionDModSlot))
         return StepToNorm(kPositionDModDefaultSource, kFxDModSourceCount, 0);
-    return CZ4410FxDsp::GetParameterDefault(index);
+    return EffectDsp::GetParameterDefault(index);
 }
 
-void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void TalkingModulatorDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         if (index == DModAmountParam(kPositionDModSlot)) {
@@ -265,7 +265,7 @@ void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         } else if (index == DModAmountParam(kLfoDModSlot)) {
             FormatSigned3x1(KnobToLfoFrequencyOffset(LfoDModKnob(value)), text);
         } else {
-            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+            EffectDsp::GetParameterDisplay(index, text, value);
         }
         return;
     }
@@ -300,19 +300,19 @@ void CFx013Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             CopyFxText(text, kVowelNames[NormToIndex(value, kVowelCount, 0)]);
             return;
         default:
-            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+            EffectDsp::GetParameterDisplay(index, text, value);
             return;
     }
 }
 
-void CFx013Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void TalkingModulatorDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx013Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void TalkingModulatorDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx013Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void TalkingModulatorDsp::Run(float** inputs, float** outputs, int32_t frames) {
     State& st = *m_pState;
     const float* lane = Common().smoothed2;
     RunDelayMixFrame<Accumulate>(inputs, outputs, frames, [&](float aL, float aR, float& oL, float& oR) {

@@ -13,7 +13,7 @@
 
 namespace pelm::z4410 {
 
-class CFx013Dsp : public CFxDelayMixDsp {
+class TalkingModulatorDsp : public SplitLawEffectDsp {
 public:
     static constexpr int kOwnParamCount = 12;  // 32..43
     static constexpr int kFormantCount = 4;
@@ -34,7 +34,7 @@ public:
         uint32_t lfoIncrement;
     };
 
-    CFx013Dsp(FxWorkArea* area, int32_t capacity);
+    TalkingModulatorDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -25,7 +25,7 @@ enum Param : int32_t {
     kLfoDepth,
 };
 
-const FxParamDescriptor kParams[CFx014Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[DecimatorDsp::kOwnParamCount] = {
     {"Pre LPF", "", 0.0f, 1.0f, 1.0f, FxDisplayKind::kOnOff},
     {"Sample Rate", "kHz", 1000.0f, 48000.0f, 12000.0f, FxDisplayKind::kCustom},
     {"High Damp", "Hz", 20.0f, 20001.0f, 4161.0f, FxDisplayKind::kFrequencyThru},
@@ -101,7 +101,7 @@ float Quantise(float v, int32_t mask) {
 
 }  // namespace
 
-CFx014Dsp::CFx014Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
+DecimatorDsp::DecimatorDsp(FxWorkArea* area, int32_t capacity) : SplitLawEffectDsp(area, capacity, FxLaneForm::kOffset, 2) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
@@ -109,9 +109,9 @@ CFx014Dsp::CFx014Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, 
     LoadDecimatorDefaults();
 }
 
-void CFx014Dsp::LocateState(FxWorkArea* area) { m_pState = area != nullptr ? EffectMemoryAt<State>(area, 0) : nullptr; }
+void DecimatorDsp::LocateState(FxWorkArea* area) { m_pState = area != nullptr ? EffectMemoryAt<State>(area, 0) : nullptr; }
 
-void CFx014Dsp::LoadDecimatorDefaults() {
+void DecimatorDsp::LoadDecimatorDefaults() {
     m_preLpf = true;
     m_rateKnobHz = 12000.0f;
     m_effectiveHz = 12000.0f;
@@ -121,22 +121,22 @@ void CFx014Dsp::LoadDecimatorDefaults() {
     m_highDampHz = 4161.0f;
 }
 
-void CFx014Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void DecimatorDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
     LoadDecimatorDefaults();
 }
 
-void CFx014Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void DecimatorDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     std::memset(m_pState, 0, sizeof(State));
     for (float& s : m_pState->maxStep) s = kMaxStep;
     Reset();
 }
 
-void CFx014Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void DecimatorDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     State& st = *m_pState;
     st.heldL = 0.0f;
@@ -146,8 +146,8 @@ void CFx014Dsp::Reset() {
     st.accumulator = 0;
 }
 
-void CFx014Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void DecimatorDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     m_twoPow32OverFs = 4294967296.0f / rate;
     if (m_pState == nullptr) return;
     UpdateDryWetDMod(0);
@@ -157,7 +157,7 @@ void CFx014Dsp::SetSampleRate(float rate) {
     UpdateDecimatorDamp(0);
 }
 
-void CFx014Dsp::UpdateDecimatorRate(int32_t sampleOffset) {
+void DecimatorDsp::UpdateDecimatorRate(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     float fd = SlotTarget(c, kRateSlot, m_rateKnobHz, 1.0f, kMinSamplingHz, kMaxSamplingHz);
     if (fd > c.sampleRate) fd = c.sampleRate;
@@ -166,7 +166,7 @@ void CFx014Dsp::UpdateDecimatorRate(int32_t sampleOffset) {
     UpdateDecimatorPreLpf(sampleOffset);
 }
 
-void CFx014Dsp::UpdateDecimatorPreLpf(int32_t sampleOffset) {
+void DecimatorDsp::UpdateDecimatorPreLpf(int32_t sampleOffset) {
     float coefficient = 1.0f;
     if (m_preLpf) {
         const double open = 1.0 - static_cast<double>(m_effectiveHz) / 48000.0;
@@ -175,14 +175,14 @@ void CFx014Dsp::UpdateDecimatorPreLpf(int32_t sampleOffset) {
     PushParamEvent(&m_pState->preCoefficient, coefficient, sampleOffset);
 }
 
-void CFx014Dsp::UpdateDecimatorLevel(int32_t sampleOffset) {
+void DecimatorDsp::UpdateDecimatorLevel(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float level = SlotTarget(c, kLevelSlot, m_level, 0.01f, 0.0f, 1.0f);
     PushSecondLaneTarget(kLaneLevel, level, sampleOffset);
 }
 
 // The offset curve takes the amount's range value, and the bipolar value scales its result.
-void CFx014Dsp::UpdateDecimatorLfoRate(int32_t sampleOffset) {
+void DecimatorDsp::UpdateDecimatorLfoRate(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float offset = KnobToLfoFrequencyOffset(LfoDModKnob(c.dmodAmount[kLfoSlot]));
     const float frequency = Clamp(m_lfoHz + offset * c.dmodBipolar[kLfoSlot], 0.02f, 20.0f);
@@ -190,13 +190,13 @@ void CFx014Dsp::UpdateDecimatorLfoRate(int32_t sampleOffset) {
     PushParamEventInt(&m_pState->lfoIncrement, increment, sampleOffset);
 }
 
-void CFx014Dsp::UpdateDecimatorDepth(int32_t sampleOffset) {
+void DecimatorDsp::UpdateDecimatorDepth(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float d = SlotTarget(c, kDepthSlot, m_depth, 0.01f, 0.0f, 1.0f);
     PushParamEvent(&m_pState->depthScale, 0.5f * LfoDepthCurve(d), sampleOffset);
 }
 
-void CFx014Dsp::UpdateDecimatorDamp(int32_t sampleOffset) {
+void DecimatorDsp::UpdateDecimatorDamp(int32_t sampleOffset) {
     float coefficient = 1.0f;
     if (m_highDampHz <= 20000.0f) {
         coefficient = static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * static_cast<double>(m_highDampHz) /
@@ -206,10 +206,10 @@ void CFx014Dsp::UpdateDecimatorDamp(int32_t sampleOffset) {
     PushParamEvent(&m_pState->dampR, coefficient, sampleOffset);
 }
 
-float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float DecimatorDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index > kLfoDepth) return value;
     if (index < kFxParamOwnFirst) {
-        const float stored = CFxDelayMixDsp::SetParameter(index, value, sampleOffset);
+        const float stored = SplitLawEffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState == nullptr || !IsDModParam(index)) return stored;
         switch (DModSlotOf(index)) {
             case kRateSlot: UpdateDecimatorRate(sampleOffset); break;
@@ -257,7 +257,7 @@ float CFx014Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void DecimatorDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         if (IsDModParam(index) && index == DModAmountParam(DModSlotOf(index))) {
@@ -266,7 +266,7 @@ void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             FormatFixed3(slot == kLfoSlot ? KnobToLfoFrequencyOffset(range) : range, text);
             return;
         }
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     const float r = kRows.RealValue(index, value);
@@ -281,19 +281,19 @@ void CFx014Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             Format2x3(KnobToLfoFrequency(r), text);
             return;
         default:
-            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+            EffectDsp::GetParameterDisplay(index, text, value);
             return;
     }
 }
 
-void CFx014Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void DecimatorDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx014Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void DecimatorDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx014Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void DecimatorDsp::Run(float** inputs, float** outputs, int32_t frames) {
     State& st = *m_pState;
     const float* lane = Common().smoothed2;
     RunDelayMixFrame<Accumulate>(inputs, outputs, frames, [&](float sL, float sR, float& oL, float& oR) {

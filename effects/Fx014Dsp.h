@@ -12,7 +12,7 @@
 
 namespace pelm::z4410 {
 
-class CFx014Dsp : public CFxDelayMixDsp {
+class DecimatorDsp : public SplitLawEffectDsp {
 public:
     static constexpr int kOwnParamCount = 7;  // 32..38
     static constexpr int kStageCount = 3;
@@ -37,7 +37,7 @@ public:
         uint32_t accumulator;
     };
 
-    CFx014Dsp(FxWorkArea* area, int32_t capacity);
+    DecimatorDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

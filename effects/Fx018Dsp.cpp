@@ -18,7 +18,7 @@ constexpr int32_t kLastOwn = kFeedback;
 
 enum TapField : int32_t { kTime, kDepth, kLevel, kPan };
 
-const FxParamDescriptor kParams[CFx018Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[MultitapDelayDsp::kOwnParamCount] = {
     {"LFO Freq", "Hz", 0.0f, 62.0f, 41.0f, FxDisplayKind::kCustom},
     {"Tap1(000) Delay Time", "ms", 0.0f, 126.0f, 99.0f, FxDisplayKind::kCustom},
     {"Tap1(000) Depth", "", 0.0f, 30.0f, 5.0f, FxDisplayKind::kFormat2x2},
@@ -48,7 +48,7 @@ constexpr float kFeedbackLimit = 0.99996948f;
 // Base delays stay short enough that the longest modulation and the interpolation's
 // second sample remain inside the line (rates above 192 kHz would overrun it).
 constexpr float kMaxBaseDelay =
-    static_cast<float>(CFx018Dsp::kLineMask - 1) - CFx018Dsp::kMaxDepthSamples;
+    static_cast<float>(MultitapDelayDsp::kLineMask - 1) - MultitapDelayDsp::kMaxDepthSamples;
 
 // By slot: what its value row is called and the unit of its amount.
 const FxDModTexts kDModTexts[kFxDModSlotCount] = {
@@ -60,19 +60,19 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-float CFx018Dsp::LfoCurve(float r) {
+float MultitapDelayDsp::LfoCurve(float r) {
     if (r < 40.0f) return 0.02f * r + 0.02f;
     if (r < 52.0f) return 0.9f + 0.1f * (r - 40.0f);
     return 3.0f + (r - 52.0f);
 }
 
-float CFx018Dsp::DelayCurve(float r) {
+float MultitapDelayDsp::DelayCurve(float r) {
     if (r < 49.0f) return r + 1.0f;
     if (r < 99.0f) return 50.0f + 5.0f * (r - 49.0f);
     return 300.0f + 10.0f * (r - 99.0f);
 }
 
-float CFx018Dsp::DepthCurve(float r) {
+float MultitapDelayDsp::DepthCurve(float r) {
     const float x = r / 30.0f;
     const auto xd = static_cast<double>(x);
     float y;
@@ -86,8 +86,8 @@ float CFx018Dsp::DepthCurve(float r) {
     return y * 0.14285715f;
 }
 
-CFx018Dsp::CFx018Dsp(FxWorkArea* area, int32_t capacity)
-    : CFxDelayMixDsp(area, capacity, FxLaneForm::kPlain, 2) {
+MultitapDelayDsp::MultitapDelayDsp(FxWorkArea* area, int32_t capacity)
+    : SplitLawEffectDsp(area, capacity, FxLaneForm::kPlain, 2) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
@@ -95,11 +95,11 @@ CFx018Dsp::CFx018Dsp(FxWorkArea* area, int32_t capacity)
     LoadMultitapDefaults();
 }
 
-void CFx018Dsp::LocateState(FxWorkArea* area) {
+void MultitapDelayDsp::LocateState(FxWorkArea* area) {
     LocateStateAndLine(area, m_pState, m_pLine);
 }
 
-void CFx018Dsp::LoadMultitapDefaults() {
+void MultitapDelayDsp::LoadMultitapDefaults() {
     m_lfoHz = 1.0f;
     m_feedback = 0.2f;
     const float delays[kTapCount] = {300.0f, 200.0f, 20.0f, 20.0f};
@@ -112,30 +112,30 @@ void CFx018Dsp::LoadMultitapDefaults() {
     }
 }
 
-void CFx018Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void MultitapDelayDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
     LoadMultitapDefaults();
 }
 
-void CFx018Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void MultitapDelayDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     std::memset(m_pState, 0, sizeof(State));
     LocateState(GetWorkArea());
     Reset();
 }
 
-void CFx018Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void MultitapDelayDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     std::memset(m_pLine, 0, sizeof(float) * kLineFrames);
     for (uint32_t& phase : m_pState->lfoPhase) phase = 0;
     m_pState->feedbackSample = 0.0f;
 }
 
-void CFx018Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void MultitapDelayDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     UpdateDryWetDMod(0);
     WriteLfoIncrement();
@@ -144,13 +144,13 @@ void CFx018Dsp::SetSampleRate(float rate) {
 }
 
 // The LFO rate takes effect at once in all four taps (not through the queue).
-void CFx018Dsp::WriteLfoIncrement() {
+void MultitapDelayDsp::WriteLfoIncrement() {
     const float increment = 2.0f * m_lfoHz / GetSampleRate() * 2147483648.0f;
     const auto units = static_cast<uint32_t>(static_cast<int64_t>(increment));
     for (uint32_t& lane : m_pState->lfoIncrement) lane = units;
 }
 
-void CFx018Dsp::UpdateTapFeedback(int32_t sampleOffset) {
+void MultitapDelayDsp::UpdateTapFeedback(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float fb = DModTarget(m_feedback, c.dmodAmount[kFeedbackDModSlot], -100.0f, 100.0f, 0.01f,
                                 c.dmodBipolar[kFeedbackDModSlot], -1.0f, 1.0f) *
@@ -158,22 +158,22 @@ void CFx018Dsp::UpdateTapFeedback(int32_t sampleOffset) {
     PushSecondLaneTarget(0, fb, sampleOffset);
 }
 
-void CFx018Dsp::UpdateTapGains(int tap, int32_t sampleOffset) {
+void MultitapDelayDsp::UpdateTapGains(int tap, int32_t sampleOffset) {
     const float l = m_level[tap];
     const float p = m_pan[tap];
     PushParamEvent(&m_pState->gainL[tap], (1.0f - p) * 0.75f * l * 0.5f, sampleOffset);
     PushParamEvent(&m_pState->gainR[tap], (1.0f + p) * 0.75f * l * 0.5f, sampleOffset);
 }
 
-void CFx018Dsp::UpdateTapDelay(int tap, int32_t sampleOffset) {
+void MultitapDelayDsp::UpdateTapDelay(int tap, int32_t sampleOffset) {
     const float samples = m_delayMs[tap] * GetSampleRate() * 0.001f + 1.0f;
     PushParamEvent(&m_pState->baseDelay[tap], samples > kMaxBaseDelay ? kMaxBaseDelay : samples, sampleOffset);
 }
 
-float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float MultitapDelayDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index > kLastOwn) return value;
     if (index < kFxParamOwnFirst) {
-        const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float stored = EffectDsp::SetParameter(index, value, sampleOffset);
         if (IsDModParamOf(index, kFeedbackDModSlot))
             UpdateTapFeedback(sampleOffset);
         return stored;
@@ -210,19 +210,19 @@ float CFx018Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-float CFx018Dsp::GetParameterDefault(int32_t index) {
+float MultitapDelayDsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return 0.5f;
-    return CZ4410FxDsp::GetParameterDefault(index);
+    return EffectDsp::GetParameterDefault(index);
 }
 
-void CFx018Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void MultitapDelayDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         if (index == DModAmountParam(kFeedbackDModSlot)) {
             FormatFixed3(-100.0f + 200.0f * value, text);
             return;
         }
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     const float r = kRows.RealValue(index, value);
@@ -233,18 +233,18 @@ void CFx018Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
     } else if (index >= kFirstTapParam && index < kFeedback && FieldOf(index) == kPan) {
         FormatPan(r, text);
     } else {
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
     }
 }
 
-void CFx018Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void MultitapDelayDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx018Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void MultitapDelayDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx018Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void MultitapDelayDsp::Run(float** inputs, float** outputs, int32_t frames) {
     State& st = *m_pState;
     float* line = m_pLine;
     const float* feedbackLane = &Common().smoothed2[0];

@@ -11,7 +11,7 @@
 
 namespace pelm::z4410 {
 
-class CFx018Dsp : public CFxDelayMixDsp {
+class MultitapDelayDsp : public SplitLawEffectDsp {
 public:
     static constexpr int kTapCount = 4;
     static constexpr int kOwnParamCount = 18;  // 32..49
@@ -20,7 +20,7 @@ public:
     // Longest modulation in samples (depth 30), at every rate.
     static constexpr float kMaxDepthSamples = 480.0f;
 
-    CFx018Dsp(FxWorkArea* area, int32_t capacity);
+    MultitapDelayDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -31,7 +31,7 @@ enum FlangerParam : int32_t {
 };
 constexpr int32_t kLastOwn = kHighDamp;
 
-const FxParamDescriptor kParams[CFx020Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[FlangerDsp::kOwnParamCount] = {
     {"Delay Time", "ms", 0.0f, 140.0f, 0.0f, FxDisplayKind::kCustom},
     {"LFO Waveform", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
     {"LFO Shape", "", -100.0f, 100.0f, -50.0f, FxDisplayKind::kSigned3x1},
@@ -65,7 +65,7 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-CFx020Dsp::CFx020Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+FlangerDsp::FlangerDsp(FxWorkArea* area, int32_t capacity) : EffectDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     static_assert(sizeof(State) <= kLineOffset);
@@ -74,11 +74,11 @@ CFx020Dsp::CFx020Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, cap
     LoadFlangerDefaults();
 }
 
-void CFx020Dsp::LocateState(FxWorkArea* area) {
+void FlangerDsp::LocateState(FxWorkArea* area) {
     LocateStateAndLine(area, m_pState, m_pLine, kLineOffset);
 }
 
-void CFx020Dsp::LoadFlangerDefaults() {
+void FlangerDsp::LoadFlangerDefaults() {
     m_rate = FxSweepRate{};
     m_rate.knob = 25.0f;
     m_depth = 0.5f;
@@ -86,21 +86,21 @@ void CFx020Dsp::LoadFlangerDefaults() {
     m_highDamp = 20001.0f;
 }
 
-void CFx020Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void FlangerDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
     LoadFlangerDefaults();
 }
 
-void CFx020Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void FlangerDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     std::memset(m_pState, 0, sizeof(State));
     Reset();
 }
 
-void CFx020Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void FlangerDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     std::memset(m_pLine, 0, sizeof(float) * 2 * kLineFrames);
     State& st = *m_pState;
@@ -110,8 +110,8 @@ void CFx020Dsp::Reset() {
     st.writeIndex = 0;
 }
 
-void CFx020Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void FlangerDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     // The base wrote its offset-form increments; these lanes step in the plain form.
     FxCommonState& c = Common();
@@ -124,12 +124,12 @@ void CFx020Dsp::SetSampleRate(float rate) {
     UpdateFlangerDamp(0);
 }
 
-void CFx020Dsp::SetTempo(float bpm) {
-    CZ4410FxDsp::SetTempo(bpm);
+void FlangerDsp::SetTempo(float bpm) {
+    EffectDsp::SetTempo(bpm);
     if (m_pState != nullptr) UpdateFlangerLfoRate(0);
 }
 
-void CFx020Dsp::UpdateDryWetDMod(int32_t sampleOffset) {
+void FlangerDsp::UpdateDryWetDMod(int32_t sampleOffset) {
     FxCommonState& c = Common();
     const float e = EffectiveSignedDryWet(c.dryWetRaw, c.dryWetDModAmount, c.dryWetDModBipolar);
     const FxDryWetGains g = SignedSplitDryWetLaw(e);
@@ -138,22 +138,22 @@ void CFx020Dsp::UpdateDryWetDMod(int32_t sampleOffset) {
     PushSecondLaneTarget(kLaneDry, g.dry, sampleOffset);
 }
 
-void CFx020Dsp::PushPlainLane(int lane, float target, int32_t sampleOffset) {
+void FlangerDsp::PushPlainLane(int lane, float target, int32_t sampleOffset) {
     FxCommonState& c = Common();
     PushParamEvent(&c.target[lane], target, sampleOffset);
     PushParamEvent(&c.increment[lane], SmoothAddTerm(c.coefficient[lane], target), sampleOffset);
 }
 
-void CFx020Dsp::UpdateFlangerDelay(int32_t sampleOffset) {
+void FlangerDsp::UpdateFlangerDelay(int32_t sampleOffset) {
     PushParamEventPair(m_pState->baseDelay, KnobToDelayTime(m_delayKnob) * GetSampleRate() * 0.001f, sampleOffset);
 }
 
 // Along the LFO depth curve, 10 ms at depth 1.
-void CFx020Dsp::UpdateFlangerDepth(int32_t sampleOffset) {
+void FlangerDsp::UpdateFlangerDepth(int32_t sampleOffset) {
     PushParamEventPair(m_pState->depth, LfoDepthCurve(m_depth) * 0.01f * GetSampleRate(), sampleOffset);
 }
 
-void CFx020Dsp::UpdateFlangerDamp(int32_t sampleOffset) {
+void FlangerDsp::UpdateFlangerDamp(int32_t sampleOffset) {
     float b = 0.0f;
     if (m_highDamp <= 20000.0f) {
         constexpr double kTwoPi = 6.283185307179586;
@@ -163,11 +163,11 @@ void CFx020Dsp::UpdateFlangerDamp(int32_t sampleOffset) {
     PushParamEventPair(m_pState->damping, b, sampleOffset);
 }
 
-void CFx020Dsp::UpdateFlangerLfoRate(int32_t sampleOffset) {
+void FlangerDsp::UpdateFlangerLfoRate(int32_t sampleOffset) {
     PushParamEventInt(&m_pState->lfoIncrement, SweepLfoIncrement(m_rate, Common(), kLfoDModSlot), sampleOffset);
 }
 
-float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float FlangerDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index > kLastOwn) return value;
     if (index < kFxParamOwnFirst) {
         switch (index) {
@@ -185,7 +185,7 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
             default:
                 break;
         }
-        const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float stored = EffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState != nullptr && IsDModParamOf(index, kLfoDModSlot))
             UpdateFlangerLfoRate(sampleOffset);
         return stored;
@@ -250,12 +250,12 @@ float CFx020Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return stored;
 }
 
-float CFx020Dsp::GetParameterDefault(int32_t index) {
+float FlangerDsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return kDryWetDefault;
-    return CZ4410FxDsp::GetParameterDefault(index);
+    return EffectDsp::GetParameterDefault(index);
 }
 
-void CFx020Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void FlangerDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         if (index == kFxParamDryWet) {
@@ -263,7 +263,7 @@ void CFx020Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         } else if (index == DModAmountParam(kLfoDModSlot)) {
             FormatSigned3x1(KnobToLfoFrequencyOffset(LfoDModKnob(value)), text);
         } else {
-            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+            EffectDsp::GetParameterDisplay(index, text, value);
         }
         return;
     }
@@ -273,18 +273,18 @@ void CFx020Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         case kWaveform: CopyFxText(text, NormToBool(value) ? "Sine" : "Triangle"); return;
         case kLfoFreq: Format2x3(KnobToLfoFrequency(r), text); return;
         case kLfoTimes: FormatInteger(SweepTimesFromNorm(value), text); return;
-        default: CZ4410FxDsp::GetParameterDisplay(index, text, value); return;
+        default: EffectDsp::GetParameterDisplay(index, text, value); return;
     }
 }
 
-void CFx020Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void FlangerDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx020Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void FlangerDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx020Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void FlangerDsp::Run(float** inputs, float** outputs, int32_t frames) {
     FxCommonState& c = Common();
     State& st = *m_pState;
     float* const line = m_pLine;

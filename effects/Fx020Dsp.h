@@ -16,13 +16,13 @@
 
 namespace pelm::z4410 {
 
-class CFx020Dsp : public CZ4410FxDsp {
+class FlangerDsp : public EffectDsp {
 public:
     static constexpr int kOwnParamCount = 12;  // 32..43
     static constexpr uint32_t kLineFrames = 32768;
     static constexpr uint32_t kLineMask = kLineFrames - 1;
 
-    CFx020Dsp(FxWorkArea* area, int32_t capacity);
+    FlangerDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

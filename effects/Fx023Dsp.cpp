@@ -29,7 +29,7 @@ enum PhaserParam : int32_t {
 };
 constexpr int32_t kLastOwn = kHighDamp;
 
-const FxParamDescriptor kParams[CFx023Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[PhaserDsp::kOwnParamCount] = {
     {"LFO Waveform", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
     {"LFO Shape", "", -100.0f, 100.0f, -50.0f, FxDisplayKind::kSigned3x1},
     {"LFO L-R Phase", "", -180.0f, 180.0f, 90.0f, FxDisplayKind::kSigned3x1},
@@ -63,14 +63,14 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-uint32_t CFx023Dsp::StageDelayForRate(float rate) {
+uint32_t PhaserDsp::StageDelayForRate(float rate) {
     if (rate < 72000.0f) return 1;
     if (rate < 120000.0f) return 2;
     if (rate < 168000.0f) return 3;
     return 4;
 }
 
-CFx023Dsp::CFx023Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 2) {
+PhaserDsp::PhaserDsp(FxWorkArea* area, int32_t capacity) : SplitLawEffectDsp(area, capacity, FxLaneForm::kOffset, 2) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     static_assert(sizeof(State) <= kRingOffset);
@@ -79,32 +79,32 @@ CFx023Dsp::CFx023Dsp(FxWorkArea* area, int32_t capacity) : CFxDelayMixDsp(area, 
     LoadPhaserDefaults();
 }
 
-void CFx023Dsp::LocateState(FxWorkArea* area) {
+void PhaserDsp::LocateState(FxWorkArea* area) {
     LocateStateAndLine(area, m_pState, m_pRows, kRingOffset);
 }
 
-void CFx023Dsp::LoadPhaserDefaults() {
+void PhaserDsp::LoadPhaserDefaults() {
     m_rate = FxSweepRate{};
     m_rate.knob = 35.0f;
     m_depth = 0.3f;
 }
 
-void CFx023Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void PhaserDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
     LoadPhaserDefaults();
 }
 
-void CFx023Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void PhaserDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     std::memset(m_pState, 0, sizeof(State));
     m_pState->stageDelay = 1;
     Reset();
 }
 
-void CFx023Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void PhaserDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     std::memset(m_pRows, 0, sizeof(RingRow) * kRowCount);
     State& st = *m_pState;
@@ -112,8 +112,8 @@ void CFx023Dsp::Reset() {
     st.lfoPhase = 0;
 }
 
-void CFx023Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void PhaserDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     // The wet and dry gains follow the new smoothing coefficient too, so they still settle
     // on the law's values when no resume re-sends the common parameters.
@@ -124,12 +124,12 @@ void CFx023Dsp::SetSampleRate(float rate) {
     m_pState->stageDelay = StageDelayForRate(rate);
 }
 
-void CFx023Dsp::SetTempo(float bpm) {
-    CZ4410FxDsp::SetTempo(bpm);
+void PhaserDsp::SetTempo(float bpm) {
+    EffectDsp::SetTempo(bpm);
     if (m_pState != nullptr) UpdatePhaserLfoRate(0);
 }
 
-void CFx023Dsp::UpdateDryWetDMod(int32_t sampleOffset) {
+void PhaserDsp::UpdateDryWetDMod(int32_t sampleOffset) {
     FxCommonState& c = Common();
     const float w = EffectiveSignedDryWet(c.dryWetRaw, c.dryWetDModAmount, c.dryWetDModBipolar);
     const float m = std::fabs(w);
@@ -147,12 +147,12 @@ void CFx023Dsp::UpdateDryWetDMod(int32_t sampleOffset) {
     PushSecondLaneTarget(kLaneDelayDry, dry, sampleOffset);
 }
 
-void CFx023Dsp::UpdatePhaserLfoRate(int32_t sampleOffset) {
+void PhaserDsp::UpdatePhaserLfoRate(int32_t sampleOffset) {
     PushParamEventInt(&m_pState->lfoIncrement, SweepLfoIncrement(m_rate, Common(), kLfoDModSlot), sampleOffset);
 }
 
 // Three straight segments, continuous, up to 2.0 at depth 1.
-void CFx023Dsp::UpdatePhaserDepth(int32_t sampleOffset) {
+void PhaserDsp::UpdatePhaserDepth(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float d = DModTarget(m_depth, c.dmodAmount[kDepthDModSlot], -100.0f, 100.0f, 0.01f,
                                c.dmodBipolar[kDepthDModSlot], 0.0f, 1.0f);
@@ -167,7 +167,7 @@ void CFx023Dsp::UpdatePhaserDepth(int32_t sampleOffset) {
     PushSecondLaneTarget(kLaneDepth, curved, sampleOffset);
 }
 
-void CFx023Dsp::UpdatePhaserDamping(int32_t sampleOffset) {
+void PhaserDsp::UpdatePhaserDamping(int32_t sampleOffset) {
     float coefficient = 0.0f;
     if (m_highDamp <= 20000.0f) {
         const float exponent = m_highDamp * -6.2831854f / GetSampleRate();
@@ -176,10 +176,10 @@ void CFx023Dsp::UpdatePhaserDamping(int32_t sampleOffset) {
     PushParamEventPair(m_pState->damping, coefficient, sampleOffset);
 }
 
-float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float PhaserDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index > kLastOwn) return value;
     if (index < kFxParamOwnFirst) {
-        const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float stored = EffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState != nullptr) {
             if (IsDModParamOf(index, kLfoDModSlot)) UpdatePhaserLfoRate(sampleOffset);
             if (IsDModParamOf(index, kDepthDModSlot)) UpdatePhaserDepth(sampleOffset);
@@ -249,12 +249,12 @@ float CFx023Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return stored;
 }
 
-float CFx023Dsp::GetParameterDefault(int32_t index) {
+float PhaserDsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return kDryWetDefault;
-    return CZ4410FxDsp::GetParameterDefault(index);
+    return EffectDsp::GetParameterDefault(index);
 }
 
-void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void PhaserDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         if (index == kFxParamDryWet) {
@@ -264,7 +264,7 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         } else if (index == DModAmountParam(kDepthDModSlot)) {
             FormatFixed3(Lerp(value, -100.0f, 100.0f), text);
         } else {
-            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+            EffectDsp::GetParameterDisplay(index, text, value);
         }
         return;
     }
@@ -272,18 +272,18 @@ void CFx023Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         case kWaveform: CopyFxText(text, NormToBool(value) ? "Sine" : "Triangle"); return;
         case kLfoFreq: Format2x3(KnobToLfoFrequency(kRows.RealValue(index, value)), text); return;
         case kLfoTimes: FormatInteger(SweepTimesFromNorm(value), text); return;
-        default: CZ4410FxDsp::GetParameterDisplay(index, text, value); return;
+        default: EffectDsp::GetParameterDisplay(index, text, value); return;
     }
 }
 
-void CFx023Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void PhaserDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx023Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void PhaserDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx023Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void PhaserDsp::Run(float** inputs, float** outputs, int32_t frames) {
     State& st = *m_pState;
     RingRow* const rows = m_pRows;
     const float* depthLane = &Common().smoothed2[kLaneDepth];

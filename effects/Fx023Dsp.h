@@ -17,14 +17,14 @@
 
 namespace pelm::z4410 {
 
-class CFx023Dsp : public CFxDelayMixDsp {
+class PhaserDsp : public SplitLawEffectDsp {
 public:
     static constexpr int kOwnParamCount = 12;  // 32..43
     static constexpr int kStageCount = 4;
     static constexpr uint32_t kRowCount = 4;
     static constexpr uint32_t kRowMask = kRowCount - 1;
 
-    CFx023Dsp(FxWorkArea* area, int32_t capacity);
+    PhaserDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -28,7 +28,7 @@ enum Param : int32_t {
     kOverIndicator,
 };
 
-const FxParamDescriptor kParams[CFx044Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[StereoCrossDelayDsp::kOwnParamCount] = {
     {"Stereo/Cross", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
     {"L Delay Time", "ms", 0.0f, 680.0f, 300.0f, FxDisplayKind::kFormat3x1},
     {"R Delay Time", "ms", 0.0f, 680.0f, 300.0f, FxDisplayKind::kFormat3x1},
@@ -75,8 +75,8 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-CFx044Dsp::CFx044Dsp(FxWorkArea* area, int32_t capacity)
-    : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 4) {
+StereoCrossDelayDsp::StereoCrossDelayDsp(FxWorkArea* area, int32_t capacity)
+    : SplitLawEffectDsp(area, capacity, FxLaneForm::kOffset, 4) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
@@ -84,11 +84,11 @@ CFx044Dsp::CFx044Dsp(FxWorkArea* area, int32_t capacity)
     LoadCrossDelayDefaults();
 }
 
-void CFx044Dsp::LocateState(FxWorkArea* area) {
+void StereoCrossDelayDsp::LocateState(FxWorkArea* area) {
     LocateStateAndLine(area, m_pState, m_pRing);
 }
 
-void CFx044Dsp::LoadCrossDelayDefaults() {
+void StereoCrossDelayDsp::LoadCrossDelayDefaults() {
     m_feedback[kLeft] = m_feedback[kRight] = 0.15f;
     m_inputTrim = 1.0f;
     m_highDampHz = 20001.0f;
@@ -101,22 +101,22 @@ void CFx044Dsp::LoadCrossDelayDefaults() {
     m_cut[kLeft] = m_cut[kRight] = false;
 }
 
-void CFx044Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void StereoCrossDelayDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
     LoadCrossDelayDefaults();
 }
 
-void CFx044Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void StereoCrossDelayDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     std::memset(m_pState, 0, sizeof(State));
     LocateState(GetWorkArea());
     Reset();
 }
 
-void CFx044Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void StereoCrossDelayDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     for (int ch = 0; ch < 2; ++ch) {
         m_pState->damp[ch] = FxDampState{};
@@ -125,8 +125,8 @@ void CFx044Dsp::Reset() {
     std::memset(m_pRing, 0, sizeof(float) * 2u * kRingFrames);
 }
 
-void CFx044Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void StereoCrossDelayDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     UpdateCrossDelayLength(kLeft, 0);
     UpdateCrossDelayLength(kRight, 0);
@@ -137,8 +137,8 @@ void CFx044Dsp::SetSampleRate(float rate) {
     UpdateCrossDelayLowDamp(0);
 }
 
-void CFx044Dsp::SetTempo(float bpm) {
-    CZ4410FxDsp::SetTempo(bpm);
+void StereoCrossDelayDsp::SetTempo(float bpm) {
+    EffectDsp::SetTempo(bpm);
     if (m_pState == nullptr) return;
     UpdateCrossDelayLength(kLeft, 0);
     UpdateCrossDelayLength(kRight, 0);
@@ -146,7 +146,7 @@ void CFx044Dsp::SetTempo(float bpm) {
 
 // Synchronised lengths are cut to the ring and flag the cut; millisecond lengths leave
 // the flag as it is (they fit the ring up to about 192 kHz and are capped above).
-void CFx044Dsp::UpdateCrossDelayLength(int channel, int32_t sampleOffset) {
+void StereoCrossDelayDsp::UpdateCrossDelayLength(int channel, int32_t sampleOffset) {
     const float fs = GetSampleRate();
     uint32_t samples;
     if (m_tempoSync) {
@@ -162,7 +162,7 @@ void CFx044Dsp::UpdateCrossDelayLength(int channel, int32_t sampleOffset) {
     PushParamEventInt(&m_pState->length[channel], static_cast<int32_t>(samples), sampleOffset);
 }
 
-void CFx044Dsp::UpdateCrossDelayFeedback(int channel, int32_t sampleOffset) {
+void StereoCrossDelayDsp::UpdateCrossDelayFeedback(int channel, int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float f = DModTarget(m_feedback[channel], c.dmodAmount[channel], -100.0f, 100.0f, 0.01f,
                                c.dmodBipolar[channel], -1.0f, 1.0f) *
@@ -170,7 +170,7 @@ void CFx044Dsp::UpdateCrossDelayFeedback(int channel, int32_t sampleOffset) {
     PushSecondLaneTarget(channel == kLeft ? kLaneFeedbackL : kLaneFeedbackR, f, sampleOffset);
 }
 
-void CFx044Dsp::UpdateCrossDelayInputLevel(int32_t sampleOffset) {
+void StereoCrossDelayDsp::UpdateCrossDelayInputLevel(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     PushSecondLaneTarget(kLaneInputLevel,
                          DModTarget(m_inputTrim, c.dmodAmount[kInputLevelDModSlot], -100.0f, 100.0f, 0.01f,
@@ -178,22 +178,22 @@ void CFx044Dsp::UpdateCrossDelayInputLevel(int32_t sampleOffset) {
                          sampleOffset);
 }
 
-void CFx044Dsp::UpdateCrossDelayHighDamp(int32_t sampleOffset) {
+void StereoCrossDelayDsp::UpdateCrossDelayHighDamp(int32_t sampleOffset) {
     const float g = HighDampCoefficient(m_highDampHz, GetSampleRate());
     PushParamEvent(&m_pState->highDamp[kLeft], g, sampleOffset);
     PushParamEvent(&m_pState->highDamp[kRight], g, sampleOffset);
 }
 
-void CFx044Dsp::UpdateCrossDelayLowDamp(int32_t sampleOffset) {
+void StereoCrossDelayDsp::UpdateCrossDelayLowDamp(int32_t sampleOffset) {
     const float c = LowDampCoefficient(m_lowDampHz, GetSampleRate());
     PushParamEvent(&m_pState->lowDamp[kLeft], c, sampleOffset);
     PushParamEvent(&m_pState->lowDamp[kRight], c, sampleOffset);
 }
 
-float CFx044Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float StereoCrossDelayDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index > kOverIndicator) return value;
     if (index < kFxParamOwnFirst) {
-        const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float stored = EffectDsp::SetParameter(index, value, sampleOffset);
         if (IsTargetedDModParam(index) && m_pState != nullptr) {
             const int slot = DModSlotOf(index);
             if (slot == kInputLevelDModSlot) {
@@ -294,12 +294,12 @@ float CFx044Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return stored;
 }
 
-float CFx044Dsp::GetParameterDefault(int32_t index) {
+float StereoCrossDelayDsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return 0.5f;
-    return CZ4410FxDsp::GetParameterDefault(index);
+    return EffectDsp::GetParameterDefault(index);
 }
 
-void CFx044Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void StereoCrossDelayDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         for (int slot = 0; slot < kDModTargetSlots; ++slot) {
@@ -308,7 +308,7 @@ void CFx044Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
                 return;
             }
         }
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     switch (index) {
@@ -325,17 +325,17 @@ void CFx044Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         default:
             break;
     }
-    CZ4410FxDsp::GetParameterDisplay(index, text, value);
+    EffectDsp::GetParameterDisplay(index, text, value);
 }
 
-void CFx044Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void StereoCrossDelayDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx044Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void StereoCrossDelayDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx044Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void StereoCrossDelayDsp::Run(float** inputs, float** outputs, int32_t frames) {
     State& st = *m_pState;
     float* ring = m_pRing;
     const float* lane = Common().smoothed2;

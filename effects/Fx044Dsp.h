@@ -13,13 +13,13 @@
 
 namespace pelm::z4410 {
 
-class CFx044Dsp : public CFxDelayMixDsp {
+class StereoCrossDelayDsp : public SplitLawEffectDsp {
 public:
     static constexpr int kOwnParamCount = 15;  // 32..46
     static constexpr uint32_t kRingFrames = 131072;
     static constexpr uint32_t kRingMask = kRingFrames - 1;
 
-    CFx044Dsp(FxWorkArea* area, int32_t capacity);
+    StereoCrossDelayDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

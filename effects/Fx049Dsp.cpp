@@ -29,7 +29,7 @@ enum Param : int32_t {
     kSpread,
 };
 
-const FxParamDescriptor kParams[CFx049Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[LcrDelayDsp::kOwnParamCount] = {
     {"", "", 19.0f, 400.0f, 19.0f, FxDisplayKind::kMidiOrValue},
     {"", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
     {"L Delay Base Note", "", 2.0f, 9.0f, 2.0f, FxDisplayKind::kNoteLength},
@@ -76,8 +76,8 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-CFx049Dsp::CFx049Dsp(FxWorkArea* area, int32_t capacity)
-    : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 3) {
+LcrDelayDsp::LcrDelayDsp(FxWorkArea* area, int32_t capacity)
+    : SplitLawEffectDsp(area, capacity, FxLaneForm::kOffset, 3) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
@@ -85,11 +85,11 @@ CFx049Dsp::CFx049Dsp(FxWorkArea* area, int32_t capacity)
     LoadLcrDelayDefaults();
 }
 
-void CFx049Dsp::LocateState(FxWorkArea* area) {
+void LcrDelayDsp::LocateState(FxWorkArea* area) {
     LocateStateAndLine(area, m_pState, m_pRing);
 }
 
-void CFx049Dsp::LoadLcrDelayDefaults() {
+void LcrDelayDsp::LoadLcrDelayDefaults() {
     m_feedback = 0.10f;
     m_inputTrim = 1.0f;
     m_tempo = 19.0f;
@@ -104,29 +104,29 @@ void CFx049Dsp::LoadLcrDelayDefaults() {
     m_lowDampHz = 1.0f;
 }
 
-void CFx049Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void LcrDelayDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
     LoadLcrDelayDefaults();
 }
 
-void CFx049Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void LcrDelayDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     std::memset(m_pState, 0, sizeof(State));
     LocateState(GetWorkArea());
     Reset();
 }
 
-void CFx049Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void LcrDelayDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     m_pState->damp = FxDampState{};
     std::memset(m_pRing, 0, sizeof(float) * kRingFrames);
 }
 
-void CFx049Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void LcrDelayDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     UpdateLcrDelayInputLevel(0);
     UpdateLcrDelayFeedback(0);
@@ -135,21 +135,21 @@ void CFx049Dsp::SetSampleRate(float rate) {
     for (int k = 0; k < kTapCount; ++k) UpdateLcrDelayLength(k);
 }
 
-void CFx049Dsp::SetTempo(float bpm) {
-    CZ4410FxDsp::SetTempo(bpm);
+void LcrDelayDsp::SetTempo(float bpm) {
+    EffectDsp::SetTempo(bpm);
     if (m_pState == nullptr) return;
     for (int k = 0; k < kTapCount; ++k) UpdateLcrDelayLength(k);
 }
 
 // Written at once, not at the parameter's sample offset.
-void CFx049Dsp::UpdateLcrDelayLength(int tap) {
+void LcrDelayDsp::UpdateLcrDelayLength(int tap) {
     const FxSyncedLength n = TempoSyncedLength(FxSyncTempo(m_tempo, GetTempo()), m_baseNote[tap], m_times[tap],
                                                GetSampleRate(), kRingMask);
     m_cut[tap] = n.cut;
     m_pState->length[tap] = static_cast<int32_t>(n.samples);
 }
 
-void CFx049Dsp::UpdateLcrDelayFeedback(int32_t sampleOffset) {
+void LcrDelayDsp::UpdateLcrDelayFeedback(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float f = DModTarget(m_feedback, c.dmodAmount[kFeedbackDModSlot], -100.0f, 100.0f, 0.01f,
                                c.dmodBipolar[kFeedbackDModSlot], -1.0f, 1.0f) *
@@ -157,7 +157,7 @@ void CFx049Dsp::UpdateLcrDelayFeedback(int32_t sampleOffset) {
     PushSecondLaneTarget(kLaneFeedback, f, sampleOffset);
 }
 
-void CFx049Dsp::UpdateLcrDelayInputLevel(int32_t sampleOffset) {
+void LcrDelayDsp::UpdateLcrDelayInputLevel(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     PushSecondLaneTarget(kLaneInputLevel,
                          DModTarget(m_inputTrim, c.dmodAmount[kInputLevelDModSlot], -100.0f, 100.0f, 0.01f,
@@ -165,18 +165,18 @@ void CFx049Dsp::UpdateLcrDelayInputLevel(int32_t sampleOffset) {
                          sampleOffset);
 }
 
-void CFx049Dsp::UpdateLcrDelayHighDamp(int32_t sampleOffset) {
+void LcrDelayDsp::UpdateLcrDelayHighDamp(int32_t sampleOffset) {
     PushParamEvent(&m_pState->highDamp, HighDampCoefficient(m_highDampHz, GetSampleRate()), sampleOffset);
 }
 
-void CFx049Dsp::UpdateLcrDelayLowDamp(int32_t sampleOffset) {
+void LcrDelayDsp::UpdateLcrDelayLowDamp(int32_t sampleOffset) {
     PushParamEvent(&m_pState->lowDamp, LowDampCoefficient(m_lowDampHz, GetSampleRate()), sampleOffset);
 }
 
-float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float LcrDelayDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index > kSpread) return value;
     if (index < kFxParamOwnFirst) {
-        const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float stored = EffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState != nullptr) {
             if (IsDModParamOf(index, kFeedbackDModSlot)) UpdateLcrDelayFeedback(sampleOffset);
             if (IsDModParamOf(index, kInputLevelDModSlot)) UpdateLcrDelayInputLevel(sampleOffset);
@@ -255,19 +255,19 @@ float CFx049Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return stored;
 }
 
-float CFx049Dsp::GetParameterDefault(int32_t index) {
+float LcrDelayDsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return 0.5f;
-    return CZ4410FxDsp::GetParameterDefault(index);
+    return EffectDsp::GetParameterDefault(index);
 }
 
-void CFx049Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void LcrDelayDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         if (index == DModAmountParam(kFeedbackDModSlot) || index == DModAmountParam(kInputLevelDModSlot)) {
             FormatFixed3(Lerp(value, -100.0f, 100.0f), text);
             return;
         }
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     switch (index) {
@@ -282,17 +282,17 @@ void CFx049Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         default:
             break;
     }
-    CZ4410FxDsp::GetParameterDisplay(index, text, value);
+    EffectDsp::GetParameterDisplay(index, text, value);
 }
 
-void CFx049Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void LcrDelayDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx049Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void LcrDelayDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx049Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void LcrDelayDsp::Run(float** inputs, float** outputs, int32_t frames) {
     State& st = *m_pState;
     float* ring = m_pRing;
     const float* lane = Common().smoothed2;

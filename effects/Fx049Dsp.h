@@ -14,14 +14,14 @@
 
 namespace pelm::z4410 {
 
-class CFx049Dsp : public CFxDelayMixDsp {
+class LcrDelayDsp : public SplitLawEffectDsp {
 public:
     static constexpr int kOwnParamCount = 16;  // 32..47
     static constexpr int kTapCount = 3;
     static constexpr uint32_t kRingFrames = 262144;
     static constexpr uint32_t kRingMask = kRingFrames - 1;
 
-    CFx049Dsp(FxWorkArea* area, int32_t capacity);
+    LcrDelayDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -7,9 +7,9 @@ namespace pelm::z4410 {
 
 extern const FxReverbType kReverbHallType;
 
-class CFx052Dsp : public CFxReverbDsp {
+class HallReverbDsp : public ReverbDsp {
 public:
-    CFx052Dsp(FxWorkArea* area, int32_t capacity) : CFxReverbDsp(area, capacity, kReverbHallType) {}
+    HallReverbDsp(FxWorkArea* area, int32_t capacity) : ReverbDsp(area, capacity, kReverbHallType) {}
 };
 
 }  // namespace pelm::z4410

@@ -7,9 +7,9 @@ namespace pelm::z4410 {
 
 extern const FxReverbType kReverbSmoothHallType;
 
-class CFx053Dsp : public CFxReverbDsp {
+class SmoothHallReverbDsp : public ReverbDsp {
 public:
-    CFx053Dsp(FxWorkArea* area, int32_t capacity) : CFxReverbDsp(area, capacity, kReverbSmoothHallType) {}
+    SmoothHallReverbDsp(FxWorkArea* area, int32_t capacity) : ReverbDsp(area, capacity, kReverbSmoothHallType) {}
 };
 
 }  // namespace pelm::z4410

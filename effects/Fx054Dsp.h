@@ -7,9 +7,9 @@ namespace pelm::z4410 {
 
 extern const FxReverbType kReverbWetPlateType;
 
-class CFx054Dsp : public CFxReverbDsp {
+class WetPlateReverbDsp : public ReverbDsp {
 public:
-    CFx054Dsp(FxWorkArea* area, int32_t capacity) : CFxReverbDsp(area, capacity, kReverbWetPlateType) {}
+    WetPlateReverbDsp(FxWorkArea* area, int32_t capacity) : ReverbDsp(area, capacity, kReverbWetPlateType) {}
 };
 
 }  // namespace pelm::z4410

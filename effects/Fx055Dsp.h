@@ -7,9 +7,9 @@ namespace pelm::z4410 {
 
 extern const FxReverbType kReverbDryPlateType;
 
-class CFx055Dsp : public CFxReverbDsp {
+class DryPlateReverbDsp : public ReverbDsp {
 public:
-    CFx055Dsp(FxWorkArea* area, int32_t capacity) : CFxReverbDsp(area, capacity, kReverbDryPlateType) {}
+    DryPlateReverbDsp(FxWorkArea* area, int32_t capacity) : ReverbDsp(area, capacity, kReverbDryPlateType) {}
 };
 
 }  // namespace pelm::z4410

@@ -25,7 +25,7 @@ enum Param : int32_t {
     kGainAdjust,
 };
 
-const FxParamDescriptor kParams[CFx091Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[MultiBandLimiterDsp::kOwnParamCount] = {
     {"Ratio", "", 0.0f, 131.0f, 25.0f, FxDisplayKind::kCustom},
     {"Threshold", "dB", -40.0f, 0.0f, -25.0f, FxDisplayKind::kSigned2x2},
     {"Attack", "ms", 0.1f, 500.0f, 1.35f, FxDisplayKind::kFormatTime},
@@ -41,7 +41,7 @@ constexpr FxParamRows kRows(kParams);
 constexpr float kEnvelopeCeiling = 0.99999994f;  // largest float below 1.0
 constexpr double kEnvelopeDecayAt48k = 0.999725341796875;  // 1 - 9/32768
 // 2 pi x 70, 560 and 4480 Hz; not pre-warped, so the digital centres lie near 140 Hz, 1118 Hz and 8 kHz.
-constexpr float kBandOmega[CFx091Dsp::kBandCount] = {439.823f, 3518.584f, 28148.672f};
+constexpr float kBandOmega[MultiBandLimiterDsp::kBandCount] = {439.823f, 3518.584f, 28148.672f};
 
 constexpr int kGainMeter = 0;
 constexpr int kDetectorMeter = 6;
@@ -59,14 +59,14 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-CFx091Dsp::CFx091Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+MultiBandLimiterDsp::MultiBandLimiterDsp(FxWorkArea* area, int32_t capacity) : EffectDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
 
-void CFx091Dsp::LocateState(FxWorkArea* area) {
+void MultiBandLimiterDsp::LocateState(FxWorkArea* area) {
     m_pState = area != nullptr ? EffectMemoryAt<State>(area, 0) : nullptr;
     m_gainAdjustDb = 5.0f;
     m_attackMs = 1.35f;
@@ -74,13 +74,13 @@ void CFx091Dsp::LocateState(FxWorkArea* area) {
     m_meters.Clear();
 }
 
-void CFx091Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void MultiBandLimiterDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
 }
 
-void CFx091Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void MultiBandLimiterDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     *m_pState = State{};
     m_pState->envelopeCeiling = kEnvelopeCeiling;
@@ -88,8 +88,8 @@ void CFx091Dsp::InitState() {
     Reset();
 }
 
-void CFx091Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void MultiBandLimiterDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     for (int ch = 0; ch < 2; ++ch) {
@@ -102,8 +102,8 @@ void CFx091Dsp::Reset() {
     }
 }
 
-void CFx091Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void MultiBandLimiterDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     // Bilinear image (unit constant) of the analog band-pass 2a s / (s + a)^2: gain 1.0 at its centre.
@@ -118,23 +118,23 @@ void CFx091Dsp::SetSampleRate(float rate) {
     s.envelopeDecay = DecayFactorAtRate(kEnvelopeDecayAt48k, rate);
 }
 
-void CFx091Dsp::PushAttack(int32_t sampleOffset) {
+void MultiBandLimiterDsp::PushAttack(int32_t sampleOffset) {
     PushParamEvent(&m_pState->attack, FollowerCoefficient(GetSampleRate(), m_attackMs), sampleOffset);
 }
 
-void CFx091Dsp::PushRelease(int32_t sampleOffset) {
+void MultiBandLimiterDsp::PushRelease(int32_t sampleOffset) {
     PushParamEvent(&m_pState->release, FollowerCoefficient(GetSampleRate(), m_releaseMs), sampleOffset);
 }
 
-void CFx091Dsp::PushOutputGain(int32_t sampleOffset) {
+void MultiBandLimiterDsp::PushOutputGain(int32_t sampleOffset) {
     FxCommonState& c = Common();
     const float gain = DModOutputGain(m_gainAdjustDb, c);
     PushSecondLaneTarget(0, gain, sampleOffset);
 }
 
-float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float MultiBandLimiterDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
-        const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float result = EffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState != nullptr && IsDModParamOf(index, 0))
             PushOutputGain(sampleOffset);
         return result;
@@ -173,14 +173,14 @@ float CFx091Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void MultiBandLimiterDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index == DModAmountParam(0)) {
         FormatFixed3(Lerp(value, -kFxOutputGainDModRangeDb, kFxOutputGainDModRangeDb), text);
         return;
     }
     if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     const float x = kRows.RealValue(index, value);
@@ -195,23 +195,23 @@ void CFx091Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
                 FormatSigned2x3(x, text);
             return;
         default:
-            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+            EffectDsp::GetParameterDisplay(index, text, value);
             return;
     }
 }
 
-float CFx091Dsp::GetMeter(int32_t index) {
+float MultiBandLimiterDsp::GetMeter(int32_t index) {
     return m_meters.ReadOrZero(index, m_pState != nullptr ? m_pState->meter : nullptr);
 }
 
-void CFx091Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void MultiBandLimiterDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx091Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void MultiBandLimiterDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx091Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void MultiBandLimiterDsp::Run(float** inputs, float** outputs, int32_t frames) {
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     float meter[kMeterCount];

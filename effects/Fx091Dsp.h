@@ -12,7 +12,7 @@
 
 namespace pelm::z4410 {
 
-class CFx091Dsp : public CZ4410FxDsp {
+class MultiBandLimiterDsp : public EffectDsp {
 public:
     static constexpr int kOwnParamCount = 8;
     static constexpr int kBandCount = 3;
@@ -20,7 +20,7 @@ public:
     // (each: left bands 0, 1, 2, then right bands 0, 1, 2).
     static constexpr int kMeterCount = 18;
 
-    CFx091Dsp(FxWorkArea* area, int32_t capacity);
+    MultiBandLimiterDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

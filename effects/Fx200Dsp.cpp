@@ -43,7 +43,7 @@ enum Param : int32_t {
     kOutputGain,
 };
 
-const FxParamDescriptor kParams[CFx200Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[CompressorDsp::kOwnParamCount] = {
     {"Envelope Source", "", 0.0f, 3.0f, 0.0f, FxDisplayKind::kCustom},
     {"Envelope Detect", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
     {"Ratio", "", 0.0f, 131.0f, 0.0f, FxDisplayKind::kCustom},
@@ -69,9 +69,9 @@ constexpr FxParamRows kRows(kParams);
 constexpr double kPeakDecayAt48k = 0.9997249841690063;
 constexpr double kGainSmootherAt48k = 0.9739999771118164;
 constexpr double kMaxLookAheadSeconds = 0.0075;
-constexpr uint32_t kRingMask = CFx200Dsp::kRingFrames - 1;
+constexpr uint32_t kRingMask = CompressorDsp::kRingFrames - 1;
 // The look-ahead and the three older interpolation taps must stay inside the ring.
-constexpr int32_t kMaxLookAheadFrames = static_cast<int32_t>(CFx200Dsp::kRingFrames) - 4;
+constexpr int32_t kMaxLookAheadFrames = static_cast<int32_t>(CompressorDsp::kRingFrames) - 4;
 // Design frequencies stay below Nyquist, where the one-pole and shelf designs turn unstable.
 constexpr float kMaxSideChainFraction = 0.49f;
 
@@ -121,19 +121,19 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-CFx200Dsp::CFx200Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+CompressorDsp::CompressorDsp(FxWorkArea* area, int32_t capacity) : EffectDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
 
-void CFx200Dsp::LocateState(FxWorkArea* area) {
+void CompressorDsp::LocateState(FxWorkArea* area) {
     ResetObjectFields();
     LocateStateAndLine(area, m_pState, m_pRing);
 }
 
-void CFx200Dsp::ResetObjectFields() {
+void CompressorDsp::ResetObjectFields() {
     m_kneeWidthDb = 20.0f;
     m_attackMs = 1.35f;
     m_releaseMs = 123.0f;
@@ -148,13 +148,13 @@ void CFx200Dsp::ResetObjectFields() {
     m_meters.Clear();
 }
 
-void CFx200Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void CompressorDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
 }
 
-void CFx200Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void CompressorDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     *m_pState = State{};
     m_pState->peakDecay = static_cast<float>(kPeakDecayAt48k);
@@ -163,8 +163,8 @@ void CFx200Dsp::InitState() {
     Reset();
 }
 
-void CFx200Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void CompressorDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     std::memset(m_pRing, 0, sizeof(float) * 2u * kRingFrames);
@@ -177,8 +177,8 @@ void CFx200Dsp::Reset() {
     }
 }
 
-void CFx200Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void CompressorDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     s.peakDecay = DecayFactorAtRate(kPeakDecayAt48k, rate);
@@ -191,7 +191,7 @@ void CFx200Dsp::SetSampleRate(float rate) {
 }
 
 template <class T>
-void CFx200Dsp::PushBlock(T& target, const T& value, int32_t sampleOffset) {
+void CompressorDsp::PushBlock(T& target, const T& value, int32_t sampleOffset) {
     static_assert(sizeof(T) % 16 == 0 && alignof(T) == 16);
     float* destination = reinterpret_cast<float*>(&target);
     for (size_t part = 0; part < sizeof(T) / 16; ++part) {
@@ -201,7 +201,7 @@ void CFx200Dsp::PushBlock(T& target, const T& value, int32_t sampleOffset) {
     }
 }
 
-void CFx200Dsp::PushKnee(int32_t sampleOffset) {
+void CompressorDsp::PushKnee(int32_t sampleOffset) {
     Knee k{};
     k.slope = m_kneeWidthDb > 0.0f ? m_oneMinusSlope * 0.5f / m_kneeWidthDb : 0.0f;
     k.oneMinusSlope = m_oneMinusSlope;
@@ -211,7 +211,7 @@ void CFx200Dsp::PushKnee(int32_t sampleOffset) {
     PushBlock(m_pState->knee, k, sampleOffset);
 }
 
-void CFx200Dsp::PushAttack(int32_t sampleOffset) {
+void CompressorDsp::PushAttack(int32_t sampleOffset) {
     const float rate = GetSampleRate();
     m_attackFactor = static_cast<float>(TenPercentFactor(rate, m_attackMs));
     PushParamEvent(&m_pState->attack, 1.0f - m_attackFactor, sampleOffset);
@@ -227,11 +227,11 @@ void CFx200Dsp::PushAttack(int32_t sampleOffset) {
     PushParamEventInt(&m_pState->lookAhead, length, sampleOffset);
 }
 
-void CFx200Dsp::PushRelease(int32_t sampleOffset) {
+void CompressorDsp::PushRelease(int32_t sampleOffset) {
     PushParamEvent(&m_pState->release, FollowerCoefficient(GetSampleRate(), m_releaseMs), sampleOffset);
 }
 
-void CFx200Dsp::PushSideChain(int32_t sampleOffset) {
+void CompressorDsp::PushSideChain(int32_t sampleOffset) {
     SideChain sc{};
     sc.c = FilterCoefficients{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     if (m_sideChainOn) {
@@ -247,15 +247,15 @@ void CFx200Dsp::PushSideChain(int32_t sampleOffset) {
     PushBlock(m_pState->sideChain, sc, sampleOffset);
 }
 
-void CFx200Dsp::PushOutputGain(int32_t sampleOffset) {
+void CompressorDsp::PushOutputGain(int32_t sampleOffset) {
     FxCommonState& c = Common();
     const float gain = DModOutputGain(m_outputGainDb, c);
     PushSecondLaneTarget(0, gain, sampleOffset);
 }
 
-float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float CompressorDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index < kFxParamOwnFirst) {
-        const float result = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float result = EffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState != nullptr && IsDModParamOf(index, 0))
             PushOutputGain(sampleOffset);
         return result;
@@ -333,14 +333,14 @@ float CFx200Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void CompressorDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index == DModAmountParam(0)) {
         FormatFixed3(Lerp(value, -kFxOutputGainDModRangeDb, kFxOutputGainDModRangeDb), text);
         return;
     }
     if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     const float x = kRows.RealValue(index, value);
@@ -356,23 +356,23 @@ void CFx200Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
                 FormatSigned2x2(x, text);
             return;
         default:
-            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+            EffectDsp::GetParameterDisplay(index, text, value);
             return;
     }
 }
 
-float CFx200Dsp::GetMeter(int32_t index) {
+float CompressorDsp::GetMeter(int32_t index) {
     return m_meters.ReadOrZero(index, m_pState != nullptr ? m_pState->meter : nullptr);
 }
 
-void CFx200Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void CompressorDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx200Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void CompressorDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx200Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void CompressorDsp::Run(float** inputs, float** outputs, int32_t frames) {
     if (m_pState == nullptr) return;
     State& s = *m_pState;
     float* ring = m_pRing;

@@ -23,12 +23,12 @@ extern const std::array<float, kCompTableSize> CompLogTable;
 // 10^(-8 j / 8191): the linear gain of a reduction of 160 j / 8191 dB.
 extern const std::array<float, kCompTableSize> CompGainTable;
 
-class CFx200Dsp : public CZ4410FxDsp {
+class CompressorDsp : public EffectDsp {
 public:
     static constexpr int kOwnParamCount = 14;
     static constexpr uint32_t kRingFrames = 2048;
 
-    CFx200Dsp(FxWorkArea* area, int32_t capacity);
+    CompressorDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -34,7 +34,7 @@ enum Param : int32_t {
     kRelease,
 };
 
-const FxParamDescriptor kParams[CFx201Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[MasteringLimiterDsp::kOwnParamCount] = {
     {"Threshold", "dB", -30.0f, 0.0f, 0.0f, FxDisplayKind::kSigned2x2},
     {"Output Ceiling", "dB", -30.0f, 0.0f, 0.0f, FxDisplayKind::kSigned2x2},
     {"Release", "ms", 0.01f, 1000.0f, 1.0f, FxDisplayKind::kCustom},
@@ -42,18 +42,18 @@ const FxParamDescriptor kParams[CFx201Dsp::kOwnParamCount] = {
 
 constexpr FxParamRows kRows(kParams);
 
-constexpr uint32_t kWindowMask = CFx201Dsp::kLookAheadFrames - 1;
+constexpr uint32_t kWindowMask = MasteringLimiterDsp::kLookAheadFrames - 1;
 constexpr float kCeilingScale = 0.9999998807907104f;  // 1 - 2^-23: 0 dB stays just below full scale
 
 }  // namespace
 
-CFx201Dsp::CFx201Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+MasteringLimiterDsp::MasteringLimiterDsp(FxWorkArea* area, int32_t capacity) : EffectDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
     LocateState(GetWorkArea());
 }
 
-void CFx201Dsp::LocateState(FxWorkArea* area) {
+void MasteringLimiterDsp::LocateState(FxWorkArea* area) {
     m_releaseMs = 1.0f;
     m_meter.Clear();
     if (area == nullptr) {
@@ -71,21 +71,21 @@ void CFx201Dsp::LocateState(FxWorkArea* area) {
                   kFxEffectMemoryBytes);
 }
 
-void CFx201Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void MasteringLimiterDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
 }
 
-void CFx201Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void MasteringLimiterDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     *m_pState = State{};
     m_pState->meter = 1.0f;
     Reset();
 }
 
-void CFx201Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void MasteringLimiterDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     std::memset(m_pDelay, 0, sizeof(float) * 2u * kLookAheadFrames);
     std::memset(m_pHistory, 0, sizeof(float) * (kLookAheadFrames + kMaxSliceFrames));
@@ -93,18 +93,18 @@ void CFx201Dsp::Reset() {
     m_pState->gain = 0.0f;
 }
 
-void CFx201Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void MasteringLimiterDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState != nullptr) PushRelease(0);
 }
 
-void CFx201Dsp::PushRelease(int32_t sampleOffset) {
+void MasteringLimiterDsp::PushRelease(int32_t sampleOffset) {
     PushParamEvent(&m_pState->release, static_cast<float>(TenPercentFactor(GetSampleRate(), m_releaseMs)),
                    sampleOffset);
 }
 
-float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+float MasteringLimiterDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index < kFxParamOwnFirst) return EffectDsp::SetParameter(index, value, sampleOffset);
     if (!kRows.Has(index) || m_pState == nullptr) return value;
     m_values[index - kFxParamOwnFirst] = value;
     const float x = kRows.RealValue(index, value);
@@ -125,10 +125,10 @@ float CFx201Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void MasteringLimiterDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     if (index == kRelease) {
@@ -140,22 +140,22 @@ void CFx201Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
             FormatTime(x, text);
         return;
     }
-    CZ4410FxDsp::GetParameterDisplay(index, text, value);
+    EffectDsp::GetParameterDisplay(index, text, value);
 }
 
-float CFx201Dsp::GetMeter(int32_t index) {
+float MasteringLimiterDsp::GetMeter(int32_t index) {
     if (index != 0 || m_pState == nullptr) return 0.0f;
     return m_meter.Read(0, m_pState->meter);
 }
 
-void CFx201Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void MasteringLimiterDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx201Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void MasteringLimiterDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx201Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void MasteringLimiterDsp::Run(float** inputs, float** outputs, int32_t frames) {
     if (m_pState == nullptr) return;
     m_meter.RestartIfRead(0, m_pState->meter, 1.0f);
     float meter = LoadMeter(m_pState->meter);
@@ -168,7 +168,7 @@ void CFx201Dsp::Run(float** inputs, float** outputs, int32_t frames) {
 // The common frame with the limiter as its wet path. Events keep their offsets from the
 // start of the call; the gain history is indexed from the start of the slice.
 template <bool Accumulate>
-void CFx201Dsp::RunSlice(float** inputs, float** outputs, int32_t first, int32_t count, float& meter) {
+void MasteringLimiterDsp::RunSlice(float** inputs, float** outputs, int32_t first, int32_t count, float& meter) {
     FxCommonState& c = Common();
     State& s = *m_pState;
     float* delay = m_pDelay;

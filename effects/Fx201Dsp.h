@@ -19,14 +19,14 @@ namespace pelm::z4410 {
 inline constexpr int kLimiterWindowLength = 65;
 extern const std::array<float, kLimiterWindowLength> LimiterGainWindow;
 
-class CFx201Dsp : public CZ4410FxDsp {
+class MasteringLimiterDsp : public EffectDsp {
 public:
     static constexpr int kOwnParamCount = 3;
     static constexpr uint32_t kLookAheadFrames = 64;
     // Longest stretch processed in one pass; longer calls are processed in slices.
     static constexpr int32_t kMaxSliceFrames = 16384;
 
-    CFx201Dsp(FxWorkArea* area, int32_t capacity);
+    MasteringLimiterDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -28,23 +28,23 @@ int32_t Steps(int32_t index) { return static_cast<int32_t>(Info(index).steps); }
 
 }  // namespace
 
-CFx997Dsp::CFx997Dsp(FxWorkArea* area, int32_t capacity)
-    : CFxSplitMixDsp(area, capacity), m_engine(EngineBuffer(GetWorkArea())) {
+FeedbackReverbDsp::FeedbackReverbDsp(FxWorkArea* area, int32_t capacity)
+    : ReverbFrameDsp(area, capacity), m_engine(EngineBuffer(GetWorkArea())) {
     for (int32_t k = 0; k < kFeedbackReverbOwnParamCount; ++k) m_values[k] = Info(kFxParamOwnFirst + k).defaultValue;
     m_engine.SetParameter(pelm::plugin::effect::kFeedbackReverbShiftLength, 1.0f);
 }
 
-float* CFx997Dsp::EngineBuffer(FxWorkArea* area) {
+float* FeedbackReverbDsp::EngineBuffer(FxWorkArea* area) {
     return area != nullptr ? EffectMemoryAt<float>(area, 0) : nullptr;
 }
 
 // --- processing ---
 
-void CFx997Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run(inputs, outputs, frames); }
+void FeedbackReverbDsp::Process(float** inputs, float** outputs, int32_t frames) { Run(inputs, outputs, frames); }
 
-void CFx997Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) { Run(inputs, outputs, frames); }
+void FeedbackReverbDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) { Run(inputs, outputs, frames); }
 
-void CFx997Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void FeedbackReverbDsp::Run(float** inputs, float** outputs, int32_t frames) {
     // The engine takes the gained input unclamped, one frame per sample.
     RunDelayMixFrame<false>(inputs, outputs, frames, [this](float xL, float xR, float& eL, float& eR) {
         eL = xL;
@@ -55,8 +55,8 @@ void CFx997Dsp::Run(float** inputs, float** outputs, int32_t frames) {
 
 // --- parameters ---
 
-float CFx997Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
-    if (index < kFxParamOwnFirst) return CFxSplitMixDsp::SetParameter(index, value, sampleOffset);
+float FeedbackReverbDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index < kFxParamOwnFirst) return ReverbFrameDsp::SetParameter(index, value, sampleOffset);
     if (!IsOwn(index)) return value;
     const int32_t steps = Steps(index);
     const float q = StepToNorm(NormToStep(value, steps, 0), steps, 0);
@@ -65,35 +65,35 @@ float CFx997Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return q;
 }
 
-float CFx997Dsp::GetParameter(int32_t index) {
-    if (index < kFxParamOwnFirst) return CFxSplitMixDsp::GetParameter(index);
+float FeedbackReverbDsp::GetParameter(int32_t index) {
+    if (index < kFxParamOwnFirst) return ReverbFrameDsp::GetParameter(index);
     return IsOwn(index) ? m_values[index - kFxParamOwnFirst] : 0.0f;
 }
 
-float CFx997Dsp::GetParameterDefault(int32_t index) {
-    if (index < kFxParamOwnFirst) return CFxSplitMixDsp::GetParameterDefault(index);
+float FeedbackReverbDsp::GetParameterDefault(int32_t index) {
+    if (index < kFxParamOwnFirst) return ReverbFrameDsp::GetParameterDefault(index);
     return IsOwn(index) ? Info(index).defaultValue : 0.0f;
 }
 
-void CFx997Dsp::GetParameterLabel(int32_t index, char* text) {
+void FeedbackReverbDsp::GetParameterLabel(int32_t index, char* text) {
     if (index < kFxParamOwnFirst) {
-        CFxSplitMixDsp::GetParameterLabel(index, text);
+        ReverbFrameDsp::GetParameterLabel(index, text);
         return;
     }
     CopyFxText(text, "");
 }
 
-void CFx997Dsp::GetParameterName(int32_t index, char* text) {
+void FeedbackReverbDsp::GetParameterName(int32_t index, char* text) {
     if (index < kFxParamOwnFirst) {
-        CFxSplitMixDsp::GetParameterName(index, text);
+        ReverbFrameDsp::GetParameterName(index, text);
         return;
     }
     CopyFxText(text, IsOwn(index) ? Info(index).name : "");
 }
 
-void CFx997Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void FeedbackReverbDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (index < kFxParamOwnFirst) {
-        CFxSplitMixDsp::GetParameterDisplay(index, text, value);
+        ReverbFrameDsp::GetParameterDisplay(index, text, value);
         return;
     }
     if (text == nullptr) return;
@@ -119,8 +119,8 @@ void CFx997Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
 
 // --- lifecycle ---
 
-void CFx997Dsp::SetSampleRate(float rate) {
-    CFxSplitMixDsp::SetSampleRate(rate);
+void FeedbackReverbDsp::SetSampleRate(float rate) {
+    ReverbFrameDsp::SetSampleRate(rate);
     if (rate == m_engine.SampleRate()) return;
     // The delay lines, pre-delay and DC blocker are laid out for one rate: a new
     // rate lays them out again at once, so a reverb selected after the change
@@ -129,18 +129,18 @@ void CFx997Dsp::SetSampleRate(float rate) {
     m_engine.Clear();
 }
 
-void CFx997Dsp::Reset() {
-    CFxSplitMixDsp::Reset();
+void FeedbackReverbDsp::Reset() {
+    ReverbFrameDsp::Reset();
     m_engine.Clear();
 }
 
-void CFx997Dsp::InitState() {
-    CFxSplitMixDsp::InitState();
+void FeedbackReverbDsp::InitState() {
+    ReverbFrameDsp::InitState();
     Reset();
 }
 
-void CFx997Dsp::AttachWorkArea(FxWorkArea* area) {
-    CFxSplitMixDsp::AttachWorkArea(area);
+void FeedbackReverbDsp::AttachWorkArea(FxWorkArea* area) {
+    ReverbFrameDsp::AttachWorkArea(area);
     m_engine.AttachBuffer(EngineBuffer(area));
     m_engine.SetParameter(pelm::plugin::effect::kFeedbackReverbShiftLength, 1.0f);
 }

@@ -14,9 +14,9 @@ inline constexpr int kFeedbackReverbParamTone = 34;
 inline constexpr int kFeedbackReverbParamLevel = 35;
 inline constexpr int kFeedbackReverbOwnParamCount = 4;
 
-class CFx997Dsp : public CFxSplitMixDsp {
+class FeedbackReverbDsp : public ReverbFrameDsp {
 public:
-    CFx997Dsp(FxWorkArea* area, int32_t capacity);
+    FeedbackReverbDsp(FxWorkArea* area, int32_t capacity);
 
     // Both store their output: the engine's tail is never summed onto the host's buffer.
     void Process(float** inputs, float** outputs, int32_t frames) override;

@@ -11,7 +11,7 @@ namespace {
 enum Param : int32_t { kDistType = 32, kDistDrive, kDistTone, kDistMix };
 
 // Plain 0..1 rows: the engine reads the normalised values as they come.
-const FxParamDescriptor kParams[CFx998Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[DistortionDsp::kOwnParamCount] = {
     {"Dist Type", "", 0.0f, 1.0f, 0.0f, FxDisplayKind::kCustom},
     {"Dist Drive", "", 0.0f, 1.0f, 0.5f, FxDisplayKind::kFixed3},
     {"Dist Tone", "", 0.0f, 1.0f, 0.5f, FxDisplayKind::kFixed3},
@@ -22,20 +22,20 @@ const char* const kTypeNames[3] = {"Brennix", "Soft Clip", "Hard Clip"};
 
 }  // namespace
 
-CFx998Dsp::CFx998Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+DistortionDsp::DistortionDsp(FxWorkArea* area, int32_t capacity) : EffectDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
     kRows.LoadDefaults(m_values);
 }
 
-void CFx998Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void DistortionDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx998Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void DistortionDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 // Own values reach the engine at once; their sample offset is not used.
-float CFx998Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
-    if (index < kFxParamOwnFirst) return CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+float DistortionDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index < kFxParamOwnFirst) return EffectDsp::SetParameter(index, value, sampleOffset);
     if (!kRows.Has(index)) return value;
     m_engine.SetParameter(index - kFxParamOwnFirst, value);
     m_values[index - kFxParamOwnFirst] = value;
@@ -43,10 +43,10 @@ float CFx998Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
 }
 
 // Drive, tone and mix show the value asked for, so a host's text of any value is right.
-void CFx998Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void DistortionDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
-        CZ4410FxDsp::GetParameterDisplay(index, text, value);
+        EffectDsp::GetParameterDisplay(index, text, value);
         return;
     }
     if (index == kDistType) {
@@ -58,18 +58,18 @@ void CFx998Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
     }
 }
 
-void CFx998Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void DistortionDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     m_engine.SetSampleRate(rate);
 }
 
-void CFx998Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void DistortionDsp::Reset() {
+    EffectDsp::Reset();
     m_engine.Reset();
 }
 
-void CFx998Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void DistortionDsp::InitState() {
+    EffectDsp::InitState();
     Reset();
 }
 

@@ -10,11 +10,11 @@
 
 namespace pelm::z4410 {
 
-class CFx998Dsp : public CZ4410FxDsp {
+class DistortionDsp : public EffectDsp {
 public:
     static constexpr int kOwnParamCount = 4;  // 32..35
 
-    CFx998Dsp(FxWorkArea* area, int32_t capacity);
+    DistortionDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

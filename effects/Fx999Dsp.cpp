@@ -17,7 +17,7 @@ namespace {
 enum EnsembleParam : int32_t { kHighDamp = 32, kStereo, kIntensity };
 constexpr int32_t kLastOwn = kIntensity;
 
-const FxParamDescriptor kParams[CFx999Dsp::kOwnParamCount] = {
+const FxParamDescriptor kParams[EnsembleDsp::kOwnParamCount] = {
     {"High Damp", "Hz", 20.0f, 20001.0f, 20001.0f, FxDisplayKind::kFrequencyThru},
     {"Stereo", "", 0.0f, 10.0f, 5.0f, FxDisplayKind::kFormat2x2},
     {"Intensity", "", 0.0f, 10.0f, 5.0f, FxDisplayKind::kFormat2x2},
@@ -38,11 +38,11 @@ constexpr int kLaneCount = 3;
 constexpr float kFastHz = 5.2f;
 constexpr float kSlowHz = 0.27f;
 // The three taps start a third of a cycle apart.
-constexpr uint32_t kTapStartPhase[CFx999Dsp::kTapCount] = {0u, 1431655765u, 2863311530u};
+constexpr uint32_t kTapStartPhase[EnsembleDsp::kTapCount] = {0u, 1431655765u, 2863311530u};
 constexpr size_t kRingOffset = 256;  // the ring lies after the state
 // Longest modulation that keeps both interpolation frames of every read inside the ring.
 constexpr float kMaxDepthSamples =
-    static_cast<float>(CFx999Dsp::kRingMask - 1) / (CFx999Dsp::kFastWeight + CFx999Dsp::kSlowWeight);
+    static_cast<float>(EnsembleDsp::kRingMask - 1) / (EnsembleDsp::kFastWeight + EnsembleDsp::kSlowWeight);
 
 // By slot: what its value row is called and the unit of its amount.
 const FxDModTexts kDModTexts[kFxDModSlotCount] = {
@@ -54,12 +54,12 @@ const FxDModTexts kDModTexts[kFxDModSlotCount] = {
 
 }  // namespace
 
-float CFx999Dsp::DepthSamples(float intensity, float rate) {
+float EnsembleDsp::DepthSamples(float intensity, float rate) {
     const float depth = (0.125f + 0.375f * intensity) * 0.0128f * rate;
     return depth > kMaxDepthSamples ? kMaxDepthSamples : depth;
 }
 
-CFx999Dsp::CFx999Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, capacity) {
+EnsembleDsp::EnsembleDsp(FxWorkArea* area, int32_t capacity) : EffectDsp(area, capacity) {
     UseOwnRows(kRows, m_values);
     UseDModTexts(kDModTexts);
     static_assert(sizeof(State) <= kRingOffset);
@@ -68,25 +68,25 @@ CFx999Dsp::CFx999Dsp(FxWorkArea* area, int32_t capacity) : CZ4410FxDsp(area, cap
     LoadEnsembleDefaults();
 }
 
-void CFx999Dsp::LocateState(FxWorkArea* area) {
+void EnsembleDsp::LocateState(FxWorkArea* area) {
     LocateStateAndLine(area, m_pState, m_pRing, kRingOffset);
 }
 
-void CFx999Dsp::LoadEnsembleDefaults() {
+void EnsembleDsp::LoadEnsembleDefaults() {
     m_highDamp = 20001.0f;
     m_stereo = 0.5f;
     m_intensity = 0.5f;
 }
 
-void CFx999Dsp::AttachWorkArea(FxWorkArea* area) {
-    CZ4410FxDsp::AttachWorkArea(area);
+void EnsembleDsp::AttachWorkArea(FxWorkArea* area) {
+    EffectDsp::AttachWorkArea(area);
     LocateState(area);
     LoadEnsembleDefaults();
 }
 
 // The LFO phases and increments start from their template; the rate sets the increments.
-void CFx999Dsp::InitState() {
-    CZ4410FxDsp::InitState();
+void EnsembleDsp::InitState() {
+    EffectDsp::InitState();
     if (m_pState == nullptr) return;
     std::memset(m_pState, 0, sizeof(State));
     for (int k = 0; k < kTapCount; ++k) {
@@ -97,15 +97,15 @@ void CFx999Dsp::InitState() {
 }
 
 // The LFOs and the write index keep running.
-void CFx999Dsp::Reset() {
-    CZ4410FxDsp::Reset();
+void EnsembleDsp::Reset() {
+    EffectDsp::Reset();
     if (m_pState == nullptr) return;
     std::memset(m_pRing, 0, sizeof(float) * 2 * kRingFrames);
     m_pState->dampState[0] = m_pState->dampState[1] = 0.0f;
 }
 
-void CFx999Dsp::SetSampleRate(float rate) {
-    CZ4410FxDsp::SetSampleRate(rate);
+void EnsembleDsp::SetSampleRate(float rate) {
+    EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     const float k = 2147483648.0f / (rate * 0.5f);
     for (int tap = 0; tap < kTapCount; ++tap) {
@@ -118,7 +118,7 @@ void CFx999Dsp::SetSampleRate(float rate) {
 }
 
 // 20001 Hz ("Thru ") switches the damping off whatever DMod does.
-void CFx999Dsp::UpdateEnsembleHighDamp(int32_t sampleOffset) {
+void EnsembleDsp::UpdateEnsembleHighDamp(int32_t sampleOffset) {
     float coefficient = 0.0f;
     if (m_highDamp <= 20000.0f) {
         const FxCommonState& c = Common();
@@ -130,7 +130,7 @@ void CFx999Dsp::UpdateEnsembleHighDamp(int32_t sampleOffset) {
     PushSecondLaneTarget(kLaneDamping, coefficient, sampleOffset);
 }
 
-void CFx999Dsp::UpdateEnsembleIntensity(int32_t sampleOffset) {
+void EnsembleDsp::UpdateEnsembleIntensity(int32_t sampleOffset) {
     const FxCommonState& c = Common();
     const float i = DModTarget(m_intensity, c.dmodAmount[kIntensityDModSlot], -kIntensityDModRange,
                                kIntensityDModRange, 0.1f, c.dmodBipolar[kIntensityDModSlot], 0.0f, 1.0f);
@@ -138,14 +138,14 @@ void CFx999Dsp::UpdateEnsembleIntensity(int32_t sampleOffset) {
 }
 
 // Up to a twelfth of a cycle (30 degrees) at Stereo 10.
-void CFx999Dsp::UpdateEnsembleStereo(int32_t sampleOffset) {
+void EnsembleDsp::UpdateEnsembleStereo(int32_t sampleOffset) {
     PushSecondLaneTarget(kLaneStereo, m_stereo * m_stereo * (1.0f / 6.0f) * 2147483648.0f, sampleOffset);
 }
 
-float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+float EnsembleDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
     if (index > kLastOwn) return value;
     if (index < kFxParamOwnFirst) {
-        const float stored = CZ4410FxDsp::SetParameter(index, value, sampleOffset);
+        const float stored = EffectDsp::SetParameter(index, value, sampleOffset);
         if (m_pState != nullptr) {
             if (IsDModParamOf(index, kDampDModSlot)) UpdateEnsembleHighDamp(sampleOffset);
             if (IsDModParamOf(index, kIntensityDModSlot)) UpdateEnsembleIntensity(sampleOffset);
@@ -170,7 +170,7 @@ float CFx999Dsp::SetParameter(int32_t index, float value, int32_t sampleOffset) 
     return value;
 }
 
-void CFx999Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void EnsembleDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (text == nullptr) return;
     if (index < kFxParamOwnFirst) {
         if (index == DModAmountParam(kDampDModSlot)) {
@@ -178,21 +178,21 @@ void CFx999Dsp::GetParameterDisplay(int32_t index, char* text, float value) {
         } else if (index == DModAmountParam(kIntensityDModSlot)) {
             FormatFixed3(Lerp(value, -kIntensityDModRange, kIntensityDModRange), text);
         } else {
-            CZ4410FxDsp::GetParameterDisplay(index, text, value);
+            EffectDsp::GetParameterDisplay(index, text, value);
         }
         return;
     }
-    CZ4410FxDsp::GetParameterDisplay(index, text, value);
+    EffectDsp::GetParameterDisplay(index, text, value);
 }
 
-void CFx999Dsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void EnsembleDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFx999Dsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void EnsembleDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFx999Dsp::Run(float** inputs, float** outputs, int32_t frames) {
+void EnsembleDsp::Run(float** inputs, float** outputs, int32_t frames) {
     State& st = *m_pState;
     float* const ring = m_pRing;
     const float* lanes = Common().smoothed2;

@@ -15,7 +15,7 @@
 
 namespace pelm::z4410 {
 
-class CFx999Dsp : public CZ4410FxDsp {
+class EnsembleDsp : public EffectDsp {
 public:
     static constexpr int kOwnParamCount = 3;  // 32..34
     static constexpr int kTapCount = 3;
@@ -25,7 +25,7 @@ public:
     static constexpr float kFastWeight = 0.08332763612270355f;
     static constexpr float kSlowWeight = 0.9999319911003113f;
 
-    CFx999Dsp(FxWorkArea* area, int32_t capacity);
+    EnsembleDsp(FxWorkArea* area, int32_t capacity);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

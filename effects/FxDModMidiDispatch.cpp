@@ -6,14 +6,14 @@
 
 namespace pelm::z4410 {
 
-void CZ4410FxVstBase::ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t sampleOffset) {
+void FxUnitVstBase::ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t sampleOffset) {
     // Keys and controllers index 128-entry tables.
     data1 &= 0x7F;
     data2 &= 0x7F;
     if (!IsMidiBlocked(status)) DispatchMidi(status, data1, data2, sampleOffset);
 }
 
-void CZ4410FxVstBase::DispatchMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t /*sampleOffset*/) {
+void FxUnitVstBase::DispatchMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t /*sampleOffset*/) {
     data1 &= 0x7F;
     data2 &= 0x7F;
     switch (status & 0xF0) {
@@ -33,7 +33,7 @@ void CZ4410FxVstBase::DispatchMidi(uint8_t status, uint8_t data1, uint8_t data2,
     }
 }
 
-void CZ4410FxVstBase::DispatchControlChange(uint8_t controller, uint8_t value) {
+void FxUnitVstBase::DispatchControlChange(uint8_t controller, uint8_t value) {
     switch (controller & 0x7F) {
         case 6: OnDataEntry(value); break;
         case 98: OnNrpnLsb(value); break;

@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kSourceNameBytes = 24;
 }  // namespace
 
-void CZ4410FxVst::SetDModSourceValue(int32_t source, float value) {
+void FxUnit::SetDModSourceValue(int32_t source, float value) {
     if (NormToStep(m_editBuffer.param[kFxParamDryWetDModSource], kFxDModSourceCount, 0) == source) {
         SetParameterAt(kFxParamDryWetDModValue, value, 0);
         RequestDisplayUpdate(false);
@@ -33,7 +33,7 @@ void CZ4410FxVst::SetDModSourceValue(int32_t source, float value) {
     }
 }
 
-void CZ4410FxVst::GetDModSourceName(int32_t source, char* text) {
+void FxUnit::GetDModSourceName(int32_t source, char* text) {
     if (text == nullptr || source < 0) return;
     if (source < kDModCc1) {
         std::strcpy(text, DModSourceShortNames[source]);
@@ -42,12 +42,12 @@ void CZ4410FxVst::GetDModSourceName(int32_t source, char* text) {
     }
 }
 
-void CZ4410FxVst::ResetHeldNotes() {
+void FxUnit::ResetHeldNotes() {
     for (uint8_t& v : m_heldVelocities) v = 0;
     m_heldNoteCount = 0;
 }
 
-void CZ4410FxVst::OnNoteOn(uint8_t key, uint8_t velocity) {
+void FxUnit::OnNoteOn(uint8_t key, uint8_t velocity) {
     m_heldVelocities[key & 0x7F] = velocity;
     ++m_heldNoteCount;
     if (m_heldNoteCount == 1) {
@@ -63,7 +63,7 @@ void CZ4410FxVst::OnNoteOn(uint8_t key, uint8_t velocity) {
     SetDModSourceValue(kDModVelocity, MidiValueToSource(velocity));
 }
 
-void CZ4410FxVst::OnNoteOff(uint8_t /*key*/, uint8_t /*velocity*/) {
+void FxUnit::OnNoteOff(uint8_t /*key*/, uint8_t /*velocity*/) {
     // Released notes keep their velocity entry; a stray release cannot drive the count negative.
     m_heldNoteCount = m_heldNoteCount > 1 ? m_heldNoteCount - 1 : 0;
     if (m_heldNoteCount != 0) return;
@@ -74,7 +74,7 @@ void CZ4410FxVst::OnNoteOff(uint8_t /*key*/, uint8_t /*velocity*/) {
     if (damperUp) SetDModSourceValue(kDModGate2Damper, kGateRest);
 }
 
-void CZ4410FxVst::OnControlChange(uint8_t controller, uint8_t value) {
+void FxUnit::OnControlChange(uint8_t controller, uint8_t value) {
     controller &= 0x7F;
     value &= 0x7F;
     m_controllerValues[controller] = value;
@@ -89,7 +89,7 @@ void CZ4410FxVst::OnControlChange(uint8_t controller, uint8_t value) {
     SendControllerSource(controller, value);
 }
 
-void CZ4410FxVst::SendControllerSource(int32_t controller, int32_t value) {
+void FxUnit::SendControllerSource(int32_t controller, int32_t value) {
     const FxGlobalBlock& g = m_bank.global;
     for (int32_t i = 0; i < kFxDModControllerCount; ++i) {
         if ((g.dmodController[i] & 0x7F) != controller) continue;
@@ -99,12 +99,12 @@ void CZ4410FxVst::SendControllerSource(int32_t controller, int32_t value) {
     }
 }
 
-float CZ4410FxVst::ControllerSourceValue(int32_t setting, int32_t value) const {
+float FxUnit::ControllerSourceValue(int32_t setting, int32_t value) const {
     const float v = MidiValueToSource(value);
     return (m_bank.global.dmodController[setting] & kFxDModBipolarBit) != 0 ? v : UnipolarSource(v);
 }
 
-void CZ4410FxVst::OnResetAllControllers() {
+void FxUnit::OnResetAllControllers() {
     for (uint8_t& v : m_controllerValues) v = 0;
     // Each DMod controller goes back to rest through the controller path. The channel-mode
     // numbers 120-127 (127 is "none") are skipped: sent as messages they would dispatch to
@@ -120,17 +120,17 @@ void CZ4410FxVst::OnResetAllControllers() {
     OnChannelPressure(0);
 }
 
-void CZ4410FxVst::OnChannelPressure(uint8_t pressure) {
+void FxUnit::OnChannelPressure(uint8_t pressure) {
     m_channelPressure = pressure & 0x7F;
     SetDModSourceValue(kDModAfterTouch, UnipolarSource(MidiValueToSource(m_channelPressure)));
 }
 
-void CZ4410FxVst::OnPitchBend(uint8_t lsb, uint8_t msb) {
+void FxUnit::OnPitchBend(uint8_t lsb, uint8_t msb) {
     m_pitchBend = (lsb & 0x7F) + 128 * (msb & 0x7F);
     SetDModSourceValue(kDModJoyStickX, BendToSource(m_pitchBend));
 }
 
-bool CZ4410FxVst::IsMidiBlocked(uint8_t status) {
+bool FxUnit::IsMidiBlocked(uint8_t status) {
     const FxGlobalBlock& g = m_bank.global;
     switch (status & 0xF0) {
         case 0xB0: return g.receiveControlChange == 0;
@@ -140,7 +140,7 @@ bool CZ4410FxVst::IsMidiBlocked(uint8_t status) {
     }
 }
 
-void CZ4410FxVst::ResendDModSources() {
+void FxUnit::ResendDModSources() {
     const FxGlobalBlock& g = m_bank.global;
     for (int32_t i = 0; i < kFxDModControllerCount; ++i) {
         // A source without a controller has no value to restore.

@@ -19,10 +19,10 @@ enum class FxLaneForm {
     kPlain,   // s := flush(s c + k), k = (1 - c) target
 };
 
-class CFxDelayMixDsp : public CZ4410FxDsp {
+class SplitLawEffectDsp : public EffectDsp {
 public:
-    CFxDelayMixDsp(FxWorkArea* area, int32_t capacity, FxLaneForm form, int laneCount, int dryLane = kLaneDelayDry)
-        : CZ4410FxDsp(area, capacity), m_form(form), m_laneCount(laneCount), m_dryLane(dryLane) {}
+    SplitLawEffectDsp(FxWorkArea* area, int32_t capacity, FxLaneForm form, int laneCount, int dryLane = kLaneDelayDry)
+        : EffectDsp(area, capacity), m_form(form), m_laneCount(laneCount), m_dryLane(dryLane) {}
 
     // w := clamp((2 amount - 1) bipolar + dryWetRaw, 0, 1) as the dry/wet target; the
     // wet and dry gains of the split law queued to their lanes.
@@ -41,7 +41,7 @@ protected:
         if (m_form == FxLaneForm::kPlain) {
             PushSecondLanePlainTarget(lane, target, sampleOffset);
         } else {
-            CZ4410FxDsp::PushSecondLaneTarget(lane, target, sampleOffset);
+            EffectDsp::PushSecondLaneTarget(lane, target, sampleOffset);
         }
     }
 

@@ -30,41 +30,41 @@ namespace pelm::z4410 {
 namespace {
 
 template <class Dsp>
-CZ4410FxDsp* Make(FxWorkArea* area, int32_t capacity) {
+EffectDsp* Make(FxWorkArea* area, int32_t capacity) {
     return new (std::nothrow) Dsp(area, capacity);
 }
 
-using MakeFn = CZ4410FxDsp* (*)(FxWorkArea*, int32_t);
+using MakeFn = EffectDsp* (*)(FxWorkArea*, int32_t);
 
 // In the order of EffectTypeTable.
 const MakeFn kMakers[kEffectTypeCount] = {
-    Make<CFx000Dsp>,
-    Make<CFx002Dsp>,
-    Make<CFx200Dsp>,
-    Make<CFx091Dsp>,
-    Make<CFx201Dsp>,
-    Make<CFx006Dsp>,
-    Make<CFx007Dsp>,
-    Make<CFx011Dsp>,
-    Make<CFx013Dsp>,
-    Make<CFx014Dsp>,
-    Make<CFx020Dsp>,
-    Make<CFx023Dsp>,
-    Make<CFx999Dsp>,
-    Make<CFx018Dsp>,
-    Make<CFx044Dsp>,
-    Make<CFx049Dsp>,
-    Make<CFx052Dsp>,
-    Make<CFx053Dsp>,
-    Make<CFx054Dsp>,
-    Make<CFx055Dsp>,
-    Make<CFx998Dsp>,
-    Make<CFx997Dsp>,
+    Make<NoEffectDsp>,
+    Make<DynamicCompressorDsp>,
+    Make<CompressorDsp>,
+    Make<MultiBandLimiterDsp>,
+    Make<MasteringLimiterDsp>,
+    Make<OverdriveWahDsp>,
+    Make<FourBandEqDsp>,
+    Make<ExciterDsp>,
+    Make<TalkingModulatorDsp>,
+    Make<DecimatorDsp>,
+    Make<FlangerDsp>,
+    Make<PhaserDsp>,
+    Make<EnsembleDsp>,
+    Make<MultitapDelayDsp>,
+    Make<StereoCrossDelayDsp>,
+    Make<LcrDelayDsp>,
+    Make<HallReverbDsp>,
+    Make<SmoothHallReverbDsp>,
+    Make<WetPlateReverbDsp>,
+    Make<DryPlateReverbDsp>,
+    Make<DistortionDsp>,
+    Make<FeedbackReverbDsp>,
 };
 
 }  // namespace
 
-CZ4410FxDsp* CreateEffectDsp(int32_t n, FxWorkArea* area, int32_t capacity) {
+EffectDsp* CreateEffectDsp(int32_t n, FxWorkArea* area, int32_t capacity) {
     if (n < 0 || n >= kEffectTypeCount) return nullptr;
     return kMakers[n](area, capacity);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Construction of the DSP of each effect type: CFx<number>Dsp, where the number is
-// the class number of its EffectTypeTable row (CFx020Dsp is the Flanger).
+// the class number of its EffectTypeTable row (FlangerDsp is the Flanger).
 
 #include <cstdint>
 
@@ -11,6 +11,6 @@ namespace pelm::z4410 {
 
 // A new DSP of effect type n (0..21) on the given area, or null for n outside
 // the table or when memory is exhausted. The caller owns it.
-CZ4410FxDsp* CreateEffectDsp(int32_t n, FxWorkArea* area, int32_t capacity);
+EffectDsp* CreateEffectDsp(int32_t n, FxWorkArea* area, int32_t capacity);
 
 }  // namespace pelm::z4410

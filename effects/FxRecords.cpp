@@ -94,7 +94,7 @@ bool CheckAllParam(FxBankChunk& image, int programCount) {
         // A current-program word outside the bank would be reported to the host as is.
         if (image.currentProgram >= static_cast<uint32_t>(kFxProgramCount)) image.currentProgram = 0;
     } catch (const char* message) {
-        FxTrace("CZ4410FxVst::CheckAllParam() - %s", message);
+        FxTrace("FxUnit::CheckAllParam() - %s", message);
         return false;
     }
     return true;

@@ -11,8 +11,8 @@ namespace pelm::z4410 {
 
 namespace {
 
-static_assert(sizeof(FxReverbState) <= CFxReverbDsp::kRingOffset);
-static_assert(CFxReverbDsp::kRingOffset + CFxReverbDsp::kRingFloats * sizeof(float) <= kFxEffectMemoryBytes);
+static_assert(sizeof(FxReverbState) <= ReverbDsp::kRingOffset);
+static_assert(ReverbDsp::kRingOffset + ReverbDsp::kRingFloats * sizeof(float) <= kFxEffectMemoryBytes);
 
 constexpr float kDefaultPreDelayMs = 60.0f;
 constexpr float kPreEqLowHz = 500.0f;
@@ -33,19 +33,19 @@ float DbToGain(float db) { return static_cast<float>(std::pow(10.0, static_cast<
 
 }  // namespace
 
-CFxReverbDsp::CFxReverbDsp(FxWorkArea* area, int32_t capacity, const FxReverbType& type)
-    : CFxSplitMixDsp(area, capacity), m_type(type) {
+ReverbDsp::ReverbDsp(FxWorkArea* area, int32_t capacity, const FxReverbType& type)
+    : ReverbFrameDsp(area, capacity), m_type(type) {
     LocateState(GetWorkArea());
     LoadObjectDefaults();
 }
 
-void CFxReverbDsp::LocateState(FxWorkArea* area) {
+void ReverbDsp::LocateState(FxWorkArea* area) {
     if (area == nullptr) return;
     m_pState = EffectMemoryAt<FxReverbState>(area, 0);
     m_pRing = EffectMemoryAt<float>(area, kRingOffset);
 }
 
-void CFxReverbDsp::LoadObjectDefaults() {
+void ReverbDsp::LoadObjectDefaults() {
     for (int k = 0; k < kReverbOwnParamCount; ++k) m_values[k] = DescriptorDefault(m_type.params[k]);
     m_preEqGainDb[0] = 0.0f;
     m_preEqGainDb[1] = 0.0f;
@@ -59,7 +59,7 @@ void CFxReverbDsp::LoadObjectDefaults() {
 // The type's initial state: all-pass coefficients and pass-through (b0 = 1) fixed
 // sections; lengths, gains and the computed sections stay 0 until the rate and the
 // parameters arrive.
-void CFxReverbDsp::LoadStateTemplate() {
+void ReverbDsp::LoadStateTemplate() {
     FxReverbState& s = *m_pState;
     s = FxReverbState{};
     for (int k = 0; k < kAllPassCount; ++k) s.allPassCoefficient[k] = m_type.allPassCoefficient[k];
@@ -70,19 +70,19 @@ void CFxReverbDsp::LoadStateTemplate() {
 
 // --- processing ---
 
-void CFxReverbDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
+void ReverbDsp::Process(float** inputs, float** outputs, int32_t frames) { Run<true>(inputs, outputs, frames); }
 
-void CFxReverbDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+void ReverbDsp::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
     Run<false>(inputs, outputs, frames);
 }
 
 template <bool Accumulate>
-void CFxReverbDsp::Run(float** inputs, float** outputs, int32_t frames) {
+void ReverbDsp::Run(float** inputs, float** outputs, int32_t frames) {
     RunDelayMixFrame<Accumulate>(inputs, outputs, frames,
                                  [this](float xL, float xR, float& eL, float& eR) { ReverbSample(xL, xR, eL, eR); });
 }
 
-void CFxReverbDsp::ReverbSample(float xL, float xR, float& wetL, float& wetR) {
+void ReverbDsp::ReverbSample(float xL, float xR, float& wetL, float& wetR) {
     FxReverbState& s = *m_pState;
     float* const preDelay = m_pRing;
     float* const allPass = preDelay + (kPreDelayMask + 1);
@@ -129,8 +129,8 @@ void CFxReverbDsp::ReverbSample(float xL, float xR, float& wetL, float& wetR) {
 
 // --- parameters ---
 
-float CFxReverbDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
-    if (index < kFxParamOwnFirst) return CFxSplitMixDsp::SetParameter(index, value, sampleOffset);
+float ReverbDsp::SetParameter(int32_t index, float value, int32_t sampleOffset) {
+    if (index < kFxParamOwnFirst) return ReverbFrameDsp::SetParameter(index, value, sampleOffset);
     if (index >= kFxParamOwnFirst + kReverbOwnParamCount) return value;
     m_values[index - kFxParamOwnFirst] = value;
     const float x = DescriptorValue(Row(index), value);
@@ -170,38 +170,38 @@ float CFxReverbDsp::SetParameter(int32_t index, float value, int32_t sampleOffse
     return value;
 }
 
-float CFxReverbDsp::GetParameter(int32_t index) {
-    if (index < kFxParamOwnFirst) return CFxSplitMixDsp::GetParameter(index);
+float ReverbDsp::GetParameter(int32_t index) {
+    if (index < kFxParamOwnFirst) return ReverbFrameDsp::GetParameter(index);
     if (index < kFxParamOwnFirst + kReverbOwnParamCount) return m_values[index - kFxParamOwnFirst];
     return 0.0f;
 }
 
-float CFxReverbDsp::GetParameterDefault(int32_t index) {
+float ReverbDsp::GetParameterDefault(int32_t index) {
     if (index == kFxParamDryWet) return 0.2f;
-    if (index < kFxParamOwnFirst) return CFxSplitMixDsp::GetParameterDefault(index);
+    if (index < kFxParamOwnFirst) return ReverbFrameDsp::GetParameterDefault(index);
     if (index < kFxParamOwnFirst + kReverbOwnParamCount) return DescriptorDefault(Row(index));
     return 0.0f;
 }
 
-void CFxReverbDsp::GetParameterLabel(int32_t index, char* text) {
+void ReverbDsp::GetParameterLabel(int32_t index, char* text) {
     if (index < kFxParamOwnFirst) {
-        CFxSplitMixDsp::GetParameterLabel(index, text);
+        ReverbFrameDsp::GetParameterLabel(index, text);
         return;
     }
     CopyFxText(text, index < kFxParamOwnFirst + kReverbOwnParamCount ? Row(index).label : "");
 }
 
-void CFxReverbDsp::GetParameterName(int32_t index, char* text) {
+void ReverbDsp::GetParameterName(int32_t index, char* text) {
     if (index < kFxParamOwnFirst) {
-        CFxSplitMixDsp::GetParameterName(index, text);
+        ReverbFrameDsp::GetParameterName(index, text);
         return;
     }
     CopyFxText(text, index < kFxParamOwnFirst + kReverbOwnParamCount ? Row(index).name : "");
 }
 
-void CFxReverbDsp::GetParameterDisplay(int32_t index, char* text, float value) {
+void ReverbDsp::GetParameterDisplay(int32_t index, char* text, float value) {
     if (index < kFxParamOwnFirst) {
-        CFxSplitMixDsp::GetParameterDisplay(index, text, value);
+        ReverbFrameDsp::GetParameterDisplay(index, text, value);
         return;
     }
     if (text == nullptr) return;
@@ -211,7 +211,7 @@ void CFxReverbDsp::GetParameterDisplay(int32_t index, char* text, float value) {
 
 // --- derived values ---
 
-void CFxReverbDsp::UpdateReverbPreEq(int band, int32_t sampleOffset) {
+void ReverbDsp::UpdateReverbPreEq(int band, int32_t sampleOffset) {
     FilterCoefficients c;
     ShelvingCoefficients(DbToGain(m_preEqGainDb[band]), m_preEqTangent[band], band == 1, c);
     FilterCoefficients& section = m_pState->eqCoefficients[2 + band];
@@ -220,20 +220,20 @@ void CFxReverbDsp::UpdateReverbPreEq(int band, int32_t sampleOffset) {
     PushParamEvent(&section.a1, c.a1, sampleOffset);
 }
 
-void CFxReverbDsp::UpdateReverbDamping(int32_t sampleOffset) {
+void ReverbDsp::UpdateReverbDamping(int32_t sampleOffset) {
     FxReverbState& s = *m_pState;
     float damping[kCombCount];
     CombDampingCoefficients(CombDampingCoefficient(m_highDampHz, GetSampleRate()), s.combLength, damping);
     for (int k = 0; k < kCombCount; ++k) PushParamEvent(&s.damping[k], damping[k], sampleOffset);
 }
 
-void CFxReverbDsp::UpdateReverbPreDelay(int32_t sampleOffset) {
+void ReverbDsp::UpdateReverbPreDelay(int32_t sampleOffset) {
     const float samples = GetSampleRate() * m_preDelayMs * 0.001f + 1.0f;
     const auto n = RingCapLength(static_cast<uint32_t>(samples), kPreDelayMask);
     PushParamEventInt(&m_pState->preDelayLength, static_cast<int32_t>(n), sampleOffset);
 }
 
-void CFxReverbDsp::ComputeFixedSection(int section) {
+void ReverbDsp::ComputeFixedSection(int section) {
     const FxReverbFixedSection& row = m_type.section[section];
     const float fs = GetSampleRate();
     const float f = DesignFrequency(row.frequency, fs);
@@ -262,8 +262,8 @@ void CFxReverbDsp::ComputeFixedSection(int section) {
 
 // --- lifecycle ---
 
-void CFxReverbDsp::SetSampleRate(float rate) {
-    CFxSplitMixDsp::SetSampleRate(rate);
+void ReverbDsp::SetSampleRate(float rate) {
+    ReverbFrameDsp::SetSampleRate(rate);
     FxReverbState& s = *m_pState;
     const float r = rate / 48000.0f;
     for (int k = 0; k < kAllPassCount; ++k) s.allPassLength[k] = ScaledLength(r, m_type.allPassLength[k], kAllPassMask);
@@ -282,8 +282,8 @@ void CFxReverbDsp::SetSampleRate(float rate) {
     UpdateReverbDamping(0);
 }
 
-void CFxReverbDsp::Reset() {
-    CFxSplitMixDsp::Reset();
+void ReverbDsp::Reset() {
+    ReverbFrameDsp::Reset();
     std::memset(m_pRing, 0, kRingFloats * sizeof(float));
     FxReverbState& s = *m_pState;
     for (FxSectionState& eq : s.eq) eq = FxSectionState{};
@@ -294,15 +294,15 @@ void CFxReverbDsp::Reset() {
     s.tapSumB = 0.0f;
 }
 
-void CFxReverbDsp::InitState() {
-    CFxSplitMixDsp::InitState();
+void ReverbDsp::InitState() {
+    ReverbFrameDsp::InitState();
     LocateState(GetWorkArea());
     LoadStateTemplate();
     Reset();
 }
 
-void CFxReverbDsp::AttachWorkArea(FxWorkArea* area) {
-    CFxSplitMixDsp::AttachWorkArea(area);
+void ReverbDsp::AttachWorkArea(FxWorkArea* area) {
+    ReverbFrameDsp::AttachWorkArea(area);
     LocateState(area);
     LoadObjectDefaults();
 }

@@ -5,7 +5,7 @@
 // direct "thru" part), diffused by two all-passes in series and fed to four
 // parallel damped combs; two sets of four comb taps pass one all-pass each to
 // form the left and the right wet signal. The types differ only in their
-// FxReverbType table; each type class (CFx052Dsp .. CFx055Dsp) only names its table.
+// FxReverbType table; each type class (HallReverbDsp .. DryPlateReverbDsp) only names its table.
 
 #include <array>
 #include <cstdint>
@@ -82,7 +82,7 @@ struct FxReverbState {
     uint32_t writeIndex;  // counts down; each line masks it
 };
 
-class CFxReverbDsp : public CFxSplitMixDsp {
+class ReverbDsp : public ReverbFrameDsp {
 public:
     // Ring: the pre-delay line, then the four all-passes and the four combs, each
     // interleaved four to a frame so one index serves all four lines.
@@ -92,7 +92,7 @@ public:
     static constexpr size_t kRingOffset = 4096;
     static constexpr size_t kRingFloats = (kPreDelayMask + 1) + (kAllPassMask + 1) * 4 + (kCombMask + 1) * 4;
 
-    CFxReverbDsp(FxWorkArea* area, int32_t capacity, const FxReverbType& type);
+    ReverbDsp(FxWorkArea* area, int32_t capacity, const FxReverbType& type);
 
     void Process(float** inputs, float** outputs, int32_t frames) override;
     void ProcessReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -8,10 +8,10 @@ namespace pelm::z4410 {
 
 inline constexpr int kLaneSplitDry = 0;  // second-smoother lane of the reverbs' dry gain
 
-class CFxSplitMixDsp : public CFxDelayMixDsp {
+class ReverbFrameDsp : public SplitLawEffectDsp {
 public:
-    CFxSplitMixDsp(FxWorkArea* area, int32_t capacity)
-        : CFxDelayMixDsp(area, capacity, FxLaneForm::kOffset, 1, kLaneSplitDry) {}
+    ReverbFrameDsp(FxWorkArea* area, int32_t capacity)
+        : SplitLawEffectDsp(area, capacity, FxLaneForm::kOffset, 1, kLaneSplitDry) {}
 };
 
 }  // namespace pelm::z4410

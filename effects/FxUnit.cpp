@@ -35,8 +35,8 @@ NullFxEditor g_nullEditor;
 
 }  // namespace
 
-CZ4410FxVst::CZ4410FxVst(audioMasterCallback audioMaster, FxEditorFactory editorFactory)
-    : CZ4410FxVstBase(audioMaster, kFxUnitPrograms, kFxParamCount) {
+FxUnit::FxUnit(audioMasterCallback audioMaster, FxEditorFactory editorFactory)
+    : FxUnitVstBase(audioMaster, kFxUnitPrograms, kFxParamCount) {
     setUniqueID(static_cast<VstInt32>(kFileId));
     setNumInputs(2);
     setNumOutputs(2);
@@ -84,10 +84,10 @@ CZ4410FxVst::CZ4410FxVst(audioMasterCallback audioMaster, FxEditorFactory editor
     m_constructed = true;
 }
 
-CZ4410FxVst::~CZ4410FxVst() {
+FxUnit::~FxUnit() {
     editor = nullptr;  // owned by m_pEditor, not by the base
     m_pEditor.reset();
-    for (CZ4410FxDsp*& dsp : m_dsps) {
+    for (EffectDsp*& dsp : m_dsps) {
         delete dsp;
         dsp = nullptr;
     }
@@ -97,13 +97,13 @@ CZ4410FxVst::~CZ4410FxVst() {
     }
 }
 
-FxEditorPort& CZ4410FxVst::Editor() { return m_pEditor ? *m_pEditor : g_nullEditor; }
+FxEditorPort& FxUnit::Editor() { return m_pEditor ? *m_pEditor : g_nullEditor; }
 
-bool CZ4410FxVst::InitializeProduct() { return m_constructed; }
+bool FxUnit::InitializeProduct() { return m_constructed; }
 
 // --- parameters ---
 
-float CZ4410FxVst::SetParameterAt(int32_t index, float value, int32_t sampleOffset) {
+float FxUnit::SetParameterAt(int32_t index, float value, int32_t sampleOffset) {
     if (index < 0 || index >= kFxParamCount || m_pCurrentDsp == nullptr) return 0.0f;
     float v = ClampUnit(value);
     switch (index) {
@@ -148,13 +148,13 @@ float CZ4410FxVst::SetParameterAt(int32_t index, float value, int32_t sampleOffs
     return v;
 }
 
-void CZ4410FxVst::StoreParameter(int32_t index, float value) {
+void FxUnit::StoreParameter(int32_t index, float value) {
     m_editBuffer.param[index] = value;
     if (value != m_savedEditBuffer.param[index]) SetModified(true);
     Editor().MarkParamDirty(index, value);
 }
 
-void CZ4410FxVst::RevertParam(int32_t index) {
+void FxUnit::RevertParam(int32_t index) {
     if (index < 0 || index >= kFxParamCount) return;
     float stored;
     {
@@ -164,17 +164,17 @@ void CZ4410FxVst::RevertParam(int32_t index) {
     setParameterAutomated(index, stored);
 }
 
-void CZ4410FxVst::SelectProgramLocked(int32_t index) {
+void FxUnit::SelectProgramLocked(int32_t index) {
     std::lock_guard<FxUnitLock> guard(Lock());
     SelectProgram(index);
 }
 
-void CZ4410FxVst::KeepEditBufferCopyLocked() {
+void FxUnit::KeepEditBufferCopyLocked() {
     std::lock_guard<FxUnitLock> guard(Lock());
     KeepEditBufferCopy();
 }
 
-float CZ4410FxVst::GetProgramParameter(int32_t program, int32_t index) {
+float FxUnit::GetProgramParameter(int32_t program, int32_t index) {
     if (index < 0 || index >= kFxParamCount) return 0.0f;
     if (index == 11) {
         const int32_t channel = m_midiChannel + 1;
@@ -185,7 +185,7 @@ float CZ4410FxVst::GetProgramParameter(int32_t program, int32_t index) {
     return m_editBuffer.param[index];
 }
 
-void CZ4410FxVst::FormatParameterValue(int32_t index, float value, char* text, int32_t length) {
+void FxUnit::FormatParameterValue(int32_t index, float value, char* text, int32_t length) {
     if (text == nullptr || length <= 0 || m_pCurrentDsp == nullptr) return;
     char buffer[64] = {};
     m_pCurrentDsp->GetParameterDisplay(index, buffer, value);
@@ -193,7 +193,7 @@ void CZ4410FxVst::FormatParameterValue(int32_t index, float value, char* text, i
     CopyName(text, buffer, max);
 }
 
-int32_t CZ4410FxVst::HandleVendorRequest(int32_t command, int32_t index, void* record) {
+int32_t FxUnit::HandleVendorRequest(int32_t command, int32_t index, void* record) {
     if (command != 3 || record == nullptr) return 0;
     struct FormatRequest {
         float value;
@@ -207,13 +207,13 @@ int32_t CZ4410FxVst::HandleVendorRequest(int32_t command, int32_t index, void* r
 
 // --- programs ---
 
-void CZ4410FxVst::SetModified(bool modified) {
+void FxUnit::SetModified(bool modified) {
     if (modified == m_modified) return;
     m_modified = modified;
     Editor().OnModifiedChanged(modified);
 }
 
-void CZ4410FxVst::SelectProgram(int32_t index) {
+void FxUnit::SelectProgram(int32_t index) {
     if (m_programSelectBlocked || index < 0 || index >= kFxProgramCount) return;
     curProgram = index;
     m_bank.currentProgram = static_cast<uint32_t>(index);
@@ -227,19 +227,19 @@ void CZ4410FxVst::SelectProgram(int32_t index) {
     RequestDisplayUpdate(false);
 }
 
-void CZ4410FxVst::SetEditBufferName(const char* name) {
+void FxUnit::SetEditBufferName(const char* name) {
     CopyName(m_editBuffer.name, name != nullptr ? name : "", kFxNameBytes - 1);
     Editor().OnProgramNameChanged(m_editBuffer.name);
 }
 
-bool CZ4410FxVst::GetProgramNameAt(int32_t index, char* text, int32_t length, bool fromEditBuffer) {
+bool FxUnit::GetProgramNameAt(int32_t index, char* text, int32_t length, bool fromEditBuffer) {
     if (index < 0 || index >= kFxProgramCount || text == nullptr || length <= 0) return false;
     const FxProgramRecord& record = fromEditBuffer && index == curProgram ? m_editBuffer : m_bank.programs[index];
     CopyName(text, record.name, static_cast<size_t>(length - 1 < 16 ? length - 1 : 16));
     return true;
 }
 
-bool CZ4410FxVst::StoreEditBuffer(int32_t index) {
+bool FxUnit::StoreEditBuffer(int32_t index) {
     if (index < 0 || index >= kFxProgramCount) return false;
     FxProgramRecord& stored = m_bank.programs[index];
     stored = m_editBuffer;
@@ -248,9 +248,9 @@ bool CZ4410FxVst::StoreEditBuffer(int32_t index) {
     return true;
 }
 
-void CZ4410FxVst::NotifyProgramChanged() { Editor().OnProgramChanged(curProgram); }
+void FxUnit::NotifyProgramChanged() { Editor().OnProgramChanged(curProgram); }
 
-void CZ4410FxVst::ReapplyAll() {
+void FxUnit::ReapplyAll() {
     SetEffectType(m_editBuffer.effectId, false, true);
     for (int32_t i = 0; i < kFxCommonParamCount; ++i) {
         if (i != kFxParamEffectType) SetParameterAt(i, m_editBuffer.param[i], 0);
@@ -259,51 +259,51 @@ void CZ4410FxVst::ReapplyAll() {
     Editor().RefreshPanel(false);
 }
 
-void CZ4410FxVst::GetStartupBankName(char* text, int32_t length) {
+void FxUnit::GetStartupBankName(char* text, int32_t length) {
     if (text == nullptr || length <= 0) return;
     CopyName(text, "Ostrel.fxb", static_cast<size_t>(length - 1));
 }
 
 // --- lifecycle hooks ---
 
-void CZ4410FxVst::OnSampleRateChanged() {
+void FxUnit::OnSampleRateChanged() {
     if (m_pCurrentDsp != nullptr) m_pCurrentDsp->SetSampleRate(sampleRate);
     Editor().NotifySampleRateChanged(sampleRate);
 }
 
-void CZ4410FxVst::OnBlockSizeChanged() {
+void FxUnit::OnBlockSizeChanged() {
     if (m_pCurrentDsp != nullptr) m_pCurrentDsp->SetBlockSize(blockSize);
 }
 
-void CZ4410FxVst::OnSuspend() {
+void FxUnit::OnSuspend() {
     if (m_pCurrentDsp != nullptr) m_pCurrentDsp->ClearPeaks();
 }
 
-void CZ4410FxVst::OnResume() {
+void FxUnit::OnResume() {
     ReapplyAll();
     wantEvents();
 }
 
-void CZ4410FxVst::BeginEditorBlock() { Editor().BeginAudioBlock(); }
-void CZ4410FxVst::EndEditorBlock() { Editor().EndAudioBlock(); }
+void FxUnit::BeginEditorBlock() { Editor().BeginAudioBlock(); }
+void FxUnit::EndEditorBlock() { Editor().EndAudioBlock(); }
 
 // --- identity and host texts ---
 
-bool CZ4410FxVst::getEffectName(char* name) {
+bool FxUnit::getEffectName(char* name) {
     if (name == nullptr) return false;
     std::strcpy(name, kEffectName);
     return true;
 }
 
-bool CZ4410FxVst::getVendorString(char* text) {
+bool FxUnit::getVendorString(char* text) {
     if (text == nullptr) return false;
     std::strcpy(text, kVendorName);
     return true;
 }
 
-bool CZ4410FxVst::getProductString(char* text) { return getEffectName(text); }
+bool FxUnit::getProductString(char* text) { return getEffectName(text); }
 
-VstInt32 CZ4410FxVst::canDo(char* text) {
+VstInt32 FxUnit::canDo(char* text) {
     if (text == nullptr) return -1;
     return std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0 ? 1 : -1;
 }
@@ -318,29 +318,29 @@ bool PinProperties(VstInt32 index, VstPinProperties* properties) {
 }
 }  // namespace
 
-bool CZ4410FxVst::getInputProperties(VstInt32 index, VstPinProperties* properties) {
+bool FxUnit::getInputProperties(VstInt32 index, VstPinProperties* properties) {
     return PinProperties(index, properties);
 }
 
-bool CZ4410FxVst::getOutputProperties(VstInt32 index, VstPinProperties* properties) {
+bool FxUnit::getOutputProperties(VstInt32 index, VstPinProperties* properties) {
     return PinProperties(index, properties);
 }
 
-bool CZ4410FxVst::canParameterBeAutomated(VstInt32 index) {
+bool FxUnit::canParameterBeAutomated(VstInt32 index) {
     return index >= 0 && index < kFxParamCount && IsHostExposedCommonParam(index);
 }
 
-bool CZ4410FxVst::string2parameter(VstInt32 index, char* text) {
+bool FxUnit::string2parameter(VstInt32 index, char* text) {
     return m_pCurrentDsp != nullptr && m_pCurrentDsp->StringToParameter(index, text);
 }
 
-void CZ4410FxVst::getParameterLabel(VstInt32 index, char* label) {
+void FxUnit::getParameterLabel(VstInt32 index, char* label) {
     if (label == nullptr) return;
     label[0] = '\0';
     if (m_pCurrentDsp != nullptr) m_pCurrentDsp->GetParameterLabel(index, label);
 }
 
-void CZ4410FxVst::getParameterDisplay(VstInt32 index, char* text) {
+void FxUnit::getParameterDisplay(VstInt32 index, char* text) {
     if (text == nullptr) return;
     if (index == 13) return;  // the slot position shows nothing of its own
     if (index < 0 || index >= kFxParamCount || m_pCurrentDsp == nullptr) {
@@ -360,7 +360,7 @@ void CZ4410FxVst::getParameterDisplay(VstInt32 index, char* text) {
     m_pCurrentDsp->GetParameterDisplay(index, text, m_editBuffer.param[index]);
 }
 
-void CZ4410FxVst::getParameterName(VstInt32 index, char* text) {
+void FxUnit::getParameterName(VstInt32 index, char* text) {
     if (text == nullptr) return;
     text[0] = '\0';
     if (m_pCurrentDsp == nullptr) return;
@@ -390,16 +390,16 @@ void CZ4410FxVst::getParameterName(VstInt32 index, char* text) {
     }
 }
 
-VstIntPtr CZ4410FxVst::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float) {
+VstIntPtr FxUnit::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float) {
     return HandleVendorRequest(index, static_cast<int32_t>(value), ptr);
 }
 
 // --- creation ---
 
 AEffect* CreateFxUnit(audioMasterCallback hostCallback, FxEditorFactory editorFactory) {
-    CZ4410FxVst* unit = nullptr;
+    FxUnit* unit = nullptr;
     try {
-        unit = new (std::nothrow) CZ4410FxVst(hostCallback, editorFactory);
+        unit = new (std::nothrow) FxUnit(hostCallback, editorFactory);
         if (unit == nullptr) throw "Out of memory.";
         if (!unit->Initialize()) throw "Failed to initialize.";
         if (unit->GetEditorPort() == nullptr) throw "Failed to get editor.";
@@ -411,9 +411,9 @@ AEffect* CreateFxUnit(audioMasterCallback hostCallback, FxEditorFactory editorFa
     return unit->getAeffect();
 }
 
-CZ4410FxVst* FxUnitFromAEffect(AEffect* effect) {
+FxUnit* FxUnitFromAEffect(AEffect* effect) {
     if (effect == nullptr || effect->object == nullptr) return nullptr;
-    return dynamic_cast<CZ4410FxVst*>(static_cast<AudioEffect*>(effect->object));
+    return dynamic_cast<FxUnit*>(static_cast<AudioEffect*>(effect->object));
 }
 
 }  // namespace pelm::z4410

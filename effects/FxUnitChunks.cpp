@@ -9,11 +9,11 @@
 
 namespace pelm::z4410 {
 
-int32_t CZ4410FxVst::GetChunkSize(bool isPreset) {
+int32_t FxUnit::GetChunkSize(bool isPreset) {
     return isPreset ? static_cast<int32_t>(sizeof(FxProgramRecord)) : static_cast<int32_t>(sizeof(FxBankChunk));
 }
 
-int32_t CZ4410FxVst::GetChunkData(void** data, bool isPreset) {
+int32_t FxUnit::GetChunkData(void** data, bool isPreset) {
     if (data == nullptr) return 0;
     if (isPreset) {
         m_programChunkBuffer = m_editBuffer;
@@ -31,7 +31,7 @@ int32_t CZ4410FxVst::GetChunkData(void** data, bool isPreset) {
     return static_cast<int32_t>(sizeof(FxBankChunk));
 }
 
-bool CZ4410FxVst::SetChunk(const void* data, int32_t size, bool isPreset) {
+bool FxUnit::SetChunk(const void* data, int32_t size, bool isPreset) {
     Editor().CancelPopup();
     if (data == nullptr || size < 0) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -40,21 +40,21 @@ bool CZ4410FxVst::SetChunk(const void* data, int32_t size, bool isPreset) {
     return ok;
 }
 
-void CZ4410FxVst::DeriveEffectTypeParam(FxProgramRecord& record) {
+void FxUnit::DeriveEffectTypeParam(FxProgramRecord& record) {
     // The effect id decides the type; parameter 15 is its position n/21. An id
     // outside the table is left to the change of type, which falls back.
     const int32_t n = EffectIndexFromId(record.effectId);
     if (n >= 0) record.param[kFxParamEffectType] = static_cast<float>(n) / 21.0f;
 }
 
-bool CZ4410FxVst::ApplyProgramChunk(const uint8_t* data, int32_t size) {
+bool FxUnit::ApplyProgramChunk(const uint8_t* data, int32_t size) {
     // A short chunk reads as zeros past its end (so its version is 0 and it is refused).
     FxProgramRecord record{};
     std::memcpy(&record, data, std::min<size_t>(static_cast<size_t>(size), sizeof(record)));
     try {
         if (!CheckProgramParam(record)) throw "Bad chunk (program).";
     } catch (const char* message) {
-        FxTrace("CZ4410FxVst::SetChunk(program) - %s", message);
+        FxTrace("FxUnit::SetChunk(program) - %s", message);
         return false;
     }
     DeriveEffectTypeParam(record);
@@ -66,7 +66,7 @@ bool CZ4410FxVst::ApplyProgramChunk(const uint8_t* data, int32_t size) {
     return true;
 }
 
-bool CZ4410FxVst::ApplyBankChunk(const uint8_t* data, int32_t size) {
+bool FxUnit::ApplyBankChunk(const uint8_t* data, int32_t size) {
     std::unique_ptr<FxBankChunk> image;
     try {
         image.reset(new (std::nothrow) FxBankChunk{});

@@ -6,7 +6,7 @@
 
 namespace pelm::z4410 {
 
-int32_t CZ4410FxVst::GetGlobalSetting(int32_t index) {
+int32_t FxUnit::GetGlobalSetting(int32_t index) {
     const FxGlobalBlock& g = m_bank.global;
     switch (index) {
         case 0: case 1: case 2: case 3: return g.dmodController[index];
@@ -19,7 +19,7 @@ int32_t CZ4410FxVst::GetGlobalSetting(int32_t index) {
     }
 }
 
-void CZ4410FxVst::SetGlobalSetting(int32_t index, int32_t value, bool flag) {
+void FxUnit::SetGlobalSetting(int32_t index, int32_t value, bool flag) {
     FxGlobalBlock& g = m_bank.global;
     if (index >= 0 && index <= 3) {
         // One controller drives one source: another setting holding it becomes "none".

@@ -9,13 +9,13 @@
 
 namespace pelm::z4410 {
 
-bool CZ4410FxVst::CreateDsps() {
+bool FxUnit::CreateDsps() {
     m_workAreas[0] = CreateSharedWork();
     m_workAreas[1] = CreateSharedWork();
     if (m_workAreas[0] == nullptr || m_workAreas[1] == nullptr) return false;
     m_workAreaIndex = 0;
     for (int32_t n = 0; n < kEffectTypeCount; ++n) {
-        m_dsps[n] = CreateEffectDsp(n, m_workAreas[0], CZ4410FxDsp::kDefaultQueueCapacity);
+        m_dsps[n] = CreateEffectDsp(n, m_workAreas[0], EffectDsp::kDefaultQueueCapacity);
         if (m_dsps[n] == nullptr || !m_dsps[n]->IsReady()) return false;
     }
     m_pCurrentDsp = m_dsps[0];
@@ -24,11 +24,11 @@ bool CZ4410FxVst::CreateDsps() {
     return true;
 }
 
-int32_t CZ4410FxVst::CrossOverLength() const {
+int32_t FxUnit::CrossOverLength() const {
     return static_cast<int32_t>(sampleRate * 20.0f / 1000.0f) & ~0xF;
 }
 
-bool CZ4410FxVst::GetEffectLongName(uint32_t id, char* text) {
+bool FxUnit::GetEffectLongName(uint32_t id, char* text) {
     const int32_t n = EffectIndexFromId(id);
     if (n < 0 || text == nullptr) return false;
     std::strncpy(text, EffectTypeTable[n].longName, kFxNameBytes - 1);
@@ -36,19 +36,19 @@ bool CZ4410FxVst::GetEffectLongName(uint32_t id, char* text) {
     return true;
 }
 
-void CZ4410FxVst::GetEffectShortName(uint32_t id, char* text) {
+void FxUnit::GetEffectShortName(uint32_t id, char* text) {
     const int32_t n = EffectIndexFromId(id);
     if (n < 0 || text == nullptr) return;
     std::strncpy(text, EffectTypeTable[n].shortName, 16);
     text[16] = '\0';
 }
 
-void CZ4410FxVst::SetEffectTypeLocked(uint32_t id, bool loadDefaults, bool flag) {
+void FxUnit::SetEffectTypeLocked(uint32_t id, bool loadDefaults, bool flag) {
     std::lock_guard<FxUnitLock> guard(Lock());
     SetEffectType(id, loadDefaults, flag);
 }
 
-void CZ4410FxVst::SetEffectType(uint32_t id, bool loadDefaults, bool flag) {
+void FxUnit::SetEffectType(uint32_t id, bool loadDefaults, bool flag) {
     if (m_processing.load(std::memory_order_relaxed)) {
         m_deferredEffectId = id;
         m_deferredLoadDefaults = loadDefaults;
@@ -91,7 +91,7 @@ void CZ4410FxVst::SetEffectType(uint32_t id, bool loadDefaults, bool flag) {
     hostVendorSpecific(0, static_cast<VstIntPtr>(id), nullptr, 0.0f);
 }
 
-void CZ4410FxVst::ChangeEffect(bool loadDefaults, bool reinitialise) {
+void FxUnit::ChangeEffect(bool loadDefaults, bool reinitialise) {
     if (reinitialise) {
         m_pCurrentDsp->InitState();
         m_pCurrentDsp->SetSampleRate(sampleRate);
@@ -116,7 +116,7 @@ void CZ4410FxVst::ChangeEffect(bool loadDefaults, bool reinitialise) {
     m_lastTempo = 19.0f;
 }
 
-void CZ4410FxVst::CountDownAfterChange(int32_t frames) {
+void FxUnit::CountDownAfterChange(int32_t frames) {
     const int32_t length = CrossOverLength();
     if (m_crossOverCounter <= -length) return;
     m_crossOverCounter -= frames;
@@ -127,7 +127,7 @@ void CZ4410FxVst::CountDownAfterChange(int32_t frames) {
     }
 }
 
-void CZ4410FxVst::RunDsp(CZ4410FxDsp* dsp, bool accumulate, float** inputs, float** outputs, int32_t frames) {
+void FxUnit::RunDsp(EffectDsp* dsp, bool accumulate, float** inputs, float** outputs, int32_t frames) {
     dsp->BeginBlock();
     if (accumulate) {
         dsp->Process(inputs, outputs, frames);
@@ -138,7 +138,7 @@ void CZ4410FxVst::RunDsp(CZ4410FxDsp* dsp, bool accumulate, float** inputs, floa
 }
 
 template <bool Accumulate>
-void CZ4410FxVst::RunBlock(float** inputs, float** outputs, int32_t frames) {
+void FxUnit::RunBlock(float** inputs, float** outputs, int32_t frames) {
     if (m_pCurrentDsp == nullptr) return;
     m_processing.store(true, std::memory_order_release);
     UpdateTempo();
@@ -165,15 +165,15 @@ void CZ4410FxVst::RunBlock(float** inputs, float** outputs, int32_t frames) {
     }
 }
 
-void CZ4410FxVst::ProcessInPlace(float** inputs, float** outputs, int32_t frames) {
+void FxUnit::ProcessInPlace(float** inputs, float** outputs, int32_t frames) {
     RunBlock<false>(inputs, outputs, frames);
 }
 
-void CZ4410FxVst::ProcessAccumulating(float** inputs, float** outputs, int32_t frames) {
+void FxUnit::ProcessAccumulating(float** inputs, float** outputs, int32_t frames) {
     RunBlock<true>(inputs, outputs, frames);
 }
 
-void CZ4410FxVst::UpdateTempo() {
+void FxUnit::UpdateTempo() {
     const VstTimeInfo* info = getTimeInfo(kVstTempoValid | kVstTransportChanged);
     if (info == nullptr || (info->flags & kVstTempoValid) == 0) return;
     const auto tempo = static_cast<float>(info->tempo);

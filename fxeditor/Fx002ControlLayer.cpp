@@ -13,7 +13,7 @@ const FxPanelTable kTable = MakePanelTable("CFx002ControlLayer", fx002::kControl
 
 }  // namespace
 
-CFx002ControlLayer::CFx002ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx002ControlLayer::CFx002ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

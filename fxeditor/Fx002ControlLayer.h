@@ -10,7 +10,7 @@ namespace pelm::z4410::fx {
 
 class CFx002ControlLayer : public CFxTableControlLayer {
 public:
-    CFx002ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx002ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
     // Attack's travel: logarithmic over 1 .. 500.

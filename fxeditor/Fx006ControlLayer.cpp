@@ -42,7 +42,7 @@ constexpr CFxEqGraphControlLayer::GraphLook kGraphLook{kGraph, 0xFF000000u, 0xFF
 
 }  // namespace
 
-CFx006ControlLayer::CFx006ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx006ControlLayer::CFx006ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxEqGraphControlLayer(unit, editor, effectId, kTable, kBandCount, kGraphLook)
 {
 }

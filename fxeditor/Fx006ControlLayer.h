@@ -14,7 +14,7 @@ class CFx006ControlLayer : public CFxEqGraphControlLayer {
 public:
     static constexpr int32_t kBandCount = 3;
 
-    CFx006ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx006ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     bool CreateControls() override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;

@@ -29,7 +29,7 @@ constexpr CFxEqGraphControlLayer::GraphLook kGraphLook{kGraph, 0xFFC82C1Fu, 0xFF
 
 }  // namespace
 
-CFx007ControlLayer::CFx007ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx007ControlLayer::CFx007ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxEqGraphControlLayer(unit, editor, effectId, kTable, kBandCount, kGraphLook)
 {
 }

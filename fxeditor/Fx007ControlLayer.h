@@ -13,7 +13,7 @@ class CFx007ControlLayer : public CFxEqGraphControlLayer {
 public:
     static constexpr int32_t kBandCount = 4;
 
-    CFx007ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx007ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     bool CreateControls() override;
     int32_t GetParamIndex(int32_t kind, int32_t index) override;

@@ -15,7 +15,7 @@ const FxPanelTable kTable = MakePanelTable("CFx011ControlLayer", kControls, kToo
 
 }  // namespace
 
-CFx011ControlLayer::CFx011ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx011ControlLayer::CFx011ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

@@ -20,7 +20,7 @@ const FxPanelTable kTable = MakePanelTable("CFx013ControlLayer", fx013::kControl
 
 }  // namespace
 
-CFx013ControlLayer::CFx013ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx013ControlLayer::CFx013ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

@@ -16,7 +16,7 @@ namespace pelm::z4410::fx {
 
 class CFx013ControlLayer : public CFxTableControlLayer {
 public:
-    CFx013ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx013ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     void UpdateManualVoiceModRing(bool redraw);

@@ -18,7 +18,7 @@ const FxPanelTable kTable = MakePanelTable("CFx014ControlLayer", kControls, kToo
 
 }  // namespace
 
-CFx014ControlLayer::CFx014ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx014ControlLayer::CFx014ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

@@ -11,7 +11,7 @@ namespace pelm::z4410::fx {
 
 class CFx014ControlLayer : public CFxTableControlLayer {
 public:
-    CFx014ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx014ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 
     void OnControlValueChanged(GuiControl* control, int32_t value) override;

@@ -33,7 +33,7 @@ constexpr GuiPoint kGraphPosition{kGraph.x, kGraph.y};
 
 }  // namespace
 
-CFx018ControlLayer::CFx018ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx018ControlLayer::CFx018ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxGraphControlLayer(unit, editor, effectId, kTable)
 {
 }

@@ -17,7 +17,7 @@ public:
     static constexpr int32_t kTapCount = 4;
     static constexpr int32_t kGraphKind = GuiTag('m', 't', 'a', 'p');
 
-    CFx018ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx018ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     int32_t GetParamIndex(int32_t kind, int32_t index) override;
     void GetControlPosition(int32_t kind, int32_t index, GuiPoint* point) override;

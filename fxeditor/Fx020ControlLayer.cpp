@@ -30,14 +30,14 @@ const FxPanelTable kPhaserTable =
 
 }  // namespace
 
-CFx020ControlLayer::CFx020ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx020ControlLayer::CFx020ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kFlangerTable)
 {
 }
 
 const FxPanelTable& CFx020ControlLayer::Table() { return kFlangerTable; }
 
-CFx023ControlLayer::CFx023ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx023ControlLayer::CFx023ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kPhaserTable)
 {
 }

@@ -13,14 +13,14 @@ namespace pelm::z4410::fx {
 
 class CFx020ControlLayer : public CFxTableControlLayer {
 public:
-    CFx020ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx020ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 };
 
 class CFx023ControlLayer : public CFxTableControlLayer {
 public:
-    CFx023ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx023ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 };

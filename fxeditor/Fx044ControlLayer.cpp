@@ -19,7 +19,7 @@ const FxPanelTable kTable = MakePanelTable("CFx044ControlLayer", kControls, kToo
 
 }  // namespace
 
-CFx044ControlLayer::CFx044ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx044ControlLayer::CFx044ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

@@ -14,7 +14,7 @@ struct TempoSyncKnob;
 
 class CFx044ControlLayer : public CFxTableControlLayer {
 public:
-    CFx044ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx044ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
     // The L (0) and R (1) time knobs' bindings.

@@ -18,7 +18,7 @@ const FxPanelTable kTable = MakePanelTable("CFx049ControlLayer", kControls, kToo
 
 }  // namespace
 
-CFx049ControlLayer::CFx049ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx049ControlLayer::CFx049ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

@@ -11,7 +11,7 @@ namespace pelm::z4410::fx {
 
 class CFx049ControlLayer : public CFxTableControlLayer {
 public:
-    CFx049ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx049ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 };

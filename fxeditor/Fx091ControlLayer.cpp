@@ -17,7 +17,7 @@ const FxPanelTable kTable = MakePanelTable("CFx091ControlLayer", kControls, kToo
 
 }  // namespace
 
-CFx091ControlLayer::CFx091ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx091ControlLayer::CFx091ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

@@ -9,7 +9,7 @@ namespace pelm::z4410::fx {
 
 class CFx091ControlLayer : public CFxTableControlLayer {
 public:
-    CFx091ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx091ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 

@@ -23,7 +23,7 @@ int32_t Positions(const FxPanelControl& row) { return row.row.maximum + 1; }
 
 }  // namespace
 
-CFx200ControlLayer::CFx200ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx200ControlLayer::CFx200ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

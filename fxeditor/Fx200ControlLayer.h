@@ -12,7 +12,7 @@ namespace pelm::z4410::fx {
 
 class CFx200ControlLayer : public CFxTableControlLayer {
 public:
-    CFx200ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx200ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 
     void OnParameterChanged(int32_t index, float value, bool redraw) override;

@@ -19,7 +19,7 @@ bool IsUnitParam(int32_t param) { return param >= 0 && param < kFxParamCount; }
 
 }  // namespace
 
-CFx201ControlLayer::CFx201ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx201ControlLayer::CFx201ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

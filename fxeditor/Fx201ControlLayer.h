@@ -11,7 +11,7 @@ namespace pelm::z4410::fx {
 
 class CFx201ControlLayer : public CFxTableControlLayer {
 public:
-    CFx201ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx201ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 
     bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;

@@ -14,7 +14,7 @@ const FxPanelTable kTable = MakePanelTable("CFx997ControlLayer", kControls, kToo
 
 }  // namespace
 
-CFx997ControlLayer::CFx997ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx997ControlLayer::CFx997ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

@@ -12,7 +12,7 @@ namespace pelm::z4410::fx {
 
 class CFx997ControlLayer : public CFxTableControlLayer {
 public:
-    CFx997ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx997ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 

@@ -14,7 +14,7 @@ const FxPanelTable kTable = MakePanelTable("CFx998ControlLayer", kControls, kToo
 
 }  // namespace
 
-CFx998ControlLayer::CFx998ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx998ControlLayer::CFx998ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

@@ -10,7 +10,7 @@ namespace pelm::z4410::fx {
 
 class CFx998ControlLayer : public CFxTableControlLayer {
 public:
-    CFx998ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx998ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 

@@ -14,7 +14,7 @@ const FxPanelTable kTable = MakePanelTable("CFx999ControlLayer", kControls, kToo
 
 }  // namespace
 
-CFx999ControlLayer::CFx999ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx999ControlLayer::CFx999ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxTableControlLayer(unit, editor, effectId, kTable)
 {
 }

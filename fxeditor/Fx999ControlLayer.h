@@ -11,7 +11,7 @@ namespace pelm::z4410::fx {
 
 class CFx999ControlLayer : public CFxTableControlLayer {
 public:
-    CFx999ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx999ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 };

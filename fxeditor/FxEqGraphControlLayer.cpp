@@ -17,7 +17,7 @@ constexpr int32_t kMaxBands = 4;
 
 }  // namespace
 
-CFxEqGraphControlLayer::CFxEqGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+CFxEqGraphControlLayer::CFxEqGraphControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
                                                const FxPanelTable& table, int32_t bandCount,
                                                const GraphLook& look)
     : CFxGraphControlLayer(unit, editor, effectId, table), m_bandCount(bandCount), m_look(look)

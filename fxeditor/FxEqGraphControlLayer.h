@@ -29,7 +29,7 @@ public:
         uint32_t highlightFill, highlightPen, normalFill, normalPen;
     };
 
-    CFxEqGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+    CFxEqGraphControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
                            const FxPanelTable& table, int32_t bandCount, const GraphLook& look);
 
     void GetControlPosition(int32_t kind, int32_t index, GuiPoint* point) override;

@@ -29,7 +29,7 @@ GuiEqGraphParam EqGraphRecordBase()
 namespace {
 
 template <class Dsp>
-bool ReadBands(CZ4410FxDsp* running, GuiEqGraphRecord* out)
+bool ReadBands(EffectDsp* running, GuiEqGraphRecord* out)
 {
     const auto* dsp = dynamic_cast<const Dsp*>(running);
     FilterCoefficients bands[Dsp::kBandCount];
@@ -47,14 +47,14 @@ bool ReadBands(CZ4410FxDsp* running, GuiEqGraphRecord* out)
 
 }  // namespace
 
-bool ReadEqCurve(CZ4410FxDsp* running, int32_t bandCount, GuiEqGraphRecord* out)
+bool ReadEqCurve(EffectDsp* running, int32_t bandCount, GuiEqGraphRecord* out)
 {
     if (!out)
         return false;
-    if (bandCount == CFx006Dsp::kBandCount)
-        return ReadBands<CFx006Dsp>(running, out);
-    if (bandCount == CFx007Dsp::kBandCount)
-        return ReadBands<CFx007Dsp>(running, out);
+    if (bandCount == OverdriveWahDsp::kBandCount)
+        return ReadBands<OverdriveWahDsp>(running, out);
+    if (bandCount == FourBandEqDsp::kBandCount)
+        return ReadBands<FourBandEqDsp>(running, out);
     return false;
 }
 

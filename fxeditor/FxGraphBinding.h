@@ -10,7 +10,7 @@
 #include "gui/GuiEqGraph.h"
 
 namespace pelm::z4410 {
-class CZ4410FxDsp;
+class EffectDsp;
 }
 
 namespace pelm::z4410::fx {
@@ -36,7 +36,7 @@ GuiEqGraphParam EqGraphRecordBase();
 // Reads nothing and answers false when the running algorithm is not the
 // overdrive (3 bands) or the four-band equaliser (4 bands) the count names,
 // or when it has published nothing yet.
-bool ReadEqCurve(pelm::z4410::CZ4410FxDsp* running, int32_t bandCount, GuiEqGraphRecord* out);
+bool ReadEqCurve(pelm::z4410::EffectDsp* running, int32_t bandCount, GuiEqGraphRecord* out);
 
 // "Band %d Freq/Gain    " of band + 1, and "%11s/%8s" of the two value
 // texts (each display text followed by its label).

@@ -9,7 +9,7 @@
 
 namespace pelm::z4410::fx {
 
-CFxGraphControlLayer::CFxGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+CFxGraphControlLayer::CFxGraphControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
                                            const FxPanelTable& table)
     : CFxTableControlLayer(unit, editor, effectId, table)
 {
@@ -59,7 +59,7 @@ void CFxGraphControlLayer::BeginGraphEdit() { VendorCommand(2, 1, nullptr, 0.0f)
 void CFxGraphControlLayer::GetValueTexts(int32_t param, char (&display)[32], char (&label)[32])
 {
     display[0] = label[0] = '\0';
-    if (CZ4410FxDsp* dsp = GetEditor().View().dsp) {
+    if (EffectDsp* dsp = GetEditor().View().dsp) {
         dsp->GetParameterDisplay(param, display, Param(param));
         dsp->GetParameterLabel(param, label);
     }
@@ -75,7 +75,7 @@ void CFxGraphControlLayer::GetValueText(int32_t param, char (&text)[64])
 void CFxGraphControlLayer::GetParamName(int32_t param, char (&name)[32])
 {
     name[0] = '\0';
-    if (CZ4410FxDsp* dsp = GetEditor().View().dsp)
+    if (EffectDsp* dsp = GetEditor().View().dsp)
         dsp->GetParameterName(param, name);
 }
 

@@ -13,7 +13,7 @@ namespace pelm::z4410::fx {
 
 class CFxGraphControlLayer : public CFxTableControlLayer {
 public:
-    CFxGraphControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId, const FxPanelTable& table);
+    CFxGraphControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId, const FxPanelTable& table);
     ~CFxGraphControlLayer() override;
 
     bool CreateControls() override;

@@ -26,10 +26,10 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-using PanelMaker = CZ4410FxControlLayer* (*)(CZ4410FxVst&, CZ4410FxVstEditor&, uint32_t);
+using PanelMaker = CZ4410FxControlLayer* (*)(FxUnit&, CZ4410FxVstEditor&, uint32_t);
 
 template <class Panel>
-CZ4410FxControlLayer* Make(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t id)
+CZ4410FxControlLayer* Make(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t id)
 {
     return new (std::nothrow) Panel(unit, editor, id);
 }
@@ -62,7 +62,7 @@ constexpr PanelMaker kPanelMakers[kEffectTypeCount] = {
 
 }  // namespace
 
-std::unique_ptr<CZ4410FxControlLayer> CreateFxPanel(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t id)
+std::unique_ptr<CZ4410FxControlLayer> CreateFxPanel(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t id)
 {
     const int32_t n = EffectIndexFromId(id);
     // An id outside the table gets the No Effect panel.

@@ -5,7 +5,7 @@
 #include <memory>
 
 namespace pelm::z4410 {
-class CZ4410FxVst;
+class FxUnit;
 }
 
 namespace pelm::z4410::fx {
@@ -16,6 +16,6 @@ class CZ4410FxVstEditor;
 // The panel class of the id; an id without a panel of its own (an unknown id,
 // or a type whose panel is not made here) gets the "No Effect" panel with
 // that id. Null only when memory runs out.
-std::unique_ptr<CZ4410FxControlLayer> CreateFxPanel(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t id);
+std::unique_ptr<CZ4410FxControlLayer> CreateFxPanel(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t id);
 
 }  // namespace pelm::z4410::fx

@@ -32,7 +32,7 @@ const FxPanelTable kDryPlateTable =
 
 }  // namespace
 
-CFxReverbControlLayer::CFxReverbControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+CFxReverbControlLayer::CFxReverbControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
                                              const FxPanelTable& table, const FxParamDescriptor& highDampRow)
     : CFxTableControlLayer(unit, editor, effectId, table), m_highDampRow(highDampRow)
 {
@@ -75,25 +75,25 @@ void CFxReverbControlLayer::OnControlValueChanged(GuiControl* control, int32_t v
     ShowParamToolTip(panel::kKnob, kHighDampKnob);
 }
 
-CFx052ControlLayer::CFx052ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx052ControlLayer::CFx052ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxReverbControlLayer(unit, editor, effectId, kHallTable, kReverbHallType.params[kHighDampRowIndex])
 {
 }
 const FxPanelTable& CFx052ControlLayer::Table() { return kHallTable; }
 
-CFx053ControlLayer::CFx053ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx053ControlLayer::CFx053ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxReverbControlLayer(unit, editor, effectId, kSmoothHallTable, kReverbSmoothHallType.params[kHighDampRowIndex])
 {
 }
 const FxPanelTable& CFx053ControlLayer::Table() { return kSmoothHallTable; }
 
-CFx054ControlLayer::CFx054ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx054ControlLayer::CFx054ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxReverbControlLayer(unit, editor, effectId, kWetPlateTable, kReverbWetPlateType.params[kHighDampRowIndex])
 {
 }
 const FxPanelTable& CFx054ControlLayer::Table() { return kWetPlateTable; }
 
-CFx055ControlLayer::CFx055ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CFx055ControlLayer::CFx055ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : CFxReverbControlLayer(unit, editor, effectId, kDryPlateTable, kReverbDryPlateType.params[kHighDampRowIndex])
 {
 }

@@ -28,7 +28,7 @@ public:
     static int32_t HighDampFromParam(const FxParamDescriptor& row, float value);
 
 protected:
-    CFxReverbControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+    CFxReverbControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
                           const FxPanelTable& table, const FxParamDescriptor& highDampRow);
 
 private:
@@ -38,7 +38,7 @@ private:
 // "Reverb-Hall": every anchor 4 pixels above its knob.
 class CFx052ControlLayer : public CFxReverbControlLayer {
 public:
-    CFx052ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx052ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 
@@ -46,19 +46,19 @@ public:
 // of the knobs in layout 0, above most of them in layout 1.
 class CFx053ControlLayer : public CFxReverbControlLayer {
 public:
-    CFx053ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx053ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 
 class CFx054ControlLayer : public CFxReverbControlLayer {
 public:
-    CFx054ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx054ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 
 class CFx055ControlLayer : public CFxReverbControlLayer {
 public:
-    CFx055ControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CFx055ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 

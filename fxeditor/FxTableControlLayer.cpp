@@ -19,7 +19,7 @@ int32_t ModSlotOf(int32_t param) { return param >= 16 && param < 32 && (param - 
 
 }  // namespace
 
-CFxTableControlLayer::CFxTableControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+CFxTableControlLayer::CFxTableControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
                                            const FxPanelTable& table)
     : CZ4410FxControlLayer(unit, editor, effectId), m_table(table), m_controls(table.count)
 {

@@ -33,7 +33,7 @@ namespace pelm::z4410::fx {
 
 class CFxTableControlLayer : public CZ4410FxControlLayer {
 public:
-    CFxTableControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+    CFxTableControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
                          const FxPanelTable& table);
     ~CFxTableControlLayer() override;
 

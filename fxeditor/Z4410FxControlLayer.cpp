@@ -32,7 +32,7 @@ constexpr int32_t kLcdTextMax = 31;
 
 }  // namespace
 
-CZ4410FxControlLayer::CZ4410FxControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+CZ4410FxControlLayer::CZ4410FxControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
     : m_unit(unit), m_editor(editor), m_effectId(effectId)
 {
     // Both layouts share the strip's anchors; the row numbers follow the table.
@@ -130,7 +130,7 @@ void CZ4410FxControlLayer::UpdateAllControls(bool now)
 
 void CZ4410FxControlLayer::UpdateMeters(int32_t elapsedMs)
 {
-    if (CZ4410FxDsp* dsp = m_editor.View().dsp) {
+    if (EffectDsp* dsp = m_editor.View().dsp) {
         for (int32_t channel = 0; channel < 2; ++channel) {
             if (m_meter[channel])
                 m_meter[channel]->SetFloatValue(dsp->GetInputPeak(channel), true);

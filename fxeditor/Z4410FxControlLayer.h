@@ -25,7 +25,7 @@ class GuiTextField;
 class GuiLevelMeter;
 
 namespace pelm::z4410 {
-class CZ4410FxVst;
+class FxUnit;
 }
 
 namespace pelm::z4410::fx {
@@ -40,7 +40,7 @@ public:
     static constexpr int32_t kWidth = 876;
     static constexpr int32_t kHeight = 176;
 
-    CZ4410FxControlLayer(CZ4410FxVst& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CZ4410FxControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
     ~CZ4410FxControlLayer() override;
 
     // ---- the panel's operations (panels override those they need) ----
@@ -105,7 +105,7 @@ public:
     uint32_t GetEffectId() const { return m_effectId; }
     int32_t GetHoverParam() const { return m_hoverParam; }
     bool IsSyncPending() const { return m_syncPending; }
-    CZ4410FxVst& GetUnit() const { return m_unit; }
+    FxUnit& GetUnit() const { return m_unit; }
     CZ4410FxVstEditor& GetEditor() const { return m_editor; }
     // The strip's controls (null before OnCreate and after OnDestroy).
     CZ4410FxCtrlAmtKnob* GetDryWetKnob() const { return m_dryWetKnob.get(); }
@@ -130,7 +130,7 @@ protected:
     bool IsNameBeingTyped() const;
     void SetText(int32_t i, const char* text, bool redraw);
 
-    CZ4410FxVst& m_unit;
+    FxUnit& m_unit;
     CZ4410FxVstEditor& m_editor;
     uint32_t m_effectId;
     bool m_syncPending = false;

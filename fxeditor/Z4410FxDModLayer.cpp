@@ -62,7 +62,7 @@ bool Usable(const GuiBitmap* image) { return image && image->m_iWidth > 0 && ima
 
 }  // namespace
 
-CZ4410FxDModLayer::CZ4410FxDModLayer(CZ4410FxVst& unit, int32_t, CZ4410FxVstEditor& editor)
+CZ4410FxDModLayer::CZ4410FxDModLayer(FxUnit& unit, int32_t, CZ4410FxVstEditor& editor)
     : m_unit(unit), m_editor(editor)
 {
 }

@@ -20,7 +20,7 @@ class GuiButton;
 class GuiCharDisplay;
 
 namespace pelm::z4410 {
-class CZ4410FxVst;
+class FxUnit;
 }
 
 namespace pelm::z4410::fx {
@@ -44,7 +44,7 @@ public:
     static constexpr int32_t kCloseKind = GuiTag('b', 'u', 't', 't');
 
     // The editor is the unit's; the int is not used.
-    CZ4410FxDModLayer(CZ4410FxVst& unit, int32_t unused, CZ4410FxVstEditor& editor);
+    CZ4410FxDModLayer(FxUnit& unit, int32_t unused, CZ4410FxVstEditor& editor);
     ~CZ4410FxDModLayer() override;
 
     // ---- layer ----
@@ -92,7 +92,7 @@ public:
 private:
     void ChooseSource();
 
-    CZ4410FxVst& m_unit;
+    FxUnit& m_unit;
     CZ4410FxVstEditor& m_editor;
     bool m_refreshPending = false;
     int32_t m_sourceParam = -1;

@@ -78,7 +78,7 @@ int32_t CZ4410FxVstEditorBase::AdvanceClock()
 
 // ---- construction ----
 
-CZ4410FxVstEditor::CZ4410FxVstEditor(CZ4410FxVst& unit) : CZ4410FxVstEditorBase(&unit), m_unit(unit)
+CZ4410FxVstEditor::CZ4410FxVstEditor(FxUnit& unit) : CZ4410FxVstEditorBase(&unit), m_unit(unit)
 {
     for (auto& dirty : m_dirty)
         dirty.store(0, std::memory_order_relaxed);
@@ -633,9 +633,9 @@ void CZ4410FxVstEditor::ShowEffectProgramMenu(int32_t x, int32_t y)
     m_programSubMenus.clear();
 }
 
-FxEditorPort* MakeFxEditor(CZ4410FxVst& unit) { return new (std::nothrow) CZ4410FxVstEditor(unit); }
+FxEditorPort* MakeFxEditor(FxUnit& unit) { return new (std::nothrow) CZ4410FxVstEditor(unit); }
 
-CZ4410FxVstEditor* GetFxEditorOf(CZ4410FxVst* unit)
+CZ4410FxVstEditor* GetFxEditorOf(FxUnit* unit)
 {
     return unit ? dynamic_cast<CZ4410FxVstEditor*>(unit->GetEditorPort()) : nullptr;
 }

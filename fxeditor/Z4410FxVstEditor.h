@@ -30,8 +30,8 @@ class GuiPopupMenu;
 class GuiWindowLayer;
 
 namespace pelm::z4410 {
-class CZ4410FxDsp;
-class CZ4410FxVst;
+class EffectDsp;
+class FxUnit;
 }
 
 namespace pelm::z4410::fx {
@@ -63,7 +63,7 @@ struct FxUnitView {
     uint32_t effectId = 0;
     int32_t keyboardSetting = 0;  // global setting 8
     float sampleRate = 44100.0f;
-    CZ4410FxDsp* dsp = nullptr;
+    EffectDsp* dsp = nullptr;
 };
 
 class CZ4410FxVstEditor : public CZ4410FxVstEditorBase, public GuiFileDialogListener, public FxEditorPort {
@@ -73,7 +73,7 @@ public:
     // No effect id pending: four blanks.
     static constexpr uint32_t kNoId = 0x20202020u;
 
-    explicit CZ4410FxVstEditor(CZ4410FxVst& unit);
+    explicit CZ4410FxVstEditor(FxUnit& unit);
     ~CZ4410FxVstEditor() override;
 
     // ---- what the unit calls ----
@@ -132,7 +132,7 @@ public:
     const FxUnitView& View();
     float Param(int32_t index);
 
-    CZ4410FxVst& GetUnit() const { return m_unit; }
+    FxUnit& GetUnit() const { return m_unit; }
     GuiWindow* GetHostWindow() const { return m_hostWindow; }
     bool IsEmbedded() const { return m_hostHandle.load(std::memory_order_acquire) != 0; }
     CZ4410FxControlLayer* GetPanel() const { return m_panel.get(); }
@@ -164,7 +164,7 @@ private:
     void ApplyPendingEffectType(uint32_t id);
     void UpdateDModSourceMenuTexts();
 
-    CZ4410FxVst& m_unit;
+    FxUnit& m_unit;
     GuiWindow* m_hostWindow = nullptr;
     // Set and cleared under the UI lock; the tick looks at it before taking that lock.
     std::atomic<uintptr_t> m_hostHandle{0};
@@ -198,8 +198,8 @@ private:
 };
 
 // The unit editor factory the plug-in module hands to its effect units.
-FxEditorPort* MakeFxEditor(CZ4410FxVst& unit);
+FxEditorPort* MakeFxEditor(FxUnit& unit);
 // The effect editor of a unit, null when it has another (or none).
-CZ4410FxVstEditor* GetFxEditorOf(CZ4410FxVst* unit);
+CZ4410FxVstEditor* GetFxEditorOf(FxUnit* unit);
 
 }  // namespace pelm::z4410::fx

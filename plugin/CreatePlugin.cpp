@@ -24,7 +24,7 @@ AEffect* CreateHalvoPluginWithEditor(audioMasterCallback audioMaster, EditorPort
 }
 
 AEffect* CreateHalvoPluginWithEditors(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*),
-                                      FxEditorPort* (*fxEditorFactory)(CZ4410FxVst&)) {
+                                      FxEditorPort* (*fxEditorFactory)(FxUnit&)) {
   CHalvoVst* plugin = nullptr;
   try {
     plugin = new CHalvoVst(audioMaster);

@@ -17,14 +17,14 @@ static_assert(sizeof(FxProgramRecord) == kFxProgramRecordSize);
 // never its host entry points (which would take the lock a second time).
 class EmbeddedFxUnit final : public FxUnitPort {
  public:
-  explicit EmbeddedFxUnit(CZ4410FxVst* unit) : m_unit(unit) {
+  explicit EmbeddedFxUnit(FxUnit* unit) : m_unit(unit) {
     // Read before any bank is loaded: every program of a fresh unit is the init program.
     m_template = unit->GetStoredProgram(0);
   }
   ~EmbeddedFxUnit() override { delete m_unit; }
 
   AEffect* GetAEffect() override { return m_unit->getAeffect(); }
-  CZ4410FxVst* GetEffectUnit() override { return m_unit; }
+  FxUnit* GetEffectUnit() override { return m_unit; }
 
   bool LoadFxFile(const char* path, bool isProgram) override { return m_unit->LoadFxFile(path, isProgram); }
 
@@ -53,10 +53,10 @@ class EmbeddedFxUnit final : public FxUnitPort {
   void GetProgramTemplate(void* record) override { std::memcpy(record, &m_template, sizeof m_template); }
 
   void ResetCurrentDsp() override {
-    if (CZ4410FxDsp* dsp = m_unit->GetCurrentDsp()) dsp->Reset();
+    if (EffectDsp* dsp = m_unit->GetCurrentDsp()) dsp->Reset();
   }
   void ClearCurrentPeaks() override {
-    if (CZ4410FxDsp* dsp = m_unit->GetCurrentDsp()) dsp->ClearPeaks();
+    if (EffectDsp* dsp = m_unit->GetCurrentDsp()) dsp->ClearPeaks();
   }
 
   void GetParameterName(int32_t index, char* text) override { m_unit->getParameterName(index, text); }
@@ -72,7 +72,7 @@ class EmbeddedFxUnit final : public FxUnitPort {
   }
 
  private:
-  CZ4410FxVst* m_unit;
+  FxUnit* m_unit;
   FxProgramRecord m_template{};
 };
 
@@ -80,7 +80,7 @@ class EmbeddedFxUnit final : public FxUnitPort {
 
 std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, FxUnitLock* ownerLock,
                                                  FxEditorFactory editorFactory) {
-  CZ4410FxVst* unit = FxUnitFromAEffect(CreateFxUnit(hostCallback, editorFactory));
+  FxUnit* unit = FxUnitFromAEffect(CreateFxUnit(hostCallback, editorFactory));
   if (!unit) return nullptr;
   unit->UseOwnerLock(ownerLock);
   std::unique_ptr<FxUnitPort> port(new (std::nothrow) EmbeddedFxUnit(unit));

@@ -1,5 +1,5 @@
 #pragma once
-// The synthesizer's view of a real effect unit (CZ4410FxVst): the unit itself
+// The synthesizer's view of a real effect unit (FxUnit): the unit itself
 // cannot implement the plug-in's port, since the plug-in sits above it.
 
 #include <memory>
@@ -10,7 +10,7 @@
 
 namespace pelm::z4410 {
 
-class CZ4410FxVst;
+class FxUnit;
 class FxEditorPort;
 
 // Creates and initialises a unit on the given host callback (CreateFxUnit) and
@@ -18,6 +18,6 @@ class FxEditorPort;
 // and the synthesizer's direct calls are serialised by one mutex. Null when the
 // unit cannot be made. The unit's editor comes from editorFactory (null: none to show).
 std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, FxUnitLock* ownerLock,
-                                                 FxEditorPort* (*editorFactory)(CZ4410FxVst&) = nullptr);
+                                                 FxEditorPort* (*editorFactory)(FxUnit&) = nullptr);
 
 }  // namespace pelm::z4410

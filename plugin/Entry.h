@@ -6,7 +6,7 @@
 namespace pelm::z4410 {
 class EditorPort;
 class FxEditorPort;
-class CZ4410FxVst;
+class FxUnit;
 }
 
 namespace pelm::z4410::halvo {
@@ -23,6 +23,6 @@ AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster);
 AEffect* CreateHalvoPluginWithEditor(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*));
 // The same, with the effect units' editors from `fxEditorFactory` (null: none to show).
 AEffect* CreateHalvoPluginWithEditors(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*),
-                                      FxEditorPort* (*fxEditorFactory)(CZ4410FxVst&));
+                                      FxEditorPort* (*fxEditorFactory)(FxUnit&));
 
 }  // namespace pelm::z4410::halvo

@@ -85,7 +85,7 @@ bool CZ4410Vst::CreateFxUnits() {
   return true;
 }
 
-CZ4410FxVst* CZ4410Vst::GetFxUnitObject(int32_t index) const {
+FxUnit* CZ4410Vst::GetFxUnitObject(int32_t index) const {
   if (index < 0) throw std::out_of_range("effect unit");
   return m_units.at(static_cast<size_t>(index))->GetEffectUnit();
 }

@@ -20,7 +20,7 @@ class BufferedFile;
 
 namespace pelm::z4410 {
 
-class CZ4410FxVst;
+class FxUnit;
 class FxEditorPort;
 
 // What canParameterBeAutomated and the exported query report for a host index.
@@ -55,7 +55,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   using EditorFactory = EditorPort* (*)(CHalvoVst* plugin);
   void SetEditorFactory(EditorFactory factory) { m_editorFactory = factory; }
   // The effect units' editors; set before Initialize, which makes the units.
-  void SetFxEditorFactory(FxEditorPort* (*factory)(CZ4410FxVst&)) { m_fxEditorFactory = factory; }
+  void SetFxEditorFactory(FxEditorPort* (*factory)(FxUnit&)) { m_fxEditorFactory = factory; }
 
   // The name presented to the host; decided once from the host's product string
   // at initialisation (the effect-input edition names itself "Halvo" under
@@ -337,7 +337,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   std::unique_ptr<AuditionPlayer> CreateAuditionPlayer() override;
   virtual EditorPort* CreateEditor();
   EditorFactory m_editorFactory = nullptr;
-  FxEditorPort* (*m_fxEditorFactory)(CZ4410FxVst&) = nullptr;
+  FxEditorPort* (*m_fxEditorFactory)(FxUnit&) = nullptr;
 
   void SetBankCurrentProgram(int32_t program) override { m_nBankCurrentProgram = static_cast<uint32_t>(program); }
   int32_t GetBankCurrentProgram() const override { return static_cast<int32_t>(m_nBankCurrentProgram); }

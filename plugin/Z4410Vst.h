@@ -170,7 +170,7 @@ class CZ4410Vst : public AudioEffectX,
   }
   // The effect unit object of slot 0 or 1, for the editors; std::out_of_range
   // unless that slot exists, null when a stand-in fills it.
-  CZ4410FxVst* GetFxUnitObject(int32_t index) const;
+  FxUnit* GetFxUnitObject(int32_t index) const;
   bool IsFxUnitRunning(int32_t index) const { return m_bUnitRunning[index & 1]; }
   int32_t GetFxUnitResetCountdown(int32_t index) const { return m_nUnitResetCountdown[index & 1]; }
   bool IsFxValueDisplaySuppressed() const { return m_bFxValueDisplaySuppressed.load(); }

@@ -10,7 +10,7 @@ struct AEffect;
 
 namespace pelm::z4410 {
 
-class CZ4410FxVst;
+class FxUnit;
 
 inline constexpr int kFxUnitParamCount = 64;
 inline constexpr int kFxProgramRecordSize = 296;
@@ -24,7 +24,7 @@ class FxUnitPort {
   // The unit's own AEffect (its first reserved field carries the synthesizer).
   virtual AEffect* GetAEffect() = 0;
   // The effect unit object behind the port, for the editors; null for a stand-in.
-  virtual CZ4410FxVst* GetEffectUnit() { return nullptr; }
+  virtual FxUnit* GetEffectUnit() { return nullptr; }
 
   virtual bool LoadFxFile(const char* path, bool isProgram) = 0;
   // The unit's resume, with its own pre-roll of silence.

@@ -18,7 +18,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::CZ4410FxVst;
+using pelm::z4410::FxUnit;
 using pelm::z4410::FxEditorPort;
 
 class RecordingFxEditor;
@@ -31,7 +31,7 @@ std::vector<RecordingFxEditor*> g_made;
 
 class RecordingFxEditor : public FxEditorPort {
 public:
-    explicit RecordingFxEditor(CZ4410FxVst& unit) : unit(&unit) { g_made.push_back(this); }
+    explicit RecordingFxEditor(FxUnit& unit) : unit(&unit) { g_made.push_back(this); }
     ~RecordingFxEditor() override { g_made.erase(std::find(g_made.begin(), g_made.end(), this)); }
 
     bool OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, GuiWindow* window) override
@@ -51,13 +51,13 @@ public:
     void SetEmbeddedScale(float value) override { scale = value; }
     void ClearPanelControlsFlag() override { g_log.push_back("clear flag"); }
 
-    CZ4410FxVst* unit;
+    FxUnit* unit;
     GuiWindow* host = nullptr;
     int32_t idles = 0;
     float scale = 0.0f;
 };
 
-FxEditorPort* MakeRecordingFxEditor(CZ4410FxVst& unit) { return new RecordingFxEditor(unit); }
+FxEditorPort* MakeRecordingFxEditor(FxUnit& unit) { return new RecordingFxEditor(unit); }
 
 AEffect* EntryWithUnitEditors(audioMasterCallback host)
 {

@@ -366,7 +366,7 @@ public:
     }
 };
 
-pelm::z4410::FxEditorPort* MakeFailingDModEditor(CZ4410FxVst& unit) { return new FailingDModEditor(unit); }
+pelm::z4410::FxEditorPort* MakeFailingDModEditor(FxUnit& unit) { return new FailingDModEditor(unit); }
 
 AEffect* FailingDModEntry(audioMasterCallback host)
 {

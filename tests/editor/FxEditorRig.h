@@ -18,7 +18,7 @@
 
 namespace halvo::test {
 
-using pelm::z4410::CZ4410FxVst;
+using pelm::z4410::FxUnit;
 using pelm::z4410::fx::CZ4410FxControlLayer;
 using pelm::z4410::fx::CZ4410FxVstEditor;
 
@@ -62,7 +62,7 @@ protected:
         editor->SetThreaded(false);
         ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
     }
-    CZ4410FxVst* Unit(int32_t unit) { return Synth()->GetFxUnit(unit)->GetEffectUnit(); }
+    FxUnit* Unit(int32_t unit) { return Synth()->GetFxUnit(unit)->GetEffectUnit(); }
     CZ4410FxVstEditor* FxEditor(int32_t unit)
     {
         return pelm::z4410::fx::GetFxEditorOf(Unit(unit));

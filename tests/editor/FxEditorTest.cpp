@@ -162,7 +162,7 @@ TEST_F(FxEditorRig, ATypeChosenInTheMenuSwitchesTheEffectOnAndArrivesWithItsDefa
     EXPECT_NE(fxprobe::EffectType(Unit(0)), kOverdriveId) << "the type follows at the next tick";
 
     Tick();
-    CZ4410FxVst* unit = Unit(0);
+    FxUnit* unit = Unit(0);
     EXPECT_EQ(fxprobe::EffectType(unit), kOverdriveId);
     EXPECT_EQ(fxprobe::ProgramName(unit), "OD/Hi.Gain + Wah");
     // The defaults are the committed state that Ctrl+click returns to.

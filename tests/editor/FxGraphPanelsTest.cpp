@@ -30,9 +30,9 @@ namespace halvo::test {
 namespace {
 
 using namespace pelm::z4410::fx;
-using pelm::z4410::CFx006Dsp;
-using pelm::z4410::CFx007Dsp;
-using pelm::z4410::CZ4410FxDsp;
+using pelm::z4410::OverdriveWahDsp;
+using pelm::z4410::FourBandEqDsp;
+using pelm::z4410::EffectDsp;
 using pelm::z4410::FilterCoefficients;
 namespace panelkind = pelm::z4410::fx::panel;
 
@@ -624,15 +624,15 @@ double RunningDb(const FilterCoefficients* bands, int32_t count, double hz, doub
 }
 
 // The curve's level at a pixel column, and where its last column is.
-void ExpectCurveOfRunningBands(CFxEqGraphControlLayer* panel, CZ4410FxDsp* dsp, float rate)
+void ExpectCurveOfRunningBands(CFxEqGraphControlLayer* panel, EffectDsp* dsp, float rate)
 {
     GuiEqGraph* graph = panel->GetEqGraph();
     FilterCoefficients bands[4];
     int32_t count = 0;
-    if (auto* eq = dynamic_cast<CFx007Dsp*>(dsp)) {
+    if (auto* eq = dynamic_cast<FourBandEqDsp*>(dsp)) {
         ASSERT_TRUE(eq->ReadBandCoefficients(reinterpret_cast<FilterCoefficients(&)[4]>(bands)));
         count = 4;
-    } else if (auto* overdrive = dynamic_cast<CFx006Dsp*>(dsp)) {
+    } else if (auto* overdrive = dynamic_cast<OverdriveWahDsp*>(dsp)) {
         ASSERT_TRUE(overdrive->ReadBandCoefficients(reinterpret_cast<FilterCoefficients(&)[3]>(bands)));
         count = 3;
     }

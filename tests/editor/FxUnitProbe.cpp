@@ -6,53 +6,53 @@
 
 namespace halvo::test::fxprobe {
 
-uint32_t EffectType(CZ4410FxVst* unit) { return unit->GetEffectType(); }
+uint32_t EffectType(FxUnit* unit) { return unit->GetEffectType(); }
 
-std::string ProgramName(CZ4410FxVst* unit)
+std::string ProgramName(FxUnit* unit)
 {
     char name[64] = {};
     unit->getProgramName(name);
     return name;
 }
 
-int32_t Program(CZ4410FxVst* unit) { return unit->getProgram(); }
-float SavedParam(CZ4410FxVst* unit, int32_t index) { return unit->GetSavedEditBuffer().param[index]; }
-uint32_t StoredEffectType(CZ4410FxVst* unit, int32_t program) { return unit->GetStoredProgram(program).effectId; }
+int32_t Program(FxUnit* unit) { return unit->getProgram(); }
+float SavedParam(FxUnit* unit, int32_t index) { return unit->GetSavedEditBuffer().param[index]; }
+uint32_t StoredEffectType(FxUnit* unit, int32_t program) { return unit->GetStoredProgram(program).effectId; }
 
-std::string StoredProgramName(CZ4410FxVst* unit, int32_t program)
+std::string StoredProgramName(FxUnit* unit, int32_t program)
 {
     char name[32] = {};
     unit->GetProgramNameAt(program, name, 17, false);
     return name;
 }
 
-bool IsHostTandrel(CZ4410FxVst* unit) { return unit->IsHostTandrel(); }
+bool IsHostTandrel(FxUnit* unit) { return unit->IsHostTandrel(); }
 
-void SetKeyboardSetting(CZ4410FxVst* unit)
+void SetKeyboardSetting(FxUnit* unit)
 {
     std::lock_guard<pelm::z4410::FxUnitLock> lock(unit->EntryLock());
     unit->SetGlobalSetting(8, 1, true);
 }
 
-float StoredParam(CZ4410FxVst* unit, int32_t index)
+float StoredParam(FxUnit* unit, int32_t index)
 {
     return unit->GetStoredProgram(unit->getProgram()).param[index];
 }
 
-std::string DModSourceName(CZ4410FxVst* unit, int32_t source)
+std::string DModSourceName(FxUnit* unit, int32_t source)
 {
     char name[64] = {};
     unit->GetDModSourceName(source, name);
     return name;
 }
 
-int32_t DModController(CZ4410FxVst* unit, int32_t setting)
+int32_t DModController(FxUnit* unit, int32_t setting)
 {
     std::lock_guard<pelm::z4410::FxUnitLock> lock(unit->EntryLock());
     return unit->GetGlobalSetting(setting);
 }
 
-void SetDModController(CZ4410FxVst* unit, int32_t setting, int32_t controller)
+void SetDModController(FxUnit* unit, int32_t setting, int32_t controller)
 {
     std::lock_guard<pelm::z4410::FxUnitLock> lock(unit->EntryLock());
     unit->SetGlobalSetting(setting, controller, true);

@@ -7,29 +7,29 @@
 #include <string>
 
 namespace pelm::z4410 {
-class CZ4410FxVst;
+class FxUnit;
 }  // namespace pelm::z4410
 
 namespace halvo::test::fxprobe {
 
-using pelm::z4410::CZ4410FxVst;
+using pelm::z4410::FxUnit;
 
-uint32_t EffectType(CZ4410FxVst* unit);
-std::string ProgramName(CZ4410FxVst* unit);
-int32_t Program(CZ4410FxVst* unit);
+uint32_t EffectType(FxUnit* unit);
+std::string ProgramName(FxUnit* unit);
+int32_t Program(FxUnit* unit);
 // The edit buffer as committed (what Ctrl+click returns to).
-float SavedParam(CZ4410FxVst* unit, int32_t index);
-uint32_t StoredEffectType(CZ4410FxVst* unit, int32_t program);
-std::string StoredProgramName(CZ4410FxVst* unit, int32_t program);
-bool IsHostTandrel(CZ4410FxVst* unit);
+float SavedParam(FxUnit* unit, int32_t index);
+uint32_t StoredEffectType(FxUnit* unit, int32_t program);
+std::string StoredProgramName(FxUnit* unit, int32_t program);
+bool IsHostTandrel(FxUnit* unit);
 // Global setting 8 on: the panels' controls take the keyboard focus when clicked.
-void SetKeyboardSetting(CZ4410FxVst* unit);
+void SetKeyboardSetting(FxUnit* unit);
 // The current program as stored (what Ctrl+click returns to after a load).
-float StoredParam(CZ4410FxVst* unit, int32_t index);
+float StoredParam(FxUnit* unit, int32_t index);
 // The name of a modulation source (for 9..12: the controller of CC1..CC4).
-std::string DModSourceName(CZ4410FxVst* unit, int32_t source);
+std::string DModSourceName(FxUnit* unit, int32_t source);
 // The controller of modulation source CC1..CC4 (setting 0..3).
-int32_t DModController(CZ4410FxVst* unit, int32_t setting);
-void SetDModController(CZ4410FxVst* unit, int32_t setting, int32_t controller);
+int32_t DModController(FxUnit* unit, int32_t setting);
+void SetDModController(FxUnit* unit, int32_t setting, int32_t controller);
 
 }  // namespace halvo::test::fxprobe

@@ -19,8 +19,8 @@ namespace {
 enum : int { kLink = 32, kSensitivity, kAttack, kTrim, kLowGain, kHighGain, kOutputLevel };
 
 // What the unit does on a change to this type: fresh state, rate, the program's values, reset.
-std::unique_ptr<CFx002Dsp> MakeReady(float rate) {
-    auto dsp = MakeDsp<CFx002Dsp>();
+std::unique_ptr<DynamicCompressorDsp> MakeReady(float rate) {
+    auto dsp = MakeDsp<DynamicCompressorDsp>();
     dsp->InitState();
     dsp->SetSampleRate(rate);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -31,7 +31,7 @@ std::unique_ptr<CFx002Dsp> MakeReady(float rate) {
 float Knob(float x, float min, float max) { return InvLerp(x, min, max); }
 
 // Last output sample of a DC input (both channels) held for the given time.
-StereoBuffer RenderDc(CZ4410FxDsp& dsp, float rate, float left, float right, double seconds) {
+StereoBuffer RenderDc(EffectDsp& dsp, float rate, float left, float right, double seconds) {
     FxRenderer r(DspBlock(dsp), rate);
     StereoBuffer in = Dc(left, r.Frames(seconds));
     std::fill(in.right.begin(), in.right.end(), right);
@@ -41,8 +41,8 @@ StereoBuffer RenderDc(CZ4410FxDsp& dsp, float rate, float left, float right, dou
 }  // namespace
 
 TEST(DynamicCompressor, IsBuiltByTheFactory) {
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(1, nullptr, 4));
-    ASSERT_NE(dynamic_cast<CFx002Dsp*>(dsp.get()), nullptr);
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(1, nullptr, 4));
+    ASSERT_NE(dynamic_cast<DynamicCompressorDsp*>(dsp.get()), nullptr);
 }
 
 // Floor k = 0.06 and make-up 11.52 at Sensitivity 50; the gain settles at k / (k + a - k a).

@@ -84,8 +84,8 @@ TEST(FxPolyphase4x, DecimatorWeighsTheNewestSubSampleWithTheFirstTap) {
 TEST(DynamicsEffects, ProcessAddsWhatProcessReplacingStores) {
     using halvo::test::StereoBuffer;
     for (const int type : {1, 2, 3, 4}) {
-        std::unique_ptr<CZ4410FxDsp> adding(CreateEffectDsp(type, nullptr, 4));
-        std::unique_ptr<CZ4410FxDsp> storing(CreateEffectDsp(type, nullptr, 4));
+        std::unique_ptr<EffectDsp> adding(CreateEffectDsp(type, nullptr, 4));
+        std::unique_ptr<EffectDsp> storing(CreateEffectDsp(type, nullptr, 4));
         for (auto* dsp : {adding.get(), storing.get()}) {
             dsp->InitState();
             dsp->SetSampleRate(48000.0f);

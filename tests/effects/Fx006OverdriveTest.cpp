@@ -46,8 +46,8 @@ float GainNorm(float db) { return InvLerp(db, -18.0f, 18.0f); }
 float LevelNorm(float level) { return InvLerp(level, 0.0f, 50.0f); }
 float DriveNorm(float drive) { return InvLerp(drive, 1.0f, 100.0f); }
 
-std::unique_ptr<CFx006Dsp> MakeReady(float rate) {
-    auto dsp = MakeDsp<CFx006Dsp>();
+std::unique_ptr<OverdriveWahDsp> MakeReady(float rate) {
+    auto dsp = MakeDsp<OverdriveWahDsp>();
     dsp->InitState();
     dsp->SetSampleRate(rate);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -56,7 +56,7 @@ std::unique_ptr<CFx006Dsp> MakeReady(float rate) {
 }
 
 // EQ flat, cabinet off, wah off, no direct signal: the clip and shaper alone.
-void SetBareDrive(CFx006Dsp& dsp, bool hiGain, float drive, float level) {
+void SetBareDrive(OverdriveWahDsp& dsp, bool hiGain, float drive, float level) {
     dsp.SetParameter(kLowGain, 0.5f, 0);
     dsp.SetParameter(kMid1Gain, 0.5f, 0);
     dsp.SetParameter(kMid2Gain, 0.5f, 0);
@@ -70,7 +70,7 @@ void SetBareDrive(CFx006Dsp& dsp, bool hiGain, float drive, float level) {
 
 // Output Level 0 and Direct Mix 50 with the wah on: the wet signal is the wah output itself
 // (4 x 0.08 x 50 x (1 - 0.75) = 1), a linear path.
-void SetWahOnly(CFx006Dsp& dsp, float sweep) {
+void SetWahOnly(OverdriveWahDsp& dsp, float sweep) {
     dsp.SetParameter(kOutputLevel, 0.0f, 0);
     dsp.SetParameter(kDirectMix, 1.0f, 0);
     dsp.SetParameter(kCabinet, 0.0f, 0);
@@ -85,7 +85,7 @@ float Peak(const std::vector<float>& x, size_t begin) {
     return peak;
 }
 
-float SettledLane(CFx006Dsp& dsp, float rate, int lane) {
+float SettledLane(OverdriveWahDsp& dsp, float rate, int lane) {
     FxRenderer r(DspBlock(dsp), rate);
     r.Settle(0.2);
     return dsp.Common().smoothed2[lane];
@@ -96,8 +96,8 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0
 }  // namespace
 
 TEST(Overdrive, IsBuiltByTheFactory) {
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(5, nullptr, 4));
-    ASSERT_NE(dynamic_cast<CFx006Dsp*>(dsp.get()), nullptr);
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(5, nullptr, 4));
+    ASSERT_NE(dynamic_cast<OverdriveWahDsp*>(dsp.get()), nullptr);
 }
 
 // The chain is mono: a left-only sine reaches both outputs. The output without input is the

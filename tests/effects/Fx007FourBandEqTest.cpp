@@ -33,8 +33,8 @@ float QNorm(float q) { return InvLerp(q, 0.5f, 10.0f); }
 float GainNorm(float db) { return InvLerp(db, -18.0f, 18.0f); }
 float TrimNorm(float db) { return InvLerp(db, -24.0f, 0.0f); }
 
-std::unique_ptr<CFx007Dsp> MakeReady(float rate) {
-    auto dsp = MakeDsp<CFx007Dsp>();
+std::unique_ptr<FourBandEqDsp> MakeReady(float rate) {
+    auto dsp = MakeDsp<FourBandEqDsp>();
     dsp->InitState();
     dsp->SetSampleRate(rate);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -43,7 +43,7 @@ std::unique_ptr<CFx007Dsp> MakeReady(float rate) {
 }
 
 // Steady output over input of a DC level, in dB.
-double DcGainDb(CZ4410FxDsp& dsp, float rate, float level) {
+double DcGainDb(EffectDsp& dsp, float rate, float level) {
     FxRenderer r(DspBlock(dsp), rate);
     const StereoBuffer out = r.Render(Dc(level, r.Frames(1.0)));
     return ToDb(static_cast<double>(out.left.back()) / level);
@@ -52,8 +52,8 @@ double DcGainDb(CZ4410FxDsp& dsp, float rate, float level) {
 }  // namespace
 
 TEST(FourBandEq, IsBuiltByTheFactory) {
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(6, nullptr, 4));
-    ASSERT_NE(dynamic_cast<CFx007Dsp*>(dsp.get()), nullptr);
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(6, nullptr, 4));
+    ASSERT_NE(dynamic_cast<FourBandEqDsp*>(dsp.get()), nullptr);
 }
 
 struct ToneCase {
@@ -119,7 +119,7 @@ TEST(FourBandEq, FlatBandsPassTheTrimmedInput) {
     dsp->SetParameter(QParam(2), QNorm(0.5f), 0);
     for (const float band1Type : {0.0f, 1.0f}) {
         dsp->SetParameter(kBand1Type, band1Type, 0);
-        for (int b = 0; b < CFx007Dsp::kBandCount; ++b) {
+        for (int b = 0; b < FourBandEqDsp::kBandCount; ++b) {
             const FilterCoefficients c = dsp->GetBandCoefficients(b);
             EXPECT_EQ(c.b0, 1.0f) << b;
             EXPECT_EQ(c.b1, -c.a1) << b;
@@ -141,7 +141,7 @@ TEST(FourBandEq, FlatBandsPassTheTrimmedInput) {
 
 // Until the trim and the coefficients arrive the wet signal is silent.
 TEST(FourBandEq, InitialStateIsSilent) {
-    auto dsp = MakeDsp<CFx007Dsp>();
+    auto dsp = MakeDsp<FourBandEqDsp>();
     dsp->InitState();
     PrepareDsp(*dsp, 48000.0f);
     FxRenderer r(DspBlock(*dsp), 48000.0);

@@ -33,8 +33,8 @@ constexpr float kVelocity = 6.0f / 12.0f;  // a DMod source other than "Off"
 
 float BlendNorm(float blend) { return InvLerp(blend, -100.0f, 100.0f); }
 
-std::unique_ptr<CFx011Dsp> MakeReady(float rate) {
-    auto dsp = MakeDsp<CFx011Dsp>();
+std::unique_ptr<ExciterDsp> MakeReady(float rate) {
+    auto dsp = MakeDsp<ExciterDsp>();
     dsp->InitState();
     dsp->SetSampleRate(rate);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -43,14 +43,14 @@ std::unique_ptr<CFx011Dsp> MakeReady(float rate) {
     return dsp;
 }
 
-void SetDMod(CZ4410FxDsp& dsp, int slot, float amount, float value) {
+void SetDMod(EffectDsp& dsp, int slot, float amount, float value) {
     dsp.SetParameter(DModSourceParam(slot), kVelocity, 0);
     dsp.SetParameter(DModAmountParam(slot), amount, 0);
     dsp.SetParameter(DModValueParam(slot), value, 0);
 }
 
 // Lets the smoothed delay, blend and depth reach their targets, then plays an impulse.
-StereoBuffer SettledImpulse(CZ4410FxDsp& dsp, float rate, size_t frames, float left, float right) {
+StereoBuffer SettledImpulse(EffectDsp& dsp, float rate, size_t frames, float left, float right) {
     FxRenderer r(DspBlock(dsp), rate);
     r.Settle(0.2);
     StereoBuffer in(frames);
@@ -62,8 +62,8 @@ StereoBuffer SettledImpulse(CZ4410FxDsp& dsp, float rate, size_t frames, float l
 }  // namespace
 
 TEST(Exciter, IsBuiltByTheFactory) {
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(7, nullptr, 4));
-    ASSERT_NE(dynamic_cast<CFx011Dsp*>(dsp.get()), nullptr);
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(7, nullptr, 4));
+    ASSERT_NE(dynamic_cast<ExciterDsp*>(dsp.get()), nullptr);
 }
 
 // Blend 0 and depth 0: the EQ output delayed by the one-sample shelf pipeline and the
@@ -208,7 +208,7 @@ TEST(Exciter, TrimAndShelves) {
 }
 
 TEST(Exciter, InitialStateIsSilent) {
-    auto dsp = MakeDsp<CFx011Dsp>();
+    auto dsp = MakeDsp<ExciterDsp>();
     dsp->InitState();
     PrepareDsp(*dsp, 48000.0f);
     FxRenderer r(DspBlock(*dsp), 48000.0);

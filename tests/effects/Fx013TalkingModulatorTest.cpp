@@ -36,8 +36,8 @@ enum Vowel : int { kA = 0, kI = 1, kU = 2, kE = 3, kO = 4 };
 constexpr float kFs = 48000.0f;
 
 // As the unit starts a type: fresh state, rate, the own defaults, then on with full wet.
-std::unique_ptr<CFx013Dsp> MakeTalk(float fs = kFs) {
-    auto dsp = MakeDsp<CFx013Dsp>();
+std::unique_ptr<TalkingModulatorDsp> MakeTalk(float fs = kFs) {
+    auto dsp = MakeDsp<TalkingModulatorDsp>();
     dsp->InitState();
     dsp->SetSampleRate(fs);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -45,22 +45,22 @@ std::unique_ptr<CFx013Dsp> MakeTalk(float fs = kFs) {
     return dsp;
 }
 
-void SetVowel(CFx013Dsp& dsp, int index, int vowel) { dsp.SetParameter(index, StepToNorm(vowel, 5, 0), 0); }
-void SetManual(CFx013Dsp& dsp, float r) { dsp.SetParameter(kManualVoice, r / 100.0f, 0); }
+void SetVowel(TalkingModulatorDsp& dsp, int index, int vowel) { dsp.SetParameter(index, StepToNorm(vowel, 5, 0), 0); }
+void SetManual(TalkingModulatorDsp& dsp, float r) { dsp.SetParameter(kManualVoice, r / 100.0f, 0); }
 
 // Response of the settled effect to a -60 dBFS impulse on both inputs.
-std::vector<float> QuietImpulseResponse(CFx013Dsp& dsp, size_t frames) {
+std::vector<float> QuietImpulseResponse(TalkingModulatorDsp& dsp, size_t frames) {
     FxRenderer r(DspBlock(dsp), kFs);
     r.Settle(0.3);
     return r.ImpulseResponse(frames, 0.001f).left;
 }
 
-uint32_t Increment(const CFx013Dsp& dsp) { return dsp.GetState()->lfoIncrement; }
+uint32_t Increment(const TalkingModulatorDsp& dsp) { return dsp.GetState()->lfoIncrement; }
 
 }  // namespace
 
 // The response to a small impulse is what a quiet sine sweep measures on this linear path.
-TEST(Fx013TalkingModulator, VowelAHasItsFourFormantPeaks) {
+TEST(TalkingModulatorDspTest, VowelAHasItsFourFormantPeaks) {
     auto dsp = MakeTalk();
     const std::vector<float> ir = QuietImpulseResponse(*dsp, 12000);
     std::vector<double> freq, mag;
@@ -80,7 +80,7 @@ TEST(Fx013TalkingModulator, VowelAHasItsFourFormantPeaks) {
 
 // With voices Top "I", Center "A", Bottom "U", each end and the middle sound exactly like
 // the same setting with all three voices on the one vowel it selects.
-TEST(Fx013TalkingModulator, ManualEndsAndMiddleSelectOneVoice) {
+TEST(TalkingModulatorDspTest, ManualEndsAndMiddleSelectOneVoice) {
     struct Case {
         float manual;
         int vowel;
@@ -107,7 +107,7 @@ TEST(Fx013TalkingModulator, ManualEndsAndMiddleSelectOneVoice) {
     EXPECT_EQ(ParamDisplay(*dsp, kManualVoice, 0.25f), " 25.0");
 }
 
-TEST(Fx013TalkingModulator, TempoSyncedQuarterAt120BpmIsTwoHertz) {
+TEST(TalkingModulatorDspTest, TempoSyncedQuarterAt120BpmIsTwoHertz) {
     auto dsp = MakeTalk();
     dsp->SetParameter(kTempoSync, 1.0f, 0);
     dsp->SetParameter(kSyncTempo, InvLerp(120.0f, 19.0f, 400.0f), 0);
@@ -117,7 +117,7 @@ TEST(Fx013TalkingModulator, TempoSyncedQuarterAt120BpmIsTwoHertz) {
     EXPECT_EQ(Increment(*dsp), LfoIncrement(1.0f, kFs));
 }
 
-TEST(Fx013TalkingModulator, SyncTempoBelowTwentyFollowsTheHost) {
+TEST(TalkingModulatorDspTest, SyncTempoBelowTwentyFollowsTheHost) {
     auto dsp = MakeTalk();
     dsp->SetParameter(kTempoSync, 1.0f, 0);
     dsp->SetParameter(kSyncTempo, 0.0f, 0);  // 19: "MIDI"
@@ -135,7 +135,7 @@ TEST(Fx013TalkingModulator, SyncTempoBelowTwentyFollowsTheHost) {
 }
 
 // DMod slot 1 shifts the free rate, which stays within 0.02 .. 20 Hz; with Tempo Sync on it has no effect.
-TEST(Fx013TalkingModulator, FreeRateStaysInRangeUnderAnyDMod) {
+TEST(TalkingModulatorDspTest, FreeRateStaysInRangeUnderAnyDMod) {
     auto dsp = MakeTalk();
     dsp->SetParameter(DModSourceParam(1), StepToNorm(9, 13, 0), 0);  // CC1
     const uint32_t lowest = LfoIncrement(0.02f, kFs), highest = LfoIncrement(20.0f, kFs);
@@ -162,7 +162,7 @@ TEST(Fx013TalkingModulator, FreeRateStaysInRangeUnderAnyDMod) {
 }
 
 // The LFO sweep starts at the Bottom vowel and is at Top half a cycle later.
-TEST(Fx013TalkingModulator, LfoSweepRunsFromBottomToTop) {
+TEST(TalkingModulatorDspTest, LfoSweepRunsFromBottomToTop) {
     // A tone at one of a vowel's formants is loud only while that vowel is near: 630 Hz is
     // Bottom "U"'s second formant, 3407 Hz Top "I"'s broad third one.
     auto levelAt = [](double hz, double from, double to) {
@@ -182,7 +182,7 @@ TEST(Fx013TalkingModulator, LfoSweepRunsFromBottomToTop) {
     EXPECT_GT(ToDb(highNearTop / highNearBottom), 6.0);
 }
 
-TEST(Fx013TalkingModulator, FullResonanceStaysBoundedOnFullScaleNoise) {
+TEST(TalkingModulatorDspTest, FullResonanceStaysBoundedOnFullScaleNoise) {
     auto dsp = MakeTalk();
     dsp->SetParameter(kResonance, 1.0f, 0);
     dsp->SetParameter(kFormantShift, 1.0f, 0);
@@ -192,21 +192,21 @@ TEST(Fx013TalkingModulator, FullResonanceStaysBoundedOnFullScaleNoise) {
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::fabs(out.left[i]) <= 1.0f) << i;
         ASSERT_TRUE(std::isfinite(out.right[i]) && std::fabs(out.right[i]) <= 1.0f) << i;
     }
-    const CFx013Dsp::State& st = *dsp->GetState();
-    for (int i = 0; i < CFx013Dsp::kFormantCount; ++i) {
+    const TalkingModulatorDsp::State& st = *dsp->GetState();
+    for (int i = 0; i < TalkingModulatorDsp::kFormantCount; ++i) {
         EXPECT_LE(std::fabs(st.band[i]), 1.0f);
         EXPECT_LE(std::fabs(st.low[i]), 1.0f);
     }
     // Formant Shift +100 scales the frequency coefficients by 1.4, -100 by 0.3.
     auto plain = MakeTalk();
-    const float f0 = plain->GetState()->f[CFx013Dsp::kVoiceCenter][0];
+    const float f0 = plain->GetState()->f[TalkingModulatorDsp::kVoiceCenter][0];
     plain->SetParameter(kFormantShift, 1.0f, 0);
-    EXPECT_NEAR(plain->GetState()->f[CFx013Dsp::kVoiceCenter][0], f0 * 1.4f, 1e-6f);
+    EXPECT_NEAR(plain->GetState()->f[TalkingModulatorDsp::kVoiceCenter][0], f0 * 1.4f, 1e-6f);
     plain->SetParameter(kFormantShift, 0.0f, 0);
-    EXPECT_NEAR(plain->GetState()->f[CFx013Dsp::kVoiceCenter][0], f0 * 0.3f, 1e-6f);
+    EXPECT_NEAR(plain->GetState()->f[TalkingModulatorDsp::kVoiceCenter][0], f0 * 0.3f, 1e-6f);
 }
 
-TEST(Fx013TalkingModulator, DryWetZeroPassesTheInput) {
+TEST(TalkingModulatorDspTest, DryWetZeroPassesTheInput) {
     auto dsp = MakeTalk();
     dsp->SetParameter(kFxParamDryWet, 0.0f, 0);
     FxRenderer r(DspBlock(*dsp), kFs);
@@ -217,7 +217,7 @@ TEST(Fx013TalkingModulator, DryWetZeroPassesTheInput) {
     for (size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(out.left[i], in.left[i], 4e-6f) << i;
 }
 
-TEST(Fx013TalkingModulator, TextsNamesAndDefaults) {
+TEST(TalkingModulatorDspTest, TextsNamesAndDefaults) {
     auto dsp = MakeTalk();
     struct Case {
         int index;
@@ -259,7 +259,7 @@ TEST(Fx013TalkingModulator, TextsNamesAndDefaults) {
 }
 
 // DMod slot 0 moves the position (to its value) only while a source is chosen.
-TEST(Fx013TalkingModulator, DModSlotZeroSteersThePosition) {
+TEST(TalkingModulatorDspTest, DModSlotZeroSteersThePosition) {
     auto viaDMod = MakeTalk();
     SetManual(*viaDMod, 50.0f);
     viaDMod->SetParameter(DModSourceParam(0), StepToNorm(11, 13, 0), 0);

@@ -28,8 +28,8 @@ enum Param : int {
 constexpr float kFs = 48000.0f;
 
 // As the unit starts a type: fresh state, rate, the own defaults, then on with full wet.
-std::unique_ptr<CFx014Dsp> MakeDecimator(float fs = kFs) {
-    auto dsp = MakeDsp<CFx014Dsp>();
+std::unique_ptr<DecimatorDsp> MakeDecimator(float fs = kFs) {
+    auto dsp = MakeDsp<DecimatorDsp>();
     dsp->InitState();
     dsp->SetSampleRate(fs);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -38,7 +38,7 @@ std::unique_ptr<CFx014Dsp> MakeDecimator(float fs = kFs) {
 }
 
 // The plain sample-and-hold: no pre-filter, no high damp, no LFO.
-std::unique_ptr<CFx014Dsp> MakePlainDecimator(float samplingHz, int bits) {
+std::unique_ptr<DecimatorDsp> MakePlainDecimator(float samplingHz, int bits) {
     auto dsp = MakeDecimator();
     dsp->SetParameter(kPreLpf, 0.0f, 0);
     dsp->SetParameter(kHighDamp, 1.0f, 0);  // "Thru "
@@ -48,7 +48,7 @@ std::unique_ptr<CFx014Dsp> MakePlainDecimator(float samplingHz, int bits) {
 }
 
 // Renders after the smoothers have settled on the same signal.
-StereoBuffer RenderSettled(CFx014Dsp& dsp, const StereoBuffer& input) {
+StereoBuffer RenderSettled(DecimatorDsp& dsp, const StereoBuffer& input) {
     FxRenderer r(DspBlock(dsp), kFs);
     r.Render(input);
     return r.Render(input);
@@ -66,7 +66,7 @@ std::vector<size_t> RunLengths(const std::vector<float>& x) {
 
 }  // namespace
 
-TEST(Fx014Decimator, OneKilohertzHoldsRunsOfFortyEightSamples) {
+TEST(DecimatorDspTest, OneKilohertzHoldsRunsOfFortyEightSamples) {
     auto dsp = MakePlainDecimator(1000.0f, 24);
     const StereoBuffer out = RenderSettled(*dsp, WhiteNoise(0.5f, 96000));
     for (const std::vector<float>* channel : {&out.left, &out.right}) {
@@ -79,7 +79,7 @@ TEST(Fx014Decimator, OneKilohertzHoldsRunsOfFortyEightSamples) {
 }
 
 // DMod slot 0 lowers the sampling frequency by up to 48 kHz, but never below 1000 Hz.
-TEST(Fx014Decimator, DModLowersTheRateToOneKilohertzAtMost) {
+TEST(DecimatorDspTest, DModLowersTheRateToOneKilohertzAtMost) {
     auto dsp = MakePlainDecimator(12000.0f, 24);
     EXPECT_EQ(dsp->GetEffectiveSamplingFrequency(), 12000.0f);
     dsp->SetParameter(DModSourceParam(0), StepToNorm(9, 13, 0), 0);
@@ -97,7 +97,7 @@ TEST(Fx014Decimator, DModLowersTheRateToOneKilohertzAtMost) {
 
 // The held samples lie on the 4-bit grid; the output carries them through the gain
 // lanes, which settle within a few millionths of their targets.
-TEST(Fx014Decimator, FourBitsKeepSixteenLevelsAndHoldFullScaleBelowOne) {
+TEST(DecimatorDspTest, FourBitsKeepSixteenLevelsAndHoldFullScaleBelowOne) {
     auto dsp = MakePlainDecimator(48000.0f, 4);
     StereoBuffer in = WhiteNoise(1.0f, 9600);
     in.left[4800] = 1.0f;
@@ -109,7 +109,7 @@ TEST(Fx014Decimator, FourBitsKeepSixteenLevelsAndHoldFullScaleBelowOne) {
         return std::fabs(y - level * 0.125f) <= tolerance && level >= -8.0f && level <= 7.0f;
     };
     FxBlockFn block = DspBlock(*dsp);
-    const CFx014Dsp::State& st = *dsp->GetState();
+    const DecimatorDsp::State& st = *dsp->GetState();
     StereoBuffer out(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
         float inL = in.left[i], inR = in.right[i];
@@ -128,7 +128,7 @@ TEST(Fx014Decimator, FourBitsKeepSixteenLevelsAndHoldFullScaleBelowOne) {
     EXPECT_NEAR(out.right[4801], 0.875f, 1e-5f);
 }
 
-TEST(Fx014Decimator, AResidualBelowOneStepIsSilenceNotAWholeNegativeStep) {
+TEST(DecimatorDspTest, AResidualBelowOneStepIsSilenceNotAWholeNegativeStep) {
     // Masking truncates towards minus infinity: -0.01 would be held as -1/8 at 4 bits.
     for (const float v : {-0.01f, 0.01f, -1e-9f}) {
         auto dsp = MakePlainDecimator(48000.0f, 4);
@@ -142,7 +142,7 @@ TEST(Fx014Decimator, AResidualBelowOneStepIsSilenceNotAWholeNegativeStep) {
     EXPECT_EQ(dsp->GetState()->heldL, -0.25f);
 }
 
-TEST(Fx014Decimator, AfterTheLastNoteTheOutputEndsAtExactlyZero) {
+TEST(DecimatorDspTest, AfterTheLastNoteTheOutputEndsAtExactlyZero) {
     // The defaults (pre-filter, 12 kHz, high damp) at 4 and 8 bits, after a chord
     // that ends on a negative swing: the filters empty and nothing is held.
     for (const int bits : {4, 8}) {
@@ -165,7 +165,7 @@ TEST(Fx014Decimator, AfterTheLastNoteTheOutputEndsAtExactlyZero) {
     }
 }
 
-TEST(Fx014Decimator, TwentyFourBitsLeaveSamplesUnchanged) {
+TEST(DecimatorDspTest, TwentyFourBitsLeaveSamplesUnchanged) {
     auto dsp = MakePlainDecimator(48000.0f, 24);
     const StereoBuffer in = WhiteNoise(0.9f, 9600);
     const StereoBuffer out = RenderSettled(*dsp, in);
@@ -176,7 +176,7 @@ TEST(Fx014Decimator, TwentyFourBitsLeaveSamplesUnchanged) {
 }
 
 // Full depth raises the rate to the host rate at the LFO's peak.
-TEST(Fx014Decimator, FullLfoDepthReachesTheHostRateAtThePeak) {
+TEST(DecimatorDspTest, FullLfoDepthReachesTheHostRateAtThePeak) {
     auto dsp = MakePlainDecimator(1000.0f, 24);
     dsp->SetParameter(kLfoFreq, InvLerp(100.0f, 1.0f, 230.0f), 0);  // 2 Hz
     dsp->SetParameter(kLfoDepth, 1.0f, 0);
@@ -192,7 +192,7 @@ TEST(Fx014Decimator, FullLfoDepthReachesTheHostRateAtThePeak) {
     EXPECT_GE(longest, 40u);
 }
 
-TEST(Fx014Decimator, HighDampThruBypassesTheDampFilter) {
+TEST(DecimatorDspTest, HighDampThruBypassesTheDampFilter) {
     auto dsp = MakeDecimator();
     EXPECT_LT(dsp->GetState()->dampL, 1.0f);
     dsp->SetParameter(kHighDamp, 1.0f, 0);
@@ -202,7 +202,7 @@ TEST(Fx014Decimator, HighDampThruBypassesTheDampFilter) {
 }
 
 // The pre-filter and high damp take the edges off a held 1 kHz square.
-TEST(Fx014Decimator, FiltersSoftenTheSteps) {
+TEST(DecimatorDspTest, FiltersSoftenTheSteps) {
     auto plain = MakePlainDecimator(8000.0f, 24);
     auto filtered = MakeDecimator();
     filtered->SetParameter(kSampleRate, InvLerp(8000.0f, 1000.0f, 48000.0f), 0);
@@ -212,7 +212,7 @@ TEST(Fx014Decimator, FiltersSoftenTheSteps) {
     EXPECT_GT(ToDb(hard / soft), 20.0);  // the 7 kHz tone aliases to 9 kHz (16 - 7)
 }
 
-TEST(Fx014Decimator, OutputLevelAndItsDMod) {
+TEST(DecimatorDspTest, OutputLevelAndItsDMod) {
     auto dsp = MakePlainDecimator(48000.0f, 24);
     dsp->SetParameter(kOutputLevel, 0.5f, 0);
     const StereoBuffer in = Sine(440.0, 0.5f, kFs, 9600);
@@ -226,7 +226,7 @@ TEST(Fx014Decimator, OutputLevelAndItsDMod) {
     EXPECT_LT(Rms(RenderSettled(*dsp, in).left), 1e-6);
 }
 
-TEST(Fx014Decimator, TextsNamesAndDefaults) {
+TEST(DecimatorDspTest, TextsNamesAndDefaults) {
     auto dsp = MakeDecimator();
     struct Case {
         int index;

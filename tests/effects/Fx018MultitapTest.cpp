@@ -23,8 +23,8 @@ int TapLevel(int tap) { return 35 + 4 * tap; }
 int TapPan(int tap) { return 36 + 4 * tap; }
 
 // As the unit starts a type: fresh state, rate, every default, then on.
-std::unique_ptr<CFx018Dsp> MakeMultitap(float fs) {
-    auto dsp = MakeDsp<CFx018Dsp>();
+std::unique_ptr<MultitapDelayDsp> MakeMultitap(float fs) {
+    auto dsp = MakeDsp<MultitapDelayDsp>();
     dsp->InitState();
     dsp->SetSampleRate(fs);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -33,15 +33,15 @@ std::unique_ptr<CFx018Dsp> MakeMultitap(float fs) {
 }
 
 // Knob positions in the units of the parameter table.
-void SetTime(CFx018Dsp& dsp, int tap, float r) { dsp.SetParameter(TapTime(tap), r / 126.0f, 0); }
-void SetDepth(CFx018Dsp& dsp, int tap, float r) { dsp.SetParameter(TapDepth(tap), r / 30.0f, 0); }
-void SetLevel(CFx018Dsp& dsp, int tap, float r) { dsp.SetParameter(TapLevel(tap), r / 30.0f, 0); }
-void SetPan(CFx018Dsp& dsp, int tap, float r) { dsp.SetParameter(TapPan(tap), (r + 6.0f) / 12.0f, 0); }
-void SetFeedback(CFx018Dsp& dsp, float r) { dsp.SetParameter(kFeedback, (r + 100.0f) / 200.0f, 0); }
+void SetTime(MultitapDelayDsp& dsp, int tap, float r) { dsp.SetParameter(TapTime(tap), r / 126.0f, 0); }
+void SetDepth(MultitapDelayDsp& dsp, int tap, float r) { dsp.SetParameter(TapDepth(tap), r / 30.0f, 0); }
+void SetLevel(MultitapDelayDsp& dsp, int tap, float r) { dsp.SetParameter(TapLevel(tap), r / 30.0f, 0); }
+void SetPan(MultitapDelayDsp& dsp, int tap, float r) { dsp.SetParameter(TapPan(tap), (r + 6.0f) / 12.0f, 0); }
+void SetFeedback(MultitapDelayDsp& dsp, float r) { dsp.SetParameter(kFeedback, (r + 100.0f) / 200.0f, 0); }
 
 // Only tap 1 sounds, without modulation or feedback.
-void SoloTapOne(CFx018Dsp& dsp, float timeKnob, float level, float pan) {
-    for (int tap = 1; tap < CFx018Dsp::kTapCount; ++tap) SetLevel(dsp, tap, 0.0f);
+void SoloTapOne(MultitapDelayDsp& dsp, float timeKnob, float level, float pan) {
+    for (int tap = 1; tap < MultitapDelayDsp::kTapCount; ++tap) SetLevel(dsp, tap, 0.0f);
     SetTime(dsp, 0, timeKnob);
     SetDepth(dsp, 0, 0.0f);
     SetLevel(dsp, 0, level);
@@ -50,7 +50,7 @@ void SoloTapOne(CFx018Dsp& dsp, float timeKnob, float level, float pan) {
 }
 
 // Settles the smoothers, then an impulse on both inputs.
-StereoBuffer EchoesOfImpulse(CFx018Dsp& dsp, float fs, size_t frames, float amplitude = 1.0f) {
+StereoBuffer EchoesOfImpulse(MultitapDelayDsp& dsp, float fs, size_t frames, float amplitude = 1.0f) {
     FxRenderer r(DspBlock(dsp), fs);
     r.Settle(0.1);
     return r.ImpulseResponse(frames, amplitude);
@@ -65,7 +65,7 @@ size_t FirstEcho(const std::vector<float>& x) {
 
 }  // namespace
 
-TEST(Fx018Multitap, TapOneHardLeftEchoesOnTheLeftOnly) {
+TEST(MultitapDelayDspTest, TapOneHardLeftEchoesOnTheLeftOnly) {
     const float fs = 48000.0f;
     auto dsp = MakeMultitap(fs);
     SoloTapOne(*dsp, 99.0f, 10.0f, -6.0f);  // 300 ms
@@ -86,7 +86,7 @@ TEST(Fx018Multitap, TapOneHardLeftEchoesOnTheLeftOnly) {
     EXPECT_NEAR(out.left[0], 0.75f, 1e-4f);
 }
 
-TEST(Fx018Multitap, TapGainsFollowLevelAndPan) {
+TEST(MultitapDelayDspTest, TapGainsFollowLevelAndPan) {
     const float fs = 48000.0f;
     struct Case {
         float level, pan, gainL, gainR;
@@ -101,7 +101,7 @@ TEST(Fx018Multitap, TapGainsFollowLevelAndPan) {
     }
 }
 
-TEST(Fx018Multitap, DelayCurveSetsTheEchoTime) {
+TEST(MultitapDelayDspTest, DelayCurveSetsTheEchoTime) {
     const float fs = 48000.0f;
     struct Case {
         float knob;
@@ -119,7 +119,7 @@ TEST(Fx018Multitap, DelayCurveSetsTheEchoTime) {
     }
 }
 
-TEST(Fx018Multitap, TapOneFeedbackRepeatsAndIsLimitedBelowOne) {
+TEST(MultitapDelayDspTest, TapOneFeedbackRepeatsAndIsLimitedBelowOne) {
     const float fs = 48000.0f;
     struct Case {
         float feedback;
@@ -144,7 +144,7 @@ TEST(Fx018Multitap, TapOneFeedbackRepeatsAndIsLimitedBelowOne) {
     }
 }
 
-TEST(Fx018Multitap, DepthSweepsTheEchoAlongTheTriangleFromPhaseZero) {
+TEST(MultitapDelayDspTest, DepthSweepsTheEchoAlongTheTriangleFromPhaseZero) {
     const float fs = 48000.0f;
     auto dsp = MakeMultitap(fs);
     SoloTapOne(*dsp, 49.0f, 30.0f, 0.0f);  // 50 ms: base 2401 samples
@@ -174,7 +174,7 @@ TEST(Fx018Multitap, DepthSweepsTheEchoAlongTheTriangleFromPhaseZero) {
     }
 }
 
-TEST(Fx018Multitap, TapsShareOnePhaseAfterReset) {
+TEST(MultitapDelayDspTest, TapsShareOnePhaseAfterReset) {
     const float fs = 48000.0f;
     auto dsp = MakeMultitap(fs);
     // Taps 1 and 2 alike but panned apart; taps 3 and 4 silent.
@@ -195,7 +195,7 @@ TEST(Fx018Multitap, TapsShareOnePhaseAfterReset) {
     EXPECT_GT(Rms(out.left, 24000, 48000), 0.1);
 }
 
-TEST(Fx018Multitap, LongTapsStayInsideTheLineAboveTwoHundredKilohertz) {
+TEST(MultitapDelayDspTest, LongTapsStayInsideTheLineAboveTwoHundredKilohertz) {
     // At 384 kHz 570 ms would be 218,881 samples: the base delay is capped so that the
     // deepest modulation still fits the 131,072-sample line.
     const float fs = 384000.0f;
@@ -205,21 +205,21 @@ TEST(Fx018Multitap, LongTapsStayInsideTheLineAboveTwoHundredKilohertz) {
     EXPECT_EQ(FirstEcho(out.left), 131071u - 1u - 480u);
 }
 
-TEST(Fx018Multitap, KnobCurves) {
-    EXPECT_FLOAT_EQ(CFx018Dsp::LfoCurve(0.0f), 0.02f);
-    EXPECT_NEAR(CFx018Dsp::LfoCurve(39.999f), 0.82f, 1e-4f);
-    EXPECT_FLOAT_EQ(CFx018Dsp::LfoCurve(40.0f), 0.9f);
-    EXPECT_FLOAT_EQ(CFx018Dsp::LfoCurve(41.0f), 1.0f);
-    EXPECT_FLOAT_EQ(CFx018Dsp::LfoCurve(52.0f), 3.0f);
-    EXPECT_FLOAT_EQ(CFx018Dsp::LfoCurve(62.0f), 13.0f);
-    EXPECT_FLOAT_EQ(CFx018Dsp::DepthCurve(0.0f), 0.0f);
-    EXPECT_NEAR(CFx018Dsp::DepthCurve(12.0f), 480.0f / 7.0f, 1e-3f);   // x = 0.4
-    EXPECT_NEAR(CFx018Dsp::DepthCurve(24.0f), 1440.0f / 7.0f, 1e-3f);  // x = 0.8
-    EXPECT_NEAR(CFx018Dsp::DepthCurve(30.0f), 480.0f, 1e-3f);
+TEST(MultitapDelayDspTest, KnobCurves) {
+    EXPECT_FLOAT_EQ(MultitapDelayDsp::LfoCurve(0.0f), 0.02f);
+    EXPECT_NEAR(MultitapDelayDsp::LfoCurve(39.999f), 0.82f, 1e-4f);
+    EXPECT_FLOAT_EQ(MultitapDelayDsp::LfoCurve(40.0f), 0.9f);
+    EXPECT_FLOAT_EQ(MultitapDelayDsp::LfoCurve(41.0f), 1.0f);
+    EXPECT_FLOAT_EQ(MultitapDelayDsp::LfoCurve(52.0f), 3.0f);
+    EXPECT_FLOAT_EQ(MultitapDelayDsp::LfoCurve(62.0f), 13.0f);
+    EXPECT_FLOAT_EQ(MultitapDelayDsp::DepthCurve(0.0f), 0.0f);
+    EXPECT_NEAR(MultitapDelayDsp::DepthCurve(12.0f), 480.0f / 7.0f, 1e-3f);   // x = 0.4
+    EXPECT_NEAR(MultitapDelayDsp::DepthCurve(24.0f), 1440.0f / 7.0f, 1e-3f);  // x = 0.8
+    EXPECT_NEAR(MultitapDelayDsp::DepthCurve(30.0f), 480.0f, 1e-3f);
 }
 
-TEST(Fx018Multitap, ParameterTextsAndDefaults) {
-    auto dsp = MakeDsp<CFx018Dsp>();
+TEST(MultitapDelayDspTest, ParameterTextsAndDefaults) {
+    auto dsp = MakeDsp<MultitapDelayDsp>();
     struct Case {
         int index;
         float value;

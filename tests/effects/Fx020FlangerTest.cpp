@@ -28,8 +28,8 @@ constexpr int kFeedback = 42;
 constexpr int kHighDamp = 43;
 
 // As the unit starts a type: fresh state, rate, every default, then on.
-std::unique_ptr<CFx020Dsp> MakeFlanger(float fs) {
-    auto dsp = MakeDsp<CFx020Dsp>();
+std::unique_ptr<FlangerDsp> MakeFlanger(float fs) {
+    auto dsp = MakeDsp<FlangerDsp>();
     dsp->InitState();
     dsp->SetSampleRate(fs);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -38,12 +38,12 @@ std::unique_ptr<CFx020Dsp> MakeFlanger(float fs) {
 }
 
 // Knob positions in the units of the parameter table.
-void SetDelayKnob(CFx020Dsp& dsp, float r) { dsp.SetParameter(kDelayTime, r / 140.0f, 0); }
-void SetDepth(CFx020Dsp& dsp, float r) { dsp.SetParameter(kDepth, r / 100.0f, 0); }
-void SetFeedback(CFx020Dsp& dsp, float r) { dsp.SetParameter(kFeedback, (r + 100.0f) / 200.0f, 0); }
-void SetHighDamp(CFx020Dsp& dsp, float hz) { dsp.SetParameter(kHighDamp, (hz - 20.0f) / 19981.0f, 0); }
+void SetDelayKnob(FlangerDsp& dsp, float r) { dsp.SetParameter(kDelayTime, r / 140.0f, 0); }
+void SetDepth(FlangerDsp& dsp, float r) { dsp.SetParameter(kDepth, r / 100.0f, 0); }
+void SetFeedback(FlangerDsp& dsp, float r) { dsp.SetParameter(kFeedback, (r + 100.0f) / 200.0f, 0); }
+void SetHighDamp(FlangerDsp& dsp, float hz) { dsp.SetParameter(kHighDamp, (hz - 20.0f) / 19981.0f, 0); }
 
-StereoBuffer SettledImpulseResponse(CFx020Dsp& dsp, float fs, size_t frames) {
+StereoBuffer SettledImpulseResponse(FlangerDsp& dsp, float fs, size_t frames) {
     FxRenderer r(DspBlock(dsp), fs);
     r.Settle(0.2);
     return r.ImpulseResponse(frames);
@@ -51,13 +51,13 @@ StereoBuffer SettledImpulseResponse(CFx020Dsp& dsp, float fs, size_t frames) {
 
 }  // namespace
 
-TEST(Fx020Flanger, IsBuiltByTheFactory) {
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(10, nullptr, 4));
-    ASSERT_NE(dynamic_cast<CFx020Dsp*>(dsp.get()), nullptr);
+TEST(FlangerDspTest, IsBuiltByTheFactory) {
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(10, nullptr, 4));
+    ASSERT_NE(dynamic_cast<FlangerDsp*>(dsp.get()), nullptr);
 }
 
 // Dry/Wet at its default (-50): dry 0.75 and the delayed signal added inverted at 0.75.
-TEST(Fx020Flanger, DefaultMixAddsTheTenMillisecondTapInverted) {
+TEST(FlangerDspTest, DefaultMixAddsTheTenMillisecondTapInverted) {
     const float fs = 48000.0f;
     auto dsp = MakeFlanger(fs);
     SetDelayKnob(*dsp, 100.0f);  // 10 ms
@@ -77,7 +77,7 @@ TEST(Fx020Flanger, DefaultMixAddsTheTenMillisecondTapInverted) {
 
 // The plain-form lanes get their step terms rewritten for the new coefficient, and the
 // delay follows the rate.
-TEST(Fx020Flanger, GainsAndDelaySettleAfterARateChangeWithoutFurtherWrites) {
+TEST(FlangerDspTest, GainsAndDelaySettleAfterARateChangeWithoutFurtherWrites) {
     struct Case {
         float from, to;
         size_t tapAt;
@@ -99,7 +99,7 @@ TEST(Fx020Flanger, GainsAndDelaySettleAfterARateChangeWithoutFurtherWrites) {
 
 // Triangle sweep at 1 Hz: with a phase of 180 the right channel hears what the left hears half
 // a cycle later; with 0 both sweep together.
-TEST(Fx020Flanger, LeftRightPhaseOffsetsTheRightSweep) {
+TEST(FlangerDspTest, LeftRightPhaseOffsetsTheRightSweep) {
     const float fs = 48000.0f;
     const size_t half = 24000;  // half an LFO cycle, also 100 periods of the 200 Hz input
     struct Case {
@@ -133,7 +133,7 @@ TEST(Fx020Flanger, LeftRightPhaseOffsetsTheRightSweep) {
 
 // Delay 0 and depth 0 read the entry just written, so the feedback recirculates every sample:
 // the tap is (fb)^n. Feedback -100 is -0.99996948, never -1; damping low-passes the loop.
-TEST(Fx020Flanger, FeedbackIsLimitedBelowOneAndDampedByHighDamp) {
+TEST(FlangerDspTest, FeedbackIsLimitedBelowOneAndDampedByHighDamp) {
     const float fs = 48000.0f;
     const float fb = -0.99996948f;
     auto dsp = MakeFlanger(fs);
@@ -152,7 +152,7 @@ TEST(Fx020Flanger, FeedbackIsLimitedBelowOneAndDampedByHighDamp) {
 }
 
 // Base Note and LFO Times come back quantised: stored value, text and sound agree.
-TEST(Fx020Flanger, SelectorsReturnTheirQuantisedValue) {
+TEST(FlangerDspTest, SelectorsReturnTheirQuantisedValue) {
     auto dsp = MakeFlanger(48000.0f);
     const float note = dsp->SetParameter(kBaseNote, 0.125f, 0);
     EXPECT_FLOAT_EQ(note, 1.0f / 7.0f);
@@ -173,7 +173,7 @@ TEST(Fx020Flanger, SelectorsReturnTheirQuantisedValue) {
     }
 }
 
-TEST(Fx020Flanger, TextsNamesAndDefaults) {
+TEST(FlangerDspTest, TextsNamesAndDefaults) {
     auto dsp = MakeFlanger(48000.0f);
     struct Case {
         int index;
@@ -201,7 +201,7 @@ TEST(Fx020Flanger, TextsNamesAndDefaults) {
 }
 
 // Process adds the effect's output to what the outputs hold.
-TEST(Fx020Flanger, ProcessAddsWhatProcessReplacingStores) {
+TEST(FlangerDspTest, ProcessAddsWhatProcessReplacingStores) {
     const float fs = 48000.0f;
     auto a = MakeFlanger(fs);
     auto b = MakeFlanger(fs);

@@ -31,8 +31,8 @@ constexpr int kResonance = 42;
 constexpr int kHighDamp = 43;
 
 // As the unit starts a type: fresh state, rate, every default, then on.
-std::unique_ptr<CFx023Dsp> MakePhaser(float fs, float dryWet) {
-    auto dsp = MakeDsp<CFx023Dsp>();
+std::unique_ptr<PhaserDsp> MakePhaser(float fs, float dryWet) {
+    auto dsp = MakeDsp<PhaserDsp>();
     dsp->InitState();
     dsp->SetSampleRate(fs);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -41,7 +41,7 @@ std::unique_ptr<CFx023Dsp> MakePhaser(float fs, float dryWet) {
 }
 
 // Coefficient 0: every stage is a plain delay of D samples, no feedback.
-std::unique_ptr<CFx023Dsp> MakeStillPhaser(float fs, float dryWet) {
+std::unique_ptr<PhaserDsp> MakeStillPhaser(float fs, float dryWet) {
     auto dsp = MakePhaser(fs, dryWet);
     dsp->SetParameter(kManual, 0.0f, 0);
     dsp->SetParameter(kDepth, 0.0f, 0);
@@ -49,13 +49,13 @@ std::unique_ptr<CFx023Dsp> MakeStillPhaser(float fs, float dryWet) {
     return dsp;
 }
 
-StereoBuffer SettledImpulseResponse(CFx023Dsp& dsp, float fs, size_t frames) {
+StereoBuffer SettledImpulseResponse(PhaserDsp& dsp, float fs, size_t frames) {
     FxRenderer r(DspBlock(dsp), fs);
     r.Settle(0.2);
     return r.ImpulseResponse(frames);
 }
 
-void SetDMod(CFx023Dsp& dsp, int slot, float amount, float value) {
+void SetDMod(PhaserDsp& dsp, int slot, float amount, float value) {
     dsp.SetParameter(DModSourceParam(slot), StepToNorm(1, kFxDModSourceCount), 0);
     dsp.SetParameter(DModAmountParam(slot), amount, 0);
     dsp.SetParameter(DModValueParam(slot), value, 0);
@@ -65,7 +65,7 @@ void SetDMod(CFx023Dsp& dsp, int slot, float amount, float value) {
 // small coefficient range (manual 0, depth 0.4, no shape) the chain's phase at that tone,
 // and so the mix's level, follows the triangle monotonically; the level envelope then
 // crosses its middle once upwards per LFO cycle.
-double HeardLfoHz(CFx023Dsp& dsp, float fs, double seconds) {
+double HeardLfoHz(PhaserDsp& dsp, float fs, double seconds) {
     dsp.SetParameter(kWaveform, 0.0f, 0);
     dsp.SetParameter(kShape, 0.5f, 0);
     dsp.SetParameter(kManual, 0.0f, 0);
@@ -85,14 +85,14 @@ double HeardLfoHz(CFx023Dsp& dsp, float fs, double seconds) {
 
 }  // namespace
 
-TEST(Fx023Phaser, IsBuiltByTheFactory) {
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(11, nullptr, 4));
-    ASSERT_NE(dynamic_cast<CFx023Dsp*>(dsp.get()), nullptr);
+TEST(PhaserDspTest, IsBuiltByTheFactory) {
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(11, nullptr, 4));
+    ASSERT_NE(dynamic_cast<PhaserDsp*>(dsp.get()), nullptr);
 }
 
 // Wet only with a fixed coefficient (depth 0, manual 90 gives -0.9) and no feedback: a pure
 // all-pass chain.
-TEST(Fx023Phaser, WetOnlyWithoutSweepIsFlat) {
+TEST(PhaserDspTest, WetOnlyWithoutSweepIsFlat) {
     const float fs = 48000.0f;
     auto dsp = MakePhaser(fs, 1.0f);
     dsp->SetParameter(kDepth, 0.0f, 0);
@@ -108,7 +108,7 @@ TEST(Fx023Phaser, WetOnlyWithoutSweepIsFlat) {
 
 // With coefficient 0 each stage delays by D samples; the mixed signal is the stage-4 output of
 // the row D samples back, so an impulse comes out 5 D samples late.
-TEST(Fx023Phaser, StageDelayStretchesWithTheRate) {
+TEST(PhaserDspTest, StageDelayStretchesWithTheRate) {
     struct Case {
         float fs;
         size_t arrival;
@@ -121,12 +121,12 @@ TEST(Fx023Phaser, StageDelayStretchesWithTheRate) {
         EXPECT_NEAR(out.left[c.arrival], 1.0f, 1e-4f) << c.fs;
         EXPECT_EQ(FirstNonZero(out.right, 0.5f), c.arrival) << c.fs;
     }
-    EXPECT_EQ(CFx023Dsp::StageDelayForRate(96000.0f), 2u);
-    EXPECT_EQ(CFx023Dsp::StageDelayForRate(192000.0f), 4u);
+    EXPECT_EQ(PhaserDsp::StageDelayForRate(96000.0f), 2u);
+    EXPECT_EQ(PhaserDsp::StageDelayForRate(192000.0f), 4u);
 }
 
 // Signed dry/wet: the split law at |w|, negative w inverts the all-pass signal.
-TEST(Fx023Phaser, DryWetIsSignedAndSymmetric) {
+TEST(PhaserDspTest, DryWetIsSignedAndSymmetric) {
     const float fs = 48000.0f;
     struct Case {
         float dryWet, dry, wet;
@@ -141,7 +141,7 @@ TEST(Fx023Phaser, DryWetIsSignedAndSymmetric) {
 }
 
 // After a rate change with no further writes the wet and dry gains still settle on the law.
-TEST(Fx023Phaser, GainsSettleAfterARateChangeWithoutFurtherWrites) {
+TEST(PhaserDspTest, GainsSettleAfterARateChangeWithoutFurtherWrites) {
     auto dsp = MakeStillPhaser(48000.0f, 0.75f);
     FxRenderer before(DspBlock(*dsp), 48000.0f);
     before.Settle(0.2);
@@ -153,7 +153,7 @@ TEST(Fx023Phaser, GainsSettleAfterARateChangeWithoutFurtherWrites) {
 
 // The chain's output returns to its input: with plain delays the loop repeats every 5 samples
 // by the resonance gain, which stops short of 1.
-TEST(Fx023Phaser, ResonanceFeedsTheChainBackBelowUnity) {
+TEST(PhaserDspTest, ResonanceFeedsTheChainBackBelowUnity) {
     const float fs = 48000.0f;
     const float limit = 0.999969482421875f;
     for (float resonance : {1.0f, 0.0f}) {
@@ -169,7 +169,7 @@ TEST(Fx023Phaser, ResonanceFeedsTheChainBackBelowUnity) {
 
 // The free LFO stays within 0.02..20 Hz whatever DMod slot 0 adds; the synchronised one is not
 // limited and ignores DMod.
-TEST(Fx023Phaser, LfoRateIsClampedWhenFreeAndFollowsTheTempoWhenSynced) {
+TEST(PhaserDspTest, LfoRateIsClampedWhenFreeAndFollowsTheTempoWhenSynced) {
     struct Case {
         float fs;
         float lfoKnob;    // normalised
@@ -200,7 +200,7 @@ TEST(Fx023Phaser, LfoRateIsClampedWhenFreeAndFollowsTheTempoWhenSynced) {
 }
 
 // With the sync tempo at "MIDI" the host tempo drives the synchronised LFO.
-TEST(Fx023Phaser, SyncedLfoFollowsTheHostTempoBelowTwenty) {
+TEST(PhaserDspTest, SyncedLfoFollowsTheHostTempoBelowTwenty) {
     const float fs = 48000.0f;
     auto dsp = MakePhaser(fs, 0.75f);
     dsp->SetParameter(kTempoSync, 1.0f, 0);
@@ -212,7 +212,7 @@ TEST(Fx023Phaser, SyncedLfoFollowsTheHostTempoBelowTwenty) {
 }
 
 // +180 and -180 degrees are the same half-cycle offset; 0 sweeps both channels together.
-TEST(Fx023Phaser, PlusAndMinusHalfCycleAreTheSameOffset) {
+TEST(PhaserDspTest, PlusAndMinusHalfCycleAreTheSameOffset) {
     const float fs = 48000.0f;
     auto render = [&](float phaseNorm) {
         auto dsp = MakePhaser(fs, 0.75f);
@@ -234,7 +234,7 @@ TEST(Fx023Phaser, PlusAndMinusHalfCycleAreTheSameOffset) {
     EXPECT_EQ(together.left, together.right);  // a mono input stays mono at 0 degrees
 }
 
-TEST(Fx023Phaser, SelectorsReturnTheirQuantisedValue) {
+TEST(PhaserDspTest, SelectorsReturnTheirQuantisedValue) {
     auto dsp = MakePhaser(48000.0f, 0.75f);
     EXPECT_EQ(dsp->SetParameter(kWaveform, 0.7f, 0), 1.0f);
     EXPECT_EQ(dsp->SetParameter(kTempoSync, 0.3f, 0), 0.0f);
@@ -246,7 +246,7 @@ TEST(Fx023Phaser, SelectorsReturnTheirQuantisedValue) {
     EXPECT_EQ(dsp->GetParameter(50), 0.0f);
 }
 
-TEST(Fx023Phaser, TextsNamesAndDefaults) {
+TEST(PhaserDspTest, TextsNamesAndDefaults) {
     auto dsp = MakePhaser(48000.0f, 0.75f);
     struct Case {
         int index;

@@ -39,8 +39,8 @@ constexpr int kQuarter = 6;  // note numbers of TempoSyncNoteFactors
 constexpr int kWhole = 9;
 
 // As the unit starts a type: fresh state, rate, every default, then on.
-std::unique_ptr<CFx044Dsp> MakeCrossDelay(float fs) {
-    auto dsp = MakeDsp<CFx044Dsp>();
+std::unique_ptr<StereoCrossDelayDsp> MakeCrossDelay(float fs) {
+    auto dsp = MakeDsp<StereoCrossDelayDsp>();
     dsp->InitState();
     dsp->SetSampleRate(fs);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -49,18 +49,18 @@ std::unique_ptr<CFx044Dsp> MakeCrossDelay(float fs) {
 }
 
 // Sets a parameter from its value in the table's units.
-void Set(CFx044Dsp& dsp, int index, float x, float min, float max) {
+void Set(StereoCrossDelayDsp& dsp, int index, float x, float min, float max) {
     dsp.SetParameter(index, InvLerp(x, min, max), 0);
 }
-void SetTime(CFx044Dsp& dsp, int index, float ms) { Set(dsp, index, ms, 0.0f, 680.0f); }
-void SetFeedback(CFx044Dsp& dsp, int index, float r) { Set(dsp, index, r, -100.0f, 100.0f); }
-void SetSpread(CFx044Dsp& dsp, float r) { Set(dsp, kSpread, r, -50.0f, 50.0f); }
-void SetNote(CFx044Dsp& dsp, int note) { dsp.SetParameter(kBaseNote, StepToNorm(note, 8, 2), 0); }
-void SetTimes(CFx044Dsp& dsp, int index, int times) { dsp.SetParameter(index, StepToNorm(times, 16, 1), 0); }
-void SetSyncTempo(CFx044Dsp& dsp, float bpm) { Set(dsp, kTempo, bpm, 19.0f, 400.0f); }
+void SetTime(StereoCrossDelayDsp& dsp, int index, float ms) { Set(dsp, index, ms, 0.0f, 680.0f); }
+void SetFeedback(StereoCrossDelayDsp& dsp, int index, float r) { Set(dsp, index, r, -100.0f, 100.0f); }
+void SetSpread(StereoCrossDelayDsp& dsp, float r) { Set(dsp, kSpread, r, -50.0f, 50.0f); }
+void SetNote(StereoCrossDelayDsp& dsp, int note) { dsp.SetParameter(kBaseNote, StepToNorm(note, 8, 2), 0); }
+void SetTimes(StereoCrossDelayDsp& dsp, int index, int times) { dsp.SetParameter(index, StepToNorm(times, 16, 1), 0); }
+void SetSyncTempo(StereoCrossDelayDsp& dsp, float bpm) { Set(dsp, kTempo, bpm, 19.0f, 400.0f); }
 
 // Settles the smoothers, then an impulse on the chosen inputs.
-StereoBuffer EchoesOf(CFx044Dsp& dsp, float fs, size_t frames, float left, float right) {
+StereoBuffer EchoesOf(StereoCrossDelayDsp& dsp, float fs, size_t frames, float left, float right) {
     FxRenderer r(DspBlock(dsp), fs);
     r.Settle(0.1);
     StereoBuffer in(frames);
@@ -89,7 +89,7 @@ double DampingGainDb(float highHz, float lowHz, double f, double fs) {
 
 }  // namespace
 
-TEST(Fx044StereoCrossDelay, CrossRoutingPlaysPingPong) {
+TEST(StereoCrossDelayDspTest, CrossRoutingPlaysPingPong) {
     const float fs = 44100.0f;
     auto dsp = MakeCrossDelay(fs);
     dsp->SetParameter(kRouting, 1.0f, 0);
@@ -111,7 +111,7 @@ TEST(Fx044StereoCrossDelay, CrossRoutingPlaysPingPong) {
     EXPECT_NEAR(out.right[13231 + 4410 + 1], 0.1875f, 0.001f);
 }
 
-TEST(Fx044StereoCrossDelay, StereoRoutingKeepsEachSideAndSpreadMixesThem) {
+TEST(StereoCrossDelayDspTest, StereoRoutingKeepsEachSideAndSpreadMixesThem) {
     const float fs = 48000.0f;
     struct Case {
         float spread;
@@ -134,7 +134,7 @@ TEST(Fx044StereoCrossDelay, StereoRoutingKeepsEachSideAndSpreadMixesThem) {
     }
 }
 
-TEST(Fx044StereoCrossDelay, ZeroTimePlaysAtOnceAndFeedsBackASampleLater) {
+TEST(StereoCrossDelayDspTest, ZeroTimePlaysAtOnceAndFeedsBackASampleLater) {
     const float fs = 48000.0f;
     auto dsp = MakeCrossDelay(fs);
     dsp->SetParameter(kRouting, 0.0f, 0);
@@ -146,7 +146,7 @@ TEST(Fx044StereoCrossDelay, ZeroTimePlaysAtOnceAndFeedsBackASampleLater) {
     EXPECT_NEAR(out.left[2], 0.5f * 0.75f * 0.25f, 0.001f);
 }
 
-TEST(Fx044StereoCrossDelay, MillisecondTimesAreWholeAndShowOneDecimal) {
+TEST(StereoCrossDelayDspTest, MillisecondTimesAreWholeAndShowOneDecimal) {
     const float fs = 44100.0f;
     auto dsp = MakeCrossDelay(fs);
     const float between = 100.7f / 680.0f;
@@ -159,7 +159,7 @@ TEST(Fx044StereoCrossDelay, MillisecondTimesAreWholeAndShowOneDecimal) {
     EXPECT_EQ(FirstEcho(out.left), 4410u);
 }
 
-TEST(Fx044StereoCrossDelay, FeedbackFollowsItsDModSlotsUpToTheClamp) {
+TEST(StereoCrossDelayDspTest, FeedbackFollowsItsDModSlotsUpToTheClamp) {
     const float fs = 48000.0f;
     auto echoRatio = [&](int channel, float feedback, float amount, float value) {
         auto dsp = MakeCrossDelay(fs);
@@ -183,7 +183,7 @@ TEST(Fx044StereoCrossDelay, FeedbackFollowsItsDModSlotsUpToTheClamp) {
     }
 }
 
-TEST(Fx044StereoCrossDelay, InputLevelFollowsTrimAndItsDModSlot) {
+TEST(StereoCrossDelayDspTest, InputLevelFollowsTrimAndItsDModSlot) {
     const float fs = 48000.0f;
     struct Case {
         float trim, amount, value, level;
@@ -202,7 +202,7 @@ TEST(Fx044StereoCrossDelay, InputLevelFollowsTrimAndItsDModSlot) {
     }
 }
 
-TEST(Fx044StereoCrossDelay, TempoSyncCutsLongNotesAndShowsOverUntilThatChannelFits) {
+TEST(StereoCrossDelayDspTest, TempoSyncCutsLongNotesAndShowsOverUntilThatChannelFits) {
     const float fs = 48000.0f;
     auto dsp = MakeCrossDelay(fs);
     dsp->SetParameter(kRouting, 0.0f, 0);
@@ -232,7 +232,7 @@ TEST(Fx044StereoCrossDelay, TempoSyncCutsLongNotesAndShowsOverUntilThatChannelFi
     EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "----");
 }
 
-TEST(Fx044StereoCrossDelay, TempoSyncFollowsTheHostBelowTwentyBpm) {
+TEST(StereoCrossDelayDspTest, TempoSyncFollowsTheHostBelowTwentyBpm) {
     const float fs = 48000.0f;
     struct Case {
         float syncTempo, hostTempo;
@@ -252,7 +252,7 @@ TEST(Fx044StereoCrossDelay, TempoSyncFollowsTheHostBelowTwentyBpm) {
     }
 }
 
-TEST(Fx044StereoCrossDelay, MillisecondLengthsAreCappedAtTheRingAboveTwoHundredKilohertz) {
+TEST(StereoCrossDelayDspTest, MillisecondLengthsAreCappedAtTheRingAboveTwoHundredKilohertz) {
     // 680 ms at 384 kHz is 261,120 samples; the ring holds 131,072 frames.
     const float fs = 384000.0f;
     auto dsp = MakeCrossDelay(fs);
@@ -264,7 +264,7 @@ TEST(Fx044StereoCrossDelay, MillisecondLengthsAreCappedAtTheRingAboveTwoHundredK
     EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "----");
 }
 
-TEST(Fx044StereoCrossDelay, DampingShapesTheEchoes) {
+TEST(StereoCrossDelayDspTest, DampingShapesTheEchoes) {
     const double fs = 44100.0;
     struct Case {
         float highHz, lowHz;
@@ -293,7 +293,7 @@ TEST(Fx044StereoCrossDelay, DampingShapesTheEchoes) {
     EXPECT_LT(DampingGainDb(20001.0f, 1000.0f, 100.0, fs), -15.0);
 }
 
-TEST(Fx044StereoCrossDelay, ProcessAddsWhatProcessReplacingStores) {
+TEST(StereoCrossDelayDspTest, ProcessAddsWhatProcessReplacingStores) {
     const float fs = 48000.0f;
     auto a = MakeCrossDelay(fs);
     auto b = MakeCrossDelay(fs);
@@ -312,8 +312,8 @@ TEST(Fx044StereoCrossDelay, ProcessAddsWhatProcessReplacingStores) {
     }
 }
 
-TEST(Fx044StereoCrossDelay, ParameterTextsNamesAndDefaults) {
-    auto dsp = MakeDsp<CFx044Dsp>();
+TEST(StereoCrossDelayDspTest, ParameterTextsNamesAndDefaults) {
+    auto dsp = MakeDsp<StereoCrossDelayDsp>();
     struct Case {
         int index;
         float value;

@@ -39,8 +39,8 @@ constexpr int kEighth = 4;
 constexpr int kWhole = 9;
 
 // As the unit starts a type: fresh state, rate, every default, then on.
-std::unique_ptr<CFx049Dsp> MakeLcrDelay(float fs) {
-    auto dsp = MakeDsp<CFx049Dsp>();
+std::unique_ptr<LcrDelayDsp> MakeLcrDelay(float fs) {
+    auto dsp = MakeDsp<LcrDelayDsp>();
     dsp->InitState();
     dsp->SetSampleRate(fs);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -48,14 +48,14 @@ std::unique_ptr<CFx049Dsp> MakeLcrDelay(float fs) {
     return dsp;
 }
 
-void Set(CFx049Dsp& dsp, int index, float x, float min, float max) { dsp.SetParameter(index, InvLerp(x, min, max), 0); }
-void SetNote(CFx049Dsp& dsp, int index, int note) { dsp.SetParameter(index, StepToNorm(note, 8, 2), 0); }
-void SetTimes(CFx049Dsp& dsp, int index, int times) { dsp.SetParameter(index, StepToNorm(times, 16, 1), 0); }
-void SetLevel(CFx049Dsp& dsp, int index, float level) { Set(dsp, index, level, 0.0f, 50.0f); }
-void SetFeedback(CFx049Dsp& dsp, float r) { Set(dsp, kFeedback, r, -100.0f, 100.0f); }
+void Set(LcrDelayDsp& dsp, int index, float x, float min, float max) { dsp.SetParameter(index, InvLerp(x, min, max), 0); }
+void SetNote(LcrDelayDsp& dsp, int index, int note) { dsp.SetParameter(index, StepToNorm(note, 8, 2), 0); }
+void SetTimes(LcrDelayDsp& dsp, int index, int times) { dsp.SetParameter(index, StepToNorm(times, 16, 1), 0); }
+void SetLevel(LcrDelayDsp& dsp, int index, float level) { Set(dsp, index, level, 0.0f, 50.0f); }
+void SetFeedback(LcrDelayDsp& dsp, float r) { Set(dsp, kFeedback, r, -100.0f, 100.0f); }
 
 // Settles the smoothers, then an impulse on both inputs.
-StereoBuffer EchoesOf(CFx049Dsp& dsp, float fs, size_t frames, float amplitude) {
+StereoBuffer EchoesOf(LcrDelayDsp& dsp, float fs, size_t frames, float amplitude) {
     FxRenderer r(DspBlock(dsp), fs);
     r.Settle(0.1);
     return r.ImpulseResponse(frames, amplitude);
@@ -71,7 +71,7 @@ std::vector<size_t> Echoes(const std::vector<float>& x, size_t end) {
 
 }  // namespace
 
-TEST(Fx049LcrDelay, DefaultTapsAtHostTempo) {
+TEST(LcrDelayDspTest, DefaultTapsAtHostTempo) {
     const float fs = 44100.0f;
     auto dsp = MakeLcrDelay(fs);
     dsp->SetTempo(120.0f);
@@ -88,7 +88,7 @@ TEST(Fx049LcrDelay, DefaultTapsAtHostTempo) {
     EXPECT_NEAR(out.right[44100], 0.15f, 0.002f);
 }
 
-TEST(Fx049LcrDelay, HostTempoMovesAllTapsWhileTheTempoReadsMidi) {
+TEST(LcrDelayDspTest, HostTempoMovesAllTapsWhileTheTempoReadsMidi) {
     const float fs = 44100.0f;
     auto dsp = MakeLcrDelay(fs);
     dsp->SetTempo(60.0f);
@@ -106,7 +106,7 @@ TEST(Fx049LcrDelay, HostTempoMovesAllTapsWhileTheTempoReadsMidi) {
     EXPECT_EQ(Echoes(out.right, 27000), (std::vector<size_t>{5512, 22050}));
 }
 
-TEST(Fx049LcrDelay, LongTapsAreCutAndShowOverUntilEveryTapFits) {
+TEST(LcrDelayDspTest, LongTapsAreCutAndShowOverUntilEveryTapFits) {
     const float fs = 48000.0f;
     auto dsp = MakeLcrDelay(fs);
     EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "----");
@@ -128,7 +128,7 @@ TEST(Fx049LcrDelay, LongTapsAreCutAndShowOverUntilEveryTapFits) {
     EXPECT_EQ(ParamDisplay(*dsp, kOverIndicator), "----");
 }
 
-TEST(Fx049LcrDelay, FeedbackCirculatesThroughTheCentreEvenWhenItIsSilent) {
+TEST(LcrDelayDspTest, FeedbackCirculatesThroughTheCentreEvenWhenItIsSilent) {
     const float fs = 48000.0f;
     auto dsp = MakeLcrDelay(fs);
     Set(*dsp, kTempo, 120.0f, 19.0f, 400.0f);
@@ -150,7 +150,7 @@ TEST(Fx049LcrDelay, FeedbackCirculatesThroughTheCentreEvenWhenItIsSilent) {
     EXPECT_NEAR(out.left[24002] / out.left[18001], 0.5f, 0.001f);
 }
 
-TEST(Fx049LcrDelay, OnlyTheFeedbackIsDampedAndItFollowsItsDModSlot) {
+TEST(LcrDelayDspTest, OnlyTheFeedbackIsDampedAndItFollowsItsDModSlot) {
     const float fs = 48000.0f;
     // Sustained repeats of a 6,000-sample centre tap with heavy damping in the loop.
     auto render = [&](float highHz, float feedback, float amount, float value) {
@@ -179,7 +179,7 @@ TEST(Fx049LcrDelay, OnlyTheFeedbackIsDampedAndItFollowsItsDModSlot) {
     EXPECT_NEAR(steered.left[12001] / steered.left[6000], 0.5f, 0.001f);
 }
 
-TEST(Fx049LcrDelay, InputLevelFollowsTrimAndItsDModSlot) {
+TEST(LcrDelayDspTest, InputLevelFollowsTrimAndItsDModSlot) {
     const float fs = 48000.0f;
     struct Case {
         float trim, amount, value, level;
@@ -197,7 +197,7 @@ TEST(Fx049LcrDelay, InputLevelFollowsTrimAndItsDModSlot) {
     }
 }
 
-TEST(Fx049LcrDelay, SpreadBlendsTowardsTheMeanButNeverExchanges) {
+TEST(LcrDelayDspTest, SpreadBlendsTowardsTheMeanButNeverExchanges) {
     const float fs = 48000.0f;
     struct Case {
         float spread;
@@ -217,8 +217,8 @@ TEST(Fx049LcrDelay, SpreadBlendsTowardsTheMeanButNeverExchanges) {
     }
 }
 
-TEST(Fx049LcrDelay, ParameterTextsNamesAndDefaults) {
-    auto dsp = MakeDsp<CFx049Dsp>();
+TEST(LcrDelayDspTest, ParameterTextsNamesAndDefaults) {
+    auto dsp = MakeDsp<LcrDelayDsp>();
     struct Case {
         int index;
         float value;

@@ -21,18 +21,18 @@ using namespace halvo::test;
 
 namespace {
 
-std::unique_ptr<CFxReverbDsp> MakeReverbType(int type) {
+std::unique_ptr<ReverbDsp> MakeReverbType(int type) {
     switch (type) {
-        case 16: return MakeDsp<CFx052Dsp>();
-        case 17: return MakeDsp<CFx053Dsp>();
-        case 18: return MakeDsp<CFx054Dsp>();
-        default: return MakeDsp<CFx055Dsp>();
+        case 16: return MakeDsp<HallReverbDsp>();
+        case 17: return MakeDsp<SmoothHallReverbDsp>();
+        case 18: return MakeDsp<WetPlateReverbDsp>();
+        default: return MakeDsp<DryPlateReverbDsp>();
     }
 }
 
 // What the unit does when the reverb becomes current: template state, rate, every
 // parameter at its default, then on with the given dry/wet and a reset.
-std::unique_ptr<CFxReverbDsp> MakeReverb(int type, float fs, float dryWet = 1.0f) {
+std::unique_ptr<ReverbDsp> MakeReverb(int type, float fs, float dryWet = 1.0f) {
     auto dsp = MakeReverbType(type);
     dsp->InitState();
     dsp->SetSampleRate(fs);
@@ -41,7 +41,7 @@ std::unique_ptr<CFxReverbDsp> MakeReverb(int type, float fs, float dryWet = 1.0f
     return dsp;
 }
 
-float Norm(const CFxReverbDsp& dsp, int index, float value) {
+float Norm(const ReverbDsp& dsp, int index, float value) {
     const FxParamDescriptor& d = dsp.Type().params[index - kFxParamOwnFirst];
     return InvLerp(value, d.min, d.max);
 }
@@ -294,10 +294,10 @@ TEST(FxReverb, LengthsScaleWithTheRateAndAreCappedAbove192k) {
         auto dsp = MakeReverb(type, 384000.0f);
         const FxReverbState& s = dsp->ReverbState();
         dsp->SetParameter(kReverbPreDelay, 1.0f, 0);
-        EXPECT_EQ(s.preDelayLength, static_cast<int32_t>(CFxReverbDsp::kPreDelayMask));
+        EXPECT_EQ(s.preDelayLength, static_cast<int32_t>(ReverbDsp::kPreDelayMask));
         for (int k = 0; k < 4; ++k) {
-            EXPECT_LE(s.combLength[k], static_cast<int32_t>(CFxReverbDsp::kCombMask));
-            EXPECT_LE(s.allPassLength[k], static_cast<int32_t>(CFxReverbDsp::kAllPassMask));
+            EXPECT_LE(s.combLength[k], static_cast<int32_t>(ReverbDsp::kCombMask));
+            EXPECT_LE(s.allPassLength[k], static_cast<int32_t>(ReverbDsp::kAllPassMask));
         }
     }
     // At 48 kHz the table's lengths hold as they stand.

@@ -24,8 +24,8 @@ constexpr int kLeftOutput = 12;
 
 const float kGainAdjust0dB = InvLerp(0.0f, -39.0f, 24.0f);
 
-std::unique_ptr<CFx091Dsp> MakeReady(float rate) {
-    auto dsp = MakeDsp<CFx091Dsp>();
+std::unique_ptr<MultiBandLimiterDsp> MakeReady(float rate) {
+    auto dsp = MakeDsp<MultiBandLimiterDsp>();
     dsp->InitState();
     dsp->SetSampleRate(rate);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -34,7 +34,7 @@ std::unique_ptr<CFx091Dsp> MakeReady(float rate) {
 }
 
 // Meter after a settled sine: read once to restart it, run on, read again.
-float SettledMeter(CFx091Dsp& dsp, float rate, double frequency, float amplitude, int meter) {
+float SettledMeter(MultiBandLimiterDsp& dsp, float rate, double frequency, float amplitude, int meter) {
     FxRenderer r(DspBlock(dsp), rate);
     r.Render(Sine(frequency, amplitude, rate, r.Frames(1.0)));
     dsp.GetMeter(meter);
@@ -45,8 +45,8 @@ float SettledMeter(CFx091Dsp& dsp, float rate, double frequency, float amplitude
 }  // namespace
 
 TEST(MultiBandLimiter, IsBuiltByTheFactory) {
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(3, nullptr, 4));
-    ASSERT_NE(dynamic_cast<CFx091Dsp*>(dsp.get()), nullptr);
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(3, nullptr, 4));
+    ASSERT_NE(dynamic_cast<MultiBandLimiterDsp*>(dsp.get()), nullptr);
 }
 
 // Below the threshold every band passes at unity; the three unpre-warped band-passes do not

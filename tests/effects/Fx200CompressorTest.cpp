@@ -35,8 +35,8 @@ enum : int {
 
 constexpr double kStageGain = 1.0046;  // the 4x stage at low frequencies
 
-std::unique_ptr<CFx200Dsp> MakeReady(float rate) {
-    auto dsp = MakeDsp<CFx200Dsp>();
+std::unique_ptr<CompressorDsp> MakeReady(float rate) {
+    auto dsp = MakeDsp<CompressorDsp>();
     dsp->InitState();
     dsp->SetSampleRate(rate);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -45,14 +45,14 @@ std::unique_ptr<CFx200Dsp> MakeReady(float rate) {
 }
 
 // Threshold -20 dB, 4:1, the given knee, look-ahead off.
-void SetFourToOne(CFx200Dsp& dsp, float kneeDb) {
+void SetFourToOne(CompressorDsp& dsp, float kneeDb) {
     dsp.SetParameter(kThreshold, InvLerp(-20.0f, -40.0f, 0.0f), 0);
     dsp.SetParameter(kRatio, 30.0f / 131.0f, 0);
     dsp.SetParameter(kKneeWidth, InvLerp(kneeDb, 0.0f, 30.0f), 0);
     dsp.SetParameter(kLookAhead, 0.0f, 0);
 }
 
-StereoBuffer RenderDc(CZ4410FxDsp& dsp, float rate, float left, float right, double seconds) {
+StereoBuffer RenderDc(EffectDsp& dsp, float rate, float left, float right, double seconds) {
     FxRenderer r(DspBlock(dsp), rate);
     StereoBuffer in = Dc(left, r.Frames(seconds));
     std::fill(in.right.begin(), in.right.end(), right);
@@ -66,8 +66,8 @@ size_t PeakIndex(const std::vector<float>& x) {
 }  // namespace
 
 TEST(Compressor, IsBuiltByTheFactory) {
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(2, nullptr, 4));
-    ASSERT_NE(dynamic_cast<CFx200Dsp*>(dsp.get()), nullptr);
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(2, nullptr, 4));
+    ASSERT_NE(dynamic_cast<CompressorDsp*>(dsp.get()), nullptr);
 }
 
 TEST(Compressor, LevelAndGainTables) {

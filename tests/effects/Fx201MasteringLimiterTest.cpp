@@ -18,8 +18,8 @@ namespace {
 
 enum : int { kThreshold = 32, kCeiling, kRelease };
 
-std::unique_ptr<CFx201Dsp> MakeReady(float rate, float thresholdDb, float ceilingDb, float dryWet = 1.0f) {
-    auto dsp = MakeDsp<CFx201Dsp>();
+std::unique_ptr<MasteringLimiterDsp> MakeReady(float rate, float thresholdDb, float ceilingDb, float dryWet = 1.0f) {
+    auto dsp = MakeDsp<MasteringLimiterDsp>();
     dsp->InitState();
     dsp->SetSampleRate(rate);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -38,8 +38,8 @@ float MaxAbs(const StereoBuffer& b) {
 }  // namespace
 
 TEST(MasteringLimiter, IsBuiltByTheFactory) {
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(4, nullptr, 4));
-    ASSERT_NE(dynamic_cast<CFx201Dsp*>(dsp.get()), nullptr);
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(4, nullptr, 4));
+    ASSERT_NE(dynamic_cast<MasteringLimiterDsp*>(dsp.get()), nullptr);
 }
 
 TEST(MasteringLimiter, GainWindowIsAShiftedHannWindowSummingBelowOne) {

@@ -24,8 +24,8 @@ namespace {
 
 // What the unit does when the effect becomes current: reset state, rate, every
 // parameter at its default, then on with the given dry/wet and a reset.
-std::unique_ptr<CFx997Dsp> MakeFeedbackReverb(float fs, float dryWet = 1.0f) {
-    auto dsp = MakeDsp<CFx997Dsp>();
+std::unique_ptr<FeedbackReverbDsp> MakeFeedbackReverb(float fs, float dryWet = 1.0f) {
+    auto dsp = MakeDsp<FeedbackReverbDsp>();
     dsp->InitState();
     dsp->SetSampleRate(fs);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);

@@ -24,8 +24,8 @@ constexpr float kFs = 48000.0f;
 constexpr float kTypeValues[3] = {0.0f, 0.5f, 1.0f};  // Brennix, Soft Clip, Hard Clip
 
 // As the unit starts the type: fresh state, rate, own values, then on with full wet.
-std::unique_ptr<CFx998Dsp> MakeDistortion(float type, float drive = 0.5f, float tone = 0.5f, float mix = 0.5f) {
-    auto dsp = MakeDsp<CFx998Dsp>();
+std::unique_ptr<DistortionDsp> MakeDistortion(float type, float drive = 0.5f, float tone = 0.5f, float mix = 0.5f) {
+    auto dsp = MakeDsp<DistortionDsp>();
     dsp->InitState();
     dsp->SetSampleRate(kFs);
     dsp->SetParameter(kDistType, type, 0);
@@ -57,7 +57,7 @@ StereoBuffer RunEngine(Distortion& e, const StereoBuffer& in) {
 
 }  // namespace
 
-TEST(Fx998Distortion, MixZeroPassesTheInput) {
+TEST(DistortionDspTest, MixZeroPassesTheInput) {
     const StereoBuffer in = WhiteNoise(1.0f, 9600);
     for (float type : kTypeValues) {
         Distortion e = MakeEngine(type, 1.0f, 0.3f, 0.0f);
@@ -75,7 +75,7 @@ TEST(Fx998Distortion, MixZeroPassesTheInput) {
     }
 }
 
-TEST(Fx998Distortion, TypeValuesSelectTheCharacters) {
+TEST(DistortionDspTest, TypeValuesSelectTheCharacters) {
     struct Case {
         float value;
         int type;
@@ -94,7 +94,7 @@ TEST(Fx998Distortion, TypeValuesSelectTheCharacters) {
 
 // Brennix distorts the mono sum; Soft Clip distorts the left input alone and passes the
 // right one as (1 - mix) times itself.
-TEST(Fx998Distortion, RightOnlyInput) {
+TEST(DistortionDspTest, RightOnlyInput) {
     StereoBuffer in = Sine(440.0, 0.5f, kFs, 24000);
     std::fill(in.left.begin(), in.left.end(), 0.0f);
 
@@ -111,7 +111,7 @@ TEST(Fx998Distortion, RightOnlyInput) {
     for (size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(s.right[i], 0.5f * in.right[i], 1e-6f) << i;
 }
 
-TEST(Fx998Distortion, FullDriveOnFullScaleNoiseStaysFinite) {
+TEST(DistortionDspTest, FullDriveOnFullScaleNoiseStaysFinite) {
     const StereoBuffer noise = WhiteNoise(1.0f, 10 * 48000, 7);
     for (float type : kTypeValues) {
         for (float tone : {0.0f, 1.0f}) {
@@ -129,7 +129,7 @@ TEST(Fx998Distortion, FullDriveOnFullScaleNoiseStaysFinite) {
 
 // Reset puts the smoothed drive, tone and mix on their targets: a newly selected
 // distortion starts without a glide.
-TEST(Fx998Distortion, ResetSkipsTheGlide) {
+TEST(DistortionDspTest, ResetSkipsTheGlide) {
     auto dsp = MakeDistortion(kTypeValues[0], 0.5f, 0.5f, 0.5f);
     FxRenderer r(DspBlock(*dsp), kFs);
     r.Render(WhiteNoise(0.5f, 4800));
@@ -155,7 +155,7 @@ TEST(Fx998Distortion, ResetSkipsTheGlide) {
 }
 
 // The glide moves 1/256 of the distance per sample and reaches its target exactly.
-TEST(Fx998Distortion, ParametersGlideToTheirTargets) {
+TEST(DistortionDspTest, ParametersGlideToTheirTargets) {
     Distortion e = MakeEngine(kTypeValues[0], 0.0f, 0.5f, 0.0f);
     e.SetParameter(Distortion::kMix, 1.0f);
     const StereoBuffer one = Silence(1);
@@ -166,7 +166,7 @@ TEST(Fx998Distortion, ParametersGlideToTheirTargets) {
     EXPECT_EQ(e.SmoothedDrive(), 0.1f);
 }
 
-TEST(Fx998Distortion, SoftClipToneBlendsOnceSmoothed) {
+TEST(DistortionDspTest, SoftClipToneBlendsOnceSmoothed) {
     struct Case {
         float tone;
         float beta1;
@@ -185,7 +185,7 @@ TEST(Fx998Distortion, SoftClipToneBlendsOnceSmoothed) {
 }
 
 // Process adds the effect's output into the outputs; ProcessReplacing stores the same output.
-TEST(Fx998Distortion, ProcessAddsWhatProcessReplacingStores) {
+TEST(DistortionDspTest, ProcessAddsWhatProcessReplacingStores) {
     const StereoBuffer noise = WhiteNoise(0.8f, 2048);
     for (float type : kTypeValues) {
         auto adding = MakeDistortion(type, 0.8f);
@@ -208,7 +208,7 @@ TEST(Fx998Distortion, ProcessAddsWhatProcessReplacingStores) {
 }
 
 // Nothing is a DMod target: a source with full amount and value changes nothing.
-TEST(Fx998Distortion, DModSlotsMoveNothing) {
+TEST(DistortionDspTest, DModSlotsMoveNothing) {
     const StereoBuffer in = WhiteNoise(0.5f, 4800);
     auto plain = MakeDistortion(kTypeValues[2], 0.7f);
     auto modulated = MakeDistortion(kTypeValues[2], 0.7f);
@@ -222,7 +222,7 @@ TEST(Fx998Distortion, DModSlotsMoveNothing) {
     for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(a.left[i], b.left[i]) << i;
 }
 
-TEST(Fx998Distortion, TextsShowTheValueAskedFor) {
+TEST(DistortionDspTest, TextsShowTheValueAskedFor) {
     auto dsp = MakeDistortion(kTypeValues[0]);
     EXPECT_EQ(ParamDisplay(*dsp, kDistDrive, 0.25f), "0.250");
     EXPECT_EQ(ParamDisplay(*dsp, kDistTone, 1.0f), "1.000");
@@ -241,7 +241,7 @@ TEST(Fx998Distortion, TextsShowTheValueAskedFor) {
 }
 
 // A saturator stage: tanh(k hp) / tanh(k) of its high-passed input, mixed with 0.3 of the input.
-TEST(Fx998Distortion, SaturatorIsANormalisedTanh) {
+TEST(DistortionDspTest, SaturatorIsANormalisedTanh) {
     orvel::effector::DistortionSaturator stage;
     const float k = std::pow(10.0f, 1.2f);
     stage.Setup(k, 0.0f, 0.3f);  // coefficient 0: the high-pass passes each step's difference

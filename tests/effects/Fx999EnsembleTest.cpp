@@ -20,8 +20,8 @@ constexpr int kStereo = 33;
 constexpr int kIntensity = 34;
 
 // As the unit starts a type: fresh state, rate, every default, then on.
-std::unique_ptr<CFx999Dsp> MakeEnsemble(float fs, float dryWet = 1.0f) {
-    auto dsp = MakeDsp<CFx999Dsp>();
+std::unique_ptr<EnsembleDsp> MakeEnsemble(float fs, float dryWet = 1.0f) {
+    auto dsp = MakeDsp<EnsembleDsp>();
     dsp->InitState();
     dsp->SetSampleRate(fs);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) dsp->SetParameter(i, dsp->GetParameterDefault(i), 0);
@@ -31,7 +31,7 @@ std::unique_ptr<CFx999Dsp> MakeEnsemble(float fs, float dryWet = 1.0f) {
 
 float HighDampNorm(float hz) { return (hz - 20.0f) / 19981.0f; }
 
-StereoBuffer SettledImpulseResponse(CFx999Dsp& dsp, float fs, size_t frames) {
+StereoBuffer SettledImpulseResponse(EnsembleDsp& dsp, float fs, size_t frames) {
     FxRenderer r(DspBlock(dsp), fs);
     r.Settle(0.3);
     return r.ImpulseResponse(frames);
@@ -39,13 +39,13 @@ StereoBuffer SettledImpulseResponse(CFx999Dsp& dsp, float fs, size_t frames) {
 
 }  // namespace
 
-TEST(Fx999Ensemble, IsBuiltByTheFactory) {
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(12, nullptr, 4));
-    ASSERT_NE(dynamic_cast<CFx999Dsp*>(dsp.get()), nullptr);
+TEST(EnsembleDspTest, IsBuiltByTheFactory) {
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(12, nullptr, 4));
+    ASSERT_NE(dynamic_cast<EnsembleDsp*>(dsp.get()), nullptr);
 }
 
 // Stereo 0 modulates both channels alike: a mono input stays bit-identical; Stereo 10 spreads it.
-TEST(Fx999Ensemble, StereoZeroKeepsAMonoInputMono) {
+TEST(EnsembleDspTest, StereoZeroKeepsAMonoInputMono) {
     const float fs = 48000.0f;
     StereoBuffer mono = WhiteNoise(0.3f, 24000);
     mono.right = mono.left;
@@ -66,7 +66,7 @@ TEST(Fx999Ensemble, StereoZeroKeepsAMonoInputMono) {
 
 // The longest read is 1.0833 x depth + 1 samples (307.2 at Intensity 10 and 48 kHz): nothing of
 // an impulse is heard from sample 335 on.
-TEST(Fx999Ensemble, WetResponseEndsAfterTheLongestDelay) {
+TEST(EnsembleDspTest, WetResponseEndsAfterTheLongestDelay) {
     const float fs = 48000.0f;
     auto dsp = MakeEnsemble(fs, 1.0f);
     dsp->SetParameter(kIntensity, 1.0f, 0);
@@ -81,11 +81,11 @@ TEST(Fx999Ensemble, WetResponseEndsAfterTheLongestDelay) {
 
 // Intensity 0 still modulates: the depth floor is 0.125 x 0.0128 x fs (76.8 samples at 48 kHz),
 // so impulses sent at different moments come back differently, all within 1.0833 x 76.8 + 1.
-TEST(Fx999Ensemble, IntensityZeroStillModulates) {
+TEST(EnsembleDspTest, IntensityZeroStillModulates) {
     const float fs = 48000.0f;
     auto dsp = MakeEnsemble(fs, 1.0f);
     dsp->SetParameter(kIntensity, 0.0f, 0);
-    const float depth = CFx999Dsp::DepthSamples(0.0f, fs);
+    const float depth = EnsembleDsp::DepthSamples(0.0f, fs);
     EXPECT_FLOAT_EQ(depth, 76.8f);
     FxRenderer r(DspBlock(*dsp), fs);
     r.Settle(0.3);
@@ -98,7 +98,7 @@ TEST(Fx999Ensemble, IntensityZeroStillModulates) {
 
 // "Thru " switches the damping off even when DMod slot 0 pulls the frequency down; below it
 // DMod moves the frequency (here to its 20 Hz floor).
-TEST(Fx999Ensemble, HighDampThruIgnoresItsDMod) {
+TEST(EnsembleDspTest, HighDampThruIgnoresItsDMod) {
     const float fs = 48000.0f;
     auto energy = [&](float highDamp, bool dmod) {
         auto dsp = MakeEnsemble(fs, 1.0f);
@@ -118,20 +118,20 @@ TEST(Fx999Ensemble, HighDampThruIgnoresItsDMod) {
 }
 
 // Depths are as the law gives them up to 192 kHz; above, the longest read stays inside the ring.
-TEST(Fx999Ensemble, DepthIsCappedAtTheRingAboveTheUsualRates) {
+TEST(EnsembleDspTest, DepthIsCappedAtTheRingAboveTheUsualRates) {
     for (float fs : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
-        EXPECT_FLOAT_EQ(CFx999Dsp::DepthSamples(1.0f, fs), 0.5f * 0.0128f * fs) << fs;
-        EXPECT_FLOAT_EQ(CFx999Dsp::DepthSamples(0.0f, fs), 0.125f * 0.0128f * fs) << fs;
+        EXPECT_FLOAT_EQ(EnsembleDsp::DepthSamples(1.0f, fs), 0.5f * 0.0128f * fs) << fs;
+        EXPECT_FLOAT_EQ(EnsembleDsp::DepthSamples(0.0f, fs), 0.125f * 0.0128f * fs) << fs;
     }
     for (float fs : {384000.0f, 768000.0f}) {
-        const float longest = CFx999Dsp::DepthSamples(1.0f, fs) * (CFx999Dsp::kFastWeight + CFx999Dsp::kSlowWeight);
-        EXPECT_LT(longest + 1.0f, static_cast<float>(CFx999Dsp::kRingFrames)) << fs;
+        const float longest = EnsembleDsp::DepthSamples(1.0f, fs) * (EnsembleDsp::kFastWeight + EnsembleDsp::kSlowWeight);
+        EXPECT_LT(longest + 1.0f, static_cast<float>(EnsembleDsp::kRingFrames)) << fs;
         EXPECT_GT(longest, 2000.0f) << fs;
     }
 }
 
 // Dry/Wet is the base's: the dry gain is 1 - wet.
-TEST(Fx999Ensemble, DryWetFollowsTheBaseLaw) {
+TEST(EnsembleDspTest, DryWetFollowsTheBaseLaw) {
     const float fs = 48000.0f;
     for (float dryWet : {0.0f, 0.3f, 1.0f}) {
         auto dsp = MakeEnsemble(fs, dryWet);
@@ -140,7 +140,7 @@ TEST(Fx999Ensemble, DryWetFollowsTheBaseLaw) {
     }
 }
 
-TEST(Fx999Ensemble, TextsNamesAndDefaults) {
+TEST(EnsembleDspTest, TextsNamesAndDefaults) {
     auto dsp = MakeEnsemble(48000.0f);
     struct Case {
         int index;

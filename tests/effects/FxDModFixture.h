@@ -31,7 +31,7 @@ public:
 };
 
 inline AEffect* RecordingFxUnitEntry(audioMasterCallback callback) {
-    return pelm::z4410::CreateFxUnit(callback, [](pelm::z4410::CZ4410FxVst&) -> pelm::z4410::FxEditorPort* {
+    return pelm::z4410::CreateFxUnit(callback, [](pelm::z4410::FxUnit&) -> pelm::z4410::FxEditorPort* {
         return new RecordingFxEditor();
     });
 }
@@ -66,7 +66,7 @@ protected:
     void ClearSent() { editor->marks.clear(); }
 
     MiniHost host{RecordingFxUnitEntry};
-    pelm::z4410::CZ4410FxVst* unit = nullptr;
+    pelm::z4410::FxUnit* unit = nullptr;
     RecordingFxEditor* editor = nullptr;
 };
 

@@ -13,7 +13,7 @@ using namespace halvo::test;
 
 namespace {
 
-std::string SourceName(CZ4410FxVst& unit, int32_t source) {
+std::string SourceName(FxUnit& unit, int32_t source) {
     char text[32] = "untouched";
     unit.GetDModSourceName(source, text);
     return text;

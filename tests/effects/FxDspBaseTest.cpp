@@ -17,10 +17,10 @@ namespace {
 class FxDspBase : public ::testing::Test {
 protected:
     void SetUp() override {
-        dsp = MakeDsp<CFx000Dsp>();
+        dsp = MakeDsp<NoEffectDsp>();
         ASSERT_TRUE(dsp->IsReady());
     }
-    std::unique_ptr<CFx000Dsp> dsp;
+    std::unique_ptr<NoEffectDsp> dsp;
 };
 
 }  // namespace
@@ -326,9 +326,9 @@ constexpr FxParamRows kTwoRowTable(kTwoRows);
 const FxDModTexts kSlotOneTexts[kFxDModSlotCount] = {{}, {"DMod:Time", "ms"}, {}, {}};
 
 // The smallest effect with own rows and DMod texts: the base reads them, the effect only stores values.
-class TwoRowDsp : public CFx000Dsp {
+class TwoRowDsp : public NoEffectDsp {
 public:
-    TwoRowDsp() : CFx000Dsp(nullptr, kDefaultQueueCapacity) {
+    TwoRowDsp() : NoEffectDsp(nullptr, kDefaultQueueCapacity) {
         UseOwnRows(kTwoRowTable, values);
         UseDModTexts(kSlotOneTexts);
         kTwoRowTable.LoadDefaults(values);
@@ -366,9 +366,9 @@ const FxParamDescriptor kMixedRows[] = {
 constexpr FxParamRows kMixedTable(kMixedRows);
 
 // An effect that formats no text itself: custom rows stay the effect's to write.
-class MixedRowDsp : public CFx000Dsp {
+class MixedRowDsp : public NoEffectDsp {
 public:
-    MixedRowDsp() : CFx000Dsp(nullptr, kDefaultQueueCapacity) {
+    MixedRowDsp() : NoEffectDsp(nullptr, kDefaultQueueCapacity) {
         UseOwnRows(kMixedTable, values);
         kMixedTable.LoadDefaults(values);
     }
@@ -420,7 +420,7 @@ TEST(FxDspAllocation, FailuresAreReportedNotDereferenced) {
     SetFxAllocFailHook(RefuseLarge);
     EXPECT_EQ(CreateSharedWork(), nullptr);
     {
-        CFx000Dsp dsp(nullptr, 4);
+        NoEffectDsp dsp(nullptr, 4);
         EXPECT_FALSE(dsp.IsReady());
     }
     SetFxAllocFailHook(RefuseAll);
@@ -430,12 +430,12 @@ TEST(FxDspAllocation, FailuresAreReportedNotDereferenced) {
         area = CreateSharedWork();
         ASSERT_NE(area, nullptr);
         SetFxAllocFailHook(RefuseAll);
-        CFx000Dsp dsp(area, 4);  // the queue cannot be allocated
+        NoEffectDsp dsp(area, 4);  // the queue cannot be allocated
         EXPECT_FALSE(dsp.IsReady());
         SetFxAllocFailHook(nullptr);
         FreeSharedWork(area);
     }
     SetFxAllocFailHook(nullptr);
-    CFx000Dsp dsp(nullptr, 4);
+    NoEffectDsp dsp(nullptr, 4);
     EXPECT_TRUE(dsp.IsReady());
 }

@@ -134,9 +134,9 @@ TEST_F(FxBankCheck, TrailerIsKeptFromItsVersion) {
 TEST_F(FxBankCheck, RefusedRecordsFailTheImageWithTheirText) {
     SetFxTraceHook(RecordTrace);
     const char* const texts[] = {
-        "CZ4410FxVst::CheckAllParam() - Bad program param.",
-        "CZ4410FxVst::CheckAllParam() - Bad program param. (Edit Buffer)",
-        "CZ4410FxVst::CheckAllParam() - Bad program param. (Edit Buffer, Saved)",
+        "FxUnit::CheckAllParam() - Bad program param.",
+        "FxUnit::CheckAllParam() - Bad program param. (Edit Buffer)",
+        "FxUnit::CheckAllParam() - Bad program param. (Edit Buffer, Saved)",
     };
     SetUp();
     image->programs[100].version = 0;
@@ -203,7 +203,7 @@ TEST(EffectTypes, FactoryBuildsEveryRowAndRefusesOthers) {
     FxWorkArea* area = CreateSharedWork();
     ASSERT_NE(area, nullptr);
     for (int n = 0; n < kEffectTypeCount; ++n) {
-        CZ4410FxDsp* dsp = CreateEffectDsp(n, area, 4);
+        EffectDsp* dsp = CreateEffectDsp(n, area, 4);
         ASSERT_NE(dsp, nullptr) << n;
         EXPECT_TRUE(dsp->IsReady()) << n;
         delete dsp;

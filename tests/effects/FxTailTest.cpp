@@ -71,14 +71,14 @@ struct FreeArea {
 // A DSP on its own work area; the DSP goes first, then its area.
 struct Twin {
     std::unique_ptr<FxWorkArea, FreeArea> area;
-    std::unique_ptr<CZ4410FxDsp> dsp;
+    std::unique_ptr<EffectDsp> dsp;
 };
 
 Twin MakeTwin(const TailCase& c) {
     Twin t;
     t.area.reset(CreateSharedWork());
-    t.dsp.reset(CreateEffectDsp(c.type, t.area.get(), CZ4410FxDsp::kDefaultQueueCapacity));
-    CZ4410FxDsp& dsp = *t.dsp;
+    t.dsp.reset(CreateEffectDsp(c.type, t.area.get(), EffectDsp::kDefaultQueueCapacity));
+    EffectDsp& dsp = *t.dsp;
     dsp.AttachWorkArea(t.area.get());
     dsp.InitState();
     dsp.SetSampleRate(kRate);
@@ -102,7 +102,7 @@ Twin MakeTwin(const TailCase& c) {
 struct Block {
     StereoBuffer in{kBlock};
     StereoBuffer out{kBlock};
-    void Run(CZ4410FxDsp& dsp) {
+    void Run(EffectDsp& dsp) {
         float* i[2] = {in.left.data(), in.right.data()};
         float* o[2] = {out.left.data(), out.right.data()};
         dsp.BeginBlock();

@@ -7,7 +7,7 @@
 
 namespace halvo::test {
 
-using pelm::z4410::CZ4410FxDsp;
+using pelm::z4410::EffectDsp;
 
 StereoBuffer Silence(size_t frames) { return StereoBuffer(frames); }
 
@@ -60,7 +60,7 @@ double WindowEnergy(const std::vector<float>& x, size_t begin, size_t end) {
     return sum;
 }
 
-FxBlockFn DspBlock(CZ4410FxDsp& dsp) {
+FxBlockFn DspBlock(EffectDsp& dsp) {
     return [&dsp](float** inputs, float** outputs, int32_t frames) {
         dsp.BeginBlock();
         dsp.ProcessReplacing(inputs, outputs, frames);
@@ -68,7 +68,7 @@ FxBlockFn DspBlock(CZ4410FxDsp& dsp) {
     };
 }
 
-void PrepareDsp(CZ4410FxDsp& dsp, float sampleRate, float dryWet) {
+void PrepareDsp(EffectDsp& dsp, float sampleRate, float dryWet) {
     dsp.SetSampleRate(sampleRate);
     dsp.SetParameter(pelm::z4410::kFxParamOnOff, 0.0f, 0);
     dsp.SetParameter(pelm::z4410::kFxParamDryWet, dryWet, 0);
@@ -107,19 +107,19 @@ double FxRenderer::ToneGainDb(double frequency, float amplitude, double seconds,
 
 StereoBuffer FxRenderer::ImpulseResponse(size_t frames, float amplitude) { return Render(Impulse(frames, amplitude)); }
 
-std::string ParamDisplay(pelm::z4410::CZ4410FxDsp& dsp, int index, float value) {
+std::string ParamDisplay(pelm::z4410::EffectDsp& dsp, int index, float value) {
     char text[64] = "unchanged";
     dsp.GetParameterDisplay(index, text, value);
     return text;
 }
 
-std::string ParamName(pelm::z4410::CZ4410FxDsp& dsp, int index) {
+std::string ParamName(pelm::z4410::EffectDsp& dsp, int index) {
     char text[64] = "unchanged";
     dsp.GetParameterName(index, text);
     return text;
 }
 
-std::string ParamLabel(pelm::z4410::CZ4410FxDsp& dsp, int index) {
+std::string ParamLabel(pelm::z4410::EffectDsp& dsp, int index) {
     char text[64] = "unchanged";
     dsp.GetParameterLabel(index, text);
     return text;

@@ -34,7 +34,7 @@ protected:
     void SettleUnit() { Renderer().Settle(0.1); }
 
     MiniHost host{FxUnitEntry};
-    pelm::z4410::CZ4410FxVst* unit = nullptr;
+    pelm::z4410::FxUnit* unit = nullptr;
 };
 
 }  // namespace halvo::test

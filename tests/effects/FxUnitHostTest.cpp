@@ -406,7 +406,7 @@ TEST_F(FxUnitTest, VendorCommandThreeFormatsAValue) {
 
 namespace {
 bool RefuseWorkAreas(size_t bytes) { return bytes > 1024 * 1024; }
-FxEditorPort* NoEditor(CZ4410FxVst&) { return nullptr; }
+FxEditorPort* NoEditor(FxUnit&) { return nullptr; }
 AEffect* UnitWithoutEditor(audioMasterCallback callback) { return CreateFxUnit(callback, NoEditor); }
 }  // namespace
 

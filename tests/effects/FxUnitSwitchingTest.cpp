@@ -66,7 +66,7 @@ TEST_F(FxUnitTest, TypeChangeFadesOutHoldsDryThenFadesIn) {
 TEST_F(FxUnitTest, ReturnToTheFadingTypeResetsItAndRetakesTheProgram) {
     unit->SetParameterAt(kFxParamInputGain, StepToNorm(30, 55, 0), 0);
     SettleUnit();
-    CZ4410FxDsp* noEffect = unit->GetCurrentDsp();
+    EffectDsp* noEffect = unit->GetCurrentDsp();
     FxWorkArea* area = noEffect->GetWorkArea();
 
     FxRenderer r = Renderer(16);
@@ -223,7 +223,7 @@ TEST_F(FxUnitTest, FeedbackReverbSelectedAfterARateChangeDecaysAsAtTheOldRate) {
         unit->SetParameterAt(kFxParamEffectType, TypeNorm(21), 0);
         unit->SetParameterAt(kFxParamDryWet, 1.0f, 0);
         Renderer().Settle(0.2);
-        const auto* reverb = static_cast<const CFx997Dsp*>(unit->GetCurrentDsp());
+        const auto* reverb = static_cast<const FeedbackReverbDsp*>(unit->GetCurrentDsp());
         const uint32_t line0 = reverb->Engine().NetworkLength(0);
         const double decay = DecaySeconds(Renderer().ImpulseResponse(static_cast<size_t>(fs * 3.0)), fs);
         unit->SetParameterAt(kFxParamEffectType, TypeNorm(0), 0);

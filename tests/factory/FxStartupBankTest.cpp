@@ -37,7 +37,7 @@ protected:
 
     FactorySandbox sandbox;
     MiniHost host{UnitEntry};
-    CZ4410FxVst* unit = nullptr;
+    FxUnit* unit = nullptr;
 };
 
 TEST_F(FxStartupBankTest, OneProgramPerEffectTypeInTableOrder) {

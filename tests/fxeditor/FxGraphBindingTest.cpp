@@ -90,7 +90,7 @@ double RunningDb(const FilterCoefficients& c, double hz, double rate)
 TEST(FxGraphBinding, TheCurveIsWhatTheRunningEqualiserComputes)
 {
     constexpr float kRate = 48000.0f;
-    CFx007Dsp eq(nullptr, CZ4410FxDsp::kDefaultQueueCapacity);
+    FourBandEqDsp eq(nullptr, EffectDsp::kDefaultQueueCapacity);
     eq.InitState();
     eq.SetSampleRate(kRate);
     for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i)
@@ -114,7 +114,7 @@ TEST(FxGraphBinding, TheCurveIsWhatTheRunningEqualiserComputes)
     EXPECT_NEAR(GraphResponse(records, 4, 23000.0f, kRate), -9.0f, 0.5f);
 
     // Another type, or the other equaliser's band count, reads nothing.
-    CFx006Dsp overdrive(nullptr, CZ4410FxDsp::kDefaultQueueCapacity);
+    OverdriveWahDsp overdrive(nullptr, EffectDsp::kDefaultQueueCapacity);
     overdrive.InitState();
     overdrive.SetSampleRate(kRate);
     records[0].values[0] = 7.0f;

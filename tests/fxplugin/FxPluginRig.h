@@ -78,7 +78,7 @@ public:
         std::memcpy(chunk.data(), &record, sizeof record);
         m_host->SetChunk(chunk, true);
         if (own != OwnSetting::kFactory) {
-            std::unique_ptr<CZ4410FxDsp> names(CreateEffectDsp(type, nullptr, CZ4410FxDsp::kDefaultQueueCapacity));
+            std::unique_ptr<EffectDsp> names(CreateEffectDsp(type, nullptr, EffectDsp::kDefaultQueueCapacity));
             for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) {
                 char name[64] = {};
                 names->GetParameterName(i, name);
@@ -109,7 +109,7 @@ public:
     // The largest time setting of the effect in seconds (reverb time, delay time), 0 for none.
     double TailTime(int32_t type) {
         using namespace pelm::z4410;
-        std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(type, nullptr, CZ4410FxDsp::kDefaultQueueCapacity));
+        std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(type, nullptr, EffectDsp::kDefaultQueueCapacity));
         double longest = 0.0;
         for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) {
             char name[64] = {}, label[64] = {}, text[64] = {};

@@ -10,7 +10,7 @@
 
 namespace halvo::test {
 
-using pelm::z4410::CZ4410FxVst;
+using pelm::z4410::FxUnit;
 using pelm::z4410::FxUnitFromAEffect;
 
 void MarkEffectChosenByUser(AEffect* unit) { FxUnitFromAEffect(unit)->SetEffectChosenByUser(true); }
@@ -20,7 +20,7 @@ uint32_t UnitEffectId(AEffect* unit) { return FxUnitFromAEffect(unit)->GetEffect
 uint32_t EffectIdOfType(int32_t typeIndex) { return pelm::z4410::EffectIdFromIndex(typeIndex); }
 
 bool IsUnitSettled(AEffect* unit) {
-  const CZ4410FxVst* fx = FxUnitFromAEffect(unit);
+  const FxUnit* fx = FxUnitFromAEffect(unit);
   return !fx->IsProcessing() && !fx->IsCrossOverActive();
 }
 
@@ -29,7 +29,7 @@ VstIntPtr SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { re
 }  // namespace
 
 bool WriteUnitBankFile(const std::string& path, int32_t dmodController0, const char* program5Name) {
-  CZ4410FxVst* unit = FxUnitFromAEffect(pelm::z4410::CreateFxUnit(&SilentHost));
+  FxUnit* unit = FxUnitFromAEffect(pelm::z4410::CreateFxUnit(&SilentHost));
   if (!unit) return false;
   unit->SetGlobalSetting(0, dmodController0, false);
   unit->SetEditBufferName(program5Name);
@@ -41,7 +41,7 @@ bool WriteUnitBankFile(const std::string& path, int32_t dmodController0, const c
 
 namespace {
 
-double ToneSignature(CZ4410FxVst& unit) {
+double ToneSignature(FxUnit& unit) {
   std::vector<float> left(256), right(256);
   float* channels[2] = {left.data(), right.data()};
   for (int b = 0; b < 60; ++b) {
@@ -68,7 +68,7 @@ double ToneSignature(CZ4410FxVst& unit) {
 double UnitToneSignature(AEffect* unit) { return ToneSignature(*FxUnitFromAEffect(unit)); }
 
 double RecordToneSignature(const void* record) {
-  CZ4410FxVst* unit = FxUnitFromAEffect(pelm::z4410::CreateFxUnit(&SilentHost));
+  FxUnit* unit = FxUnitFromAEffect(pelm::z4410::CreateFxUnit(&SilentHost));
   if (!unit) return 0.0;
   unit->setSampleRate(44100.0f);
   pelm::z4410::FxProgramRecord program;

@@ -46,7 +46,7 @@ FxProgramLevel MeasureFxProgramLevel(const FxProgramBytes& program) {
     std::memcpy(&record, program.data(), sizeof record);
     FxProgramLevel level;
     const int32_t type = EffectIndexFromId(record.effectId);
-    std::unique_ptr<CZ4410FxDsp> dsp(CreateEffectDsp(type < 0 ? 0 : type, nullptr, CZ4410FxDsp::kDefaultQueueCapacity));
+    std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(type < 0 ? 0 : type, nullptr, EffectDsp::kDefaultQueueCapacity));
     if (!dsp) return level;
     ScopedDenormalFlush flush;
     dsp->InitState();

@@ -110,7 +110,7 @@ const FxProgramDesign* FindFactoryFxProgram(const std::string& name) {
 
 struct FxProgramMaker::Unit {
     AEffect* effect = nullptr;
-    CZ4410FxVst* unit = nullptr;
+    FxUnit* unit = nullptr;
     FxProgramRecord init{};
     // Programs already made, by name and settings: many sounds share one, and
     // a sound may trim a shared program's level.
@@ -226,7 +226,7 @@ bool FxProgramMaker::WriteBank(const std::vector<FxProgramDesign>& programs, con
                                std::vector<std::string>& problems) {
     static_assert(kStartupBankProgramCount == kFxProgramCount, "the start-up bank fills the unit's bank");
     if (!IsReady() || programs.size() > static_cast<size_t>(kStartupBankProgramCount)) return false;
-    CZ4410FxVst& unit = *m_unit->unit;
+    FxUnit& unit = *m_unit->unit;
     for (int32_t slot = 0; slot < kStartupBankProgramCount; ++slot) {
         if (slot < static_cast<int32_t>(programs.size())) {
             const FxProgramDesign& design = programs[static_cast<size_t>(slot)];
