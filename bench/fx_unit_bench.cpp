@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/EffectTypeTable.h"
 #include "engine/ParamQuantise.h"
 

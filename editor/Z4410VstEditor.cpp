@@ -8,7 +8,7 @@
 #include "editor/Z4410AboutLayer.h"
 #include "editor/Z4410FooterLayer.h"
 #include "editor/Z4410ToolTipLayer.h"
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "gui/GuiClipboard.h"
 #include "platform/Locks.h"
 #include "gui/GuiMouse.h"

@@ -2,7 +2,7 @@
 // object, controllers 120-127 and the parameter-number controllers to their own
 // handlers, every other controller to OnControlChange.
 
-#include "effects/CZ4410FxVstBase.h"
+#include "effects/FxUnitVstBase.h"
 
 namespace pelm::z4410 {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/FxDModControllerNames.h"
 
 namespace pelm::z4410 {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "effects/CZ4410FxDsp.h"
+#include "effects/EffectDsp.h"
 #include "effects/EffectTypeTable.h"
 
 namespace pelm::z4410 {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/FxFormat.h"
 #include "engine/ParamQuantise.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 
 namespace pelm::z4410 {
 

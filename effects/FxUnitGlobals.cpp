@@ -1,7 +1,7 @@
 // The unit's global settings, stored in the bank's global block: the controllers
 // of the four controller sources and the receive switches.
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/FxDModSources.h"
 
 namespace pelm::z4410 {

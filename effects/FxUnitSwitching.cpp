@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/FxDspFactory.h"
 #include "engine/ParamQuantise.h"
 

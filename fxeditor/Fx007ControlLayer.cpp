@@ -1,6 +1,6 @@
 #include "fxeditor/Fx007ControlLayer.h"
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/FxGraphBinding.h"
 #include "fxeditor/Z4410FxControls.h"

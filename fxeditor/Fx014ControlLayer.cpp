@@ -1,6 +1,6 @@
 #include "fxeditor/Fx014ControlLayer.h"
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "fxeditor/tables/Fx014Table.h"
 
 namespace pelm::z4410::fx {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "fxeditor/FxGraphBinding.h"
 #include "fxeditor/Z4410FxControls.h"
 #include "fxeditor/tables/Fx018Table.h"

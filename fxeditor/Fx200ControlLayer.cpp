@@ -1,6 +1,6 @@
 #include "fxeditor/Fx200ControlLayer.h"
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/tables/Fx200Table.h"
 

@@ -1,6 +1,6 @@
 #include "fxeditor/Fx201ControlLayer.h"
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/FxCommonParams.h"
 #include "fxeditor/tables/Fx201Table.h"
 

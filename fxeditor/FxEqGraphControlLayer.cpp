@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "fxeditor/FxGraphBinding.h"
 #include "fxeditor/Z4410FxVstEditor.h"
 #include "gui/GuiEqGraph.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "effects/Fx006Dsp.h"
-#include "effects/Fx007Dsp.h"
+#include "effects/OverdriveWahDsp.h"
+#include "effects/FourBandEqDsp.h"
 #include "engine/ParamQuantise.h"
 
 namespace pelm::z4410::fx {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "effects/CZ4410FxDsp.h"
+#include "effects/EffectDsp.h"
 #include "fxeditor/Z4410FxVstEditor.h"
 #include "gui/GuiMouse.h"
 #include "gui/GuiSystem.h"

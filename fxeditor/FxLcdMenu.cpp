@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/Z4410FxControlLayer.h"
 #include "fxeditor/Z4410FxVstEditor.h"

@@ -1,10 +1,10 @@
 #include "fxeditor/FxReverbControlLayers.h"
 
-#include "effects/CZ4410FxVst.h"
-#include "effects/Fx052Dsp.h"
-#include "effects/Fx053Dsp.h"
-#include "effects/Fx054Dsp.h"
-#include "effects/Fx055Dsp.h"
+#include "effects/FxUnit.h"
+#include "effects/HallReverbDsp.h"
+#include "effects/SmoothHallReverbDsp.h"
+#include "effects/WetPlateReverbDsp.h"
+#include "effects/DryPlateReverbDsp.h"
 #include "fxeditor/tables/FxReverbTable.h"
 
 namespace pelm::z4410::fx {

@@ -1,6 +1,6 @@
 #include "fxeditor/FxTableControlLayer.h"
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/EffectSkinTable.h"
 #include "fxeditor/FxLcdMenu.h"

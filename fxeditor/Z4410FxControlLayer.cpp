@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "effects/CZ4410FxDsp.h"
-#include "effects/CZ4410FxVst.h"
+#include "effects/EffectDsp.h"
+#include "effects/FxUnit.h"
 #include "effects/EffectTypeTable.h"
 #include "effects/FxRecords.h"
 #include "engine/ParamQuantise.h"

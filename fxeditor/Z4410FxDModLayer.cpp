@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/FxRecords.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/EffectSkinTable.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <new>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/EffectTypeTable.h"
 #include "effects/FxRecords.h"
 #include "fxeditor/EffectSkinTable.h"

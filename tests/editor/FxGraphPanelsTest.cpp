@@ -14,8 +14,8 @@
 #include <string>
 
 #include "FxEditorRig.h"
-#include "effects/Fx006Dsp.h"
-#include "effects/Fx007Dsp.h"
+#include "effects/OverdriveWahDsp.h"
+#include "effects/FourBandEqDsp.h"
 #include "engine/ParamQuantise.h"
 #include "fxeditor/Fx006ControlLayer.h"
 #include "fxeditor/Fx007ControlLayer.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 
 namespace halvo::test::fxprobe {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FxTestFixture.h"
-#include "effects/Fx000Dsp.h"
+#include "effects/NoEffectDsp.h"
 #include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/CZ4410FxDsp.h"
+#include "effects/EffectDsp.h"
 
 namespace halvo::test {
 

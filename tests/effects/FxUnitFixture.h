@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FxTestFixture.h"
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "support/MiniHost.h"
 
 namespace halvo::test {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "FxUnitFixture.h"
-#include "effects/Fx997Dsp.h"
+#include "effects/FeedbackReverbDsp.h"
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 #include "support/AudioMeasure.h"

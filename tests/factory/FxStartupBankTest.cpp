@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FactorySandbox.h"
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/EffectTypeTable.h"
 #include "support/MiniHost.h"
 #include "tools/factory/FactoryFxPrograms.h"

@@ -11,8 +11,8 @@
 #include <complex>
 #include <string>
 
-#include "effects/Fx006Dsp.h"
-#include "effects/Fx007Dsp.h"
+#include "effects/OverdriveWahDsp.h"
+#include "effects/FourBandEqDsp.h"
 #include "engine/ParamQuantise.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/CZ4410FxDsp.h"
+#include "effects/EffectDsp.h"
 #include "effects/FxCommonParams.h"
 #include "effects/FxDspFactory.h"
 #include "plugin/StateRecords.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/EffectTypeTable.h"
 
 namespace halvo::test {

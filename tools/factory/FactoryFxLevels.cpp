@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "effects/CZ4410FxDsp.h"
+#include "effects/EffectDsp.h"
 #include "effects/EffectTypeTable.h"
 #include "effects/FxDspFactory.h"
 #include "effects/FxRecords.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "effects/CZ4410FxVst.h"
+#include "effects/FxUnit.h"
 #include "effects/EffectTypeTable.h"
 #include "engine/ParamQuantise.h"
 #include "tools/factory/ValueReading.h"
