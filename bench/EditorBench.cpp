@@ -25,7 +25,7 @@
 namespace {
 
 using pelm::z4410::halvo::CHalvoBackLayerEdit;
-using pelm::z4410::halvo::CHalvoVst;
+using pelm::z4410::halvo::HalvoPlugin;
 
 AEffect* EditorEntry(audioMasterCallback host)
 {
@@ -94,7 +94,7 @@ benchmark::Counter ShareOfTick()
 void BM_StaticCableRedraw(benchmark::State& state)
 {
     OpenEditor open(0.5f);
-    CHalvoVst* plugin = open.plugin;
+    HalvoPlugin* plugin = open.plugin;
     for (int32_t j = 0; j < 17; ++j)  // short and long cables across the panel
         plugin->ConnectCableLocked(j, j + 17, 0, 0);
     pelm::z4410::halvo::CHalvoStaticCableLayer* layer = open.editor->GetStaticCableLayer();

@@ -27,7 +27,7 @@ struct OffscreenEditor {
         host = std::make_unique<halvo::test::MiniHost>(entry);
         host->Open();
         host->Start();
-        plugin = static_cast<pelm::z4410::halvo::CHalvoVst*>(static_cast<AudioEffect*>(host->effect()->object));
+        plugin = static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(host->effect()->object));
         editor = dynamic_cast<pelm::z4410::halvo::CHalvoVstEditor*>(plugin->getEditor());
         editor->SetThreaded(false);
         host->Dispatch(effEditOpen, 0, 0, nullptr);
@@ -45,6 +45,6 @@ struct OffscreenEditor {
     pelm::platform::MemoryWindowBackend backend;
     pelm::platform::WindowBackend* previous = nullptr;
     std::unique_ptr<halvo::test::MiniHost> host;
-    pelm::z4410::halvo::CHalvoVst* plugin = nullptr;
+    pelm::z4410::halvo::HalvoPlugin* plugin = nullptr;
     pelm::z4410::halvo::CHalvoVstEditor* editor = nullptr;
 };

@@ -131,7 +131,7 @@ void BM_PluginProcessReplacing(benchmark::State& state) {
 
   // The baseline is the plug-in's own engine called directly, so both see the
   // same parameters and notes; the two are timed block by block, interleaved.
-  auto* engine = static_cast<pelm::z4410::halvo::CHalvoVst*>(static_cast<AudioEffect*>(fx->object))->GetEngine();
+  auto* engine = static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(fx->object))->GetEngine();
   using Clock = std::chrono::steady_clock;
   Clock::duration pluginTime{}, engineTime{};
   int64_t blocks = 0;
@@ -236,7 +236,7 @@ void BM_PluginPoly32(benchmark::State& state) {
   const std::string folders = UsePrivateFolders();
   AEffect* fx = CreateStartedHalvo(state);
   if (!fx) return;
-  auto* engine = static_cast<pelm::z4410::halvo::CHalvoVst*>(static_cast<AudioEffect*>(fx->object))->GetEngine();
+  auto* engine = static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(fx->object))->GetEngine();
   const bool loaded = LoadPoly32Program(fx);
 
   Baseline baseline;

@@ -36,9 +36,9 @@ constexpr int32_t kOpenRead = BufferedFile::kRead | BufferedFile::kBinary;
 // Proposed names are cut to this many characters.
 constexpr int32_t kProposedNameLength = 255;
 
-halvo::CHalvoVst* AsHalvo(CZ4410Vst* plugin) { return dynamic_cast<halvo::CHalvoVst*>(plugin); }
+halvo::HalvoPlugin* AsHalvo(SynthPluginBase* plugin) { return dynamic_cast<halvo::HalvoPlugin*>(plugin); }
 
-std::string EffectName(CZ4410Vst* plugin) {
+std::string EffectName(SynthPluginBase* plugin) {
     char name[kVstMaxEffectNameLen + 1] = {};
     plugin->getEffectName(name);
     return name;
@@ -78,7 +78,7 @@ void CZ4410VstEditor::LoadControllerMapDialog() { ShowFileDialog(kOpenController
 void CZ4410VstEditor::SaveControllerMapDialog() { ShowFileDialog(kSaveControllerMap); }
 
 void CZ4410VstEditor::ShowFileDialog(int32_t kind) {
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo) return;
     const std::string name = EffectName(m_plugin);
     const bool save = kind == kSaveBank || kind == kSaveProgram || kind == kSaveControllerMap;
@@ -151,7 +151,7 @@ void CZ4410VstEditor::ShowFileDialog(int32_t kind) {
 void CZ4410VstEditor::OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intptr_t kind) {
     if (ok != 1 || !dialog) return;
     const std::string path = dialog->GetPath();
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     switch (kind) {
     case kOpenBank:
         if (LoadBankFromDialog(path.c_str()) && halvo) {
@@ -184,7 +184,7 @@ void CZ4410VstEditor::OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intp
 
 bool CZ4410VstEditor::IncludeItem(GuiFileDialog*, const char* path, bool isFolder, intptr_t kind) {
     if (isFolder) return true;
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     BufferedFile file;
     if (!path || !file.Open(path, kOpenRead)) return false;
     switch (kind) {
@@ -196,7 +196,7 @@ bool CZ4410VstEditor::IncludeItem(GuiFileDialog*, const char* path, bool isFolde
 }
 
 bool CZ4410VstEditor::LoadBankFromDialog(const char* path) {
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     BufferedFile file;
     if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
     if (!halvo->ReadFxFile(file, false, false)) {
@@ -212,7 +212,7 @@ bool CZ4410VstEditor::LoadBankFromDialog(const char* path) {
 }
 
 bool CZ4410VstEditor::LoadProgramFromDialog(const char* path) {
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     BufferedFile file;
     if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
     if (!halvo->ReadFxFile(file, true, false)) {
@@ -224,7 +224,7 @@ bool CZ4410VstEditor::LoadProgramFromDialog(const char* path) {
 }
 
 bool CZ4410VstEditor::LoadControllerMapFromDialog(const char* path) {
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     BufferedFile file;
     if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
     if (!halvo->ReadControllerMap(file, false)) {
@@ -237,7 +237,7 @@ bool CZ4410VstEditor::LoadControllerMapFromDialog(const char* path) {
 }
 
 bool CZ4410VstEditor::SaveBankFromDialog(const char* path) {
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo) return false;
     if (!path || !halvo->SaveFxFile(path, false, -1, false)) {
         PluginMessageBox("Failed to save a bank file.", 0, 0);
@@ -247,7 +247,7 @@ bool CZ4410VstEditor::SaveBankFromDialog(const char* path) {
 }
 
 std::string CZ4410VstEditor::SaveProgramFromDialog(const char* path) {
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo || !path) return {};
     const std::string target = WithProgramExtension(path);
     if (!halvo->SaveFxFile(target.c_str(), true, -1, false)) {
@@ -258,7 +258,7 @@ std::string CZ4410VstEditor::SaveProgramFromDialog(const char* path) {
 }
 
 bool CZ4410VstEditor::SaveControllerMapFromDialog(const char* path) {
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo) return false;
     // Remembered, so the next save proposes it.
     if (!path || !halvo->SaveControllerMapFile(path, true)) {
@@ -283,7 +283,7 @@ bool CZ4410VstEditor::CopyProgram() {
 }
 
 bool CZ4410VstEditor::PasteProgram() {
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     const uint32_t format = GetProgramClipboardFormat();
     if (!halvo || format == 0) return false;
     GuiClipboard clipboard;

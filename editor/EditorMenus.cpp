@@ -43,7 +43,7 @@ const char* const kMainMenuItems[kMainMenuItemCount] = {
     "About %s",
 };
 
-std::string PluginName(CZ4410Vst* plugin) {
+std::string PluginName(SynthPluginBase* plugin) {
     char name[kVstMaxEffectNameLen + 1] = {};
     plugin->getEffectName(name);
     return name;
@@ -56,7 +56,7 @@ std::string WithName(const char* text, const std::string& name) {
     return out;
 }
 
-halvo::CHalvoVst* AsHalvo(CZ4410Vst* plugin) { return dynamic_cast<halvo::CHalvoVst*>(plugin); }
+halvo::HalvoPlugin* AsHalvo(SynthPluginBase* plugin) { return dynamic_cast<halvo::HalvoPlugin*>(plugin); }
 
 }  // namespace
 
@@ -128,7 +128,7 @@ void CZ4410VstEditor::RunMainMenuCommand(uint32_t id) {
     if (id == kMenuRestoreDefaultBankId) return RestoreDefaultBank();
     if (id == kMenuRestoreProjectBankId) return RestoreProjectBank();
     if (id == 0 || id > static_cast<uint32_t>(kMainMenuItemCount)) return;  // nothing chosen
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     switch (static_cast<int32_t>(id) - 1) {
     case kMenuCopyProgram: CopyProgram(); break;
     case kMenuPasteProgram: PasteProgram(); break;
@@ -157,7 +157,7 @@ void CZ4410VstEditor::RunMainMenuCommand(uint32_t id) {
 }
 
 void CZ4410VstEditor::RestoreDefaultBank() {
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo) return;
     const std::string product = m_plugin->GetPluginName();
     const std::string path =
@@ -178,7 +178,7 @@ void CZ4410VstEditor::RestoreDefaultBank() {
 }
 
 void CZ4410VstEditor::RestoreProjectBank() {
-    halvo::CHalvoVst* halvo = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo) return;
     {
         std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
@@ -205,7 +205,7 @@ void CZ4410VstEditor::BuildControllerMenus() {
         if (!menus.controllerAssign.InsertItem(0, kControllerMenuNoneId, "None", 0)) return;
         for (int32_t c = 0; c < kControllerMenuControllers; ++c) {
             char text[33] = {};
-            CZ4410Vst::GetControlChangeName(c, text, 32);
+            SynthPluginBase::GetControlChangeName(c, text, 32);
             const uint32_t flags = c == 32 || c == 64 ? uint32_t{GuiPopupMenu::kColumnBreak} : 0u;
             if (!menus.controllerAssign.InsertItem(c + 1, kControllerMenuFirstId + static_cast<uint32_t>(c), text,
                                                    flags))

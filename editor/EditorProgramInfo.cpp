@@ -11,7 +11,7 @@ namespace pelm::z4410 {
 
 namespace {
 
-halvo::CHalvoVst* AsHalvo(CZ4410Vst* plugin) { return dynamic_cast<halvo::CHalvoVst*>(plugin); }
+halvo::HalvoPlugin* AsHalvo(SynthPluginBase* plugin) { return dynamic_cast<halvo::HalvoPlugin*>(plugin); }
 
 }  // namespace
 
@@ -55,36 +55,36 @@ void CZ4410VstEditor::FollowProgramInfoLayer(int32_t elapsedMs) {
 }
 
 std::string CZ4410VstEditor::GetInfoName() {
-    halvo::CHalvoVst* plugin = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* plugin = AsHalvo(m_plugin);
     if (!plugin) return {};
     std::lock_guard<PluginMutex> lock(plugin->GetMutex());
     return plugin->GetProgramInfoName();
 }
 
 int32_t CZ4410VstEditor::GetProgramType() {
-    halvo::CHalvoVst* plugin = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* plugin = AsHalvo(m_plugin);
     if (!plugin) return -1;
     std::lock_guard<PluginMutex> lock(plugin->GetMutex());
     return plugin->GetProgramType();
 }
 
 std::string CZ4410VstEditor::GetProgramTypeText() {
-    halvo::CHalvoVst* plugin = AsHalvo(m_plugin);
+    halvo::HalvoPlugin* plugin = AsHalvo(m_plugin);
     if (!plugin) return {};
     std::lock_guard<PluginMutex> lock(plugin->GetMutex());
     return plugin->GetProgramTypeText();
 }
 
 void CZ4410VstEditor::SetInfoName(const std::string& text) {
-    if (halvo::CHalvoVst* plugin = AsHalvo(m_plugin)) plugin->SetProgramInfoNameLocked(text);
+    if (halvo::HalvoPlugin* plugin = AsHalvo(m_plugin)) plugin->SetProgramInfoNameLocked(text);
 }
 
 void CZ4410VstEditor::SetProgramType(int32_t type) {
-    if (halvo::CHalvoVst* plugin = AsHalvo(m_plugin)) plugin->SetProgramTypeLocked(type);
+    if (halvo::HalvoPlugin* plugin = AsHalvo(m_plugin)) plugin->SetProgramTypeLocked(type);
 }
 
 void CZ4410VstEditor::SetProgramTypeText(const std::string& text) {
-    if (halvo::CHalvoVst* plugin = AsHalvo(m_plugin)) plugin->SetProgramTypeTextLocked(text);
+    if (halvo::HalvoPlugin* plugin = AsHalvo(m_plugin)) plugin->SetProgramTypeTextLocked(text);
 }
 
 }  // namespace pelm::z4410

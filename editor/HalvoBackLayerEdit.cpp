@@ -88,7 +88,7 @@ CHalvoBackLayerEdit::~CHalvoBackLayerEdit()
     DestroyControls();
 }
 
-CHalvoVst* CHalvoBackLayerEdit::Plugin() const { return static_cast<CHalvoVst*>(m_pPlugin); }
+HalvoPlugin* CHalvoBackLayerEdit::Plugin() const { return static_cast<HalvoPlugin*>(m_pPlugin); }
 
 GuiKnob* CHalvoBackLayerEdit::GetKnob(int32_t index) const { return At(m_knobs, index); }
 GuiSelectKnob* CHalvoBackLayerEdit::GetSelectKnob(int32_t index) const { return At(m_selectKnobs, index); }
@@ -275,7 +275,7 @@ bool CHalvoBackLayerEdit::CreateControls()
 
 bool CHalvoBackLayerEdit::CreateMenus()
 {
-    CHalvoVst* plugin = Plugin();
+    HalvoPlugin* plugin = Plugin();
     try {
         m_baseNoteMenu.reset(new (std::nothrow) GuiPopupMenu);
         if (!m_baseNoteMenu)

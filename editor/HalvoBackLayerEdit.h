@@ -30,7 +30,7 @@ class SkinnedKeyboard;
 
 namespace pelm::z4410::halvo {
 
-class CHalvoVst;
+class HalvoPlugin;
 
 class CHalvoBackLayerEdit : public CHalvoBackLayer {
 public:
@@ -135,7 +135,7 @@ private:
     // The controller assigned to p (-1 none), read under the plug-in's mutex.
     int32_t ReadControllerOf(int32_t param) const;
     void SendMidi(uint8_t status, uint8_t data1, uint8_t data2);
-    CHalvoVst* Plugin() const;
+    HalvoPlugin* Plugin() const;
     // A user edit of parameter p: through the host when the plug-in reports
     // p automatable, else through the locked raw setter.
     void SendParam(int32_t param, float value);

@@ -74,7 +74,7 @@ int32_t GetSharedSkinLoadCount() {
     return shared.loads;
 }
 
-CHalvoVstEditor::CHalvoVstEditor(CHalvoVst* plugin) : CZ4410VstEditor(plugin), m_halvo(plugin) {
+CHalvoVstEditor::CHalvoVstEditor(HalvoPlugin* plugin) : CZ4410VstEditor(plugin), m_halvo(plugin) {
     AcquireSharedSkins();
     CHalvoPreferences::AcquireShared();
     ReadViewScalingIndex();
@@ -104,7 +104,7 @@ std::unique_ptr<CZ4410LayerBase> CHalvoVstEditor::MakeOnDemandLayer(OnDemandLaye
     return CZ4410VstEditor::MakeOnDemandLayer(which);
 }
 
-EditorPort* CreateHalvoEditor(CHalvoVst* plugin) {
+EditorPort* CreateHalvoEditor(HalvoPlugin* plugin) {
     try {
         return new CHalvoVstEditor(plugin);
     } catch (const std::exception&) {

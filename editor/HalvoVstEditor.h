@@ -17,7 +17,7 @@ class EditorPort;
 
 namespace pelm::z4410::halvo {
 
-class CHalvoVst;
+class HalvoPlugin;
 class CHalvoStaticCableLayer;
 class CHalvoActiveCableLayer;
 
@@ -44,7 +44,7 @@ struct JackToolTip {
 
 class CHalvoVstEditor : public CZ4410VstEditor {
 public:
-    explicit CHalvoVstEditor(CHalvoVst* plugin);
+    explicit CHalvoVstEditor(HalvoPlugin* plugin);
     ~CHalvoVstEditor() override;
 
     GuiBitmap* GetSharedSkin(int32_t index) const override;
@@ -108,7 +108,7 @@ private:
 
     int32_t m_viewScalingIndex = 2;
     bool m_fixedScaleHost = false;
-    CHalvoVst* m_halvo;
+    HalvoPlugin* m_halvo;
     std::unique_ptr<CHalvoStaticCableLayer> m_staticCables;
     std::unique_ptr<CHalvoActiveCableLayer> m_activeCables;
     int32_t m_heldFixedJack = -1;
@@ -128,6 +128,6 @@ GuiBitmap* GetSharedSkin(const char* name);
 int32_t GetSharedSkinLoadCount();
 
 // The factory Halvo.so hands every instance.
-EditorPort* CreateHalvoEditor(CHalvoVst* plugin);
+EditorPort* CreateHalvoEditor(HalvoPlugin* plugin);
 
 }  // namespace pelm::z4410::halvo

@@ -76,7 +76,7 @@ struct FieldMenu {
 
 float CHalvoBackLayerEdit::ReadParam(int32_t param) const
 {
-    CHalvoVst* plugin = Plugin();
+    HalvoPlugin* plugin = Plugin();
     if (!plugin)
         return 0.0f;
     std::lock_guard<PluginMutex> lock(plugin->GetMutex());
@@ -87,7 +87,7 @@ bool CHalvoBackLayerEdit::ReadMgTempoSync() const { return NormToBool(ReadParam(
 
 void CHalvoBackLayerEdit::SendParam(int32_t param, float value)
 {
-    CHalvoVst* plugin = Plugin();
+    HalvoPlugin* plugin = Plugin();
     if (!plugin || param < 0)
         return;
     // setParameterAutomated takes the plug-in mutex itself.
@@ -209,7 +209,7 @@ void CHalvoBackLayerEdit::TrackFieldMenu(int32_t field)
 
 void CHalvoBackLayerEdit::ResetToStoredValue(int32_t param)
 {
-    CHalvoVst* plugin = Plugin();
+    HalvoPlugin* plugin = Plugin();
     if (!plugin || param < 0)
         return;
     float value = 0.0f;
@@ -218,7 +218,7 @@ void CHalvoBackLayerEdit::ResetToStoredValue(int32_t param)
         std::lock_guard<PluginMutex> lock(plugin->GetMutex());
         value = plugin->GetProgramParam(plugin->getProgram(), param);
         int32_t page = 0, index = 0;
-        CHalvoVst::GetParamPageAndIndex(param, page, index);
+        HalvoPlugin::GetParamPageAndIndex(param, page, index);
         automatable = plugin->IsParamAutomatable(page, index);
     }
     if (automatable)
@@ -234,7 +234,7 @@ void CHalvoBackLayerEdit::SetGlobalValue(int32_t index, float value, bool)
     if (index < kFirstControllerSlotGlobal || index > kLastControllerSlotGlobal)
         return;
     // The sources shown as controller names follow the new controller.
-    if (CHalvoVst* plugin = Plugin()) {
+    if (HalvoPlugin* plugin = Plugin()) {
         char texts[2][64] = {};
         {
             std::lock_guard<PluginMutex> lock(plugin->GetMutex());
@@ -249,14 +249,14 @@ void CHalvoBackLayerEdit::SetGlobalValue(int32_t index, float value, bool)
     }
     if (GuiPopupMenu* menu = GetExtModMenu()) {
         char name[64] = {};
-        CZ4410Vst::GetControlChangeName(NormToStep(value, 128, 0), name, 33);
+        SynthPluginBase::GetControlChangeName(NormToStep(value, 128, 0), name, 33);
         menu->SetItemText(index + kControllerSlotToMenuItem, name);
     }
 }
 
 void CHalvoBackLayerEdit::ShowGlobalValue(int32_t index)
 {
-    CHalvoVst* plugin = Plugin();
+    HalvoPlugin* plugin = Plugin();
     if (!plugin || index < kFirstControllerSlotGlobal || index > kLastControllerSlotGlobal)
         return;
     float value = 0.0f;
@@ -274,7 +274,7 @@ void CHalvoBackLayerEdit::SetParameterValue(int32_t index, float value, bool fro
     if (index < 0 || index > 95)
         return;
     const bool redraw = fromHost;
-    CHalvoVst* plugin = Plugin();
+    HalvoPlugin* plugin = Plugin();
     char text[64] = {};
     auto setText = [&](int32_t field, int32_t shownValue, bool withValue) {
         GuiTextField* control = GetField(field);

@@ -52,11 +52,11 @@ constexpr GuiRect kNameRect{396, 32, 396 + 450, 32 + 36};
 constexpr int32_t kNameColumns = 30;
 constexpr GuiRect kTypeRect{246, 30, 246 + 130, 30 + 38};
 
-halvo::CHalvoVst* AsHalvo(CZ4410Vst* plugin) { return dynamic_cast<halvo::CHalvoVst*>(plugin); }
+halvo::HalvoPlugin* AsHalvo(SynthPluginBase* plugin) { return dynamic_cast<halvo::HalvoPlugin*>(plugin); }
 
 // The current sound's name (the edit buffer's when there is none), read in
 // one short hold of the plug-in mutex.
-std::string CurrentProgramName(halvo::CHalvoVst& plugin, int32_t room)
+std::string CurrentProgramName(halvo::HalvoPlugin& plugin, int32_t room)
 {
     std::vector<char> text(static_cast<size_t>(room), '\0');
     std::lock_guard<PluginMutex> lock(plugin.GetMutex());
@@ -198,7 +198,7 @@ bool CZ4410FooterLayer::OnCreate()
         DestroyControls();
         return false;
     }
-    if (halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin)) {
+    if (halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin)) {
         std::string title;
         {
             std::lock_guard<PluginMutex> lock(plugin->GetMutex());
@@ -224,7 +224,7 @@ bool CZ4410FooterLayer::OnDestroy()
 
 void CZ4410FooterLayer::OnProgramSelected(int32_t, bool redraw)
 {
-    halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin);
+    halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (!plugin)
         return;
     ShowProgramName(CurrentProgramName(*plugin, 128).c_str(), redraw);
@@ -247,7 +247,7 @@ void CZ4410FooterLayer::ShowProgramName(const char* name, bool redraw)
 
 void CZ4410FooterLayer::ShowProgramName()
 {
-    halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin);
+    halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (!plugin)
         return;
     std::string name;
@@ -364,7 +364,7 @@ void CZ4410FooterLayer::OnControlValueChanged(GuiControl* control, int32_t)
 
 void CZ4410FooterLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
-    halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin);
+    halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (!plugin || control != m_nameField.get() || !data)
         return;
     // The plug-in keeps the first 16 characters and tells the editor.
@@ -385,7 +385,7 @@ bool CZ4410FooterLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t
 
 bool CZ4410FooterLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
-    halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin);
+    halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (control == m_nameField.get() && plugin)
         m_nameField->BeginEdit(CurrentProgramName(*plugin, 64).c_str());
     return false;
@@ -419,7 +419,7 @@ uint32_t CZ4410FooterLayer::TrackAt(GuiPopupMenu& menu, const GuiControl& contro
 void CZ4410FooterLayer::RunSoundsMenu()
 {
     SoundDatasource* library = Library();
-    halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin);
+    halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     GuiButton* button = GetButton(kProgramList);
     if (!library || !plugin || !button)
         return;
@@ -507,7 +507,7 @@ void CZ4410FooterLayer::RunTypeFilterMenu()
 
 void CZ4410FooterLayer::Save()
 {
-    halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin);
+    halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (!plugin || plugin->IsFactoryProgram())
         return;
     if (!plugin->IsBrowserPage())
@@ -549,7 +549,7 @@ int32_t CZ4410FooterLayer::FindStepTarget(int32_t current, int32_t typeId, int32
 void CZ4410FooterLayer::Step(int32_t direction)
 {
     SoundDatasource* library = Library();
-    halvo::CHalvoVst* plugin = AsHalvo(m_pPlugin);
+    halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (!library || !plugin)
         return;
     SoundInfoRecord sound;

@@ -231,7 +231,7 @@ bool CZ4410GlobalLayer::CreateMenus()
             throw "Failed to create user scale menu.";
         for (int32_t i = 0; i < kScaleCount; ++i) {
             char name[33] = {};
-            CZ4410Vst::GetScaleName(static_cast<uint32_t>(i), name, 32);
+            SynthPluginBase::GetScaleName(static_cast<uint32_t>(i), name, 32);
             m_userScaleMenu->InsertItem(i, static_cast<uint32_t>(i + 1), name, 0);
         }
         m_scaleKeyMenu.reset(new (std::nothrow) GuiPopupMenu);

@@ -25,7 +25,7 @@ bool CZ4410LayerBase::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifier
     return true;
 }
 
-bool CZ4410LayerBase::Create(int32_t x, int32_t y, CZ4410VstEditor* editor, CZ4410Vst* plugin)
+bool CZ4410LayerBase::Create(int32_t x, int32_t y, CZ4410VstEditor* editor, SynthPluginBase* plugin)
 {
     m_pPlugin = plugin;
     m_pEditor = editor;
@@ -65,7 +65,7 @@ void CZ4410LayerBase::RefreshAll()
     if (m_pPlugin) {
         // Copied in one short hold of the plug-in mutex, handed out after it.
         std::array<float, 224> params{};
-        std::array<float, CZ4410Vst::GetGlobalParamCount()> globals{};
+        std::array<float, SynthPluginBase::GetGlobalParamCount()> globals{};
         {
             std::lock_guard<PluginMutex> lock(m_pPlugin->GetMutex());
             for (size_t i = 0; i < params.size(); ++i)

@@ -14,7 +14,7 @@ class GuiBitmap;
 
 namespace pelm::z4410 {
 
-class CZ4410Vst;
+class SynthPluginBase;
 class CZ4410VstEditor;
 
 class CZ4410LayerBase : public GuiWindowLayer, public GuiControlListener {
@@ -29,7 +29,7 @@ public:
     // Creates the window layer at (x, y) with the layer's own size in the
     // editor's window (none for a null editor). False, and uncreated, when
     // that fails; nothing escapes.
-    virtual bool Create(int32_t x, int32_t y, CZ4410VstEditor* editor, CZ4410Vst* plugin);
+    virtual bool Create(int32_t x, int32_t y, CZ4410VstEditor* editor, SynthPluginBase* plugin);
     using GuiWindowLayer::Create;
 
     // Per-tick work of the layer (blinking, control refreshes).
@@ -72,11 +72,11 @@ public:
 
     bool IsFrozen() const { return m_bFrozen; }
     bool IsRefreshPending() const { return m_bRefreshPending; }
-    CZ4410Vst* GetPlugin() const { return m_pPlugin; }
+    SynthPluginBase* GetPlugin() const { return m_pPlugin; }
     CZ4410VstEditor* GetEditor() const { return m_pEditor; }
 
 protected:
-    CZ4410Vst* m_pPlugin = nullptr;
+    SynthPluginBase* m_pPlugin = nullptr;
     CZ4410VstEditor* m_pEditor = nullptr;
     bool m_bFrozen = false;
     bool m_bRefreshPending = false;

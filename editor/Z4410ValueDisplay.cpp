@@ -26,7 +26,7 @@ std::string Field(const char* text) { return std::string(text, strnlen(text, kFi
 
 }  // namespace
 
-void CZ4410VstEditor::FormatValueDisplay(CZ4410Vst& plugin, int32_t parameter, std::string& name,
+void CZ4410VstEditor::FormatValueDisplay(SynthPluginBase& plugin, int32_t parameter, std::string& name,
                                          std::string& value)
 {
     char nameText[kTextBuffer] = {};

@@ -61,7 +61,7 @@ private:
 
 }  // namespace
 
-CZ4410VstEditor::CZ4410VstEditor(CZ4410Vst* plugin)
+CZ4410VstEditor::CZ4410VstEditor(SynthPluginBase* plugin)
     : GuiVstEditor(plugin), m_plugin(plugin), m_menus(std::make_unique<EditorMenuSet>()) {}
 
 CZ4410VstEditor::~CZ4410VstEditor() {

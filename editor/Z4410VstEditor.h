@@ -23,7 +23,7 @@ class GuiPopupMenu;
 
 namespace pelm::z4410 {
 
-class CZ4410Vst;
+class SynthPluginBase;
 class CZ4410AboutLayer;
 class CZ4410FooterLayer;
 struct EditorMenuSet;
@@ -47,7 +47,7 @@ public:
     static constexpr int32_t kPictureWidth = 2048;
     static constexpr int32_t kPictureHeight = 1400;
 
-    explicit CZ4410VstEditor(CZ4410Vst* plugin);
+    explicit CZ4410VstEditor(SynthPluginBase* plugin);
     ~CZ4410VstEditor() override;
 
     // ---- EditorPort ----
@@ -70,7 +70,7 @@ public:
     virtual bool IsViewSizeSelectable() const = 0;
 
     CZ4410LayerBase* GetBackLayer() const { return m_backLayer.get(); }
-    CZ4410Vst* GetPlugin() const { return m_plugin; }
+    SynthPluginBase* GetPlugin() const { return m_plugin; }
 
     // The shared skin image at index i of the edition's set; null outside it.
     virtual GuiBitmap* GetSharedSkin(int32_t /*index*/) const { return nullptr; }
@@ -148,7 +148,7 @@ public:
     // The two lines of parameter p's value display: its name (a hidden name
     // from its second byte), and its value text with its unit, put under the
     // name's end when shorter. Read under the plug-in mutex.
-    static void FormatValueDisplay(CZ4410Vst& plugin, int32_t parameter, std::string& name, std::string& value);
+    static void FormatValueDisplay(SynthPluginBase& plugin, int32_t parameter, std::string& name, std::string& value);
 
     // The jack centres the panel hands over; GetJackPosition fails without
     // them or for a jack above 34.
@@ -279,7 +279,7 @@ private:
                           std::vector<float>& values);
     void CarryOut(const EditorNotices& notices);
 
-    CZ4410Vst* m_plugin;
+    SynthPluginBase* m_plugin;
     std::unique_ptr<CZ4410LayerBase> m_backLayer;
     std::unique_ptr<EditorMenuSet> m_menus;
     // Parameter bits taken while no back layer existed, delivered once one does.

@@ -24,7 +24,7 @@ void ClearOutputs(float** outputs, VstInt32 frames) {
 
 }  // namespace
 
-void CZ4410Vst::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
+void SynthPluginBase::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
   PluginLock lock(m_mutex);
   const VstInt32 n = std::max<VstInt32>(frames, 0);
   if (m_pAuditionPlayer && m_pAuditionPlayer->IsPlaying()) {
@@ -39,14 +39,14 @@ void CZ4410Vst::processReplacing(float** inputs, float** outputs, VstInt32 frame
   ResumeEditorRefreshThread(m_pEditorPort);
 }
 
-void CZ4410Vst::process(float** inputs, float** outputs, VstInt32 frames) {
+void SynthPluginBase::process(float** inputs, float** outputs, VstInt32 frames) {
   PluginLock lock(m_mutex);
   SuspendEditorRefreshThread(m_pEditorPort);
   ProcessAccumulateBody(inputs, outputs, std::max<VstInt32>(frames, 0));
   ResumeEditorRefreshThread(m_pEditorPort);
 }
 
-void CZ4410Vst::ProcessReplacingBody(float** inputs, float** outputs, VstInt32 frames) {
+void SynthPluginBase::ProcessReplacingBody(float** inputs, float** outputs, VstInt32 frames) {
   UpdateHostTempo(false);
   if (m_pEngine)
     m_pEngine->ProcessReplacing(inputs, outputs, frames);
@@ -55,13 +55,13 @@ void CZ4410Vst::ProcessReplacingBody(float** inputs, float** outputs, VstInt32 f
   AdvancePatchReload(frames);
 }
 
-void CZ4410Vst::ProcessAccumulateBody(float** inputs, float** outputs, VstInt32 frames) {
+void SynthPluginBase::ProcessAccumulateBody(float** inputs, float** outputs, VstInt32 frames) {
   UpdateHostTempo(false);
   if (m_pEngine) m_pEngine->Process(inputs, outputs, frames);
   AdvancePatchReload(frames);
 }
 
-VstInt32 CZ4410Vst::processEvents(VstEvents* events) {
+VstInt32 SynthPluginBase::processEvents(VstEvents* events) {
   if (events && events->numEvents > 0) {
     PluginLock lock(m_mutex);
     // A host offset outside the block would hold back the engine's event queue.
@@ -79,18 +79,18 @@ VstInt32 CZ4410Vst::processEvents(VstEvents* events) {
   return 1;
 }
 
-void CZ4410Vst::suspend() {
+void SynthPluginBase::suspend() {
   PluginLock lock(m_mutex);
   SuspendFxUnits();
   SuspendEngine();
 }
 
-void CZ4410Vst::SuspendEngine() {
+void SynthPluginBase::SuspendEngine() {
   HandleAllSoundOff(0);
   if (m_pEngine) m_pEngine->Stop();
 }
 
-void CZ4410Vst::resume() {
+void SynthPluginBase::resume() {
   {
     PluginLock lock(m_mutex);
     ResumeFxUnits();
@@ -117,25 +117,25 @@ void CZ4410Vst::resume() {
   wantEvents(1);
 }
 
-void CZ4410Vst::setSampleRate(float rate) {
+void SynthPluginBase::setSampleRate(float rate) {
   PluginLock lock(m_mutex);
   sampleRate = rate >= kMinSampleRate ? rate : kMinSampleRate;  // also catches NaN
   ApplySampleRate(sampleRate);
 }
 
-void CZ4410Vst::ApplySampleRate(float rate) {
+void SynthPluginBase::ApplySampleRate(float rate) {
   if (m_pEngine) m_pEngine->SetSampleRate(sampleRate);
   SetFxUnitsSampleRate(rate);
   if (m_pAuditionPlayer) m_pAuditionPlayer->SetSampleRate(rate);
   ApplyEditBuffer();
 }
 
-void CZ4410Vst::setBlockSize(VstInt32 frames) {
+void SynthPluginBase::setBlockSize(VstInt32 frames) {
   PluginLock lock(m_mutex);
   blockSize = frames;
 }
 
-void CZ4410Vst::BeginPatchReload(int32_t delayMs, int32_t holdMs) {
+void SynthPluginBase::BeginPatchReload(int32_t delayMs, int32_t holdMs) {
   const auto rate = static_cast<int32_t>(sampleRate);
   m_nReloadCountdown = rate * delayMs / 1000;
   m_nReloadHold = rate * holdMs / 1000;
@@ -143,7 +143,7 @@ void CZ4410Vst::BeginPatchReload(int32_t delayMs, int32_t holdMs) {
   MuteEngine();
 }
 
-void CZ4410Vst::AdvancePatchReload(int32_t frames) {
+void SynthPluginBase::AdvancePatchReload(int32_t frames) {
   switch (m_nReloadStage) {
     case 1:
       m_nReloadCountdown -= frames;
@@ -165,7 +165,7 @@ void CZ4410Vst::AdvancePatchReload(int32_t frames) {
   }
 }
 
-void CZ4410Vst::UpdateHostTempo(bool force) {
+void SynthPluginBase::UpdateHostTempo(bool force) {
   const VstTimeInfo* time = getTimeInfo(kHostTempoRequest);
   if (!time || !(time->flags & kVstTempoValid) || !std::isfinite(time->tempo)) return;
   const double clamped = std::clamp(time->tempo, static_cast<double>(GetMinTempo()),
@@ -174,14 +174,14 @@ void CZ4410Vst::UpdateHostTempo(bool force) {
   if (tempo != m_fTempo || force) SetTempo(tempo);
 }
 
-void CZ4410Vst::SetTempo(float bpm) {
+void SynthPluginBase::SetTempo(float bpm) {
   m_fTempo = bpm;
   ApplyTempo(bpm);
   if (m_pEditorPort) m_pEditorPort->OnTempoChanged(bpm);
   if (m_pAuditionPlayer) m_pAuditionPlayer->SetTempo(bpm);
 }
 
-void CZ4410Vst::ApplyTempo(float bpm) {
+void SynthPluginBase::ApplyTempo(float bpm) {
   const float clamped = std::clamp(bpm, GetMinTempo(), GetMaxTempo());
   ApplyMgTempo(std::isnan(bpm) ? GetMinTempo() : clamped);
 }

@@ -27,18 +27,18 @@ constexpr char JackNameTable[kPanelJackCount][kJackNameRow] = {
 
 }  // namespace
 
-void CHalvoVst::GetJackName(uint32_t jack, char* text) const {
+void HalvoPlugin::GetJackName(uint32_t jack, char* text) const {
   if (!text || jack >= static_cast<uint32_t>(kPanelJackCount)) return;
   std::memcpy(text, JackNameTable[jack], kJackNameRow);
 }
 
-int32_t CHalvoVst::GetCableCount() const {
+int32_t HalvoPlugin::GetCableCount() const {
   int32_t count = 0;
   while (count < kCables && m_editBuffer.cables[count].jackA != kFree) ++count;
   return count;
 }
 
-int32_t CHalvoVst::FindCableOfJack(int32_t jack) const {
+int32_t HalvoPlugin::FindCableOfJack(int32_t jack) const {
   const int32_t count = GetCableCount();
   for (int32_t i = 0; i < count; ++i) {
     const auto& c = m_editBuffer.cables[i];
@@ -47,7 +47,7 @@ int32_t CHalvoVst::FindCableOfJack(int32_t jack) const {
   return -1;
 }
 
-uint32_t CHalvoVst::GetConnectedJack(uint32_t jack) const {
+uint32_t HalvoPlugin::GetConnectedJack(uint32_t jack) const {
   if (jack >= static_cast<uint32_t>(kPanelJackCount)) return 0xFFFFFFFFu;
   const int32_t count = GetCableCount();
   for (int32_t i = 0; i < count; ++i) {
@@ -58,7 +58,7 @@ uint32_t CHalvoVst::GetConnectedJack(uint32_t jack) const {
   return 0xFFFFFFFFu;
 }
 
-void CHalvoVst::GetCableJacks(int32_t cable, int32_t* jackA, int32_t* jackB) const {
+void HalvoPlugin::GetCableJacks(int32_t cable, int32_t* jackA, int32_t* jackB) const {
   if (cable < 0 || cable >= GetCableCount()) {
     *jackA = *jackB = -1;
     return;
@@ -67,22 +67,22 @@ void CHalvoVst::GetCableJacks(int32_t cable, int32_t* jackA, int32_t* jackB) con
   *jackB = m_editBuffer.cables[cable].jackB;
 }
 
-int32_t CHalvoVst::GetCableStyle(int32_t cable) const {
+int32_t HalvoPlugin::GetCableStyle(int32_t cable) const {
   if (cable < 0 || cable >= GetCableCount()) return 0;
   return m_editBuffer.cables[cable].style;
 }
 
-void CHalvoVst::ConnectCableLocked(int32_t jackA, int32_t jackB, int32_t style, int32_t time) {
+void HalvoPlugin::ConnectCableLocked(int32_t jackA, int32_t jackB, int32_t style, int32_t time) {
   PluginLock lock(m_mutex);
   ConnectCable(jackA, jackB, style, time);
 }
 
-void CHalvoVst::DisconnectJackLocked(int32_t jack, int32_t time) {
+void HalvoPlugin::DisconnectJackLocked(int32_t jack, int32_t time) {
   PluginLock lock(m_mutex);
   DisconnectJack(jack, time);
 }
 
-void CHalvoVst::ConnectCable(int32_t jackA, int32_t jackB, int32_t style, int32_t time) {
+void HalvoPlugin::ConnectCable(int32_t jackA, int32_t jackB, int32_t style, int32_t time) {
   if (static_cast<uint32_t>(jackA) >= static_cast<uint32_t>(kPanelJackCount) ||
       static_cast<uint32_t>(jackB) >= static_cast<uint32_t>(kPanelJackCount) || jackA == jackB)
     return;
@@ -97,7 +97,7 @@ void CHalvoVst::ConnectCable(int32_t jackA, int32_t jackB, int32_t style, int32_
   if (GetEditorPort()) GetEditorPort()->OnCablesChanged(jackA, jackB, false);
 }
 
-void CHalvoVst::DisconnectJack(int32_t jack, int32_t time) {
+void HalvoPlugin::DisconnectJack(int32_t jack, int32_t time) {
   SanitiseCables(m_editBuffer.cables);
   const int32_t index = FindCableOfJack(jack);
   if (index < 0) return;

@@ -6,7 +6,7 @@
 
 namespace pelm::z4410::halvo {
 
-AEffect* FinishPluginCreation(CHalvoVst* plugin) {
+AEffect* FinishPluginCreation(HalvoPlugin* plugin) {
   if (!plugin) return nullptr;
   try {
     if (!plugin->Initialize()) throw "Failed to initialize.";
@@ -19,15 +19,15 @@ AEffect* FinishPluginCreation(CHalvoVst* plugin) {
   return nullptr;
 }
 
-AEffect* CreateHalvoPluginWithEditor(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*)) {
+AEffect* CreateHalvoPluginWithEditor(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(HalvoPlugin*)) {
   return CreateHalvoPluginWithEditors(audioMaster, editorFactory, nullptr);
 }
 
-AEffect* CreateHalvoPluginWithEditors(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(CHalvoVst*),
+AEffect* CreateHalvoPluginWithEditors(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(HalvoPlugin*),
                                       FxEditorPort* (*fxEditorFactory)(FxUnit&)) {
-  CHalvoVst* plugin = nullptr;
+  HalvoPlugin* plugin = nullptr;
   try {
-    plugin = new CHalvoVst(audioMaster);
+    plugin = new HalvoPlugin(audioMaster);
     plugin->SetEditorFactory(editorFactory);
     plugin->SetFxEditorFactory(fxEditorFactory);
   } catch (const std::exception&) {

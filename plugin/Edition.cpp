@@ -62,7 +62,7 @@ const char* DspVariantName(const EditionTraits& edition, int32_t featureMask) {
 
 // ---- The plug-in object's edition answers ----------------------------------------
 
-void CHalvoVst::ConfigureAEffect() {
+void HalvoPlugin::ConfigureAEffect() {
   const EditionTraits& edition = BuiltEdition();
   setNumInputs(edition.numInputs);
   setNumOutputs(2);
@@ -73,7 +73,7 @@ void CHalvoVst::ConfigureAEffect() {
   if (edition.isSynth) isSynth();
 }
 
-std::unique_ptr<SoundLibraryPort> CHalvoVst::CreateSoundDatasource() {
+std::unique_ptr<SoundLibraryPort> HalvoPlugin::CreateSoundDatasource() {
   // The library scans the preset folders of this edition's product folder and
   // reads its lists as it is built.
   std::unique_ptr<SoundDatasource> library(new (std::nothrow) HalvoBrowserDatasource);
@@ -81,7 +81,7 @@ std::unique_ptr<SoundLibraryPort> CHalvoVst::CreateSoundDatasource() {
   return std::unique_ptr<SoundLibraryPort>(new (std::nothrow) DatasourceLibraryPort(std::move(library)));
 }
 
-ProgramRecord CHalvoVst::EditionInitProgram() {
+ProgramRecord HalvoPlugin::EditionInitProgram() {
   ProgramRecord record = InitProgramTemplate();
   // The input is heard after every init: both switches on, gains at their defaults.
   if (BuiltEdition().effectInput) SwitchInputOn(record);

@@ -122,7 +122,7 @@ bool ReadFxFileChunk(BufferedFile& file, bool isProgram, const FileIdFilter& acc
   return true;
 }
 
-ControllerMap CopyControllerMap(CHalvoVst& plugin) {
+ControllerMap CopyControllerMap(HalvoPlugin& plugin) {
   PluginLock lock(plugin.GetMutex());
   ControllerMap map{};
   std::copy(std::begin(plugin.GetGlobalBlock().controllerMap), std::end(plugin.GetGlobalBlock().controllerMap),
@@ -134,7 +134,7 @@ ControllerMap CopyControllerMap(CHalvoVst& plugin) {
 
 // ---- Program and bank files ----------------------------------------------------
 
-std::vector<uint8_t> CHalvoVst::BuildFxFileImage(bool isProgram, int32_t program) {
+std::vector<uint8_t> HalvoPlugin::BuildFxFileImage(bool isProgram, int32_t program) {
   if (isProgram && program != -1 && (program < 0 || program >= kProgramSlotCount)) return {};
   PluginLock lock(m_mutex);
   void* chunk = nullptr;
@@ -146,7 +146,7 @@ std::vector<uint8_t> CHalvoVst::BuildFxFileImage(bool isProgram, int32_t program
   return BuildFxFile(isProgram, WrittenFileId(), count, name, chunk, static_cast<uint32_t>(size));
 }
 
-bool CHalvoVst::WriteFxFile(BufferedFile& file, bool isProgram, int32_t program) {
+bool HalvoPlugin::WriteFxFile(BufferedFile& file, bool isProgram, int32_t program) {
   const std::vector<uint8_t> image = BuildFxFileImage(isProgram, program);
   const size_t headerSize = FxHeaderSize(isProgram);
   if (image.size() <= headerSize) return false;
@@ -154,7 +154,7 @@ bool CHalvoVst::WriteFxFile(BufferedFile& file, bool isProgram, int32_t program)
          WriteExactly(file, image.data() + headerSize, image.size() - headerSize);
 }
 
-bool CHalvoVst::SaveFxFile(const char* path, bool isProgram, int32_t program, bool remember) {
+bool HalvoPlugin::SaveFxFile(const char* path, bool isProgram, int32_t program, bool remember) {
   if (!path || !*path) return false;
   const std::vector<uint8_t> image = BuildFxFileImage(isProgram, program);
   if (image.empty() || !platform::WriteFileAtomically(path, image.data(), image.size())) return false;
@@ -162,7 +162,7 @@ bool CHalvoVst::SaveFxFile(const char* path, bool isProgram, int32_t program, bo
   return true;
 }
 
-bool CHalvoVst::ReadFxFile(BufferedFile& file, bool isProgram, bool dryRun) {
+bool HalvoPlugin::ReadFxFile(BufferedFile& file, bool isProgram, bool dryRun) {
   std::vector<uint8_t> chunk;
   if (!ReadFxFileChunk(file, isProgram, [this](uint32_t id) { return AcceptsFileId(id); }, chunk)) return false;
   if (dryRun) return true;
@@ -170,31 +170,31 @@ bool CHalvoVst::ReadFxFile(BufferedFile& file, bool isProgram, bool dryRun) {
   return SetChunkData(chunk.data(), static_cast<int32_t>(chunk.size()), isProgram) == 1;
 }
 
-bool CHalvoVst::ReadFxFileAt(const char* path, bool isProgram, std::vector<uint8_t>& chunk) {
+bool HalvoPlugin::ReadFxFileAt(const char* path, bool isProgram, std::vector<uint8_t>& chunk) {
   BufferedFile file;
   return path && file.Open(path, kOpenRead) &&
          ReadFxFileChunk(file, isProgram, [this](uint32_t id) { return AcceptsFileId(id); }, chunk);
 }
 
-bool CHalvoVst::ApplyFxFileChunk(const char* path, bool isProgram, const std::vector<uint8_t>& chunk) {
+bool HalvoPlugin::ApplyFxFileChunk(const char* path, bool isProgram, const std::vector<uint8_t>& chunk) {
   if (SetChunkData(chunk.data(), static_cast<int32_t>(chunk.size()), isProgram) != 1) return false;
   RememberBankPath(path, isProgram);
   return true;
 }
 
-bool CHalvoVst::LoadFxFile(const char* path, bool isProgram) {
+bool HalvoPlugin::LoadFxFile(const char* path, bool isProgram) {
   std::vector<uint8_t> chunk;
   return ReadFxFileAt(path, isProgram, chunk) && ApplyFxFileChunk(path, isProgram, chunk);
 }
 
-bool CHalvoVst::LoadFxFileLocked(const char* path, bool isProgram) {
+bool HalvoPlugin::LoadFxFileLocked(const char* path, bool isProgram) {
   std::vector<uint8_t> chunk;
   if (!ReadFxFileAt(path, isProgram, chunk)) return false;
   PluginLock lock(m_mutex);
   return ApplyFxFileChunk(path, isProgram, chunk);
 }
 
-bool CHalvoVst::ReadFxData(const void* data, size_t size, bool isProgram, bool dryRun) {
+bool HalvoPlugin::ReadFxData(const void* data, size_t size, bool isProgram, bool dryRun) {
   FxFileHeader header;
   const uint8_t* chunk = nullptr;
   if (!ParseFxImage(data, size, isProgram, [this](uint32_t id) { return AcceptsFileId(id); }, header, chunk))
@@ -209,9 +209,9 @@ bool CHalvoVst::ReadFxData(const void* data, size_t size, bool isProgram, bool d
   return true;
 }
 
-bool CHalvoVst::LoadFxResource(int32_t, bool, bool) { return false; }
+bool HalvoPlugin::LoadFxResource(int32_t, bool, bool) { return false; }
 
-bool CHalvoVst::LoadDefaultBank() {
+bool HalvoPlugin::LoadDefaultBank() {
   for (const bool perUser : {true, false}) {
     char path[kPathCapacity] = {};
     GetDefaultBankPath(path, kPathCapacity, perUser);
@@ -221,7 +221,7 @@ bool CHalvoVst::LoadDefaultBank() {
   return false;
 }
 
-void CHalvoVst::GetDefaultFileName(char* text, int32_t maxLen, bool isProgram) {
+void HalvoPlugin::GetDefaultFileName(char* text, int32_t maxLen, bool isProgram) {
   if (!text || maxLen <= 0) return;
   if (!isProgram) {
     CopyBoundedText(text, m_szLastFxFilePath, static_cast<size_t>(maxLen));
@@ -234,20 +234,20 @@ void CHalvoVst::GetDefaultFileName(char* text, int32_t maxLen, bool isProgram) {
   CopyBoundedText(text, name, static_cast<size_t>(maxLen));
 }
 
-void CHalvoVst::RememberBankPath(const char* path, bool isProgram) {
+void HalvoPlugin::RememberBankPath(const char* path, bool isProgram) {
   if (isProgram || !path) return;
   CopyBoundedText(m_szLastFxFilePath, path, sizeof m_szLastFxFilePath);
 }
 
 // ---- Folders -------------------------------------------------------------------
 
-void CHalvoVst::GetSettingsFolder(char* buffer, int32_t size, bool perUser) const {
+void HalvoPlugin::GetSettingsFolder(char* buffer, int32_t size, bool perUser) const {
   char product[kProductNameCapacity] = {};
   CopyProductName(product, sizeof product);
   GetAppDataPath(buffer, size, "PELM", product, perUser);
 }
 
-void CHalvoVst::GetDefaultBankPath(char* buffer, int32_t size, bool perUser) const {
+void HalvoPlugin::GetDefaultBankPath(char* buffer, int32_t size, bool perUser) const {
   char folder[kPathCapacity] = {};
   char name[kProductNameCapacity] = {};
   GetSettingsFolder(folder, kPathCapacity, perUser);
@@ -255,7 +255,7 @@ void CHalvoVst::GetDefaultBankPath(char* buffer, int32_t size, bool perUser) con
   CopyPathIfFits(buffer, size, JoinPath(folder, name));
 }
 
-void CHalvoVst::GetDefaultControllerMapPath(char* buffer, int32_t size, bool perUser) const {
+void HalvoPlugin::GetDefaultControllerMapPath(char* buffer, int32_t size, bool perUser) const {
   char folder[kPathCapacity] = {};
   char name[kProductNameCapacity] = {};
   GetSettingsFolder(folder, kPathCapacity, perUser);
@@ -263,7 +263,7 @@ void CHalvoVst::GetDefaultControllerMapPath(char* buffer, int32_t size, bool per
   CopyPathIfFits(buffer, size, JoinPath(folder, name));
 }
 
-std::string CHalvoVst::GetGlobalFilePath() const {
+std::string HalvoPlugin::GetGlobalFilePath() const {
   char folder[kPathCapacity] = {};
   char product[kProductNameCapacity] = {};
   GetSettingsFolder(folder, kPathCapacity, true);
@@ -271,13 +271,13 @@ std::string CHalvoVst::GetGlobalFilePath() const {
   return JoinPath(folder, std::string(product) + ".global");
 }
 
-std::string CHalvoVst::GetUserPresetFolder() const {
+std::string HalvoPlugin::GetUserPresetFolder() const {
   return library_folders::Join(GetUserDocumentsFolder(), {"PELM", GetPluginName(), "Presets"});
 }
 
 // ---- Controller maps -------------------------------------------------------------
 
-bool CHalvoVst::ReadControllerMap(BufferedFile& file, bool dryRun) {
+bool HalvoPlugin::ReadControllerMap(BufferedFile& file, bool dryRun) {
   uint8_t bytes[kControllerMapFileSize];
   if (!ReadExactly(file, bytes, sizeof bytes)) return false;
   if (dryRun) return ParseControllerMap(bytes, true);
@@ -285,7 +285,7 @@ bool CHalvoVst::ReadControllerMap(BufferedFile& file, bool dryRun) {
   return ParseControllerMap(bytes, false);
 }
 
-bool CHalvoVst::ParseControllerMap(const uint8_t* bytes, bool dryRun) {
+bool HalvoPlugin::ParseControllerMap(const uint8_t* bytes, bool dryRun) {
   ControllerMap entries{};
   if (!ParseControllerMapFile(bytes, kControllerMapFileSize, [this](uint32_t id) { return AcceptsFileId(id); },
                               entries))
@@ -296,12 +296,12 @@ bool CHalvoVst::ParseControllerMap(const uint8_t* bytes, bool dryRun) {
   return true;
 }
 
-bool CHalvoVst::WriteControllerMap(BufferedFile& file) {
+bool HalvoPlugin::WriteControllerMap(BufferedFile& file) {
   const auto bytes = BuildControllerMapFile(CopyControllerMap(*this), GetFileId(), kVendorVersion);
   return WriteExactly(file, bytes.data(), bytes.size());
 }
 
-bool CHalvoVst::SaveControllerMapFile(const char* path, bool remember) {
+bool HalvoPlugin::SaveControllerMapFile(const char* path, bool remember) {
   if (!path || !*path) return false;
   const auto bytes = BuildControllerMapFile(CopyControllerMap(*this), GetFileId(), kVendorVersion);
   if (!platform::WriteFileAtomically(path, bytes.data(), bytes.size())) return false;
@@ -309,7 +309,7 @@ bool CHalvoVst::SaveControllerMapFile(const char* path, bool remember) {
   return true;
 }
 
-bool CHalvoVst::SaveDefaultControllerMap() {
+bool HalvoPlugin::SaveDefaultControllerMap() {
   char folder[kPathCapacity] = {};
   char path[kPathCapacity] = {};
   GetSettingsFolder(folder, kPathCapacity, true);
@@ -319,7 +319,7 @@ bool CHalvoVst::SaveDefaultControllerMap() {
   return path[0] && SaveControllerMapFile(path, false);
 }
 
-bool CHalvoVst::LoadDefaultControllerMap() {
+bool HalvoPlugin::LoadDefaultControllerMap() {
   for (const bool perUser : {true, false}) {
     char path[kPathCapacity] = {};
     GetDefaultControllerMapPath(path, kPathCapacity, perUser);
@@ -329,13 +329,13 @@ bool CHalvoVst::LoadDefaultControllerMap() {
   return false;
 }
 
-void CHalvoVst::GetControllerMapPath(char* text, int32_t maxLen) const {
+void HalvoPlugin::GetControllerMapPath(char* text, int32_t maxLen) const {
   if (text && maxLen > 0) CopyBoundedText(text, m_szControllerMapPath, static_cast<size_t>(maxLen));
 }
 
 // ---- Global settings file ---------------------------------------------------------
 
-bool CHalvoVst::LoadGlobalFile() {
+bool HalvoPlugin::LoadGlobalFile() {
   const std::string path = GetGlobalFilePath();
   BufferedFile file;
   if (path.empty() || !file.Open(path.c_str(), kOpenRead)) return false;
@@ -347,12 +347,12 @@ bool CHalvoVst::LoadGlobalFile() {
   return ApplyGlobalData(bytes.data(), bytes.size());
 }
 
-bool CHalvoVst::ApplyGlobalDataLocked(const void* data, size_t size) {
+bool HalvoPlugin::ApplyGlobalDataLocked(const void* data, size_t size) {
   PluginLock lock(m_mutex);
   return ApplyGlobalData(data, size);
 }
 
-bool CHalvoVst::ApplyGlobalData(const void* data, size_t size) {
+bool HalvoPlugin::ApplyGlobalData(const void* data, size_t size) {
   GlobalBlock block;
   if (!ParseGlobalFile(data, size, block)) return false;
   m_global = block;
@@ -362,7 +362,7 @@ bool CHalvoVst::ApplyGlobalData(const void* data, size_t size) {
   return true;
 }
 
-bool CHalvoVst::SaveGlobalFile() {
+bool HalvoPlugin::SaveGlobalFile() {
   const std::string path = GetGlobalFilePath();
   if (path.empty()) return false;
   BufferedFile::CreateDirectories(std::filesystem::path(path).parent_path().c_str());
@@ -376,7 +376,7 @@ bool CHalvoVst::SaveGlobalFile() {
 
 // ---- User preset folders -------------------------------------------------------------
 
-bool CHalvoVst::SaveProgramToUserFolder(const std::string& name) {
+bool HalvoPlugin::SaveProgramToUserFolder(const std::string& name) {
   const std::string folder = JoinPath(GetUserPresetFolder(), "User");
   if (folder.empty() || !MakeFolder(folder)) return false;
   std::string fileName = LegalFileName(name);
@@ -384,7 +384,7 @@ bool CHalvoVst::SaveProgramToUserFolder(const std::string& name) {
   return SaveFxFile(JoinPath(folder, fileName).c_str(), true, -1, true);
 }
 
-bool CHalvoVst::ImportProgramToUserPresets(const std::string& loadedPath) {
+bool HalvoPlugin::ImportProgramToUserPresets(const std::string& loadedPath) {
   const std::string folder = JoinPath(GetUserPresetFolder(), "User");
   if (folder.empty() || !MakeFolder(folder)) return false;
   const size_t slash = loadedPath.find_last_of("/\\");
@@ -398,7 +398,7 @@ bool CHalvoVst::ImportProgramToUserPresets(const std::string& loadedPath) {
   return SaveFxFile(target.c_str(), true, -1, true);
 }
 
-bool CHalvoVst::ExportBankAsPrograms() {
+bool HalvoPlugin::ExportBankAsPrograms() {
   const std::string presets = GetUserPresetFolder();
   if (presets.empty()) return false;
   const std::string bankName = LegalFileName(FileStem(m_szLastFxFilePath));

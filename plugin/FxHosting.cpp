@@ -23,17 +23,17 @@ namespace {
 // The synthesizer whose units are being made on this thread: a unit calls its
 // host while it is constructed and initialised, before its AEffect carries the
 // synthesizer.
-thread_local CZ4410Vst* t_creatingSynth = nullptr;
+thread_local SynthPluginBase* t_creatingSynth = nullptr;
 
 class CreatingSynthScope {
  public:
-  explicit CreatingSynthScope(CZ4410Vst* synth) : m_previous(t_creatingSynth) { t_creatingSynth = synth; }
+  explicit CreatingSynthScope(SynthPluginBase* synth) : m_previous(t_creatingSynth) { t_creatingSynth = synth; }
   ~CreatingSynthScope() { t_creatingSynth = m_previous; }
   CreatingSynthScope(const CreatingSynthScope&) = delete;
   CreatingSynthScope& operator=(const CreatingSynthScope&) = delete;
 
  private:
-  CZ4410Vst* m_previous;
+  SynthPluginBase* m_previous;
 };
 
 constexpr const char* kVendorName = "PELM";
@@ -65,7 +65,7 @@ constexpr int32_t kToolTipRise = 80;
 
 }  // namespace
 
-bool CZ4410Vst::CreateFxUnits() {
+bool SynthPluginBase::CreateFxUnits() {
   m_units.clear();
   m_unitEffects.clear();
   CreatingSynthScope creating(this);
@@ -85,21 +85,21 @@ bool CZ4410Vst::CreateFxUnits() {
   return true;
 }
 
-FxUnit* CZ4410Vst::GetFxUnitObject(int32_t index) const {
+FxUnit* SynthPluginBase::GetFxUnitObject(int32_t index) const {
   if (index < 0) throw std::out_of_range("effect unit");
   return m_units.at(static_cast<size_t>(index))->GetEffectUnit();
 }
 
-int32_t CZ4410Vst::FxUnitNumberOf(const AEffect* effect) const {
+int32_t SynthPluginBase::FxUnitNumberOf(const AEffect* effect) const {
   if (!effect) return 0;
   for (size_t k = 0; k < m_unitEffects.size(); ++k)
     if (m_unitEffects[k] == effect) return static_cast<int32_t>(k) + 1;
   return 0;
 }
 
-VstIntPtr CZ4410Vst::FxUnitHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+VstIntPtr SynthPluginBase::FxUnitHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                         float option) {
-  CZ4410Vst* synth = effect ? reinterpret_cast<CZ4410Vst*>(effect->resvd1) : nullptr;
+  SynthPluginBase* synth = effect ? reinterpret_cast<SynthPluginBase*>(effect->resvd1) : nullptr;
   if (!synth) synth = t_creatingSynth;
   if (!synth) return 0;
   switch (opcode) {
@@ -140,7 +140,7 @@ VstIntPtr CZ4410Vst::FxUnitHostCallback(AEffect* effect, VstInt32 opcode, VstInt
   }
 }
 
-void CZ4410Vst::AutomateFromFxUnit(int32_t unitNumber, int32_t index, float value) {
+void SynthPluginBase::AutomateFromFxUnit(int32_t unitNumber, int32_t index, float value) {
   if (!m_bInitialized) return;
   bool reautomate;
   {
@@ -156,13 +156,13 @@ void CZ4410Vst::AutomateFromFxUnit(int32_t unitNumber, int32_t index, float valu
     m_pEditorPort->ShowParameterValue(-1);
 }
 
-void CZ4410Vst::NotifyEditorFxParam(int32_t unitNumber, int32_t index) {
+void SynthPluginBase::NotifyEditorFxParam(int32_t unitNumber, int32_t index) {
   if (!m_pEditorPort) return;
   const int32_t hostIndex = unitNumber == 1 ? 96 + index : unitNumber == 2 ? 160 + index : index;
   m_pEditorPort->ShowParameterValue(hostIndex);
 }
 
-VstIntPtr CZ4410Vst::FxHostVendorCommand(void* unitObject, VstInt32 command, VstIntPtr value, void* ptr, float) {
+VstIntPtr SynthPluginBase::FxHostVendorCommand(void* unitObject, VstInt32 command, VstIntPtr value, void* ptr, float) {
   const int32_t unitIndex = !m_unitEffects.empty() && m_unitEffects[0]->object == unitObject ? 0 : 1;
   switch (command) {
     case 0: {  // the unit's effect type changed to the id in value

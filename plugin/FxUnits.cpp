@@ -27,11 +27,11 @@ float* RecordParams(void* record) {
 
 }  // namespace
 
-void CZ4410Vst::CaptureFxPrograms() {
+void SynthPluginBase::CaptureFxPrograms() {
   for (int32_t k = 0; k < static_cast<int32_t>(m_units.size()); ++k) m_units[k]->GetProgramRecord(GetFxProgramRecord(k));
 }
 
-void CZ4410Vst::LoadFxProgramsIntoUnits() {
+void SynthPluginBase::LoadFxProgramsIntoUnits() {
   // Both records are taken before either unit is touched: a unit that changes
   // its type while it loads reports it (vendor command 0), and that report
   // must not capture the other unit's old program over the record it is about
@@ -65,7 +65,7 @@ void CZ4410Vst::LoadFxProgramsIntoUnits() {
   m_bLoadingFxPrograms = false;
 }
 
-bool CZ4410Vst::SetFxUnitParameter(int32_t unitNumber, int32_t index, float value) {
+bool SynthPluginBase::SetFxUnitParameter(int32_t unitNumber, int32_t index, float value) {
   const bool fromHost = m_bParamFromHost;
   m_bParamFromHost = false;
   FxUnitPort* unit = GetFxUnit(unitNumber - 1);
@@ -84,7 +84,7 @@ bool CZ4410Vst::SetFxUnitParameter(int32_t unitNumber, int32_t index, float valu
   return !fromHost;
 }
 
-void CZ4410Vst::StopFxUnit(int32_t k) {
+void SynthPluginBase::StopFxUnit(int32_t k) {
   // Keep processing through the bypass fade (a multiple of 16 samples), then
   // stop and clear the DSP; cutting at once would click and drop the tail.
   const auto rate = static_cast<int32_t>(m_units[k]->GetSampleRate());
@@ -93,7 +93,7 @@ void CZ4410Vst::StopFxUnit(int32_t k) {
   m_bUnitRunning[k] = false;
 }
 
-void CZ4410Vst::FollowFxUnitSwitches() {
+void SynthPluginBase::FollowFxUnitSwitches() {
   // A type change loads the new type's defaults, ON/OFF among them, and a
   // program chosen in the unit's editor brings its own: the slot runs exactly
   // while the unit's switch is on, as after a program load.
@@ -109,7 +109,7 @@ void CZ4410Vst::FollowFxUnitSwitches() {
   }
 }
 
-void CZ4410Vst::ProcessFxUnits(float** outputs, VstInt32 frames) {
+void SynthPluginBase::ProcessFxUnits(float** outputs, VstInt32 frames) {
   for (int32_t k = 0; k < kFxUnitCount && k < static_cast<int32_t>(m_units.size()); ++k) {
     if (!m_bUnitCreated[k]) continue;
     const bool fading = m_nUnitResetCountdown[k] > 0;
@@ -124,15 +124,15 @@ void CZ4410Vst::ProcessFxUnits(float** outputs, VstInt32 frames) {
   }
 }
 
-void CZ4410Vst::SuspendFxUnits() {
+void SynthPluginBase::SuspendFxUnits() {
   for (auto& unit : m_units) unit->OnSuspend();
 }
 
-void CZ4410Vst::ResumeFxUnits() {
+void SynthPluginBase::ResumeFxUnits() {
   for (auto& unit : m_units) unit->Resume();
 }
 
-void CZ4410Vst::SetFxUnitsSampleRate(float rate) {
+void SynthPluginBase::SetFxUnitsSampleRate(float rate) {
   for (auto& unit : m_units) unit->OnSampleRateChanged(rate);
 }
 
@@ -140,8 +140,8 @@ void CZ4410Vst::SetFxUnitsSampleRate(float rate) {
 
 namespace pelm::z4410::halvo {
 
-std::unique_ptr<FxUnitPort> CHalvoVst::CreateFxUnit(int32_t) {
-  return CreateEmbeddedFxUnit(&CZ4410Vst::FxUnitHostCallback, &m_mutex, m_fxEditorFactory);
+std::unique_ptr<FxUnitPort> HalvoPlugin::CreateFxUnit(int32_t) {
+  return CreateEmbeddedFxUnit(&SynthPluginBase::FxUnitHostCallback, &m_mutex, m_fxEditorFactory);
 }
 
 }  // namespace pelm::z4410::halvo

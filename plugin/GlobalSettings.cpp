@@ -31,35 +31,35 @@ constexpr uint8_t kBipolarBit = 0x80;
 
 // Each global parameter has a setter, a getter and a formatter, chosen by index
 // from tables built once per process.
-using GlobalSetter = void (*)(CZ4410Vst& plugin, int32_t index, float value);
-using GlobalGetter = float (*)(CZ4410Vst& plugin, int32_t index);
+using GlobalSetter = void (*)(SynthPluginBase& plugin, int32_t index, float value);
+using GlobalGetter = float (*)(SynthPluginBase& plugin, int32_t index);
 
-void SendToEngine(CZ4410Vst& plugin, int32_t index, float value) {
+void SendToEngine(SynthPluginBase& plugin, int32_t index, float value) {
   if (halvo::VoiceEngine* engine = plugin.GetEngine()) engine->SetTuning(index, value);
 }
 
-void Notify(CZ4410Vst& plugin, int32_t index, float value) {
+void Notify(SynthPluginBase& plugin, int32_t index, float value) {
   if (EditorPort* editor = plugin.GetEditorPort()) editor->OnGlobalParamChanged(index, value, true);
 }
 
-int32_t CurrentScale(CZ4410Vst& plugin) { return ScaleFromNorm(plugin.GetGlobalBlock().scale); }
+int32_t CurrentScale(SynthPluginBase& plugin) { return ScaleFromNorm(plugin.GetGlobalBlock().scale); }
 
 // --- setters ---
 
-void SetMasterTune(CZ4410Vst& plugin, int32_t index, float value) {
+void SetMasterTune(SynthPluginBase& plugin, int32_t index, float value) {
   plugin.GetGlobalBlock().masterTune = value;
   SendToEngine(plugin, index, value);
   Notify(plugin, index, value);
 }
 
-void SetScale(CZ4410Vst& plugin, int32_t index, float value) {
+void SetScale(SynthPluginBase& plugin, int32_t index, float value) {
   plugin.GetGlobalBlock().scale = value;
   SendToEngine(plugin, index, value);
   plugin.UpdateScaleOffsets();
   Notify(plugin, index, value);
 }
 
-void SetScaleOffset(CZ4410Vst& plugin, int32_t index, float value) {
+void SetScaleOffset(SynthPluginBase& plugin, int32_t index, float value) {
   const int32_t scale = CurrentScale(plugin);
   if (!IsUserScale(scale)) return;  // the fixed scales keep their offsets
   const int32_t cents = ScaleOffsetFromNorm(value);
@@ -69,13 +69,13 @@ void SetScaleOffset(CZ4410Vst& plugin, int32_t index, float value) {
   Notify(plugin, index, stored);
 }
 
-void SetSwitch(CZ4410Vst& plugin, int32_t index, float value) {
+void SetSwitch(SynthPluginBase& plugin, int32_t index, float value) {
   plugin.GetGlobalBlock().switches[index - kFirstSwitchParam] = value;
   SendToEngine(plugin, index, value);
   Notify(plugin, index, value);
 }
 
-void SendSlotToUnits(CZ4410Vst& plugin, int32_t slot, int32_t controller) {
+void SendSlotToUnits(SynthPluginBase& plugin, int32_t slot, int32_t controller) {
   for (int32_t k = 0; k < kFxUnitCount; ++k) {
     FxUnitPort* unit = plugin.GetFxUnit(k);
     if (!unit) continue;
@@ -86,7 +86,7 @@ void SendSlotToUnits(CZ4410Vst& plugin, int32_t slot, int32_t controller) {
   }
 }
 
-void SetModController(CZ4410Vst& plugin, int32_t index, float value) {
+void SetModController(SynthPluginBase& plugin, int32_t index, float value) {
   const int32_t slot = index - kFirstSlotParam;
   const int32_t controller = ModControllerFromNorm(value);
   // A controller feeds one slot at most: another slot holding it gives it up.
@@ -100,7 +100,7 @@ void SetModController(CZ4410Vst& plugin, int32_t index, float value) {
   Notify(plugin, index, ModControllerToNorm(controller));
 }
 
-void SetModPolarity(CZ4410Vst& plugin, int32_t index, float value) {
+void SetModPolarity(SynthPluginBase& plugin, int32_t index, float value) {
   const int32_t slot = index - kFirstPolarityParam;
   const bool bipolar = NormToBool(value);
   for (int32_t k = 0; k < kFxUnitCount; ++k) {
@@ -113,7 +113,7 @@ void SetModPolarity(CZ4410Vst& plugin, int32_t index, float value) {
   Notify(plugin, index, bipolar ? 1.0f : 0.0f);
 }
 
-void SetScaleKey(CZ4410Vst& plugin, int32_t index, float value) {
+void SetScaleKey(SynthPluginBase& plugin, int32_t index, float value) {
   const float key = QuantiseScaleKey(value);
   plugin.GetGlobalBlock().scaleKey = key;
   SendToEngine(plugin, index, key);
@@ -121,27 +121,27 @@ void SetScaleKey(CZ4410Vst& plugin, int32_t index, float value) {
   Notify(plugin, index, key);
 }
 
-void SetNothing(CZ4410Vst&, int32_t, float) {}
+void SetNothing(SynthPluginBase&, int32_t, float) {}
 
 // --- getters ---
 
-float GetMasterTune(CZ4410Vst& plugin, int32_t) { return plugin.GetGlobalBlock().masterTune; }
-float GetScale(CZ4410Vst& plugin, int32_t) { return plugin.GetGlobalBlock().scale; }
-float GetScaleOffset(CZ4410Vst& plugin, int32_t index) {
+float GetMasterTune(SynthPluginBase& plugin, int32_t) { return plugin.GetGlobalBlock().masterTune; }
+float GetScale(SynthPluginBase& plugin, int32_t) { return plugin.GetGlobalBlock().scale; }
+float GetScaleOffset(SynthPluginBase& plugin, int32_t index) {
   const int32_t scale = CurrentScale(plugin);
   return ScaleOffsetToNorm(plugin.GetGlobalBlock().scaleOffsets[scale][index - kFirstOffsetParam]);
 }
-float GetSwitch(CZ4410Vst& plugin, int32_t index) {
+float GetSwitch(SynthPluginBase& plugin, int32_t index) {
   return plugin.GetGlobalBlock().switches[index - kFirstSwitchParam];
 }
-float GetModController(CZ4410Vst& plugin, int32_t index) {
+float GetModController(SynthPluginBase& plugin, int32_t index) {
   return ModControllerToNorm(plugin.GetGlobalBlock().modControllers[index - kFirstSlotParam].controller);
 }
-float GetModPolarity(CZ4410Vst& plugin, int32_t index) {
+float GetModPolarity(SynthPluginBase& plugin, int32_t index) {
   return plugin.GetGlobalBlock().modControllers[index - kFirstPolarityParam].bipolar ? 1.0f : 0.0f;
 }
-float GetScaleKey(CZ4410Vst& plugin, int32_t) { return plugin.GetGlobalBlock().scaleKey; }
-float GetNothing(CZ4410Vst&, int32_t) { return 0.0f; }
+float GetScaleKey(SynthPluginBase& plugin, int32_t) { return plugin.GetGlobalBlock().scaleKey; }
+float GetNothing(SynthPluginBase&, int32_t) { return 0.0f; }
 
 struct GlobalDispatch {
   std::array<GlobalSetter, kGlobalParamCount> setters;
@@ -176,32 +176,32 @@ bool IsGlobalIndex(int32_t index) { return index >= 0 && index < kGlobalParamCou
 
 // --- global parameters ---
 
-ModControllerNumbers CZ4410Vst::GetModControllerNumbers() {
+ModControllerNumbers SynthPluginBase::GetModControllerNumbers() {
   ModControllerNumbers numbers{};
   for (int i = 0; i < kModControllerSlotCount; ++i) numbers[i] = GetGlobalBlock().modControllers[i].controller;
   return numbers;
 }
 
-void CZ4410Vst::SetGlobalParam(int32_t index, float value) {
+void SynthPluginBase::SetGlobalParam(int32_t index, float value) {
   if (!IsGlobalIndex(index)) return;
   Dispatch().setters[index](*this, index, ClampParamValue(value));
 }
 
-void CZ4410Vst::SetGlobalParamLocked(int32_t index, float value) {
+void SynthPluginBase::SetGlobalParamLocked(int32_t index, float value) {
   PluginLock lock(m_mutex);
   SetGlobalParam(index, value);
 }
 
-float CZ4410Vst::GetGlobalParam(int32_t index) {
+float SynthPluginBase::GetGlobalParam(int32_t index) {
   return IsGlobalIndex(index) ? Dispatch().getters[index](*this, index) : 0.0f;
 }
 
-void CZ4410Vst::FormatGlobalParam(int32_t index, char* text, int32_t maxLen) {
+void SynthPluginBase::FormatGlobalParam(int32_t index, char* text, int32_t maxLen) {
   if (!text || !IsGlobalIndex(index)) return;
   FormatGlobalParamValue(index, GetGlobalParam(index), text, maxLen, DisplayHook());
 }
 
-void CZ4410Vst::UpdateScaleOffsets() {
+void SynthPluginBase::UpdateScaleOffsets() {
   const GlobalBlock& global = GetGlobalBlock();
   const int32_t scale = ScaleFromNorm(global.scale);
   const int32_t key = ScaleKeyFromNorm(global.scaleKey);
@@ -212,7 +212,7 @@ void CZ4410Vst::UpdateScaleOffsets() {
   }
 }
 
-void CZ4410Vst::ResendGlobalSettings() {
+void SynthPluginBase::ResendGlobalSettings() {
   GlobalBlock& global = GetGlobalBlock();
   SendToEngine(*this, kMasterTuneParam, global.masterTune);
   SendToEngine(*this, kScaleParam, global.scale);
@@ -230,17 +230,17 @@ void CZ4410Vst::ResendGlobalSettings() {
   }
 }
 
-void CZ4410Vst::GetScaleName(uint32_t index, char* text, int32_t maxLen) { ::pelm::z4410::GetScaleName(index, text, maxLen); }
+void SynthPluginBase::GetScaleName(uint32_t index, char* text, int32_t maxLen) { ::pelm::z4410::GetScaleName(index, text, maxLen); }
 
-void CZ4410Vst::GetControlChangeName(int32_t controller, char* text, int32_t maxLen) {
+void SynthPluginBase::GetControlChangeName(int32_t controller, char* text, int32_t maxLen) {
   ::pelm::z4410::GetControlChangeName(controller, text, maxLen);
 }
 
-void CZ4410Vst::GetControlChangeShortName(int32_t controller, char* text, int32_t maxLen) {
+void SynthPluginBase::GetControlChangeShortName(int32_t controller, char* text, int32_t maxLen) {
   ::pelm::z4410::GetControlChangeShortName(controller, text, maxLen);
 }
 
-int32_t CZ4410Vst::GetVendorId(char* id) {
+int32_t SynthPluginBase::GetVendorId(char* id) {
   static const char kId[8] = {'P', 'E', 'L', 'M', 0, 0, 0, 0};
   std::memcpy(id, kId, sizeof kId);
   return 1;
@@ -248,7 +248,7 @@ int32_t CZ4410Vst::GetVendorId(char* id) {
 
 // --- controller map ---
 
-int32_t CZ4410Vst::FindControllerOfParam(int32_t param) {
+int32_t SynthPluginBase::FindControllerOfParam(int32_t param) {
   if (param < 0 || param >= kHostParamCount) return -1;
   const GlobalBlock& global = GetGlobalBlock();
   for (int32_t c = 0; c < kControllerMapSize; ++c)
@@ -256,7 +256,7 @@ int32_t CZ4410Vst::FindControllerOfParam(int32_t param) {
   return -1;
 }
 
-void CZ4410Vst::AssignController(int32_t param, int32_t controller) {
+void SynthPluginBase::AssignController(int32_t param, int32_t controller) {
   if (param < 0 || param >= kHostParamCount) return;
   const bool clearOnly = controller == kNoMappedParam;
   if (!clearOnly && (controller < 0 || controller > kMaxAssignableController)) return;
@@ -285,23 +285,23 @@ void CZ4410Vst::AssignController(int32_t param, int32_t controller) {
   if (editor) editor->OnControllerAssigned(param, controller);
 }
 
-void CZ4410Vst::AssignControllerLocked(int32_t param, int32_t controller) {
+void SynthPluginBase::AssignControllerLocked(int32_t param, int32_t controller) {
   PluginLock lock(m_mutex);
   AssignController(param, controller);
 }
 
-void CZ4410Vst::SetParamOfControllerLocked(int32_t controller, int32_t param) {
+void SynthPluginBase::SetParamOfControllerLocked(int32_t controller, int32_t param) {
   PluginLock lock(m_mutex);
   SetParamOfController(controller, param);
 }
 
-int32_t CZ4410Vst::GetParamOfController(int32_t controller) {
+int32_t SynthPluginBase::GetParamOfController(int32_t controller) {
   // The whole map, 95 included.
   if (static_cast<uint32_t>(controller) >= static_cast<uint32_t>(kControllerMapSize)) return -1;
   return GetGlobalBlock().controllerMap[controller];
 }
 
-void CZ4410Vst::SetParamOfController(int32_t controller, int32_t param) {
+void SynthPluginBase::SetParamOfController(int32_t controller, int32_t param) {
   if (static_cast<uint32_t>(controller) >= static_cast<uint32_t>(kControllerMapSize)) return;
   if (param < 0 || param >= kHostParamCount) param = kNoMappedParam;
   GlobalBlock& global = GetGlobalBlock();
@@ -314,25 +314,25 @@ void CZ4410Vst::SetParamOfController(int32_t controller, int32_t param) {
 
 // --- panel-scale texts ---
 
-const PanelScaleRow* CZ4410Vst::GetPanelScaleTable() const { return PanelScaleTable; }
+const PanelScaleRow* SynthPluginBase::GetPanelScaleTable() const { return PanelScaleTable; }
 
-int32_t CZ4410Vst::ConvertParamText(int32_t command, int32_t index, ParamTextRecord* record) {
+int32_t SynthPluginBase::ConvertParamText(int32_t command, int32_t index, ParamTextRecord* record) {
   return ::pelm::z4410::ConvertParamText(GetPanelScaleTable(), command, index, record, GetModControllerNumbers(),
                                          DisplayHook());
 }
 
-void CZ4410Vst::ParamValueToText(int32_t index, float value, char* text, int32_t maxLen) {
+void SynthPluginBase::ParamValueToText(int32_t index, float value, char* text, int32_t maxLen) {
   if (!text) return;
   ::pelm::z4410::ParamValueToText(GetPanelScaleTable(), index, value, GetModControllerNumbers(), text, maxLen,
                                   DisplayHook());
 }
 
-float CZ4410Vst::ParamTextToValue(int32_t index, const char* text) {
+float SynthPluginBase::ParamTextToValue(int32_t index, const char* text) {
   if (!text) return 0.0f;
   return ::pelm::z4410::ParamTextToValue(GetPanelScaleTable(), index, text);
 }
 
-void CZ4410Vst::FormatExtModSource(float value, char* text) {
+void SynthPluginBase::FormatExtModSource(float value, char* text) {
   if (text) ::pelm::z4410::FormatExtModSource(value, GetModControllerNumbers(), text);
 }
 

@@ -44,15 +44,15 @@ inline constexpr int32_t kStatusValueCount = 4;
 inline constexpr VstInt32 kHalvoUniqueId = Vst2FourCC('Z', 'W', 'D', 'S');
 inline constexpr VstInt32 kHalvoFxUniqueId = Vst2FourCC('Z', 'W', 'D', 'E');
 
-class CHalvoVst : public CZ4410Vst, public SynthParamHost {
+class HalvoPlugin : public SynthPluginBase, public SynthParamHost {
  public:
-  explicit CHalvoVst(audioMasterCallback audioMaster);
-  ~CHalvoVst() override;
+  explicit HalvoPlugin(audioMasterCallback audioMaster);
+  ~HalvoPlugin() override;
 
   // Makes the editor object of an instance; the module hands one in so that
   // this library never depends on the editor. Without one the instance keeps
   // the headless editor.
-  using EditorFactory = EditorPort* (*)(CHalvoVst* plugin);
+  using EditorFactory = EditorPort* (*)(HalvoPlugin* plugin);
   void SetEditorFactory(EditorFactory factory) { m_editorFactory = factory; }
   // The effect units' editors; set before Initialize, which makes the units.
   void SetFxEditorFactory(FxEditorPort* (*factory)(FxUnit&)) { m_fxEditorFactory = factory; }
@@ -123,20 +123,20 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
   void SetSynthParam(int index, float value, int sampleOffset) override;
   // The editor's raw setter on its UI thread: under the plug-in mutex, the host not told.
   void SetSynthParamLocked(int index, float value);
-  void BeginPatchReload() override { CZ4410Vst::BeginPatchReload(kReloadDelayMs, kReloadHoldMs); }
-  using CZ4410Vst::BeginPatchReload;
+  void BeginPatchReload() override { SynthPluginBase::BeginPatchReload(kReloadDelayMs, kReloadHoldMs); }
+  using SynthPluginBase::BeginPatchReload;
   void SendParamToEngine(int engineId, float value, int sampleOffset) override;
   void SetExtModSource(int source, int sourceStep) override;
   void SetMgTempoSync(bool on) override;
   void ApplyMgTempo(float bpm) override;
   float GetEffectiveTempo() override;
-  void NotifyParamChanged(int index, float value) override { CZ4410Vst::NotifyParamChanged(index, value, true); }
-  using CZ4410Vst::NotifyParamChanged;
+  void NotifyParamChanged(int index, float value) override { SynthPluginBase::NotifyParamChanged(index, value, true); }
+  using SynthPluginBase::NotifyParamChanged;
   bool IsTandrelHost() const override { return m_bTandrelHost; }
   // The effect-input edition's input switches (rows 80, 81) are real on/off switches.
   bool HasAudioInput() const override { return BuiltEdition().effectInput; }
   void StoreEditBufferAsSaved() override;
-  void SetReservedChannel(int channel) override { CZ4410Vst::SetReservedChannel(channel); }
+  void SetReservedChannel(int channel) override { SynthPluginBase::SetReservedChannel(channel); }
 
   // Audio road steps.
   void MuteEngine() override;
@@ -329,7 +329,7 @@ class CHalvoVst : public CZ4410Vst, public SynthParamHost {
 
  protected:
   // Tests hand in an engine of their own.
-  CHalvoVst(audioMasterCallback audioMaster, std::unique_ptr<VoiceEngine> engine);
+  HalvoPlugin(audioMasterCallback audioMaster, std::unique_ptr<VoiceEngine> engine);
 
   // Neighbours, replaced by tests.
   std::unique_ptr<FxUnitPort> CreateFxUnit(int32_t index) override;

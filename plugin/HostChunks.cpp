@@ -34,20 +34,20 @@ void ClearCompressedFlag(ChunkHeader& header) { header.flags &= ~kChunkFlagCompr
 
 }  // namespace
 
-void CHalvoVst::SetMillisecondClock(MillisecondClock clock) { m_clock = std::move(clock); }
+void HalvoPlugin::SetMillisecondClock(MillisecondClock clock) { m_clock = std::move(clock); }
 
-bool CHalvoVst::IsWithinSetChunkGuard() const {
+bool HalvoPlugin::IsWithinSetChunkGuard() const {
   if (!m_bSetChunkStamped.load(std::memory_order_acquire)) return false;
   const uint32_t now = m_clock ? m_clock() : juce::Time::getMillisecondCounter();
   return now - m_nSetChunkTime < kSetChunkGuardMs;  // unsigned: the counter may wrap
 }
 
-VstInt32 CHalvoVst::getChunk(void** data, bool isPreset) {
+VstInt32 HalvoPlugin::getChunk(void** data, bool isPreset) {
   PluginLock lock(m_mutex);
   return GetChunkData(data, isPreset, -1);
 }
 
-VstInt32 CHalvoVst::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
+VstInt32 HalvoPlugin::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
   m_nSetChunkTime = m_clock ? m_clock() : juce::Time::getMillisecondCounter();
   m_bSetChunkStamped.store(true, std::memory_order_release);
   if (!data || byteSize < 1) return 0;
@@ -61,7 +61,7 @@ VstInt32 CHalvoVst::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
   return result;
 }
 
-int32_t CHalvoVst::GetChunkData(void** data, bool isProgram, int32_t program) {
+int32_t HalvoPlugin::GetChunkData(void** data, bool isProgram, int32_t program) {
   if (!data) return 0;
   // The units hold the latest effect programs; the edit buffer takes them
   // before it goes out, or an effect edit made since the last load is lost.
@@ -96,12 +96,12 @@ int32_t CHalvoVst::GetChunkData(void** data, bool isProgram, int32_t program) {
   return GetChunkSize(false);
 }
 
-int32_t CHalvoVst::SetChunkDataLocked(const void* data, int32_t byteSize, bool isProgram) {
+int32_t HalvoPlugin::SetChunkDataLocked(const void* data, int32_t byteSize, bool isProgram) {
   PluginLock lock(m_mutex);
   return SetChunkData(data, byteSize, isProgram);
 }
 
-int32_t CHalvoVst::SetChunkData(const void* data, int32_t byteSize, bool isProgram) {
+int32_t HalvoPlugin::SetChunkData(const void* data, int32_t byteSize, bool isProgram) {
   if (!data || byteSize < 1) return 0;
   ChunkMutexHold hold;
   size_t size = static_cast<size_t>(byteSize);
@@ -119,7 +119,7 @@ int32_t CHalvoVst::SetChunkData(const void* data, int32_t byteSize, bool isProgr
   return result;
 }
 
-int32_t CHalvoVst::ReadProgramChunk(const void* data, int32_t byteSize) {
+int32_t HalvoPlugin::ReadProgramChunk(const void* data, int32_t byteSize) {
   if (byteSize < 1) return 0;
   ProgramRecord record;
   if (!UpgradeProgramBlock(data, static_cast<size_t>(byteSize), record)) return 0;
@@ -134,7 +134,7 @@ int32_t CHalvoVst::ReadProgramChunk(const void* data, int32_t byteSize) {
   return 1;
 }
 
-int32_t CHalvoVst::ReadBankChunk(const void* data, int32_t byteSize) {
+int32_t HalvoPlugin::ReadBankChunk(const void* data, int32_t byteSize) {
   if (byteSize < 1) return 0;
   std::unique_ptr<AllDataChunk> image(new (std::nothrow) AllDataChunk);
   if (!image || !UpgradeBankBlock(data, static_cast<size_t>(byteSize), *image)) return 0;

@@ -29,7 +29,7 @@ constexpr int kTextCapacity = kSynthParamTextMax + 1;
 
 }  // namespace
 
-void CHalvoVst::GetParamPageAndIndex(int32_t hostIndex, int32_t& page, int32_t& index) {
+void HalvoPlugin::GetParamPageAndIndex(int32_t hostIndex, int32_t& page, int32_t& index) {
   if (hostIndex >= 0 && hostIndex < 96) {
     page = 0;
     index = hostIndex;
@@ -45,13 +45,13 @@ void CHalvoVst::GetParamPageAndIndex(int32_t hostIndex, int32_t& page, int32_t& 
   }
 }
 
-bool CHalvoVst::IsParamAutomatable(int32_t page, int32_t index) {
+bool HalvoPlugin::IsParamAutomatable(int32_t page, int32_t index) {
   if (page == 0) return IsSynthParamGateOpen(index);
   if (page == 1 || page == 2) return IsHostExposedCommonParam(index);
   return false;
 }
 
-void CHalvoVst::setParameter(VstInt32 index, float value) {
+void HalvoPlugin::setParameter(VstInt32 index, float value) {
   // An index outside the 224 would map onto parameter 0.
   if (index < 0 || index >= kHostParamCount) return;
   int32_t page, i;
@@ -66,9 +66,9 @@ void CHalvoVst::setParameter(VstInt32 index, float value) {
   }
 }
 
-float CHalvoVst::getParameter(VstInt32 index) { return m_hostParams.Get(index); }
+float HalvoPlugin::getParameter(VstInt32 index) { return m_hostParams.Get(index); }
 
-float CHalvoVst::GetSynthParamValue(int32_t program, int32_t index) {
+float HalvoPlugin::GetSynthParamValue(int32_t program, int32_t index) {
   if (index < 0 || index >= kSynthParamCount) return 0.0f;
   const ProgramRecord* record = &m_editBuffer;
   if (program >= 0 && program < GetSoundCount()) {
@@ -80,9 +80,9 @@ float CHalvoVst::GetSynthParamValue(int32_t program, int32_t index) {
   return GetSynthParamFromFields(index, record->fields, m_nReservedChannel);
 }
 
-int32_t CHalvoVst::GetEngineVersionCode() const { return m_pEngine ? m_pEngine->GetVersionCode() : 0; }
+int32_t HalvoPlugin::GetEngineVersionCode() const { return m_pEngine ? m_pEngine->GetVersionCode() : 0; }
 
-const char* CHalvoVst::GetDspModuleName(uint32_t cpuFlags) {
+const char* HalvoPlugin::GetDspModuleName(uint32_t cpuFlags) {
   if (cpuFlags & 64) return "HalvoDspSSE3";
   if (cpuFlags & 8) return "HalvoDspSSE2";
   if (cpuFlags & 4) return "HalvoDspSSE";
@@ -90,13 +90,13 @@ const char* CHalvoVst::GetDspModuleName(uint32_t cpuFlags) {
   return nullptr;
 }
 
-void CHalvoVst::FormatSynthParam(int32_t index, float value, char* text) {
+void HalvoPlugin::FormatSynthParam(int32_t index, float value, char* text) {
   FormatSynthParamValue(index, value, GetModControllerNumbers(), text);
 }
 
-void CHalvoVst::GetSynthParamLabel(int32_t index, char* text) { CopySynthParamLabel(index, text); }
+void HalvoPlugin::GetSynthParamLabel(int32_t index, char* text) { CopySynthParamLabel(index, text); }
 
-void CHalvoVst::getParameterName(VstInt32 index, char* text) {
+void HalvoPlugin::getParameterName(VstInt32 index, char* text) {
   if (index < 0) {
     text[0] = text[1] = 0;
     return;
@@ -122,7 +122,7 @@ void CHalvoVst::getParameterName(VstInt32 index, char* text) {
   CopyBoundedText(text, composed, kTextCapacity);
 }
 
-void CHalvoVst::getParameterLabel(VstInt32 index, char* text) {
+void HalvoPlugin::getParameterLabel(VstInt32 index, char* text) {
   if (index >= 0 && index < 96) {
     GetSynthParamLabel(index, text);
   } else if (index >= 96 && index < kHostParamCount) {
@@ -130,7 +130,7 @@ void CHalvoVst::getParameterLabel(VstInt32 index, char* text) {
   }
 }
 
-void CHalvoVst::getParameterDisplay(VstInt32 index, char* text) {
+void HalvoPlugin::getParameterDisplay(VstInt32 index, char* text) {
   if (index >= 0 && index < 96) {
     FormatSynthParam(index, getParameter(index), text);
   } else if (index >= 96 && index < kHostParamCount) {
@@ -139,7 +139,7 @@ void CHalvoVst::getParameterDisplay(VstInt32 index, char* text) {
   }
 }
 
-bool CHalvoVst::GetSoundName(int32_t soundIndex, char* text, int32_t maxLen, bool fallback) {
+bool HalvoPlugin::GetSoundName(int32_t soundIndex, char* text, int32_t maxLen, bool fallback) {
   if (maxLen <= 0) return true;
   SoundInfo info;
   const auto size = static_cast<size_t>(maxLen);
@@ -152,20 +152,20 @@ bool CHalvoVst::GetSoundName(int32_t soundIndex, char* text, int32_t maxLen, boo
   return true;
 }
 
-void CHalvoVst::CopyProductName(char* text, size_t size) const {
+void HalvoPlugin::CopyProductName(char* text, size_t size) const {
   if (size == 0) return;
   std::strncpy(text, GetProductName(), size - 1);
   text[size - 1] = 0;
 }
 
-void CHalvoVst::GetDefaultBankFileName(char* text, int32_t maxLen) const {
+void HalvoPlugin::GetDefaultBankFileName(char* text, int32_t maxLen) const {
   if (maxLen > 0) CopyBoundedText(text, m_pIdentity->defaultBankName, static_cast<size_t>(maxLen));
 }
 
-void CHalvoVst::GetControllerMapFileName(char* text, int32_t maxLen) const {
+void HalvoPlugin::GetControllerMapFileName(char* text, int32_t maxLen) const {
   if (maxLen > 0) CopyBoundedText(text, "Halvo.cmap", static_cast<size_t>(maxLen));
 }
 
-bool CHalvoVst::canParameterBeAutomated(VstInt32 index) { return GetHostParamAutomatable(index); }
+bool HalvoPlugin::canParameterBeAutomated(VstInt32 index) { return GetHostParamAutomatable(index); }
 
 }  // namespace pelm::z4410::halvo

@@ -31,26 +31,26 @@ int32_t DatasourceLibraryPort::GetProgramChangeEntry(int32_t program) {
 
 // ---- Providers --------------------------------------------------------------
 
-SoundDatasource* CZ4410Vst::GetSoundDatasource() {
+SoundDatasource* SynthPluginBase::GetSoundDatasource() {
   return m_pSoundDatasource ? m_pSoundDatasource->GetDatasource() : nullptr;
 }
 
-AuditionPlayer* CZ4410Vst::GetAuditionPlayer() { return m_pAuditionPlayer.get(); }
+AuditionPlayer* SynthPluginBase::GetAuditionPlayer() { return m_pAuditionPlayer.get(); }
 
-int32_t CZ4410Vst::GetCurrentSoundIndex() { return getProgram(); }
+int32_t SynthPluginBase::GetCurrentSoundIndex() { return getProgram(); }
 
-void CZ4410Vst::SelectSound(int32_t index) { setProgram(index); }
+void SynthPluginBase::SelectSound(int32_t index) { setProgram(index); }
 
 // ---- Audition MIDI ----------------------------------------------------------
 
-void CZ4410Vst::ReceiveAuditionMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t, bool lock) {
+void SynthPluginBase::ReceiveAuditionMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t, bool lock) {
   std::optional<PluginLock> guard;
   if (lock) guard.emplace(m_mutex);
   // Phrase events land at the start of the block being rendered.
   ReceiveMidi(status, data1, data2, 0);
 }
 
-void CZ4410Vst::ResetAuditionMidi(bool lock) {
+void SynthPluginBase::ResetAuditionMidi(bool lock) {
   std::optional<PluginLock> guard;
   if (lock) guard.emplace(m_mutex);
   ReceiveMidi(0xB0, 64, 0, 0);
@@ -62,10 +62,10 @@ void CZ4410Vst::ResetAuditionMidi(bool lock) {
   HandleAllSoundOff(0);
 }
 
-bool CZ4410Vst::IsAuditionMidiReady() { return m_pEngine != nullptr; }
+bool SynthPluginBase::IsAuditionMidiReady() { return m_pEngine != nullptr; }
 
-void CZ4410Vst::LockAuditionMidi() { m_mutex.lock(); }
+void SynthPluginBase::LockAuditionMidi() { m_mutex.lock(); }
 
-void CZ4410Vst::UnlockAuditionMidi() { m_mutex.unlock(); }
+void SynthPluginBase::UnlockAuditionMidi() { m_mutex.unlock(); }
 
 }  // namespace pelm::z4410

@@ -13,19 +13,19 @@ namespace pelm::z4410 {
 
 // Framework level.
 
-void CZ4410Vst::ReceiveMidiLocked(uint8_t status, uint8_t data1, uint8_t data2) {
+void SynthPluginBase::ReceiveMidiLocked(uint8_t status, uint8_t data1, uint8_t data2) {
   PluginLock lock(m_mutex);
   ReceiveMidi(status, data1, data2, 0);
 }
 
-void CZ4410Vst::ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset) {
+void SynthPluginBase::ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset) {
   if (!FilterMidiReceive(status, data1, data2)) return;
   if ((status & 0xF0) != 0xC0)
     for (auto& unit : m_units) unit->ReceiveMidi(status, data1, data2, offset);
   DispatchMidi(status, data1, data2, offset);
 }
 
-void CZ4410Vst::DispatchMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset) {
+void SynthPluginBase::DispatchMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset) {
   switch (status & 0xF0) {
     case 0x80:
       HandleNoteOff(status, data1, data2, offset);
@@ -57,25 +57,25 @@ void CZ4410Vst::DispatchMidi(uint8_t status, uint8_t data1, uint8_t data2, int32
   }
 }
 
-void CZ4410Vst::CountNoteOn(int key, int velocity) {
+void SynthPluginBase::CountNoteOn(int key, int velocity) {
   ++m_nHeldKeyTotal;
   ++m_nKeyNoteCount[key];
   m_nKeyVelocity[key] = velocity;
   ++m_nKeySoundingCount[key];
 }
 
-void CZ4410Vst::StartNote(int key, int velocity, int32_t offset) {
+void SynthPluginBase::StartNote(int key, int velocity, int32_t offset) {
   if (m_pEngine) m_pEngine->NoteOn(offset, static_cast<uint32_t>(key), static_cast<uint32_t>(velocity));
   if (m_pEditorPort) m_pEditorPort->OnMidiNoteOn(key, velocity);
   m_bNoteSinceLoad = true;
 }
 
-void CZ4410Vst::HandleNoteOn(uint8_t, uint8_t key, uint8_t velocity, int32_t offset) {
+void SynthPluginBase::HandleNoteOn(uint8_t, uint8_t key, uint8_t velocity, int32_t offset) {
   CountNoteOn(key & 127, velocity & 127);
   StartNote(key & 127, velocity & 127, offset);
 }
 
-void CZ4410Vst::HandleNoteOff(uint8_t, uint8_t key, uint8_t, int32_t offset) {
+void SynthPluginBase::HandleNoteOff(uint8_t, uint8_t key, uint8_t, int32_t offset) {
   const int k = key & 127;
   m_nHeldKeyTotal = std::max(m_nHeldKeyTotal - 1, 0);
   if (--m_nKeyNoteCount[k] < 1) {
@@ -90,7 +90,7 @@ void CZ4410Vst::HandleNoteOff(uint8_t, uint8_t key, uint8_t, int32_t offset) {
   if (m_pEditorPort) m_pEditorPort->OnMidiNoteOff(k);
 }
 
-void CZ4410Vst::HandleControlChange(uint8_t status, uint8_t controller, uint8_t value, int32_t offset) {
+void SynthPluginBase::HandleControlChange(uint8_t status, uint8_t controller, uint8_t value, int32_t offset) {
   switch (controller) {
     case 6:
       HandleDataEntry(status, controller, value, offset);
@@ -128,18 +128,18 @@ void CZ4410Vst::HandleControlChange(uint8_t status, uint8_t controller, uint8_t 
   }
 }
 
-void CZ4410Vst::StoreControllerValue(uint8_t, uint8_t controller, uint8_t value, int32_t) {
+void SynthPluginBase::StoreControllerValue(uint8_t, uint8_t controller, uint8_t value, int32_t) {
   m_nControllerValue[controller & 127] = value & 127;
 }
 
-void CZ4410Vst::HandleSustainPedal(uint8_t, uint8_t, uint8_t value, int32_t offset) {
+void SynthPluginBase::HandleSustainPedal(uint8_t, uint8_t, uint8_t value, int32_t offset) {
   // The stored value is still the one before this message.
   const bool on = (value & 127) >= 64;
   const bool was = m_nControllerValue[64] >= 64;
   if (on != was) ReleaseSustained(on, offset);
 }
 
-void CZ4410Vst::ReleaseSustained(bool on, int32_t offset) {
+void SynthPluginBase::ReleaseSustained(bool on, int32_t offset) {
   if (on) return;
   for (int k = 0; k < 128; ++k) {
     for (int32_t n = m_nKeySoundingCount[k] - m_nKeyNoteCount[k]; n > 0; --n)
@@ -148,7 +148,7 @@ void CZ4410Vst::ReleaseSustained(bool on, int32_t offset) {
   }
 }
 
-void CZ4410Vst::RetriggerHeldKeys() {
+void SynthPluginBase::RetriggerHeldKeys() {
   // A note that arrived while a program was being reloaded (a host sends the
   // program change and the first note in one block) lost its voice when the
   // patch was re-sent: a key still held sounds again with the new patch.
@@ -163,28 +163,28 @@ void CZ4410Vst::RetriggerHeldKeys() {
   }
 }
 
-void CZ4410Vst::ResetNoteState() {
+void SynthPluginBase::ResetNoteState() {
   m_nHeldKeyTotal = 0;
   m_nKeyNoteCount.fill(0);
   m_nKeySoundingCount.fill(0);
   m_nKeyVelocity.fill(0);
 }
 
-void CZ4410Vst::HandleAllSoundOff(int32_t offset) {
+void SynthPluginBase::HandleAllSoundOff(int32_t offset) {
   ResetNoteState();
   if (m_pEngine) m_pEngine->ResetVoices(offset);
   for (auto& unit : m_units) unit->ResetHeldNotes();
   if (m_pEditorPort) m_pEditorPort->OnMidiAllSoundOff();
 }
 
-void CZ4410Vst::HandleAllNotesOff(int32_t offset) {
+void SynthPluginBase::HandleAllNotesOff(int32_t offset) {
   ResetNoteState();
   if (m_pEngine) m_pEngine->AllNotesOff(offset);
   for (auto& unit : m_units) unit->ResetHeldNotes();
   if (m_pEditorPort) m_pEditorPort->OnMidiAllNotesOff();
 }
 
-void CZ4410Vst::HandleResetControllers(int32_t) {
+void SynthPluginBase::HandleResetControllers(int32_t) {
   // Every caller passes offset 0; the message's own offset is not used.
   static const uint8_t kReset[][3] = {{0xB0, 1, 0},   {0xB0, 64, 0},  {0xB0, 101, 127}, {0xB0, 100, 127},
                                       {0xB0, 99, 127}, {0xB0, 98, 127}, {0xD0, 0, 0},     {0xE0, 0, 64}};
@@ -192,7 +192,7 @@ void CZ4410Vst::HandleResetControllers(int32_t) {
   RefreshExtModValues(0);
 }
 
-void CZ4410Vst::SetReservedChannel(int32_t channel) {
+void SynthPluginBase::SetReservedChannel(int32_t channel) {
   m_nReservedChannel = (channel < -1 || channel > 15) ? -1 : channel;
 }
 
@@ -218,7 +218,7 @@ float BendToNorm(int bend) { return StepToNorm(bend - 1, 16383); }
 
 }  // namespace
 
-bool CHalvoVst::FilterMidiReceive(uint8_t status, uint8_t, uint8_t) {
+bool HalvoPlugin::FilterMidiReceive(uint8_t status, uint8_t, uint8_t) {
   switch (status & 0xF0) {
     case 0xB0:
       return !NormToBool(m_global.switches[0]);
@@ -231,7 +231,7 @@ bool CHalvoVst::FilterMidiReceive(uint8_t status, uint8_t, uint8_t) {
   }
 }
 
-void CHalvoVst::HandleNoteOn(uint8_t, uint8_t key, uint8_t velocity, int32_t offset) {
+void HalvoPlugin::HandleNoteOn(uint8_t, uint8_t key, uint8_t velocity, int32_t offset) {
   CountNoteOn(key & 127, velocity & 127);
   // Key sync restarts the modulation generator with the first held key;
   // without it, only the first note after a program load does.
@@ -240,11 +240,11 @@ void CHalvoVst::HandleNoteOn(uint8_t, uint8_t key, uint8_t velocity, int32_t off
   StartNote(key & 127, velocity & 127, offset);
 }
 
-void CHalvoVst::HandleModWheel(uint8_t, uint8_t controller, uint8_t value, int32_t offset) {
+void HalvoPlugin::HandleModWheel(uint8_t, uint8_t controller, uint8_t value, int32_t offset) {
   if (controller == 1) SetSynthParam(kWheelParam, MidiToNorm(value & 127), offset);
 }
 
-void CHalvoVst::HandleAssignedController(uint8_t status, uint8_t controller, uint8_t value, int32_t offset) {
+void HalvoPlugin::HandleAssignedController(uint8_t status, uint8_t controller, uint8_t value, int32_t offset) {
   const int v = value & 127;
   HandleModWheel(status, controller, value, offset);
 
@@ -272,7 +272,7 @@ void CHalvoVst::HandleAssignedController(uint8_t status, uint8_t controller, uin
   SetSynthParam(param, x, offset);
 }
 
-void CHalvoVst::HandleDataEntry(uint8_t status, uint8_t, uint8_t value, int32_t offset) {
+void HalvoPlugin::HandleDataEntry(uint8_t status, uint8_t, uint8_t value, int32_t offset) {
   if ((status & 0x0F) == m_nReservedChannel) return;
   const int v = value & 127;
   const int a = m_nNrpnLsb;
@@ -310,12 +310,12 @@ void CHalvoVst::HandleDataEntry(uint8_t status, uint8_t, uint8_t value, int32_t 
   }
 }
 
-void CHalvoVst::HandleProgramChange(uint8_t, uint8_t program, int32_t) {
+void HalvoPlugin::HandleProgramChange(uint8_t, uint8_t program, int32_t) {
   if (!m_pSoundDatasource) return;
   SelectProgram(m_pSoundDatasource->GetProgramChangeEntry(program & 127), false);
 }
 
-void CHalvoVst::HandleChannelPressure(uint8_t, uint8_t, int32_t offset) {
+void HalvoPlugin::HandleChannelPressure(uint8_t, uint8_t, int32_t offset) {
   const float x = MidiToNorm(m_nChannelPressure);
   for (int which = 0; which < 2; ++which)
     if (NormToStep(ReadSynthParam(GetExtModSourceParam(which)), 15) == kExtModPressureSource && m_pEngine)
@@ -323,7 +323,7 @@ void CHalvoVst::HandleChannelPressure(uint8_t, uint8_t, int32_t offset) {
   SetSynthParam(kMomentaryParam, x, offset);
 }
 
-void CHalvoVst::HandlePitchBend(uint8_t, uint8_t, uint8_t, int32_t offset) {
+void HalvoPlugin::HandlePitchBend(uint8_t, uint8_t, uint8_t, int32_t offset) {
   const float x = BendToNorm(m_nPitchBend);
   for (int which = 0; which < 2; ++which)
     if (NormToStep(ReadSynthParam(GetExtModSourceParam(which)), 15) == kExtModBendSource && m_pEngine)
@@ -331,7 +331,7 @@ void CHalvoVst::HandlePitchBend(uint8_t, uint8_t, uint8_t, int32_t offset) {
   if (m_pEngine) m_pEngine->PushPitchBend(offset, static_cast<uint32_t>(m_nPitchBend));
 }
 
-void CHalvoVst::RefreshExtModValues(int32_t offset) {
+void HalvoPlugin::RefreshExtModValues(int32_t offset) {
   for (int which = 0; which < 2; ++which) {
     const int source = NormToStep(ReadSynthParam(GetExtModSourceParam(which)), 15);
     float value = 0.5f;
@@ -350,7 +350,7 @@ void CHalvoVst::RefreshExtModValues(int32_t offset) {
   }
 }
 
-void CHalvoVst::SendStatusSysEx() {
+void HalvoPlugin::SendStatusSysEx() {
   // Refresh thread, no lock: the engine publishes its status values atomically.
   if (!m_pEngine) return;
   for (int i = 0; i < kStatusValueCount; ++i) {

@@ -23,7 +23,7 @@
 
 namespace pelm::z4410 {
 
-bool CZ4410Vst::BeginProgramSelection(int32_t program) {
+bool SynthPluginBase::BeginProgramSelection(int32_t program) {
   if (program < 0 || program >= GetSoundCount()) return false;
   if (program == GetBankCurrentProgram()) {
     SetCurrentProgramNumber(program);
@@ -32,7 +32,7 @@ bool CZ4410Vst::BeginProgramSelection(int32_t program) {
   return !m_bBrowserPage.load();  // the editor's browser owns the selection
 }
 
-void CZ4410Vst::FinishProgramSelection(int32_t program, const SoundInfo* sound, const std::vector<uint8_t>* chunk) {
+void SynthPluginBase::FinishProgramSelection(int32_t program, const SoundInfo* sound, const std::vector<uint8_t>* chunk) {
   SetCurrentProgramNumber(program);
   if (sound && chunk) ApplyProgramFile(sound->path.c_str(), *chunk);  // a refused file leaves the edit buffer
   ApplyEditBuffer();
@@ -45,7 +45,7 @@ void CZ4410Vst::FinishProgramSelection(int32_t program, const SoundInfo* sound, 
     m_pAuditionPlayer->SelectPhrase(m_pAuditionPlayer->GetDefaultCategory(sound ? sound->typeId : -1), 0, false);
 }
 
-void CZ4410Vst::SelectProgram(int32_t program, bool) {
+void SynthPluginBase::SelectProgram(int32_t program, bool) {
   if (!BeginProgramSelection(program)) return;
   SoundInfo info;
   std::vector<uint8_t> chunk;
@@ -54,7 +54,7 @@ void CZ4410Vst::SelectProgram(int32_t program, bool) {
   FinishProgramSelection(program, found ? &info : nullptr, read ? &chunk : nullptr);
 }
 
-void CZ4410Vst::SelectProgramLocked(int32_t program, bool asSaved) {
+void SynthPluginBase::SelectProgramLocked(int32_t program, bool asSaved) {
   // The disk is read while the mutex is free, so the audio thread never waits
   // on it. Whether the selection happens is decided under the mutex, before
   // the read (a current program is only recorded) and again after it.
@@ -119,11 +119,11 @@ bool LiesInside(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-int32_t CHalvoVst::GetSoundCount() {
+int32_t HalvoPlugin::GetSoundCount() {
   return m_pSoundDatasource ? std::max<int32_t>(0, m_pSoundDatasource->GetSoundCount()) : 0;
 }
 
-bool CHalvoVst::InitializeBank() {
+bool HalvoPlugin::InitializeBank() {
   // Both slots of the template take the units' init program (the first
   // instance of the process completes the template; later calls change nothing).
   if (FxUnitPort* unit = GetFxUnit(0)) {
@@ -152,7 +152,7 @@ bool CHalvoVst::InitializeBank() {
   LoadGlobalFile();
 
   ResetPendingParams();
-  CZ4410Vst::SetReservedChannel(-1);
+  SynthPluginBase::SetReservedChannel(-1);
 
   // A user's own starting program replaces the init program.
   const std::string product = ProductFolder(GetPluginName());
@@ -177,8 +177,8 @@ bool CHalvoVst::InitializeBank() {
   return true;
 }
 
-void CHalvoVst::ApplyEditBuffer() {
-  CZ4410Vst::BeginPatchReload(kReloadDelayMs, kReloadHoldMs);
+void HalvoPlugin::ApplyEditBuffer() {
+  SynthPluginBase::BeginPatchReload(kReloadDelayMs, kReloadHoldMs);
   ResetNoteState();
   EditorPort* editor = GetEditorPort();
   if (editor) editor->SetBulkUpdate(true);
@@ -194,23 +194,23 @@ void CHalvoVst::ApplyEditBuffer() {
   }
 }
 
-void CHalvoVst::setProgram(VstInt32 program) {
+void HalvoPlugin::setProgram(VstInt32 program) {
   // A host that restores a chunk often selects a program right after; the
   // chunk wins.
   if (IsWithinSetChunkGuard()) return;
   SelectProgramLocked(program);
 }
 
-void CHalvoVst::SelectProgramAsSaved(int32_t program) {
+void HalvoPlugin::SelectProgramAsSaved(int32_t program) {
   SelectProgram(program, false);
   if (program < 0 || program >= GetSoundCount()) return;  // only a program of the library is kept as saved
   SetBankCurrentProgram(program);
   SaveCompareBuffer();
 }
 
-void CHalvoVst::SelectProgramAsSavedLocked(int32_t program) { SelectProgramLocked(program, true); }
+void HalvoPlugin::SelectProgramAsSavedLocked(int32_t program) { SelectProgramLocked(program, true); }
 
-void CHalvoVst::setProgramName(char* name) {
+void HalvoPlugin::setProgramName(char* name) {
   {
     PluginLock lock(m_mutex);
     SetProgramName(name);
@@ -218,7 +218,7 @@ void CHalvoVst::setProgramName(char* name) {
   FlushUpdateDisplay();
 }
 
-void CHalvoVst::SetProgramName(const char* name) {
+void HalvoPlugin::SetProgramName(const char* name) {
   if (!name) return;
   const std::string current = FieldText(m_editBuffer.name, kProgramNameChars);
   if (current == name) return;
@@ -229,33 +229,33 @@ void CHalvoVst::SetProgramName(const char* name) {
     editor->OnProgramNameChanged(FieldText(m_editBuffer.name, kProgramNameChars).c_str(), true);
 }
 
-void CHalvoVst::SetProgramNameLocked(const char* name) { setProgramName(const_cast<char*>(name)); }
+void HalvoPlugin::SetProgramNameLocked(const char* name) { setProgramName(const_cast<char*>(name)); }
 
-void CHalvoVst::SetProgramInfoNameLocked(const std::string& text) {
+void HalvoPlugin::SetProgramInfoNameLocked(const std::string& text) {
   PluginLock lock(m_mutex);
   SetProgramInfoName(text);
 }
 
-void CHalvoVst::SetProgramTypeLocked(int32_t id) {
+void HalvoPlugin::SetProgramTypeLocked(int32_t id) {
   PluginLock lock(m_mutex);
   SetProgramType(id);
 }
 
-void CHalvoVst::SetProgramTypeTextLocked(const std::string& text) {
+void HalvoPlugin::SetProgramTypeTextLocked(const std::string& text) {
   PluginLock lock(m_mutex);
   SetProgramTypeText(text);
 }
 
-void CHalvoVst::getProgramName(char* name) { GetProgramName(name, kHostNameCapacity, true); }
+void HalvoPlugin::getProgramName(char* name) { GetProgramName(name, kHostNameCapacity, true); }
 
-bool CHalvoVst::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
+bool HalvoPlugin::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
   GetSoundName(index, text, kHostNameCapacity, true);
   return true;
 }
 
-bool CHalvoVst::copyProgram(VstInt32 destination) { return CopyEditBufferToProgramLocked(destination); }
+bool HalvoPlugin::copyProgram(VstInt32 destination) { return CopyEditBufferToProgramLocked(destination); }
 
-bool CHalvoVst::CopyEditBufferToProgramLocked(int32_t slot) {
+bool HalvoPlugin::CopyEditBufferToProgramLocked(int32_t slot) {
   bool copied;
   {
     PluginLock lock(m_mutex);
@@ -265,7 +265,7 @@ bool CHalvoVst::CopyEditBufferToProgramLocked(int32_t slot) {
   return copied;
 }
 
-VstInt32 CHalvoVst::getMidiProgramName(VstInt32, MidiProgramName* name) {
+VstInt32 HalvoPlugin::getMidiProgramName(VstInt32, MidiProgramName* name) {
   if (!name) return 0;
   const int32_t index = name->thisProgramIndex;
   std::memset(name->name, 0, sizeof name->name);
@@ -282,13 +282,13 @@ VstInt32 CHalvoVst::getMidiProgramName(VstInt32, MidiProgramName* name) {
   return 1;
 }
 
-bool CHalvoVst::CopyEditBufferToProgram(int32_t slot) {
+bool HalvoPlugin::CopyEditBufferToProgram(int32_t slot) {
   if (!IsStoredSlot(slot, GetSoundCount())) return false;
   m_programs[slot] = m_editBuffer;
   return true;
 }
 
-bool CHalvoVst::StoreProgram(int32_t slot) {
+bool HalvoPlugin::StoreProgram(int32_t slot) {
   if (!IsStoredSlot(slot, GetSoundCount())) return false;
   CopyEditBufferToProgram(slot);
   SetCurrentProgramNumber(slot);
@@ -302,7 +302,7 @@ bool CHalvoVst::StoreProgram(int32_t slot) {
   return true;
 }
 
-bool CHalvoVst::StoreProgramLocked(int32_t slot) {
+bool HalvoPlugin::StoreProgramLocked(int32_t slot) {
   bool stored;
   {
     PluginLock lock(m_mutex);
@@ -312,7 +312,7 @@ bool CHalvoVst::StoreProgramLocked(int32_t slot) {
   return stored;
 }
 
-bool CHalvoVst::StoreCurrentProgramLocked() {
+bool HalvoPlugin::StoreCurrentProgramLocked() {
   bool stored;
   {
     PluginLock lock(m_mutex);
@@ -322,7 +322,7 @@ bool CHalvoVst::StoreCurrentProgramLocked() {
   return stored;
 }
 
-void CHalvoVst::CopyProgramToEditBuffer(int32_t slot) {
+void HalvoPlugin::CopyProgramToEditBuffer(int32_t slot) {
   if (!IsStoredSlot(slot, GetSoundCount())) return;
   const float wheel = m_editBuffer.fields[kWheelField];
   const float momentary = m_editBuffer.fields[kMomentarySwitchField];
@@ -333,7 +333,7 @@ void CHalvoVst::CopyProgramToEditBuffer(int32_t slot) {
   m_editBuffer.fields[kMomentarySwitchField] = momentary;
 }
 
-bool CHalvoVst::IsFactoryProgram() {
+bool HalvoPlugin::IsFactoryProgram() {
   SoundInfo info;
   if (!m_pSoundDatasource || !m_pSoundDatasource->GetSoundInfo(getProgram(), info) || info.path.empty())
     return true;
@@ -341,7 +341,7 @@ bool CHalvoVst::IsFactoryProgram() {
   return !product.empty() && LiesInside(info.path, product + "/Presets");
 }
 
-bool CHalvoVst::OverwriteProgramFile() {
+bool HalvoPlugin::OverwriteProgramFile() {
   SoundInfo info;
   const int32_t program = getProgram();
   if (!m_pSoundDatasource || !m_pSoundDatasource->GetSoundInfo(program, info) || info.path.empty()) return false;

@@ -9,10 +9,10 @@
 
 namespace pelm::z4410 {
 
-CZ4410Vst::CZ4410Vst(audioMasterCallback audioMaster, VstInt32 programs, VstInt32 params)
+SynthPluginBase::SynthPluginBase(audioMasterCallback audioMaster, VstInt32 programs, VstInt32 params)
     : AudioEffectX(audioMaster, programs, params) {}
 
-CZ4410Vst::~CZ4410Vst() {
+SynthPluginBase::~SynthPluginBase() {
   if (m_pAuditionPlayer && m_pAuditionPlayer->GetMidiProcessor() == static_cast<AuditionMidiProcessor*>(this))
     m_pAuditionPlayer->SetMidiProcessor(nullptr);
   m_pEngine.reset();
@@ -27,19 +27,19 @@ CZ4410Vst::~CZ4410Vst() {
   // The VST base deletes the editor object.
 }
 
-VstInt32 CZ4410Vst::GetHostProgramNumber() const {
+VstInt32 SynthPluginBase::GetHostProgramNumber() const {
   // Before the first selection the current program is -1 (no sound chosen,
   // the edit buffer keeps its own name); a host expects a number of its list.
   const VstInt32 program = m_currentProgram.load(std::memory_order_acquire);
   return program >= 0 && program < cEffect.numPrograms ? program : 0;
 }
 
-VstIntPtr CZ4410Vst::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+VstIntPtr SynthPluginBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   if (opcode == effGetProgram) return GetHostProgramNumber();
   return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
-bool CZ4410Vst::Initialize() {
+bool SynthPluginBase::Initialize() {
   // The host's product string decides the names the units and the library see.
   ReadHostProduct();
 
@@ -70,14 +70,14 @@ bool CZ4410Vst::Initialize() {
   return true;
 }
 
-void CZ4410Vst::ReadHostProduct() {
+void SynthPluginBase::ReadHostProduct() {
   std::memset(m_szHostProduct, 0, sizeof m_szHostProduct);
   getHostProductString(m_szHostProduct);
   m_szHostProduct[kHostProductBufferSize - 1] = 0;
   OnHostProductKnown(m_szHostProduct);
 }
 
-void CZ4410Vst::DetectHost() {
+void SynthPluginBase::DetectHost() {
   const char* product = m_szHostProduct;
   const char* name = GetPluginName();
   char candidate[kHostProductBufferSize];
@@ -95,24 +95,24 @@ void CZ4410Vst::DetectHost() {
   if (std::strcmp(product, candidate) == 0) m_bAaxHost = true;
 }
 
-void CZ4410Vst::AttachEditor(EditorPort* editor) {
+void SynthPluginBase::AttachEditor(EditorPort* editor) {
   m_pEditorPort = editor;
   setEditor(editor ? editor->GetVstEditor() : nullptr);
 }
 
-bool CZ4410Vst::getEffectName(char* name) { return getProductString(name); }
+bool SynthPluginBase::getEffectName(char* name) { return getProductString(name); }
 
-bool CZ4410Vst::getVendorString(char* text) {
+bool SynthPluginBase::getVendorString(char* text) {
   std::memcpy(text, "PELM", 5);
   return true;
 }
 
-bool CZ4410Vst::getProductString(char* text) {
+bool SynthPluginBase::getProductString(char* text) {
   std::strcpy(text, GetPluginName());
   return true;
 }
 
-VstInt32 CZ4410Vst::canDo(char* text) {
+VstInt32 SynthPluginBase::canDo(char* text) {
   static const char* const kCanDo[] = {"sendVstEvents", "sendVstMidiEvent", "receiveVstEvents",
                                        "receiveVstMidiEvent", "receiveVstTimeInfo"};
   for (const char* c : kCanDo)
@@ -120,15 +120,15 @@ VstInt32 CZ4410Vst::canDo(char* text) {
   return -1;
 }
 
-bool CZ4410Vst::getInputProperties(VstInt32 index, VstPinProperties* properties) {
+bool SynthPluginBase::getInputProperties(VstInt32 index, VstPinProperties* properties) {
   return GetPinProperties(true, index, properties);
 }
 
-bool CZ4410Vst::getOutputProperties(VstInt32 index, VstPinProperties* properties) {
+bool SynthPluginBase::getOutputProperties(VstInt32 index, VstPinProperties* properties) {
   return GetPinProperties(false, index, properties);
 }
 
-bool CZ4410Vst::GetPinProperties(bool input, VstInt32 index, VstPinProperties* properties) const {
+bool SynthPluginBase::GetPinProperties(bool input, VstInt32 index, VstPinProperties* properties) const {
   const char* const* labels = GetPinLabels(input);
   if (!labels || !properties || index < 0 || index > 1) return false;
   std::snprintf(properties->label, sizeof properties->label, "%s", labels[index]);
@@ -136,30 +136,30 @@ bool CZ4410Vst::GetPinProperties(bool input, VstInt32 index, VstPinProperties* p
   return true;
 }
 
-bool CZ4410Vst::SetModified(bool modified) {
+bool SynthPluginBase::SetModified(bool modified) {
   const bool previous = m_bModified;
   m_bModified = modified;
   if (previous != modified && m_pEditorPort) m_pEditorPort->SetModifiedIndicator(modified);
   return previous;
 }
 
-uint32_t CZ4410Vst::InflateChunk(const void* chunk, uint32_t count, ChunkMutexHold& hold) {
+uint32_t SynthPluginBase::InflateChunk(const void* chunk, uint32_t count, ChunkMutexHold& hold) {
   if (!chunk || count < kChunkHeaderSize) return 0;
   uint8_t* buffer = ProcessWide::InflateBuffer();
   if (!buffer || !hold.Lock(ProcessWide::ChunkMutex())) return 0;
   return static_cast<uint32_t>(pelm::z4410::InflateChunk(chunk, count, buffer, ProcessWide::InflateBufferSize()));
 }
 
-void CZ4410Vst::NotifyParamChanged(int32_t hostIndex, float value, bool flag) {
+void SynthPluginBase::NotifyParamChanged(int32_t hostIndex, float value, bool flag) {
   if (m_pEditorPort) m_pEditorPort->MarkParamChanged(hostIndex, value, flag);
 }
 
-void CZ4410Vst::RequestUpdateDisplay(bool now) {
+void SynthPluginBase::RequestUpdateDisplay(bool now) {
   m_bUpdateDisplayPending = true;
   if (now) FlushUpdateDisplay();
 }
 
-void CZ4410Vst::FlushUpdateDisplay() {
+void SynthPluginBase::FlushUpdateDisplay() {
   // Requests come under the plug-in mutex, flushes after it is released, on
   // any thread: exactly one flush sends a pending request.
   if (m_bUpdateDisplayPending.exchange(false)) updateDisplay();

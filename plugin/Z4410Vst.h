@@ -2,7 +2,7 @@
 // The framework level of the instrument plug-in: the VST 2.4 object with its
 // mutex, MIDI bookkeeping, the two embedded effect units, patch reload, host
 // tempo, the sound library and audition player, and the process-wide
-// resources. The product class (CHalvoVst) adds the engine's records and
+// resources. The product class (HalvoPlugin) adds the engine's records and
 // parameters.
 
 #include <array>
@@ -39,14 +39,14 @@ inline constexpr int32_t kReloadHoldMs = 20;
 // Tempo request filter: tempo and nanoseconds (the named flags; only the tempo is read).
 inline constexpr VstInt32 kHostTempoRequest = kVstTempoValid | kVstNanosValid;
 
-class CZ4410Vst : public AudioEffectX,
+class SynthPluginBase : public AudioEffectX,
                   public SoundListProvider,
                   public AuditionPlayerProvider,
                   public AuditionMidiProcessor,
                   public CurrentSoundProvider {
  public:
-  CZ4410Vst(audioMasterCallback audioMaster, VstInt32 programs, VstInt32 params);
-  ~CZ4410Vst() override;
+  SynthPluginBase(audioMasterCallback audioMaster, VstInt32 programs, VstInt32 params);
+  ~SynthPluginBase() override;
 
   // Lifecycle (Z4410Vst.cpp).
   virtual bool Initialize();

@@ -29,7 +29,7 @@ TEST_F(EditionTest, NamesDefaultBankAndWrittenFileIdFollowTheHost) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.hostProduct);
     auto host = LinkedEffectInput(row.hostProduct);
-    CHalvoVst& plugin = Object(*host);
+    HalvoPlugin& plugin = Object(*host);
     EXPECT_STREQ(plugin.GetPluginName(), row.name);
     EXPECT_EQ(plugin.IsOwnHost(), std::string(row.hostProduct) == "HalvoHost");
     EXPECT_EQ(plugin.GetFileId(), pelm::z4410::FourCharCode("ZWDE"));
@@ -57,7 +57,7 @@ TEST_F(EditionTest, NamesDefaultBankAndWrittenFileIdFollowTheHost) {
 // settings folder; presets and lists in the edition's own product folder.
 TEST_F(EditionTest, SettingsGoToTheInstrumentsSettingsFolder) {
   auto host = LinkedEffectInput();
-  CHalvoVst& plugin = Object(*host);
+  HalvoPlugin& plugin = Object(*host);
   char path[1024] = {};
   plugin.GetSettingsFolder(path, sizeof path, true);
   const fs::path settings = path;
@@ -79,7 +79,7 @@ TEST_F(EditionTest, SettingsGoToTheInstrumentsSettingsFolder) {
 // and the engine follows them.
 TEST_F(EditionTest, TheInputSwitchesStoreOnAndOff) {
   auto host = LinkedEffectInput();
-  CHalvoVst& plugin = Object(*host);
+  HalvoPlugin& plugin = Object(*host);
   struct Case {
     float value;
     float stored;

@@ -72,8 +72,8 @@ class EditionTest : public ::testing::Test {
     host->Start();
     return host;
   }
-  static pelm::z4410::halvo::CHalvoVst& Object(MiniHost& host) {
-    return *static_cast<pelm::z4410::halvo::CHalvoVst*>(static_cast<AudioEffect*>(host.effect()->object));
+  static pelm::z4410::halvo::HalvoPlugin& Object(MiniHost& host) {
+    return *static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(host.effect()->object));
   }
 
   // Index of the host program with the given name; -1 when none.

@@ -31,7 +31,7 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
                                                  static_cast<std::streamsize>(bytes.size()));
 }
 
-pelm::z4410::SoundDatasource* Library(CHalvoVst* plugin)
+pelm::z4410::SoundDatasource* Library(HalvoPlugin* plugin)
 {
     return plugin->GetSoundLibraryPort() ? plugin->GetSoundLibraryPort()->GetDatasource() : nullptr;
 }
@@ -57,7 +57,7 @@ TEST_F(FilesRig, EachDialogAsksWithItsTitleFilterNameAndFolder)
 {
     auto host = OpenEditor();
     SpyEditor* editor = Spy(*host);
-    CHalvoVst* plugin = Plugin(*host);
+    HalvoPlugin* plugin = Plugin(*host);
     // The program's name as the host sees it (its characters made file-safe by the plug-in).
     const std::string programName = host->GetString(effGetProgramName);
     ASSERT_FALSE(programName.empty());
@@ -113,7 +113,7 @@ TEST_F(FilesRig, OpenDialogsListFilesByWhatTheyHoldNotByTheirNames)
 {
     auto host = OpenEditor();
     SpyEditor* editor = Spy(*host);
-    CHalvoVst* plugin = Plugin(*host);
+    HalvoPlugin* plugin = Plugin(*host);
     const fs::path folder = Files();
     fs::create_directories(folder / "Sub.fxb");
     ASSERT_TRUE(plugin->SaveFxFile((folder / "bank.txt").c_str(), false, -1, false));
@@ -158,7 +158,7 @@ TEST_F(FilesRig, AProgramIsSavedWithTheProgramExtensionAndBecomesCurrent)
 {
     auto host = OpenEditor();
     SpyEditor* editor = Spy(*host);
-    CHalvoVst* plugin = Plugin(*host);
+    HalvoPlugin* plugin = Plugin(*host);
     const fs::path user = UserPresets() / "User";
     fs::create_directories(user);
     const struct {
@@ -187,7 +187,7 @@ TEST_F(FilesRig, AFailedLoadWritesNoPresetAndAFailedSaveKeepsTheOldFile)
 {
     auto host = OpenEditor();
     SpyEditor* editor = Spy(*host);
-    CHalvoVst* plugin = Plugin(*host);
+    HalvoPlugin* plugin = Plugin(*host);
     fs::create_directories(UserPresets() / "User");
     ASSERT_TRUE(plugin->SaveFxFile((UserPresets() / "User" / "Keep.fxp").c_str(), true, -1, false));
     fs::create_directories(Files());
@@ -245,7 +245,7 @@ TEST_F(FilesRig, ALoadedBankAndProgramGoIntoTheUserPresetsWithoutReplacingOthers
 {
     auto host = OpenEditor();
     SpyEditor* editor = Spy(*host);
-    CHalvoVst* plugin = Plugin(*host);
+    HalvoPlugin* plugin = Plugin(*host);
     const fs::path user = UserPresets() / "User";
     // A different preset of the same name already in the user folder.
     WriteBytes(user / "Lead.fxp", {'m', 'i', 'n', 'e'});
@@ -284,7 +284,7 @@ TEST_F(FilesRig, TheDefaultBankOfTheFirstVersionIsRestoredIntoANewUserFolder)
 {
     auto host = OpenEditor();
     SpyEditor* editor = Spy(*host);
-    CHalvoVst* plugin = Plugin(*host);
+    HalvoPlugin* plugin = Plugin(*host);
     boxes.Script(pelm::platform::MessageBoxAnswer::Ok);
     menus.ChooseText("Restore Default Bank");
     editor->RunMainMenu(0, 0);

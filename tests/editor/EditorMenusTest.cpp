@@ -142,7 +142,7 @@ TEST_F(MenuRig, EachItemRunsExactlyItsCommandAndADismissedMenuRunsNone)
 {
     auto host = OpenEditor();
     SpyEditor* editor = Spy(*host);
-    CHalvoVst* plugin = Plugin(*host);
+    HalvoPlugin* plugin = Plugin(*host);
     editor->spy = true;
     const struct {
         const char* item;
@@ -246,7 +246,7 @@ TEST_F(MenuRig, TheControllerMenusListNinetySixControllersInThreeColumns)
     EXPECT_EQ(items[0].id, 511u);
     for (size_t i = 1; i < items.size(); ++i) {
         char name[33] = {};
-        pelm::z4410::CZ4410Vst::GetControlChangeName(static_cast<int32_t>(i - 1), name, 32);
+        pelm::z4410::SynthPluginBase::GetControlChangeName(static_cast<int32_t>(i - 1), name, 32);
         EXPECT_EQ(items[i].text, name) << i;
         EXPECT_EQ(items[i].id, 256u + (i - 1)) << i;
         EXPECT_EQ(items[i].columnBreak, i == 33 || i == 65) << i;

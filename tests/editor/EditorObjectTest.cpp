@@ -215,7 +215,7 @@ protected:
     std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override { return std::make_unique<HoldingBackLayer>(); }
 };
 
-pelm::z4410::EditorPort* MakeHoldingEditor(CHalvoVst* plugin) { return new HoldingRigEditor(plugin); }
+pelm::z4410::EditorPort* MakeHoldingEditor(HalvoPlugin* plugin) { return new HoldingRigEditor(plugin); }
 AEffect* HoldingEditorEntry(audioMasterCallback host)
 {
     return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakeHoldingEditor);

@@ -21,7 +21,7 @@
 namespace halvo::test {
 
 using pelm::z4410::CZ4410LayerBase;
-using pelm::z4410::halvo::CHalvoVst;
+using pelm::z4410::halvo::HalvoPlugin;
 using pelm::z4410::halvo::CHalvoVstEditor;
 
 // A back layer that draws only the panel's background and records the
@@ -56,7 +56,7 @@ public:
 // The real editor whose back layer records.
 class RigEditor : public CHalvoVstEditor {
 public:
-    explicit RigEditor(CHalvoVst* plugin) : CHalvoVstEditor(plugin) { SetThreaded(false); }
+    explicit RigEditor(HalvoPlugin* plugin) : CHalvoVstEditor(plugin) { SetThreaded(false); }
     RecordingBackLayer* Back() const { return static_cast<RecordingBackLayer*>(GetBackLayer()); }
     // Whether the next open makes a back layer at all.
     bool makeBackLayer = true;
@@ -70,7 +70,7 @@ protected:
     }
 };
 
-inline pelm::z4410::EditorPort* MakeRigEditor(CHalvoVst* plugin) { return new RigEditor(plugin); }
+inline pelm::z4410::EditorPort* MakeRigEditor(HalvoPlugin* plugin) { return new RigEditor(plugin); }
 inline AEffect* RigEditorEntry(audioMasterCallback host)
 {
     return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakeRigEditor);
@@ -97,9 +97,9 @@ protected:
         host->Start();
         return host;
     }
-    static CHalvoVst* Plugin(MiniHost& host)
+    static HalvoPlugin* Plugin(MiniHost& host)
     {
-        return static_cast<CHalvoVst*>(static_cast<AudioEffect*>(host.effect()->object));
+        return static_cast<HalvoPlugin*>(static_cast<AudioEffect*>(host.effect()->object));
     }
     static RigEditor* Editor(MiniHost& host) { return dynamic_cast<RigEditor*>(Plugin(host)->getEditor()); }
 

@@ -76,7 +76,7 @@ protected:
             auto writer = OpenHost(&ModuleEditorEntry);
             fs::create_directories(FactoryFolder());
             fs::create_directories(UserFolder());
-            CHalvoVst* plugin = Plugin(*writer);
+            HalvoPlugin* plugin = Plugin(*writer);
             for (const FixtureSound& sound : kSounds) {
                 plugin->SetProgramType(sound.typeId);
                 plugin->SetProgramTypeText(sound.typeText);

@@ -361,14 +361,14 @@ protected:
 
 class MeteredEditor : public CHalvoVstEditor {
 public:
-    explicit MeteredEditor(CHalvoVst* plugin) : CHalvoVstEditor(plugin) {}
+    explicit MeteredEditor(HalvoPlugin* plugin) : CHalvoVstEditor(plugin) {}
     MeteredPanel* Panel() const { return static_cast<MeteredPanel*>(GetBackLayer()); }
 
 protected:
     std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override { return std::make_unique<MeteredPanel>(); }
 };
 
-pelm::z4410::EditorPort* MakeMeteredEditor(CHalvoVst* plugin) { return new MeteredEditor(plugin); }
+pelm::z4410::EditorPort* MakeMeteredEditor(HalvoPlugin* plugin) { return new MeteredEditor(plugin); }
 AEffect* MeteredEntry(audioMasterCallback host)
 {
     return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakeMeteredEditor);

@@ -40,7 +40,7 @@ public:
 // their names.
 class SpyEditor : public CHalvoVstEditor {
 public:
-    explicit SpyEditor(CHalvoVst* plugin) : CHalvoVstEditor(plugin) { SetThreaded(false); }
+    explicit SpyEditor(HalvoPlugin* plugin) : CHalvoVstEditor(plugin) { SetThreaded(false); }
     SpyPanel* Panel() const { return static_cast<SpyPanel*>(GetBackLayer()); }
 
     bool CopyProgram() override { return Spy("copy") || CHalvoVstEditor::CopyProgram(); }
@@ -86,7 +86,7 @@ private:
     }
 };
 
-inline pelm::z4410::EditorPort* MakeSpyEditor(CHalvoVst* plugin) { return new SpyEditor(plugin); }
+inline pelm::z4410::EditorPort* MakeSpyEditor(HalvoPlugin* plugin) { return new SpyEditor(plugin); }
 inline AEffect* SpyEditorEntry(audioMasterCallback host)
 {
     return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakeSpyEditor);

@@ -41,7 +41,7 @@ protected:
     }
 };
 
-pelm::z4410::EditorPort* MakePagesEditor(CHalvoVst* plugin) { return new PagesEditor(plugin); }
+pelm::z4410::EditorPort* MakePagesEditor(HalvoPlugin* plugin) { return new PagesEditor(plugin); }
 AEffect* PagesEditorEntry(audioMasterCallback host)
 {
     return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakePagesEditor);

@@ -459,7 +459,7 @@ TEST_F(BindingsRig, CtrlClickRestoresTheStoredProgramValueThroughTheParametersRo
         EXPECT_EQ(host->GetParameter(c.param), stored) << c.what;
         const HostRecord r = Heard(c.param);
         int32_t page = 0, index = 0;
-        CHalvoVst::GetParamPageAndIndex(c.param, page, index);
+        HalvoPlugin::GetParamPageAndIndex(c.param, page, index);
         EXPECT_EQ(r.automated.size(), Synth()->IsParamAutomatable(page, index) ? 1u : 0u) << c.what;
         EXPECT_EQ(r.begins + r.ends, 0u) << c.what << ": a reset is no gesture";
     }
@@ -489,7 +489,7 @@ TEST_F(BindingsRig, AControllerSlotChangeRenamesItsExtModItemAndTheSourceFields)
             Synth()->SetGlobalParamLocked(slot, StepToNorm(controller, 128, 0));
             Tick();
             char name[64] = {};
-            pelm::z4410::CZ4410Vst::GetControlChangeName(controller, name, 33);
+            pelm::z4410::SynthPluginBase::GetControlChangeName(controller, name, 33);
             const std::vector<pelm::platform::MenuItem> after = panel->GetExtModMenu()->Snapshot();
             ASSERT_EQ(after.size(), before.size()) << what;
             for (size_t i = 0; i < after.size(); ++i)

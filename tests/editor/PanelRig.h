@@ -45,7 +45,7 @@ protected:
         Tick();
     }
     void Tick() { host->Dispatch(effEditIdle); }
-    CHalvoVst* Synth() { return Plugin(*host); }
+    HalvoPlugin* Synth() { return Plugin(*host); }
 
     uint64_t Window() const
     {

@@ -20,7 +20,7 @@ namespace halvo::fuzz {
 namespace {
 
 using halvo::test::MiniHost;
-using pelm::z4410::halvo::CHalvoVst;
+using pelm::z4410::halvo::HalvoPlugin;
 
 constexpr int32_t kOpenRead = BufferedFile::kRead | BufferedFile::kBinary;
 
@@ -49,7 +49,7 @@ struct Instance {
     std::error_code error;
     std::filesystem::remove_all(folder, error);
   }
-  CHalvoVst& Plugin() { return *static_cast<CHalvoVst*>(static_cast<AudioEffect*>(host.effect()->object)); }
+  HalvoPlugin& Plugin() { return *static_cast<HalvoPlugin*>(static_cast<AudioEffect*>(host.effect()->object)); }
 
   // Replaces the file at path (inside the private folder) with the input.
   void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
@@ -167,7 +167,7 @@ int ReadFxData(const uint8_t* data, size_t size) {
   const bool isProgram = data[0] & 1;
   const bool fromFile = data[0] & 2;
   Instance& s = Begin();
-  CHalvoVst& plugin = s.Plugin();
+  HalvoPlugin& plugin = s.Plugin();
   bool applied = false;
   if (fromFile) {
     s.WriteFile(s.InputPath(), data + 1, size - 1);
@@ -185,7 +185,7 @@ int ReadFxData(const uint8_t* data, size_t size) {
 
 int ControllerMap(const uint8_t* data, size_t size) {
   Instance& s = Begin();
-  CHalvoVst& plugin = s.Plugin();
+  HalvoPlugin& plugin = s.Plugin();
   s.WriteFile(s.InputPath(), data, size);
   const bool applied = s.CheckedRead([&](bool dryRun) {
     BufferedFile file;
@@ -200,7 +200,7 @@ int ControllerMap(const uint8_t* data, size_t size) {
 
 int GlobalBlock(const uint8_t* data, size_t size) {
   Instance& s = Begin();
-  CHalvoVst& plugin = s.Plugin();
+  HalvoPlugin& plugin = s.Plugin();
   s.WriteFile(plugin.GetGlobalFilePath(), data, size);
   const std::vector<uint8_t> before = s.host.GetChunk(false);
   if (!plugin.LoadGlobalFile()) {

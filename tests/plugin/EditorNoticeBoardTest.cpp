@@ -94,7 +94,7 @@ TEST_F(PluginEditorNoticesTest, ThePluginsEditorRecordsWhatTheAudioRoadReports) 
   MiniHost host(&pelm::z4410::halvo::CreateHalvoPlugin);
   ASSERT_NE(host.Open(), nullptr);
   host.Start();
-  auto* plugin = static_cast<CHalvoVst*>(static_cast<AudioEffect*>(host.effect()->object));
+  auto* plugin = static_cast<HalvoPlugin*>(static_cast<AudioEffect*>(host.effect()->object));
   auto* board = dynamic_cast<EditorNoticeBoard*>(plugin->GetEditorPort());
   ASSERT_NE(board, nullptr);
   board->Take();

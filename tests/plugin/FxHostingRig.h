@@ -88,10 +88,10 @@ struct HostingConfig {
 
 inline HostingConfig g_hostingConfig;
 
-class HostingHalvo : public CHalvoVst {
+class HostingHalvo : public HalvoPlugin {
  public:
   explicit HostingHalvo(audioMasterCallback master)
-      : CHalvoVst(master, std::make_unique<TuningSpyDsp>()),
+      : HalvoPlugin(master, std::make_unique<TuningSpyDsp>()),
         m_stubUnits(g_hostingConfig.stubUnits),
         m_doubledDisplay(g_hostingConfig.doubledDisplay) {}
   double AdjustDisplayValue(double value) override { return m_doubledDisplay ? 2.0 * value : value; }
@@ -109,7 +109,7 @@ class HostingHalvo : public CHalvoVst {
  protected:
   std::unique_ptr<pelm::z4410::FxUnitPort> CreateFxUnit(int32_t index) override {
     if (m_stubUnits) return std::make_unique<ResetCountingFxUnit>();
-    return CHalvoVst::CreateFxUnit(index);
+    return HalvoPlugin::CreateFxUnit(index);
   }
   std::unique_ptr<pelm::z4410::SoundLibraryPort> CreateSoundDatasource() override {
     return std::make_unique<FakeSoundLibrary>(0);

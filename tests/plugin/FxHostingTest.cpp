@@ -18,7 +18,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::CZ4410Vst;
+using pelm::z4410::SynthPluginBase;
 
 constexpr int kAutomate = audioMasterAutomate;
 
@@ -26,7 +26,7 @@ class FxHostingTest : public HostingTest {
  protected:
   VstIntPtr Callback(int unit, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                      float opt = 0.0f) {
-    return CZ4410Vst::FxUnitHostCallback(plugin->UnitEffect(unit), opcode, index, value, ptr, opt);
+    return SynthPluginBase::FxUnitHostCallback(plugin->UnitEffect(unit), opcode, index, value, ptr, opt);
   }
   VstIntPtr Vendor(int unit, VstInt32 command, VstIntPtr value = 0, void* ptr = nullptr) {
     return Callback(unit, audioMasterVendorSpecific, command, value, ptr, 0.0f);

@@ -124,7 +124,7 @@ TEST_F(GlobalSettingsTest, SwitchesPolarityKeyAndTheUnusedIndex) {
   EXPECT_EQ(plugin->GetGlobalParam(31), 0.0f);
   EXPECT_EQ(plugin->GetGlobalParam(40), 0.0f);
   EXPECT_EQ(Text(31), std::string(64, '#'));  // nothing written
-  EXPECT_EQ(pelm::z4410::CZ4410Vst::GetGlobalParamCount(), 32);
+  EXPECT_EQ(pelm::z4410::SynthPluginBase::GetGlobalParamCount(), 32);
 }
 
 TEST_F(GlobalSettingsTest, AControllerFeedsOneSlotAndBothUnitsFollow) {

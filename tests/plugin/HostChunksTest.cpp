@@ -265,7 +265,7 @@ TEST_F(HostChunksTest, ProgramChunksOfSlotsAndUnknownNumbers) {
   EXPECT_STREQ(static_cast<const ProgramRecord*>(data)->name, "Kept");
   ASSERT_EQ(a.plugin->GetChunkData(&data, true, -1), 2745);
   EXPECT_STREQ(static_cast<const ProgramRecord*>(data)->name, "Edit");
-  EXPECT_EQ(CHalvoVst::GetChunkSize(false), 95394);
+  EXPECT_EQ(HalvoPlugin::GetChunkSize(false), 95394);
 }
 
 TEST_F(HostChunksTest, HostProgramSelectionRightAfterARestoreIsIgnored) {

@@ -327,12 +327,12 @@ namespace {
 
 TEST_F(HostParamsTest, TheNamesTheEditorsAskBy) {
   Open();
-  EXPECT_EQ(CHalvoVst::GetParamCount(), 224);
-  EXPECT_EQ(CHalvoVst::GetNumParams(), 224);
-  EXPECT_EQ(CHalvoVst::GetPageParamCount(0), 96);
-  EXPECT_EQ(CHalvoVst::GetPageParamCount(1), 64);
-  EXPECT_EQ(CHalvoVst::GetPageParamCount(2), 64);
-  EXPECT_EQ(CHalvoVst::GetPageParamCount(3), 0);
+  EXPECT_EQ(HalvoPlugin::GetParamCount(), 224);
+  EXPECT_EQ(HalvoPlugin::GetNumParams(), 224);
+  EXPECT_EQ(HalvoPlugin::GetPageParamCount(0), 96);
+  EXPECT_EQ(HalvoPlugin::GetPageParamCount(1), 64);
+  EXPECT_EQ(HalvoPlugin::GetPageParamCount(2), 64);
+  EXPECT_EQ(HalvoPlugin::GetPageParamCount(3), 0);
   for (VstInt32 index : {0, 3, 53, 94, 95, 96 + 4, 96 + 33, 160 + 0, 223, -1, 224})
     EXPECT_EQ(plugin->IsParameterAutomatable(index), host->Dispatch(effCanBeAutomated, index) == 1) << index;
   EXPECT_FALSE(plugin->IsParameterAutomatable(53));
@@ -345,7 +345,7 @@ TEST_F(HostParamsTest, TheNamesTheEditorsAskBy) {
   } modules[] = {{64 | 8 | 4, "HalvoDspSSE3"}, {8 | 4, "HalvoDspSSE2"}, {4, "HalvoDspSSE"},
                  {0x200, "HalvoDspAltivec"}, {0, nullptr}, {2, nullptr}};
   for (const auto& m : modules) {
-    const char* name = CHalvoVst::GetDspModuleName(m.flags);
+    const char* name = HalvoPlugin::GetDspModuleName(m.flags);
     EXPECT_EQ(name ? std::string(name) : std::string("none"), m.name ? std::string(m.name) : std::string("none"));
   }
   // The controller-assign display flag lives with the plug-in, not the editor's panel.

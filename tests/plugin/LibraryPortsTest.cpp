@@ -206,9 +206,9 @@ TEST_F(LibraryPortsTest, ClosingThePluginSavesTheListsItChanged) {
 }
 
 // Without an engine the player's messages are dropped before they reach the plug-in.
-class EngineLessHalvo : public CHalvoVst {
+class EngineLessHalvo : public HalvoPlugin {
  public:
-  EngineLessHalvo() : CHalvoVst(&Answer, nullptr) {}
+  EngineLessHalvo() : HalvoPlugin(&Answer, nullptr) {}
   static VstIntPtr Answer(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
 };
 

@@ -17,9 +17,9 @@
 
 namespace halvo::test {
 
-class LibraryHalvo : public CHalvoVst {
+class LibraryHalvo : public HalvoPlugin {
  public:
-  explicit LibraryHalvo(audioMasterCallback master) : CHalvoVst(master, std::make_unique<SpyDsp>()) {}
+  explicit LibraryHalvo(audioMasterCallback master) : HalvoPlugin(master, std::make_unique<SpyDsp>()) {}
   SpyDsp& Spy() { return static_cast<SpyDsp&>(*GetEngine()); }
 
  protected:

@@ -297,7 +297,7 @@ TEST_F(PluginObjectTest, InflateChunkCases) {
   MiniHost host(&RigEntry);
   AEffect* fx = host.Open();
   ASSERT_NE(fx, nullptr);
-  CHalvoVst* plugin = Plugin(fx);
+  HalvoPlugin* plugin = Plugin(fx);
   const auto inflate = [plugin](const uint8_t* chunk, size_t count) {
     pelm::z4410::ChunkMutexHold hold;
     return plugin->InflateChunk(chunk, static_cast<uint32_t>(count), hold);

@@ -23,7 +23,7 @@
 namespace halvo::test {
 
 using pelm::z4410::halvo::VoiceEngine;
-using pelm::z4410::halvo::CHalvoVst;
+using pelm::z4410::halvo::HalvoPlugin;
 
 struct EngineCall {
   std::string what;
@@ -172,10 +172,10 @@ struct RigConfig {
   int teardowns = 0;
 };
 
-class TestHalvo : public CHalvoVst {
+class TestHalvo : public HalvoPlugin {
  public:
   TestHalvo(audioMasterCallback master, RigConfig& config)
-      : CHalvoVst(master, std::make_unique<SpyDsp>()), m_config(config) {}
+      : HalvoPlugin(master, std::make_unique<SpyDsp>()), m_config(config) {}
 
   SpyDsp& Spy() { return static_cast<SpyDsp&>(*GetEngine()); }
   RecordingEditor* Editor() { return static_cast<RecordingEditor*>(GetEditorPort()); }
@@ -184,7 +184,7 @@ class TestHalvo : public CHalvoVst {
   int tempoSets = 0;
   void SetTempo(float bpm) override {
     ++tempoSets;
-    CHalvoVst::SetTempo(bpm);
+    HalvoPlugin::SetTempo(bpm);
   }
 
  protected:

@@ -32,9 +32,9 @@ class PathSoundLibrary : public FakeSoundLibrary {
   }
 };
 
-class StressHalvo : public CHalvoVst {
+class StressHalvo : public HalvoPlugin {
  public:
-  explicit StressHalvo(audioMasterCallback master) : CHalvoVst(master) {}
+  explicit StressHalvo(audioMasterCallback master) : HalvoPlugin(master) {}
 
   pelm::z4410::EditorNoticeBoard& Board() {
     return *dynamic_cast<pelm::z4410::EditorNoticeBoard*>(GetEditorPort());

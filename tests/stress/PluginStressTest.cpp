@@ -425,7 +425,7 @@ TEST_F(PluginStressTest, AudioMidiEditorEntriesAndTheRefreshTickKeepOneConsisten
 
   // The state after the race saves and restores whole, here and in a new instance.
   const std::vector<uint8_t> bank = host->GetChunk(false);
-  ASSERT_EQ(bank.size(), static_cast<size_t>(CHalvoVst::GetChunkSize(false)));
+  ASSERT_EQ(bank.size(), static_cast<size_t>(HalvoPlugin::GetChunkSize(false)));
   EXPECT_EQ(host->SetChunk(bank, false), 1);
   EXPECT_EQ(host->GetChunk(false), bank);
   {

@@ -152,7 +152,7 @@ TEST_F(EditorMenuX11, TheMainMenuOpensOverTheEditorAndEscapeRunsNothing)
 TEST_F(EditorMenuX11, TheFootersSoundsMenuOpensItsTypesOverTheEditor)
 {
     // A few sounds of two types written by the plug-in into the user folder.
-    auto* synth = dynamic_cast<pelm::z4410::halvo::CHalvoVst*>(static_cast<AudioEffect*>(plugin->effect()->object));
+    auto* synth = dynamic_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(plugin->effect()->object));
     ASSERT_NE(synth, nullptr);
     const auto folder = env.root / "documents" / "PELM" / "Halvo" / "Presets" / "User";
     std::filesystem::create_directories(folder);
@@ -298,7 +298,7 @@ TEST(EditorClipboardX11, AProgramCopiedInAnotherProcessIsPastedHere)
 
 TEST_F(EditorMenuX11, TheEffectTypeMenuOpensAtItsTextAndEscapeChangesNothing)
 {
-    auto* plugin = static_cast<pelm::z4410::halvo::CHalvoVst*>(static_cast<AudioEffect*>(this->plugin->effect()->object));
+    auto* plugin = static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(this->plugin->effect()->object));
     pelm::z4410::fx::CZ4410FxVstEditor* unitEditor =
         pelm::z4410::fx::GetFxEditorOf(plugin->GetFxUnit(0)->GetEffectUnit());
     ASSERT_NE(unitEditor, nullptr);

@@ -15,7 +15,7 @@
 namespace halvo::snapshot {
 
 using pelm::z4410::halvo::CHalvoBackLayerEdit;
-using pelm::z4410::halvo::CHalvoVst;
+using pelm::z4410::halvo::HalvoPlugin;
 using pelm::z4410::halvo::CHalvoVstEditor;
 
 AEffect* ModuleEditorEntry(audioMasterCallback host)
@@ -95,15 +95,15 @@ void EditorSnapshot::RenderBlock()
     m_host->ProcessReplacing(m_host->blockSize, left, right);
 }
 
-CHalvoVst* EditorSnapshot::Plugin() const
+HalvoPlugin* EditorSnapshot::Plugin() const
 {
     AEffect* effect = m_host ? m_host->effect() : nullptr;
-    return effect ? static_cast<CHalvoVst*>(static_cast<AudioEffect*>(effect->object)) : nullptr;
+    return effect ? static_cast<HalvoPlugin*>(static_cast<AudioEffect*>(effect->object)) : nullptr;
 }
 
 CHalvoVstEditor* EditorSnapshot::Editor() const
 {
-    CHalvoVst* plugin = Plugin();
+    HalvoPlugin* plugin = Plugin();
     return plugin ? dynamic_cast<CHalvoVstEditor*>(plugin->getEditor()) : nullptr;
 }
 

@@ -16,7 +16,7 @@
 class GuiBitmap;
 
 namespace pelm::z4410::halvo {
-class CHalvoVst;
+class HalvoPlugin;
 class CHalvoVstEditor;
 }  // namespace pelm::z4410::halvo
 
@@ -49,7 +49,7 @@ public:
     void RenderBlock();
 
     test::MiniHost& Host() { return *m_host; }
-    pelm::z4410::halvo::CHalvoVst* Plugin() const;
+    pelm::z4410::halvo::HalvoPlugin* Plugin() const;
     pelm::z4410::halvo::CHalvoVstEditor* Editor() const;
 
     // The composed 2048 x 1400 picture of every layer, in skin pixels.
