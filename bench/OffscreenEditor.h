@@ -9,7 +9,7 @@
 
 #include "editor/HalvoVstEditor.h"
 #include "platform/MemoryWindowBackend.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "support/MiniHost.h"
 #include "support/TestEnvironment.h"
 

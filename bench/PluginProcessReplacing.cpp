@@ -31,7 +31,7 @@
 
 #include "engine/VoiceEngine.h"
 #include "plugin/Entry.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "plugin/StateRecords.h"
 #include "plugin/SynthParamTable.h"
 

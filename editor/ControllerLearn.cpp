@@ -11,7 +11,7 @@
 #include "editor/Z4410CtrlCCDisplay.h"
 #include "editor/Z4410VstEditor.h"
 #include "gui/GuiPopupMenu.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410::halvo {
 

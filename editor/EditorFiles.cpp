@@ -16,7 +16,7 @@
 #include "platform/BufferedFile.h"
 #include "gui/GuiSystem.h"
 #include "library/SoundDatasource.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "plugin/PluginMutex.h"
 
 namespace pelm::z4410 {

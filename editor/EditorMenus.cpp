@@ -12,7 +12,7 @@
 #include "gui/GuiClipboard.h"
 #include "gui/GuiSystem.h"
 #include "library/SoundDatasource.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "plugin/PluginMutex.h"
 
 namespace pelm::z4410 {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "editor/Z4410VstEditor.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410 {
 

@@ -20,7 +20,7 @@
 #include "gui/GuiPopupMenu.h"
 #include "gui/GuiSystem.h"
 #include "gui/SkinnedKeyboard.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410::halvo {
 

@@ -11,7 +11,7 @@
 #include "editor/HalvoVstEditor.h"
 #include "gui/EditorScaleTable.h"
 #include "gui/GuiSystem.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410::halvo {
 

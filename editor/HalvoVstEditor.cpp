@@ -11,7 +11,7 @@
 #include "editor/HalvoPreferences.h"
 #include "gui/GuiBitmap.h"
 #include "gui/SkinImageSet.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410::halvo {
 

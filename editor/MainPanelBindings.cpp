@@ -22,7 +22,7 @@
 #include "gui/GuiLed.h"
 #include "gui/GuiWheel.h"
 #include "gui/GuiPopupMenu.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410::halvo {
 

@@ -3,7 +3,7 @@
 #include "editor/HalvoPreferences.h"
 #include "editor/HalvoVstEditor.h"
 #include "gui/EditorScaleTable.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410 {
 

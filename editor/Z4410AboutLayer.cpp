@@ -5,7 +5,7 @@
 #include "editor/Z4410VstEditor.h"
 #include "gui/GuiBitmap.h"
 #include "gui/GuiDrawContext.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {
 

@@ -1,7 +1,7 @@
 #include "editor/Z4410BackLayer.h"
 
 #include "editor/Z4410VstEditor.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {
 

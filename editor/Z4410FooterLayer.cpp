@@ -18,7 +18,7 @@
 #include "gui/GuiWindow.h"
 #include "gui/SkinnedTextButton.h"
 #include "library/SoundDatasource.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410 {
 

@@ -16,7 +16,7 @@
 #include "gui/GuiMouse.h"
 #include "gui/GuiPopupMenu.h"
 #include "gui/GuiSystem.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {
 

@@ -6,7 +6,7 @@
 #include "editor/Z4410VstEditor.h"
 #include "gui/GuiMouse.h"
 #include "gui/GuiSystem.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {
 

@@ -15,7 +15,7 @@
 #include "gui/GuiPopupMenu.h"
 #include "gui/GuiSystem.h"
 #include "library/AuditionPlayer.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {
 

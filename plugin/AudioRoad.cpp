@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/JackIds.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410::halvo {
 

@@ -2,7 +2,7 @@
 #include <new>
 
 #include "plugin/Entry.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410::halvo {
 

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "library/HalvoBrowserDatasource.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410::halvo {
 

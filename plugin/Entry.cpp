@@ -17,7 +17,7 @@
 #include "platform/x11/MessageBoxWindow.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/X11WindowBackend.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster);
 

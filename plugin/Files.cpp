@@ -21,7 +21,7 @@
 #include "library/LibraryFolders.h"
 #include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "plugin/PluginMutex.h"
 #include "plugin/ValueText.h"
 

@@ -14,7 +14,7 @@
 
 #include "library/LibraryFolders.h"
 #include "plugin/PluginMutex.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {
 

@@ -9,7 +9,7 @@
 
 #include "effects/FxCommonParams.h"
 #include "plugin/EmbeddedFxUnit.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410 {
 

@@ -14,7 +14,7 @@
 #include "plugin/StateRecords.h"
 #include "plugin/SynthParamTable.h"
 #include "plugin/PluginMutex.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {
 

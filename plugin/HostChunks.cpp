@@ -17,7 +17,7 @@
 
 #include "platform/Locks.h"
 #include "plugin/ChunkInflate.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "plugin/PluginMutex.h"
 #include "plugin/ProcessWide.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "plugin/StateRecords.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {
 

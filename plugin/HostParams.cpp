@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "effects/FxCommonParams.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "plugin/ValueText.h"
 
 namespace pelm::z4410 {

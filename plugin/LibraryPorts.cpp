@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "plugin/PluginMutex.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/ParamQuantise.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410 {
 

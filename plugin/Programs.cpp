@@ -17,7 +17,7 @@
 #include "platform/AtomicFile.h"
 #include "library/LibraryFolders.h"
 #include "platform/SpecialFolders.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "plugin/PresetFiles.h"
 #include "plugin/ValueText.h"
 

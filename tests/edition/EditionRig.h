@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "plugin/Entry.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "support/MiniHost.h"
 #include "support/TestEnvironment.h"
 

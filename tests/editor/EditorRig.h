@@ -14,7 +14,7 @@
 #include "gui/GuiDrawContext.h"
 #include "platform/MemoryWindowBackend.h"
 #include "plugin/Entry.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "support/MiniHost.h"
 #include "support/TestEnvironment.h"
 

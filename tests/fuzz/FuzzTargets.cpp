@@ -11,7 +11,7 @@
 #include "gui/GuiBitmap.h"
 #include "platform/BufferedFile.h"
 #include "plugin/Entry.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
 #include "support/MiniHost.h"

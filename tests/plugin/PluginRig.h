@@ -17,7 +17,7 @@
 #include "engine/VoiceEngine.h"
 #include "platform/vst2/AEffEditor.h"
 #include "plugin/Entry.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "StubFxUnit.h"
 
 namespace halvo::test {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "screenshot/EditorSnapshot.h"
 #include "tests/vst3/BridgeSandbox.h"
 #include "tests/vst3/Vst3Doubles.h"

@@ -24,7 +24,7 @@
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/X11WindowBackend.h"
 #include "plugin/Entry.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 #include "platform/Locks.h"
 #include "support/MiniHost.h"
 #include "support/TestEnvironment.h"

@@ -10,7 +10,7 @@
 #include "gui/GuiKnob.h"
 #include "gui/GuiDrawContext.h"
 #include "plugin/Entry.h"
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 namespace halvo::snapshot {
 

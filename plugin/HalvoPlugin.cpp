@@ -1,4 +1,4 @@
-#include "plugin/HalvoVst.h"
+#include "plugin/HalvoPlugin.h"
 
 #include <cmath>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
 #include "plugin/SynthParamTable.h"
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 class BufferedFile;
 

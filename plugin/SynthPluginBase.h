@@ -48,7 +48,7 @@ class SynthPluginBase : public AudioEffectX,
   SynthPluginBase(audioMasterCallback audioMaster, VstInt32 programs, VstInt32 params);
   ~SynthPluginBase() override;
 
-  // Lifecycle (Z4410Vst.cpp).
+  // Lifecycle (SynthPluginBase.cpp).
   virtual bool Initialize();
   virtual bool InitializeBank() = 0;
 

@@ -1,4 +1,4 @@
-#include "plugin/Z4410Vst.h"
+#include "plugin/SynthPluginBase.h"
 
 #include <algorithm>
 #include <cstdio>
