@@ -24,7 +24,7 @@
 
 namespace {
 
-using pelm::z4410::halvo::CHalvoBackLayerEdit;
+using pelm::z4410::halvo::MainPanelLayer;
 using pelm::z4410::halvo::HalvoPlugin;
 
 AEffect* EditorEntry(audioMasterCallback host)
@@ -38,10 +38,10 @@ struct OpenEditor : OffscreenEditor {
     {
         editor->SetScale(scale);
         host->Dispatch(effEditIdle);
-        panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
+        panel = dynamic_cast<MainPanelLayer*>(editor->GetBackLayer());
     }
 
-    CHalvoBackLayerEdit* panel = nullptr;
+    MainPanelLayer* panel = nullptr;
 };
 
 // Every parameter onto the panel, the panel drawn in full, the whole picture
@@ -97,7 +97,7 @@ void BM_StaticCableRedraw(benchmark::State& state)
     HalvoPlugin* plugin = open.plugin;
     for (int32_t j = 0; j < 17; ++j)  // short and long cables across the panel
         plugin->ConnectCableLocked(j, j + 17, 0, 0);
-    pelm::z4410::halvo::CHalvoStaticCableLayer* layer = open.editor->GetStaticCableLayer();
+    pelm::z4410::halvo::StaticCableLayer* layer = open.editor->GetStaticCableLayer();
     if (!layer || plugin->GetCableCount() != 17) {
         state.SkipWithError("no static cable layer or not 17 cables");
         return;
@@ -154,7 +154,7 @@ void BM_BrowserRebuildProgramList(benchmark::State& state)
     open.editor->OpenBrowserPage(0);
     open.host->Dispatch(effEditIdle);
     open.host->Dispatch(effEditIdle);
-    pelm::z4410::CZ4410LayerBrowser* browser = open.editor->GetBrowserLayer();
+    pelm::z4410::SoundBrowserLayer* browser = open.editor->GetBrowserLayer();
     if (!browser || browser->GetList(0)->GetItemCount() != 2000) {
         state.SkipWithError("no browser or not 2,000 sounds");
         return;

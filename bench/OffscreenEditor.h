@@ -28,7 +28,7 @@ struct OffscreenEditor {
         host->Open();
         host->Start();
         plugin = static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(host->effect()->object));
-        editor = dynamic_cast<pelm::z4410::halvo::CHalvoVstEditor*>(plugin->getEditor());
+        editor = dynamic_cast<pelm::z4410::halvo::HalvoEditor*>(plugin->getEditor());
         editor->SetThreaded(false);
         host->Dispatch(effEditOpen, 0, 0, nullptr);
     }
@@ -46,5 +46,5 @@ struct OffscreenEditor {
     pelm::platform::WindowBackend* previous = nullptr;
     std::unique_ptr<halvo::test::MiniHost> host;
     pelm::z4410::halvo::HalvoPlugin* plugin = nullptr;
-    pelm::z4410::halvo::CHalvoVstEditor* editor = nullptr;
+    pelm::z4410::halvo::HalvoEditor* editor = nullptr;
 };

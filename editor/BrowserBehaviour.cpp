@@ -40,24 +40,24 @@ SoundInfoRecord EmptySlotRecord()
 
 }  // namespace
 
-SoundDatasource* CZ4410LayerBrowser::Library() const
+SoundDatasource* SoundBrowserLayer::Library() const
 {
     return m_pSoundListProvider ? m_pSoundListProvider->GetSoundDatasource() : nullptr;
 }
 
-AuditionPlayer* CZ4410LayerBrowser::Player() const
+AuditionPlayer* SoundBrowserLayer::Player() const
 {
     return m_pAuditionProvider ? m_pAuditionProvider->GetAuditionPlayer() : nullptr;
 }
 
-const SoundInfoRecord* CZ4410LayerBrowser::RecordOf(const GuiListItem* row)
+const SoundInfoRecord* SoundBrowserLayer::RecordOf(const GuiListItem* row)
 {
     return row ? static_cast<const SoundInfoRecord*>(row->userData) : nullptr;
 }
 
-int32_t CZ4410LayerBrowser::ScrollRange(int32_t rows) const { return std::max(0, rows - GetRowsPerPage()); }
+int32_t SoundBrowserLayer::ScrollRange(int32_t rows) const { return std::max(0, rows - GetRowsPerPage()); }
 
-int32_t CZ4410LayerBrowser::ListIndexOf(const GuiControl* control) const
+int32_t SoundBrowserLayer::ListIndexOf(const GuiControl* control) const
 {
     for (size_t i = 0; i < m_lists.size(); ++i)
         if (m_lists[i].get() == control)
@@ -67,7 +67,7 @@ int32_t CZ4410LayerBrowser::ListIndexOf(const GuiControl* control) const
 
 // ---- refresh ----------------------------------------------------------------
 
-void CZ4410LayerBrowser::Idle(int32_t elapsedMs)
+void SoundBrowserLayer::Idle(int32_t elapsedMs)
 {
     if (m_bRefreshPending) {
         m_bRefreshPending = false;
@@ -78,7 +78,7 @@ void CZ4410LayerBrowser::Idle(int32_t elapsedMs)
     RefreshControls(elapsedMs);
 }
 
-void CZ4410LayerBrowser::RequestRefresh(bool now)
+void SoundBrowserLayer::RequestRefresh(bool now)
 {
     if (!now) {
         m_bRefreshPending = true;
@@ -90,13 +90,13 @@ void CZ4410LayerBrowser::RequestRefresh(bool now)
         RedrawAll(false);
 }
 
-void CZ4410LayerBrowser::RefreshControls(int32_t elapsedMs)
+void SoundBrowserLayer::RefreshControls(int32_t elapsedMs)
 {
     for (GuiControl* control : GetControls())
         control->Refresh(elapsedMs);
 }
 
-void CZ4410LayerBrowser::RefreshAll()
+void SoundBrowserLayer::RefreshAll()
 {
     DrawBackground();
     FillBankList();
@@ -111,7 +111,7 @@ void CZ4410LayerBrowser::RefreshAll()
 
 // ---- columns ----------------------------------------------------------------
 
-void CZ4410LayerBrowser::FillColumn(int32_t index, const std::vector<std::pair<std::string, int32_t>>& rows,
+void SoundBrowserLayer::FillColumn(int32_t index, const std::vector<std::pair<std::string, int32_t>>& rows,
                                     int32_t selectedId, int32_t unselectableId)
 {
     SkinnedList* list = GetList(index);
@@ -146,7 +146,7 @@ void CZ4410LayerBrowser::FillColumn(int32_t index, const std::vector<std::pair<s
     bar->SetValue(0, false);
 }
 
-void CZ4410LayerBrowser::FillBankList()
+void SoundBrowserLayer::FillBankList()
 {
     std::vector<std::pair<std::string, int32_t>> rows = {
         {"All", kBankAll}, {"Favorite", kBankFavorite}, {"Program Change", kBankProgramChange},
@@ -157,7 +157,7 @@ void CZ4410LayerBrowser::FillBankList()
     FillColumn(kBankList, rows, m_iSelectedBank, kBankSeparator);
 }
 
-void CZ4410LayerBrowser::FillTypeList()
+void SoundBrowserLayer::FillTypeList()
 {
     std::vector<std::pair<std::string, int32_t>> rows = {{"All", SoundDatasource::kAllTypes}};
     for (int32_t i = 0; i < GetSoundTagCount(); ++i) {
@@ -170,7 +170,7 @@ void CZ4410LayerBrowser::FillTypeList()
     FillColumn(kTypeList, rows, m_iSelectedType, SoundDatasource::kAllTypes - 1);
 }
 
-void CZ4410LayerBrowser::ClearProgramRows()
+void SoundBrowserLayer::ClearProgramRows()
 {
     SkinnedList* list = GetList(kProgramList);
     if (!list)
@@ -186,7 +186,7 @@ void CZ4410LayerBrowser::ClearProgramRows()
     }
 }
 
-void CZ4410LayerBrowser::AddProgramRow(int32_t& counter, const char* text, SoundInfoRecord record)
+void SoundBrowserLayer::AddProgramRow(int32_t& counter, const char* text, SoundInfoRecord record)
 {
     SkinnedList* list = GetList(kProgramList);
     GuiListItem* row = list ? list->InsertItem(counter) : nullptr;
@@ -201,7 +201,7 @@ void CZ4410LayerBrowser::AddProgramRow(int32_t& counter, const char* text, Sound
         bar->SetMax(ScrollRange(list->GetItemCount()), false);
 }
 
-void CZ4410LayerBrowser::FillProgramList(int32_t bank, int32_t type, int32_t& counter)
+void SoundBrowserLayer::FillProgramList(int32_t bank, int32_t type, int32_t& counter)
 {
     SoundDatasource* library = Library();
     if (!library || bank == kBankSeparator || bank < 0)
@@ -235,7 +235,7 @@ void CZ4410LayerBrowser::FillProgramList(int32_t bank, int32_t type, int32_t& co
     }
 }
 
-void CZ4410LayerBrowser::RebuildProgramList()
+void SoundBrowserLayer::RebuildProgramList()
 {
     SkinnedList* list = GetList(kProgramList);
     SkinnedScrollBar* bar = GetScrollBar(kProgramList);
@@ -268,7 +268,7 @@ void CZ4410LayerBrowser::RebuildProgramList()
 
 // ---- selection and loading --------------------------------------------------
 
-void CZ4410LayerBrowser::OnListSelect(int32_t index, int32_t value, GuiListItem* row)
+void SoundBrowserLayer::OnListSelect(int32_t index, int32_t value, GuiListItem* row)
 {
     SkinnedList* list = GetList(index);
     if (!list || !row)
@@ -309,7 +309,7 @@ void CZ4410LayerBrowser::OnListSelect(int32_t index, int32_t value, GuiListItem*
     m_bRefreshPending = true;
 }
 
-void CZ4410LayerBrowser::LoadSound(const SoundInfoRecord& record)
+void SoundBrowserLayer::LoadSound(const SoundInfoRecord& record)
 {
     AuditionPlayer* player = Player();
     const bool playing = player && player->IsPlaying();
@@ -322,20 +322,20 @@ void CZ4410LayerBrowser::LoadSound(const SoundInfoRecord& record)
         player->Start(true);
 }
 
-void CZ4410LayerBrowser::OnListActivate(int32_t, GuiListItem* row)
+void SoundBrowserLayer::OnListActivate(int32_t, GuiListItem* row)
 {
     // Only program rows carry a record: a double click on a bank or type stays.
     if (RecordOf(row))
         OnCloseRequest();
 }
 
-void CZ4410LayerBrowser::OnCloseRequest()
+void SoundBrowserLayer::OnCloseRequest()
 {
     if (m_pCallback)
         m_pCallback->CloseBrowserLayer();
 }
 
-void CZ4410LayerBrowser::ScrollList(int32_t index, int32_t top)
+void SoundBrowserLayer::ScrollList(int32_t index, int32_t top)
 {
     SkinnedList* list = GetList(index);
     SkinnedScrollBar* bar = GetScrollBar(index);
@@ -345,13 +345,13 @@ void CZ4410LayerBrowser::ScrollList(int32_t index, int32_t top)
     bar->SetValue(top, true);
 }
 
-void CZ4410LayerBrowser::OnListScroll(int32_t index, int32_t top) { ScrollList(index, top); }
+void SoundBrowserLayer::OnListScroll(int32_t index, int32_t top) { ScrollList(index, top); }
 
-void CZ4410LayerBrowser::ScrollProgramList(int32_t top) { ScrollList(kProgramList, top); }
+void SoundBrowserLayer::ScrollProgramList(int32_t top) { ScrollList(kProgramList, top); }
 
 // ---- audition -----------------------------------------------------------------
 
-void CZ4410LayerBrowser::OnPlayButton(int32_t value)
+void SoundBrowserLayer::OnPlayButton(int32_t value)
 {
     AuditionPlayer* player = Player();
     if (!player)
@@ -363,7 +363,7 @@ void CZ4410LayerBrowser::OnPlayButton(int32_t value)
     UpdatePlayButton(true);
 }
 
-void CZ4410LayerBrowser::OnLockButton(int32_t value)
+void SoundBrowserLayer::OnLockButton(int32_t value)
 {
     AuditionPlayer* player = Player();
     SkinnedButton* button = GetButton(kLockButton);
@@ -385,21 +385,21 @@ void CZ4410LayerBrowser::OnLockButton(int32_t value)
     m_bRefreshPending = true;
 }
 
-void CZ4410LayerBrowser::UpdatePlayButton(bool redraw)
+void SoundBrowserLayer::UpdatePlayButton(bool redraw)
 {
     AuditionPlayer* player = Player();
     if (SkinnedButton* button = GetButton(kPlayButton); button && player)
         button->SetValue(player->IsPlaying() ? 1 : 0, redraw);
 }
 
-void CZ4410LayerBrowser::UpdateLockButton(bool redraw)
+void SoundBrowserLayer::UpdateLockButton(bool redraw)
 {
     AuditionPlayer* player = Player();
     if (SkinnedButton* button = GetButton(kLockButton); button && player)
         button->SetValue(player->IsPhraseLocked() ? 1 : 0, redraw);
 }
 
-void CZ4410LayerBrowser::UpdatePhraseDisplay(bool redraw)
+void SoundBrowserLayer::UpdatePhraseDisplay(bool redraw)
 {
     AuditionPlayer* player = Player();
     if (!m_pPhraseDisplay || !player)
@@ -410,7 +410,7 @@ void CZ4410LayerBrowser::UpdatePhraseDisplay(bool redraw)
     m_pPhraseDisplay->SetData(name.c_str(), redraw);
 }
 
-uint32_t CZ4410LayerBrowser::TrackMenu(GuiPopupMenu& menu, GuiPoint point)
+uint32_t SoundBrowserLayer::TrackMenu(GuiPopupMenu& menu, GuiPoint point)
 {
     const float scale = m_pCallback ? m_pCallback->GetEditorScale() : 1.0f;
     const GuiRect& rect = GetRect();
@@ -419,7 +419,7 @@ uint32_t CZ4410LayerBrowser::TrackMenu(GuiPopupMenu& menu, GuiPoint point)
     return menu.Track(x, y, GetWindow());
 }
 
-void CZ4410LayerBrowser::ShowPhraseMenu(GuiControl* control)
+void SoundBrowserLayer::ShowPhraseMenu(GuiControl* control)
 {
     AuditionPlayer* player = Player();
     GuiPoint anchor;
@@ -452,7 +452,7 @@ void CZ4410LayerBrowser::ShowPhraseMenu(GuiControl* control)
 
 // ---- context menu ---------------------------------------------------------------
 
-void CZ4410LayerBrowser::OnListContextMenu(int32_t index, int32_t, GuiPoint point)
+void SoundBrowserLayer::OnListContextMenu(int32_t index, int32_t, GuiPoint point)
 {
     SkinnedList* list = GetList(index);
     SoundDatasource* library = Library();
@@ -535,7 +535,7 @@ void CZ4410LayerBrowser::OnListContextMenu(int32_t index, int32_t, GuiPoint poin
 
 // ---- control reports ------------------------------------------------------------
 
-bool CZ4410LayerBrowser::GetMenuPointOf(int32_t tag, int32_t index, GuiPoint* point) const
+bool SoundBrowserLayer::GetMenuPointOf(int32_t tag, int32_t index, GuiPoint* point) const
 {
     const ControlLayoutRecord* record = nullptr;
     if (tag == kButtonTag && index >= 0 && index < kButtonCount)
@@ -548,7 +548,7 @@ bool CZ4410LayerBrowser::GetMenuPointOf(int32_t tag, int32_t index, GuiPoint* po
     return true;
 }
 
-bool CZ4410LayerBrowser::IsControlActive(int32_t tag, int32_t index) const
+bool SoundBrowserLayer::IsControlActive(int32_t tag, int32_t index) const
 {
     if (tag == kButtonTag)
         return index >= 0 && index < kButtonCount && m_buttonRecords[static_cast<size_t>(index)].active;
@@ -557,7 +557,7 @@ bool CZ4410LayerBrowser::IsControlActive(int32_t tag, int32_t index) const
     return true;
 }
 
-void CZ4410LayerBrowser::OnControlValueChanged(GuiControl* control, int32_t value)
+void SoundBrowserLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     if (!control || !IsControlActive(control->GetTag(), control->GetIndex()))
         return;
@@ -577,7 +577,7 @@ void CZ4410LayerBrowser::OnControlValueChanged(GuiControl* control, int32_t valu
     }
 }
 
-bool CZ4410LayerBrowser::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool SoundBrowserLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (!control || control->GetTag() != kEditTextTag || !IsControlActive(kEditTextTag, control->GetIndex()))
         return false;
@@ -585,14 +585,14 @@ bool CZ4410LayerBrowser::OnControlMouseDown(GuiControl* control, int32_t, int32_
     return true;
 }
 
-bool CZ4410LayerBrowser::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool SoundBrowserLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (control && IsControlActive(control->GetTag(), control->GetIndex()))
         control->ApplyCursor();
     return false;
 }
 
-bool CZ4410LayerBrowser::OnListEvent(GuiControl* control, int32_t kind, int32_t value, void* data)
+bool SoundBrowserLayer::OnListEvent(GuiControl* control, int32_t kind, int32_t value, void* data)
 {
     const int32_t index = ListIndexOf(control);
     if (index < 0)
@@ -610,7 +610,7 @@ bool CZ4410LayerBrowser::OnListEvent(GuiControl* control, int32_t kind, int32_t 
     return false;
 }
 
-bool CZ4410LayerBrowser::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
+bool SoundBrowserLayer::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     ReleaseKeyFocus(nullptr);
     return true;

@@ -11,7 +11,7 @@
 
 namespace pelm::z4410 {
 
-class CZ4410BrowserResource : public SkinImageSet {
+class BrowserSkinImages : public SkinImageSet {
 public:
     enum : int32_t {
         kPhraseGlyphs = 0,

@@ -58,14 +58,14 @@ bool OffersControllerMenu(int32_t tag)
 
 }  // namespace
 
-int32_t CHalvoBackLayerEdit::GetLearnParamAt(int32_t learnIndex)
+int32_t MainPanelLayer::GetLearnParamAt(int32_t learnIndex)
 {
     return learnIndex >= 0 && learnIndex < kLearnCount ? kLearnParamTable[static_cast<size_t>(learnIndex)].param : -1;
 }
 
-int32_t CHalvoBackLayerEdit::GetLearnParam() const { return GetLearnParamAt(m_learnIndex.load()); }
+int32_t MainPanelLayer::GetLearnParam() const { return GetLearnParamAt(m_learnIndex.load()); }
 
-int32_t CHalvoBackLayerEdit::ReadControllerOf(int32_t param) const
+int32_t MainPanelLayer::ReadControllerOf(int32_t param) const
 {
     if (!m_pPlugin)
         return -1;
@@ -75,7 +75,7 @@ int32_t CHalvoBackLayerEdit::ReadControllerOf(int32_t param) const
 
 // ---- the menu ----
 
-bool CHalvoBackLayerEdit::OnControlRightButtonDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers)
+bool MainPanelLayer::OnControlRightButtonDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers)
 {
     if (!control || !OffersControllerMenu(control->GetTag()))
         return false;
@@ -89,7 +89,7 @@ bool CHalvoBackLayerEdit::OnControlRightButtonDown(GuiControl* control, int32_t 
     return true;
 }
 
-void CHalvoBackLayerEdit::OpenAssignMenu(int32_t param, int32_t x, int32_t y)
+void MainPanelLayer::OpenAssignMenu(int32_t param, int32_t x, int32_t y)
 {
     if (param < 0 || !m_pEditor)
         return;
@@ -116,10 +116,10 @@ void CHalvoBackLayerEdit::OpenAssignMenu(int32_t param, int32_t x, int32_t y)
 
 // ---- learn ----
 
-void CHalvoBackLayerEdit::SetLearnParam(int32_t param)
+void MainPanelLayer::SetLearnParam(int32_t param)
 {
     const int32_t waiting = m_learnIndex.exchange(-1);
-    if (CZ4410CtrlCCDisplay* display = GetLearnDisplay(waiting)) {
+    if (ControllerNumberDisplay* display = GetLearnDisplay(waiting)) {
         display->SetValue(0, true);
         if (!(m_pPlugin && m_pPlugin->IsShowControllerAssign())) {
             display->Hide(false);
@@ -129,7 +129,7 @@ void CHalvoBackLayerEdit::SetLearnParam(int32_t param)
     if (param < 0)
         return;
     const int32_t j = LearnIndexOf(param);
-    CZ4410CtrlCCDisplay* display = GetLearnDisplay(j);
+    ControllerNumberDisplay* display = GetLearnDisplay(j);
     if (!display)
         return;
     m_learnIndex.store(j);
@@ -138,7 +138,7 @@ void CHalvoBackLayerEdit::SetLearnParam(int32_t param)
     ShowLearnTexts(j, 1);
 }
 
-void CHalvoBackLayerEdit::AssignLearnController(int32_t controller, int32_t)
+void MainPanelLayer::AssignLearnController(int32_t controller, int32_t)
 {
     if (controller < 0 || controller > kLastLearnableController)
         return;
@@ -152,13 +152,13 @@ void CHalvoBackLayerEdit::AssignLearnController(int32_t controller, int32_t)
 
 // ---- the displays ----
 
-void CHalvoBackLayerEdit::SetLearnControlText(int32_t learnIndex, const char* text)
+void MainPanelLayer::SetLearnControlText(int32_t learnIndex, const char* text)
 {
-    if (CZ4410CtrlCCDisplay* display = GetLearnDisplay(learnIndex))
+    if (ControllerNumberDisplay* display = GetLearnDisplay(learnIndex))
         display->SetData(text ? text : "", true);
 }
 
-void CHalvoBackLayerEdit::ShowLearnTexts(int32_t first, int32_t count)
+void MainPanelLayer::ShowLearnTexts(int32_t first, int32_t count)
 {
     std::array<int32_t, kLearnCount> controllers;
     controllers.fill(-1);
@@ -171,28 +171,28 @@ void CHalvoBackLayerEdit::ShowLearnTexts(int32_t first, int32_t count)
         SetLearnControlText(i, ControllerText(controllers[static_cast<size_t>(i)]).text);
 }
 
-void CHalvoBackLayerEdit::ShowControllerNumber(int32_t param)
+void MainPanelLayer::ShowControllerNumber(int32_t param)
 {
     const int32_t j = LearnIndexOf(param);
     if (j >= 0)
         ShowLearnTexts(j, 1);
 }
 
-void CHalvoBackLayerEdit::ShowControllerAssign()
+void MainPanelLayer::ShowControllerAssign()
 {
-    CHalvoBackLayer::ShowControllerAssign();
+    HalvoPanelLayer::ShowControllerAssign();
     for (int32_t i = 0; i < kLearnCount; ++i)
-        if (CZ4410CtrlCCDisplay* display = GetLearnDisplay(i))
+        if (ControllerNumberDisplay* display = GetLearnDisplay(i))
             display->Show(false);
     ShowLearnTexts(0, kLearnCount);
 }
 
-void CHalvoBackLayerEdit::HideControllerAssign()
+void MainPanelLayer::HideControllerAssign()
 {
-    CHalvoBackLayer::HideControllerAssign();
+    HalvoPanelLayer::HideControllerAssign();
     const int32_t waiting = m_learnIndex.load();
     for (int32_t i = 0; i < kLearnCount; ++i) {
-        CZ4410CtrlCCDisplay* display = GetLearnDisplay(i);
+        ControllerNumberDisplay* display = GetLearnDisplay(i);
         if (!display || i == waiting)
             continue;
         display->Hide(false);

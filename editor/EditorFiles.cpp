@@ -70,14 +70,14 @@ std::string WithProgramExtension(const std::string& path) {
 
 }  // namespace
 
-void CZ4410VstEditor::LoadBankDialog() { ShowFileDialog(kOpenBank); }
-void CZ4410VstEditor::LoadProgramDialog() { ShowFileDialog(kOpenProgram); }
-void CZ4410VstEditor::SaveBankDialog() { ShowFileDialog(kSaveBank); }
-void CZ4410VstEditor::SaveProgramDialog() { ShowFileDialog(kSaveProgram); }
-void CZ4410VstEditor::LoadControllerMapDialog() { ShowFileDialog(kOpenControllerMap); }
-void CZ4410VstEditor::SaveControllerMapDialog() { ShowFileDialog(kSaveControllerMap); }
+void SynthEditorBase::LoadBankDialog() { ShowFileDialog(kOpenBank); }
+void SynthEditorBase::LoadProgramDialog() { ShowFileDialog(kOpenProgram); }
+void SynthEditorBase::SaveBankDialog() { ShowFileDialog(kSaveBank); }
+void SynthEditorBase::SaveProgramDialog() { ShowFileDialog(kSaveProgram); }
+void SynthEditorBase::LoadControllerMapDialog() { ShowFileDialog(kOpenControllerMap); }
+void SynthEditorBase::SaveControllerMapDialog() { ShowFileDialog(kSaveControllerMap); }
 
-void CZ4410VstEditor::ShowFileDialog(int32_t kind) {
+void SynthEditorBase::ShowFileDialog(int32_t kind) {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo) return;
     const std::string name = EffectName(m_plugin);
@@ -148,7 +148,7 @@ void CZ4410VstEditor::ShowFileDialog(int32_t kind) {
     if (!ready || !dialog->Show()) delete dialog;
 }
 
-void CZ4410VstEditor::OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intptr_t kind) {
+void SynthEditorBase::OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intptr_t kind) {
     if (ok != 1 || !dialog) return;
     const std::string path = dialog->GetPath();
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
@@ -182,7 +182,7 @@ void CZ4410VstEditor::OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intp
     }
 }
 
-bool CZ4410VstEditor::IncludeItem(GuiFileDialog*, const char* path, bool isFolder, intptr_t kind) {
+bool SynthEditorBase::IncludeItem(GuiFileDialog*, const char* path, bool isFolder, intptr_t kind) {
     if (isFolder) return true;
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     BufferedFile file;
@@ -195,7 +195,7 @@ bool CZ4410VstEditor::IncludeItem(GuiFileDialog*, const char* path, bool isFolde
     }
 }
 
-bool CZ4410VstEditor::LoadBankFromDialog(const char* path) {
+bool SynthEditorBase::LoadBankFromDialog(const char* path) {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     BufferedFile file;
     if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
@@ -211,7 +211,7 @@ bool CZ4410VstEditor::LoadBankFromDialog(const char* path) {
     return true;
 }
 
-bool CZ4410VstEditor::LoadProgramFromDialog(const char* path) {
+bool SynthEditorBase::LoadProgramFromDialog(const char* path) {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     BufferedFile file;
     if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
@@ -223,7 +223,7 @@ bool CZ4410VstEditor::LoadProgramFromDialog(const char* path) {
     return true;
 }
 
-bool CZ4410VstEditor::LoadControllerMapFromDialog(const char* path) {
+bool SynthEditorBase::LoadControllerMapFromDialog(const char* path) {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     BufferedFile file;
     if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
@@ -236,7 +236,7 @@ bool CZ4410VstEditor::LoadControllerMapFromDialog(const char* path) {
     return true;
 }
 
-bool CZ4410VstEditor::SaveBankFromDialog(const char* path) {
+bool SynthEditorBase::SaveBankFromDialog(const char* path) {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo) return false;
     if (!path || !halvo->SaveFxFile(path, false, -1, false)) {
@@ -246,7 +246,7 @@ bool CZ4410VstEditor::SaveBankFromDialog(const char* path) {
     return true;
 }
 
-std::string CZ4410VstEditor::SaveProgramFromDialog(const char* path) {
+std::string SynthEditorBase::SaveProgramFromDialog(const char* path) {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo || !path) return {};
     const std::string target = WithProgramExtension(path);
@@ -257,7 +257,7 @@ std::string CZ4410VstEditor::SaveProgramFromDialog(const char* path) {
     return target;
 }
 
-bool CZ4410VstEditor::SaveControllerMapFromDialog(const char* path) {
+bool SynthEditorBase::SaveControllerMapFromDialog(const char* path) {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo) return false;
     // Remembered, so the next save proposes it.
@@ -268,7 +268,7 @@ bool CZ4410VstEditor::SaveControllerMapFromDialog(const char* path) {
     return true;
 }
 
-bool CZ4410VstEditor::CopyProgram() {
+bool SynthEditorBase::CopyProgram() {
     const uint32_t format = GetProgramClipboardFormat();
     if (format == 0) return false;
     void* chunk = nullptr;
@@ -282,7 +282,7 @@ bool CZ4410VstEditor::CopyProgram() {
     return copied;
 }
 
-bool CZ4410VstEditor::PasteProgram() {
+bool SynthEditorBase::PasteProgram() {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     const uint32_t format = GetProgramClipboardFormat();
     if (!halvo || format == 0) return false;

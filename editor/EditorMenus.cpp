@@ -60,7 +60,7 @@ halvo::HalvoPlugin* AsHalvo(SynthPluginBase* plugin) { return dynamic_cast<halvo
 
 }  // namespace
 
-void CZ4410VstEditor::BuildMainMenu() {
+void SynthEditorBase::BuildMainMenu() {
     EditorMenuSet& menus = *m_menus;
     if (menus.main.IsCreated()) return;
     const std::string name = PluginName(m_plugin);
@@ -91,13 +91,13 @@ void CZ4410VstEditor::BuildMainMenu() {
     }
 }
 
-void CZ4410VstEditor::DestroyMainMenu() {
+void SynthEditorBase::DestroyMainMenu() {
     m_menus->main.Destroy();
     m_menus->version1.Destroy();
     m_menus->screenSize.Destroy();
 }
 
-void CZ4410VstEditor::RunMainMenu(int32_t x, int32_t y) {
+void SynthEditorBase::RunMainMenu(int32_t x, int32_t y) {
     if (!IsCreated()) return;
     const float scale = GetScale();
     const auto windowX = static_cast<int32_t>(static_cast<float>(x) * scale);
@@ -114,13 +114,13 @@ void CZ4410VstEditor::RunMainMenu(int32_t x, int32_t y) {
         GuiClipboard clipboard;
         const uint32_t format = GetProgramClipboardFormat();
         menus.main.SetItemEnabled(kMenuPasteProgram, format != 0 && clipboard.IsFormatAvailable(format));
-        const bool shown = !dynamic_cast<CZ4410BackLayer*>(m_backLayer.get()) || m_plugin->IsShowControllerAssign();
+        const bool shown = !dynamic_cast<PanelLayer*>(m_backLayer.get()) || m_plugin->IsShowControllerAssign();
         menus.main.SetItemText(kMenuControllerAssign, shown ? "Hide Controller Assign" : "Show Controller Assign");
     }
     RunMainMenuCommand(menus.main.Track(windowX, windowY, this));
 }
 
-void CZ4410VstEditor::RunMainMenuCommand(uint32_t id) {
+void SynthEditorBase::RunMainMenuCommand(uint32_t id) {
     if (id >= kMenuFirstScreenSizeId && id < kMenuFirstScreenSizeId + 6) {
         SetViewSize(static_cast<int32_t>(id - kMenuFirstScreenSizeId));
         return;
@@ -137,7 +137,7 @@ void CZ4410VstEditor::RunMainMenuCommand(uint32_t id) {
     case kMenuLoadControllerMap: LoadControllerMapDialog(); break;
     case kMenuSaveControllerMap: SaveControllerMapDialog(); break;
     case kMenuControllerAssign:
-        if (auto* panel = dynamic_cast<CZ4410BackLayer*>(m_backLayer.get())) {
+        if (auto* panel = dynamic_cast<PanelLayer*>(m_backLayer.get())) {
             if (m_plugin->IsShowControllerAssign())
                 panel->HideControllerAssign();
             else
@@ -156,7 +156,7 @@ void CZ4410VstEditor::RunMainMenuCommand(uint32_t id) {
     }
 }
 
-void CZ4410VstEditor::RestoreDefaultBank() {
+void SynthEditorBase::RestoreDefaultBank() {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo) return;
     const std::string product = m_plugin->GetPluginName();
@@ -177,7 +177,7 @@ void CZ4410VstEditor::RestoreDefaultBank() {
     ReloadLibrary();
 }
 
-void CZ4410VstEditor::RestoreProjectBank() {
+void SynthEditorBase::RestoreProjectBank() {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     if (!halvo) return;
     {
@@ -188,16 +188,16 @@ void CZ4410VstEditor::RestoreProjectBank() {
     ReloadLibrary();
 }
 
-void CZ4410VstEditor::ReloadLibrary() {
+void SynthEditorBase::ReloadLibrary() {
     if (SoundLibraryPort* port = m_plugin->GetSoundLibraryPort())
         if (SoundDatasource* library = port->GetDatasource()) library->Reload();
 }
 
-int32_t CZ4410VstEditor::PluginMessageBox(const char* text, int32_t buttons, int32_t icon) {
+int32_t SynthEditorBase::PluginMessageBox(const char* text, int32_t buttons, int32_t icon) {
     return GuiMessageBoxOwned(text, PluginName(m_plugin).c_str(), this, buttons, icon);
 }
 
-void CZ4410VstEditor::BuildControllerMenus() {
+void SynthEditorBase::BuildControllerMenus() {
     EditorMenuSet& menus = *m_menus;
     if (!menus.controllerAssign.IsCreated()) {
         // A failure stops the building quietly; the menu stays as far as it got.
@@ -221,20 +221,20 @@ void CZ4410VstEditor::BuildControllerMenus() {
     }
 }
 
-void CZ4410VstEditor::DestroyControllerMenus() {
+void SynthEditorBase::DestroyControllerMenus() {
     m_menus->controlChange.Destroy();
     m_menus->controllerAssign.Destroy();
 }
 
-GuiPopupMenu* CZ4410VstEditor::GetControllerAssignMenu() const {
+GuiPopupMenu* SynthEditorBase::GetControllerAssignMenu() const {
     return m_menus->controllerAssign.IsCreated() ? &m_menus->controllerAssign : nullptr;
 }
 
-GuiPopupMenu* CZ4410VstEditor::GetControlChangeMenu() const {
+GuiPopupMenu* SynthEditorBase::GetControlChangeMenu() const {
     return m_menus->controlChange.IsCreated() ? &m_menus->controlChange : nullptr;
 }
 
-uint32_t CZ4410VstEditor::TrackPopupMenu(GuiPopupMenu& menu, int32_t x, int32_t y) {
+uint32_t SynthEditorBase::TrackPopupMenu(GuiPopupMenu& menu, int32_t x, int32_t y) {
     const float scale = GetScale();
     m_currentPopup.store(&menu);
     const uint32_t id = menu.Track(static_cast<int32_t>(static_cast<float>(x) * scale),
@@ -243,7 +243,7 @@ uint32_t CZ4410VstEditor::TrackPopupMenu(GuiPopupMenu& menu, int32_t x, int32_t 
     return id;
 }
 
-int32_t CZ4410VstEditor::TrackPopupMenuIndex(GuiPopupMenu& menu, int32_t x, int32_t y) {
+int32_t SynthEditorBase::TrackPopupMenuIndex(GuiPopupMenu& menu, int32_t x, int32_t y) {
     return static_cast<int32_t>(TrackPopupMenu(menu, x, y)) - 1;
 }
 

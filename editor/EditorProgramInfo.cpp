@@ -15,8 +15,8 @@ halvo::HalvoPlugin* AsHalvo(SynthPluginBase* plugin) { return dynamic_cast<halvo
 
 }  // namespace
 
-void CZ4410VstEditor::OpenProgramInfoLayer() {
-    auto layer = std::unique_ptr<CZ4410ProgramInfoLayer>(new (std::nothrow) CZ4410ProgramInfoLayer);
+void SynthEditorBase::OpenProgramInfoLayer() {
+    auto layer = std::unique_ptr<ProgramInfoLayer>(new (std::nothrow) ProgramInfoLayer);
     if (!layer || !layer->Create(this)) {
         // Dropped without a message; the flag goes with it.
         if (layer && layer->IsCreated()) {
@@ -34,7 +34,7 @@ void CZ4410VstEditor::OpenProgramInfoLayer() {
     m_programInfoLayer = std::move(layer);
 }
 
-void CZ4410VstEditor::CloseProgramInfoLayer() {
+void SynthEditorBase::CloseProgramInfoLayer() {
     if (!m_programInfoLayer) return;
     RemoveLayer(m_programInfoLayer.get(), false);
     m_programInfoLayer->OnClosing();
@@ -43,7 +43,7 @@ void CZ4410VstEditor::CloseProgramInfoLayer() {
     RedrawAll(false);
 }
 
-void CZ4410VstEditor::FollowProgramInfoLayer(int32_t elapsedMs) {
+void SynthEditorBase::FollowProgramInfoLayer(int32_t elapsedMs) {
     const bool wanted = m_programInfoWanted.load();
     if (!wanted && m_programInfoLayer)
         CloseProgramInfoLayer();
@@ -54,36 +54,36 @@ void CZ4410VstEditor::FollowProgramInfoLayer(int32_t elapsedMs) {
     if (m_programInfoLayer) MoveLayer(m_programInfoLayer.get(), kLayerToTop, false);
 }
 
-std::string CZ4410VstEditor::GetInfoName() {
+std::string SynthEditorBase::GetInfoName() {
     halvo::HalvoPlugin* plugin = AsHalvo(m_plugin);
     if (!plugin) return {};
     std::lock_guard<PluginMutex> lock(plugin->GetMutex());
     return plugin->GetProgramInfoName();
 }
 
-int32_t CZ4410VstEditor::GetProgramType() {
+int32_t SynthEditorBase::GetProgramType() {
     halvo::HalvoPlugin* plugin = AsHalvo(m_plugin);
     if (!plugin) return -1;
     std::lock_guard<PluginMutex> lock(plugin->GetMutex());
     return plugin->GetProgramType();
 }
 
-std::string CZ4410VstEditor::GetProgramTypeText() {
+std::string SynthEditorBase::GetProgramTypeText() {
     halvo::HalvoPlugin* plugin = AsHalvo(m_plugin);
     if (!plugin) return {};
     std::lock_guard<PluginMutex> lock(plugin->GetMutex());
     return plugin->GetProgramTypeText();
 }
 
-void CZ4410VstEditor::SetInfoName(const std::string& text) {
+void SynthEditorBase::SetInfoName(const std::string& text) {
     if (halvo::HalvoPlugin* plugin = AsHalvo(m_plugin)) plugin->SetProgramInfoNameLocked(text);
 }
 
-void CZ4410VstEditor::SetProgramType(int32_t type) {
+void SynthEditorBase::SetProgramType(int32_t type) {
     if (halvo::HalvoPlugin* plugin = AsHalvo(m_plugin)) plugin->SetProgramTypeLocked(type);
 }
 
-void CZ4410VstEditor::SetProgramTypeText(const std::string& text) {
+void SynthEditorBase::SetProgramTypeText(const std::string& text) {
     if (halvo::HalvoPlugin* plugin = AsHalvo(m_plugin)) plugin->SetProgramTypeTextLocked(text);
 }
 

@@ -5,9 +5,9 @@
 
 namespace pelm::z4410::halvo {
 
-class CHalvoBackLayer : public CZ4410BackLayer {
+class HalvoPanelLayer : public PanelLayer {
 public:
-    CHalvoBackLayer() = default;
+    HalvoPanelLayer() = default;
 };
 
 }  // namespace pelm::z4410::halvo

@@ -76,9 +76,9 @@ Param PlacedParam(int32_t x, int32_t y, GuiBitmap* background)
 
 }  // namespace
 
-CHalvoBackLayerEdit::CHalvoBackLayerEdit() = default;
+MainPanelLayer::MainPanelLayer() = default;
 
-CHalvoBackLayerEdit::~CHalvoBackLayerEdit()
+MainPanelLayer::~MainPanelLayer()
 {
     // A panel deleted while still created (its editor never destroyed it)
     // must not leave controls pointing at it.
@@ -88,15 +88,15 @@ CHalvoBackLayerEdit::~CHalvoBackLayerEdit()
     DestroyControls();
 }
 
-HalvoPlugin* CHalvoBackLayerEdit::Plugin() const { return static_cast<HalvoPlugin*>(m_pPlugin); }
+HalvoPlugin* MainPanelLayer::Plugin() const { return static_cast<HalvoPlugin*>(m_pPlugin); }
 
-GuiKnob* CHalvoBackLayerEdit::GetKnob(int32_t index) const { return At(m_knobs, index); }
-GuiSelectKnob* CHalvoBackLayerEdit::GetSelectKnob(int32_t index) const { return At(m_selectKnobs, index); }
-GuiLed* CHalvoBackLayerEdit::GetLed(int32_t index) const { return At(m_leds, index); }
-GuiTextField* CHalvoBackLayerEdit::GetField(int32_t index) const { return At(m_fields, index); }
-CZ4410CtrlCCDisplay* CHalvoBackLayerEdit::GetLearnDisplay(int32_t index) const { return At(m_learnDisplays, index); }
+GuiKnob* MainPanelLayer::GetKnob(int32_t index) const { return At(m_knobs, index); }
+GuiSelectKnob* MainPanelLayer::GetSelectKnob(int32_t index) const { return At(m_selectKnobs, index); }
+GuiLed* MainPanelLayer::GetLed(int32_t index) const { return At(m_leds, index); }
+GuiTextField* MainPanelLayer::GetField(int32_t index) const { return At(m_fields, index); }
+ControllerNumberDisplay* MainPanelLayer::GetLearnDisplay(int32_t index) const { return At(m_learnDisplays, index); }
 
-int32_t CHalvoBackLayerEdit::GetExtModPage() const
+int32_t MainPanelLayer::GetExtModPage() const
 {
     const GuiLed* led = GetLed(kLedPage1);
     return led && led->GetValue() == 0 ? 1 : 0;
@@ -104,7 +104,7 @@ int32_t CHalvoBackLayerEdit::GetExtModPage() const
 
 // ---- creation ----
 
-void CHalvoBackLayerEdit::Attach(GuiControl& control, int32_t cursor)
+void MainPanelLayer::Attach(GuiControl& control, int32_t cursor)
 {
     AddControl(&control, false);
     if (cursor >= 0)
@@ -113,7 +113,7 @@ void CHalvoBackLayerEdit::Attach(GuiControl& control, int32_t cursor)
     control.SetListener(this);
 }
 
-bool CHalvoBackLayerEdit::CreateControls()
+bool MainPanelLayer::CreateControls()
 {
     try {
         GuiBitmap* background = GetSharedSkin(kSkinBackground);
@@ -247,7 +247,7 @@ bool CHalvoBackLayerEdit::CreateControls()
 
         for (int32_t i = 0; i < kLearnCount; ++i) {
             const LearnRecord& r = kLearnParamTable[static_cast<size_t>(i)];
-            auto param = PlacedParam<CCDisplayParam>(r.x, r.y, background);
+            auto param = PlacedParam<ControllerNumberDisplayParam>(r.x, r.y, background);
             param.width = kLearnWidth;
             param.height = kLearnHeight;
             param.m_pBmpChar = charStrip;
@@ -258,7 +258,7 @@ bool CHalvoBackLayerEdit::CreateControls()
             param.steadyColor = 0x80000000u;
             param.blinkColor = 0x80FFFFFFu;
             auto& display = m_learnDisplays[static_cast<size_t>(i)];
-            display.reset(new (std::nothrow) CZ4410CtrlCCDisplay);
+            display.reset(new (std::nothrow) ControllerNumberDisplay);
             if (!display)
                 throw "Failed to allocate memory for a Learn Control.";
             if (!display->Create(&param, kTagLearn, i))
@@ -267,13 +267,13 @@ bool CHalvoBackLayerEdit::CreateControls()
             display->Hide(false);
         }
     } catch (const char* text) {
-        GuiTrace("CHalvoBackLayerEdit::CreateControls() - %s", text);
+        GuiTrace("MainPanelLayer::CreateControls() - %s", text);
         return false;
     }
     return true;
 }
 
-bool CHalvoBackLayerEdit::CreateMenus()
+bool MainPanelLayer::CreateMenus()
 {
     HalvoPlugin* plugin = Plugin();
     try {
@@ -306,13 +306,13 @@ bool CHalvoBackLayerEdit::CreateMenus()
             m_extModMenu->InsertItem(i, static_cast<uint32_t>(i + 1), text, 0);
         }
     } catch (const char* text) {
-        GuiTrace("CHalvoBackLayerEdit::CreateMenus() - %s", text);
+        GuiTrace("MainPanelLayer::CreateMenus() - %s", text);
         return false;
     }
     return true;
 }
 
-bool CHalvoBackLayerEdit::OnCreate()
+bool MainPanelLayer::OnCreate()
 {
     try {
         if (!CreateControls())
@@ -320,7 +320,7 @@ bool CHalvoBackLayerEdit::OnCreate()
         if (!CreateMenus())
             throw "Failed to call CreateMenus().";
     } catch (const char* text) {
-        GuiTrace("CHalvoBackLayerEdit::OnCreate() - %s", text);
+        GuiTrace("MainPanelLayer::OnCreate() - %s", text);
         return false;
     }
     if (m_pEditor)
@@ -330,7 +330,7 @@ bool CHalvoBackLayerEdit::OnCreate()
     return true;
 }
 
-bool CHalvoBackLayerEdit::OnDestroy()
+bool MainPanelLayer::OnDestroy()
 {
     m_bFrozen = true;
     if (m_pEditor)
@@ -341,7 +341,7 @@ bool CHalvoBackLayerEdit::OnDestroy()
     return true;
 }
 
-void CHalvoBackLayerEdit::DestroyControls()
+void MainPanelLayer::DestroyControls()
 {
     auto destroy = [](auto& control) {
         if (!control)
@@ -363,7 +363,7 @@ void CHalvoBackLayerEdit::DestroyControls()
     for (auto& c : m_learnDisplays) destroy(c);
 }
 
-void CHalvoBackLayerEdit::DestroyMenus()
+void MainPanelLayer::DestroyMenus()
 {
     for (auto* menu : {&m_extModMenu, &m_baseNoteMenu}) {
         if (!*menu)
@@ -375,7 +375,7 @@ void CHalvoBackLayerEdit::DestroyMenus()
 
 // ---- ExtMod pages ----
 
-void CHalvoBackLayerEdit::SelectExtModPage(uint32_t report)
+void MainPanelLayer::SelectExtModPage(uint32_t report)
 {
     if (!(report & kGuiValuePressed))
         return;
@@ -404,7 +404,7 @@ void CHalvoBackLayerEdit::SelectExtModPage(uint32_t report)
 
 // ---- drawing and the tick ----
 
-void CHalvoBackLayerEdit::DrawAll()
+void MainPanelLayer::DrawAll()
 {
     GuiDrawContext* dc = GetContext();
     if (!dc)
@@ -437,7 +437,7 @@ void CHalvoBackLayerEdit::DrawAll()
         m_keyboard->Update(true, false);
 }
 
-void CHalvoBackLayerEdit::SetIndicators(int32_t frames[4])
+void MainPanelLayer::SetIndicators(int32_t frames[4])
 {
     for (int32_t k = 0; k < 4; ++k) {
         GuiLed* led = GetLed(kLedIndicators + k);
@@ -446,7 +446,7 @@ void CHalvoBackLayerEdit::SetIndicators(int32_t frames[4])
     }
 }
 
-void CHalvoBackLayerEdit::RefreshControls(int32_t elapsedMs)
+void MainPanelLayer::RefreshControls(int32_t elapsedMs)
 {
     // The value display goes once the pointer has left the panel.
     GuiMouse* mouse = GuiGetMouse();
@@ -491,7 +491,7 @@ void CHalvoBackLayerEdit::RefreshControls(int32_t elapsedMs)
         m_keyboard->Redraw();
 }
 
-float CHalvoBackLayerEdit::TakeMeterSums(float* sums)
+float MainPanelLayer::TakeMeterSums(float* sums)
 {
     auto* engine = m_pPlugin ? m_pPlugin->GetEngine() : nullptr;
     return engine ? engine->TakeMeterSums(sums) : 0.0f;
@@ -499,19 +499,19 @@ float CHalvoBackLayerEdit::TakeMeterSums(float* sums)
 
 // ---- key display ----
 
-void CHalvoBackLayerEdit::ShowKeyDown(int32_t key)
+void MainPanelLayer::ShowKeyDown(int32_t key)
 {
     if (m_keyboard)
         m_keyboard->SetValue(static_cast<int32_t>(static_cast<uint32_t>(key & 127) | kGuiValuePressed), true);
 }
 
-void CHalvoBackLayerEdit::ShowKeyUp(int32_t key)
+void MainPanelLayer::ShowKeyUp(int32_t key)
 {
     if (m_keyboard)
         m_keyboard->SetValue(key & 127, true);
 }
 
-void CHalvoBackLayerEdit::ShowAllKeysUp()
+void MainPanelLayer::ShowAllKeysUp()
 {
     if (!m_keyboard)
         return;
@@ -521,13 +521,13 @@ void CHalvoBackLayerEdit::ShowAllKeysUp()
 
 // ---- MIDI from the panel ----
 
-void CHalvoBackLayerEdit::SendMidi(uint8_t status, uint8_t data1, uint8_t data2)
+void MainPanelLayer::SendMidi(uint8_t status, uint8_t data1, uint8_t data2)
 {
     if (m_pPlugin)
         m_pPlugin->ReceiveMidiLocked(status, data1, data2);
 }
 
-void CHalvoBackLayerEdit::OnControlValueChanged(GuiControl* control, int32_t value)
+void MainPanelLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     if (!control)
         return;
@@ -581,7 +581,7 @@ void CHalvoBackLayerEdit::OnControlValueChanged(GuiControl* control, int32_t val
 
 // ---- hover ----
 
-bool CHalvoBackLayerEdit::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool MainPanelLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (!control)
         return false;
@@ -626,12 +626,12 @@ bool CHalvoBackLayerEdit::OnControlMouseMove(GuiControl* control, int32_t, int32
 
 // ---- the layer's own mouse ----
 
-bool CHalvoBackLayerEdit::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+bool MainPanelLayer::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
-    return CZ4410LayerBase::OnLButtonDown(mouse, x, y, flags);
+    return EditorLayer::OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CHalvoBackLayerEdit::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool MainPanelLayer::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (!mouse || mouse->GetCaptureHolder() != this)
         return false;
@@ -639,7 +639,7 @@ bool CHalvoBackLayerEdit::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModi
     return true;
 }
 
-bool CHalvoBackLayerEdit::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+bool MainPanelLayer::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (mouse && mouse->GetCaptureHolder() == this) {
         // The background is exactly as wide as the panel: it cannot be dragged

@@ -24,7 +24,7 @@ class GuiWheel;
 class GuiPopupMenu;
 
 namespace pelm::z4410 {
-class CZ4410CtrlCCDisplay;
+class ControllerNumberDisplay;
 class SkinnedKeyboard;
 }
 
@@ -32,10 +32,10 @@ namespace pelm::z4410::halvo {
 
 class HalvoPlugin;
 
-class CHalvoBackLayerEdit : public CHalvoBackLayer {
+class MainPanelLayer : public HalvoPanelLayer {
 public:
-    CHalvoBackLayerEdit();
-    ~CHalvoBackLayerEdit() override;
+    MainPanelLayer();
+    ~MainPanelLayer() override;
 
     // The layer's own mouse: a double click is a press; a release ends the
     // panel's own capture; a move drags the panel or hides the value display.
@@ -105,7 +105,7 @@ public:
     GuiSwitch* GetSwitch() const { return m_switch.get(); }
     GuiLed* GetLed(int32_t index) const;
     GuiTextField* GetField(int32_t index) const;
-    CZ4410CtrlCCDisplay* GetLearnDisplay(int32_t index) const;
+    ControllerNumberDisplay* GetLearnDisplay(int32_t index) const;
     SkinnedKeyboard* GetKeyboard() const { return m_keyboard.get(); }
     GuiPopupMenu* GetBaseNoteMenu() const { return m_baseNoteMenu.get(); }
     GuiPopupMenu* GetExtModMenu() const { return m_extModMenu.get(); }
@@ -155,7 +155,7 @@ private:
     std::unique_ptr<GuiSwitch> m_switch;
     std::array<std::unique_ptr<GuiLed>, 14> m_leds;
     std::array<std::unique_ptr<GuiTextField>, 7> m_fields;
-    std::array<std::unique_ptr<CZ4410CtrlCCDisplay>, 45> m_learnDisplays;
+    std::array<std::unique_ptr<ControllerNumberDisplay>, 45> m_learnDisplays;
     std::unique_ptr<SkinnedKeyboard> m_keyboard;
     std::unique_ptr<GuiPopupMenu> m_baseNoteMenu;
     std::unique_ptr<GuiPopupMenu> m_extModMenu;

@@ -14,18 +14,18 @@ constexpr int32_t kCursorHand = 10;
 
 // ---- shared ----
 
-CHalvoCableLayerBase::CHalvoCableLayerBase(CHalvoVstEditor* editor, const CableImageSet& images)
+CableLayer::CableLayer(HalvoEditor* editor, const CableImageSet& images)
     : m_pEditor(editor), m_images(images)
 {
     SetImageSet(images, 8);
 }
 
-bool CHalvoCableLayerBase::Create(int32_t x, int32_t y, GuiWindow* window)
+bool CableLayer::Create(int32_t x, int32_t y, GuiWindow* window)
 {
     return GuiWindowLayer::Create(x, y, kWidth, kHeight, window);
 }
 
-void CHalvoCableLayerBase::SetImageSet(const CableImageSet& images, int32_t subdivision)
+void CableLayer::SetImageSet(const CableImageSet& images, int32_t subdivision)
 {
     m_images = images;
     m_subdivision = subdivision;
@@ -35,7 +35,7 @@ void CHalvoCableLayerBase::SetImageSet(const CableImageSet& images, int32_t subd
     m_pen.SetImage(images[1], subdivision);
 }
 
-GuiRect CHalvoCableLayerBase::PutPlug(int32_t x, int32_t y)
+GuiRect CableLayer::PutPlug(int32_t x, int32_t y)
 {
     const GuiRect r{x - m_plugWidth / 2, y - m_plugHeight / 2, x - m_plugWidth / 2 + m_plugWidth,
                     y - m_plugHeight / 2 + m_plugHeight};
@@ -46,13 +46,13 @@ GuiRect CHalvoCableLayerBase::PutPlug(int32_t x, int32_t y)
 
 // ---- static layer ----
 
-CHalvoStaticCableLayer::CHalvoStaticCableLayer(CHalvoVstEditor* editor, const CableImageSet& images)
-    : CHalvoCableLayerBase(editor, images)
+StaticCableLayer::StaticCableLayer(HalvoEditor* editor, const CableImageSet& images)
+    : CableLayer(editor, images)
 {
     m_pen.SetInkedArea(&m_inked);
 }
 
-void CHalvoStaticCableLayer::RefreshIfDirty(int32_t)
+void StaticCableLayer::RefreshIfDirty(int32_t)
 {
     if (!m_dirty)
         return;
@@ -61,14 +61,14 @@ void CHalvoStaticCableLayer::RefreshIfDirty(int32_t)
     RedrawAll(false);
 }
 
-void CHalvoStaticCableLayer::Invalidate(bool now)
+void StaticCableLayer::Invalidate(bool now)
 {
     m_dirty = true;
     if (now)
         RefreshIfDirty(0);
 }
 
-void CHalvoStaticCableLayer::Redraw()
+void StaticCableLayer::Redraw()
 {
     GuiOffscreenContext* dc = GetContext();
     if (!dc || !dc->GetBitmap() || !m_pEditor)
@@ -104,17 +104,17 @@ void CHalvoStaticCableLayer::Redraw()
 
 // ---- active layer ----
 
-CHalvoActiveCableLayer::CHalvoActiveCableLayer(CHalvoVstEditor* editor, const CableImageSet& images)
-    : CHalvoCableLayerBase(editor, images)
+ActiveCableLayer::ActiveCableLayer(HalvoEditor* editor, const CableImageSet& images)
+    : CableLayer(editor, images)
 {
 }
 
-bool CHalvoActiveCableLayer::HoldsCapture(const GuiMouse* mouse) const
+bool ActiveCableLayer::HoldsCapture(const GuiMouse* mouse) const
 {
     return mouse && mouse->GetCaptureHolder() == this;
 }
 
-CablePoint CHalvoActiveCableLayer::JackCentre(int32_t jack) const
+CablePoint ActiveCableLayer::JackCentre(int32_t jack) const
 {
     GuiPoint p;
     if (!m_pEditor || !m_pEditor->GetJackPosition(jack, &p))
@@ -122,7 +122,7 @@ CablePoint CHalvoActiveCableLayer::JackCentre(int32_t jack) const
     return CablePoint{static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
-CablePoint CHalvoActiveCableLayer::StraightMidpoint() const
+CablePoint ActiveCableLayer::StraightMidpoint() const
 {
     GuiPoint p;
     if (!m_pEditor || !m_pEditor->GetJackPosition(m_fixedJack, &p))
@@ -130,7 +130,7 @@ CablePoint CHalvoActiveCableLayer::StraightMidpoint() const
     return CablePoint{static_cast<float>((m_dragPoint.x + p.x) / 2), static_cast<float>((m_dragPoint.y + p.y) / 2)};
 }
 
-void CHalvoActiveCableLayer::BeginDrag(int32_t fixedJack, int32_t movingJack)
+void ActiveCableLayer::BeginDrag(int32_t fixedJack, int32_t movingJack)
 {
     m_fixedJack = fixedJack;
     m_targetJack = movingJack;
@@ -138,14 +138,14 @@ void CHalvoActiveCableLayer::BeginDrag(int32_t fixedJack, int32_t movingJack)
     m_current = StraightMidpoint();
 }
 
-void CHalvoActiveCableLayer::EndDrag()
+void ActiveCableLayer::EndDrag()
 {
     m_fixedJack = -1;
     m_targetJack = -1;
     m_endOfDrag = true;
 }
 
-void CHalvoActiveCableLayer::Refresh(bool now)
+void ActiveCableLayer::Refresh(bool now)
 {
     if (!now)
         return;
@@ -155,7 +155,7 @@ void CHalvoActiveCableLayer::Refresh(bool now)
     RedrawAll(false);
 }
 
-bool CHalvoActiveCableLayer::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+bool ActiveCableLayer::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     m_lastFlags = flags;
     const JackPositionTable* table = m_pEditor ? m_pEditor->GetJackPositionTable() : nullptr;
@@ -181,12 +181,12 @@ bool CHalvoActiveCableLayer::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y
     return true;
 }
 
-bool CHalvoActiveCableLayer::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+bool ActiveCableLayer::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-bool CHalvoActiveCableLayer::ReleaseDrag(GuiMouse* mouse)
+bool ActiveCableLayer::ReleaseDrag(GuiMouse* mouse)
 {
     if (!HoldsCapture(mouse))
         return false;
@@ -194,29 +194,29 @@ bool CHalvoActiveCableLayer::ReleaseDrag(GuiMouse* mouse)
     return true;
 }
 
-bool CHalvoActiveCableLayer::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool ActiveCableLayer::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     return ReleaseDrag(mouse);
 }
 
-bool CHalvoActiveCableLayer::OnRButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool ActiveCableLayer::OnRButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     return ReleaseDrag(mouse);
 }
 
-bool CHalvoActiveCableLayer::OnMButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool ActiveCableLayer::OnMButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     return ReleaseDrag(mouse);
 }
 
-void CHalvoActiveCableLayer::OnCaptureLost(GuiMouse*)
+void ActiveCableLayer::OnCaptureLost(GuiMouse*)
 {
     // The cable list already is what the last move made it.
     if (m_pEditor)
         m_pEditor->ClearDraggedCable();
 }
 
-bool CHalvoActiveCableLayer::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+bool ActiveCableLayer::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     m_lastFlags = flags;
     if (!m_pEditor)
@@ -265,7 +265,7 @@ bool CHalvoActiveCableLayer::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, 
     return true;
 }
 
-void CHalvoActiveCableLayer::ClearDrawnCable(bool recomposePlug)
+void ActiveCableLayer::ClearDrawnCable(bool recomposePlug)
 {
     GuiDrawContext* dc = GetContext();
     if (dc && m_plugRect.Width() > 0)
@@ -279,7 +279,7 @@ void CHalvoActiveCableLayer::ClearDrawnCable(bool recomposePlug)
     }
 }
 
-void CHalvoActiveCableLayer::RecomposeSegments()
+void ActiveCableLayer::RecomposeSegments()
 {
     for (const auto* list : {&m_previousSegments, &m_segments})
         for (const GuiRect& r : *list)
@@ -287,7 +287,7 @@ void CHalvoActiveCableLayer::RecomposeSegments()
                 RedrawRect(&r, false);
 }
 
-void CHalvoActiveCableLayer::Tick(int32_t elapsedMs)
+void ActiveCableLayer::Tick(int32_t elapsedMs)
 {
     GuiOffscreenContext* dc = GetContext();
     if (!dc)

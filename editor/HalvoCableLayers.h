@@ -19,19 +19,19 @@ class GuiWindow;
 
 namespace pelm::z4410::halvo {
 
-class CHalvoVstEditor;
+class HalvoEditor;
 
 // [0] the plug image, [1] the bead the cables are drawn of; [2]..[4] further
 // beads no drawing uses.
 using CableImageSet = std::array<GuiBitmap*, 5>;
 
 // Shared layer state: the editor, the images, the bead pen and the curve.
-class CHalvoCableLayerBase : public GuiWindowLayer {
+class CableLayer : public GuiWindowLayer {
 public:
     static constexpr int32_t kWidth = 2048;
     static constexpr int32_t kHeight = 1400;
 
-    CHalvoCableLayerBase(CHalvoVstEditor* editor, const CableImageSet& images);
+    CableLayer(HalvoEditor* editor, const CableImageSet& images);
     // The window layer at (x, y), 2048 x 1400.
     virtual bool Create(int32_t x, int32_t y, GuiWindow* window);
     using GuiWindowLayer::Create;
@@ -46,7 +46,7 @@ protected:
     // The plug image centred on (x, y); the rectangle it covers.
     GuiRect PutPlug(int32_t x, int32_t y);
 
-    CHalvoVstEditor* m_pEditor;
+    HalvoEditor* m_pEditor;
     CableImageSet m_images;
     int32_t m_subdivision = 8;
     int32_t m_plugWidth = 0;
@@ -55,9 +55,9 @@ protected:
     CableCurveWeights m_weights;
 };
 
-class CHalvoStaticCableLayer : public CHalvoCableLayerBase {
+class StaticCableLayer : public CableLayer {
 public:
-    CHalvoStaticCableLayer(CHalvoVstEditor* editor, const CableImageSet& images);
+    StaticCableLayer(HalvoEditor* editor, const CableImageSet& images);
 
     // If dirty: clears the flag, redraws and recomposes the whole layer.
     virtual void RefreshIfDirty(int32_t elapsedMs);
@@ -77,9 +77,9 @@ private:
     CableInkedArea m_inked;
 };
 
-class CHalvoActiveCableLayer : public CHalvoCableLayerBase {
+class ActiveCableLayer : public CableLayer {
 public:
-    CHalvoActiveCableLayer(CHalvoVstEditor* editor, const CableImageSet& images);
+    ActiveCableLayer(HalvoEditor* editor, const CableImageSet& images);
 
     virtual int32_t GetJackHitRadius() const { return kJackHitRadius; }
     // One refresh tick: erases a drag that ended, else follows the drag

@@ -27,7 +27,7 @@ constexpr int32_t kToolTipMargins = 12;
 constexpr int32_t kToolTipAbove = 80;
 
 template <class Layer>
-std::unique_ptr<Layer> MakeCableLayer(CHalvoVstEditor* editor, const CableImageSet& images,
+std::unique_ptr<Layer> MakeCableLayer(HalvoEditor* editor, const CableImageSet& images,
                                       const char* outOfMemory, const char* failed)
 {
     std::unique_ptr<Layer> layer(new (std::nothrow) Layer(editor, images));
@@ -49,11 +49,11 @@ std::unique_ptr<Layer> MakeCableLayer(CHalvoVstEditor* editor, const CableImageS
 
 }  // namespace
 
-bool CHalvoVstEditor::OnCreate()
+bool HalvoEditor::OnCreate()
 {
     // The editor may be opened on another screen, or after the desktop's scale changed.
     GuiRefreshDisplayScale();
-    if (!CZ4410VstEditor::OnCreate())
+    if (!SynthEditorBase::OnCreate())
         return false;
     CreateCableLayers();
     // The strip and the tool tip lie over the hanging cables.
@@ -61,13 +61,13 @@ bool CHalvoVstEditor::OnCreate()
     return true;
 }
 
-void CHalvoVstEditor::OnDestroy()
+void HalvoEditor::OnDestroy()
 {
-    CZ4410VstEditor::OnDestroy();
+    SynthEditorBase::OnDestroy();
     DestroyCableLayers();
 }
 
-void CHalvoVstEditor::CreateCableLayers()
+void HalvoEditor::CreateCableLayers()
 {
     CableImageSet first{}, second{};
     for (size_t i = 0; i < first.size(); ++i) {
@@ -76,9 +76,9 @@ void CHalvoVstEditor::CreateCableLayers()
     }
     m_heldFixedJack = m_heldMovingJack = -1;
     m_jackToolTip = JackToolTip{};
-    m_staticCables = MakeCableLayer<CHalvoStaticCableLayer>(this, first, "Out of memory on create static cable layer.",
+    m_staticCables = MakeCableLayer<StaticCableLayer>(this, first, "Out of memory on create static cable layer.",
                                                              "Failed to  create static cable layer.");
-    m_activeCables = MakeCableLayer<CHalvoActiveCableLayer>(this, first, "Out of memory on create active cable layer.",
+    m_activeCables = MakeCableLayer<ActiveCableLayer>(this, first, "Out of memory on create active cable layer.",
                                                             "Failed to  create active cable layer.");
     // Over the main panel the layers draw with the panel's set, one bead per cell.
     const bool panel = GetBackLayer() != nullptr;
@@ -94,7 +94,7 @@ void CHalvoVstEditor::CreateCableLayers()
     }
 }
 
-void CHalvoVstEditor::DestroyCableLayers()
+void HalvoEditor::DestroyCableLayers()
 {
     // The active layer first: losing its capture ends a drag, which marks the static one.
     if (m_activeCables) {
@@ -110,7 +110,7 @@ void CHalvoVstEditor::DestroyCableLayers()
     m_heldFixedJack = m_heldMovingJack = -1;
 }
 
-void CHalvoVstEditor::TickEditionLayers(int32_t elapsedMs)
+void HalvoEditor::TickEditionLayers(int32_t elapsedMs)
 {
     if (m_activeCables)
         MoveLayer(m_activeCables.get(), kLayerToTop, false);
@@ -120,7 +120,7 @@ void CHalvoVstEditor::TickEditionLayers(int32_t elapsedMs)
         m_activeCables->Tick(elapsedMs);
 }
 
-void CHalvoVstEditor::CarryOutEditionNotices(const EditorNotices& notices)
+void HalvoEditor::CarryOutEditionNotices(const EditorNotices& notices)
 {
     if (notices.programApplied)
         RefreshAllLayers(false);
@@ -128,13 +128,13 @@ void CHalvoVstEditor::CarryOutEditionNotices(const EditorNotices& notices)
         OnCablesChanged();
 }
 
-void CHalvoVstEditor::OnCablesChanged()
+void HalvoEditor::OnCablesChanged()
 {
     if (m_staticCables)
         m_staticCables->Invalidate(false);
 }
 
-void CHalvoVstEditor::RefreshAllLayers(bool now)
+void HalvoEditor::RefreshAllLayers(bool now)
 {
     if (m_staticCables)
         m_staticCables->Invalidate(now);
@@ -142,14 +142,14 @@ void CHalvoVstEditor::RefreshAllLayers(bool now)
         m_activeCables->Refresh(now);
 }
 
-int32_t CHalvoVstEditor::JackAtPoint(int32_t x, int32_t y) const
+int32_t HalvoEditor::JackAtPoint(int32_t x, int32_t y) const
 {
     const JackPositionTable* table = GetJackPositionTable();
     const int32_t radius = m_activeCables ? m_activeCables->GetJackHitRadius() : kJackHitRadius;
     return table ? HoverJackAt(*table, x, y, radius) : kNoJackAtPoint;
 }
 
-void CHalvoVstEditor::OnJackHover(int32_t jackA, int32_t jackB, bool show)
+void HalvoEditor::OnJackHover(int32_t jackA, int32_t jackB, bool show)
 {
     GuiPoint centre;
     if (!m_activeCables || !GetJackPosition(jackA, &centre))
@@ -158,7 +158,7 @@ void CHalvoVstEditor::OnJackHover(int32_t jackA, int32_t jackB, bool show)
     ShowJackToolTip(jackA, jackB, centre.x - half, centre.y - half, show);
 }
 
-void CHalvoVstEditor::ShowJackToolTip(int32_t jackA, int32_t jackB, int32_t x, int32_t y, bool show)
+void HalvoEditor::ShowJackToolTip(int32_t jackA, int32_t jackB, int32_t x, int32_t y, bool show)
 {
     char names[2][32];
     const int32_t jacks[2] = {jackA, jackB};
@@ -184,7 +184,7 @@ void CHalvoVstEditor::ShowJackToolTip(int32_t jackA, int32_t jackB, int32_t x, i
     ShowToolTip(names[0], names[1]);
 }
 
-void CHalvoVstEditor::SetDraggedCable(int32_t fixedJack, int32_t movingJack)
+void HalvoEditor::SetDraggedCable(int32_t fixedJack, int32_t movingJack)
 {
     m_heldFixedJack = fixedJack;
     m_heldMovingJack = movingJack;
@@ -198,7 +198,7 @@ void CHalvoVstEditor::SetDraggedCable(int32_t fixedJack, int32_t movingJack)
         OnJackHover(fixedJack, movingJack, true);
 }
 
-void CHalvoVstEditor::ClearDraggedCable()
+void HalvoEditor::ClearDraggedCable()
 {
     m_heldFixedJack = m_heldMovingJack = -1;
     if (m_staticCables)
@@ -207,21 +207,21 @@ void CHalvoVstEditor::ClearDraggedCable()
         m_activeCables->EndDrag();
 }
 
-void CHalvoVstEditor::SetDraggedJackA(int32_t jack)
+void HalvoEditor::SetDraggedJackA(int32_t jack)
 {
     m_heldFixedJack = jack;
     if (m_activeCables)
         m_activeCables->SetFixedJack(jack);
 }
 
-void CHalvoVstEditor::SetDraggedJackB(int32_t jack)
+void HalvoEditor::SetDraggedJackB(int32_t jack)
 {
     m_heldMovingJack = jack;
     if (m_activeCables)
         m_activeCables->SetTargetJack(jack);
 }
 
-CableList CHalvoVstEditor::ReadCableList() const
+CableList HalvoEditor::ReadCableList() const
 {
     CableList list;
     std::lock_guard<PluginMutex> lock(m_halvo->GetMutex());
@@ -233,7 +233,7 @@ CableList CHalvoVstEditor::ReadCableList() const
     return list;
 }
 
-JackCables CHalvoVstEditor::ReadJackCables(int32_t jack) const
+JackCables HalvoEditor::ReadJackCables(int32_t jack) const
 {
     JackCables found;
     if (!IsPanelJack(jack))
@@ -248,12 +248,12 @@ JackCables CHalvoVstEditor::ReadJackCables(int32_t jack) const
     return found;
 }
 
-void CHalvoVstEditor::ConnectCable(int32_t jackA, int32_t jackB, int32_t style)
+void HalvoEditor::ConnectCable(int32_t jackA, int32_t jackB, int32_t style)
 {
     m_halvo->ConnectCableLocked(jackA, jackB, style, 0);
 }
 
-void CHalvoVstEditor::DisconnectCableJack(int32_t jack)
+void HalvoEditor::DisconnectCableJack(int32_t jack)
 {
     m_halvo->DisconnectJackLocked(jack, 0);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The instrument's global settings page: the page of CZ4410GlobalLayer drawn
+// The instrument's global settings page: the page of GlobalSettingsLayer drawn
 // from the instrument's skin images.
 
 #include <vector>
@@ -8,7 +8,7 @@
 
 namespace pelm::z4410::halvo {
 
-class CHalvoGlobalLayer : public CZ4410GlobalLayer {
+class HalvoGlobalSettingsLayer : public GlobalSettingsLayer {
 public:
     // Indexes into the editor's shared skin set.
     static constexpr int32_t kBackgroundSkin = 35;     // GlobalBackground

@@ -12,11 +12,11 @@ namespace pelm::z4410::halvo {
 inline constexpr const char* kHalvoPreferencesKey = "com.pelm.halvo_vst";
 inline constexpr const char* kViewScalingIndexValue = "ViewScalingIndex";
 
-class CHalvoPreferences : public GuiPreferences, public GuiSharedInstance<CHalvoPreferences> {
+class EditorPreferences : public GuiPreferences, public GuiSharedInstance<EditorPreferences> {
 public:
     // Editors are made on whatever thread the host creates plug-ins on, so
     // the use count is taken under a lock of its own.
-    static CHalvoPreferences* AcquireShared()
+    static EditorPreferences* AcquireShared()
     {
         std::lock_guard<std::mutex> lock(Mutex());
         return Acquire(kHalvoPreferencesKey);

@@ -74,39 +74,39 @@ int32_t GetSharedSkinLoadCount() {
     return shared.loads;
 }
 
-CHalvoVstEditor::CHalvoVstEditor(HalvoPlugin* plugin) : CZ4410VstEditor(plugin), m_halvo(plugin) {
+HalvoEditor::HalvoEditor(HalvoPlugin* plugin) : SynthEditorBase(plugin), m_halvo(plugin) {
     AcquireSharedSkins();
-    CHalvoPreferences::AcquireShared();
+    EditorPreferences::AcquireShared();
     ReadViewScalingIndex();
     SetSize(kPictureWidth, kPictureHeight, 0, GetTargetScale());
 }
 
-CHalvoVstEditor::~CHalvoVstEditor() {
+HalvoEditor::~HalvoEditor() {
     close();
-    CHalvoPreferences::ReleaseShared();
+    EditorPreferences::ReleaseShared();
     ReleaseSharedSkins();
 }
 
-void CHalvoVstEditor::Setup() {
+void HalvoEditor::Setup() {
     m_fixedScaleHost = GetPlugin()->IsTandrelHost();
     RegisterProgramClipboardFormat("HLVP");
-    CZ4410VstEditor::Setup();
+    SynthEditorBase::Setup();
 }
 
-GuiBitmap* CHalvoVstEditor::GetSharedSkin(int32_t index) const { return halvo::GetSharedSkin(index); }
+GuiBitmap* HalvoEditor::GetSharedSkin(int32_t index) const { return halvo::GetSharedSkin(index); }
 
-std::unique_ptr<CZ4410LayerBase> CHalvoVstEditor::CreateBackLayer() {
-    return std::unique_ptr<CZ4410LayerBase>(new (std::nothrow) CHalvoBackLayerEdit);
+std::unique_ptr<EditorLayer> HalvoEditor::CreateBackLayer() {
+    return std::unique_ptr<EditorLayer>(new (std::nothrow) MainPanelLayer);
 }
 
-std::unique_ptr<CZ4410LayerBase> CHalvoVstEditor::MakeOnDemandLayer(OnDemandLayer which) {
-    if (which == OnDemandLayer::Global) return std::unique_ptr<CZ4410LayerBase>(new (std::nothrow) CHalvoGlobalLayer);
-    return CZ4410VstEditor::MakeOnDemandLayer(which);
+std::unique_ptr<EditorLayer> HalvoEditor::MakeOnDemandLayer(OnDemandLayer which) {
+    if (which == OnDemandLayer::Global) return std::unique_ptr<EditorLayer>(new (std::nothrow) HalvoGlobalSettingsLayer);
+    return SynthEditorBase::MakeOnDemandLayer(which);
 }
 
 EditorPort* CreateHalvoEditor(HalvoPlugin* plugin) {
     try {
-        return new CHalvoVstEditor(plugin);
+        return new HalvoEditor(plugin);
     } catch (const std::exception&) {
         return nullptr;
     }

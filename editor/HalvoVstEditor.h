@@ -18,8 +18,8 @@ class EditorPort;
 namespace pelm::z4410::halvo {
 
 class HalvoPlugin;
-class CHalvoStaticCableLayer;
-class CHalvoActiveCableLayer;
+class StaticCableLayer;
+class ActiveCableLayer;
 
 // The plug-in's cable list as one locked read copied it.
 struct CableList {
@@ -42,10 +42,10 @@ struct JackToolTip {
     bool shown = false;
 };
 
-class CHalvoVstEditor : public CZ4410VstEditor {
+class HalvoEditor : public SynthEditorBase {
 public:
-    explicit CHalvoVstEditor(HalvoPlugin* plugin);
-    ~CHalvoVstEditor() override;
+    explicit HalvoEditor(HalvoPlugin* plugin);
+    ~HalvoEditor() override;
 
     GuiBitmap* GetSharedSkin(int32_t index) const override;
     // The host flag for the fixed-scale host, the program clipboard format,
@@ -91,13 +91,13 @@ public:
     void ConnectCable(int32_t jackA, int32_t jackB, int32_t style);
     void DisconnectCableJack(int32_t jack);
 
-    CHalvoStaticCableLayer* GetStaticCableLayer() const { return m_staticCables.get(); }
-    CHalvoActiveCableLayer* GetActiveCableLayer() const { return m_activeCables.get(); }
+    StaticCableLayer* GetStaticCableLayer() const { return m_staticCables.get(); }
+    ActiveCableLayer* GetActiveCableLayer() const { return m_activeCables.get(); }
 
 protected:
-    std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override;
+    std::unique_ptr<EditorLayer> CreateBackLayer() override;
     // The instrument's global settings page; the framework's other pages.
-    std::unique_ptr<CZ4410LayerBase> MakeOnDemandLayer(OnDemandLayer which) override;
+    std::unique_ptr<EditorLayer> MakeOnDemandLayer(OnDemandLayer which) override;
     void TickEditionLayers(int32_t elapsedMs) override;
     void CarryOutEditionNotices(const EditorNotices& notices) override;
 
@@ -109,8 +109,8 @@ private:
     int32_t m_viewScalingIndex = 2;
     bool m_fixedScaleHost = false;
     HalvoPlugin* m_halvo;
-    std::unique_ptr<CHalvoStaticCableLayer> m_staticCables;
-    std::unique_ptr<CHalvoActiveCableLayer> m_activeCables;
+    std::unique_ptr<StaticCableLayer> m_staticCables;
+    std::unique_ptr<ActiveCableLayer> m_activeCables;
     int32_t m_heldFixedJack = -1;
     int32_t m_heldMovingJack = -1;
     JackToolTip m_jackToolTip;

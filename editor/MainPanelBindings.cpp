@@ -74,7 +74,7 @@ struct FieldMenu {
 
 // ---- user to plug-in ----
 
-float CHalvoBackLayerEdit::ReadParam(int32_t param) const
+float MainPanelLayer::ReadParam(int32_t param) const
 {
     HalvoPlugin* plugin = Plugin();
     if (!plugin)
@@ -83,9 +83,9 @@ float CHalvoBackLayerEdit::ReadParam(int32_t param) const
     return plugin->getParameter(param);
 }
 
-bool CHalvoBackLayerEdit::ReadMgTempoSync() const { return NormToBool(ReadParam(kParamMgTempoSync)); }
+bool MainPanelLayer::ReadMgTempoSync() const { return NormToBool(ReadParam(kParamMgTempoSync)); }
 
-void CHalvoBackLayerEdit::SendParam(int32_t param, float value)
+void MainPanelLayer::SendParam(int32_t param, float value)
 {
     HalvoPlugin* plugin = Plugin();
     if (!plugin || param < 0)
@@ -97,7 +97,7 @@ void CHalvoBackLayerEdit::SendParam(int32_t param, float value)
         plugin->SetSynthParamLocked(param, value);
 }
 
-int32_t CHalvoBackLayerEdit::GetControlParamIndex(const GuiControl* control) const
+int32_t MainPanelLayer::GetControlParamIndex(const GuiControl* control) const
 {
     if (!control)
         return -1;
@@ -109,7 +109,7 @@ int32_t CHalvoBackLayerEdit::GetControlParamIndex(const GuiControl* control) con
     return row->param;
 }
 
-void CHalvoBackLayerEdit::OnKnobReport(int32_t index, int32_t value)
+void MainPanelLayer::OnKnobReport(int32_t index, int32_t value)
 {
     const GuiKnob* knob = GetKnob(index);
     const ControlParamRow* row = FindControlParamRow(kTagKnob, index);
@@ -120,7 +120,7 @@ void CHalvoBackLayerEdit::OnKnobReport(int32_t index, int32_t value)
     ShowParameterValue(param);
 }
 
-void CHalvoBackLayerEdit::OnLedReport(int32_t index, uint32_t report)
+void MainPanelLayer::OnLedReport(int32_t index, uint32_t report)
 {
     // The lamps act on the press; their releases change nothing.
     if (!(report & kGuiValuePressed))
@@ -145,7 +145,7 @@ void CHalvoBackLayerEdit::OnLedReport(int32_t index, uint32_t report)
     }
 }
 
-void CHalvoBackLayerEdit::OnVoiceFieldReport(int32_t field, int32_t value)
+void MainPanelLayer::OnVoiceFieldReport(int32_t field, int32_t value)
 {
     const int32_t param = kParamPolyVoices + field;
     const int32_t steps = field == 0 ? 32 : 16;
@@ -153,7 +153,7 @@ void CHalvoBackLayerEdit::OnVoiceFieldReport(int32_t field, int32_t value)
         SendParam(param, StepToNorm(value, steps, 1));
 }
 
-void CHalvoBackLayerEdit::OnControlDataChanged(GuiControl* control, const void* data)
+void MainPanelLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (!control || control->GetTag() != kTagField)
         return;
@@ -162,7 +162,7 @@ void CHalvoBackLayerEdit::OnControlDataChanged(GuiControl* control, const void* 
         OnVoiceFieldReport(field, ReadTypedInteger(static_cast<const char*>(data)));
 }
 
-bool CHalvoBackLayerEdit::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers flags)
+bool MainPanelLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers flags)
 {
     if (!control)
         return false;
@@ -185,7 +185,7 @@ bool CHalvoBackLayerEdit::OnControlMouseDown(GuiControl* control, int32_t, int32
     return false;
 }
 
-void CHalvoBackLayerEdit::TrackFieldMenu(int32_t field)
+void MainPanelLayer::TrackFieldMenu(int32_t field)
 {
     static constexpr FieldMenu kExtModMenu{0, 15, 1204, 890};
     static constexpr FieldMenu kBaseNoteMenu{kParamBaseNote, 10, 790, 476};
@@ -207,7 +207,7 @@ void CHalvoBackLayerEdit::TrackFieldMenu(int32_t field)
     SendParam(m.param, StepToNorm(chosen, m.steps, 0));
 }
 
-void CHalvoBackLayerEdit::ResetToStoredValue(int32_t param)
+void MainPanelLayer::ResetToStoredValue(int32_t param)
 {
     HalvoPlugin* plugin = Plugin();
     if (!plugin || param < 0)
@@ -229,7 +229,7 @@ void CHalvoBackLayerEdit::ResetToStoredValue(int32_t param)
 
 // ---- globals ----
 
-void CHalvoBackLayerEdit::SetGlobalValue(int32_t index, float value, bool)
+void MainPanelLayer::SetGlobalValue(int32_t index, float value, bool)
 {
     if (index < kFirstControllerSlotGlobal || index > kLastControllerSlotGlobal)
         return;
@@ -254,7 +254,7 @@ void CHalvoBackLayerEdit::SetGlobalValue(int32_t index, float value, bool)
     }
 }
 
-void CHalvoBackLayerEdit::ShowGlobalValue(int32_t index)
+void MainPanelLayer::ShowGlobalValue(int32_t index)
 {
     HalvoPlugin* plugin = Plugin();
     if (!plugin || index < kFirstControllerSlotGlobal || index > kLastControllerSlotGlobal)
@@ -269,7 +269,7 @@ void CHalvoBackLayerEdit::ShowGlobalValue(int32_t index)
 
 // ---- plug-in to panel ----
 
-void CHalvoBackLayerEdit::SetParameterValue(int32_t index, float value, bool fromHost)
+void MainPanelLayer::SetParameterValue(int32_t index, float value, bool fromHost)
 {
     if (index < 0 || index > 95)
         return;

@@ -36,27 +36,27 @@ std::string GetViewSizeLabel(int32_t index) {
 
 namespace halvo {
 
-std::string CHalvoVstEditor::GetViewSizeLabel(int32_t index) const { return z4410::GetViewSizeLabel(index); }
+std::string HalvoEditor::GetViewSizeLabel(int32_t index) const { return z4410::GetViewSizeLabel(index); }
 
-bool CHalvoVstEditor::IsViewSizeSelectable() const { return !m_fixedScaleHost; }
+bool HalvoEditor::IsViewSizeSelectable() const { return !m_fixedScaleHost; }
 
-float CHalvoVstEditor::GetTargetScale() const {
+float HalvoEditor::GetTargetScale() const {
     if (m_fixedScaleHost) return kFixedHostViewScale;
     return GuiFindNearestScale(GuiGetDisplayScale() * GetViewScale(m_viewScalingIndex)).scale;
 }
 
-void CHalvoVstEditor::ReadViewScalingIndex() {
-    CHalvoPreferences* preferences = CHalvoPreferences::GetInstance();
+void HalvoEditor::ReadViewScalingIndex() {
+    EditorPreferences* preferences = EditorPreferences::GetInstance();
     const int32_t stored =
         preferences ? preferences->GetInt(kViewScalingIndexValue, kDefaultViewScalingIndex) : kDefaultViewScalingIndex;
     m_viewScalingIndex = SanitizeViewScalingIndex(stored);
 }
 
-void CHalvoVstEditor::SetViewSize(int32_t index) {
+void HalvoEditor::SetViewSize(int32_t index) {
     if (index < 0 || index >= kViewSizeCount) index = kDefaultViewScalingIndex;
     if (index == m_viewScalingIndex) return;
     m_viewScalingIndex = index;
-    if (CHalvoPreferences* preferences = CHalvoPreferences::GetInstance())
+    if (EditorPreferences* preferences = EditorPreferences::GetInstance())
         preferences->SetInt(kViewScalingIndexValue, index);
     if (IsViewSizeSelectable()) {
         SetScale(GetTargetScale());

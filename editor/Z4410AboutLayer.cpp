@@ -9,19 +9,19 @@
 
 namespace pelm::z4410 {
 
-bool CZ4410AboutLayer::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
+bool AboutLayer::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     if (m_pEditor)
         m_pEditor->SetAboutWanted(false);
     return true;
 }
 
-bool CZ4410AboutLayer::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+bool AboutLayer::OnLButtonDblClk(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return OnLButtonDown(mouse, x, y, flags);
 }
 
-std::string CZ4410AboutLayer::VersionLine(const char* name, int32_t version)
+std::string AboutLayer::VersionLine(const char* name, int32_t version)
 {
     const auto v = static_cast<uint32_t>(version);
     char number[48];
@@ -29,7 +29,7 @@ std::string CZ4410AboutLayer::VersionLine(const char* name, int32_t version)
     return std::string(name ? name : "") + " Version " + number;
 }
 
-void CZ4410AboutLayer::DrawAll()
+void AboutLayer::DrawAll()
 {
     GuiDrawContext* dc = GetContext();
     if (!dc)

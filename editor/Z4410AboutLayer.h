@@ -11,7 +11,7 @@
 
 namespace pelm::z4410 {
 
-class CZ4410AboutLayer : public CZ4410LayerBase {
+class AboutLayer : public EditorLayer {
 public:
     // The skin image of the page and the line drawn on it.
     static constexpr int32_t kAboutBackSkin = 24;

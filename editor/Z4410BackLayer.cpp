@@ -5,39 +5,39 @@
 
 namespace pelm::z4410 {
 
-void CZ4410BackLayer::ShowParameterValue(int32_t parameter)
+void PanelLayer::ShowParameterValue(int32_t parameter)
 {
     if (m_pEditor)
         m_pEditor->ShowParameterValue(parameter);
 }
 
-void CZ4410BackLayer::SetParameterValuePosition(int32_t x, int32_t y)
+void PanelLayer::SetParameterValuePosition(int32_t x, int32_t y)
 {
     if (m_pEditor)
         m_pEditor->SetValueToolTipPosition(x, y);
 }
 
-void CZ4410BackLayer::OnControlBeginEdit(GuiControl* control)
+void PanelLayer::OnControlBeginEdit(GuiControl* control)
 {
     const int32_t param = GetControlParamIndex(control);
     if (m_pPlugin && param >= 0 && m_pPlugin->canParameterBeAutomated(param))
         m_pPlugin->beginEdit(param);
 }
 
-void CZ4410BackLayer::OnControlEndEdit(GuiControl* control)
+void PanelLayer::OnControlEndEdit(GuiControl* control)
 {
     const int32_t param = GetControlParamIndex(control);
     if (m_pPlugin && param >= 0 && m_pPlugin->canParameterBeAutomated(param))
         m_pPlugin->endEdit(param);
 }
 
-void CZ4410BackLayer::ShowControllerAssign()
+void PanelLayer::ShowControllerAssign()
 {
     if (m_pPlugin)
         m_pPlugin->SetShowControllerAssign(true);
 }
 
-void CZ4410BackLayer::HideControllerAssign()
+void PanelLayer::HideControllerAssign()
 {
     if (m_pPlugin)
         m_pPlugin->SetShowControllerAssign(false);

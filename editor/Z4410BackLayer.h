@@ -10,7 +10,7 @@
 
 namespace pelm::z4410 {
 
-class CZ4410BackLayer : public CZ4410LayerBase {
+class PanelLayer : public EditorLayer {
 public:
     // The editor's value display shows parameter p on its next tick (-1 hides it).
     virtual void ShowParameterValue(int32_t parameter);

@@ -9,20 +9,20 @@
 
 namespace pelm::z4410 {
 
-CCDisplayParam CZ4410CtrlCCDisplay::InitialParam()
+ControllerNumberDisplayParam ControllerNumberDisplay::InitialParam()
 {
-    CCDisplayParam param;
+    ControllerNumberDisplayParam param;
     param.width = param.height = 1;
     param.charWidth = param.charHeight = 1;
     param.m_iNumColumns = 1;
     return param;
 }
 
-CZ4410CtrlCCDisplay::CZ4410CtrlCCDisplay() : m_param(InitialParam()) {}
+ControllerNumberDisplay::ControllerNumberDisplay() : m_param(InitialParam()) {}
 
-CZ4410CtrlCCDisplay::~CZ4410CtrlCCDisplay() = default;
+ControllerNumberDisplay::~ControllerNumberDisplay() = default;
 
-bool CZ4410CtrlCCDisplay::Create(const CCDisplayParam* param, int32_t tag, int32_t index)
+bool ControllerNumberDisplay::Create(const ControllerNumberDisplayParam* param, int32_t tag, int32_t index)
 {
     std::unique_ptr<char[]> text;
     try {
@@ -36,7 +36,7 @@ bool CZ4410CtrlCCDisplay::Create(const CCDisplayParam* param, int32_t tag, int32
         if (!text)
             throw "Failed to allocate memory for text buffer.";
     } catch (const char* failure) {
-        GuiTrace("CZ4410CtrlCCDisplay::Create() - %s", failure);
+        GuiTrace("ControllerNumberDisplay::Create() - %s", failure);
         return false;
     }
     std::memset(text.get(), 0, static_cast<size_t>(param->m_iNumColumns) + 1);
@@ -58,14 +58,14 @@ bool CZ4410CtrlCCDisplay::Create(const CCDisplayParam* param, int32_t tag, int32
     return true;
 }
 
-void CZ4410CtrlCCDisplay::Destroy()
+void ControllerNumberDisplay::Destroy()
 {
     m_text.reset();
     m_param = InitialParam();
     GuiControl::Destroy();
 }
 
-void CZ4410CtrlCCDisplay::Erase(GuiDrawContext* dc)
+void ControllerNumberDisplay::Erase(GuiDrawContext* dc)
 {
     if (!dc)
         return;
@@ -74,7 +74,7 @@ void CZ4410CtrlCCDisplay::Erase(GuiDrawContext* dc)
         dc->PutBitmap(&m_rect, m_param.background, m_param.backgroundX, m_param.backgroundY);
 }
 
-void CZ4410CtrlCCDisplay::Paint(GuiDrawContext* dc)
+void ControllerNumberDisplay::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
@@ -96,7 +96,7 @@ void CZ4410CtrlCCDisplay::Paint(GuiDrawContext* dc)
     dc->DrawText(x, y, width, height, GetText(), m_fontFamily, m_fFontSize * 0.8f, 0xFFFFFFFFu, 0);
 }
 
-void CZ4410CtrlCCDisplay::Refresh(int32_t elapsedMs)
+void ControllerNumberDisplay::Refresh(int32_t elapsedMs)
 {
     GuiControl::Refresh(elapsedMs);
     if (m_iValue == 0)
@@ -113,7 +113,7 @@ void CZ4410CtrlCCDisplay::Refresh(int32_t elapsedMs)
     }
 }
 
-void CZ4410CtrlCCDisplay::SetValue(int32_t value, bool redraw)
+void ControllerNumberDisplay::SetValue(int32_t value, bool redraw)
 {
     const int32_t blinking = value != 0 ? 1 : 0;
     if (blinking == m_iValue)
@@ -125,7 +125,7 @@ void CZ4410CtrlCCDisplay::SetValue(int32_t value, bool redraw)
         SetDirty(true);
 }
 
-void CZ4410CtrlCCDisplay::SetData(const void* text, bool redraw)
+void ControllerNumberDisplay::SetData(const void* text, bool redraw)
 {
     if (!m_text)
         return;

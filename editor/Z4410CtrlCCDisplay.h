@@ -15,7 +15,7 @@ class GuiBitmap;
 
 namespace pelm::z4410 {
 
-struct CCDisplayParam {
+struct ControllerNumberDisplayParam {
     int32_t x = 0, y = 0;
     int32_t width = 0;   // 0: columns x character width
     int32_t height = 0;  // 0: the character height
@@ -31,17 +31,17 @@ struct CCDisplayParam {
     uint32_t blinkColor = 0;
 };
 
-class CZ4410CtrlCCDisplay : public GuiControl {
+class ControllerNumberDisplay : public GuiControl {
 public:
     static constexpr uint32_t kBlinkPeriodMs = 500;
     static constexpr uint32_t kBlinkHalfMs = 250;
 
-    CZ4410CtrlCCDisplay();
-    ~CZ4410CtrlCCDisplay() override;
+    ControllerNumberDisplay();
+    ~ControllerNumberDisplay() override;
 
     // False (nothing kept) for a null record, no character image or fewer
     // than one column; the failure text goes to the trace hook only.
-    bool Create(const CCDisplayParam* param, int32_t tag, int32_t index);
+    bool Create(const ControllerNumberDisplayParam* param, int32_t tag, int32_t index);
     using GuiControl::Create;
     void Destroy() override;
     void Paint(GuiDrawContext* dc) override;
@@ -58,12 +58,12 @@ public:
     const char* GetText() const { return m_text ? m_text.get() : ""; }
     uint32_t GetFillColor() const { return m_uFillColor; }
     uint32_t GetBlinkPhase() const { return m_uBlinkPhase; }
-    const CCDisplayParam& GetParam() const { return m_param; }
+    const ControllerNumberDisplayParam& GetParam() const { return m_param; }
 
 private:
-    static CCDisplayParam InitialParam();
+    static ControllerNumberDisplayParam InitialParam();
 
-    CCDisplayParam m_param;
+    ControllerNumberDisplayParam m_param;
     std::unique_ptr<char[]> m_text;
     uint32_t m_uFillColor = 0;
     uint32_t m_uBlinkPhase = 0;

@@ -36,7 +36,7 @@ struct IconRecord {
     int32_t skin;
 };
 // By button index; every icon sits at y 28.
-constexpr std::array<IconRecord, CZ4410FooterLayer::kButtonCount> kIcons = {{
+constexpr std::array<IconRecord, ProgramStripLayer::kButtonCount> kIcons = {{
     {1956, 17},  // settings
     {1871, 23},  // menu
     {1127, 18},  // program list
@@ -66,23 +66,23 @@ std::string CurrentProgramName(halvo::HalvoPlugin& plugin, int32_t room)
 
 }  // namespace
 
-CZ4410FooterLayer::CZ4410FooterLayer() = default;
+ProgramStripLayer::ProgramStripLayer() = default;
 
-CZ4410FooterLayer::~CZ4410FooterLayer() { DestroyControls(); }
+ProgramStripLayer::~ProgramStripLayer() { DestroyControls(); }
 
-GuiButton* CZ4410FooterLayer::GetButton(int32_t index) const
+GuiButton* ProgramStripLayer::GetButton(int32_t index) const
 {
     return index >= 0 && index < kButtonCount ? m_buttons[static_cast<size_t>(index)].get() : nullptr;
 }
 
-SoundDatasource* CZ4410FooterLayer::Library() const
+SoundDatasource* ProgramStripLayer::Library() const
 {
     return m_pPlugin ? m_pPlugin->GetSoundDatasource() : nullptr;
 }
 
 // ---- creation ----
 
-void CZ4410FooterLayer::Attach(GuiControl& control)
+void ProgramStripLayer::Attach(GuiControl& control)
 {
     AddControl(&control, false);
     control.SetCursor(kCursorHand);
@@ -90,7 +90,7 @@ void CZ4410FooterLayer::Attach(GuiControl& control)
     control.SetListener(this);
 }
 
-void CZ4410FooterLayer::CreateControls()
+void ProgramStripLayer::CreateControls()
 {
     GuiBitmap* header = GetSharedSkin(kSkinHeader);
 
@@ -174,7 +174,7 @@ void CZ4410FooterLayer::CreateControls()
     Attach(*m_typeFilter);
 }
 
-void CZ4410FooterLayer::DestroyControls()
+void ProgramStripLayer::DestroyControls()
 {
     auto drop = [](auto& control) {
         if (control) {
@@ -188,12 +188,12 @@ void CZ4410FooterLayer::DestroyControls()
     drop(m_typeFilter);
 }
 
-bool CZ4410FooterLayer::OnCreate()
+bool ProgramStripLayer::OnCreate()
 {
     try {
         CreateControls();
     } catch (const char* text) {
-        GuiTrace("CZ4410FooterLayer::OnCreate() - %s", text);
+        GuiTrace("ProgramStripLayer::OnCreate() - %s", text);
         RemoveAllControls();
         DestroyControls();
         return false;
@@ -212,7 +212,7 @@ bool CZ4410FooterLayer::OnCreate()
     return true;
 }
 
-bool CZ4410FooterLayer::OnDestroy()
+bool ProgramStripLayer::OnDestroy()
 {
     m_bFrozen = true;
     RemoveAllControls();
@@ -222,7 +222,7 @@ bool CZ4410FooterLayer::OnDestroy()
 
 // ---- what the editor tells it ----
 
-void CZ4410FooterLayer::OnProgramSelected(int32_t, bool redraw)
+void ProgramStripLayer::OnProgramSelected(int32_t, bool redraw)
 {
     halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (!plugin)
@@ -236,7 +236,7 @@ void CZ4410FooterLayer::OnProgramSelected(int32_t, bool redraw)
     }
 }
 
-void CZ4410FooterLayer::ShowProgramName(const char* name, bool redraw)
+void ProgramStripLayer::ShowProgramName(const char* name, bool redraw)
 {
     if (!m_nameField)
         return;
@@ -245,7 +245,7 @@ void CZ4410FooterLayer::ShowProgramName(const char* name, bool redraw)
     m_nameField->SetData(name ? name : "", redraw);
 }
 
-void CZ4410FooterLayer::ShowProgramName()
+void ProgramStripLayer::ShowProgramName()
 {
     halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (!plugin)
@@ -259,7 +259,7 @@ void CZ4410FooterLayer::ShowProgramName()
     ShowProgramName(name.c_str(), true);
 }
 
-void CZ4410FooterLayer::ShowPanelMode(int32_t mode)
+void ProgramStripLayer::ShowPanelMode(int32_t mode)
 {
     for (int32_t i = 0; i < kButtonCount; ++i)
         SetButtonValue(i, 0, false);
@@ -267,7 +267,7 @@ void CZ4410FooterLayer::ShowPanelMode(int32_t mode)
     RequestRefreshAll(false);
 }
 
-void CZ4410FooterLayer::SetButtonValue(int32_t index, int32_t value, bool redraw)
+void ProgramStripLayer::SetButtonValue(int32_t index, int32_t value, bool redraw)
 {
     if (GuiButton* button = GetButton(index))
         button->SetValue(value, redraw);
@@ -275,7 +275,7 @@ void CZ4410FooterLayer::SetButtonValue(int32_t index, int32_t value, bool redraw
 
 // ---- drawing and the tick ----
 
-std::string CZ4410FooterLayer::TypeLabel(const SoundDatasource& library)
+std::string ProgramStripLayer::TypeLabel(const SoundDatasource& library)
 {
     const int32_t selected = library.selectedTypeId.load();
     if (selected == SoundDatasource::kAllTypes)
@@ -283,7 +283,7 @@ std::string CZ4410FooterLayer::TypeLabel(const SoundDatasource& library)
     return library.GetTypeName(library.FindTypeIndex(selected), true);
 }
 
-void CZ4410FooterLayer::DrawAll()
+void ProgramStripLayer::DrawAll()
 {
     GuiDrawContext* dc = GetContext();
     if (!dc)
@@ -308,7 +308,7 @@ void CZ4410FooterLayer::DrawAll()
     RedrawAll(false);
 }
 
-void CZ4410FooterLayer::RefreshControls(int32_t elapsedMs)
+void ProgramStripLayer::RefreshControls(int32_t elapsedMs)
 {
     for (GuiControl* control : GetControls())
         control->Refresh(elapsedMs);
@@ -331,7 +331,7 @@ void CZ4410FooterLayer::RefreshControls(int32_t elapsedMs)
 
 // ---- controls ----
 
-void CZ4410FooterLayer::OnControlValueChanged(GuiControl* control, int32_t)
+void ProgramStripLayer::OnControlValueChanged(GuiControl* control, int32_t)
 {
     if (!control || !m_pEditor)
         return;
@@ -362,7 +362,7 @@ void CZ4410FooterLayer::OnControlValueChanged(GuiControl* control, int32_t)
     }
 }
 
-void CZ4410FooterLayer::OnControlDataChanged(GuiControl* control, const void* data)
+void ProgramStripLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (!plugin || control != m_nameField.get() || !data)
@@ -372,7 +372,7 @@ void CZ4410FooterLayer::OnControlDataChanged(GuiControl* control, const void* da
     plugin->RequestUpdateDisplay(true);
 }
 
-bool CZ4410FooterLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool ProgramStripLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (control != m_nameField.get() || !m_pEditor)
         return false;
@@ -383,7 +383,7 @@ bool CZ4410FooterLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t
     return true;
 }
 
-bool CZ4410FooterLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool ProgramStripLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (control == m_nameField.get() && plugin)
@@ -391,14 +391,14 @@ bool CZ4410FooterLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32
     return false;
 }
 
-bool CZ4410FooterLayer::OnControlMouseMove(GuiControl*, int32_t, int32_t, GuiModifiers)
+bool ProgramStripLayer::OnControlMouseMove(GuiControl*, int32_t, int32_t, GuiModifiers)
 {
     if (GuiMouse* mouse = GuiGetMouse())
         mouse->SetCursor(kCursorHand);
     return false;
 }
 
-bool CZ4410FooterLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool ProgramStripLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (mouse)
         mouse->SetCursor(kCursorArrow);
@@ -407,7 +407,7 @@ bool CZ4410FooterLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifi
 
 // ---- commands ----
 
-uint32_t CZ4410FooterLayer::TrackAt(GuiPopupMenu& menu, const GuiControl& control)
+uint32_t ProgramStripLayer::TrackAt(GuiPopupMenu& menu, const GuiControl& control)
 {
     const float scale = m_pEditor ? m_pEditor->GetScale() : 1.0f;
     const GuiRect& r = control.GetRect();
@@ -416,7 +416,7 @@ uint32_t CZ4410FooterLayer::TrackAt(GuiPopupMenu& menu, const GuiControl& contro
     return menu.Track(x, y, GetWindow());
 }
 
-void CZ4410FooterLayer::RunSoundsMenu()
+void ProgramStripLayer::RunSoundsMenu()
 {
     SoundDatasource* library = Library();
     halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
@@ -477,7 +477,7 @@ void CZ4410FooterLayer::RunSoundsMenu()
     RequestRefreshAll(false);
 }
 
-void CZ4410FooterLayer::RunTypeFilterMenu()
+void ProgramStripLayer::RunTypeFilterMenu()
 {
     SoundDatasource* library = Library();
     if (!library || !m_typeFilter)
@@ -505,7 +505,7 @@ void CZ4410FooterLayer::RunTypeFilterMenu()
     menu.Destroy();
 }
 
-void CZ4410FooterLayer::Save()
+void ProgramStripLayer::Save()
 {
     halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (!plugin || plugin->IsFactoryProgram())
@@ -517,7 +517,7 @@ void CZ4410FooterLayer::Save()
     plugin->RequestUpdateDisplay(true);
 }
 
-int32_t CZ4410FooterLayer::FindStepTarget(int32_t current, int32_t typeId, int32_t direction, int32_t count,
+int32_t ProgramStripLayer::FindStepTarget(int32_t current, int32_t typeId, int32_t direction, int32_t count,
                                           const std::function<bool(int32_t, int32_t&)>& lookup)
 {
     const int32_t step = direction < 0 ? -1 : 1;
@@ -546,7 +546,7 @@ int32_t CZ4410FooterLayer::FindStepTarget(int32_t current, int32_t typeId, int32
     return -1;
 }
 
-void CZ4410FooterLayer::Step(int32_t direction)
+void ProgramStripLayer::Step(int32_t direction)
 {
     SoundDatasource* library = Library();
     halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);

@@ -23,7 +23,7 @@ namespace pelm::z4410 {
 class SkinnedTextButton;
 class SoundDatasource;
 
-class CZ4410FooterLayer : public CZ4410LayerBase {
+class ProgramStripLayer : public EditorLayer {
 public:
     // The icon buttons by index.
     enum Button : int32_t {
@@ -46,8 +46,8 @@ public:
     static constexpr uint32_t kSoundIdBase = 1000;
     static constexpr uint32_t kAllTypesId = 998;
 
-    CZ4410FooterLayer();
-    ~CZ4410FooterLayer() override;
+    ProgramStripLayer();
+    ~ProgramStripLayer() override;
 
     int32_t GetLayerWidth() const override { return kWidth; }
     int32_t GetLayerHeight() const override { return kHeight; }

@@ -77,7 +77,7 @@ FieldRecord FieldRecordOf(int32_t index)
     case 5: return {1664, 398, 324, 44, 12, 0, 15, 0xFFFFFFFFu};
     case 6: return {1664, 498, 324, 44, 2, 0, 15, 0xFFFFFFFFu};
     default: {
-        const int32_t note = index - CZ4410GlobalLayer::kFirstNoteField;
+        const int32_t note = index - GlobalSettingsLayer::kFirstNoteField;
         return {kNoteX[note], kSharp[note] ? 682 : 790, 70, 40, 3, -990, 990, 0};
     }
     }
@@ -112,9 +112,9 @@ T* At(const std::array<std::unique_ptr<T>, N>& controls, int32_t index)
 
 }  // namespace
 
-CZ4410GlobalLayer::CZ4410GlobalLayer() = default;
+GlobalSettingsLayer::GlobalSettingsLayer() = default;
 
-CZ4410GlobalLayer::~CZ4410GlobalLayer()
+GlobalSettingsLayer::~GlobalSettingsLayer()
 {
     if (IsCreated())
         Destroy();
@@ -122,12 +122,12 @@ CZ4410GlobalLayer::~CZ4410GlobalLayer()
     DestroyControls();
 }
 
-GuiTextField* CZ4410GlobalLayer::GetField(int32_t index) const { return At(m_fields, index); }
-GuiButton* CZ4410GlobalLayer::GetButton(int32_t index) const { return At(m_buttons, index); }
+GuiTextField* GlobalSettingsLayer::GetField(int32_t index) const { return At(m_fields, index); }
+GuiButton* GlobalSettingsLayer::GetButton(int32_t index) const { return At(m_buttons, index); }
 
 // ---- creation ----
 
-bool CZ4410GlobalLayer::OnCreate()
+bool GlobalSettingsLayer::OnCreate()
 {
     try {
         if (!CreateControls())
@@ -135,13 +135,13 @@ bool CZ4410GlobalLayer::OnCreate()
         if (!CreateMenus())
             throw "Faield to create menus.";
     } catch (const char* text) {
-        GuiTrace("CZ4410GlobalLayer::OnCreate() - %s", text);
+        GuiTrace("GlobalSettingsLayer::OnCreate() - %s", text);
         return false;
     }
     return true;
 }
 
-bool CZ4410GlobalLayer::OnDestroy()
+bool GlobalSettingsLayer::OnDestroy()
 {
     RemoveAllControls();
     DestroyMenus();
@@ -149,7 +149,7 @@ bool CZ4410GlobalLayer::OnDestroy()
     return true;
 }
 
-bool CZ4410GlobalLayer::CreateControls()
+bool GlobalSettingsLayer::CreateControls()
 {
     try {
         GuiBitmap* background = GetSharedSkin(GetBackgroundSkin());
@@ -213,7 +213,7 @@ bool CZ4410GlobalLayer::CreateControls()
             button->SetListener(this);
         }
     } catch (const char* text) {
-        GuiTrace("CZ4410GlobalLayer::CreateControls() - %s", text);
+        GuiTrace("GlobalSettingsLayer::CreateControls() - %s", text);
         RemoveAllControls();
         DestroyControls();
         return false;
@@ -221,7 +221,7 @@ bool CZ4410GlobalLayer::CreateControls()
     return true;
 }
 
-bool CZ4410GlobalLayer::CreateMenus()
+bool GlobalSettingsLayer::CreateMenus()
 {
     try {
         m_userScaleMenu.reset(new (std::nothrow) GuiPopupMenu);
@@ -242,14 +242,14 @@ bool CZ4410GlobalLayer::CreateMenus()
         for (int32_t i = 0; i < kKeyCount; ++i)
             m_scaleKeyMenu->InsertItem(i, static_cast<uint32_t>(i + 1), kKeyNames[i], 0);
     } catch (const char* text) {
-        GuiTrace("CZ4410GlobalLayer::CreateMenus() - %s", text);
+        GuiTrace("GlobalSettingsLayer::CreateMenus() - %s", text);
         DestroyMenus();
         return false;
     }
     return true;
 }
 
-void CZ4410GlobalLayer::DestroyControls()
+void GlobalSettingsLayer::DestroyControls()
 {
     auto destroy = [](auto& control) {
         if (!control)
@@ -261,7 +261,7 @@ void CZ4410GlobalLayer::DestroyControls()
     for (auto& button : m_buttons) destroy(button);
 }
 
-void CZ4410GlobalLayer::DestroyMenus()
+void GlobalSettingsLayer::DestroyMenus()
 {
     for (auto* menu : {&m_scaleKeyMenu, &m_userScaleMenu}) {
         if (!*menu)
@@ -273,7 +273,7 @@ void CZ4410GlobalLayer::DestroyMenus()
 
 // ---- drawing and the tick ----
 
-void CZ4410GlobalLayer::RefreshControls(int32_t elapsedMs)
+void GlobalSettingsLayer::RefreshControls(int32_t elapsedMs)
 {
     for (auto& field : m_fields)
         if (field)
@@ -283,7 +283,7 @@ void CZ4410GlobalLayer::RefreshControls(int32_t elapsedMs)
             button->Refresh(elapsedMs);
 }
 
-void CZ4410GlobalLayer::DrawAll()
+void GlobalSettingsLayer::DrawAll()
 {
     GuiDrawContext* dc = GetContext();
     if (!dc)
@@ -300,7 +300,7 @@ void CZ4410GlobalLayer::DrawAll()
 
 // ---- the plug-in's values onto the page ----
 
-float CZ4410GlobalLayer::ReadGlobal(int32_t index) const
+float GlobalSettingsLayer::ReadGlobal(int32_t index) const
 {
     if (!m_pPlugin)
         return 0.0f;
@@ -308,7 +308,7 @@ float CZ4410GlobalLayer::ReadGlobal(int32_t index) const
     return m_pPlugin->GetGlobalParam(index);
 }
 
-void CZ4410GlobalLayer::ReadGlobalText(int32_t index, char* text, int32_t size) const
+void GlobalSettingsLayer::ReadGlobalText(int32_t index, char* text, int32_t size) const
 {
     std::memset(text, 0, static_cast<size_t>(size));
     if (!m_pPlugin)
@@ -317,23 +317,23 @@ void CZ4410GlobalLayer::ReadGlobalText(int32_t index, char* text, int32_t size) 
     m_pPlugin->GetGlobalParamDisplay(index, text, size - 1);
 }
 
-void CZ4410GlobalLayer::SendGlobal(int32_t index, float value)
+void GlobalSettingsLayer::SendGlobal(int32_t index, float value)
 {
     if (m_pPlugin)
         m_pPlugin->SetGlobalParamLocked(index, value);
 }
 
-bool CZ4410GlobalLayer::IsUserScale() const { return NormToStep(ReadGlobal(kGlobalScale), kScaleCount, 0) >= kFirstUserScale; }
+bool GlobalSettingsLayer::IsUserScale() const { return NormToStep(ReadGlobal(kGlobalScale), kScaleCount, 0) >= kFirstUserScale; }
 
-void CZ4410GlobalLayer::EndFieldEdit(GuiTextField* field)
+void GlobalSettingsLayer::EndFieldEdit(GuiTextField* field)
 {
     if (field && field->IsEditing())
         field->EndEdit();
 }
 
-void CZ4410GlobalLayer::ShowGlobalValue(int32_t index) { SetGlobalValue(index, ReadGlobal(index), true); }
+void GlobalSettingsLayer::ShowGlobalValue(int32_t index) { SetGlobalValue(index, ReadGlobal(index), true); }
 
-void CZ4410GlobalLayer::SetGlobalValue(int32_t index, float value, bool redraw)
+void GlobalSettingsLayer::SetGlobalValue(int32_t index, float value, bool redraw)
 {
     char text[kDisplayTextSize];
     if (index == kGlobalMasterTune) {
@@ -382,7 +382,7 @@ void CZ4410GlobalLayer::SetGlobalValue(int32_t index, float value, bool redraw)
 
 // ---- the user's actions to the plug-in ----
 
-void CZ4410GlobalLayer::OnControlValueChanged(GuiControl* control, int32_t value)
+void GlobalSettingsLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     if (!control)
         return;
@@ -413,7 +413,7 @@ void CZ4410GlobalLayer::OnControlValueChanged(GuiControl* control, int32_t value
     }
 }
 
-void CZ4410GlobalLayer::OnControlDataChanged(GuiControl* control, const void* data)
+void GlobalSettingsLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (!control || control->GetTag() != kTagField)
         return;
@@ -429,7 +429,7 @@ void CZ4410GlobalLayer::OnControlDataChanged(GuiControl* control, const void* da
     }
 }
 
-void CZ4410GlobalLayer::TrackSourceMenu(int32_t source, const GuiControl& field)
+void GlobalSettingsLayer::TrackSourceMenu(int32_t source, const GuiControl& field)
 {
     GuiPopupMenu* menu = m_pEditor ? m_pEditor->GetControllerAssignMenu() : nullptr;
     if (!menu)
@@ -447,7 +447,7 @@ void CZ4410GlobalLayer::TrackSourceMenu(int32_t source, const GuiControl& field)
                    StepToNorm(static_cast<int32_t>(id & 0xFFu), kControllerSteps, 0));
 }
 
-void CZ4410GlobalLayer::TrackStepMenu(GuiPopupMenu* menu, int32_t global, int32_t steps, const GuiControl& field)
+void GlobalSettingsLayer::TrackStepMenu(GuiPopupMenu* menu, int32_t global, int32_t steps, const GuiControl& field)
 {
     if (!menu || !m_pEditor)
         return;
@@ -459,7 +459,7 @@ void CZ4410GlobalLayer::TrackStepMenu(GuiPopupMenu* menu, int32_t global, int32_
         SendGlobal(global, StepToNorm(position, steps, 0));
 }
 
-bool CZ4410GlobalLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool GlobalSettingsLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (!control || control->GetTag() != kTagField)
         return false;
@@ -475,7 +475,7 @@ bool CZ4410GlobalLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t
     return true;
 }
 
-bool CZ4410GlobalLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool GlobalSettingsLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (!control || control->GetTag() != kTagField)
         return false;
@@ -491,7 +491,7 @@ bool CZ4410GlobalLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32
     return false;
 }
 
-bool CZ4410GlobalLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool GlobalSettingsLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     const int32_t tag = control ? control->GetTag() : 0;
     if (GuiMouse* mouse = GuiGetMouse())
@@ -501,9 +501,9 @@ bool CZ4410GlobalLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t
 
 // ---- the page's own mouse ----
 
-bool CZ4410GlobalLayer::OnRButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) { return true; }
+bool GlobalSettingsLayer::OnRButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers) { return true; }
 
-bool CZ4410GlobalLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool GlobalSettingsLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (mouse)
         mouse->SetCursor(kCursorArrow);

@@ -21,7 +21,7 @@ class GuiPopupMenu;
 
 namespace pelm::z4410 {
 
-class CZ4410GlobalLayer : public CZ4410BackLayer {
+class GlobalSettingsLayer : public PanelLayer {
 public:
     static constexpr int32_t kFieldCount = 19;
     static constexpr int32_t kButtonCount = 8;
@@ -42,8 +42,8 @@ public:
     static constexpr uint32_t kNoteTextColor = 0xFF000000u;
     static constexpr uint32_t kFixedNoteTextColor = 0xFF8A8F98u;
 
-    CZ4410GlobalLayer();
-    ~CZ4410GlobalLayer() override;
+    GlobalSettingsLayer();
+    ~GlobalSettingsLayer() override;
 
     // Right presses and moves over the page stop here.
     bool OnRButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;

@@ -10,7 +10,7 @@
 
 namespace pelm::z4410 {
 
-bool CZ4410LayerBase::OnLButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool EditorLayer::OnLButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     ReleaseKeyFocus(nullptr);
     if (mouse)
@@ -18,14 +18,14 @@ bool CZ4410LayerBase::OnLButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifi
     return true;
 }
 
-bool CZ4410LayerBase::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool EditorLayer::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (mouse)
         mouse->ReleaseCapture();
     return true;
 }
 
-bool CZ4410LayerBase::Create(int32_t x, int32_t y, CZ4410VstEditor* editor, SynthPluginBase* plugin)
+bool EditorLayer::Create(int32_t x, int32_t y, SynthEditorBase* editor, SynthPluginBase* plugin)
 {
     m_pPlugin = plugin;
     m_pEditor = editor;
@@ -33,13 +33,13 @@ bool CZ4410LayerBase::Create(int32_t x, int32_t y, CZ4410VstEditor* editor, Synt
         if (!GuiWindowLayer::Create(x, y, GetLayerWidth(), GetLayerHeight(), editor))
             throw "Failed to create the layer.";
     } catch (const char* text) {
-        GuiTrace("CZ4410LayerBase::Create() - %s", text);
+        GuiTrace("EditorLayer::Create() - %s", text);
         return false;
     }
     return true;
 }
 
-void CZ4410LayerBase::Tick(int32_t elapsedMs)
+void EditorLayer::Tick(int32_t elapsedMs)
 {
     if (m_bFrozen)
         return;
@@ -50,7 +50,7 @@ void CZ4410LayerBase::Tick(int32_t elapsedMs)
     RefreshControls(elapsedMs);
 }
 
-void CZ4410LayerBase::RequestRefreshAll(bool now)
+void EditorLayer::RequestRefreshAll(bool now)
 {
     if (!now) {
         m_bRefreshPending = true;
@@ -60,7 +60,7 @@ void CZ4410LayerBase::RequestRefreshAll(bool now)
     RefreshAll();
 }
 
-void CZ4410LayerBase::RefreshAll()
+void EditorLayer::RefreshAll()
 {
     if (m_pPlugin) {
         // Copied in one short hold of the plug-in mutex, handed out after it.
@@ -83,7 +83,7 @@ void CZ4410LayerBase::RefreshAll()
         RedrawAll(false);
 }
 
-GuiBitmap* CZ4410LayerBase::GetSharedSkin(int32_t index) const
+GuiBitmap* EditorLayer::GetSharedSkin(int32_t index) const
 {
     return m_pEditor ? m_pEditor->GetSharedSkin(index) : nullptr;
 }

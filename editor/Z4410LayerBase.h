@@ -15,11 +15,11 @@ class GuiBitmap;
 namespace pelm::z4410 {
 
 class SynthPluginBase;
-class CZ4410VstEditor;
+class SynthEditorBase;
 
-class CZ4410LayerBase : public GuiWindowLayer, public GuiControlListener {
+class EditorLayer : public GuiWindowLayer, public GuiControlListener {
 public:
-    CZ4410LayerBase() = default;
+    EditorLayer() = default;
 
     // The layer itself: a press drops the key focus and takes the capture,
     // the release gives it back.
@@ -29,7 +29,7 @@ public:
     // Creates the window layer at (x, y) with the layer's own size in the
     // editor's window (none for a null editor). False, and uncreated, when
     // that fails; nothing escapes.
-    virtual bool Create(int32_t x, int32_t y, CZ4410VstEditor* editor, SynthPluginBase* plugin);
+    virtual bool Create(int32_t x, int32_t y, SynthEditorBase* editor, SynthPluginBase* plugin);
     using GuiWindowLayer::Create;
 
     // Per-tick work of the layer (blinking, control refreshes).
@@ -73,11 +73,11 @@ public:
     bool IsFrozen() const { return m_bFrozen; }
     bool IsRefreshPending() const { return m_bRefreshPending; }
     SynthPluginBase* GetPlugin() const { return m_pPlugin; }
-    CZ4410VstEditor* GetEditor() const { return m_pEditor; }
+    SynthEditorBase* GetEditor() const { return m_pEditor; }
 
 protected:
     SynthPluginBase* m_pPlugin = nullptr;
-    CZ4410VstEditor* m_pEditor = nullptr;
+    SynthEditorBase* m_pEditor = nullptr;
     bool m_bFrozen = false;
     bool m_bRefreshPending = false;
 };

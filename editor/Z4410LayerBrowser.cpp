@@ -48,7 +48,7 @@ constexpr const char* kFontFamily = "Arial";
 
 }  // namespace
 
-CZ4410LayerBrowser::CZ4410LayerBrowser() : m_pResource(std::make_unique<CZ4410BrowserResource>())
+SoundBrowserLayer::SoundBrowserLayer() : m_pResource(std::make_unique<BrowserSkinImages>())
 {
     // The browser's item format is only registered (nothing is ever put
     // under it); the drag token is taken for the process.
@@ -64,37 +64,37 @@ CZ4410LayerBrowser::CZ4410LayerBrowser() : m_pResource(std::make_unique<CZ4410Br
     m_glyphWidths.fontSize = 8;
 }
 
-CZ4410LayerBrowser::~CZ4410LayerBrowser()
+SoundBrowserLayer::~SoundBrowserLayer()
 {
     // A layer that was never destroyed still owns rows' records and controls.
     if (IsCreated())
         Destroy();
 }
 
-GuiBitmap* CZ4410LayerBrowser::GetBackdropBitmap() const
+GuiBitmap* SoundBrowserLayer::GetBackdropBitmap() const
 {
     return m_pBackdrop ? m_pBackdrop->GetBitmap() : nullptr;
 }
 
-SkinnedList* CZ4410LayerBrowser::GetList(int32_t index) const
+SkinnedList* SoundBrowserLayer::GetList(int32_t index) const
 {
     return index >= 0 && index < static_cast<int32_t>(m_lists.size()) ? m_lists[static_cast<size_t>(index)].get()
                                                                         : nullptr;
 }
 
-SkinnedScrollBar* CZ4410LayerBrowser::GetScrollBar(int32_t index) const
+SkinnedScrollBar* SoundBrowserLayer::GetScrollBar(int32_t index) const
 {
     return index >= 0 && index < static_cast<int32_t>(m_scrollBars.size())
                ? m_scrollBars[static_cast<size_t>(index)].get()
                : nullptr;
 }
 
-SkinnedButton* CZ4410LayerBrowser::GetButton(int32_t index) const
+SkinnedButton* SoundBrowserLayer::GetButton(int32_t index) const
 {
     return m_pButtons && index >= 0 && index < kButtonCount ? &m_pButtons[index] : nullptr;
 }
 
-bool CZ4410LayerBrowser::Create(int32_t x, int32_t y, GuiWindow* window, CurrentSoundProvider* sounds,
+bool SoundBrowserLayer::Create(int32_t x, int32_t y, GuiWindow* window, CurrentSoundProvider* sounds,
                                 SoundListProvider* library, AuditionPlayerProvider* audition,
                                 BrowserLayerCallback* callback)
 {
@@ -106,13 +106,13 @@ bool CZ4410LayerBrowser::Create(int32_t x, int32_t y, GuiWindow* window, Current
         if (!GuiWindowLayer::Create(x, y, GetLayerWidth(), GetLayerHeight(), window))
             throw "Failed to create the layer.";
     } catch (const char* text) {
-        GuiTrace("CZ4410LayerBrowser::Create() - %s", text);
+        GuiTrace("SoundBrowserLayer::Create() - %s", text);
         return false;
     }
     return true;
 }
 
-void CZ4410LayerBrowser::InitResourceIndices()
+void SoundBrowserLayer::InitResourceIndices()
 {
     const int32_t right = GetLayerWidth();
     auto button = [](int32_t index, int32_t x, int32_t y, int32_t frames, int32_t image, int32_t menuX,
@@ -129,19 +129,19 @@ void CZ4410LayerBrowser::InitResourceIndices()
         return record;
     };
     m_buttonRecords = {
-        button(kPlayButton, 950, 55, 2, CZ4410BrowserResource::kPlayButton, 0, 0),
-        button(kLockButton, 994, 55, 2, CZ4410BrowserResource::kLockButton, 0, 0),
-        button(kCloseButton, right - kCloseRightGap, 39, 1, CZ4410BrowserResource::kCloseButton, 0, 0),
-        button(kPhraseMenuButton, 1330, 58, 2, CZ4410BrowserResource::kPhraseMenuButton, 1330, 58),
+        button(kPlayButton, 950, 55, 2, BrowserSkinImages::kPlayButton, 0, 0),
+        button(kLockButton, 994, 55, 2, BrowserSkinImages::kLockButton, 0, 0),
+        button(kCloseButton, right - kCloseRightGap, 39, 1, BrowserSkinImages::kCloseButton, 0, 0),
+        button(kPhraseMenuButton, 1330, 58, 2, BrowserSkinImages::kPhraseMenuButton, 1330, 58),
     };
     m_phraseRecord = ControlLayoutRecord{};
     m_phraseRecord.tag = kEditTextTag;
     m_phraseRecord.x = m_phraseRecord.menuX = 1064;
     m_phraseRecord.y = m_phraseRecord.menuY = 53;
-    m_phraseRecord.image = CZ4410BrowserResource::kPhraseGlyphs;
+    m_phraseRecord.image = BrowserSkinImages::kPhraseGlyphs;
 }
 
-bool CZ4410LayerBrowser::OnCreate()
+bool SoundBrowserLayer::OnCreate()
 {
     try {
         InitResourceIndices();
@@ -165,13 +165,13 @@ bool CZ4410LayerBrowser::OnCreate()
         if (!CreateControls())
             throw "Failed to call CreateControls().";
     } catch (const char* text) {
-        GuiTrace("CZ4410LayerBrowser::OnCreate() - %s", text);
+        GuiTrace("SoundBrowserLayer::OnCreate() - %s", text);
         return false;
     }
     return true;
 }
 
-bool CZ4410LayerBrowser::CreateControls()
+bool SoundBrowserLayer::CreateControls()
 {
     try {
         CreateTextFields();
@@ -185,13 +185,13 @@ bool CZ4410LayerBrowser::CreateControls()
         if (!CreatePhraseMenus())
             throw "Failed to create menus.";
     } catch (const char* text) {
-        GuiTrace("CZ4410LayerBrowser::CreateControls() - %s", text);
+        GuiTrace("SoundBrowserLayer::CreateControls() - %s", text);
         return false;
     }
     return true;
 }
 
-void CZ4410LayerBrowser::CreateTextFields()
+void SoundBrowserLayer::CreateTextFields()
 {
     if (m_pPhraseDisplay)
         throw "Edit Texts have already been created.";
@@ -225,7 +225,7 @@ void CZ4410LayerBrowser::CreateTextFields()
     field.SetSize(kPhraseDisplayWidth, kPhraseDisplayHeight, false);
 }
 
-void CZ4410LayerBrowser::CreateButtons()
+void SoundBrowserLayer::CreateButtons()
 {
     if (m_pButtons)
         throw "Buttons have already been created.";
@@ -249,7 +249,7 @@ void CZ4410LayerBrowser::CreateButtons()
     }
 }
 
-bool CZ4410LayerBrowser::CreateLists()
+bool SoundBrowserLayer::CreateLists()
 {
     const int32_t right = GetLayerWidth();
     const int32_t height = GetLayerHeight() - kListTop - kBottomGap;
@@ -258,7 +258,7 @@ bool CZ4410LayerBrowser::CreateLists()
         {kBankListX, kColumnWidth},
         {kTypeListX, kColumnWidth},
     };
-    GuiBitmap* font = m_pResource->GetBitmap(CZ4410BrowserResource::kListFont);
+    GuiBitmap* font = m_pResource->GetBitmap(BrowserSkinImages::kListFont);
     for (int32_t i = 0; i < kListCount; ++i) {
         ListLayoutRecord record;
         GuiListParam& list = record.list;
@@ -300,7 +300,7 @@ bool CZ4410LayerBrowser::CreateLists()
     return true;
 }
 
-bool CZ4410LayerBrowser::CreateScrollBars()
+bool SoundBrowserLayer::CreateScrollBars()
 {
     const int32_t xs[kListCount] = {GetLayerWidth() - kProgramBarRightGap, kBankBarX, kTypeBarX};
     for (int32_t i = 0; i < kListCount; ++i) {
@@ -310,7 +310,7 @@ bool CZ4410LayerBrowser::CreateScrollBars()
         record.width = kScrollBarWidth;
         record.height = GetLayerHeight() - kListTop - kBottomGap;
         record.background = GetBackdropBitmap();
-        record.arrows = m_pResource->GetBitmap(CZ4410BrowserResource::kScrollArrows);
+        record.arrows = m_pResource->GetBitmap(BrowserSkinImages::kScrollArrows);
         record.vertical = 1;
         record.firstColor = 0;
         record.thumbColor = kThumbColor;
@@ -334,7 +334,7 @@ bool CZ4410LayerBrowser::CreateScrollBars()
     return true;
 }
 
-bool CZ4410LayerBrowser::CreatePhraseMenus()
+bool SoundBrowserLayer::CreatePhraseMenus()
 {
     AuditionPlayer* player = Player();
     m_pPhraseMenu = std::make_unique<GuiPopupMenu>();
@@ -360,7 +360,7 @@ bool CZ4410LayerBrowser::CreatePhraseMenus()
     return true;
 }
 
-void CZ4410LayerBrowser::FillPanels(GuiDrawContext& dc)
+void SoundBrowserLayer::FillPanels(GuiDrawContext& dc)
 {
     const int32_t w = kWidth, h = kHeight;
     dc.SetFillColor(kPanelColor);
@@ -369,7 +369,7 @@ void CZ4410LayerBrowser::FillPanels(GuiDrawContext& dc)
     dc.FillRect(782, 128, w - 854, h - 148);
 }
 
-void CZ4410LayerBrowser::DrawBackground()
+void SoundBrowserLayer::DrawBackground()
 {
     GuiOffscreenContext* dc = GetContext();
     if (!dc)
@@ -389,7 +389,7 @@ void CZ4410LayerBrowser::DrawBackground()
     dc->FillRect(1055, 91, 300, 2);
 }
 
-void CZ4410LayerBrowser::ShowControls(bool redraw)
+void SoundBrowserLayer::ShowControls(bool redraw)
 {
     if (m_pPhraseDisplay && !m_pPhraseDisplay->IsShown())
         m_pPhraseDisplay->Show(redraw);
@@ -398,9 +398,9 @@ void CZ4410LayerBrowser::ShowControls(bool redraw)
             m_pButtons[i].Show(redraw);
 }
 
-void CZ4410LayerBrowser::ShowAll() { ShowControls(false); }
+void SoundBrowserLayer::ShowAll() { ShowControls(false); }
 
-void CZ4410LayerBrowser::UpdateAll()
+void SoundBrowserLayer::UpdateAll()
 {
     for (GuiControl* control : GetControls())
         control->Update(true, false);
@@ -410,7 +410,7 @@ void CZ4410LayerBrowser::UpdateAll()
         bar->Update(true, false);
 }
 
-void CZ4410LayerBrowser::DestroyControls()
+void SoundBrowserLayer::DestroyControls()
 {
     ClearProgramRows();
     auto drop = [this](GuiControl* control) {
@@ -438,7 +438,7 @@ void CZ4410LayerBrowser::DestroyControls()
     m_pPhraseMenu.reset();
 }
 
-bool CZ4410LayerBrowser::OnDestroy()
+bool SoundBrowserLayer::OnDestroy()
 {
     DestroyControls();
     m_pBackdrop.reset();

@@ -31,7 +31,7 @@ class GuiPopupMenu;
 namespace pelm::z4410 {
 
 class AuditionPlayer;
-class CZ4410BrowserResource;
+class BrowserSkinImages;
 class SkinnedButton;
 class SkinnedTextField;
 class SkinnedList;
@@ -67,7 +67,7 @@ struct ControlLayoutRecord {
     bool active = true;
 };
 
-class CZ4410LayerBrowser : public GuiBlockingLayer, public GuiControlListener {
+class SoundBrowserLayer : public GuiBlockingLayer, public GuiControlListener {
 public:
     static constexpr int32_t kWidth = 2048;
     static constexpr int32_t kHeight = 1240;
@@ -101,8 +101,8 @@ public:
 
     // Loads the resource set; the first browser of the process also registers
     // the browser item clipboard format and takes the drag token.
-    CZ4410LayerBrowser();
-    ~CZ4410LayerBrowser() override;
+    SoundBrowserLayer();
+    ~SoundBrowserLayer() override;
 
     virtual int32_t GetRowsPerPage() const { return kRowsPerPage; }
     virtual int32_t GetColumnCount() const { return 1; }
@@ -177,7 +177,7 @@ public:
     SkinnedButton* GetButton(int32_t index) const;
     SkinnedTextField* GetPhraseDisplay() const { return m_pPhraseDisplay.get(); }
     GuiPopupMenu* GetPhraseMenu() const { return m_pPhraseMenu.get(); }
-    const CZ4410BrowserResource* GetResource() const { return m_pResource.get(); }
+    const BrowserSkinImages* GetResource() const { return m_pResource.get(); }
     const ControlLayoutRecord& GetButtonRecord(int32_t index) const { return m_buttonRecords[static_cast<size_t>(index)]; }
 
 protected:
@@ -231,7 +231,7 @@ private:
     AuditionPlayerProvider* m_pAuditionProvider = nullptr;
     BrowserLayerCallback* m_pCallback = nullptr;
     bool m_bRefreshPending = false;
-    std::unique_ptr<CZ4410BrowserResource> m_pResource;
+    std::unique_ptr<BrowserSkinImages> m_pResource;
     // The layout of this browser, worked out from its rectangle at creation.
     std::array<ControlLayoutRecord, kButtonCount> m_buttonRecords{};
     ControlLayoutRecord m_phraseRecord;

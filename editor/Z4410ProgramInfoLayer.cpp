@@ -28,35 +28,35 @@ constexpr int32_t kFieldFontSize = 24;
 
 }  // namespace
 
-std::string CZ4410ProgramInfoLayerResource::GetName(int32_t index) const
+std::string ProgramInfoSkinImages::GetName(int32_t index) const
 {
     static const char* const kNames[] = {"ProgramInfoLayer", "GlobalButtonCloseLarge", "FontGeneva9"};
     return index >= 0 && index < 3 ? kNames[index] : "";
 }
 
-CZ4410ProgramInfoLayer::CZ4410ProgramInfoLayer() = default;
+ProgramInfoLayer::ProgramInfoLayer() = default;
 
-CZ4410ProgramInfoLayer::~CZ4410ProgramInfoLayer() { DestroyControls(); }
+ProgramInfoLayer::~ProgramInfoLayer() { DestroyControls(); }
 
-bool CZ4410ProgramInfoLayer::Create(GuiWindow* window)
+bool ProgramInfoLayer::Create(GuiWindow* window)
 {
     try {
         if (!GuiWindowLayer::Create(0, 0, kWidth, kHeight, window))
             throw "Failed to create the layer.";
     } catch (const char* text) {
-        GuiTrace("CZ4410ProgramInfoLayer::Create() - %s", text);
+        GuiTrace("ProgramInfoLayer::Create() - %s", text);
         return false;
     }
     return true;
 }
 
-bool CZ4410ProgramInfoLayer::OnCreate()
+bool ProgramInfoLayer::OnCreate()
 {
     m_resource.Load();
     try {
         CreateControls();
     } catch (const char* text) {
-        GuiTrace("CZ4410ProgramInfoLayer::OnCreate() - %s", text);
+        GuiTrace("ProgramInfoLayer::OnCreate() - %s", text);
         RemoveAllControls();
         DestroyControls();
         return false;
@@ -64,16 +64,16 @@ bool CZ4410ProgramInfoLayer::OnCreate()
     return true;
 }
 
-bool CZ4410ProgramInfoLayer::OnDestroy()
+bool ProgramInfoLayer::OnDestroy()
 {
     RemoveAllControls();
     DestroyControls();
     return true;
 }
 
-void CZ4410ProgramInfoLayer::CreateControls()
+void ProgramInfoLayer::CreateControls()
 {
-    GuiBitmap* panel = m_resource.GetBitmap(CZ4410ProgramInfoLayerResource::kPanel);
+    GuiBitmap* panel = m_resource.GetBitmap(ProgramInfoSkinImages::kPanel);
     auto attach = [this](GuiControl& control) {
         AddControl(&control, false);
         control.SetCursor(kCursorHand);
@@ -84,7 +84,7 @@ void CZ4410ProgramInfoLayer::CreateControls()
     GuiButtonParam close;
     close.x = kCloseX;
     close.y = kCloseY;
-    close.strip = m_resource.GetBitmap(CZ4410ProgramInfoLayerResource::kCloseButton);
+    close.strip = m_resource.GetBitmap(ProgramInfoSkinImages::kCloseButton);
     close.background = panel;
     close.backgroundX = kCloseX - kPanelX;
     close.backgroundY = kCloseY - kPanelY;
@@ -102,7 +102,7 @@ void CZ4410ProgramInfoLayer::CreateControls()
         param.y = y;
         param.width = kFieldWidth;
         param.height = kFieldHeight;
-        param.glyphs = m_resource.GetBitmap(CZ4410ProgramInfoLayerResource::kGlyphs);
+        param.glyphs = m_resource.GetBitmap(ProgramInfoSkinImages::kGlyphs);
         param.background = panel;
         param.backgroundX = kFieldX - kPanelX;
         param.backgroundY = y - kPanelY;
@@ -131,7 +131,7 @@ void CZ4410ProgramInfoLayer::CreateControls()
         m_typeMenu->InsertItem(i, kTypeIdBase + static_cast<uint32_t>(GetSoundTagId(i)), GetSoundTagName(i), 0);
 }
 
-void CZ4410ProgramInfoLayer::DestroyControls()
+void ProgramInfoLayer::DestroyControls()
 {
     if (m_closeButton) {
         m_closeButton->Destroy();
@@ -150,7 +150,7 @@ void CZ4410ProgramInfoLayer::DestroyControls()
 
 // ---- values ----
 
-void CZ4410ProgramInfoLayer::LoadProgramInfo()
+void ProgramInfoLayer::LoadProgramInfo()
 {
     m_bTypeChosen = false;
     if (m_pListener && m_nameField && m_typeField) {
@@ -164,7 +164,7 @@ void CZ4410ProgramInfoLayer::LoadProgramInfo()
         RedrawAll(false);
 }
 
-void CZ4410ProgramInfoLayer::RequestRefresh(bool now)
+void ProgramInfoLayer::RequestRefresh(bool now)
 {
     if (!now) {
         m_bRefreshPending = true;
@@ -174,7 +174,7 @@ void CZ4410ProgramInfoLayer::RequestRefresh(bool now)
     LoadProgramInfo();
 }
 
-void CZ4410ProgramInfoLayer::Tick(int32_t elapsedMs)
+void ProgramInfoLayer::Tick(int32_t elapsedMs)
 {
     if (m_bRefreshPending) {
         m_bRefreshPending = false;
@@ -183,7 +183,7 @@ void CZ4410ProgramInfoLayer::Tick(int32_t elapsedMs)
     RefreshControls(elapsedMs);
 }
 
-void CZ4410ProgramInfoLayer::DrawAll()
+void ProgramInfoLayer::DrawAll()
 {
     GuiDrawContext* dc = GetContext();
     if (!dc)
@@ -192,7 +192,7 @@ void CZ4410ProgramInfoLayer::DrawAll()
     dc->ClearRect(all.left, all.top, all.right, all.bottom);
     dc->SetFillColor(kDimColor);
     dc->FillRect(&all);
-    GuiBitmap* panel = m_resource.GetBitmap(CZ4410ProgramInfoLayerResource::kPanel);
+    GuiBitmap* panel = m_resource.GetBitmap(ProgramInfoSkinImages::kPanel);
     if (!panel || panel->m_iWidth <= 0 || panel->m_iHeight <= 0)
         return;
     dc->PutBitmap(kPanelX, kPanelY, panel->m_iWidth, panel->m_iHeight, panel, 0, 0);
@@ -203,7 +203,7 @@ void CZ4410ProgramInfoLayer::DrawAll()
             control->Update(true, false);
 }
 
-void CZ4410ProgramInfoLayer::RefreshControls(int32_t elapsedMs)
+void ProgramInfoLayer::RefreshControls(int32_t elapsedMs)
 {
     for (GuiControl* control : GetControls())
         control->Refresh(elapsedMs);
@@ -211,27 +211,27 @@ void CZ4410ProgramInfoLayer::RefreshControls(int32_t elapsedMs)
 
 // ---- mouse ----
 
-void CZ4410ProgramInfoLayer::EndNameEdit()
+void ProgramInfoLayer::EndNameEdit()
 {
     // Without discarding on focus loss the field reports what was typed.
     if (m_nameField && m_nameField->IsEditing())
         m_nameField->ReleaseKeyFocus();
 }
 
-bool CZ4410ProgramInfoLayer::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
+bool ProgramInfoLayer::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
     EndNameEdit();
     return true;
 }
 
-bool CZ4410ProgramInfoLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool ProgramInfoLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (mouse && !mouse->GetCaptureHolder())
         mouse->SetCursor(kCursorArrow);
     return true;
 }
 
-bool CZ4410ProgramInfoLayer::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers)
+bool ProgramInfoLayer::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers)
 {
     if (control && control == m_nameField.get()) {
         m_nameField->BeginEdit(nullptr);
@@ -253,13 +253,13 @@ bool CZ4410ProgramInfoLayer::OnControlMouseDown(GuiControl* control, int32_t x, 
     return true;
 }
 
-void CZ4410ProgramInfoLayer::OnControlDataChanged(GuiControl* control, const void* data)
+void ProgramInfoLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (control && control == m_nameField.get() && data)
         m_nameField->SetData(data, true);
 }
 
-void CZ4410ProgramInfoLayer::OnControlValueChanged(GuiControl* control, int32_t)
+void ProgramInfoLayer::OnControlValueChanged(GuiControl* control, int32_t)
 {
     if (!control || control != m_closeButton.get() || !m_pListener || !m_nameField || !m_typeField)
         return;

@@ -20,7 +20,7 @@ class GuiPopupMenu;
 namespace pelm::z4410 {
 
 // What the pop-up reads and writes of the program being edited.
-class CZ4410ProgramInfoLayerListener {
+class ProgramInfoListener {
 public:
     // The next tick closes the pop-up.
     virtual void CloseProgramInfo() = 0;
@@ -32,18 +32,18 @@ public:
     virtual void SetProgramTypeText(const std::string& text) = 0;
 
 protected:
-    ~CZ4410ProgramInfoLayerListener() = default;
+    ~ProgramInfoListener() = default;
 };
 
 // The pop-up's images: the panel, the close button, the fields' glyphs.
-class CZ4410ProgramInfoLayerResource : public SkinImageSet {
+class ProgramInfoSkinImages : public SkinImageSet {
 public:
     enum : int32_t { kPanel = 0, kCloseButton = 1, kGlyphs = 2 };
     int32_t GetCount() const override { return 3; }
     std::string GetName(int32_t index) const override;
 };
 
-class CZ4410ProgramInfoLayer : public GuiWindowLayer, public GuiControlListener {
+class ProgramInfoLayer : public GuiWindowLayer, public GuiControlListener {
 public:
     static constexpr int32_t kWidth = 2048;
     static constexpr int32_t kHeight = 1400;
@@ -54,8 +54,8 @@ public:
     // Type menu ids: 1000 + the type's id.
     static constexpr uint32_t kTypeIdBase = 1000;
 
-    CZ4410ProgramInfoLayer();
-    ~CZ4410ProgramInfoLayer() override;
+    ProgramInfoLayer();
+    ~ProgramInfoLayer() override;
 
     // Makes the layer over the whole window; false when it cannot.
     bool Create(GuiWindow* window);
@@ -63,7 +63,7 @@ public:
     // Loads the images and makes the controls and the type menu.
     bool OnCreate() override;
     bool OnDestroy() override;
-    void SetListener(CZ4410ProgramInfoLayerListener* listener) { m_pListener = listener; }
+    void SetListener(ProgramInfoListener* listener) { m_pListener = listener; }
     // The drawing scale, for placing the type menu.
     void SetScale(float scale) { m_fScale = scale; }
 
@@ -102,8 +102,8 @@ private:
     // The name field's editing ends; its typed text stays in the field.
     void EndNameEdit();
 
-    CZ4410ProgramInfoLayerListener* m_pListener = nullptr;
-    CZ4410ProgramInfoLayerResource m_resource;
+    ProgramInfoListener* m_pListener = nullptr;
+    ProgramInfoSkinImages m_resource;
     std::unique_ptr<GuiButton> m_closeButton;
     std::unique_ptr<GuiTextField> m_nameField;
     std::unique_ptr<GuiTextField> m_typeField;

@@ -15,12 +15,12 @@ constexpr int32_t kFrameInset = 2;
 constexpr int32_t kFrameWidth = 2;
 }  // namespace
 
-CZ4410ToolTipLayer::CZ4410ToolTipLayer(std::string fontFamily, uint32_t backgroundColor, uint32_t textColor)
+ToolTipLayer::ToolTipLayer(std::string fontFamily, uint32_t backgroundColor, uint32_t textColor)
     : m_uBackgroundColor(backgroundColor), m_uTextColor(textColor), m_fontFamily(std::move(fontFamily))
 {
 }
 
-bool CZ4410ToolTipLayer::OnCreate()
+bool ToolTipLayer::OnCreate()
 {
     SetLine(0, "", false);
     SetLine(1, "", false);
@@ -28,7 +28,7 @@ bool CZ4410ToolTipLayer::OnCreate()
     return true;
 }
 
-void CZ4410ToolTipLayer::SetLine(int32_t line, const char* text, bool redraw)
+void ToolTipLayer::SetLine(int32_t line, const char* text, bool redraw)
 {
     if (line != 0 && line != 1)
         return;
@@ -40,12 +40,12 @@ void CZ4410ToolTipLayer::SetLine(int32_t line, const char* text, bool redraw)
         SetDirty(true);
 }
 
-const char* CZ4410ToolTipLayer::GetLine(int32_t line) const
+const char* ToolTipLayer::GetLine(int32_t line) const
 {
     return line == 0 || line == 1 ? m_lines[static_cast<size_t>(line)].data() : "";
 }
 
-void CZ4410ToolTipLayer::Tick(int32_t)
+void ToolTipLayer::Tick(int32_t)
 {
     if (m_bFrozen)
         return;
@@ -57,7 +57,7 @@ void CZ4410ToolTipLayer::Tick(int32_t)
     }
 }
 
-void CZ4410ToolTipLayer::SetWidthInChars(int32_t chars, bool redraw)
+void ToolTipLayer::SetWidthInChars(int32_t chars, bool redraw)
 {
     const int32_t width = std::min(chars, kMaxWidthInChars);
     if (width != m_iWidthInChars) {
@@ -68,7 +68,7 @@ void CZ4410ToolTipLayer::SetWidthInChars(int32_t chars, bool redraw)
         SetDirty(true);
 }
 
-int32_t CZ4410ToolTipLayer::MeasureWidth(const char* line1, const char* line2) const
+int32_t ToolTipLayer::MeasureWidth(const char* line1, const char* line2) const
 {
     int32_t chars = m_iWidthInChars;
     if (line1 || line2)
@@ -76,24 +76,24 @@ int32_t CZ4410ToolTipLayer::MeasureWidth(const char* line1, const char* line2) c
     return (m_iFontSize - m_iNarrowing) * chars + m_iMarginRight + m_iMarginLeft;
 }
 
-int32_t CZ4410ToolTipLayer::GetBoxWidth() const
+int32_t ToolTipLayer::GetBoxWidth() const
 {
     return (m_iFontSize - m_iNarrowing) * m_iWidthInChars + m_iMarginRight + m_iMarginLeft;
 }
 
-int32_t CZ4410ToolTipLayer::GetBoxHeight() const
+int32_t ToolTipLayer::GetBoxHeight() const
 {
     return m_iMarginBottom + 2 * m_iFontSize + 16 + m_iMarginTop;
 }
 
-void CZ4410ToolTipLayer::RequestRedraw(bool now)
+void ToolTipLayer::RequestRedraw(bool now)
 {
     m_bRedrawPending = true;
     if (now)
         Draw();
 }
 
-void CZ4410ToolTipLayer::Draw()
+void ToolTipLayer::Draw()
 {
     GuiDrawContext* dc = GetContext();
     if (!dc)

@@ -12,12 +12,12 @@
 
 namespace pelm::z4410 {
 
-class CZ4410ToolTipLayer : public GuiWindowLayer {
+class ToolTipLayer : public GuiWindowLayer {
 public:
     static constexpr int32_t kLineCapacity = 32;  // bytes of a line, terminator included
     static constexpr int32_t kMaxWidthInChars = 32;
 
-    CZ4410ToolTipLayer(std::string fontFamily, uint32_t backgroundColor, uint32_t textColor);
+    ToolTipLayer(std::string fontFamily, uint32_t backgroundColor, uint32_t textColor);
 
     // Both lines empty, a first redraw due.
     bool OnCreate() override;

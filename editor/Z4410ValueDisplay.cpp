@@ -26,7 +26,7 @@ std::string Field(const char* text) { return std::string(text, strnlen(text, kFi
 
 }  // namespace
 
-void CZ4410VstEditor::FormatValueDisplay(SynthPluginBase& plugin, int32_t parameter, std::string& name,
+void SynthEditorBase::FormatValueDisplay(SynthPluginBase& plugin, int32_t parameter, std::string& name,
                                          std::string& value)
 {
     char nameText[kTextBuffer] = {};
@@ -46,9 +46,9 @@ void CZ4410VstEditor::FormatValueDisplay(SynthPluginBase& plugin, int32_t parame
         value.insert(0, name.size() - value.size(), ' ');
 }
 
-void CZ4410VstEditor::CreateToolTipLayer()
+void SynthEditorBase::CreateToolTipLayer()
 {
-    auto layer = std::make_unique<CZ4410ToolTipLayer>("Consolas", kToolTipBackground, kToolTipText);
+    auto layer = std::make_unique<ToolTipLayer>("Consolas", kToolTipBackground, kToolTipText);
     if (!layer->Create(kToolTipX, kToolTipY, kToolTipWidth, kToolTipHeight, this)) {
         if (layer->IsCreated())
             RemoveLayer(layer.get(), false);
@@ -62,7 +62,7 @@ void CZ4410VstEditor::CreateToolTipLayer()
     m_toolTipMovePending = false;
 }
 
-void CZ4410VstEditor::DestroyToolTipLayer()
+void SynthEditorBase::DestroyToolTipLayer()
 {
     if (m_toolTipLayer) {
         m_toolTipLayer->SetFrozen(true);
@@ -74,7 +74,7 @@ void CZ4410VstEditor::DestroyToolTipLayer()
     m_toolTipMovePending = false;
 }
 
-void CZ4410VstEditor::ShowToolTip(const char* line1, const char* line2)
+void SynthEditorBase::ShowToolTip(const char* line1, const char* line2)
 {
     if (!m_toolTipLayer)
         return;
@@ -90,19 +90,19 @@ void CZ4410VstEditor::ShowToolTip(const char* line1, const char* line2)
     m_toolTipLayer->SetLine(1, line2, true);
 }
 
-void CZ4410VstEditor::MoveToolTip(int32_t x, int32_t y)
+void SynthEditorBase::MoveToolTip(int32_t x, int32_t y)
 {
     m_toolTipPosition = GuiPoint{x, y};
     m_toolTipMovePending = true;
 }
 
-void CZ4410VstEditor::HideParameterValue()
+void SynthEditorBase::HideParameterValue()
 {
     ShowToolTip(nullptr, nullptr);
     m_shownParameter = -1;
 }
 
-void CZ4410VstEditor::ShowValueDisplay(int32_t parameter)
+void SynthEditorBase::ShowValueDisplay(int32_t parameter)
 {
     m_shownParameter = parameter;
     if (parameter < 0 || !m_plugin) {
@@ -114,7 +114,7 @@ void CZ4410VstEditor::ShowValueDisplay(int32_t parameter)
     ShowToolTip(name.c_str(), value.c_str());
 }
 
-void CZ4410VstEditor::FollowToolTip(int32_t elapsedMs)
+void SynthEditorBase::FollowToolTip(int32_t elapsedMs)
 {
     if (!m_toolTipLayer)
         return;

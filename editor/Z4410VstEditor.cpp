@@ -61,25 +61,25 @@ private:
 
 }  // namespace
 
-CZ4410VstEditor::CZ4410VstEditor(SynthPluginBase* plugin)
+SynthEditorBase::SynthEditorBase(SynthPluginBase* plugin)
     : GuiVstEditor(plugin), m_plugin(plugin), m_menus(std::make_unique<EditorMenuSet>()) {}
 
-CZ4410VstEditor::~CZ4410VstEditor() {
+SynthEditorBase::~SynthEditorBase() {
     close();
     Teardown();
 }
 
-int32_t CZ4410VstEditor::GetInstanceCount() {
+int32_t SynthEditorBase::GetInstanceCount() {
     std::lock_guard<std::mutex> lock(Editors().mutex);
     return Editors().count;
 }
 
-bool CZ4410VstEditor::HasUpdateSemaphore() {
+bool SynthEditorBase::HasUpdateSemaphore() {
     std::lock_guard<std::mutex> lock(Editors().mutex);
     return Editors().updateSemaphore != nullptr;
 }
 
-FxEditorPort* CZ4410VstEditor::GetUnitEditor(int32_t unit) const {
+FxEditorPort* SynthEditorBase::GetUnitEditor(int32_t unit) const {
     // After the plug-in's teardown its units are gone: a later close (from the
     // editor's own destructor) must not reach into it.
     FxUnitPort* port = m_plugin && m_setUp ? m_plugin->GetFxUnit(unit) : nullptr;
@@ -87,12 +87,12 @@ FxEditorPort* CZ4410VstEditor::GetUnitEditor(int32_t unit) const {
     return object ? object->GetEditorPort() : nullptr;
 }
 
-void CZ4410VstEditor::ApplyScaleToEffectEditors() {
+void SynthEditorBase::ApplyScaleToEffectEditors() {
     for (int32_t unit = 0; unit < 2; ++unit)
         if (FxEditorPort* editor = GetUnitEditor(unit)) editor->SetEmbeddedScale(m_fScale);
 }
 
-void CZ4410VstEditor::Setup() {
+void SynthEditorBase::Setup() {
     if (m_setUp) return;
     {
         std::lock_guard<std::mutex> lock(Editors().mutex);
@@ -104,7 +104,7 @@ void CZ4410VstEditor::Setup() {
     SetSize(kPictureWidth, kPictureHeight, 0, GetTargetScale());
 }
 
-void CZ4410VstEditor::Teardown() {
+void SynthEditorBase::Teardown() {
     // The plug-in is going: no tick may reach into it any more.
     close();
     if (!m_setUp) return;
@@ -113,18 +113,18 @@ void CZ4410VstEditor::Teardown() {
     if (--Editors().count == 0) Editors().updateSemaphore.reset();
 }
 
-void CZ4410VstEditor::RegisterProgramClipboardFormat(const char* name) {
+void SynthEditorBase::RegisterProgramClipboardFormat(const char* name) {
     m_programClipboardFormat = GuiRegisterClipboardFormat(name);
 }
 
-bool CZ4410VstEditor::GetJackPosition(int32_t jack, GuiPoint* out) const {
+bool SynthEditorBase::GetJackPosition(int32_t jack, GuiPoint* out) const {
     if (!m_jackTable || !out || jack < 0 || jack >= static_cast<int32_t>(m_jackTable->size())) return false;
     const JackPosition& position = (*m_jackTable)[static_cast<size_t>(jack)];
     *out = GuiPoint{position.x, position.y};
     return true;
 }
 
-bool CZ4410VstEditor::OnCreate() {
+bool SynthEditorBase::OnCreate() {
     if (!GuiVstEditor::OnCreate()) return false;
     SetScale(GetTargetScale());
     m_lastTickTime = timeGetTime();
@@ -132,7 +132,7 @@ bool CZ4410VstEditor::OnCreate() {
     m_shownParameter = -1;
     m_panelOffset = GuiPoint{};
     // The window opens even without its panel; the user is told why it is empty.
-    std::unique_ptr<CZ4410LayerBase> layer = CreateBackLayer();
+    std::unique_ptr<EditorLayer> layer = CreateBackLayer();
     if (!layer || !layer->Create(0, 0, this, m_plugin)) {
         if (layer && layer->IsCreated()) {
             RemoveLayer(layer.get(), false);
@@ -162,7 +162,7 @@ bool CZ4410VstEditor::OnCreate() {
     return true;
 }
 
-void CZ4410VstEditor::OnDestroy() {
+void SynthEditorBase::OnDestroy() {
     // A menu still open on the window ends with nothing chosen.
     if (GuiPopupMenu* menu = m_currentPopup.load()) menu->Cancel();
     for (int32_t unit = 0; unit < 2; ++unit)
@@ -193,8 +193,8 @@ void CZ4410VstEditor::OnDestroy() {
     m_shownParameter = -1;
 }
 
-std::vector<CZ4410LayerBase*> CZ4410VstEditor::PresentLayers() const {
-    std::vector<CZ4410LayerBase*> layers;
+std::vector<EditorLayer*> SynthEditorBase::PresentLayers() const {
+    std::vector<EditorLayer*> layers;
     if (m_backLayer) layers.push_back(m_backLayer.get());
     if (m_footerLayer) layers.push_back(m_footerLayer.get());
     for (const OnDemandSlot& slot : m_onDemand)
@@ -202,7 +202,7 @@ std::vector<CZ4410LayerBase*> CZ4410VstEditor::PresentLayers() const {
     return layers;
 }
 
-void CZ4410VstEditor::ReadMarkedValues(const std::bitset<ParamChangeSet::kSize>& marked, const std::bitset<128>& keys,
+void SynthEditorBase::ReadMarkedValues(const std::bitset<ParamChangeSet::kSize>& marked, const std::bitset<128>& keys,
                                        std::vector<float>& values) {
     values.assign(ParamChangeSet::kSize, 0.0f);
     // One short hold: copy only, never draw, so the audio thread waits at most for this.
@@ -213,7 +213,7 @@ void CZ4410VstEditor::ReadMarkedValues(const std::bitset<ParamChangeSet::kSize>&
         if (keys.test(static_cast<size_t>(key))) m_heldCounts[static_cast<size_t>(key)] = m_plugin->GetHeldCount(key);
 }
 
-void CZ4410VstEditor::Update() {
+void SynthEditorBase::Update() {
     if (!m_setUp) return;
     // The editors of all instances in the process update one at a time.
     const UpdateTurn turn;
@@ -237,9 +237,9 @@ void CZ4410VstEditor::Update() {
     FlushRedraw();
 }
 
-bool CZ4410VstEditor::CreateFooterLayer() {
+bool SynthEditorBase::CreateFooterLayer() {
     if (m_footerLayer) return false;
-    auto layer = std::unique_ptr<CZ4410FooterLayer>(new (std::nothrow) CZ4410FooterLayer);
+    auto layer = std::unique_ptr<ProgramStripLayer>(new (std::nothrow) ProgramStripLayer);
     if (!layer) return false;
     if (!layer->Create(0, 0, this, m_plugin)) {
         // The editor runs without its footer; nothing is shown.
@@ -256,7 +256,7 @@ bool CZ4410VstEditor::CreateFooterLayer() {
     return true;
 }
 
-void CZ4410VstEditor::DestroyFooterLayer() {
+void SynthEditorBase::DestroyFooterLayer() {
     if (!m_footerLayer) return;
     RemoveLayer(m_footerLayer.get(), false);
     m_footerLayer->FreezeBackLayer(true);
@@ -264,12 +264,12 @@ void CZ4410VstEditor::DestroyFooterLayer() {
     m_footerLayer.reset();
 }
 
-void CZ4410VstEditor::RaiseFooterAndToolTip() {
+void SynthEditorBase::RaiseFooterAndToolTip() {
     if (m_footerLayer) MoveLayer(m_footerLayer.get(), kLayerToTop, false);
     if (m_toolTipLayer) MoveLayer(m_toolTipLayer.get(), kLayerToTop, false);
 }
 
-void CZ4410VstEditor::OpenBrowserPage(int32_t page) {
+void SynthEditorBase::OpenBrowserPage(int32_t page) {
     m_browserPage.store(page);
     m_browserWanted.store(true);
     // Only the page that owns the selection holds back the plug-in's program changes.
@@ -278,31 +278,31 @@ void CZ4410VstEditor::OpenBrowserPage(int32_t page) {
         // The panel's icon goes dark and the browser's lights (the save icon
         // stands for both browser pages).
         m_footerLayer->SetButtonValue(m_backLayer ? 0 : -1, 0, true);
-        m_footerLayer->SetButtonValue(CZ4410FooterLayer::kSave, 1, true);
+        m_footerLayer->SetButtonValue(ProgramStripLayer::kSave, 1, true);
     }
 }
 
-void CZ4410VstEditor::CloseBrowserPage() {
+void SynthEditorBase::CloseBrowserPage() {
     if (m_plugin && m_setUp) m_plugin->SetBrowserPage(false);
     if (m_footerLayer) {
-        m_footerLayer->SetButtonValue(CZ4410FooterLayer::kSave, 0, true);
+        m_footerLayer->SetButtonValue(ProgramStripLayer::kSave, 0, true);
         m_footerLayer->SetButtonValue(m_backLayer ? 0 : -1, 1, true);
     }
     m_browserWanted.store(false);
     m_browserPage.store(-1);
 }
 
-void CZ4410VstEditor::RefreshProgramDisplay() {
+void SynthEditorBase::RefreshProgramDisplay() {
     if (m_footerLayer) m_footerLayer->RequestRefreshAll(false);
 }
 
-void CZ4410VstEditor::CloseBrowserLayer() {
+void SynthEditorBase::CloseBrowserLayer() {
     if (AuditionPlayer* player = m_plugin && m_setUp ? m_plugin->GetAuditionPlayer() : nullptr) player->Stop(true);
     CloseBrowserPage();
 }
 
-void CZ4410VstEditor::OpenBrowser() {
-    auto layer = std::make_unique<CZ4410LayerBrowser>();
+void SynthEditorBase::OpenBrowser() {
+    auto layer = std::make_unique<SoundBrowserLayer>();
     // Below the footer strip, which stays in reach (its name field closes the browser).
     const int32_t top = m_footerLayer ? m_footerLayer->GetLayerHeight() : 0;
     if (!layer->Create(0, top, this, m_plugin, m_plugin, m_plugin, this)) {
@@ -320,7 +320,7 @@ void CZ4410VstEditor::OpenBrowser() {
     m_browserLayer = std::move(layer);
 }
 
-void CZ4410VstEditor::CloseBrowser() {
+void SynthEditorBase::CloseBrowser() {
     if (!m_browserLayer) return;
     RemoveLayer(m_browserLayer.get(), false);
     m_browserLayer->Destroy();
@@ -328,7 +328,7 @@ void CZ4410VstEditor::CloseBrowser() {
     RedrawAll(false);
 }
 
-void CZ4410VstEditor::FollowBrowserLayer(int32_t elapsedMs) {
+void SynthEditorBase::FollowBrowserLayer(int32_t elapsedMs) {
     const bool wanted = m_browserWanted.load();
     if (!wanted && m_browserLayer)
         CloseBrowser();
@@ -339,28 +339,28 @@ void CZ4410VstEditor::FollowBrowserLayer(int32_t elapsedMs) {
     if (m_browserLayer) MoveLayer(m_browserLayer.get(), kLayerToTop, false);
 }
 
-void CZ4410VstEditor::CancelMouseCapture() {
+void SynthEditorBase::CancelMouseCapture() {
     GuiMouse* mouse = GuiGetMouse();
     if (mouse && mouse->GetCaptureHolder()) mouse->ReleaseCapture();
 }
 
-CZ4410AboutLayer* CZ4410VstEditor::GetAboutLayer() const {
-    return static_cast<CZ4410AboutLayer*>(GetOnDemandLayer(OnDemandLayer::About));
+AboutLayer* SynthEditorBase::GetAboutLayer() const {
+    return static_cast<AboutLayer*>(GetOnDemandLayer(OnDemandLayer::About));
 }
 
-std::unique_ptr<CZ4410LayerBase> CZ4410VstEditor::MakeOnDemandLayer(OnDemandLayer which) {
-    if (which == OnDemandLayer::About) return std::make_unique<CZ4410AboutLayer>();
+std::unique_ptr<EditorLayer> SynthEditorBase::MakeOnDemandLayer(OnDemandLayer which) {
+    if (which == OnDemandLayer::About) return std::make_unique<AboutLayer>();
     return nullptr;
 }
 
-void CZ4410VstEditor::DestroyOnDemandLayer(OnDemandSlot& slot) {
+void SynthEditorBase::DestroyOnDemandLayer(OnDemandSlot& slot) {
     RemoveLayer(slot.layer.get(), false);
     slot.layer->Destroy();
     slot.layer.reset();
     RedrawAll(false);
 }
 
-void CZ4410VstEditor::FollowOnDemandLayers(int32_t elapsedMs) {
+void SynthEditorBase::FollowOnDemandLayers(int32_t elapsedMs) {
     for (int32_t i = 0; i < kOnDemandLayerCount; ++i) {
         const auto which = static_cast<OnDemandLayer>(i);
         OnDemandSlot& slot = m_onDemand[Slot(which)];
@@ -368,7 +368,7 @@ void CZ4410VstEditor::FollowOnDemandLayers(int32_t elapsedMs) {
         if (!wanted && slot.layer) {
             DestroyOnDemandLayer(slot);
         } else if (wanted && !slot.layer) {
-            std::unique_ptr<CZ4410LayerBase> layer = MakeOnDemandLayer(which);
+            std::unique_ptr<EditorLayer> layer = MakeOnDemandLayer(which);
             if (layer && layer->Create(0, 0, this, m_plugin)) {
                 MoveLayer(layer.get(), kLayerToTop, false);
                 layer->RequestRefreshAll(false);
@@ -391,9 +391,9 @@ void CZ4410VstEditor::FollowOnDemandLayers(int32_t elapsedMs) {
     }
 }
 
-void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
+void SynthEditorBase::CarryOut(const EditorNotices& notices) {
     m_pendingParams |= notices.params;
-    const std::vector<CZ4410LayerBase*> layers = PresentLayers();
+    const std::vector<EditorLayer*> layers = PresentLayers();
     if (m_backLayer && (m_pendingParams.any() || notices.keysChanged.any())) {
         ReadMarkedValues(m_pendingParams, notices.keysChanged, m_values);
         for (size_t i = 0; i < m_pendingParams.size(); ++i)
@@ -412,7 +412,7 @@ void CZ4410VstEditor::CarryOut(const EditorNotices& notices) {
     if (notices.refreshEffectEditors)
         for (int32_t unit = 0; unit < 2; ++unit)
             if (FxEditorPort* editor = GetUnitEditor(unit)) editor->ClearPanelControlsFlag();
-    for (CZ4410LayerBase* layer : layers) {
+    for (EditorLayer* layer : layers) {
         if (notices.programChanged) layer->NotifyProgramSelected(notices.currentProgram, notices.redrawProgram);
         if (notices.programNameChanged) layer->ShowProgramName();
         if (notices.programStored) layer->RefreshBrowser();

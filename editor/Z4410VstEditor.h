@@ -24,11 +24,11 @@ class GuiPopupMenu;
 namespace pelm::z4410 {
 
 class SynthPluginBase;
-class CZ4410AboutLayer;
-class CZ4410FooterLayer;
+class AboutLayer;
+class ProgramStripLayer;
 struct EditorMenuSet;
 class FxEditorPort;
-class CZ4410ToolTipLayer;
+class ToolTipLayer;
 
 // A panel jack's centre in skin pixels.
 struct JackPosition {
@@ -37,18 +37,18 @@ struct JackPosition {
 };
 using JackPositionTable = std::array<JackPosition, 35>;
 
-class CZ4410VstEditor : public GuiVstEditor,
+class SynthEditorBase : public GuiVstEditor,
                         public EditorNoticeBoard,
                         public GuiFileDialogListener,
-                        public CZ4410ProgramInfoLayerListener,
+                        public ProgramInfoListener,
                         public BrowserLayerCallback {
 public:
     // The picture every layer is laid out on, in base pixels.
     static constexpr int32_t kPictureWidth = 2048;
     static constexpr int32_t kPictureHeight = 1400;
 
-    explicit CZ4410VstEditor(SynthPluginBase* plugin);
-    ~CZ4410VstEditor() override;
+    explicit SynthEditorBase(SynthPluginBase* plugin);
+    ~SynthEditorBase() override;
 
     // ---- EditorPort ----
     AEffEditor* GetVstEditor() override { return this; }
@@ -69,7 +69,7 @@ public:
     virtual int32_t GetViewScalingIndex() const = 0;
     virtual bool IsViewSizeSelectable() const = 0;
 
-    CZ4410LayerBase* GetBackLayer() const { return m_backLayer.get(); }
+    EditorLayer* GetBackLayer() const { return m_backLayer.get(); }
     SynthPluginBase* GetPlugin() const { return m_plugin; }
 
     // The shared skin image at index i of the edition's set; null outside it.
@@ -88,24 +88,24 @@ public:
     void SetLayerWanted(OnDemandLayer which, bool wanted) { m_onDemand[Slot(which)].wanted.store(wanted); }
     bool IsLayerWanted(OnDemandLayer which) const { return m_onDemand[Slot(which)].wanted.load(); }
     // The page as the last tick left it; null while it does not exist.
-    CZ4410LayerBase* GetOnDemandLayer(OnDemandLayer which) const { return m_onDemand[Slot(which)].layer.get(); }
+    EditorLayer* GetOnDemandLayer(OnDemandLayer which) const { return m_onDemand[Slot(which)].layer.get(); }
 
     void SetAboutWanted(bool wanted) { SetLayerWanted(OnDemandLayer::About, wanted); }
     bool IsAboutWanted() const { return IsLayerWanted(OnDemandLayer::About); }
-    CZ4410AboutLayer* GetAboutLayer() const;
+    AboutLayer* GetAboutLayer() const;
     void SetGlobalWanted(bool wanted) { SetLayerWanted(OnDemandLayer::Global, wanted); }
     bool IsGlobalWanted() const { return IsLayerWanted(OnDemandLayer::Global); }
-    CZ4410LayerBase* GetGlobalLayer() const { return GetOnDemandLayer(OnDemandLayer::Global); }
+    EditorLayer* GetGlobalLayer() const { return GetOnDemandLayer(OnDemandLayer::Global); }
 
     // The program strip; null while the window is closed or when it could not be made.
-    CZ4410FooterLayer* GetFooterLayer() const { return m_footerLayer.get(); }
+    ProgramStripLayer* GetFooterLayer() const { return m_footerLayer.get(); }
     // The global settings page and the program information pop-up: flags set
     // from any thread, followed by the next tick.
     void SetProgramInfoWanted(bool wanted) { m_programInfoWanted.store(wanted); }
     bool IsProgramInfoWanted() const { return m_programInfoWanted.load(); }
-    CZ4410ProgramInfoLayer* GetProgramInfoLayer() const { return m_programInfoLayer.get(); }
+    ProgramInfoLayer* GetProgramInfoLayer() const { return m_programInfoLayer.get(); }
 
-    // ---- CZ4410ProgramInfoLayerListener (EditorProgramInfo.cpp) ----
+    // ---- ProgramInfoListener (EditorProgramInfo.cpp) ----
     // The edit buffer's information, read and written in short holds of the
     // plug-in mutex.
     void CloseProgramInfo() override { SetProgramInfoWanted(false); }
@@ -124,7 +124,7 @@ public:
     void CloseBrowserPage();
     bool IsBrowserWanted() const { return m_browserWanted.load(); }
     int32_t GetBrowserPage() const { return m_browserPage.load(); }
-    CZ4410LayerBrowser* GetBrowserLayer() const { return m_browserLayer.get(); }
+    SoundBrowserLayer* GetBrowserLayer() const { return m_browserLayer.get(); }
     // ---- BrowserLayerCallback ----
     // Stops the audition (under the plug-in mutex) and closes the page.
     void CloseBrowserLayer() override;
@@ -144,7 +144,7 @@ public:
     void ShowToolTip(const char* line1, const char* line2);
     void MoveToolTip(int32_t x, int32_t y);
     bool IsToolTipShown() const { return m_toolTipShown; }
-    CZ4410ToolTipLayer* GetToolTipLayer() const { return m_toolTipLayer.get(); }
+    ToolTipLayer* GetToolTipLayer() const { return m_toolTipLayer.get(); }
     // The two lines of parameter p's value display: its name (a hidden name
     // from its second byte), and its value text with its unit, put under the
     // name's end when shorter. Read under the plug-in mutex.
@@ -221,17 +221,17 @@ public:
 
 protected:
     // The panel behind everything; the edition's editor makes its own.
-    virtual std::unique_ptr<CZ4410LayerBase> CreateBackLayer() = 0;
+    virtual std::unique_ptr<EditorLayer> CreateBackLayer() = 0;
 
     // Each layer the tick serves, the back layer first.
-    std::vector<CZ4410LayerBase*> PresentLayers() const;
+    std::vector<EditorLayer*> PresentLayers() const;
     // The edition's own layers: ticked after the back layer, and told the
     // tick's notices after every other layer.
     virtual void TickEditionLayers(int32_t /*elapsedMs*/) {}
     virtual void CarryOutEditionNotices(const EditorNotices& /*notices*/) {}
     // A new, not yet created page of the kind, or null when the edition has
     // none. The editor creates it at the window's origin.
-    virtual std::unique_ptr<CZ4410LayerBase> MakeOnDemandLayer(OnDemandLayer which);
+    virtual std::unique_ptr<EditorLayer> MakeOnDemandLayer(OnDemandLayer which);
     // Every page opened, closed or ticked as its flag says, in tick order.
     void FollowOnDemandLayers(int32_t elapsedMs);
     // The same for the browser, which is raised above every other page.
@@ -258,7 +258,7 @@ protected:
 private:
     struct OnDemandSlot {
         std::atomic<bool> wanted{false};
-        std::unique_ptr<CZ4410LayerBase> layer;
+        std::unique_ptr<EditorLayer> layer;
     };
     static size_t Slot(OnDemandLayer which) { return static_cast<size_t>(which); }
     void DestroyOnDemandLayer(OnDemandSlot& slot);
@@ -280,7 +280,7 @@ private:
     void CarryOut(const EditorNotices& notices);
 
     SynthPluginBase* m_plugin;
-    std::unique_ptr<CZ4410LayerBase> m_backLayer;
+    std::unique_ptr<EditorLayer> m_backLayer;
     std::unique_ptr<EditorMenuSet> m_menus;
     // Parameter bits taken while no back layer existed, delivered once one does.
     std::bitset<ParamChangeSet::kSize> m_pendingParams;
@@ -288,16 +288,16 @@ private:
     std::array<int32_t, 128> m_heldCounts{};
     bool m_setUp = false;
     std::array<OnDemandSlot, kOnDemandLayerCount> m_onDemand;
-    std::unique_ptr<CZ4410FooterLayer> m_footerLayer;
+    std::unique_ptr<ProgramStripLayer> m_footerLayer;
     std::atomic<bool> m_programInfoWanted{false};
-    std::unique_ptr<CZ4410ProgramInfoLayer> m_programInfoLayer;
+    std::unique_ptr<ProgramInfoLayer> m_programInfoLayer;
     std::atomic<bool> m_browserWanted{false};
     std::atomic<int32_t> m_browserPage{-1};
-    std::unique_ptr<CZ4410LayerBrowser> m_browserLayer;
+    std::unique_ptr<SoundBrowserLayer> m_browserLayer;
     std::atomic<GuiPopupMenu*> m_currentPopup{nullptr};
     int32_t m_shownParameter = -1;
     GuiPoint m_toolTipPosition;
-    std::unique_ptr<CZ4410ToolTipLayer> m_toolTipLayer;
+    std::unique_ptr<ToolTipLayer> m_toolTipLayer;
     bool m_toolTipShown = false;
     bool m_toolTipMovePending = false;
     const JackPositionTable* m_jackTable = nullptr;

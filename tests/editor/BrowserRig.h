@@ -27,7 +27,7 @@
 namespace halvo::test {
 
 using pelm::z4410::AuditionPlayer;
-using pelm::z4410::CZ4410LayerBrowser;
+using pelm::z4410::SoundBrowserLayer;
 using pelm::z4410::SoundDatasource;
 using pelm::z4410::SoundInfoRecord;
 
@@ -138,7 +138,7 @@ protected:
     }
     const SoundInfoRecord* RecordAt(int32_t row)
     {
-        auto* item = List(CZ4410LayerBrowser::kProgramList).GetItem(row);
+        auto* item = List(SoundBrowserLayer::kProgramList).GetItem(row);
         return item ? static_cast<const SoundInfoRecord*>(item->userData) : nullptr;
     }
     int32_t IdAt(int32_t row) { return RecordAt(row) ? static_cast<int32_t>(RecordAt(row)->id) : -2; }
@@ -199,15 +199,15 @@ protected:
     // Chooses bank and type rows by their texts, then lets the refresh run.
     void Choose(const std::string& bank, const std::string& type)
     {
-        ClickRow(CZ4410LayerBrowser::kBankList, RowWithText(CZ4410LayerBrowser::kBankList, bank));
+        ClickRow(SoundBrowserLayer::kBankList, RowWithText(SoundBrowserLayer::kBankList, bank));
         Tick();
-        ClickRow(CZ4410LayerBrowser::kTypeList, RowWithText(CZ4410LayerBrowser::kTypeList, type));
+        ClickRow(SoundBrowserLayer::kTypeList, RowWithText(SoundBrowserLayer::kTypeList, type));
         Tick();
     }
 
     pelm::platform::MemoryMenuPresenter menus;
     pelm::platform::MenuPresenter* previousMenus = nullptr;
-    CZ4410LayerBrowser* browser = nullptr;
+    SoundBrowserLayer* browser = nullptr;
 };
 
 }  // namespace halvo::test

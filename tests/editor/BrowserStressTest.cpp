@@ -17,7 +17,7 @@
 namespace halvo::test {
 namespace {
 
-using Browser = pelm::z4410::CZ4410LayerBrowser;
+using Browser = pelm::z4410::SoundBrowserLayer;
 
 TEST_F(BrowserRig, ClicksScrollsAndRebuildsRaceTheAudioThreadsNotesAndProgramChanges)
 {

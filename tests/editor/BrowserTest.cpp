@@ -19,8 +19,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::CZ4410LayerBrowser;
-using Browser = CZ4410LayerBrowser;
+using pelm::z4410::SoundBrowserLayer;
+using Browser = SoundBrowserLayer;
 
 TEST_F(BrowserRig, ColumnsHoldTheLibrarysBanksAndTypesAfterTheirFixedRows)
 {

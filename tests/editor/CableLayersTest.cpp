@@ -31,8 +31,8 @@ using pelm::z4410::halvo::CableBeadPen;
 using pelm::z4410::halvo::CableCurveWeights;
 using pelm::z4410::halvo::CablePoint;
 using pelm::z4410::halvo::CableSwingTable;
-using pelm::z4410::halvo::CHalvoActiveCableLayer;
-using pelm::z4410::halvo::CHalvoStaticCableLayer;
+using pelm::z4410::halvo::ActiveCableLayer;
+using pelm::z4410::halvo::StaticCableLayer;
 using pelm::z4410::halvo::kNoJackAtPoint;
 namespace panel = pelm::z4410::halvo::panel;
 using pelm::z4410::PluginMutex;
@@ -117,8 +117,8 @@ protected:
         for (int32_t j = 0; j < 35; ++j)
             Synth()->DisconnectJackLocked(j, 0);
     }
-    CHalvoActiveCableLayer& Active() { return *editor->GetActiveCableLayer(); }
-    CHalvoStaticCableLayer& Static() { return *editor->GetStaticCableLayer(); }
+    ActiveCableLayer& Active() { return *editor->GetActiveCableLayer(); }
+    StaticCableLayer& Static() { return *editor->GetStaticCableLayer(); }
     GuiBitmap& StaticPicture() { return *Static().GetContext()->GetBitmap(); }
     GuiMouseListener* CaptureHolder() { return GuiGetMouse() ? GuiGetMouse()->GetCaptureHolder() : nullptr; }
 
@@ -339,7 +339,7 @@ TEST_F(CableRig, HoverAndDragShowTheHandAndTheJackNames)
     EXPECT_EQ(editor->GetJackToolTip().top, eg.y - 17 - 80);
     // The names are shown in the editor's tool tip box at that place on the next tick.
     Tick();
-    pelm::z4410::CZ4410ToolTipLayer& tip = *editor->GetToolTipLayer();
+    pelm::z4410::ToolTipLayer& tip = *editor->GetToolTipLayer();
     ASSERT_TRUE(tip.IsVisible());
     EXPECT_STREQ(tip.GetLine(0), "EG1 OUT");
     EXPECT_STREQ(tip.GetLine(1), "VCA IN");

@@ -162,7 +162,7 @@ TEST_F(LearnRig, AMenuChoiceMovesTheControllerToTheParameterAndTheDisplaysFollow
     // A panel made again shows the displays: the flag lives in the plug-in.
     host->Dispatch(effEditClose);
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
-    panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
+    panel = dynamic_cast<MainPanelLayer*>(editor->GetBackLayer());
     ASSERT_NE(panel, nullptr);
     Tick();
     EXPECT_EQ(VisibleDisplays().size(), 45u);

@@ -31,7 +31,7 @@ ERect GetRect(MiniHost& host)
 TEST_F(EditorRig, TheModuleFactoryGivesTheSynthEditorThroughTheEditorOpcodes)
 {
     auto host = OpenHost(&ModuleEditorEntry);
-    auto* editor = dynamic_cast<CHalvoVstEditor*>(Plugin(*host)->getEditor());
+    auto* editor = dynamic_cast<HalvoEditor*>(Plugin(*host)->getEditor());
     ASSERT_NE(editor, nullptr);
     editor->SetThreaded(false);
     // Before open: the picture at the default view scale (display scale 1).
@@ -212,7 +212,7 @@ public:
     HoldingBackLayer* Holding() const { return static_cast<HoldingBackLayer*>(GetBackLayer()); }
 
 protected:
-    std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override { return std::make_unique<HoldingBackLayer>(); }
+    std::unique_ptr<EditorLayer> CreateBackLayer() override { return std::make_unique<HoldingBackLayer>(); }
 };
 
 pelm::z4410::EditorPort* MakeHoldingEditor(HalvoPlugin* plugin) { return new HoldingRigEditor(plugin); }
@@ -223,12 +223,12 @@ AEffect* HoldingEditorEntry(audioMasterCallback host)
 
 TEST_F(EditorRig, TheEditorsOfAProcessUpdateOneAtATimeUnderTheSemaphoreOfTheirLifetime)
 {
-    using pelm::z4410::CZ4410VstEditor;
-    const int32_t before = CZ4410VstEditor::GetInstanceCount();
+    using pelm::z4410::SynthEditorBase;
+    const int32_t before = SynthEditorBase::GetInstanceCount();
     auto first = OpenHost(&HoldingEditorEntry);
     auto second = OpenHost(&HoldingEditorEntry);
-    EXPECT_EQ(CZ4410VstEditor::GetInstanceCount(), before + 2);
-    EXPECT_TRUE(CZ4410VstEditor::HasUpdateSemaphore());
+    EXPECT_EQ(SynthEditorBase::GetInstanceCount(), before + 2);
+    EXPECT_TRUE(SynthEditorBase::HasUpdateSemaphore());
     auto* a = dynamic_cast<HoldingRigEditor*>(Plugin(*first)->getEditor());
     auto* b = dynamic_cast<HoldingRigEditor*>(Plugin(*second)->getEditor());
     for (MiniHost* host : {first.get(), second.get()}) {
@@ -260,11 +260,11 @@ TEST_F(EditorRig, TheEditorsOfAProcessUpdateOneAtATimeUnderTheSemaphoreOfTheirLi
 
     // Freed with the last editor of the process.
     first->Close();
-    EXPECT_EQ(CZ4410VstEditor::GetInstanceCount(), before + 1);
+    EXPECT_EQ(SynthEditorBase::GetInstanceCount(), before + 1);
     second->Close();
-    EXPECT_EQ(CZ4410VstEditor::GetInstanceCount(), before);
+    EXPECT_EQ(SynthEditorBase::GetInstanceCount(), before);
     if (before == 0) {
-        EXPECT_FALSE(CZ4410VstEditor::HasUpdateSemaphore());
+        EXPECT_FALSE(SynthEditorBase::HasUpdateSemaphore());
     }
 }
 

@@ -20,13 +20,13 @@
 
 namespace halvo::test {
 
-using pelm::z4410::CZ4410LayerBase;
+using pelm::z4410::EditorLayer;
 using pelm::z4410::halvo::HalvoPlugin;
-using pelm::z4410::halvo::CHalvoVstEditor;
+using pelm::z4410::halvo::HalvoEditor;
 
 // A back layer that draws only the panel's background and records the
 // operations the tick calls (the full refresh's values are not recorded).
-class RecordingBackLayer : public CZ4410LayerBase {
+class RecordingBackLayer : public EditorLayer {
 public:
     void DrawAll() override
     {
@@ -44,7 +44,7 @@ public:
     void FreezeBackLayer(bool frozen) override
     {
         freezes.push_back(frozen);
-        CZ4410LayerBase::FreezeBackLayer(frozen);
+        EditorLayer::FreezeBackLayer(frozen);
     }
 
     std::vector<std::pair<int32_t, float>> values;
@@ -54,15 +54,15 @@ public:
 };
 
 // The real editor whose back layer records.
-class RigEditor : public CHalvoVstEditor {
+class RigEditor : public HalvoEditor {
 public:
-    explicit RigEditor(HalvoPlugin* plugin) : CHalvoVstEditor(plugin) { SetThreaded(false); }
+    explicit RigEditor(HalvoPlugin* plugin) : HalvoEditor(plugin) { SetThreaded(false); }
     RecordingBackLayer* Back() const { return static_cast<RecordingBackLayer*>(GetBackLayer()); }
     // Whether the next open makes a back layer at all.
     bool makeBackLayer = true;
 
 protected:
-    std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override
+    std::unique_ptr<EditorLayer> CreateBackLayer() override
     {
         if (!makeBackLayer)
             return nullptr;

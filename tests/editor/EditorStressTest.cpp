@@ -33,7 +33,7 @@ TEST_F(PanelRig, OpenClickTickCloseRacesAPlayingPluginWithProgramChanges)
     // The factory sounds, on the first MIDI programs.
     env.Set("HALVO_COMMON_DATA_DIR", HALVO_BUILD_DATA_DIR);
     host = OpenHost(&ModuleEditorEntry);
-    editor = dynamic_cast<CHalvoVstEditor*>(Plugin(*host)->getEditor());
+    editor = dynamic_cast<HalvoEditor*>(Plugin(*host)->getEditor());
     ASSERT_NE(editor, nullptr);
     pelm::z4410::SoundDatasource* library = Synth()->GetSoundDatasource();
     ASSERT_NE(library, nullptr);
@@ -75,7 +75,7 @@ TEST_F(PanelRig, OpenClickTickCloseRacesAPlayingPluginWithProgramChanges)
         editor->SetThreaded(threaded);
         ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1) << cycles;
         host->Dispatch(effEditIdle);  // threaded: starts the refresh thread
-        panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
+        panel = dynamic_cast<MainPanelLayer*>(editor->GetBackLayer());
         ASSERT_NE(panel, nullptr) << cycles;
         for (int round = 0; round < 3; ++round) {
             // A knob, a key of the on-screen keyboard and the bare panel.
@@ -105,7 +105,7 @@ TEST_F(PanelRig, OpenClickTickCloseRacesAPlayingPluginWithProgramChanges)
     editor->SetThreaded(false);
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
     host->Dispatch(effEditIdle);
-    panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
+    panel = dynamic_cast<MainPanelLayer*>(editor->GetBackLayer());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetKnob(20)->GetValue(), NormToStep(host->GetParameter(8), 1001, 0));
     host->Dispatch(effEditClose);

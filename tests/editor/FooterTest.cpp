@@ -24,7 +24,7 @@ namespace halvo::test {
 namespace {
 
 namespace fs = std::filesystem;
-using pelm::z4410::CZ4410FooterLayer;
+using pelm::z4410::ProgramStripLayer;
 using pelm::z4410::SoundDatasource;
 using pelm::z4410::SoundInfoRecord;
 
@@ -122,7 +122,7 @@ protected:
     pelm::platform::MenuPresenter* previousMenus = nullptr;
     pelm::platform::FileDialogPresenter* previousDialogs = nullptr;
     pelm::platform::MessageBoxBackend* previousBoxes = nullptr;
-    CZ4410FooterLayer* footer = nullptr;
+    ProgramStripLayer* footer = nullptr;
 };
 
 std::vector<std::string> Texts(const std::vector<pelm::platform::MenuItem>& items)
@@ -138,8 +138,8 @@ TEST_F(FooterRig, TheSoundsMenuListsTypesThatHaveSoundsAndChoosingOneSelectsItAn
     OpenOverLibrary();
     Select(2);  // "C Bass"
     ASSERT_EQ(Label(), "All");
-    menus.ChooseId(CZ4410FooterLayer::kSoundIdBase + 3);  // "D Pad"
-    PressButton(CZ4410FooterLayer::kProgramList);
+    menus.ChooseId(ProgramStripLayer::kSoundIdBase + 3);  // "D Pad"
+    PressButton(ProgramStripLayer::kProgramList);
 
     ASSERT_EQ(menus.Shown().size(), 1u);
     const auto top = menus.Shown().back().items;
@@ -148,7 +148,7 @@ TEST_F(FooterRig, TheSoundsMenuListsTypesThatHaveSoundsAndChoosingOneSelectsItAn
     EXPECT_EQ(Texts(top[0].submenu), (std::vector<std::string>{"B Lead"}));
     EXPECT_EQ(Texts(top[1].submenu), (std::vector<std::string>{"A Bass", "[x] C Bass"}));
     EXPECT_EQ(Texts(top[2].submenu), (std::vector<std::string>{"D Pad"}));
-    EXPECT_EQ(top[1].submenu[1].id, CZ4410FooterLayer::kSoundIdBase + 2);
+    EXPECT_EQ(top[1].submenu[1].id, ProgramStripLayer::kSoundIdBase + 2);
 
     EXPECT_EQ(Current(), 3);
     EXPECT_EQ(Library().selectedTypeId.load(), 5);
@@ -156,7 +156,7 @@ TEST_F(FooterRig, TheSoundsMenuListsTypesThatHaveSoundsAndChoosingOneSelectsItAn
     EXPECT_EQ(Label(), "Pad");
 
     // Dismissed: nothing changes.
-    PressButton(CZ4410FooterLayer::kProgramList);
+    PressButton(ProgramStripLayer::kProgramList);
     EXPECT_EQ(Current(), 3);
     EXPECT_EQ(Library().selectedTypeId.load(), 5);
 }
@@ -190,16 +190,16 @@ TEST_F(FooterRig, PreviousAndNextStepWithinTheSelectedType)
         int32_t expected;
         const char* why;
     } rows[] = {
-        {0, SoundDatasource::kAllTypes, CZ4410FooterLayer::kPrevious, 0, "All: nothing before the first"},
-        {4, SoundDatasource::kAllTypes, CZ4410FooterLayer::kNext, 4, "All: nothing after the last"},
-        {1, SoundDatasource::kAllTypes, CZ4410FooterLayer::kNext, 2, "All: the next sound"},
-        {3, 1, CZ4410FooterLayer::kNext, 0, "Bass: wraps past the end to the first bass"},
-        {4, 1, CZ4410FooterLayer::kNext, 4, "Bass: not from the last sound"},
-        {2, 1, CZ4410FooterLayer::kPrevious, 0, "Bass: skips the lead"},
-        {0, 1, CZ4410FooterLayer::kPrevious, 0, "Bass: not from the first sound"},
-        {1, 9, CZ4410FooterLayer::kPrevious, 4, "Keys: wraps past the start"},
-        {3, 5, CZ4410FooterLayer::kNext, 3, "Pad: only the current sound has it"},
-        {3, 5, CZ4410FooterLayer::kPrevious, 3, "Pad: only the current sound has it"},
+        {0, SoundDatasource::kAllTypes, ProgramStripLayer::kPrevious, 0, "All: nothing before the first"},
+        {4, SoundDatasource::kAllTypes, ProgramStripLayer::kNext, 4, "All: nothing after the last"},
+        {1, SoundDatasource::kAllTypes, ProgramStripLayer::kNext, 2, "All: the next sound"},
+        {3, 1, ProgramStripLayer::kNext, 0, "Bass: wraps past the end to the first bass"},
+        {4, 1, ProgramStripLayer::kNext, 4, "Bass: not from the last sound"},
+        {2, 1, ProgramStripLayer::kPrevious, 0, "Bass: skips the lead"},
+        {0, 1, ProgramStripLayer::kPrevious, 0, "Bass: not from the first sound"},
+        {1, 9, ProgramStripLayer::kPrevious, 4, "Keys: wraps past the start"},
+        {3, 5, ProgramStripLayer::kNext, 3, "Pad: only the current sound has it"},
+        {3, 5, ProgramStripLayer::kPrevious, 3, "Pad: only the current sound has it"},
     };
     for (const auto& row : rows) {
         Library().selectedTypeId.store(SoundDatasource::kAllTypes);
@@ -224,13 +224,13 @@ TEST_F(FooterRig, PreviousAndNextEndWhenAReloadLeftTheCurrentProgramPastTheLibra
     ASSERT_EQ(Library().GetSoundCount(), 2);
     ASSERT_EQ(Current(), 2);
     Library().selectedTypeId.store(5);  // Pad: no sound left has it
-    for (const int32_t button : {CZ4410FooterLayer::kPrevious, CZ4410FooterLayer::kNext}) {
+    for (const int32_t button : {ProgramStripLayer::kPrevious, ProgramStripLayer::kNext}) {
         PressButton(button);
         EXPECT_EQ(Current(), 2) << "button " << button;
     }
     // A type that is left is still found from there.
     Library().selectedTypeId.store(0);
-    PressButton(CZ4410FooterLayer::kPrevious);
+    PressButton(ProgramStripLayer::kPrevious);
     EXPECT_EQ(Current(), 1);
 }
 
@@ -257,7 +257,7 @@ TEST(FooterStep, TheSearchLooksAtEachSoundOnceAtMost)
     };
     for (const auto& row : rows) {
         int32_t lookups = 0;
-        const int32_t found = CZ4410FooterLayer::FindStepTarget(
+        const int32_t found = ProgramStripLayer::FindStepTarget(
             row.current, row.type, row.direction, row.count, [&](int32_t i, int32_t& type) {
                 ++lookups;
                 if (i < 0 || i >= row.count)
@@ -273,7 +273,7 @@ TEST(FooterStep, TheSearchLooksAtEachSoundOnceAtMost)
 TEST_F(FooterRig, SaveIsForUserProgramsAndReplacesTheFileOnlyWhenTheNewOneIsWhole)
 {
     OpenOverLibrary();
-    GuiButton* save = footer->GetButton(CZ4410FooterLayer::kSave);
+    GuiButton* save = footer->GetButton(ProgramStripLayer::kSave);
     const fs::path factoryFile = PathOf(kSounds[0]);
     const std::vector<uint8_t> factoryBytes = ReadBytes(factoryFile);
 
@@ -286,7 +286,7 @@ TEST_F(FooterRig, SaveIsForUserProgramsAndReplacesTheFileOnlyWhenTheNewOneIsWhol
     Select(2);
     EXPECT_TRUE(save->IsEnabled());
     host->SetParameter(3, 0.3f);
-    PressButton(CZ4410FooterLayer::kSave);
+    PressButton(ProgramStripLayer::kSave);
     host->SetParameter(3, 0.9f);
     ASSERT_TRUE(Synth()->LoadFxFileLocked(PathOf(kSounds[2]).c_str(), true));
     EXPECT_NEAR(host->GetParameter(3), 0.3f, 1e-6f) << "the file holds the edited program";
@@ -364,7 +364,7 @@ TEST_F(FooterRig, TheIconOfThePageShownIsLit)
     };
     auto lit = [&] {
         std::vector<int32_t> out;
-        for (int32_t i = 0; i < CZ4410FooterLayer::kButtonCount; ++i)
+        for (int32_t i = 0; i < ProgramStripLayer::kButtonCount; ++i)
             if (shown(i) == 2)
                 out.push_back(i);
             else
@@ -374,26 +374,26 @@ TEST_F(FooterRig, TheIconOfThePageShownIsLit)
     EXPECT_EQ(lit(), std::vector<int32_t>{0}) << "the main panel";
     editor->OpenBrowserPage(0);
     Tick();
-    EXPECT_EQ(lit(), std::vector<int32_t>{CZ4410FooterLayer::kSave}) << "the browser";
+    EXPECT_EQ(lit(), std::vector<int32_t>{ProgramStripLayer::kSave}) << "the browser";
     editor->CloseBrowserPage();
     Tick();
     EXPECT_EQ(lit(), std::vector<int32_t>{0});
     footer->ShowPanelMode(4);
     Tick();
-    EXPECT_EQ(lit(), std::vector<int32_t>{CZ4410FooterLayer::kSave});
+    EXPECT_EQ(lit(), std::vector<int32_t>{ProgramStripLayer::kSave});
 }
 
 TEST_F(FooterRig, ButtonsReachTheirPagesAndTheMainMenu)
 {
     OpenOverLibrary();
-    PressButton(CZ4410FooterLayer::kInformation);
+    PressButton(ProgramStripLayer::kInformation);
     EXPECT_TRUE(editor->IsProgramInfoWanted());
     EXPECT_NE(editor->GetProgramInfoLayer(), nullptr);
     editor->SetProgramInfoWanted(false);
     Tick();
 
     editor->OpenBrowserPage(0);
-    PressButton(CZ4410FooterLayer::kSettings);
+    PressButton(ProgramStripLayer::kSettings);
     EXPECT_TRUE(editor->IsGlobalWanted());
     EXPECT_FALSE(editor->IsBrowserWanted()) << "the browser closes first";
     // The tick lays the settings page over the whole window, footer included.
@@ -402,17 +402,17 @@ TEST_F(FooterRig, ButtonsReachTheirPagesAndTheMainMenu)
     Tick();
     // A press while the flag is set (before a tick has made the page) clears it.
     editor->SetGlobalWanted(true);
-    PressButton(CZ4410FooterLayer::kSettings);
+    PressButton(ProgramStripLayer::kSettings);
     EXPECT_FALSE(editor->IsGlobalWanted());
     EXPECT_EQ(editor->GetGlobalLayer(), nullptr);
 
     dialogs.Cancel();
-    PressButton(CZ4410FooterLayer::kSaveAs);
+    PressButton(ProgramStripLayer::kSaveAs);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests.back().filters.front().pattern, "*.fxp");
 
     menus.ChooseText("About Halvo");
-    PressButton(CZ4410FooterLayer::kMenu);
+    PressButton(ProgramStripLayer::kMenu);
     ASSERT_EQ(menus.Shown().size(), 1u);
     EXPECT_EQ(menus.Shown().back().items.front().text, "Copy Halvo Program");
     EXPECT_TRUE(editor->IsAboutWanted());
@@ -429,7 +429,7 @@ TEST_F(FooterRig, ScreenshotsOfTheFooter)
     Select(0);
     Tick();
     guitest::SaveScreenshot(Picture(), "footer_factory_program.png");
-    EXPECT_FALSE(footer->GetButton(CZ4410FooterLayer::kSave)->IsEnabled());
+    EXPECT_FALSE(footer->GetButton(ProgramStripLayer::kSave)->IsEnabled());
 }
 
 }  // namespace

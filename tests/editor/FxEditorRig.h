@@ -57,7 +57,7 @@ protected:
     void OpenEditors(VstEntry entry = &FxEditorsEntry)
     {
         host = OpenHost(entry);
-        editor = dynamic_cast<CHalvoVstEditor*>(Plugin(*host)->getEditor());
+        editor = dynamic_cast<HalvoEditor*>(Plugin(*host)->getEditor());
         ASSERT_NE(editor, nullptr);
         editor->SetThreaded(false);
         ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);

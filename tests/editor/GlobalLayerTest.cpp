@@ -26,8 +26,8 @@ using pelm::z4410::InvLerp;
 using pelm::z4410::PluginMutex;
 using pelm::z4410::NormToStep;
 using pelm::z4410::StepToNorm;
-using pelm::z4410::halvo::CHalvoGlobalLayer;
-using Page = pelm::z4410::CZ4410GlobalLayer;
+using pelm::z4410::halvo::HalvoGlobalSettingsLayer;
+using Page = pelm::z4410::GlobalSettingsLayer;
 
 class GlobalRig : public MenuPanelRig {
 protected:
@@ -37,7 +37,7 @@ protected:
         OpenPanel();
         editor->SetGlobalWanted(true);
         Tick();
-        page = dynamic_cast<CHalvoGlobalLayer*>(editor->GetGlobalLayer());
+        page = dynamic_cast<HalvoGlobalSettingsLayer*>(editor->GetGlobalLayer());
         ASSERT_NE(page, nullptr);
     }
     float Global(int32_t index)
@@ -76,7 +76,7 @@ protected:
         return -1;
     }
 
-    CHalvoGlobalLayer* page = nullptr;
+    HalvoGlobalSettingsLayer* page = nullptr;
     std::vector<MenuRequest> shown;
 };
 
@@ -340,7 +340,7 @@ TEST_F(GlobalRig, ThePageLooksFinishedAtTwoViewSizes)
     SetGlobal(27, 1.0f);
     Tick();
     // The close button's backdrop is the background's own, without a seam.
-    GuiBitmap* background = editor->GetSharedSkin(CHalvoGlobalLayer::kBackgroundSkin);
+    GuiBitmap* background = editor->GetSharedSkin(HalvoGlobalSettingsLayer::kBackgroundSkin);
     ASSERT_NE(background, nullptr);
     const uint32_t corner = guitest::PixelAt(*background, 1848, 60);
     for (int32_t y = 60; y < 140; y += 8)

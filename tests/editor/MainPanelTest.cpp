@@ -69,7 +69,7 @@ GuiPoint SkinCell(const GuiControl& c)
     }
 }
 
-void ExpectNoShownOverlap(const CHalvoBackLayerEdit& panel, const char* page)
+void ExpectNoShownOverlap(const MainPanelLayer& panel, const char* page)
 {
     const auto& controls = panel.GetControls();
     for (size_t a = 0; a < controls.size(); ++a)
@@ -80,7 +80,7 @@ void ExpectNoShownOverlap(const CHalvoBackLayerEdit& panel, const char* page)
             }
 }
 
-std::vector<int32_t> ShownExtModControls(const CHalvoBackLayerEdit& panel)
+std::vector<int32_t> ShownExtModControls(const MainPanelLayer& panel)
 {
     std::vector<int32_t> shown;
     for (int32_t k = 6; k <= 15; ++k)
@@ -194,22 +194,22 @@ TEST_F(PanelRig, ParameterValuesShowTheFrameTheirControlFormulaGives)
         const char* what;
         int32_t param;
         float value;
-        const GuiControl* (*control)(const CHalvoBackLayerEdit&);
+        const GuiControl* (*control)(const MainPanelLayer&);
         int32_t frame;
     };
     const Case cases[] = {
-        {"knob 20 at half", 8, 0.5f, [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetKnob(20); },
+        {"knob 20 at half", 8, 0.5f, [](const MainPanelLayer& p) -> const GuiControl* { return p.GetKnob(20); },
          knobFrame(0.5f, 1000)},
-        {"knob 20 at top", 8, 1.0f, [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetKnob(20); },
+        {"knob 20 at top", 8, 1.0f, [](const MainPanelLayer& p) -> const GuiControl* { return p.GetKnob(20); },
          127},
         {"knob 18 (1201 steps)", 5, 0.3f,
-         [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetKnob(18); }, knobFrame(0.3f, 1200)},
+         [](const MainPanelLayer& p) -> const GuiControl* { return p.GetKnob(18); }, knobFrame(0.3f, 1200)},
         {"select knob 1 at step 2", 2, pelm::z4410::StepToNorm(2, 4, 0),
-         [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetSelectKnob(1); }, 2},
-        {"LED 4 on", 57, 1.0f, [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetLed(4); }, 7},
-        {"LED 4 off", 57, 0.0f, [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetLed(4); }, 0},
+         [](const MainPanelLayer& p) -> const GuiControl* { return p.GetSelectKnob(1); }, 2},
+        {"LED 4 on", 57, 1.0f, [](const MainPanelLayer& p) -> const GuiControl* { return p.GetLed(4); }, 7},
+        {"LED 4 off", 57, 0.0f, [](const MainPanelLayer& p) -> const GuiControl* { return p.GetLed(4); }, 0},
         {"wheel at a quarter", 36, 0.25f,
-         [](const CHalvoBackLayerEdit& p) -> const GuiControl* { return p.GetWheel(); }, wheelFrame(0.25f)},
+         [](const MainPanelLayer& p) -> const GuiControl* { return p.GetWheel(); }, wheelFrame(0.25f)},
     };
     for (const Case& c : cases) {
         if (Synth()->IsParameterAutomatable(c.param))
@@ -344,7 +344,7 @@ TEST_F(PanelRig, HoverShowsTheParameterAndTheCursorOfEachKindOfControl)
 }
 
 // A panel whose engine meters are scripted.
-class MeteredPanel : public CHalvoBackLayerEdit {
+class MeteredPanel : public MainPanelLayer {
 public:
     float count = 0.0f;
     float sums[4] = {};
@@ -359,13 +359,13 @@ protected:
     }
 };
 
-class MeteredEditor : public CHalvoVstEditor {
+class MeteredEditor : public HalvoEditor {
 public:
-    explicit MeteredEditor(HalvoPlugin* plugin) : CHalvoVstEditor(plugin) {}
+    explicit MeteredEditor(HalvoPlugin* plugin) : HalvoEditor(plugin) {}
     MeteredPanel* Panel() const { return static_cast<MeteredPanel*>(GetBackLayer()); }
 
 protected:
-    std::unique_ptr<CZ4410LayerBase> CreateBackLayer() override { return std::make_unique<MeteredPanel>(); }
+    std::unique_ptr<EditorLayer> CreateBackLayer() override { return std::make_unique<MeteredPanel>(); }
 };
 
 pelm::z4410::EditorPort* MakeMeteredEditor(HalvoPlugin* plugin) { return new MeteredEditor(plugin); }
@@ -437,7 +437,7 @@ TEST_F(PanelRig, ControllerNumbersShowWhenThePluginsFlagIsSetAndComeBackWithTheN
     // A new panel (the editor closed and opened) shows them again.
     host->Dispatch(effEditClose);
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
-    panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
+    panel = dynamic_cast<MainPanelLayer*>(editor->GetBackLayer());
     Tick();
     for (int32_t i = 0; i < panel::kLearnCount; ++i)
         EXPECT_TRUE(panel->GetLearnDisplay(i)->IsShown()) << i;
@@ -461,7 +461,7 @@ TEST_F(PanelRig, APanelThatCannotBeBuiltIsReportedAndTheWindowStillOpens)
         pelm::platform::MemoryMessageBoxBackend boxes;
         pelm::platform::MessageBoxBackend* previousBoxes = pelm::platform::SetMessageBoxBackend(&boxes);
         host = OpenHost(&ModuleEditorEntry);
-        editor = dynamic_cast<CHalvoVstEditor*>(Plugin(*host)->getEditor());
+        editor = dynamic_cast<HalvoEditor*>(Plugin(*host)->getEditor());
         ASSERT_NE(editor, nullptr);
         editor->SetThreaded(false);
         EXPECT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
@@ -483,7 +483,7 @@ TEST_F(PanelRig, AHundredEditorOpenAndCloseCyclesRebuildThePanelCleanly)
     for (int cycle = 0; cycle < 100; ++cycle) {
         host->Dispatch(effEditClose);
         ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1) << cycle;
-        ASSERT_NE(dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer()), nullptr) << cycle;
+        ASSERT_NE(dynamic_cast<MainPanelLayer*>(editor->GetBackLayer()), nullptr) << cycle;
         if (cycle % 10 == 0)
             Tick();
     }

@@ -21,61 +21,61 @@
 namespace halvo::test {
 
 // A panel that records the controller-assign display's show and hide.
-class SpyPanel : public pelm::z4410::CZ4410BackLayer {
+class SpyPanel : public pelm::z4410::PanelLayer {
 public:
     void ShowControllerAssign() override
     {
         log.push_back("show numbers");
-        CZ4410BackLayer::ShowControllerAssign();
+        PanelLayer::ShowControllerAssign();
     }
     void HideControllerAssign() override
     {
         log.push_back("hide numbers");
-        CZ4410BackLayer::HideControllerAssign();
+        PanelLayer::HideControllerAssign();
     }
     std::vector<std::string> log;
 };
 
 // The real editor; with spy set, its file and clipboard commands only record
 // their names.
-class SpyEditor : public CHalvoVstEditor {
+class SpyEditor : public HalvoEditor {
 public:
-    explicit SpyEditor(HalvoPlugin* plugin) : CHalvoVstEditor(plugin) { SetThreaded(false); }
+    explicit SpyEditor(HalvoPlugin* plugin) : HalvoEditor(plugin) { SetThreaded(false); }
     SpyPanel* Panel() const { return static_cast<SpyPanel*>(GetBackLayer()); }
 
-    bool CopyProgram() override { return Spy("copy") || CHalvoVstEditor::CopyProgram(); }
-    bool PasteProgram() override { return Spy("paste") || CHalvoVstEditor::PasteProgram(); }
+    bool CopyProgram() override { return Spy("copy") || HalvoEditor::CopyProgram(); }
+    bool PasteProgram() override { return Spy("paste") || HalvoEditor::PasteProgram(); }
     void LoadProgramDialog() override
     {
         if (!Spy("load program"))
-            CHalvoVstEditor::LoadProgramDialog();
+            HalvoEditor::LoadProgramDialog();
     }
     void LoadBankDialog() override
     {
         if (!Spy("load bank"))
-            CHalvoVstEditor::LoadBankDialog();
+            HalvoEditor::LoadBankDialog();
     }
     void LoadControllerMapDialog() override
     {
         if (!Spy("load map"))
-            CHalvoVstEditor::LoadControllerMapDialog();
+            HalvoEditor::LoadControllerMapDialog();
     }
     void SaveControllerMapDialog() override
     {
         if (!Spy("save map"))
-            CHalvoVstEditor::SaveControllerMapDialog();
+            HalvoEditor::SaveControllerMapDialog();
     }
     void SetViewSize(int32_t index) override
     {
         Spy("size " + std::to_string(index));
-        CHalvoVstEditor::SetViewSize(index);
+        HalvoEditor::SetViewSize(index);
     }
 
     bool spy = false;
     std::vector<std::string> log;
 
 protected:
-    std::unique_ptr<pelm::z4410::CZ4410LayerBase> CreateBackLayer() override { return std::make_unique<SpyPanel>(); }
+    std::unique_ptr<pelm::z4410::EditorLayer> CreateBackLayer() override { return std::make_unique<SpyPanel>(); }
 
 private:
     bool Spy(const std::string& name)

@@ -11,10 +11,10 @@
 namespace halvo::test {
 namespace {
 
-using OnDemand = pelm::z4410::CZ4410VstEditor::OnDemandLayer;
+using OnDemand = pelm::z4410::SynthEditorBase::OnDemandLayer;
 
 // A page that counts its ticks; one whose creation is refused fails.
-class CountingPage : public CZ4410LayerBase {
+class CountingPage : public EditorLayer {
 public:
     explicit CountingPage(bool refuse) : m_refuse(refuse) {}
     bool OnCreate() override { return !m_refuse; }
@@ -32,7 +32,7 @@ public:
     int32_t made = 0;
 
 protected:
-    std::unique_ptr<CZ4410LayerBase> MakeOnDemandLayer(OnDemand which) override
+    std::unique_ptr<EditorLayer> MakeOnDemandLayer(OnDemand which) override
     {
         if (which == OnDemand::About)
             return RigEditor::MakeOnDemandLayer(which);
@@ -61,7 +61,7 @@ protected:
     // Position of the page in the window's stack, -1 when absent.
     int32_t StackIndex(OnDemand which) const
     {
-        CZ4410LayerBase* page = editor->GetOnDemandLayer(which);
+        EditorLayer* page = editor->GetOnDemandLayer(which);
         for (int32_t i = 0; page && i < editor->GetLayerCount(); ++i)
             if (editor->GetLayer(i) == page)
                 return i;

@@ -440,14 +440,14 @@ TEST_F(BindingsRig, CtrlClickRestoresTheStoredProgramValueThroughTheParametersRo
     Tick();
     struct Case {
         const char* what;
-        GuiControl* (*control)(const CHalvoBackLayerEdit&);
+        GuiControl* (*control)(const MainPanelLayer&);
         int32_t param;
     };
     const Case cases[] = {
-        {"knob 20 (automatable)", [](const CHalvoBackLayerEdit& p) -> GuiControl* { return p.GetKnob(20); }, 8},
-        {"ExtMod amount knob 6 (raw)", [](const CHalvoBackLayerEdit& p) -> GuiControl* { return p.GetKnob(6); }, 67},
-        {"selector 1", [](const CHalvoBackLayerEdit& p) -> GuiControl* { return p.GetSelectKnob(1); }, 2},
-        {"Poly Mode lamp (raw)", [](const CHalvoBackLayerEdit& p) -> GuiControl* { return p.GetLed(1); }, 44},
+        {"knob 20 (automatable)", [](const MainPanelLayer& p) -> GuiControl* { return p.GetKnob(20); }, 8},
+        {"ExtMod amount knob 6 (raw)", [](const MainPanelLayer& p) -> GuiControl* { return p.GetKnob(6); }, 67},
+        {"selector 1", [](const MainPanelLayer& p) -> GuiControl* { return p.GetSelectKnob(1); }, 2},
+        {"Poly Mode lamp (raw)", [](const MainPanelLayer& p) -> GuiControl* { return p.GetLed(1); }, 44},
     };
     for (const Case& c : cases) {
         const float stored = Synth()->GetProgramParam(Synth()->getProgram(), c.param);

@@ -12,9 +12,9 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::CCDisplayParam;
-using pelm::z4410::CZ4410AboutLayer;
-using pelm::z4410::CZ4410CtrlCCDisplay;
+using pelm::z4410::ControllerNumberDisplayParam;
+using pelm::z4410::AboutLayer;
+using pelm::z4410::ControllerNumberDisplay;
 
 constexpr uint32_t kSteady = 0x80000000u;
 constexpr uint32_t kBlink = 0x80FFFFFFu;
@@ -43,25 +43,25 @@ protected:
         param.blinkColor = kBlink;
     }
     GuiBitmap glyphs;
-    CCDisplayParam param;
+    ControllerNumberDisplayParam param;
 };
 
 TEST_F(DisplayTest, CreationRefusesAMissingRecordGlyphStripOrColumn)
 {
-    CCDisplayParam noGlyphs = param;
+    ControllerNumberDisplayParam noGlyphs = param;
     noGlyphs.m_pBmpChar = nullptr;
-    CCDisplayParam noColumns = param;
+    ControllerNumberDisplayParam noColumns = param;
     noColumns.m_iNumColumns = 0;
-    const CCDisplayParam* const bads[] = {nullptr, &noGlyphs, &noColumns};
-    for (const CCDisplayParam* bad : bads) {
-        CZ4410CtrlCCDisplay display;
+    const ControllerNumberDisplayParam* const bads[] = {nullptr, &noGlyphs, &noColumns};
+    for (const ControllerNumberDisplayParam* bad : bads) {
+        ControllerNumberDisplay display;
         EXPECT_FALSE(display.Create(bad, GuiTag('l', 'e', 'a', 'r'), 0));
         EXPECT_FALSE(display.IsCreated());
     }
     // Sizes of 0 come from the glyph strip and the columns.
-    CCDisplayParam sized = param;
+    ControllerNumberDisplayParam sized = param;
     sized.width = sized.height = 0;
-    CZ4410CtrlCCDisplay display;
+    ControllerNumberDisplay display;
     ASSERT_TRUE(display.Create(&sized, GuiTag('l', 'e', 'a', 'r'), 3));
     EXPECT_EQ(display.GetRect(), (GuiRect{100, 40, 124, 58}));
     EXPECT_EQ(display.GetIndex(), 3);
@@ -69,7 +69,7 @@ TEST_F(DisplayTest, CreationRefusesAMissingRecordGlyphStripOrColumn)
 
 TEST_F(DisplayTest, TextIsCutToTheColumnsAndDrawnCentredInWhite)
 {
-    CZ4410CtrlCCDisplay display;
+    ControllerNumberDisplay display;
     ASSERT_TRUE(display.Create(&param, GuiTag('l', 'e', 'a', 'r'), 0));
     display.SetData("127", false);
     EXPECT_STREQ(display.GetText(), "12");
@@ -98,7 +98,7 @@ TEST_F(DisplayTest, TextIsCutToTheColumnsAndDrawnCentredInWhite)
 
 TEST_F(DisplayTest, BlinkFollowsTheTickTimeInHalvesOfFiveHundredMilliseconds)
 {
-    CZ4410CtrlCCDisplay display;
+    ControllerNumberDisplay display;
     ASSERT_TRUE(display.Create(&param, GuiTag('l', 'e', 'a', 'r'), 0));
     EXPECT_EQ(display.GetFillColor(), kSteady);
     display.SetValue(1, true);
@@ -198,7 +198,7 @@ TEST_F(PanelRig, WithoutItsPictureTheAboutPageOnlyDimsAndStillCloses)
     ASSERT_NE(editor->GetAboutLayer(), nullptr);
     EXPECT_TRUE(recorder.calls.empty());
     const uint32_t centre = guitest::PixelAt(*editor->GetAboutLayer()->GetContext()->GetBitmap(), 1024, 700);
-    EXPECT_EQ(centre, CZ4410AboutLayer::kDimColor);
+    EXPECT_EQ(centre, AboutLayer::kDimColor);
     Mouse(InputKind::LButtonDblClk, 1024, 700);
     Tick();
     EXPECT_EQ(editor->GetAboutLayer(), nullptr);
@@ -206,8 +206,8 @@ TEST_F(PanelRig, WithoutItsPictureTheAboutPageOnlyDimsAndStillCloses)
 
 TEST(AboutLine, TheVersionShowsItsThreeHighBytes)
 {
-    EXPECT_EQ(CZ4410AboutLayer::VersionLine("Halvo", 0x02030000), "Halvo Version 2.3.0");
-    EXPECT_EQ(CZ4410AboutLayer::VersionLine("HalvoFX", 0x0A0B0CFF), "HalvoFX Version 10.11.12");
+    EXPECT_EQ(AboutLayer::VersionLine("Halvo", 0x02030000), "Halvo Version 2.3.0");
+    EXPECT_EQ(AboutLayer::VersionLine("HalvoFX", 0x0A0B0CFF), "HalvoFX Version 10.11.12");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 namespace halvo::test {
 
 using pelm::platform::InputKind;
-using pelm::z4410::halvo::CHalvoBackLayerEdit;
+using pelm::z4410::halvo::MainPanelLayer;
 
 class PanelRig : public EditorRig {
 protected:
@@ -36,11 +36,11 @@ protected:
     void OpenPanel(VstEntry entry = &ModuleEditorEntry)
     {
         host = OpenHost(entry);
-        editor = dynamic_cast<CHalvoVstEditor*>(Plugin(*host)->getEditor());
+        editor = dynamic_cast<HalvoEditor*>(Plugin(*host)->getEditor());
         ASSERT_NE(editor, nullptr);
         editor->SetThreaded(false);
         ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
-        panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
+        panel = dynamic_cast<MainPanelLayer*>(editor->GetBackLayer());
         ASSERT_NE(panel, nullptr);
         Tick();
     }
@@ -130,8 +130,8 @@ protected:
     }
 
     std::unique_ptr<MiniHost> host;
-    CHalvoVstEditor* editor = nullptr;
-    CHalvoBackLayerEdit* panel = nullptr;
+    HalvoEditor* editor = nullptr;
+    MainPanelLayer* panel = nullptr;
 };
 
 // The panel rig with the scripted menu presenter in place of the real menus.

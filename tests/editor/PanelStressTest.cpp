@@ -131,7 +131,7 @@ TEST_F(PanelRig, LearningFromTheAudioThreadsControllersRacesPagesAndWindowsOpeni
         if (random.Below(8) == 0) {
             host->Dispatch(effEditClose);
             ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
-            panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
+            panel = dynamic_cast<MainPanelLayer*>(editor->GetBackLayer());
         }
         Tick();
         ++rounds;
@@ -144,8 +144,8 @@ TEST_F(PanelRig, LearningFromTheAudioThreadsControllersRacesPagesAndWindowsOpeni
     ASSERT_NE(panel, nullptr);
     std::vector<int32_t> owners(96, -1);
     int32_t learned = 0;
-    for (int32_t i = 0; i < CHalvoBackLayerEdit::GetLearnControlCount(); ++i) {
-        const int32_t c = Synth()->FindControllerOfParam(CHalvoBackLayerEdit::GetLearnParamAt(i));
+    for (int32_t i = 0; i < MainPanelLayer::GetLearnControlCount(); ++i) {
+        const int32_t c = Synth()->FindControllerOfParam(MainPanelLayer::GetLearnParamAt(i));
         if (c < 0)
             continue;
         ++learned;

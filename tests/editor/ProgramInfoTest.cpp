@@ -19,8 +19,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::CZ4410FooterLayer;
-using pelm::z4410::CZ4410ProgramInfoLayer;
+using pelm::z4410::ProgramStripLayer;
+using pelm::z4410::ProgramInfoLayer;
 using pelm::z4410::ProgramRecord;
 
 class ProgramInfoRig : public PanelRig {
@@ -43,7 +43,7 @@ protected:
         Synth()->SetProgramTypeLocked(typeId);
         Synth()->SetProgramTypeTextLocked(typeText);
         Synth()->SetProgramInfoNameLocked(infoName);
-        const GuiPoint info = Centre(*editor->GetFooterLayer()->GetButton(CZ4410FooterLayer::kInformation));
+        const GuiPoint info = Centre(*editor->GetFooterLayer()->GetButton(ProgramStripLayer::kInformation));
         Click(info.x, info.y);
         Tick();
         popup = editor->GetProgramInfoLayer();
@@ -81,7 +81,7 @@ protected:
 
     pelm::platform::MemoryMenuPresenter menus;
     pelm::platform::MenuPresenter* previousMenus = nullptr;
-    CZ4410ProgramInfoLayer* popup = nullptr;
+    ProgramInfoLayer* popup = nullptr;
 };
 
 TEST_F(ProgramInfoRig, AChosenTypeIsStoredWithItsIdAndLongName)

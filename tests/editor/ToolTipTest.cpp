@@ -14,7 +14,7 @@ namespace halvo::test {
 namespace {
 
 namespace panel = pelm::z4410::halvo::panel;
-using pelm::z4410::CZ4410ToolTipLayer;
+using pelm::z4410::ToolTipLayer;
 
 class TextRecorder : public GuiDrawRecorder {
 public:
@@ -43,7 +43,7 @@ protected:
         Mouse(InputKind::MouseMove, 1020, 1100);
         Tick();
     }
-    CZ4410ToolTipLayer& Tip() { return *editor->GetToolTipLayer(); }
+    ToolTipLayer& Tip() { return *editor->GetToolTipLayer(); }
     // Hovers the control and runs the tick that shows its parameter.
     void Hover(const GuiControl& control)
     {

@@ -71,8 +71,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::halvo::CHalvoActiveCableLayer;
-using pelm::z4410::halvo::CHalvoStaticCableLayer;
+using pelm::z4410::halvo::ActiveCableLayer;
+using pelm::z4410::halvo::StaticCableLayer;
 namespace panel = pelm::z4410::halvo::panel;
 
 // The bytes of one layer picture.
@@ -97,7 +97,7 @@ protected:
     void OpenRefusing(size_t size, int ordinal)
     {
         host = OpenHost(&ModuleEditorEntry);
-        editor = dynamic_cast<CHalvoVstEditor*>(Plugin(*host)->getEditor());
+        editor = dynamic_cast<HalvoEditor*>(Plugin(*host)->getEditor());
         ASSERT_NE(editor, nullptr);
         editor->SetThreaded(false);
         g_refused = 0;
@@ -105,7 +105,7 @@ protected:
         g_size = size;
         ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
         g_size = 0;
-        panel = dynamic_cast<CHalvoBackLayerEdit*>(editor->GetBackLayer());
+        panel = dynamic_cast<MainPanelLayer*>(editor->GetBackLayer());
         ASSERT_NE(panel, nullptr);
         Tick();
     }
@@ -128,8 +128,8 @@ TEST_F(CableLayerMemory, AFailedCableLayerIsReportedAndTheEditorWorksWithoutIt)
     host = OpenHost(&ModuleEditorEntry);
     Plugin(*host)->getEditor();
     g_seenCount = 0;
-    g_watched[1] = sizeof(CHalvoStaticCableLayer);
-    g_watched[2] = sizeof(CHalvoActiveCableLayer);
+    g_watched[1] = sizeof(StaticCableLayer);
+    g_watched[2] = sizeof(ActiveCableLayer);
     g_watched[0] = kPictureBytes;
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
     g_watched[0] = 0;
@@ -140,9 +140,9 @@ TEST_F(CableLayerMemory, AFailedCableLayerIsReportedAndTheEditorWorksWithoutIt)
         const size_t size = g_seen[i];
         if (size == kPictureBytes)
             ++pictures;
-        else if (size == sizeof(CHalvoStaticCableLayer) && staticPicture == 0)
+        else if (size == sizeof(StaticCableLayer) && staticPicture == 0)
             staticPicture = pictures + 1;
-        else if (size == sizeof(CHalvoActiveCableLayer) && activePicture == 0)
+        else if (size == sizeof(ActiveCableLayer) && activePicture == 0)
             activePicture = pictures + 1;
     }
     ASSERT_GT(staticPicture, 0);
@@ -156,9 +156,9 @@ TEST_F(CableLayerMemory, AFailedCableLayerIsReportedAndTheEditorWorksWithoutIt)
         bool staticLayer, activeLayer;
     };
     const Row rows[] = {
-        {"static layer object", sizeof(CHalvoStaticCableLayer), 1,
+        {"static layer object", sizeof(StaticCableLayer), 1,
          {"Halvo Error: Out of memory on create static cable layer."}, false, true},
-        {"active layer object", sizeof(CHalvoActiveCableLayer), 1,
+        {"active layer object", sizeof(ActiveCableLayer), 1,
          {"Halvo Error: Out of memory on create active cable layer."}, true, false},
         {"static layer picture", kPictureBytes, staticPicture,
          {"QEL Error: Failed to create offscreen bitmap.", "Halvo Error: Failed to  create static cable layer."},

@@ -36,7 +36,7 @@ namespace {
 
 using halvo::test::MiniHost;
 using pelm::platform::MenuBox;
-using pelm::z4410::halvo::CHalvoVstEditor;
+using pelm::z4410::halvo::HalvoEditor;
 
 AEffect* LinkedEntry(audioMasterCallback host)
 {
@@ -58,7 +58,7 @@ protected:
         plugin = std::make_unique<MiniHost>(&LinkedEntry);
         ASSERT_NE(plugin->Open(), nullptr);
         plugin->Start();
-        editor = dynamic_cast<CHalvoVstEditor*>(static_cast<AudioEffect*>(plugin->effect()->object)->getEditor());
+        editor = dynamic_cast<HalvoEditor*>(static_cast<AudioEffect*>(plugin->effect()->object)->getEditor());
         ASSERT_NE(editor, nullptr);
         ASSERT_EQ(plugin->Dispatch(effEditOpen, 0, 0, host->Parent()), 1);
         Settle();
@@ -113,7 +113,7 @@ protected:
     pelm::platform::MenuPresenter* previousPresenter = nullptr;
     std::unique_ptr<x11test::TestHost> host;
     std::unique_ptr<MiniHost> plugin;
-    CHalvoVstEditor* editor = nullptr;
+    HalvoEditor* editor = nullptr;
 };
 
 }  // namespace
@@ -163,7 +163,7 @@ TEST_F(EditorMenuX11, TheFootersSoundsMenuOpensItsTypesOverTheEditor)
         ASSERT_TRUE(synth->SaveFxFile((folder / (std::string(name) + ".fxp")).c_str(), true, -1, false));
     }
     synth->GetSoundDatasource()->Reload();
-    pelm::z4410::CZ4410FooterLayer* footer = editor->GetFooterLayer();
+    pelm::z4410::ProgramStripLayer* footer = editor->GetFooterLayer();
     ASSERT_NE(footer, nullptr);
     auto shown = std::async(std::launch::async, [footer] {
         UiLock lock;
@@ -236,9 +236,9 @@ public:
     }
 };
 
-CHalvoVstEditor* EditorOf(MiniHost& host)
+HalvoEditor* EditorOf(MiniHost& host)
 {
-    return dynamic_cast<CHalvoVstEditor*>(static_cast<AudioEffect*>(host.effect()->object)->getEditor());
+    return dynamic_cast<HalvoEditor*>(static_cast<AudioEffect*>(host.effect()->object)->getEditor());
 }
 
 }  // namespace
@@ -278,7 +278,7 @@ TEST(EditorClipboardX11, AProgramCopiedInAnotherProcessIsPastedHere)
     pelm::platform::ClipboardSelection* previous = pelm::platform::SetClipboardSelection(&bridge);
     MiniHost host(&LinkedEntry);
     ASSERT_NE(host.Open(), nullptr);
-    CHalvoVstEditor* editor = EditorOf(host);
+    HalvoEditor* editor = EditorOf(host);
     const auto before = host.GetChunk(true);
     {
         const std::string chunkPath = (env.root / "copied.chunk").string();

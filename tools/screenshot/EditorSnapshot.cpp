@@ -14,9 +14,9 @@
 
 namespace halvo::snapshot {
 
-using pelm::z4410::halvo::CHalvoBackLayerEdit;
+using pelm::z4410::halvo::MainPanelLayer;
 using pelm::z4410::halvo::HalvoPlugin;
-using pelm::z4410::halvo::CHalvoVstEditor;
+using pelm::z4410::halvo::HalvoEditor;
 
 AEffect* ModuleEditorEntry(audioMasterCallback host)
 {
@@ -31,7 +31,7 @@ EditorSnapshot::EditorSnapshot(test::VstEntry entry, int32_t viewSize)
     if (!m_host->Open())
         return;
     m_host->Start();
-    if (CHalvoVstEditor* editor = Editor()) {
+    if (HalvoEditor* editor = Editor()) {
         // Ticks run here, one per idle call, never on a thread of their own.
         editor->SetThreaded(false);
         if (viewSize >= 0)
@@ -61,7 +61,7 @@ bool EditorSnapshot::IsOpen() const { return Editor() && Editor()->IsEditorOpen(
 
 void EditorSnapshot::SetScale(float scale)
 {
-    if (CHalvoVstEditor* editor = Editor()) {
+    if (HalvoEditor* editor = Editor()) {
         editor->SetScale(scale);
         editor->ApplyScaleToEffectEditors();
         Tick();
@@ -76,7 +76,7 @@ void EditorSnapshot::Tick(int32_t count)
 
 void EditorSnapshot::MovePointer(int32_t x, int32_t y)
 {
-    CHalvoVstEditor* editor = Editor();
+    HalvoEditor* editor = Editor();
     const std::vector<pelm::platform::WindowId> windows = m_backend.Windows();
     if (!editor || windows.empty())
         return;
@@ -101,15 +101,15 @@ HalvoPlugin* EditorSnapshot::Plugin() const
     return effect ? static_cast<HalvoPlugin*>(static_cast<AudioEffect*>(effect->object)) : nullptr;
 }
 
-CHalvoVstEditor* EditorSnapshot::Editor() const
+HalvoEditor* EditorSnapshot::Editor() const
 {
     HalvoPlugin* plugin = Plugin();
-    return plugin ? dynamic_cast<CHalvoVstEditor*>(plugin->getEditor()) : nullptr;
+    return plugin ? dynamic_cast<HalvoEditor*>(plugin->getEditor()) : nullptr;
 }
 
 GuiBitmap* EditorSnapshot::Composed() const
 {
-    CHalvoVstEditor* editor = Editor();
+    HalvoEditor* editor = Editor();
     GuiWindowLayer* base = editor ? editor->GetBaseLayer() : nullptr;
     return base && base->GetContext() ? base->GetContext()->GetBitmap() : nullptr;
 }
@@ -143,7 +143,7 @@ namespace {
 void HoverKnob(EditorSnapshot& snapshot)
 {
     namespace panel = pelm::z4410::halvo::panel;
-    auto* back = dynamic_cast<CHalvoBackLayerEdit*>(snapshot.Editor()->GetBackLayer());
+    auto* back = dynamic_cast<MainPanelLayer*>(snapshot.Editor()->GetBackLayer());
     if (!back)
         return;
     for (int32_t i = panel::kKnobCount - 1; i >= 0; --i) {

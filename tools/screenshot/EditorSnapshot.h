@@ -17,7 +17,7 @@ class GuiBitmap;
 
 namespace pelm::z4410::halvo {
 class HalvoPlugin;
-class CHalvoVstEditor;
+class HalvoEditor;
 }  // namespace pelm::z4410::halvo
 
 namespace halvo::snapshot {
@@ -50,7 +50,7 @@ public:
 
     test::MiniHost& Host() { return *m_host; }
     pelm::z4410::halvo::HalvoPlugin* Plugin() const;
-    pelm::z4410::halvo::CHalvoVstEditor* Editor() const;
+    pelm::z4410::halvo::HalvoEditor* Editor() const;
 
     // The composed 2048 x 1400 picture of every layer, in skin pixels.
     GuiBitmap* Composed() const;
