@@ -14,9 +14,9 @@
 #include <fstream>
 
 #include "OffscreenEditor.h"
-#include "editor/HalvoBackLayerEdit.h"
-#include "editor/HalvoCableLayers.h"
-#include "editor/Z4410LayerBrowser.h"
+#include "editor/MainPanelLayer.h"
+#include "editor/CableLayers.h"
+#include "editor/SoundBrowserLayer.h"
 #include "gui/SkinnedList.h"
 #include "plugin/Entry.h"
 #include "plugin/PresetFiles.h"

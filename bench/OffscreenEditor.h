@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "editor/HalvoVstEditor.h"
+#include "editor/HalvoEditor.h"
 #include "platform/MemoryWindowBackend.h"
 #include "plugin/HalvoPlugin.h"
 #include "support/MiniHost.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/Z4410LayerBrowser.h"
+#include "editor/SoundBrowserLayer.h"
 #include "gui/GuiListItem.h"
 #include "gui/GuiPopupMenu.h"
 #include "gui/SkinnedButton.h"

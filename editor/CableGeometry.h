@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "editor/CableBeadStamps.h"
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 #include "gui/GuiGeometry.h"
 
 class GuiBitmap;

@@ -6,10 +6,10 @@
 #include <mutex>
 
 #include "editor/EditorMenus.h"
-#include "editor/HalvoBackLayerEdit.h"
+#include "editor/MainPanelLayer.h"
 #include "editor/MainPanelTables.h"
-#include "editor/Z4410CtrlCCDisplay.h"
-#include "editor/Z4410VstEditor.h"
+#include "editor/ControllerNumberDisplay.h"
+#include "editor/SynthEditorBase.h"
 #include "gui/GuiPopupMenu.h"
 #include "plugin/HalvoPlugin.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 #include "gui/GuiClipboard.h"
 #include "platform/BufferedFile.h"
 #include "gui/GuiSystem.h"

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "editor/Z4410BackLayer.h"
-#include "editor/Z4410VstEditor.h"
+#include "editor/PanelLayer.h"
+#include "editor/SynthEditorBase.h"
 #include "gui/GuiClipboard.h"
 #include "gui/GuiSystem.h"
 #include "library/SoundDatasource.h"

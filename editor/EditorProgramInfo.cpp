@@ -4,7 +4,7 @@
 #include <mutex>
 #include <new>
 
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 #include "plugin/HalvoPlugin.h"
 
 namespace pelm::z4410 {

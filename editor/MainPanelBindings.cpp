@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "editor/HalvoBackLayerEdit.h"
+#include "editor/MainPanelLayer.h"
 #include "editor/MainPanelTables.h"
 #include "editor/TypedNumbers.h"
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 #include "engine/ParamQuantise.h"
 #include "gui/GuiTextField.h"
 #include "gui/GuiKnob.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 #include "gui/GuiControl.h"
 #include "gui/GuiKeyboard.h"
 

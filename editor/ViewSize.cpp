@@ -1,7 +1,7 @@
 #include "editor/ViewSize.h"
 
-#include "editor/HalvoPreferences.h"
-#include "editor/HalvoVstEditor.h"
+#include "editor/EditorPreferences.h"
+#include "editor/HalvoEditor.h"
 #include "gui/EditorScaleTable.h"
 #include "plugin/HalvoPlugin.h"
 

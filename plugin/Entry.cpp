@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "editor/HalvoVstEditor.h"
+#include "editor/HalvoEditor.h"
 #include "fxeditor/Z4410FxVstEditor.h"
 #include "effects/FxCommonParams.h"
 #include "gui/GuiDesktopFileDialog.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "PanelRig.h"
-#include "editor/Z4410LayerBrowser.h"
+#include "editor/SoundBrowserLayer.h"
 #include "gui/SkinnedButton.h"
 #include "gui/SkinnedTextField.h"
 #include "gui/SkinnedList.h"

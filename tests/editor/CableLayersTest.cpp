@@ -18,8 +18,8 @@
 #include "PanelRig.h"
 #include "stress/StressSupport.h"
 #include "editor/CableGeometry.h"
-#include "editor/HalvoCableLayers.h"
-#include "editor/Z4410ToolTipLayer.h"
+#include "editor/CableLayers.h"
+#include "editor/ToolTipLayer.h"
 #include "gui/GuiMouse.h"
 #include "gui/GuiSystem.h"
 

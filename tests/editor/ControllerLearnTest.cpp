@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "PanelRig.h"
-#include "editor/Z4410CtrlCCDisplay.h"
+#include "editor/ControllerNumberDisplay.h"
 #include "engine/ParamQuantise.h"
 #include "gui/GuiTextField.h"
 #include "gui/GuiKnob.h"

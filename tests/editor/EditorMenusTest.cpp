@@ -8,7 +8,7 @@
 
 #include "MenuRig.h"
 #include "editor/EditorMenus.h"
-#include "editor/HalvoPreferences.h"
+#include "editor/EditorPreferences.h"
 #include "gui/GuiPreferences.h"
 #include "gui/GuiPopupMenu.h"
 

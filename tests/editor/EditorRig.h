@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/HalvoVstEditor.h"
+#include "editor/HalvoEditor.h"
 #include "gui/GuiBitmap.h"
 #include "gui/GuiDrawContext.h"
 #include "platform/MemoryWindowBackend.h"

@@ -13,7 +13,7 @@
 
 #include "MenuRig.h"
 #include "PanelRig.h"
-#include "editor/Z4410FooterLayer.h"
+#include "editor/ProgramStripLayer.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiTextField.h"
 #include "gui/SkinnedTextButton.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PanelRig.h"
-#include "editor/HalvoGlobalLayer.h"
+#include "editor/HalvoGlobalSettingsLayer.h"
 #include "engine/ParamQuantise.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiTextField.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "PanelRig.h"
-#include "editor/Z4410CtrlCCDisplay.h"
+#include "editor/ControllerNumberDisplay.h"
 #include "engine/ParamQuantise.h"
 #include "gui/GuiTextField.h"
 #include "gui/SkinnedKeyboard.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "EditorRig.h"
-#include "editor/Z4410BackLayer.h"
+#include "editor/PanelLayer.h"
 #include "gui/GuiClipboard.h"
 #include "platform/FileDialogPresenter.h"
 #include "platform/MenuPresenter.h"

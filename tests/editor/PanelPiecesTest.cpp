@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "PanelRig.h"
-#include "editor/Z4410AboutLayer.h"
-#include "editor/Z4410CtrlCCDisplay.h"
+#include "editor/AboutLayer.h"
+#include "editor/ControllerNumberDisplay.h"
 #include "gui/GuiWindowLayer.h"
 
 namespace halvo::test {

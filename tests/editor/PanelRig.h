@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "EditorRig.h"
-#include "editor/HalvoBackLayerEdit.h"
+#include "editor/MainPanelLayer.h"
 #include "editor/MainPanelTables.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/GuiBitmap.h"

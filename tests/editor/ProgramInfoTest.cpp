@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "PanelRig.h"
-#include "editor/Z4410FooterLayer.h"
-#include "editor/Z4410ProgramInfoLayer.h"
+#include "editor/ProgramStripLayer.h"
+#include "editor/ProgramInfoLayer.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiTextField.h"
 #include "platform/MenuPresenter.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PanelRig.h"
-#include "editor/Z4410ToolTipLayer.h"
+#include "editor/ToolTipLayer.h"
 #include "gui/GuiKnob.h"
 
 namespace halvo::test {

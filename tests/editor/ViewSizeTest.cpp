@@ -6,7 +6,7 @@
 #include <string>
 
 #include "EditorRig.h"
-#include "editor/HalvoPreferences.h"
+#include "editor/EditorPreferences.h"
 #include "editor/ViewSize.h"
 #include "gui/EditorScaleTable.h"
 #include "gui/GuiPreferences.h"

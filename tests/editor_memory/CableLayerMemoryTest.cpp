@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "editor/PanelRig.h"
-#include "editor/HalvoCableLayers.h"
+#include "editor/CableLayers.h"
 #include "platform/MessageBoxBackend.h"
 
 namespace {

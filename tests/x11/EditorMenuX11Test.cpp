@@ -13,10 +13,10 @@
 #include <iterator>
 #include <thread>
 
-#include "editor/HalvoVstEditor.h"
+#include "editor/HalvoEditor.h"
 #include "fxeditor/Z4410FxVstEditor.h"
 #include "editor/EditorMenus.h"
-#include "editor/Z4410FooterLayer.h"
+#include "editor/ProgramStripLayer.h"
 #include "library/SoundDatasource.h"
 #include "gui/GuiPopupMenu.h"
 #include "platform/vst2/AudioEffect.h"

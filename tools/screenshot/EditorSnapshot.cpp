@@ -3,8 +3,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "editor/HalvoBackLayerEdit.h"
-#include "editor/HalvoVstEditor.h"
+#include "editor/MainPanelLayer.h"
+#include "editor/HalvoEditor.h"
 #include "editor/MainPanelTables.h"
 #include "fxeditor/Z4410FxVstEditor.h"
 #include "gui/GuiKnob.h"

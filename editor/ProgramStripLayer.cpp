@@ -1,4 +1,4 @@
-#include "editor/Z4410FooterLayer.h"
+#include "editor/ProgramStripLayer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 #include "gui/GuiBitmap.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiTextField.h"

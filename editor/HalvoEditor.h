@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/SharedSkinNames.h"
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 
 class GuiBitmap;
 

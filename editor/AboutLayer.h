@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/Z4410LayerBase.h"
+#include "editor/EditorLayer.h"
 
 namespace pelm::z4410 {
 

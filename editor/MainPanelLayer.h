@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "editor/HalvoBackLayer.h"
+#include "editor/HalvoPanelLayer.h"
 
 class GuiTextField;
 class GuiKnob;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "editor/Z4410GlobalLayer.h"
+#include "editor/GlobalSettingsLayer.h"
 
 namespace pelm::z4410::halvo {
 

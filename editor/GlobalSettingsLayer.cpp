@@ -1,4 +1,4 @@
-#include "editor/Z4410GlobalLayer.h"
+#include "editor/GlobalSettingsLayer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/TypedNumbers.h"
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 #include "engine/ParamQuantise.h"
 #include "gui/GuiBitmap.h"
 #include "gui/GuiButton.h"

@@ -1,4 +1,4 @@
-#include "editor/Z4410CtrlCCDisplay.h"
+#include "editor/ControllerNumberDisplay.h"
 
 #include <cstring>
 #include <new>

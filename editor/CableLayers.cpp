@@ -1,6 +1,6 @@
-#include "editor/HalvoCableLayers.h"
+#include "editor/CableLayers.h"
 
-#include "editor/HalvoVstEditor.h"
+#include "editor/HalvoEditor.h"
 #include "gui/GuiBitmap.h"
 #include "gui/GuiDrawContext.h"
 #include "gui/GuiMouse.h"

@@ -1,4 +1,4 @@
-#include "editor/Z4410ProgramInfoLayer.h"
+#include "editor/ProgramInfoLayer.h"
 
 #include <new>
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "editor/Z4410ToolTipLayer.h"
-#include "editor/Z4410VstEditor.h"
+#include "editor/ToolTipLayer.h"
+#include "editor/SynthEditorBase.h"
 #include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {

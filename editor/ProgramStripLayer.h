@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/Z4410LayerBase.h"
+#include "editor/EditorLayer.h"
 
 class GuiButton;
 class GuiTextField;

@@ -1,8 +1,8 @@
-#include "editor/Z4410AboutLayer.h"
+#include "editor/AboutLayer.h"
 
 #include <cstdio>
 
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 #include "gui/GuiBitmap.h"
 #include "gui/GuiDrawContext.h"
 #include "plugin/SynthPluginBase.h"

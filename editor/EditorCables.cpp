@@ -7,8 +7,8 @@
 #include <mutex>
 #include <new>
 
-#include "editor/HalvoCableLayers.h"
-#include "editor/HalvoVstEditor.h"
+#include "editor/CableLayers.h"
+#include "editor/HalvoEditor.h"
 #include "gui/EditorScaleTable.h"
 #include "gui/GuiSystem.h"
 #include "plugin/HalvoPlugin.h"

@@ -1,4 +1,4 @@
-#include "editor/Z4410ToolTipLayer.h"
+#include "editor/ToolTipLayer.h"
 
 #include <algorithm>
 #include <cstring>

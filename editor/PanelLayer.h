@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "editor/Z4410LayerBase.h"
+#include "editor/EditorLayer.h"
 
 namespace pelm::z4410 {
 

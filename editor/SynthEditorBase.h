@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/Z4410LayerBase.h"
-#include "editor/Z4410ProgramInfoLayer.h"
-#include "editor/Z4410LayerBrowser.h"
+#include "editor/EditorLayer.h"
+#include "editor/ProgramInfoLayer.h"
+#include "editor/SoundBrowserLayer.h"
 #include "gui/GuiFileDialog.h"
 #include "gui/GuiVstEditor.h"
 #include "plugin/EditorNoticeBoard.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The Halvo edition's back layer; the panel proper derives from it.
 
-#include "editor/Z4410BackLayer.h"
+#include "editor/PanelLayer.h"
 
 namespace pelm::z4410::halvo {
 

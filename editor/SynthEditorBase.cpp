@@ -1,13 +1,13 @@
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 
 #include <atomic>
 #include <mutex>
 #include <new>
 
 #include "editor/EditorMenus.h"
-#include "editor/Z4410AboutLayer.h"
-#include "editor/Z4410FooterLayer.h"
-#include "editor/Z4410ToolTipLayer.h"
+#include "editor/AboutLayer.h"
+#include "editor/ProgramStripLayer.h"
+#include "editor/ToolTipLayer.h"
 #include "effects/FxUnit.h"
 #include "gui/GuiClipboard.h"
 #include "platform/Locks.h"

@@ -1,6 +1,6 @@
-#include "editor/Z4410BackLayer.h"
+#include "editor/PanelLayer.h"
 
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 #include "plugin/SynthPluginBase.h"
 
 namespace pelm::z4410 {

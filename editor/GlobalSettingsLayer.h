@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/Z4410BackLayer.h"
+#include "editor/PanelLayer.h"
 
 class GuiButton;
 class GuiTextField;

@@ -2,14 +2,14 @@
 // phrase menu, the background painting, creation and destruction. What the
 // controls do is in BrowserBehaviour.cpp.
 
-#include "editor/Z4410LayerBrowser.h"
+#include "editor/SoundBrowserLayer.h"
 
 #include <mutex>
 #include <string>
 
 #include <skin/SkinTables.h>
 
-#include "editor/BrowserResource.h"
+#include "editor/BrowserSkinImages.h"
 #include "gui/GuiClipboard.h"
 #include "gui/GuiDrag.h"
 #include "gui/GuiDrawContext.h"

@@ -1,4 +1,4 @@
-#include "editor/HalvoBackLayerEdit.h"
+#include "editor/MainPanelLayer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <new>
 
 #include "editor/MainPanelTables.h"
-#include "editor/Z4410CtrlCCDisplay.h"
-#include "editor/Z4410VstEditor.h"
+#include "editor/ControllerNumberDisplay.h"
+#include "editor/SynthEditorBase.h"
 #include "engine/ParamQuantise.h"
 #include "gui/GuiBitmap.h"
 #include "gui/GuiTextField.h"

@@ -1,9 +1,9 @@
-#include "editor/Z4410LayerBase.h"
+#include "editor/EditorLayer.h"
 
 #include <array>
 #include <mutex>
 
-#include "editor/Z4410VstEditor.h"
+#include "editor/SynthEditorBase.h"
 #include "gui/GuiMouse.h"
 #include "gui/GuiSystem.h"
 #include "plugin/SynthPluginBase.h"

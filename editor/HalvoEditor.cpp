@@ -1,14 +1,14 @@
-#include "editor/HalvoVstEditor.h"
+#include "editor/HalvoEditor.h"
 
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
 
-#include "editor/HalvoBackLayerEdit.h"
-#include "editor/HalvoGlobalLayer.h"
-#include "editor/HalvoCableLayers.h"
-#include "editor/HalvoPreferences.h"
+#include "editor/MainPanelLayer.h"
+#include "editor/HalvoGlobalSettingsLayer.h"
+#include "editor/CableLayers.h"
+#include "editor/EditorPreferences.h"
 #include "gui/GuiBitmap.h"
 #include "gui/SkinImageSet.h"
 #include "plugin/HalvoPlugin.h"
