@@ -13,7 +13,7 @@
 
 namespace {
 
-using pelm::z4410::fx::CZ4410FxVstEditor;
+using pelm::z4410::fx::EffectUnitEditor;
 
 AEffect* Entry(audioMasterCallback host)
 {
@@ -37,7 +37,7 @@ struct OpenEditors : OffscreenEditor {
         host->Dispatch(effEditIdle);
     }
 
-    CZ4410FxVstEditor* unitEditor = nullptr;
+    EffectUnitEditor* unitEditor = nullptr;
 };
 
 void BM_FxEditorTick(benchmark::State& state)

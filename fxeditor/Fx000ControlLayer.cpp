@@ -5,13 +5,13 @@
 namespace pelm::z4410::fx {
 
 // Entries 0 and 1 have no image: both layouts draw the strip over nothing.
-GuiBitmap* CFx000ControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(i); }
+GuiBitmap* NoEffectPanel::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(i); }
 
-bool CFx000ControlLayer::OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
+bool NoEffectPanel::OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (control->GetTag() == strip::kKnob && control->GetIndex() == 0)
         return true;
-    return CZ4410FxControlLayer::OnControlDoubleClick(control, x, y, flags);
+    return EffectPanel::OnControlDoubleClick(control, x, y, flags);
 }
 
 }  // namespace pelm::z4410::fx

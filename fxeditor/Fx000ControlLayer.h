@@ -6,9 +6,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx000ControlLayer : public CZ4410FxControlLayer {
+class NoEffectPanel : public EffectPanel {
 public:
-    using CZ4410FxControlLayer::CZ4410FxControlLayer;
+    using EffectPanel::EffectPanel;
 
     GuiBitmap* GetSkinBitmap(int32_t i) override;
     GuiBitmap* GetBackgroundBitmap() override { return GetSkinBitmap(0); }

@@ -8,9 +8,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx002ControlLayer : public CFxTableControlLayer {
+class DynamicCompressorPanel : public TableEffectPanel {
 public:
-    CFx002ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    DynamicCompressorPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
     // Attack's travel: logarithmic over 1 .. 500.

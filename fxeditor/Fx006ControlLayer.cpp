@@ -11,7 +11,7 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-using namespace fx006;
+using namespace overdrive_wah_panel;
 
 enum Param : int32_t {
     kLowCutoff = 39,
@@ -24,7 +24,7 @@ enum Param : int32_t {
     kMid2Gain = 46,
 };
 
-constexpr CFxEqGraphControlLayer::BandParams kBands[CFx006ControlLayer::kBandCount] = {
+constexpr EqGraphEffectPanel::BandParams kBands[OverdriveWahPanel::kBandCount] = {
     {kLowCutoff, -1, kLowGain},
     {kMid1Cutoff, kMid1Q, kMid1Gain},
     {kMid2Cutoff, kMid2Q, kMid2Gain},
@@ -36,35 +36,35 @@ const FxToolTipOffset kToolTips[] = {
     {44, 0, -4}, {45, 0, -4}, {46, 0, -4}, {47, 0, -4}, {48, 0, -9},
 };
 
-const FxPanelTable kTable = MakePanelTable("CFx006ControlLayer", fx006::kControls, kToolTips, fx006::kSkinBase);
+const FxPanelTable kTable = MakePanelTable("OverdriveWahPanel", overdrive_wah_panel::kControls, kToolTips, overdrive_wah_panel::kSkinBase);
 
-constexpr CFxEqGraphControlLayer::GraphLook kGraphLook{kGraph, 0xFF000000u, 0xFFC82C1Fu, 0xFF486ABEu, 0xFFC82C1Fu};
+constexpr EqGraphEffectPanel::GraphLook kGraphLook{kGraph, 0xFF000000u, 0xFFC82C1Fu, 0xFF486ABEu, 0xFFC82C1Fu};
 
 }  // namespace
 
-CFx006ControlLayer::CFx006ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxEqGraphControlLayer(unit, editor, effectId, kTable, kBandCount, kGraphLook)
+OverdriveWahPanel::OverdriveWahPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
+    : EqGraphEffectPanel(unit, editor, effectId, kTable, kBandCount, kGraphLook)
 {
 }
 
-const FxPanelTable& CFx006ControlLayer::Table() { return kTable; }
+const FxPanelTable& OverdriveWahPanel::Table() { return kTable; }
 
-CFxEqGraphControlLayer::BandParams CFx006ControlLayer::GetBandParams(int32_t band) const { return kBands[band]; }
+EqGraphEffectPanel::BandParams OverdriveWahPanel::GetBandParams(int32_t band) const { return kBands[band]; }
 
-bool CFx006ControlLayer::CreateControls()
+bool OverdriveWahPanel::CreateControls()
 {
-    if (!CFxEqGraphControlLayer::CreateControls())
+    if (!EqGraphEffectPanel::CreateControls())
         return false;
     // Drive Mode changes by clicks only.
-    if (auto* drive = GetPanelControlAs<CZ4410FxCtrlSlideSwitch>(panel::kSlideSwitch, 0))
+    if (auto* drive = GetPanelControlAs<FxSlideSwitch>(panel::kSlideSwitch, 0))
         drive->SetDragFlag(false);
     m_lastBand = 0;
     return true;
 }
 
-void CFx006ControlLayer::UpdateWahRing(bool redraw)
+void OverdriveWahPanel::UpdateWahRing(bool redraw)
 {
-    auto* knob = GetPanelControlAs<CZ4410FxCtrlAmtKnob>(panel::kAmtKnob, 1);
+    auto* knob = GetPanelControlAs<FxAmountKnob>(panel::kAmtKnob, 1);
     if (!knob)
         return;
     float range = 2.0f * (0.5f - Param(kWahSweep));
@@ -83,7 +83,7 @@ void CFx006ControlLayer::UpdateWahRing(bool redraw)
         knob->SetData(mark, redraw);
 }
 
-void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+void OverdriveWahPanel::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     switch (index) {
     case kWahSource:
@@ -97,23 +97,23 @@ void CFx006ControlLayer::OnParameterChanged(int32_t index, float value, bool red
     default: break;
     }
     if (!FollowBandParam(index, value))
-        CFxEqGraphControlLayer::OnParameterChanged(index, value, redraw);
+        EqGraphEffectPanel::OnParameterChanged(index, value, redraw);
 }
 
-void CFx006ControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
+void OverdriveWahPanel::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == panel::kAmtKnob && index == 1) {
         m_unit.setParameterAutomated(kWahSweep, WahSweepParam(value));
         SetHoverParam(kWahSweep);
     } else if (kind != kGraphKind) {
-        CFxEqGraphControlLayer::OnControlValueChanged(control, value);
+        EqGraphEffectPanel::OnControlValueChanged(control, value);
         return;
     }
     ShowParamToolTip(kind, index);
 }
 
-void CFx006ControlLayer::OnBandEdited(int32_t band, bool /*q*/)
+void OverdriveWahPanel::OnBandEdited(int32_t band, bool /*q*/)
 {
     if (band == m_lastBand)
         return;

@@ -10,11 +10,11 @@
 
 namespace pelm::z4410::fx {
 
-class CFx006ControlLayer : public CFxEqGraphControlLayer {
+class OverdriveWahPanel : public EqGraphEffectPanel {
 public:
     static constexpr int32_t kBandCount = 3;
 
-    CFx006ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    OverdriveWahPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     bool CreateControls() override;
     void OnParameterChanged(int32_t index, float value, bool redraw) override;

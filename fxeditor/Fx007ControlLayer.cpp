@@ -11,7 +11,7 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-using namespace fx007;
+using namespace four_band_eq_panel;
 
 constexpr int32_t kFirstBandParam = 35, kLastBandParam = 46;
 // Band knobs 1..3 (Freq, Q, Gain) are bound to band 1 in the table.
@@ -23,49 +23,49 @@ const FxToolTipOffset kToolTips[] = {
     {40, 0, -4}, {41, 0, -4}, {42, 0, -4}, {43, 0, -4}, {44, 0, -4}, {45, 0, -4}, {46, 0, -4},
 };
 
-const FxPanelTable kTable = MakePanelTable("CFx007ControlLayer", fx007::kControls, kToolTips, fx007::kSkinBase);
+const FxPanelTable kTable = MakePanelTable("FourBandEqPanel", four_band_eq_panel::kControls, kToolTips, four_band_eq_panel::kSkinBase);
 
-constexpr CFxEqGraphControlLayer::GraphLook kGraphLook{kGraph, 0xFFC82C1Fu, 0xFFC82C1Fu, 0xFF000000u, 0xFF000000u};
+constexpr EqGraphEffectPanel::GraphLook kGraphLook{kGraph, 0xFFC82C1Fu, 0xFFC82C1Fu, 0xFF000000u, 0xFF000000u};
 
 }  // namespace
 
-CFx007ControlLayer::CFx007ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxEqGraphControlLayer(unit, editor, effectId, kTable, kBandCount, kGraphLook)
+FourBandEqPanel::FourBandEqPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
+    : EqGraphEffectPanel(unit, editor, effectId, kTable, kBandCount, kGraphLook)
 {
 }
 
-const FxPanelTable& CFx007ControlLayer::Table() { return kTable; }
+const FxPanelTable& FourBandEqPanel::Table() { return kTable; }
 
-const LogKnobRange& CFx007ControlLayer::FreqRange() { return kFreqRange; }
+const LogKnobRange& FourBandEqPanel::FreqRange() { return kFreqRange; }
 
-CFxEqGraphControlLayer::BandParams CFx007ControlLayer::GetBandParams(int32_t band) const
+EqGraphEffectPanel::BandParams FourBandEqPanel::GetBandParams(int32_t band) const
 {
     return BandParams{FreqParam(band), QParam(band), GainParam(band)};
 }
 
-bool CFx007ControlLayer::CreateControls()
+bool FourBandEqPanel::CreateControls()
 {
-    if (!CFxEqGraphControlLayer::CreateControls())
+    if (!EqGraphEffectPanel::CreateControls())
         return false;
     // The type changes by clicks only.
-    if (auto* type = GetPanelControlAs<CZ4410FxCtrlSlideSwitch>(panel::kSlideSwitch, 0))
+    if (auto* type = GetPanelControlAs<FxSlideSwitch>(panel::kSlideSwitch, 0))
         type->SetDragFlag(false);
     m_selectedBand = 0;
     SetGraphBand(5, 0, 0.0f, false);
     return true;
 }
 
-int32_t CFx007ControlLayer::GetParamIndex(int32_t kind, int32_t index)
+int32_t FourBandEqPanel::GetParamIndex(int32_t kind, int32_t index)
 {
     if (kind == panel::kSlideSwitch && index == 0)
         return m_selectedBand == 3 ? kBand4Type : kBand1Type;
-    const int32_t param = CFxEqGraphControlLayer::GetParamIndex(kind, index);
+    const int32_t param = EqGraphEffectPanel::GetParamIndex(kind, index);
     if (kind == panel::kKnob && index >= kFirstBandKnob && index <= kLastBandKnob)
         return param + 3 * m_selectedBand;
     return param;
 }
 
-void CFx007ControlLayer::SelectBand(int32_t band)
+void FourBandEqPanel::SelectBand(int32_t band)
 {
     if (band < 0 || band >= kBandCount || band == m_selectedBand)
         return;
@@ -74,7 +74,7 @@ void CFx007ControlLayer::SelectBand(int32_t band)
     UpdateAllControls(false);
 }
 
-void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+void FourBandEqPanel::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     if (index == kBand1Type || index == kBand4Type) {
         if (m_selectedBand == (index == kBand1Type ? 0 : 3))
@@ -86,7 +86,7 @@ void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool red
     if (index < kFirstBandParam || index > kLastBandParam) {
         if (index < kFxParamCount && index > kLastBandParam)
             return;
-        CFxEqGraphControlLayer::OnParameterChanged(index, value, redraw);
+        EqGraphEffectPanel::OnParameterChanged(index, value, redraw);
         return;
     }
     const int32_t band = (index - kFirstBandParam) / 3, role = (index - kFirstBandParam) % 3;
@@ -100,7 +100,7 @@ void CFx007ControlLayer::OnParameterChanged(int32_t index, float value, bool red
     FollowBandParam(index, value);
 }
 
-void CFx007ControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
+void FourBandEqPanel::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == panel::kLed && index >= 0 && index < kBandCount) {
@@ -115,22 +115,22 @@ void CFx007ControlLayer::OnControlValueChanged(GuiControl* control, int32_t valu
                 SetHoverParam(bound.row.param);
         }
     } else if (kind != kGraphKind) {
-        CFxEqGraphControlLayer::OnControlValueChanged(control, value);
+        EqGraphEffectPanel::OnControlValueChanged(control, value);
         return;
     }
     ShowParamToolTip(kind, index);
 }
 
-bool CFx007ControlLayer::OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
+bool FourBandEqPanel::OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (control->GetTag() == panel::kLed) {
         SetMouseCursor(kCursorHand);
         return false;
     }
-    return CFxEqGraphControlLayer::OnControlMouseMove(control, x, y, flags);
+    return EqGraphEffectPanel::OnControlMouseMove(control, x, y, flags);
 }
 
-void CFx007ControlLayer::OnBandEdited(int32_t band, bool q)
+void FourBandEqPanel::OnBandEdited(int32_t band, bool q)
 {
     SelectBand(band);
     if (q)
@@ -139,7 +139,7 @@ void CFx007ControlLayer::OnBandEdited(int32_t band, bool q)
         ShowBandText(band, false);
 }
 
-void CFx007ControlLayer::SyncTypeSwitch()
+void FourBandEqPanel::SyncTypeSwitch()
 {
     GuiControl* type = GetPanelControl(panel::kSlideSwitch, 0);
     if (!type)
@@ -155,9 +155,9 @@ void CFx007ControlLayer::SyncTypeSwitch()
     }
 }
 
-void CFx007ControlLayer::SyncAllControls()
+void FourBandEqPanel::SyncAllControls()
 {
-    CFxEqGraphControlLayer::SyncAllControls();
+    EqGraphEffectPanel::SyncAllControls();
     SyncTypeSwitch();
     for (int32_t i = 0; i < kBandCount; ++i)
         if (GuiControl* led = GetPanelControl(panel::kLed, i))

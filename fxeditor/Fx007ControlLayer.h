@@ -9,11 +9,11 @@
 
 namespace pelm::z4410::fx {
 
-class CFx007ControlLayer : public CFxEqGraphControlLayer {
+class FourBandEqPanel : public EqGraphEffectPanel {
 public:
     static constexpr int32_t kBandCount = 4;
 
-    CFx007ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    FourBandEqPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     bool CreateControls() override;
     int32_t GetParamIndex(int32_t kind, int32_t index) override;

@@ -7,9 +7,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx011ControlLayer : public CFxTableControlLayer {
+class ExciterPanel : public TableEffectPanel {
 public:
-    CFx011ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    ExciterPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 

@@ -9,36 +9,36 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-using namespace fx013;
+using namespace talking_modulator_panel;
 
 constexpr int32_t kSlot0Source = 16, kSlot0Value = 18;
 
 const FxToolTipOffset kToolTips[] = {{32, 0, -11}, {33, 0, -4}, {34, 0, -4}, {35, 0, -9}, {36, 0, -4}, {37, 0, -9},
                                      {38, 0, -4},  {39, 0, -4}, {40, 0, -4}, {41, 0, -4}, {42, 0, -4}, {43, 0, -4}};
 
-const FxPanelTable kTable = MakePanelTable("CFx013ControlLayer", fx013::kControls, kToolTips, fx013::kSkinBase);
+const FxPanelTable kTable = MakePanelTable("TalkingModulatorPanel", talking_modulator_panel::kControls, kToolTips, talking_modulator_panel::kSkinBase);
 
 }  // namespace
 
-CFx013ControlLayer::CFx013ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxTableControlLayer(unit, editor, effectId, kTable)
+TalkingModulatorPanel::TalkingModulatorPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
+    : TableEffectPanel(unit, editor, effectId, kTable)
 {
 }
 
-const FxPanelTable& CFx013ControlLayer::Table() { return kTable; }
+const FxPanelTable& TalkingModulatorPanel::Table() { return kTable; }
 
-void CFx013ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+void TalkingModulatorPanel::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     if (index >= kSlot0Source && index <= kSlot0Value) {
         UpdateManualVoiceModRing(redraw);
         return;
     }
-    CFxTableControlLayer::OnParameterChanged(index, value, redraw);
+    TableEffectPanel::OnParameterChanged(index, value, redraw);
     if (index == kManualVoice)
         UpdateManualVoiceModRing(true);
 }
 
-void CFx013ControlLayer::UpdateManualVoiceModRing(bool redraw)
+void TalkingModulatorPanel::UpdateManualVoiceModRing(bool redraw)
 {
     auto* knob = GetPanelControlAs<GuiAmountKnob>(panel::kAmtKnob, 0);
     if (!knob)

@@ -14,9 +14,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx013ControlLayer : public CFxTableControlLayer {
+class TalkingModulatorPanel : public TableEffectPanel {
 public:
-    CFx013ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    TalkingModulatorPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     void UpdateManualVoiceModRing(bool redraw);

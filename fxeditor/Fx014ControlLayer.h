@@ -9,9 +9,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx014ControlLayer : public CFxTableControlLayer {
+class DecimatorPanel : public TableEffectPanel {
 public:
-    CFx014ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    DecimatorPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 
     void OnControlValueChanged(GuiControl* control, int32_t value) override;

@@ -11,7 +11,7 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-using namespace fx018;
+using namespace multitap_delay_panel;
 
 // Tap t: Delay Time 33 + 4t, Depth 34 + 4t, Level 35 + 4t, Pan 36 + 4t.
 constexpr int32_t kTapFirst = 33, kTapLast = 48;
@@ -27,27 +27,27 @@ const FxToolTipOffset kToolTips[] = {
     {44, 0, -4}, {45, 0, -4}, {46, 0, -4}, {47, 0, -4}, {48, 0, -4}, {49, 0, -4},
 };
 
-const FxPanelTable kTable = MakePanelTable("CFx018ControlLayer", fx018::kControls, kToolTips, fx018::kSkinBase);
+const FxPanelTable kTable = MakePanelTable("MultitapDelayPanel", multitap_delay_panel::kControls, kToolTips, multitap_delay_panel::kSkinBase);
 
 constexpr GuiPoint kGraphPosition{kGraph.x, kGraph.y};
 
 }  // namespace
 
-CFx018ControlLayer::CFx018ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxGraphControlLayer(unit, editor, effectId, kTable)
+MultitapDelayPanel::MultitapDelayPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
+    : GraphEffectPanel(unit, editor, effectId, kTable)
 {
 }
 
-const FxPanelTable& CFx018ControlLayer::Table() { return kTable; }
+const FxPanelTable& MultitapDelayPanel::Table() { return kTable; }
 
-CZ4410FxCtrlMTap* CFx018ControlLayer::GetTapGraph() const { return static_cast<CZ4410FxCtrlMTap*>(GetGraph()); }
+FxTapEditor* MultitapDelayPanel::GetTapGraph() const { return static_cast<FxTapEditor*>(GetGraph()); }
 
-std::unique_ptr<GuiControl> CFx018ControlLayer::MakeGraph(int32_t layout)
+std::unique_ptr<GuiControl> MultitapDelayPanel::MakeGraph(int32_t layout)
 {
-    std::unique_ptr<CZ4410FxCtrlMTap> graph(new (std::nothrow) CZ4410FxCtrlMTap());
+    std::unique_ptr<FxTapEditor> graph(new (std::nothrow) FxTapEditor());
     if (!graph)
         throw "Out of memory for a MTap.";
-    QelFxMTapParam p;
+    FxTapEditorParam p;
     p.x = kGraphPosition.x, p.y = kGraphPosition.y, p.width = kGraph.width, p.height = kGraph.height;
     p.background = GetSkinBitmap(layout), p.backgroundX = kGraphPosition.x, p.backgroundY = kGraphPosition.y;
     p.tapCount = kTapCount;
@@ -64,23 +64,23 @@ std::unique_ptr<GuiControl> CFx018ControlLayer::MakeGraph(int32_t layout)
     return graph;
 }
 
-int32_t CFx018ControlLayer::GetParamIndex(int32_t kind, int32_t index)
+int32_t MultitapDelayPanel::GetParamIndex(int32_t kind, int32_t index)
 {
-    const int32_t param = CFxTableControlLayer::GetParamIndex(kind, index);
+    const int32_t param = TableEffectPanel::GetParamIndex(kind, index);
     if (kind == panel::kKnob && index >= 0 && index < kTapKnobCount)
         return param + 4 * m_selectedTap;
     return param;
 }
 
-void CFx018ControlLayer::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
+void MultitapDelayPanel::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (point && kind == kGraphKind && index == 0)
         *point = kGraphPosition;
     else
-        CFxTableControlLayer::GetControlPosition(kind, index, point);
+        TableEffectPanel::GetControlPosition(kind, index, point);
 }
 
-void CFx018ControlLayer::SelectTap(int32_t tap, bool force)
+void MultitapDelayPanel::SelectTap(int32_t tap, bool force)
 {
     if (tap < 0 || tap >= kTapCount || (tap == m_selectedTap && !force))
         return;
@@ -88,7 +88,7 @@ void CFx018ControlLayer::SelectTap(int32_t tap, bool force)
     for (int32_t i = 0; i < kTapCount; ++i)
         if (GuiControl* led = GetPanelControl(panel::kLed, i))
             led->SetValue(i == tap ? 1 : 0, true);
-    if (CZ4410FxCtrlMTap* graph = GetTapGraph()) {
+    if (FxTapEditor* graph = GetTapGraph()) {
         GuiTapEditorRecord picked;
         picked.kind = 3;
         picked.tap = tap;
@@ -96,16 +96,16 @@ void CFx018ControlLayer::SelectTap(int32_t tap, bool force)
     }
 }
 
-void CFx018ControlLayer::SyncAllControls()
+void MultitapDelayPanel::SyncAllControls()
 {
-    CFxTableControlLayer::SyncAllControls();
+    TableEffectPanel::SyncAllControls();
     SelectTap(m_selectedTap, true);
 }
 
-void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+void MultitapDelayPanel::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     if (index < kTapFirst || index > kTapLast) {
-        CFxTableControlLayer::OnParameterChanged(index, value, redraw);
+        TableEffectPanel::OnParameterChanged(index, value, redraw);
         return;
     }
     const int32_t tap = (index - kTapFirst) / 4, role = (index - kTapFirst) % 4;
@@ -116,7 +116,7 @@ void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool red
         if (GuiControl* knob = GetPanelControl(panel::kKnob, kKnobOfRole[role]))
             knob->SetValue(ControlValueOf(*row, value), true);
     if (role == 0 || role == 3) {
-        if (CZ4410FxCtrlMTap* graph = GetTapGraph()) {
+        if (FxTapEditor* graph = GetTapGraph()) {
             GuiTapEditorRecord record;
             record.kind = role == 0 ? 1 : 0;  // Delay Time: radius; Pan: angle
             record.tap = tap;
@@ -126,7 +126,7 @@ void CFx018ControlLayer::OnParameterChanged(int32_t index, float value, bool red
     }
 }
 
-void CFx018ControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
+void MultitapDelayPanel::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == panel::kLed && index >= 0 && index < kTapCount) {
@@ -147,13 +147,13 @@ void CFx018ControlLayer::OnControlValueChanged(GuiControl* control, int32_t valu
         ShowParamToolTip(kind, index);
         return;
     }
-    CFxTableControlLayer::OnControlValueChanged(control, value);
+    TableEffectPanel::OnControlValueChanged(control, value);
 }
 
-void CFx018ControlLayer::OnControlDataChanged(GuiControl* control, const void* data)
+void MultitapDelayPanel::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (control->GetTag() != kGraphKind || control->GetIndex() != 0 || !data) {
-        CFxTableControlLayer::OnControlDataChanged(control, data);
+        TableEffectPanel::OnControlDataChanged(control, data);
         return;
     }
     const auto* record = static_cast<const GuiTapEditorRecord*>(data);
@@ -165,17 +165,17 @@ void CFx018ControlLayer::OnControlDataChanged(GuiControl* control, const void* d
     }
 }
 
-bool CFx018ControlLayer::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
+bool MultitapDelayPanel::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     if ((flags & kGuiControlKey) == 0 && control->GetTag() == kGraphKind) {
         // The press is the graph's; the whole panel follows at the next tick.
         UpdateAllControls(false);
         return false;
     }
-    return CFxTableControlLayer::OnControlMouseDown(control, x, y, flags);
+    return TableEffectPanel::OnControlMouseDown(control, x, y, flags);
 }
 
-bool CFx018ControlLayer::OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
+bool MultitapDelayPanel::OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == panel::kLed) {
@@ -183,10 +183,10 @@ bool CFx018ControlLayer::OnControlMouseMove(GuiControl* control, int32_t x, int3
         return false;
     }
     if (kind != kGraphKind)
-        return CFxTableControlLayer::OnControlMouseMove(control, x, y, flags);
+        return TableEffectPanel::OnControlMouseMove(control, x, y, flags);
     if (index != 0)
         return false;
-    CZ4410FxCtrlMTap* graph = GetTapGraph();
+    FxTapEditor* graph = GetTapGraph();
     int32_t tap = graph->GetDraggedTap();
     if (tap < 0)
         tap = graph->HitTap(static_cast<float>(x), static_cast<float>(y));

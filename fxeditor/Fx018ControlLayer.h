@@ -10,14 +10,14 @@
 
 namespace pelm::z4410::fx {
 
-class CZ4410FxCtrlMTap;
+class FxTapEditor;
 
-class CFx018ControlLayer : public CFxGraphControlLayer {
+class MultitapDelayPanel : public GraphEffectPanel {
 public:
     static constexpr int32_t kTapCount = 4;
     static constexpr int32_t kGraphKind = GuiTag('m', 't', 'a', 'p');
 
-    CFx018ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    MultitapDelayPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     int32_t GetParamIndex(int32_t kind, int32_t index) override;
     void GetControlPosition(int32_t kind, int32_t index, GuiPoint* point) override;
@@ -33,7 +33,7 @@ public:
     // The same tap again changes nothing unless forced.
     void SelectTap(int32_t tap, bool force);
     int32_t GetSelectedTap() const { return m_selectedTap; }
-    CZ4410FxCtrlMTap* GetTapGraph() const;
+    FxTapEditor* GetTapGraph() const;
 
     static const FxPanelTable& Table();
 

@@ -6,7 +6,7 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-using namespace fx020;
+using namespace flanger_phaser_panel;
 
 // One row per parameter 32 .. 43: (0, -4), the waveform (0, -7), Sync and Note (0, -9).
 struct ToolTips {
@@ -22,26 +22,26 @@ struct ToolTips {
 
 constexpr ToolTips kFlangerToolTips{kFlangerLfo};
 const FxPanelTable kFlangerTable =
-    MakePanelTable("CFx020ControlLayer", kFlangerControls, kFlangerToolTips.rows, kFlangerSkinBase);
+    MakePanelTable("FlangerPanel", kFlangerControls, kFlangerToolTips.rows, kFlangerSkinBase);
 
 constexpr ToolTips kPhaserToolTips{kPhaserLfo};
 const FxPanelTable kPhaserTable =
-    MakePanelTable("CFx023ControlLayer", kPhaserControls, kPhaserToolTips.rows, kPhaserSkinBase);
+    MakePanelTable("PhaserPanel", kPhaserControls, kPhaserToolTips.rows, kPhaserSkinBase);
 
 }  // namespace
 
-CFx020ControlLayer::CFx020ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxTableControlLayer(unit, editor, effectId, kFlangerTable)
+FlangerPanel::FlangerPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
+    : TableEffectPanel(unit, editor, effectId, kFlangerTable)
 {
 }
 
-const FxPanelTable& CFx020ControlLayer::Table() { return kFlangerTable; }
+const FxPanelTable& FlangerPanel::Table() { return kFlangerTable; }
 
-CFx023ControlLayer::CFx023ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxTableControlLayer(unit, editor, effectId, kPhaserTable)
+PhaserPanel::PhaserPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
+    : TableEffectPanel(unit, editor, effectId, kPhaserTable)
 {
 }
 
-const FxPanelTable& CFx023ControlLayer::Table() { return kPhaserTable; }
+const FxPanelTable& PhaserPanel::Table() { return kPhaserTable; }
 
 }  // namespace pelm::z4410::fx

@@ -11,16 +11,16 @@
 
 namespace pelm::z4410::fx {
 
-class CFx020ControlLayer : public CFxTableControlLayer {
+class FlangerPanel : public TableEffectPanel {
 public:
-    CFx020ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    FlangerPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 };
 
-class CFx023ControlLayer : public CFxTableControlLayer {
+class PhaserPanel : public TableEffectPanel {
 public:
-    CFx023ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    PhaserPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 };

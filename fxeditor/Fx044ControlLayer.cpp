@@ -7,7 +7,7 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-using namespace fx044;
+using namespace stereo_cross_delay_panel;
 
 // Parameters 42 (the tempo) and 46 (the status) have rows but no control.
 const FxToolTipOffset kToolTips[] = {
@@ -15,17 +15,17 @@ const FxToolTipOffset kToolTips[] = {
     {40, 0, -4}, {41, 0, -9}, {42, 0, -4}, {43, 0, -9}, {44, 0, -4}, {45, 0, -4}, {46, 0, -4},
 };
 
-const FxPanelTable kTable = MakePanelTable("CFx044ControlLayer", kControls, kToolTips, kSkinBase);
+const FxPanelTable kTable = MakePanelTable("StereoCrossDelayPanel", kControls, kToolTips, kSkinBase);
 
 }  // namespace
 
-CFx044ControlLayer::CFx044ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxTableControlLayer(unit, editor, effectId, kTable)
+StereoCrossDelayPanel::StereoCrossDelayPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
+    : TableEffectPanel(unit, editor, effectId, kTable)
 {
 }
 
-const FxPanelTable& CFx044ControlLayer::Table() { return kTable; }
+const FxPanelTable& StereoCrossDelayPanel::Table() { return kTable; }
 
-const TempoSyncKnob& CFx044ControlLayer::TimeKnob(int32_t i) { return kTimeKnobs[i & 1]; }
+const TempoSyncKnob& StereoCrossDelayPanel::TimeKnob(int32_t i) { return kTimeKnobs[i & 1]; }
 
 }  // namespace pelm::z4410::fx

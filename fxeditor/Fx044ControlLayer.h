@@ -12,9 +12,9 @@ namespace pelm::z4410::fx {
 
 struct TempoSyncKnob;
 
-class CFx044ControlLayer : public CFxTableControlLayer {
+class StereoCrossDelayPanel : public TableEffectPanel {
 public:
-    CFx044ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    StereoCrossDelayPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
     // The L (0) and R (1) time knobs' bindings.

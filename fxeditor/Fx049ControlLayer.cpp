@@ -6,7 +6,7 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-using namespace fx049;
+using namespace lcr_delay_panel;
 
 // Parameter 33 (the status) has a row but no control; the tempo (32) has neither.
 const FxToolTipOffset kToolTips[] = {
@@ -14,15 +14,15 @@ const FxToolTipOffset kToolTips[] = {
     {41, 0, -9}, {42, 0, -4}, {43, 0, -4}, {44, 0, -4}, {45, 0, -4}, {46, 0, -4}, {47, 0, -4},
 };
 
-const FxPanelTable kTable = MakePanelTable("CFx049ControlLayer", kControls, kToolTips, kSkinBase);
+const FxPanelTable kTable = MakePanelTable("LcrDelayPanel", kControls, kToolTips, kSkinBase);
 
 }  // namespace
 
-CFx049ControlLayer::CFx049ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxTableControlLayer(unit, editor, effectId, kTable)
+LcrDelayPanel::LcrDelayPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
+    : TableEffectPanel(unit, editor, effectId, kTable)
 {
 }
 
-const FxPanelTable& CFx049ControlLayer::Table() { return kTable; }
+const FxPanelTable& LcrDelayPanel::Table() { return kTable; }
 
 }  // namespace pelm::z4410::fx

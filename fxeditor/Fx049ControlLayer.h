@@ -9,9 +9,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx049ControlLayer : public CFxTableControlLayer {
+class LcrDelayPanel : public TableEffectPanel {
 public:
-    CFx049ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    LcrDelayPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 };

@@ -7,9 +7,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx091ControlLayer : public CFxTableControlLayer {
+class MultiBandLimiterPanel : public TableEffectPanel {
 public:
-    CFx091ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    MultiBandLimiterPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 

@@ -8,7 +8,7 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-using namespace fx200;
+using namespace compressor_panel;
 
 const FxToolTipOffset kToolTips0[] = {{32, 0, -10}, {33, 0, -10}, {34, -4, 0}, {35, -4, 0}, {36, -4, 0},
                                       {37, -4, 0},  {38, -4, 0},  {39, 0, -9}, {40, 0, -9}, {41, 0, -9},
@@ -17,25 +17,25 @@ const FxToolTipOffset kToolTips1[] = {{32, 0, -10}, {33, 0, -10}, {34, -4, 0}, {
                                       {37, 0, -4},  {38, 0, -4},  {39, 0, -9}, {40, 0, -9}, {41, 0, -9},
                                       {42, 0, -10}, {43, -4, 0},  {44, 0, -4}, {45, 0, -4}};
 
-const FxPanelTable kTable = MakePanelTable("CFx200ControlLayer", kControls, kToolTips0, kToolTips1, kSkinBase);
+const FxPanelTable kTable = MakePanelTable("CompressorPanel", kControls, kToolTips0, kToolTips1, kSkinBase);
 
 int32_t Positions(const FxPanelControl& row) { return row.row.maximum + 1; }
 
 }  // namespace
 
-CFx200ControlLayer::CFx200ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxTableControlLayer(unit, editor, effectId, kTable)
+CompressorPanel::CompressorPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
+    : TableEffectPanel(unit, editor, effectId, kTable)
 {
 }
 
-const FxPanelTable& CFx200ControlLayer::Table() { return kTable; }
+const FxPanelTable& CompressorPanel::Table() { return kTable; }
 
-const FxPanelControl* CFx200ControlLayer::SwitchRow(GuiControl* control) const
+const FxPanelControl* CompressorPanel::SwitchRow(GuiControl* control) const
 {
     return control->GetTag() == panel::kSwitch ? FindPanelRow(panel::kSwitch, control->GetIndex()) : nullptr;
 }
 
-void CFx200ControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+void CompressorPanel::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     for (const FxPanelControl& row : kControls) {
         if (row.row.kind == panel::kSwitch && row.row.param == index) {
@@ -44,20 +44,20 @@ void CFx200ControlLayer::OnParameterChanged(int32_t index, float value, bool red
             return;
         }
     }
-    CFxTableControlLayer::OnParameterChanged(index, value, redraw);
+    TableEffectPanel::OnParameterChanged(index, value, redraw);
 }
 
-void CFx200ControlLayer::WriteSwitch(const FxPanelControl& row, int32_t position)
+void CompressorPanel::WriteSwitch(const FxPanelControl& row, int32_t position)
 {
     m_unit.setParameterAutomated(row.row.param, StepToNorm(position, Positions(row)));
     SetHoverParam(row.row.param);
 }
 
-void CFx200ControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
+void CompressorPanel::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const FxPanelControl* row = SwitchRow(control);
     if (!row) {
-        CFxTableControlLayer::OnControlValueChanged(control, value);
+        TableEffectPanel::OnControlValueChanged(control, value);
         return;
     }
     if ((static_cast<uint32_t>(value) & kGuiValuePressed) != 0) {
@@ -69,11 +69,11 @@ void CFx200ControlLayer::OnControlValueChanged(GuiControl* control, int32_t valu
     ShowParamToolTip(control->GetTag(), control->GetIndex());
 }
 
-void CFx200ControlLayer::OnControlDataChanged(GuiControl* control, const void* data)
+void CompressorPanel::OnControlDataChanged(GuiControl* control, const void* data)
 {
     const FxPanelControl* row = SwitchRow(control);
     if (!row || !data) {
-        CFxTableControlLayer::OnControlDataChanged(control, data);
+        TableEffectPanel::OnControlDataChanged(control, data);
         return;
     }
     WriteSwitch(*row, *static_cast<const int32_t*>(data));

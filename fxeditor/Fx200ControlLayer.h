@@ -10,9 +10,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx200ControlLayer : public CFxTableControlLayer {
+class CompressorPanel : public TableEffectPanel {
 public:
-    CFx200ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    CompressorPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 
     void OnParameterChanged(int32_t index, float value, bool redraw) override;

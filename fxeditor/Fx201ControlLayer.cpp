@@ -8,34 +8,34 @@ namespace pelm::z4410::fx {
 
 namespace {
 
-using namespace fx201;
+using namespace mastering_limiter_panel;
 
 const FxToolTipOffset kToolTips0[] = {{32, -4, 0}, {33, -4, 0}, {34, -4, 0}};
 const FxToolTipOffset kToolTips1[] = {{32, -4, 0}, {33, 0, -4}, {34, 0, -4}};
 
-const FxPanelTable kTable = MakePanelTable("CFx201ControlLayer", kControls, kToolTips0, kToolTips1, kSkinBase);
+const FxPanelTable kTable = MakePanelTable("MasteringLimiterPanel", kControls, kToolTips0, kToolTips1, kSkinBase);
 
 bool IsUnitParam(int32_t param) { return param >= 0 && param < kFxParamCount; }
 
 }  // namespace
 
-CFx201ControlLayer::CFx201ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
-    : CFxTableControlLayer(unit, editor, effectId, kTable)
+MasteringLimiterPanel::MasteringLimiterPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
+    : TableEffectPanel(unit, editor, effectId, kTable)
 {
 }
 
-const FxPanelTable& CFx201ControlLayer::Table() { return kTable; }
+const FxPanelTable& MasteringLimiterPanel::Table() { return kTable; }
 
-bool CFx201ControlLayer::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
+bool MasteringLimiterPanel::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (IsUnitParam(param))
         m_unit.beginEdit(param);
     // With Ctrl the shared revert consumes the press; its end comes with the release.
-    return CFxTableControlLayer::OnControlMouseDown(control, x, y, flags);
+    return TableEffectPanel::OnControlMouseDown(control, x, y, flags);
 }
 
-bool CFx201ControlLayer::OnControlMouseUp(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool MasteringLimiterPanel::OnControlMouseUp(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (IsUnitParam(param))

@@ -9,9 +9,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx201ControlLayer : public CFxTableControlLayer {
+class MasteringLimiterPanel : public TableEffectPanel {
 public:
-    CFx201ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    MasteringLimiterPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 
     bool OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;

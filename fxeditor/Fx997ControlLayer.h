@@ -10,9 +10,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx997ControlLayer : public CFxTableControlLayer {
+class FeedbackReverbPanel : public TableEffectPanel {
 public:
-    CFx997ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    FeedbackReverbPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 

@@ -8,9 +8,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx998ControlLayer : public CFxTableControlLayer {
+class DistortionPanel : public TableEffectPanel {
 public:
-    CFx998ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    DistortionPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 

@@ -9,9 +9,9 @@
 
 namespace pelm::z4410::fx {
 
-class CFx999ControlLayer : public CFxTableControlLayer {
+class EnsemblePanel : public TableEffectPanel {
 public:
-    CFx999ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    EnsemblePanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
 
     static const FxPanelTable& Table();
 };

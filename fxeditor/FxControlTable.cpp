@@ -76,7 +76,7 @@ std::unique_ptr<GuiControl> Build(const FxControlRow& row, GuiBitmap* background
     const char* failure = row.failureText ? row.failureText : FxControlFailureText(row.controlClass);
     switch (row.controlClass) {
     case FxControlClass::AmtKnob: {
-        std::unique_ptr<CZ4410FxCtrlAmtKnob> knob(Allocate<CZ4410FxCtrlAmtKnob>(row));
+        std::unique_ptr<FxAmountKnob> knob(Allocate<FxAmountKnob>(row));
         GuiAmountKnobParam p;
         FillKnobParam(p, row, background);
         p.marginX = 2, p.marginY = 2;
@@ -86,7 +86,7 @@ std::unique_ptr<GuiControl> Build(const FxControlRow& row, GuiBitmap* background
         return knob;
     }
     case FxControlClass::Knob: {
-        std::unique_ptr<CZ4410FxCtrlKnob> knob(Allocate<CZ4410FxCtrlKnob>(row));
+        std::unique_ptr<FxKnob> knob(Allocate<FxKnob>(row));
         GuiKnobParam p;
         FillKnobParam(p, row, background);
         if (!knob->Create(&p, row.kind, row.index))
@@ -95,7 +95,7 @@ std::unique_ptr<GuiControl> Build(const FxControlRow& row, GuiBitmap* background
         return knob;
     }
     case FxControlClass::HorizontalFader: {
-        std::unique_ptr<CZ4410FxCtrlHorizontalFader> fader(Allocate<CZ4410FxCtrlHorizontalFader>(row));
+        std::unique_ptr<FxGainFader> fader(Allocate<FxGainFader>(row));
         GuiFaderParam p;
         Place(p, row, background);
         p.handle = Skin(row.image);
@@ -110,7 +110,7 @@ std::unique_ptr<GuiControl> Build(const FxControlRow& row, GuiBitmap* background
         return fader;
     }
     case FxControlClass::Led: {
-        std::unique_ptr<CZ4410FxCtrlLed> led(Allocate<CZ4410FxCtrlLed>(row));
+        std::unique_ptr<FxLed> led(Allocate<FxLed>(row));
         GuiLedParam p;
         Place(p, row, background);
         p.strip = Skin(row.image);
@@ -162,9 +162,9 @@ std::unique_ptr<GuiControl> Build(const FxControlRow& row, GuiBitmap* background
         text->SetFocusable(row.editable);
         return text;
     }
-    case FxControlClass::SlideSwitch: return BuildSlideSwitch<CZ4410FxCtrlSlideSwitch>(row, background, failure);
+    case FxControlClass::SlideSwitch: return BuildSlideSwitch<FxSlideSwitch>(row, background, failure);
     case FxControlClass::HorizontalSlideSwitch: {
-        auto slide = BuildSlideSwitch<CZ4410FxCtrlHorizontalSlideSwitch>(row, background, failure);
+        auto slide = BuildSlideSwitch<FxHorizontalSlideSwitch>(row, background, failure);
         slide->SetDragFlag(false);
         return slide;
     }
@@ -191,7 +191,7 @@ std::unique_ptr<GuiControl> Build(const FxControlRow& row, GuiBitmap* background
         return button;
     }
     case FxControlClass::Switch: {
-        std::unique_ptr<CZ4410FxCtrlSwitch> control(Allocate<CZ4410FxCtrlSwitch>(row));
+        std::unique_ptr<FxSwitch> control(Allocate<FxSwitch>(row));
         GuiSwitchParam p;
         Place(p, row, background);
         p.strip = Skin(row.image);
@@ -231,10 +231,10 @@ bool SetFlag(GuiControl* control, bool on)
 
 bool SetFxKeyboardFlag(GuiControl* control, bool on)
 {
-    return SetFlag<CZ4410FxCtrlAmtKnob>(control, on) || SetFlag<CZ4410FxCtrlKnob>(control, on) ||
-           SetFlag<CZ4410FxCtrlHorizontalFader>(control, on) || SetFlag<CZ4410FxCtrlLed>(control, on) ||
-           SetFlag<CZ4410FxCtrlSlideSwitch>(control, on) || SetFlag<CZ4410FxCtrlHorizontalSlideSwitch>(control, on) ||
-           SetFlag<CZ4410FxCtrlSwitch>(control, on);
+    return SetFlag<FxAmountKnob>(control, on) || SetFlag<FxKnob>(control, on) ||
+           SetFlag<FxGainFader>(control, on) || SetFlag<FxLed>(control, on) ||
+           SetFlag<FxSlideSwitch>(control, on) || SetFlag<FxHorizontalSlideSwitch>(control, on) ||
+           SetFlag<FxSwitch>(control, on);
 }
 
 const char* FxControlFailureText(FxControlClass controlClass)
@@ -259,13 +259,13 @@ std::unique_ptr<GuiControl> MakeFxControl(const FxControlRow& row, GuiBitmap* ba
 {
     std::unique_ptr<GuiControl> control = Build(row, background);
     if (row.focus) {
-        ApplyFocus<CZ4410FxCtrlAmtKnob>(control.get(), *row.focus, keyboardAllowed) ||
-            ApplyFocus<CZ4410FxCtrlKnob>(control.get(), *row.focus, keyboardAllowed) ||
-            ApplyFocus<CZ4410FxCtrlHorizontalFader>(control.get(), *row.focus, keyboardAllowed) ||
-            ApplyFocus<CZ4410FxCtrlLed>(control.get(), *row.focus, keyboardAllowed) ||
-            ApplyFocus<CZ4410FxCtrlSlideSwitch>(control.get(), *row.focus, keyboardAllowed) ||
-            ApplyFocus<CZ4410FxCtrlHorizontalSlideSwitch>(control.get(), *row.focus, keyboardAllowed) ||
-            ApplyFocus<CZ4410FxCtrlSwitch>(control.get(), *row.focus, keyboardAllowed);
+        ApplyFocus<FxAmountKnob>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<FxKnob>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<FxGainFader>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<FxLed>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<FxSlideSwitch>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<FxHorizontalSlideSwitch>(control.get(), *row.focus, keyboardAllowed) ||
+            ApplyFocus<FxSwitch>(control.get(), *row.focus, keyboardAllowed);
     }
     return control;
 }

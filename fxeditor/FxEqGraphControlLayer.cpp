@@ -17,16 +17,16 @@ constexpr int32_t kMaxBands = 4;
 
 }  // namespace
 
-CFxEqGraphControlLayer::CFxEqGraphControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+EqGraphEffectPanel::EqGraphEffectPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId,
                                                const FxPanelTable& table, int32_t bandCount,
                                                const GraphLook& look)
-    : CFxGraphControlLayer(unit, editor, effectId, table), m_bandCount(bandCount), m_look(look)
+    : GraphEffectPanel(unit, editor, effectId, table), m_bandCount(bandCount), m_look(look)
 {
 }
 
-GuiEqGraph* CFxEqGraphControlLayer::GetEqGraph() const { return static_cast<GuiEqGraph*>(GetGraph()); }
+GuiEqGraph* EqGraphEffectPanel::GetEqGraph() const { return static_cast<GuiEqGraph*>(GetGraph()); }
 
-std::unique_ptr<GuiControl> CFxEqGraphControlLayer::MakeGraph(int32_t layout)
+std::unique_ptr<GuiControl> EqGraphEffectPanel::MakeGraph(int32_t layout)
 {
     std::unique_ptr<GuiEqGraph> graph(new (std::nothrow) GuiEqGraph());
     if (!graph)
@@ -48,15 +48,15 @@ std::unique_ptr<GuiControl> CFxEqGraphControlLayer::MakeGraph(int32_t layout)
     return graph;
 }
 
-void CFxEqGraphControlLayer::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
+void EqGraphEffectPanel::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (point && kind == kGraphKind && index == 0 && GetGraph())
         *point = m_graphPosition;
     else
-        CFxGraphControlLayer::GetControlPosition(kind, index, point);
+        GraphEffectPanel::GetControlPosition(kind, index, point);
 }
 
-void CFxEqGraphControlLayer::SetGraphBand(int32_t kind, int32_t band, float value, bool redraw)
+void EqGraphEffectPanel::SetGraphBand(int32_t kind, int32_t band, float value, bool redraw)
 {
     if (GuiEqGraph* graph = GetEqGraph()) {
         GuiEqGraphRecord record;
@@ -67,15 +67,15 @@ void CFxEqGraphControlLayer::SetGraphBand(int32_t kind, int32_t band, float valu
     }
 }
 
-void CFxEqGraphControlLayer::SetGraphSampleRate() { SetGraphBand(4, 0, GetEditor().View().sampleRate, true); }
+void EqGraphEffectPanel::SetGraphSampleRate() { SetGraphBand(4, 0, GetEditor().View().sampleRate, true); }
 
-void CFxEqGraphControlLayer::OnSampleRateChanged()
+void EqGraphEffectPanel::OnSampleRateChanged()
 {
     SetGraphSampleRate();
     RefreshGraphCurve();
 }
 
-void CFxEqGraphControlLayer::RefreshGraphCurve()
+void EqGraphEffectPanel::RefreshGraphCurve()
 {
     GuiEqGraph* graph = GetEqGraph();
     GuiEqGraphRecord records[kMaxBands];
@@ -85,18 +85,18 @@ void CFxEqGraphControlLayer::RefreshGraphCurve()
         graph->SetData(&records[b], true);
 }
 
-void CFxEqGraphControlLayer::SyncAllControls()
+void EqGraphEffectPanel::SyncAllControls()
 {
-    CFxGraphControlLayer::SyncAllControls();
+    GraphEffectPanel::SyncAllControls();
     RefreshGraphCurve();
     if (GuiControl* graph = GetGraph())
         graph->Update(true, false);
 }
 
-void CFxEqGraphControlLayer::OnControlDataChanged(GuiControl* control, const void* data)
+void EqGraphEffectPanel::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (control->GetTag() != kGraphKind || control->GetIndex() != 0 || !data) {
-        CFxGraphControlLayer::OnControlDataChanged(control, data);
+        GraphEffectPanel::OnControlDataChanged(control, data);
         return;
     }
     const auto* record = static_cast<const GuiEqGraphRecord*>(data);
@@ -115,7 +115,7 @@ void CFxEqGraphControlLayer::OnControlDataChanged(GuiControl* control, const voi
     }
 }
 
-bool CFxEqGraphControlLayer::FollowBandParam(int32_t index, float value)
+bool EqGraphEffectPanel::FollowBandParam(int32_t index, float value)
 {
     if (index < 0)
         return false;
@@ -137,10 +137,10 @@ bool CFxEqGraphControlLayer::FollowBandParam(int32_t index, float value)
     return false;
 }
 
-bool CFxEqGraphControlLayer::OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
+bool EqGraphEffectPanel::OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     if (control->GetTag() != kGraphKind || control->GetIndex() != 0)
-        return CFxGraphControlLayer::OnControlMouseMove(control, x, y, flags);
+        return GraphEffectPanel::OnControlMouseMove(control, x, y, flags);
     GuiEqGraph* graph = GetEqGraph();
     int32_t band = graph->GetDraggedBand();
     if (band < 0)
@@ -150,7 +150,7 @@ bool CFxEqGraphControlLayer::OnControlMouseMove(GuiControl* control, int32_t x, 
     return false;
 }
 
-void CFxEqGraphControlLayer::ShowQText(int32_t q)
+void EqGraphEffectPanel::ShowQText(int32_t q)
 {
     if (IsNameBeingTyped())
         return;
@@ -161,7 +161,7 @@ void CFxEqGraphControlLayer::ShowQText(int32_t q)
     ShowLcdTexts(name, value);
 }
 
-void CFxEqGraphControlLayer::ShowBandText(int32_t band, bool alt)
+void EqGraphEffectPanel::ShowBandText(int32_t band, bool alt)
 {
     if (band < 0 || band >= m_bandCount) {
         SetHoverParam(-1);

@@ -14,7 +14,7 @@ struct GuiEqGraphParam;
 
 namespace pelm::z4410::fx {
 
-class CFxEqGraphControlLayer : public CFxGraphControlLayer {
+class EqGraphEffectPanel : public GraphEffectPanel {
 public:
     static constexpr int32_t kGraphKind = GuiTag('e', 'q', 'g', 'r');
 
@@ -29,7 +29,7 @@ public:
         uint32_t highlightFill, highlightPen, normalFill, normalPen;
     };
 
-    CFxEqGraphControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+    EqGraphEffectPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId,
                            const FxPanelTable& table, int32_t bandCount, const GraphLook& look);
 
     void GetControlPosition(int32_t kind, int32_t index, GuiPoint* point) override;

@@ -9,22 +9,22 @@
 
 namespace pelm::z4410::fx {
 
-CFxGraphControlLayer::CFxGraphControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+GraphEffectPanel::GraphEffectPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId,
                                            const FxPanelTable& table)
-    : CFxTableControlLayer(unit, editor, effectId, table)
+    : TableEffectPanel(unit, editor, effectId, table)
 {
 }
 
-CFxGraphControlLayer::~CFxGraphControlLayer()
+GraphEffectPanel::~GraphEffectPanel()
 {
     // The graph goes with the panel's own destruction, before the table's.
     if (IsCreated())
         Destroy();
 }
 
-bool CFxGraphControlLayer::CreateControls()
+bool GraphEffectPanel::CreateControls()
 {
-    if (!CFxTableControlLayer::CreateControls())
+    if (!TableEffectPanel::CreateControls())
         return false;
     try {
         m_graph = MakeGraph(GetLayoutIndex());
@@ -38,25 +38,25 @@ bool CFxGraphControlLayer::CreateControls()
     return true;
 }
 
-bool CFxGraphControlLayer::OnDestroy()
+bool GraphEffectPanel::OnDestroy()
 {
     if (m_graph) {
         RemoveControl(m_graph.get());
         m_graph->Destroy();
         m_graph.reset();
     }
-    return CFxTableControlLayer::OnDestroy();
+    return TableEffectPanel::OnDestroy();
 }
 
-bool CFxGraphControlLayer::OnControlMouseUp(GuiControl*, int32_t, int32_t, GuiModifiers)
+bool GraphEffectPanel::OnControlMouseUp(GuiControl*, int32_t, int32_t, GuiModifiers)
 {
     VendorCommand(2, 0, nullptr, 0.0f);
     return false;
 }
 
-void CFxGraphControlLayer::BeginGraphEdit() { VendorCommand(2, 1, nullptr, 0.0f); }
+void GraphEffectPanel::BeginGraphEdit() { VendorCommand(2, 1, nullptr, 0.0f); }
 
-void CFxGraphControlLayer::GetValueTexts(int32_t param, char (&display)[32], char (&label)[32])
+void GraphEffectPanel::GetValueTexts(int32_t param, char (&display)[32], char (&label)[32])
 {
     display[0] = label[0] = '\0';
     if (EffectDsp* dsp = GetEditor().View().dsp) {
@@ -65,21 +65,21 @@ void CFxGraphControlLayer::GetValueTexts(int32_t param, char (&display)[32], cha
     }
 }
 
-void CFxGraphControlLayer::GetValueText(int32_t param, char (&text)[64])
+void GraphEffectPanel::GetValueText(int32_t param, char (&text)[64])
 {
     char display[32], label[32];
     GetValueTexts(param, display, label);
     std::snprintf(text, sizeof text, "%s%s", display, label);
 }
 
-void CFxGraphControlLayer::GetParamName(int32_t param, char (&name)[32])
+void GraphEffectPanel::GetParamName(int32_t param, char (&name)[32])
 {
     name[0] = '\0';
     if (EffectDsp* dsp = GetEditor().View().dsp)
         dsp->GetParameterName(param, name);
 }
 
-void CFxGraphControlLayer::SetMouseCursor(int32_t index)
+void GraphEffectPanel::SetMouseCursor(int32_t index)
 {
     if (GuiMouse* mouse = GuiGetMouse())
         mouse->SetCursor(index);

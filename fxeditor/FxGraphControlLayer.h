@@ -11,10 +11,10 @@
 
 namespace pelm::z4410::fx {
 
-class CFxGraphControlLayer : public CFxTableControlLayer {
+class GraphEffectPanel : public TableEffectPanel {
 public:
-    CFxGraphControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId, const FxPanelTable& table);
-    ~CFxGraphControlLayer() override;
+    GraphEffectPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId, const FxPanelTable& table);
+    ~GraphEffectPanel() override;
 
     bool CreateControls() override;
     bool OnDestroy() override;

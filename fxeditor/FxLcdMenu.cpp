@@ -40,7 +40,7 @@ std::unique_ptr<GuiPopupMenu> MakeTimesMenu()
                         "Failed to create times menu.");
 }
 
-bool TrackLcdMenu(CZ4410FxControlLayer& panel, GuiPopupMenu& menu, const FxLcdMenuRule& rule)
+bool TrackLcdMenu(EffectPanel& panel, GuiPopupMenu& menu, const FxLcdMenuRule& rule)
 {
     const int32_t items = rule.Items();
     menu.SetAllItemsChecked(false);

@@ -14,7 +14,7 @@ class GuiPopupMenu;
 
 namespace pelm::z4410::fx {
 
-class CZ4410FxControlLayer;
+class EffectPanel;
 
 // An LCD's menu over the parameter values base .. top: item i stands for base + i.
 struct FxLcdMenuRule {
@@ -38,6 +38,6 @@ std::unique_ptr<GuiPopupMenu> MakeTimesMenu();
 // times the editor's menu scale; a chosen item i is written through
 // automation as InvLerp(base + i, base, top), and the parameter becomes the
 // panel's hover parameter. Answers whether it wrote.
-bool TrackLcdMenu(CZ4410FxControlLayer& panel, GuiPopupMenu& menu, const FxLcdMenuRule& rule);
+bool TrackLcdMenu(EffectPanel& panel, GuiPopupMenu& menu, const FxLcdMenuRule& rule);
 
 }  // namespace pelm::z4410::fx

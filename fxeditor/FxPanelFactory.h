@@ -10,12 +10,12 @@ class FxUnit;
 
 namespace pelm::z4410::fx {
 
-class CZ4410FxControlLayer;
-class CZ4410FxVstEditor;
+class EffectPanel;
+class EffectUnitEditor;
 
 // The panel class of the id; an id without a panel of its own (an unknown id,
 // or a type whose panel is not made here) gets the "No Effect" panel with
 // that id. Null only when memory runs out.
-std::unique_ptr<CZ4410FxControlLayer> CreateFxPanel(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t id);
+std::unique_ptr<EffectPanel> CreateFxPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t id);
 
 }  // namespace pelm::z4410::fx

@@ -4,7 +4,7 @@
 // the parameter, which modulation slot an amount knob shows and opens), the
 // logarithmic knob mapping and the amount knob's modulation ring.
 //
-// How to add a panel (see CFx002ControlLayer and fxeditor/tables/Fx002Table.h
+// How to add a panel (see DynamicCompressorPanel and fxeditor/tables/Fx002Table.h
 // for a whole one):
 //  1. In a header of its own under fxeditor/tables, which includes only
 //     fxeditor/FxPanelRow.h and other such plain data headers, describe each
@@ -18,7 +18,7 @@
 //  2. Give the tool-tip offsets (parameter, dx, dy) of both layouts and fill
 //     a FxPanelTable: the trace name ("CFx0NNControlLayer"), the rows, the
 //     tool tips and the skin entry.
-//  3. Derive the panel from CFxTableControlLayer, passing the table; override
+//  3. Derive the panel from TableEffectPanel, passing the table; override
 //     only what the table cannot say (calling the base for the rest), e.g.
 //     OnParameterChanged / OnControlValueChanged for a control class the
 //     mappings here do not cover.

@@ -12,7 +12,7 @@
 
 namespace pelm::z4410::fx {
 
-class CFxReverbControlLayer : public CFxTableControlLayer {
+class ReverbPanel : public TableEffectPanel {
 public:
     void OnParameterChanged(int32_t index, float value, bool redraw) override;
     void OnControlValueChanged(GuiControl* control, int32_t value) override;
@@ -28,7 +28,7 @@ public:
     static int32_t HighDampFromParam(const FxParamDescriptor& row, float value);
 
 protected:
-    CFxReverbControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+    ReverbPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId,
                           const FxPanelTable& table, const FxParamDescriptor& highDampRow);
 
 private:
@@ -36,29 +36,29 @@ private:
 };
 
 // "Reverb-Hall": every anchor 4 pixels above its knob.
-class CFx052ControlLayer : public CFxReverbControlLayer {
+class HallReverbPanel : public ReverbPanel {
 public:
-    CFx052ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    HallReverbPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 
 // "Reverb-Smooth Hall", "Reverb-Wet Plate", "Reverb-Dry Plate": anchors left
 // of the knobs in layout 0, above most of them in layout 1.
-class CFx053ControlLayer : public CFxReverbControlLayer {
+class SmoothHallReverbPanel : public ReverbPanel {
 public:
-    CFx053ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    SmoothHallReverbPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 
-class CFx054ControlLayer : public CFxReverbControlLayer {
+class WetPlateReverbPanel : public ReverbPanel {
 public:
-    CFx054ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    WetPlateReverbPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 
-class CFx055ControlLayer : public CFxReverbControlLayer {
+class DryPlateReverbPanel : public ReverbPanel {
 public:
-    CFx055ControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
+    DryPlateReverbPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
     static const FxPanelTable& Table();
 };
 

@@ -19,9 +19,9 @@ int32_t ModSlotOf(int32_t param) { return param >= 16 && param < 32 && (param - 
 
 }  // namespace
 
-CFxTableControlLayer::CFxTableControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+TableEffectPanel::TableEffectPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId,
                                            const FxPanelTable& table)
-    : CZ4410FxControlLayer(unit, editor, effectId), m_table(table), m_controls(table.count)
+    : EffectPanel(unit, editor, effectId), m_table(table), m_controls(table.count)
 {
     // Row numbers follow the table of the layout in use now; a parameter met twice keeps its first row.
     const FxToolTipOffset* toolTips = m_table.toolTips[GetLayoutIndex()];
@@ -29,18 +29,18 @@ CFxTableControlLayer::CFxTableControlLayer(FxUnit& unit, CZ4410FxVstEditor& edit
         m_panelToolTipRow.emplace(toolTips[row].param, row);
 }
 
-CFxTableControlLayer::~CFxTableControlLayer()
+TableEffectPanel::~TableEffectPanel()
 {
     // The layer's own destruction runs our OnDestroy while the table's controls still exist.
     if (IsCreated())
         Destroy();
 }
 
-bool CFxTableControlLayer::OnCreate()
+bool TableEffectPanel::OnCreate()
 {
     try {
-        if (!CZ4410FxControlLayer::OnCreate())
-            throw "Failed to call CZ4410FxControlLayer::OnCreate().";
+        if (!EffectPanel::OnCreate())
+            throw "Failed to call EffectPanel::OnCreate().";
         if (!CreateControls())
             throw "Failed to create controls.";
     } catch (const char* text) {
@@ -51,7 +51,7 @@ bool CFxTableControlLayer::OnCreate()
     return true;
 }
 
-bool CFxTableControlLayer::CreateControls()
+bool TableEffectPanel::CreateControls()
 {
     try {
         const int32_t layout = GetLayoutIndex();
@@ -72,12 +72,12 @@ bool CFxTableControlLayer::CreateControls()
     return true;
 }
 
-std::unique_ptr<GuiControl> CFxTableControlLayer::MakePanelControl(const FxPanelControl& control, int32_t layout)
+std::unique_ptr<GuiControl> TableEffectPanel::MakePanelControl(const FxPanelControl& control, int32_t layout)
 {
     return AddTableControl(control.row, layout);
 }
 
-void CFxTableControlLayer::DestroyControls()
+void TableEffectPanel::DestroyControls()
 {
     for (auto* menu : {&m_noteMenu, &m_timesMenu}) {
         if (*menu)
@@ -93,14 +93,14 @@ void CFxTableControlLayer::DestroyControls()
     }
 }
 
-bool CFxTableControlLayer::OnDestroy()
+bool TableEffectPanel::OnDestroy()
 {
     RemoveAllControls();
     DestroyControls();
-    return CZ4410FxControlLayer::OnDestroy();
+    return EffectPanel::OnDestroy();
 }
 
-const FxPanelControl* CFxTableControlLayer::FindPanelRow(int32_t kind, int32_t index) const
+const FxPanelControl* TableEffectPanel::FindPanelRow(int32_t kind, int32_t index) const
 {
     for (int32_t i = 0; i < m_table.count; ++i)
         if (m_table.controls[i].row.kind == kind && m_table.controls[i].row.index == index)
@@ -108,44 +108,44 @@ const FxPanelControl* CFxTableControlLayer::FindPanelRow(int32_t kind, int32_t i
     return nullptr;
 }
 
-GuiPopupMenu* CFxTableControlLayer::GetLcdMenu(const FxPanelControl& control) const
+GuiPopupMenu* TableEffectPanel::GetLcdMenu(const FxPanelControl& control) const
 {
     if (!IsLcdMap(control.map))
         return nullptr;
     return (control.map == FxValueMap::TimesName ? m_timesMenu : m_noteMenu).get();
 }
 
-GuiControl* CFxTableControlLayer::GetPanelControl(int32_t kind, int32_t index) const
+GuiControl* TableEffectPanel::GetPanelControl(int32_t kind, int32_t index) const
 {
     const FxPanelControl* row = FindPanelRow(kind, index);
     return row ? m_controls[row - m_table.controls].get() : nullptr;
 }
 
-int32_t CFxTableControlLayer::GetParamIndex(int32_t kind, int32_t index)
+int32_t TableEffectPanel::GetParamIndex(int32_t kind, int32_t index)
 {
     if (const FxPanelControl* row = FindPanelRow(kind, index))
         return row->map == FxValueMap::TempoSync ? TempoSyncKnobParam(*row->tempoSync, *this) : row->row.param;
-    return CZ4410FxControlLayer::GetParamIndex(kind, index);
+    return EffectPanel::GetParamIndex(kind, index);
 }
 
-void CFxTableControlLayer::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
+void TableEffectPanel::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (!point)
         return;
     if (const FxPanelControl* row = FindPanelRow(kind, index))
         *point = GuiPoint{row->row.x, row->row.y};
     else
-        CZ4410FxControlLayer::GetControlPosition(kind, index, point);
+        EffectPanel::GetControlPosition(kind, index, point);
 }
 
-void CFxTableControlLayer::GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point)
+void TableEffectPanel::GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (!point)
         return;
     const auto row = m_panelToolTipRow.find(GetParamIndex(kind, index));
     const FxToolTipOffset* toolTips = m_table.toolTips[GetLayoutIndex()];
     if (row == m_panelToolTipRow.end() || !toolTips) {
-        CZ4410FxControlLayer::GetToolTipPosition(kind, index, point);
+        EffectPanel::GetToolTipPosition(kind, index, point);
         return;
     }
     GuiPoint position{};
@@ -154,7 +154,7 @@ void CFxTableControlLayer::GetToolTipPosition(int32_t kind, int32_t index, GuiPo
     point->y += position.y + toolTips[row->second].dy;
 }
 
-int32_t CFxTableControlLayer::ControlValueOf(const FxPanelControl& control, float value) const
+int32_t TableEffectPanel::ControlValueOf(const FxPanelControl& control, float value) const
 {
     switch (control.map) {
     case FxValueMap::Linear: return NormToStep(value, control.row.maximum + 1);
@@ -172,7 +172,7 @@ int32_t CFxTableControlLayer::ControlValueOf(const FxPanelControl& control, floa
     return 0;
 }
 
-void CFxTableControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+void TableEffectPanel::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     bool handled = false;
     for (int32_t i = 0; i < m_table.count; ++i) {
@@ -201,10 +201,10 @@ void CFxTableControlLayer::OnParameterChanged(int32_t index, float value, bool r
         }
     }
     if (!handled)
-        CZ4410FxControlLayer::OnParameterChanged(index, value, redraw);
+        EffectPanel::OnParameterChanged(index, value, redraw);
 }
 
-void CFxTableControlLayer::UpdateModRing(bool redraw)
+void TableEffectPanel::UpdateModRing(bool redraw)
 {
     for (int32_t i = 0; i < m_table.count; ++i) {
         const FxPanelControl& row = m_table.controls[i];
@@ -216,7 +216,7 @@ void CFxTableControlLayer::UpdateModRing(bool redraw)
     }
 }
 
-bool CFxTableControlLayer::WriteControlValue(const FxPanelControl& control, int32_t value)
+bool TableEffectPanel::WriteControlValue(const FxPanelControl& control, int32_t value)
 {
     int32_t param = control.row.param;
     if (param < 0)
@@ -253,12 +253,12 @@ bool CFxTableControlLayer::WriteControlValue(const FxPanelControl& control, int3
     return true;
 }
 
-void CFxTableControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
+void TableEffectPanel::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     const FxPanelControl* row = FindPanelRow(kind, index);
     if (!row) {
-        CZ4410FxControlLayer::OnControlValueChanged(control, value);
+        EffectPanel::OnControlValueChanged(control, value);
         return;
     }
     if (WriteControlValue(*row, value)) {
@@ -270,10 +270,10 @@ void CFxTableControlLayer::OnControlValueChanged(GuiControl* control, int32_t va
     ShowParamToolTip(kind, index);
 }
 
-bool CFxTableControlLayer::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
+bool TableEffectPanel::OnControlMouseDown(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     if ((flags & kGuiControlKey) == 0)
-        return CZ4410FxControlLayer::OnControlMouseDown(control, x, y, flags);
+        return EffectPanel::OnControlMouseDown(control, x, y, flags);
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (param >= 0)
         m_unit.RevertParam(param);
@@ -281,32 +281,32 @@ bool CFxTableControlLayer::OnControlMouseDown(GuiControl* control, int32_t x, in
     return true;
 }
 
-bool CFxTableControlLayer::OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
+bool TableEffectPanel::OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags)
 {
     const FxPanelControl* row = FindPanelRow(control->GetTag(), control->GetIndex());
     // A display is never typed into: its second click does nothing more.
     if (row && IsLcdMap(row->map))
         return true;
     if (!row || row->dmod.source < 0)
-        return CZ4410FxControlLayer::OnControlDoubleClick(control, x, y, flags);
+        return EffectPanel::OnControlDoubleClick(control, x, y, flags);
     m_editor.SetDModTarget(row->dmod.source, row->dmod.amount, row->dmod.value);
     m_editor.PlaceDModLayer(row->dmod.x, row->dmod.y, row->dmod.side);
     return true;
 }
 
-void CFxTableControlLayer::SetControlsFlag()
+void TableEffectPanel::SetControlsFlag()
 {
-    CZ4410FxControlLayer::SetControlsFlag();
+    EffectPanel::SetControlsFlag();
     SetPanelKeyboardFlag(true);
 }
 
-void CFxTableControlLayer::ClearControlsFlag()
+void TableEffectPanel::ClearControlsFlag()
 {
-    CZ4410FxControlLayer::ClearControlsFlag();
+    EffectPanel::ClearControlsFlag();
     SetPanelKeyboardFlag(false);
 }
 
-void CFxTableControlLayer::SetPanelKeyboardFlag(bool on)
+void TableEffectPanel::SetPanelKeyboardFlag(bool on)
 {
     for (int32_t i = 0; i < m_table.count; ++i) {
         const EffectControlFocusRow* focus = m_table.controls[i].row.focus;
@@ -315,8 +315,8 @@ void CFxTableControlLayer::SetPanelKeyboardFlag(bool on)
     }
 }
 
-GuiBitmap* CFxTableControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(m_table.skinBase + i); }
+GuiBitmap* TableEffectPanel::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(m_table.skinBase + i); }
 
-GuiBitmap* CFxTableControlLayer::GetBackgroundBitmap() { return EffectSkinTable::Get(m_table.skinBase); }
+GuiBitmap* TableEffectPanel::GetBackgroundBitmap() { return EffectSkinTable::Get(m_table.skinBase); }
 
 }  // namespace pelm::z4410::fx

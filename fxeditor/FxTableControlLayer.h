@@ -1,6 +1,6 @@
 #pragma once
 // An effect panel driven by its table (FxPanelRules.h, which also says how to
-// add a panel): the common strip of CZ4410FxControlLayer plus the table's
+// add a panel): the common strip of EffectPanel plus the table's
 // controls, with the rules every panel shares:
 //  - creation: the strip, then the rows in order; a row that cannot be made
 //    throws its text, CreateControls traces "<panel>::CreateControls() - %s"
@@ -31,11 +31,11 @@ class GuiPopupMenu;
 
 namespace pelm::z4410::fx {
 
-class CFxTableControlLayer : public CZ4410FxControlLayer {
+class TableEffectPanel : public EffectPanel {
 public:
-    CFxTableControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId,
+    TableEffectPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId,
                          const FxPanelTable& table);
-    ~CFxTableControlLayer() override;
+    ~TableEffectPanel() override;
 
     bool OnCreate() override;
     bool OnDestroy() override;

@@ -12,12 +12,12 @@ bool IsTempoSyncKnobParam(const TempoSyncKnob& knob, int32_t index)
     return index == knob.syncParam || index == knob.freeParam || index == knob.syncedParam;
 }
 
-int32_t TempoSyncKnobParam(const TempoSyncKnob& knob, CZ4410FxControlLayer& panel)
+int32_t TempoSyncKnobParam(const TempoSyncKnob& knob, EffectPanel& panel)
 {
     return IsTempoSyncOn(panel.Param(knob.syncParam)) ? knob.syncedParam : knob.freeParam;
 }
 
-FxParamWrite TempoSyncKnobWrite(const TempoSyncKnob& knob, CZ4410FxControlLayer& panel, int32_t step)
+FxParamWrite TempoSyncKnobWrite(const TempoSyncKnob& knob, EffectPanel& panel, int32_t step)
 {
     const float x = StepToNorm(step, knob.positions);
     if (!IsTempoSyncOn(panel.Param(knob.syncParam)))
@@ -25,7 +25,7 @@ FxParamWrite TempoSyncKnobWrite(const TempoSyncKnob& knob, CZ4410FxControlLayer&
     return {knob.syncedParam, knob.reversedWhenSynced ? 1.0f - x : x};
 }
 
-int32_t TempoSyncKnobPositionAfter(const TempoSyncKnob& knob, CZ4410FxControlLayer& panel, int32_t index,
+int32_t TempoSyncKnobPositionAfter(const TempoSyncKnob& knob, EffectPanel& panel, int32_t index,
                                    float value)
 {
     const int32_t last = knob.positions - 1;

@@ -16,7 +16,7 @@
 
 namespace pelm::z4410::fx {
 
-class CZ4410FxControlLayer;
+class EffectPanel;
 
 // One parameter write of a gesture.
 struct FxParamWrite {
@@ -29,14 +29,14 @@ bool IsTempoSyncOn(float syncValue);
 // Whether a change of parameter `index` concerns the knob (Tempo Sync or one of its two parameters).
 bool IsTempoSyncKnobParam(const TempoSyncKnob& knob, int32_t index);
 // The parameter the knob edits now.
-int32_t TempoSyncKnobParam(const TempoSyncKnob& knob, CZ4410FxControlLayer& panel);
+int32_t TempoSyncKnobParam(const TempoSyncKnob& knob, EffectPanel& panel);
 // What a report of knob position `step` writes now.
-FxParamWrite TempoSyncKnobWrite(const TempoSyncKnob& knob, CZ4410FxControlLayer& panel, int32_t step);
+FxParamWrite TempoSyncKnobWrite(const TempoSyncKnob& knob, EffectPanel& panel, int32_t step);
 // The knob's new position after parameter `index` changed to `value`, or -1
 // when the knob stays: a change of the parameter the knob does not edit in
 // the current mode moves nothing; a change of Sync moves it to the other
 // parameter's position at once.
-int32_t TempoSyncKnobPositionAfter(const TempoSyncKnob& knob, CZ4410FxControlLayer& panel, int32_t index,
+int32_t TempoSyncKnobPositionAfter(const TempoSyncKnob& knob, EffectPanel& panel, int32_t index,
                                    float value);
 
 }  // namespace pelm::z4410::fx

@@ -25,9 +25,9 @@ struct FxBackdrop {
 };
 
 template <class Base>
-class CZ4410FxCtrl : public Base {
+class FxControlMixin : public Base {
 public:
-    CZ4410FxCtrl(const FxKeyTable& keys, const BracketGeometry& brackets) : m_keys(keys), m_brackets(brackets) {}
+    FxControlMixin(const FxKeyTable& keys, const BracketGeometry& brackets) : m_keys(keys), m_brackets(brackets) {}
 
     void SetBracketGeometry(const BracketGeometry& geometry) { m_brackets = geometry; }
     const BracketGeometry& GetBracketGeometry() const { return m_brackets; }

@@ -32,7 +32,7 @@ constexpr int32_t kLcdTextMax = 31;
 
 }  // namespace
 
-CZ4410FxControlLayer::CZ4410FxControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId)
+EffectPanel::EffectPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId)
     : m_unit(unit), m_editor(editor), m_effectId(effectId)
 {
     // Both layouts share the strip's anchors; the row numbers follow the table.
@@ -40,13 +40,13 @@ CZ4410FxControlLayer::CZ4410FxControlLayer(FxUnit& unit, CZ4410FxVstEditor& edit
         m_toolTipRow.emplace(kFxStripToolTips[row].param, row);
 }
 
-CZ4410FxControlLayer::~CZ4410FxControlLayer()
+EffectPanel::~EffectPanel()
 {
     if (IsCreated())
         Destroy();
 }
 
-bool CZ4410FxControlLayer::CreatePanel(GuiWindow* hostWindow)
+bool EffectPanel::CreatePanel(GuiWindow* hostWindow)
 {
     int32_t x = 0, y = 0;
     m_editor.GetPanelOrigin(&x, &y);
@@ -55,7 +55,7 @@ bool CZ4410FxControlLayer::CreatePanel(GuiWindow* hostWindow)
     return created;
 }
 
-int32_t CZ4410FxControlLayer::GetParamIndexAt(int32_t x, int32_t y)
+int32_t EffectPanel::GetParamIndexAt(int32_t x, int32_t y)
 {
     for (auto it = GetControls().rbegin(); it != GetControls().rend(); ++it) {
         GuiControl* control = *it;
@@ -66,13 +66,13 @@ int32_t CZ4410FxControlLayer::GetParamIndexAt(int32_t x, int32_t y)
     return -1;
 }
 
-int32_t CZ4410FxControlLayer::GetParamIndex(int32_t kind, int32_t index)
+int32_t EffectPanel::GetParamIndex(int32_t kind, int32_t index)
 {
     const FxControlRow* row = FindFxControlRow(kFxStripRows, kFxStripRowCount, kind, index);
     return row ? row->param : -1;
 }
 
-void CZ4410FxControlLayer::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
+void EffectPanel::GetControlPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (!point)
         return;
@@ -82,7 +82,7 @@ void CZ4410FxControlLayer::GetControlPosition(int32_t kind, int32_t index, GuiPo
         *point = GuiPoint{row->x, row->y};
 }
 
-void CZ4410FxControlLayer::GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point)
+void EffectPanel::GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point)
 {
     if (!point)
         return;
@@ -97,7 +97,7 @@ void CZ4410FxControlLayer::GetToolTipPosition(int32_t kind, int32_t index, GuiPo
     point->y += position.y + offset.dy;
 }
 
-void CZ4410FxControlLayer::OnTick(int32_t elapsedMs)
+void EffectPanel::OnTick(int32_t elapsedMs)
 {
     GuiMouse* mouse = GuiGetMouse();
     if (m_hoverParam >= 0 && mouse && !mouse->GetCaptureHolder()) {
@@ -116,7 +116,7 @@ void CZ4410FxControlLayer::OnTick(int32_t elapsedMs)
     UpdateMeters(elapsedMs);
 }
 
-void CZ4410FxControlLayer::UpdateAllControls(bool now)
+void EffectPanel::UpdateAllControls(bool now)
 {
     VendorCommand(5, 0, nullptr, 0.0f);
     if (now) {
@@ -128,7 +128,7 @@ void CZ4410FxControlLayer::UpdateAllControls(bool now)
     }
 }
 
-void CZ4410FxControlLayer::UpdateMeters(int32_t elapsedMs)
+void EffectPanel::UpdateMeters(int32_t elapsedMs)
 {
     if (EffectDsp* dsp = m_editor.View().dsp) {
         for (int32_t channel = 0; channel < 2; ++channel) {
@@ -142,7 +142,7 @@ void CZ4410FxControlLayer::UpdateMeters(int32_t elapsedMs)
         control->Refresh(elapsedMs);
 }
 
-void CZ4410FxControlLayer::SyncAllControls()
+void EffectPanel::SyncAllControls()
 {
     for (int32_t i = 0; i < 2; ++i)
         if (m_lcdText[i])
@@ -166,7 +166,7 @@ void CZ4410FxControlLayer::SyncAllControls()
         control->Update(true, false);
 }
 
-void CZ4410FxControlLayer::OnParameterChanged(int32_t index, float value, bool redraw)
+void EffectPanel::OnParameterChanged(int32_t index, float value, bool redraw)
 {
     switch (index) {
     case 0:
@@ -193,7 +193,7 @@ void CZ4410FxControlLayer::OnParameterChanged(int32_t index, float value, bool r
     }
 }
 
-void CZ4410FxControlLayer::SetProgramNumber(int32_t number)
+void EffectPanel::SetProgramNumber(int32_t number)
 {
     if (m_lcdText[0])
         m_lcdText[0]->SetValue(number, false);
@@ -201,13 +201,13 @@ void CZ4410FxControlLayer::SetProgramNumber(int32_t number)
     ShowEffectTypeText(true);
 }
 
-void CZ4410FxControlLayer::ShowProgramName(const char* text, bool redraw) { SetText(1, text, redraw); }
+void EffectPanel::ShowProgramName(const char* text, bool redraw) { SetText(1, text, redraw); }
 
-void CZ4410FxControlLayer::SetControlsFlag() { SetStripKeyboardFlag(true); }
+void EffectPanel::SetControlsFlag() { SetStripKeyboardFlag(true); }
 
-void CZ4410FxControlLayer::ClearControlsFlag() { SetStripKeyboardFlag(false); }
+void EffectPanel::ClearControlsFlag() { SetStripKeyboardFlag(false); }
 
-void CZ4410FxControlLayer::SetStripKeyboardFlag(bool on)
+void EffectPanel::SetStripKeyboardFlag(bool on)
 {
     if (m_dryWetKnob)
         m_dryWetKnob->SetKeyboardFlag(on);
@@ -218,11 +218,11 @@ void CZ4410FxControlLayer::SetStripKeyboardFlag(bool on)
         m_onOffLed->SetKeyboardFlag(on);
 }
 
-GuiBitmap* CZ4410FxControlLayer::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(i); }
+GuiBitmap* EffectPanel::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(i); }
 
-GuiBitmap* CZ4410FxControlLayer::GetBackgroundBitmap() { return EffectSkinTable::Get(0); }
+GuiBitmap* EffectPanel::GetBackgroundBitmap() { return EffectSkinTable::Get(0); }
 
-std::unique_ptr<GuiControl> CZ4410FxControlLayer::AddTableControl(const FxControlRow& row, int32_t layout)
+std::unique_ptr<GuiControl> EffectPanel::AddTableControl(const FxControlRow& row, int32_t layout)
 {
     std::unique_ptr<GuiControl> control = MakeFxControl(row, GetSkinBitmap(layout), !IsTandrelHost());
     AddControl(control.get(), false);
@@ -231,7 +231,7 @@ std::unique_ptr<GuiControl> CZ4410FxControlLayer::AddTableControl(const FxContro
     return control;
 }
 
-bool CZ4410FxControlLayer::OnCreate()
+bool EffectPanel::OnCreate()
 {
     try {
         const int32_t layout = GetLayoutIndex();
@@ -257,7 +257,7 @@ bool CZ4410FxControlLayer::OnCreate()
     return true;
 }
 
-bool CZ4410FxControlLayer::OnDestroy()
+bool EffectPanel::OnDestroy()
 {
     for (auto& text : m_lcdText)
         if (text && text->IsEditing())
@@ -281,7 +281,7 @@ bool CZ4410FxControlLayer::OnDestroy()
     return true;
 }
 
-bool CZ4410FxControlLayer::OnLButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool EffectPanel::OnLButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     VendorCommand(3, 0, nullptr, -1.0f);
     if (GuiWindow* window = GetWindow())
@@ -291,14 +291,14 @@ bool CZ4410FxControlLayer::OnLButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiM
     return true;
 }
 
-bool CZ4410FxControlLayer::OnLButtonDblClk(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool EffectPanel::OnLButtonDblClk(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (GuiMouse* m = mouse ? mouse : GuiGetMouse())
         m->SetCapture(this, GetWindow());
     return true;
 }
 
-bool CZ4410FxControlLayer::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool EffectPanel::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     GuiMouse* m = mouse ? mouse : GuiGetMouse();
     if (m && m->GetCaptureHolder() == this)
@@ -306,7 +306,7 @@ bool CZ4410FxControlLayer::OnLButtonUp(GuiMouse* mouse, int32_t, int32_t, GuiMod
     return true;
 }
 
-bool CZ4410FxControlLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool EffectPanel::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (GuiMouse* m = mouse ? mouse : GuiGetMouse())
         m->SetCursor(kCursorArrow);
@@ -315,7 +315,7 @@ bool CZ4410FxControlLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiMod
     return true;
 }
 
-void CZ4410FxControlLayer::OnControlValueChanged(GuiControl* control, int32_t value)
+void EffectPanel::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == strip::kButton) {
@@ -334,7 +334,7 @@ void CZ4410FxControlLayer::OnControlValueChanged(GuiControl* control, int32_t va
     ShowParamToolTip(kind, index);
 }
 
-void CZ4410FxControlLayer::OnControlDataChanged(GuiControl* control, const void* data)
+void EffectPanel::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (control->GetTag() != strip::kText || control->GetIndex() != 1 || !data)
         return;
@@ -344,21 +344,21 @@ void CZ4410FxControlLayer::OnControlDataChanged(GuiControl* control, const void*
     m_unit.RequestDisplayUpdateLocked(true);
 }
 
-void CZ4410FxControlLayer::OnControlBeginEdit(GuiControl* control)
+void EffectPanel::OnControlBeginEdit(GuiControl* control)
 {
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (param >= 0 && param < kFxParamCount)
         m_unit.beginEdit(param);
 }
 
-void CZ4410FxControlLayer::OnControlEndEdit(GuiControl* control)
+void EffectPanel::OnControlEndEdit(GuiControl* control)
 {
     const int32_t param = GetParamIndex(control->GetTag(), control->GetIndex());
     if (param >= 0 && param < kFxParamCount)
         m_unit.endEdit(param);
 }
 
-bool CZ4410FxControlLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers flags)
+bool EffectPanel::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers flags)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if ((flags & kGuiControlKey) == 0) {
@@ -379,7 +379,7 @@ bool CZ4410FxControlLayer::OnControlMouseDown(GuiControl* control, int32_t, int3
     return false;
 }
 
-bool CZ4410FxControlLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool EffectPanel::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (control->GetTag() != strip::kKnob || control->GetIndex() != 0)
         return false;
@@ -388,7 +388,7 @@ bool CZ4410FxControlLayer::OnControlDoubleClick(GuiControl* control, int32_t, in
     return true;
 }
 
-bool CZ4410FxControlLayer::OnControlRightButtonDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool EffectPanel::OnControlRightButtonDown(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     if (control->GetTag() != strip::kText || (control->GetIndex() != 0 && control->GetIndex() != 1))
         return false;
@@ -396,7 +396,7 @@ bool CZ4410FxControlLayer::OnControlRightButtonDown(GuiControl* control, int32_t
     return true;
 }
 
-bool CZ4410FxControlLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool EffectPanel::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     const int32_t param = GetParamIndex(kind, index);
@@ -414,11 +414,11 @@ bool CZ4410FxControlLayer::OnControlMouseMove(GuiControl* control, int32_t, int3
     return false;
 }
 
-int32_t CZ4410FxControlLayer::GetLayoutIndex() { return NormToStep(Param(13), 2); }
+int32_t EffectPanel::GetLayoutIndex() { return NormToStep(Param(13), 2); }
 
-bool CZ4410FxControlLayer::IsTandrelHost() const { return m_unit.IsHostTandrel(); }
+bool EffectPanel::IsTandrelHost() const { return m_unit.IsHostTandrel(); }
 
-void CZ4410FxControlLayer::SetHoverParam(int32_t param)
+void EffectPanel::SetHoverParam(int32_t param)
 {
     if (IsNameBeingTyped())
         return;
@@ -431,7 +431,7 @@ void CZ4410FxControlLayer::SetHoverParam(int32_t param)
     }
 }
 
-void CZ4410FxControlLayer::ShowParamToolTip(int32_t kind, int32_t index)
+void EffectPanel::ShowParamToolTip(int32_t kind, int32_t index)
 {
     const int32_t param = GetParamIndex(kind, index);
     GuiPoint anchor{};
@@ -439,7 +439,7 @@ void CZ4410FxControlLayer::ShowParamToolTip(int32_t kind, int32_t index)
     VendorCommand(1, param, &anchor, 0.0f);
 }
 
-void CZ4410FxControlLayer::ShowLcdTexts(const char* text, const char* value)
+void EffectPanel::ShowLcdTexts(const char* text, const char* value)
 {
     if (IsNameBeingTyped())
         return;
@@ -460,7 +460,7 @@ void CZ4410FxControlLayer::ShowLcdTexts(const char* text, const char* value)
     SetText(2, line, true);
 }
 
-void CZ4410FxControlLayer::ShowProgramTexts(bool redraw)
+void EffectPanel::ShowProgramTexts(bool redraw)
 {
     const FxUnitView& view = m_editor.View();
     char number[kLcdTextMax + 1];
@@ -472,7 +472,7 @@ void CZ4410FxControlLayer::ShowProgramTexts(bool redraw)
     SetText(1, name, redraw);
 }
 
-void CZ4410FxControlLayer::ShowEffectTypeText(bool redraw)
+void EffectPanel::ShowEffectTypeText(bool redraw)
 {
     const uint32_t id = m_editor.View().effectId;
     const int32_t n = EffectIndexFromId(id);
@@ -482,21 +482,21 @@ void CZ4410FxControlLayer::ShowEffectTypeText(bool redraw)
     SetText(2, line, redraw);
 }
 
-void CZ4410FxControlLayer::UpdateDryWetModRing(bool redraw)
+void EffectPanel::UpdateDryWetModRing(bool redraw)
 {
     ApplyModRing(m_dryWetKnob.get(), Param(1), Param(4), Param(5), Param(6), redraw);
 }
 
-float CZ4410FxControlLayer::Param(int32_t index) { return m_editor.Param(index); }
+float EffectPanel::Param(int32_t index) { return m_editor.Param(index); }
 
-void CZ4410FxControlLayer::VendorCommand(int32_t command, int32_t value, void* pointer, float option)
+void EffectPanel::VendorCommand(int32_t command, int32_t value, void* pointer, float option)
 {
     m_unit.hostVendorSpecific(command, value, pointer, option);
 }
 
-bool CZ4410FxControlLayer::IsNameBeingTyped() const { return m_lcdText[1] && m_lcdText[1]->IsEditing(); }
+bool EffectPanel::IsNameBeingTyped() const { return m_lcdText[1] && m_lcdText[1]->IsEditing(); }
 
-void CZ4410FxControlLayer::SetText(int32_t i, const char* text, bool redraw)
+void EffectPanel::SetText(int32_t i, const char* text, bool redraw)
 {
     if (m_lcdText[i])
         m_lcdText[i]->SetData(text, redraw);

@@ -30,18 +30,18 @@ class FxUnit;
 
 namespace pelm::z4410::fx {
 
-class CZ4410FxCtrlAmtKnob;
-class CZ4410FxCtrlHorizontalFader;
-class CZ4410FxCtrlLed;
-class CZ4410FxVstEditor;
+class FxAmountKnob;
+class FxGainFader;
+class FxLed;
+class EffectUnitEditor;
 
-class CZ4410FxControlLayer : public GuiWindowLayer, public GuiControlListener {
+class EffectPanel : public GuiWindowLayer, public GuiControlListener {
 public:
     static constexpr int32_t kWidth = 876;
     static constexpr int32_t kHeight = 176;
 
-    CZ4410FxControlLayer(FxUnit& unit, CZ4410FxVstEditor& editor, uint32_t effectId);
-    ~CZ4410FxControlLayer() override;
+    EffectPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId);
+    ~EffectPanel() override;
 
     // ---- the panel's operations (panels override those they need) ----
     // The layer at the editor's panel origin in the host window; answers OnCreate.
@@ -106,11 +106,11 @@ public:
     int32_t GetHoverParam() const { return m_hoverParam; }
     bool IsSyncPending() const { return m_syncPending; }
     FxUnit& GetUnit() const { return m_unit; }
-    CZ4410FxVstEditor& GetEditor() const { return m_editor; }
+    EffectUnitEditor& GetEditor() const { return m_editor; }
     // The strip's controls (null before OnCreate and after OnDestroy).
-    CZ4410FxCtrlAmtKnob* GetDryWetKnob() const { return m_dryWetKnob.get(); }
-    CZ4410FxCtrlHorizontalFader* GetGainFader(int32_t i) const { return m_gainFader[i].get(); }
-    CZ4410FxCtrlLed* GetOnOffLed() const { return m_onOffLed.get(); }
+    FxAmountKnob* GetDryWetKnob() const { return m_dryWetKnob.get(); }
+    FxGainFader* GetGainFader(int32_t i) const { return m_gainFader[i].get(); }
+    FxLed* GetOnOffLed() const { return m_onOffLed.get(); }
     GuiLevelMeter* GetMeter(int32_t i) const { return m_meter[i].get(); }
     GuiTextField* GetLcdText(int32_t i) const { return m_lcdText[i].get(); }
     GuiButton* GetProgramButton() const { return m_programButton.get(); }
@@ -131,7 +131,7 @@ protected:
     void SetText(int32_t i, const char* text, bool redraw);
 
     FxUnit& m_unit;
-    CZ4410FxVstEditor& m_editor;
+    EffectUnitEditor& m_editor;
     uint32_t m_effectId;
     bool m_syncPending = false;
     int32_t m_hoverParam = -1;
@@ -141,9 +141,9 @@ private:
     // The keyboard flag of the strip's knob, faders and LED.
     void SetStripKeyboardFlag(bool on);
 
-    std::unique_ptr<CZ4410FxCtrlAmtKnob> m_dryWetKnob;
-    std::unique_ptr<CZ4410FxCtrlHorizontalFader> m_gainFader[2];
-    std::unique_ptr<CZ4410FxCtrlLed> m_onOffLed;
+    std::unique_ptr<FxAmountKnob> m_dryWetKnob;
+    std::unique_ptr<FxGainFader> m_gainFader[2];
+    std::unique_ptr<FxLed> m_onOffLed;
     std::unique_ptr<GuiLevelMeter> m_meter[4];
     std::unique_ptr<GuiTextField> m_lcdText[3];
     std::unique_ptr<GuiButton> m_programButton;

@@ -7,14 +7,14 @@ namespace pelm::z4410::fx {
 
 // ---- knobs ----
 
-CZ4410FxCtrlAmtKnob::CZ4410FxCtrlAmtKnob() : CZ4410FxCtrl(kKnobKeys, BracketGeometry{3, -2, -2, 1, 1}) {}
+FxAmountKnob::FxAmountKnob() : FxControlMixin(kKnobKeys, BracketGeometry{3, -2, -2, 1, 1}) {}
 
-FxBackdrop CZ4410FxCtrlAmtKnob::Backdrop() const
+FxBackdrop FxAmountKnob::Backdrop() const
 {
     return FxBackdrop{m_param.background, m_param.backgroundX, m_param.backgroundY};
 }
 
-void CZ4410FxCtrlAmtKnob::PaintImage(GuiDrawContext* dc)
+void FxAmountKnob::PaintImage(GuiDrawContext* dc)
 {
     PaintAmount(dc);
     const int32_t frame = FrameOf(m_iValue, m_iMax, m_param.frames);
@@ -22,14 +22,14 @@ void CZ4410FxCtrlAmtKnob::PaintImage(GuiDrawContext* dc)
              m_param.strip, 0, frame * m_iFrameHeight);
 }
 
-CZ4410FxCtrlKnob::CZ4410FxCtrlKnob() : CZ4410FxCtrl(kKnobKeys, BracketGeometry{3, -2, -2, 2, 2}) {}
+FxKnob::FxKnob() : FxControlMixin(kKnobKeys, BracketGeometry{3, -2, -2, 2, 2}) {}
 
-FxBackdrop CZ4410FxCtrlKnob::Backdrop() const
+FxBackdrop FxKnob::Backdrop() const
 {
     return FxBackdrop{m_param.background, m_param.backgroundX, m_param.backgroundY};
 }
 
-void CZ4410FxCtrlKnob::PaintImage(GuiDrawContext* dc)
+void FxKnob::PaintImage(GuiDrawContext* dc)
 {
     const int32_t frame = FrameOf(m_iValue, m_iMax, m_param.frames);
     PutImage(dc, m_rect, m_param.strip, 0, frame * m_rect.Height());
@@ -37,12 +37,12 @@ void CZ4410FxCtrlKnob::PaintImage(GuiDrawContext* dc)
 
 // ---- fader ----
 
-CZ4410FxCtrlHorizontalFader::CZ4410FxCtrlHorizontalFader()
-    : CZ4410FxCtrl(kFaderKeys, BracketGeometry{3, -5, 0, 0, -1})
+FxGainFader::FxGainFader()
+    : FxControlMixin(kFaderKeys, BracketGeometry{3, -5, 0, 0, -1})
 {
 }
 
-GuiRect CZ4410FxCtrlHorizontalFader::HandleRect() const
+GuiRect FxGainFader::HandleRect() const
 {
     const GuiBitmap* handle = m_param.handle;
     if (!handle)
@@ -51,7 +51,7 @@ GuiRect CZ4410FxCtrlHorizontalFader::HandleRect() const
                        handle->m_iWidth, handle->m_iHeight);
 }
 
-GuiRect CZ4410FxCtrlHorizontalFader::PaintArea() const
+GuiRect FxGainFader::PaintArea() const
 {
     GuiRect area{m_rect.left - m_iHaloWidth, m_rect.top, m_rect.right + m_iHaloWidth, m_rect.bottom};
     const GuiRect handle = HandleRect();
@@ -61,17 +61,17 @@ GuiRect CZ4410FxCtrlHorizontalFader::PaintArea() const
     return area;
 }
 
-FxBackdrop CZ4410FxCtrlHorizontalFader::Backdrop() const
+FxBackdrop FxGainFader::Backdrop() const
 {
     return FxBackdrop{m_param.background, m_param.backgroundX, m_param.backgroundY};
 }
 
-void CZ4410FxCtrlHorizontalFader::PaintImage(GuiDrawContext* dc)
+void FxGainFader::PaintImage(GuiDrawContext* dc)
 {
     PutImage(dc, HandleRect(), m_param.handle, 0, 0);
 }
 
-void CZ4410FxCtrlHorizontalFader::PaintHighlight(GuiDrawContext* dc)
+void FxGainFader::PaintHighlight(GuiDrawContext* dc)
 {
     if (!dc || !m_bCreated || !m_bShown || m_uHighlightColor == 0)
         return;
@@ -83,14 +83,14 @@ void CZ4410FxCtrlHorizontalFader::PaintHighlight(GuiDrawContext* dc)
 
 // ---- LED ----
 
-CZ4410FxCtrlLed::CZ4410FxCtrlLed() : CZ4410FxCtrl(kLedKeys, BracketGeometry{3, -3, -3, 3, 3}) {}
+FxLed::FxLed() : FxControlMixin(kLedKeys, BracketGeometry{3, -3, -3, 3, 3}) {}
 
-FxBackdrop CZ4410FxCtrlLed::Backdrop() const
+FxBackdrop FxLed::Backdrop() const
 {
     return FxBackdrop{m_param.background, m_param.backgroundX, m_param.backgroundY};
 }
 
-void CZ4410FxCtrlLed::PaintImage(GuiDrawContext* dc)
+void FxLed::PaintImage(GuiDrawContext* dc)
 {
     const int32_t frame = std::clamp(m_iValue, 0, std::max(m_param.frames - 1, 0));
     PutImage(dc, m_rect, m_param.strip, 0, frame * m_rect.Height());
@@ -98,7 +98,7 @@ void CZ4410FxCtrlLed::PaintImage(GuiDrawContext* dc)
 
 // ---- slide switches ----
 
-int32_t CZ4410FxCtrlHorizontalSlideSwitch::PositionAt(int32_t x, int32_t) const
+int32_t FxHorizontalSlideSwitch::PositionAt(int32_t x, int32_t) const
 {
     const int32_t step = std::max(m_param.width / std::max(m_param.positions, 1), 1);
     const int64_t position = static_cast<int64_t>(GetMax()) - x / step;
@@ -107,24 +107,24 @@ int32_t CZ4410FxCtrlHorizontalSlideSwitch::PositionAt(int32_t x, int32_t) const
 
 // ---- switch ----
 
-CZ4410FxCtrlSwitch::CZ4410FxCtrlSwitch() : CZ4410FxCtrl(kSwitchKeys, BracketGeometry{5, 0, 0, 0, 0})
+FxSwitch::FxSwitch() : FxControlMixin(kSwitchKeys, BracketGeometry{5, 0, 0, 0, 0})
 {
     m_bDataReport = true;
 }
 
-GuiRect CZ4410FxCtrlSwitch::PaintArea() const
+GuiRect FxSwitch::PaintArea() const
 {
     const GuiRect brackets = ShadeBoxOf(m_rect, GetBracketGeometry());
     return GuiRect{std::min(m_rect.left, brackets.left), std::min(m_rect.top, brackets.top),
                    std::max(m_rect.right, brackets.right), std::max(m_rect.bottom, brackets.bottom)};
 }
 
-FxBackdrop CZ4410FxCtrlSwitch::Backdrop() const
+FxBackdrop FxSwitch::Backdrop() const
 {
     return FxBackdrop{m_pBackground, m_iBackgroundX, m_iBackgroundY};
 }
 
-void CZ4410FxCtrlSwitch::PaintImage(GuiDrawContext* dc)
+void FxSwitch::PaintImage(GuiDrawContext* dc)
 {
     if (!m_pStrip)
         return;
@@ -142,7 +142,7 @@ void CZ4410FxCtrlSwitch::PaintImage(GuiDrawContext* dc)
 
 // ---- multi-tap ----
 
-bool CZ4410FxCtrlMTap::Create(const QelFxMTapParam* param, int32_t tag, int32_t index)
+bool FxTapEditor::Create(const FxTapEditorParam* param, int32_t tag, int32_t index)
 {
     // The scale divides every press and drag point.
     if (!param || !std::isfinite(param->horizontalScale) || !(param->horizontalScale > 0.0f))
@@ -151,28 +151,28 @@ bool CZ4410FxCtrlMTap::Create(const QelFxMTapParam* param, int32_t tag, int32_t 
     return GuiTapEditor::Create(param, tag, index);
 }
 
-float CZ4410FxCtrlMTap::Stretch(float x) const
+float FxTapEditor::Stretch(float x) const
 {
     return m_param.centreX + (x - m_param.centreX) * m_fScale;
 }
 
-int32_t CZ4410FxCtrlMTap::Unstretch(int32_t x) const
+int32_t FxTapEditor::Unstretch(int32_t x) const
 {
     const float back = (static_cast<float>(x) - m_param.centreX) / m_fScale + m_param.centreX + 0.5f;
     return static_cast<int32_t>(std::clamp(back, -1.0e9f, 1.0e9f));
 }
 
-bool CZ4410FxCtrlMTap::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+bool FxTapEditor::OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return GuiTapEditor::OnLButtonDown(mouse, Unstretch(x), y, flags);
 }
 
-bool CZ4410FxCtrlMTap::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+bool FxTapEditor::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
 {
     return GuiTapEditor::OnMouseMove(mouse, Unstretch(x), y, flags);
 }
 
-void CZ4410FxCtrlMTap::PaintTaps(GuiDrawContext* dc)
+void FxTapEditor::PaintTaps(GuiDrawContext* dc)
 {
     if (!dc)
         return;

@@ -22,9 +22,9 @@ namespace pelm::z4410::fx {
 constexpr uint32_t kFxHighlightColor = 0xCFFFFFFFu;
 
 // Dry/Wet knob of the strip and the panels' modulation amount knobs.
-class CZ4410FxCtrlAmtKnob : public CZ4410FxCtrl<GuiAmountKnob> {
+class FxAmountKnob : public FxControlMixin<GuiAmountKnob> {
 public:
-    CZ4410FxCtrlAmtKnob();
+    FxAmountKnob();
 
     // A mark of the ring (kRangeStart, kAmountStart, kRangeEnd, kAmountEnd) in knob positions.
     int32_t GetMark(int32_t kind) const
@@ -44,9 +44,9 @@ protected:
     void PaintImage(GuiDrawContext* dc) override;
 };
 
-class CZ4410FxCtrlKnob : public CZ4410FxCtrl<GuiKnob> {
+class FxKnob : public FxControlMixin<GuiKnob> {
 public:
-    CZ4410FxCtrlKnob();
+    FxKnob();
 
 protected:
     FxBackdrop Backdrop() const override;
@@ -55,9 +55,9 @@ protected:
 
 // Input and Output Gain faders of the strip. Its halo widens it sideways
 // only, and its focus brackets stand on a shade box.
-class CZ4410FxCtrlHorizontalFader : public CZ4410FxCtrl<GuiFader> {
+class FxGainFader : public FxControlMixin<GuiFader> {
 public:
-    CZ4410FxCtrlHorizontalFader();
+    FxGainFader();
 
     void PaintHighlight(GuiDrawContext* dc) override;
     void SetShadeColor(uint32_t argb) { m_uShadeColor = argb; }
@@ -74,9 +74,9 @@ private:
     uint32_t m_uShadeColor = 0x20000000u;
 };
 
-class CZ4410FxCtrlLed : public CZ4410FxCtrl<GuiLed> {
+class FxLed : public FxControlMixin<GuiLed> {
 public:
-    CZ4410FxCtrlLed();
+    FxLed();
 
 protected:
     FxBackdrop Backdrop() const override;
@@ -86,9 +86,9 @@ protected:
 // What both slide switches share: a drag moves the switch while the drag
 // flag is set, and the frame shown is the clamped position.
 template <class Base>
-class CZ4410FxSlideSwitchOf : public CZ4410FxCtrl<Base> {
+class FxSlideSwitchOf : public FxControlMixin<Base> {
 public:
-    CZ4410FxSlideSwitchOf() : CZ4410FxCtrl<Base>(kSlideSwitchKeys, BracketGeometry{5, 0, 0, 0, 0}) {}
+    FxSlideSwitchOf() : FxControlMixin<Base>(kSlideSwitchKeys, BracketGeometry{5, 0, 0, 0, 0}) {}
 
     void SetDragFlag(bool on) { m_bDrag = on; }
     bool GetDragFlag() const { return m_bDrag; }
@@ -123,11 +123,11 @@ private:
 };
 
 // Vertical panel switches: the top band is the highest position.
-class CZ4410FxCtrlSlideSwitch : public CZ4410FxSlideSwitchOf<GuiSlideSwitch> {};
+class FxSlideSwitch : public FxSlideSwitchOf<GuiSlideSwitch> {};
 
 // Horizontal panel switches: frames side by side in the strip, the left band
 // the highest position.
-class CZ4410FxCtrlHorizontalSlideSwitch : public CZ4410FxSlideSwitchOf<GuiHorizontalSlideSwitch> {
+class FxHorizontalSlideSwitch : public FxSlideSwitchOf<GuiHorizontalSlideSwitch> {
 public:
 
     // step = width / positions (at least 1); maximum - x / step, within 0 .. maximum.
@@ -135,9 +135,9 @@ public:
 };
 
 // Multi-position panel switch; by default its key steps are reported as data.
-class CZ4410FxCtrlSwitch : public CZ4410FxCtrl<GuiSwitch> {
+class FxSwitch : public FxControlMixin<GuiSwitch> {
 public:
-    CZ4410FxCtrlSwitch();
+    FxSwitch();
 
     void SetDataReportFlag(bool on) { m_bDataReport = on; }
     bool GetDataReportFlag() const { return m_bDataReport; }
@@ -151,19 +151,19 @@ protected:
 };
 
 // The multi-tap record followed by the horizontal stretch of the half ring.
-struct QelFxMTapParam : GuiTapEditorParam {
+struct FxTapEditorParam : GuiTapEditorParam {
     float horizontalScale = 1.0f;
 };
 
 // The tap editor stretched horizontally about its centre: taps are drawn at
 // cx + (x - cx) x scale, and press and drag points are mapped back before
 // the framework picks and moves a tap.
-class CZ4410FxCtrlMTap : public GuiTapEditor {
+class FxTapEditor : public GuiTapEditor {
 public:
-    CZ4410FxCtrlMTap() = default;
+    FxTapEditor() = default;
 
     // False for a null record, or a scale that is not a positive number.
-    bool Create(const QelFxMTapParam* param, int32_t tag, int32_t index);
+    bool Create(const FxTapEditorParam* param, int32_t tag, int32_t index);
     using GuiTapEditor::Create;
 
     bool OnLButtonDown(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags) override;

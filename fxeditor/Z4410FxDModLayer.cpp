@@ -21,7 +21,7 @@
 
 namespace pelm::z4410::fx {
 
-void CZ4410DModAmountText::SetBackgroundBitmap(GuiBitmap* background, bool redraw)
+void DModAmountField::SetBackgroundBitmap(GuiBitmap* background, bool redraw)
 {
     m_pBackground = background;
     SetDirty(true);
@@ -62,37 +62,37 @@ bool Usable(const GuiBitmap* image) { return image && image->m_iWidth > 0 && ima
 
 }  // namespace
 
-CZ4410FxDModLayer::CZ4410FxDModLayer(FxUnit& unit, int32_t, CZ4410FxVstEditor& editor)
+DModLayer::DModLayer(FxUnit& unit, int32_t, EffectUnitEditor& editor)
     : m_unit(unit), m_editor(editor)
 {
 }
 
-CZ4410FxDModLayer::~CZ4410FxDModLayer()
+DModLayer::~DModLayer()
 {
     if (IsCreated())
         Destroy();
 }
 
-bool CZ4410FxDModLayer::CreateLayer(int32_t x, int32_t y, GuiWindow* window)
+bool DModLayer::CreateLayer(int32_t x, int32_t y, GuiWindow* window)
 {
     return Create(x, y, kWidth, kHeight, window);
 }
 
-int32_t CZ4410FxDModLayer::GetLayoutIndex() { return NormToStep(m_editor.Param(13), 2); }
+int32_t DModLayer::GetLayoutIndex() { return NormToStep(m_editor.Param(13), 2); }
 
-GuiBitmap* CZ4410FxDModLayer::GetBackground()
+GuiBitmap* DModLayer::GetBackground()
 {
     const int32_t layout = GetLayoutIndex();
     return EffectSkinTable::Get(m_amountParam >= 0 ? kBackWithAmount[layout] : kBackWithoutAmount[layout]);
 }
 
-bool CZ4410FxDModLayer::OnCreate()
+bool DModLayer::OnCreate()
 {
     try {
         GuiBitmap* background = GetBackground();
         GuiBitmap* patch = Usable(background) ? background : nullptr;
 
-        m_amountField.reset(Allocate<CZ4410DModAmountText>("Out of memory for a edit text."));
+        m_amountField.reset(Allocate<DModAmountField>("Out of memory for a edit text."));
         GuiTextFieldParam text;
         text.x = 14, text.y = 148, text.width = 170, text.height = 24;
         text.glyphs = EffectSkinTable::Get(kGlyphs);
@@ -152,14 +152,14 @@ bool CZ4410FxDModLayer::OnCreate()
         AddControl(m_closeBox.get(), false);
         m_closeBox->Show(false);
     } catch (const char* failure) {
-        GuiTrace("CZ4410FxDModLayer::OnCreate() - %s", failure);
+        GuiTrace("DModLayer::OnCreate() - %s", failure);
         OnDestroy();
         return false;
     }
     return true;
 }
 
-bool CZ4410FxDModLayer::OnDestroy()
+bool DModLayer::OnDestroy()
 {
     if (m_amountField && m_amountField->IsEditing())
         m_amountField->EndEdit();
@@ -176,14 +176,14 @@ bool CZ4410FxDModLayer::OnDestroy()
     return true;
 }
 
-bool CZ4410FxDModLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
+bool DModLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
     if (GuiMouse* m = mouse ? mouse : GuiGetMouse())
         m->SetCursor(kCursorArrow);
     return true;
 }
 
-int32_t CZ4410FxDModLayer::GetParamIndex(int32_t kind, int32_t index) const
+int32_t DModLayer::GetParamIndex(int32_t kind, int32_t index) const
 {
     if (index != 0)
         return -1;
@@ -194,7 +194,7 @@ int32_t CZ4410FxDModLayer::GetParamIndex(int32_t kind, int32_t index) const
     return -1;
 }
 
-void CZ4410FxDModLayer::GetParams(int32_t* source, int32_t* amount, int32_t* value) const
+void DModLayer::GetParams(int32_t* source, int32_t* amount, int32_t* value) const
 {
     if (source)
         *source = m_sourceParam;
@@ -204,7 +204,7 @@ void CZ4410FxDModLayer::GetParams(int32_t* source, int32_t* amount, int32_t* val
         *value = m_valueParam;
 }
 
-void CZ4410FxDModLayer::SetParams(int32_t source, int32_t amount, int32_t value)
+void DModLayer::SetParams(int32_t source, int32_t amount, int32_t value)
 {
     m_sourceParam = source;
     m_amountParam = amount;
@@ -221,7 +221,7 @@ void CZ4410FxDModLayer::SetParams(int32_t source, int32_t amount, int32_t value)
     UpdateAllControls(false);
 }
 
-void CZ4410FxDModLayer::UpdateAllControls(bool now)
+void DModLayer::UpdateAllControls(bool now)
 {
     if (!now) {
         m_refreshPending = true;
@@ -232,14 +232,14 @@ void CZ4410FxDModLayer::UpdateAllControls(bool now)
     RedrawAll(false);
 }
 
-void CZ4410FxDModLayer::OnTick(int32_t elapsedMs)
+void DModLayer::OnTick(int32_t elapsedMs)
 {
     if (m_refreshPending)
         UpdateAllControls(true);
     RefreshControls(elapsedMs);
 }
 
-void CZ4410FxDModLayer::RefreshControls(int32_t elapsedMs)
+void DModLayer::RefreshControls(int32_t elapsedMs)
 {
     if (m_amountField)
         m_amountField->Refresh(elapsedMs);
@@ -249,7 +249,7 @@ void CZ4410FxDModLayer::RefreshControls(int32_t elapsedMs)
         m_closeBox->Refresh(elapsedMs);
 }
 
-void CZ4410FxDModLayer::SyncAllControls()
+void DModLayer::SyncAllControls()
 {
     if (GuiOffscreenContext* context = GetContext()) {
         context->ClearRect(0, 0, kWidth, kHeight);
@@ -270,7 +270,7 @@ void CZ4410FxDModLayer::SyncAllControls()
             control->Update(true, false);
 }
 
-void CZ4410FxDModLayer::OnParameterChanged(int32_t parameter, float value, bool redraw)
+void DModLayer::OnParameterChanged(int32_t parameter, float value, bool redraw)
 {
     if (parameter < 0)
         return;
@@ -292,7 +292,7 @@ void CZ4410FxDModLayer::OnParameterChanged(int32_t parameter, float value, bool 
     }
 }
 
-void CZ4410FxDModLayer::OnControlValueChanged(GuiControl* control, int32_t value)
+void DModLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag();
     if (control->GetIndex() != 0)
@@ -310,7 +310,7 @@ void CZ4410FxDModLayer::OnControlValueChanged(GuiControl* control, int32_t value
     }
 }
 
-void CZ4410FxDModLayer::ChooseSource()
+void DModLayer::ChooseSource()
 {
     const int32_t current = NormToStep(m_editor.Param(m_sourceParam), kSourceCount);
     const int32_t chosen = m_editor.TrackDModSourceMenu(current, GetRect().left + 16, GetRect().top + 84);
@@ -319,7 +319,7 @@ void CZ4410FxDModLayer::ChooseSource()
         m_unit.setParameter(m_sourceParam, StepToNorm(chosen, kSourceCount) + 0.00002f);
 }
 
-void CZ4410FxDModLayer::OnControlDataChanged(GuiControl* control, const void* data)
+void DModLayer::OnControlDataChanged(GuiControl* control, const void* data)
 {
     if (control->GetTag() != kAmountKind || control->GetIndex() != 0 || !data)
         return;
@@ -330,7 +330,7 @@ void CZ4410FxDModLayer::OnControlDataChanged(GuiControl* control, const void* da
         control->SetData(text, true);
 }
 
-bool CZ4410FxDModLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers flags)
+bool DModLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t, GuiModifiers flags)
 {
     if ((flags & kGuiControlKey) == 0)
         return false;
@@ -340,7 +340,7 @@ bool CZ4410FxDModLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t
     return true;
 }
 
-bool CZ4410FxDModLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
+bool DModLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     const int32_t kind = control->GetTag();
     const bool hand = kind == kCloseKind || kind == kSourceKind || kind == kAmountKind ||

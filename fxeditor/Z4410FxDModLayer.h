@@ -25,15 +25,15 @@ class FxUnit;
 
 namespace pelm::z4410::fx {
 
-class CZ4410FxVstEditor;
+class EffectUnitEditor;
 
 // The amount field: the skinned text field whose background follows the layer's.
-class CZ4410DModAmountText : public SkinnedTextField {
+class DModAmountField : public SkinnedTextField {
 public:
     void SetBackgroundBitmap(GuiBitmap* background, bool redraw);
 };
 
-class CZ4410FxDModLayer : public GuiBlockingLayer, public GuiControlListener {
+class DModLayer : public GuiBlockingLayer, public GuiControlListener {
 public:
     static constexpr int32_t kWidth = 200;
     static constexpr int32_t kHeight = 182;
@@ -44,8 +44,8 @@ public:
     static constexpr int32_t kCloseKind = GuiTag('b', 'u', 't', 't');
 
     // The editor is the unit's; the int is not used.
-    CZ4410FxDModLayer(FxUnit& unit, int32_t unused, CZ4410FxVstEditor& editor);
-    ~CZ4410FxDModLayer() override;
+    DModLayer(FxUnit& unit, int32_t unused, EffectUnitEditor& editor);
+    ~DModLayer() override;
 
     // ---- layer ----
     // Clicks on the layer are all consumed (the base); a move over the background shows the arrow.
@@ -86,19 +86,19 @@ public:
     bool IsRefreshPending() const { return m_refreshPending; }
     void GetParams(int32_t* source, int32_t* amount, int32_t* value) const;
     GuiCharDisplay* GetSourceDisplay() const { return m_sourceDisplay.get(); }
-    CZ4410DModAmountText* GetAmountField() const { return m_amountField.get(); }
+    DModAmountField* GetAmountField() const { return m_amountField.get(); }
     GuiButton* GetCloseBox() const { return m_closeBox.get(); }
 
 private:
     void ChooseSource();
 
     FxUnit& m_unit;
-    CZ4410FxVstEditor& m_editor;
+    EffectUnitEditor& m_editor;
     bool m_refreshPending = false;
     int32_t m_sourceParam = -1;
     int32_t m_amountParam = -1;
     int32_t m_valueParam = -1;
-    std::unique_ptr<CZ4410DModAmountText> m_amountField;
+    std::unique_ptr<DModAmountField> m_amountField;
     std::unique_ptr<GuiCharDisplay> m_sourceDisplay;
     std::unique_ptr<GuiButton> m_closeBox;
 };

@@ -25,7 +25,7 @@ namespace {
 // The effect product's key; the effect editor opens it and stores nothing there.
 constexpr const char* kFxPreferencesKey = "com.pelm.ostrel_fx";
 
-class CZ4410FxPreferences : public GuiPreferences, public GuiSharedInstance<CZ4410FxPreferences> {};
+class EffectEditorPreferences : public GuiPreferences, public GuiSharedInstance<EffectEditorPreferences> {};
 
 // What the effect editors of the process share: their count, the skin images
 // (use-counted by EffectSkinTable) and the semaphore of their ticks.
@@ -62,12 +62,12 @@ CountingSemaphore* TickSemaphore()
 
 // ---- base ----
 
-CZ4410FxVstEditorBase::CZ4410FxVstEditorBase(AudioEffect* effect) : GuiVstEditor(effect)
+EffectUnitEditorBase::EffectUnitEditorBase(AudioEffect* effect) : GuiVstEditor(effect)
 {
     m_lastTick = timeGetTime() - 1;
 }
 
-int32_t CZ4410FxVstEditorBase::AdvanceClock()
+int32_t EffectUnitEditorBase::AdvanceClock()
 {
     const uint32_t now = timeGetTime();
     m_elapsed = static_cast<int32_t>(now - m_lastTick);
@@ -78,7 +78,7 @@ int32_t CZ4410FxVstEditorBase::AdvanceClock()
 
 // ---- construction ----
 
-CZ4410FxVstEditor::CZ4410FxVstEditor(FxUnit& unit) : CZ4410FxVstEditorBase(&unit), m_unit(unit)
+EffectUnitEditor::EffectUnitEditor(FxUnit& unit) : EffectUnitEditorBase(&unit), m_unit(unit)
 {
     for (auto& dirty : m_dirty)
         dirty.store(0, std::memory_order_relaxed);
@@ -86,8 +86,8 @@ CZ4410FxVstEditor::CZ4410FxVstEditor(FxUnit& unit) : CZ4410FxVstEditorBase(&unit
     {
         std::lock_guard<std::mutex> lock(g_sharedMutex);
         // Made once and kept until the process ends.
-        if (!CZ4410FxPreferences::GetInstance())
-            CZ4410FxPreferences::Acquire(kFxPreferencesKey);
+        if (!EffectEditorPreferences::GetInstance())
+            EffectEditorPreferences::Acquire(kFxPreferencesKey);
         if (g_editorCount == 0)
             g_tickSemaphore = new CountingSemaphore(1);
         LoadEffectSkinBitmaps();
@@ -98,7 +98,7 @@ CZ4410FxVstEditor::CZ4410FxVstEditor(FxUnit& unit) : CZ4410FxVstEditorBase(&unit
     SetSize(kWidth, kHeight, 0, 1.0f);
 }
 
-CZ4410FxVstEditor::~CZ4410FxVstEditor()
+EffectUnitEditor::~EffectUnitEditor()
 {
     CloseEmbedded();
     m_programSubMenus.clear();
@@ -114,7 +114,7 @@ CZ4410FxVstEditor::~CZ4410FxVstEditor()
     }
 }
 
-int32_t CZ4410FxVstEditor::GetEditorCount()
+int32_t EffectUnitEditor::GetEditorCount()
 {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
     return g_editorCount;
@@ -122,7 +122,7 @@ int32_t CZ4410FxVstEditor::GetEditorCount()
 
 // ---- notices of the unit (any thread) ----
 
-void CZ4410FxVstEditor::SetPanelEffectType(uint32_t id, bool)
+void EffectUnitEditor::SetPanelEffectType(uint32_t id, bool)
 {
     // The unit asks from its type change, on whatever thread made it: the
     // panel follows at the next tick.
@@ -131,26 +131,26 @@ void CZ4410FxVstEditor::SetPanelEffectType(uint32_t id, bool)
     m_dmodWanted.store(false, std::memory_order_release);
 }
 
-void CZ4410FxVstEditor::NotifySampleRateChanged(float) { m_sampleRateChanged.store(true, std::memory_order_release); }
+void EffectUnitEditor::NotifySampleRateChanged(float) { m_sampleRateChanged.store(true, std::memory_order_release); }
 
-void CZ4410FxVstEditor::RefreshPanel(bool) { m_refreshWanted.store(true, std::memory_order_release); }
+void EffectUnitEditor::RefreshPanel(bool) { m_refreshWanted.store(true, std::memory_order_release); }
 
-void CZ4410FxVstEditor::MarkParamDirty(int32_t index, float)
+void EffectUnitEditor::MarkParamDirty(int32_t index, float)
 {
     if (index >= 0 && index < kFxParamCount)
         m_dirty[index].store(1, std::memory_order_release);
 }
 
-void CZ4410FxVstEditor::OnGlobalSettingChanged(int32_t setting, int32_t)
+void EffectUnitEditor::OnGlobalSettingChanged(int32_t setting, int32_t)
 {
     m_anySettingChanged.store(true, std::memory_order_release);
     if (setting >= 0 && setting < 4)
         m_settingsChanged.fetch_or(1u << setting, std::memory_order_acq_rel);
 }
 
-void CZ4410FxVstEditor::SetPanelControlsFlag() { m_controlsFlagWanted.store(true, std::memory_order_release); }
+void EffectUnitEditor::SetPanelControlsFlag() { m_controlsFlagWanted.store(true, std::memory_order_release); }
 
-void CZ4410FxVstEditor::CancelPopup()
+void EffectUnitEditor::CancelPopup()
 {
     // Every menu that can be pending lives as long as this editor (or, for a
     // panel's menu, until its ClearPendingPopup).
@@ -158,7 +158,7 @@ void CZ4410FxVstEditor::CancelPopup()
         menu->Cancel();
 }
 
-void CZ4410FxVstEditor::SetDModSourceMenuText(int32_t i, const char*)
+void EffectUnitEditor::SetDModSourceMenuText(int32_t i, const char*)
 {
     // The text is the name of the controller now assigned to source CC1..CC4,
     // which the tick reads from the unit.
@@ -166,16 +166,16 @@ void CZ4410FxVstEditor::SetDModSourceMenuText(int32_t i, const char*)
         m_settingsChanged.fetch_or(1u << i, std::memory_order_acq_rel);
 }
 
-void CZ4410FxVstEditor::OnProgramNameChanged(const char*)
+void EffectUnitEditor::OnProgramNameChanged(const char*)
 {
     m_programNameChanged.store(true, std::memory_order_release);
 }
 
-void CZ4410FxVstEditor::MarkTempoChanged() { m_tempoChanged.store(true, std::memory_order_release); }
+void EffectUnitEditor::MarkTempoChanged() { m_tempoChanged.store(true, std::memory_order_release); }
 
 // ---- embedded in the synthesizer editor ----
 
-bool CZ4410FxVstEditor::OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, GuiWindow* hostWindow)
+bool EffectUnitEditor::OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, GuiWindow* hostWindow)
 {
     UiLock ui;
     m_hostWindow = hostWindow;
@@ -186,7 +186,7 @@ bool CZ4410FxVstEditor::OpenEmbedded(int32_t x, int32_t y, uintptr_t handle, Gui
     return true;
 }
 
-bool CZ4410FxVstEditor::BuildMenus()
+bool EffectUnitEditor::BuildMenus()
 {
     CancelPopup();
     m_pendingPanelType.store(ReadUnit().effectId, std::memory_order_release);
@@ -217,7 +217,7 @@ bool CZ4410FxVstEditor::BuildMenus()
     return true;
 }
 
-void CZ4410FxVstEditor::CloseEmbedded()
+void EffectUnitEditor::CloseEmbedded()
 {
     UiLock ui;
     CancelPopup();
@@ -234,7 +234,7 @@ void CZ4410FxVstEditor::CloseEmbedded()
     m_hostWindow = nullptr;
 }
 
-void CZ4410FxVstEditor::DestroyWindowParts()
+void EffectUnitEditor::DestroyWindowParts()
 {
     m_programSubMenus.clear();
     if (m_programMenu)
@@ -256,7 +256,7 @@ void CZ4410FxVstEditor::DestroyWindowParts()
     }
 }
 
-void CZ4410FxVstEditor::ClearPanelControlsFlag()
+void EffectUnitEditor::ClearPanelControlsFlag()
 {
     UiLock ui;
     if (!m_panel)
@@ -270,7 +270,7 @@ void CZ4410FxVstEditor::ClearPanelControlsFlag()
 
 // ---- the tick ----
 
-FxUnitView CZ4410FxVstEditor::ReadUnit()
+FxUnitView EffectUnitEditor::ReadUnit()
 {
     FxUnitView view;
     std::lock_guard<FxUnitLock> lock(m_unit.EntryLock());
@@ -288,14 +288,14 @@ FxUnitView CZ4410FxVstEditor::ReadUnit()
     return view;
 }
 
-const FxUnitView& CZ4410FxVstEditor::View()
+const FxUnitView& EffectUnitEditor::View()
 {
     if (!m_inTick)
         m_view = ReadUnit();
     return m_view;
 }
 
-float CZ4410FxVstEditor::Param(int32_t index)
+float EffectUnitEditor::Param(int32_t index)
 {
     if (index < 0 || index >= kFxParamCount)
         return 0.0f;
@@ -305,7 +305,7 @@ float CZ4410FxVstEditor::Param(int32_t index)
     return m_unit.GetEditBuffer().param[index];
 }
 
-void CZ4410FxVstEditor::Update()
+void EffectUnitEditor::Update()
 {
     if (!IsEmbedded() || m_unit.IsProcessing())
         return;
@@ -365,7 +365,7 @@ void CZ4410FxVstEditor::Update()
     m_inTick = false;
 }
 
-void CZ4410FxVstEditor::ApplyPendingEffectType(uint32_t id)
+void EffectUnitEditor::ApplyPendingEffectType(uint32_t id)
 {
     m_unit.SetEffectTypeLocked(id, true, false);
     m_unit.FlushDisplayUpdateLocked();
@@ -376,13 +376,13 @@ void CZ4410FxVstEditor::ApplyPendingEffectType(uint32_t id)
     m_unit.KeepEditBufferCopyLocked();
 }
 
-void CZ4410FxVstEditor::CreateControlLayer()
+void EffectUnitEditor::CreateControlLayer()
 {
     const uint32_t id = m_pendingPanelType.exchange(kNoId, std::memory_order_acq_rel);
-    std::unique_ptr<CZ4410FxControlLayer> panel = CreateFxPanel(m_unit, *this, id);
+    std::unique_ptr<EffectPanel> panel = CreateFxPanel(m_unit, *this, id);
     if (!panel || !m_hostWindow)
         return;
-    std::unique_ptr<CZ4410FxControlLayer> old = std::move(m_panel);
+    std::unique_ptr<EffectPanel> old = std::move(m_panel);
     const int32_t place = old ? m_hostWindow->GetLayerIndex(old.get()) : -1;
     // A panel whose creation failed is shown with what it made.
     panel->CreatePanel(m_hostWindow);
@@ -406,12 +406,12 @@ void CZ4410FxVstEditor::CreateControlLayer()
         m_panel->UpdateAllControls(false);
 }
 
-std::unique_ptr<CZ4410FxDModLayer> CZ4410FxVstEditor::MakeDModLayer()
+std::unique_ptr<DModLayer> EffectUnitEditor::MakeDModLayer()
 {
-    return std::unique_ptr<CZ4410FxDModLayer>(new (std::nothrow) CZ4410FxDModLayer(m_unit, 0, *this));
+    return std::unique_ptr<DModLayer>(new (std::nothrow) DModLayer(m_unit, 0, *this));
 }
 
-void CZ4410FxVstEditor::OpenDModLayer()
+void EffectUnitEditor::OpenDModLayer()
 {
     bool created = false;
     try {
@@ -437,7 +437,7 @@ void CZ4410FxVstEditor::OpenDModLayer()
     m_dmodLayer->UpdateAllControls(false);
 }
 
-void CZ4410FxVstEditor::CloseDModLayer()
+void EffectUnitEditor::CloseDModLayer()
 {
     if (m_hostWindow)
         m_hostWindow->RemoveLayer(m_dmodLayer.get(), false);
@@ -449,7 +449,7 @@ void CZ4410FxVstEditor::CloseDModLayer()
         m_hostWindow->RedrawAll(false);
 }
 
-void CZ4410FxVstEditor::UpdateDModSourceMenuTexts()
+void EffectUnitEditor::UpdateDModSourceMenuTexts()
 {
     const uint32_t changed = m_settingsChanged.exchange(0, std::memory_order_acq_rel);
     if (!m_dmodSourceMenu)
@@ -468,7 +468,7 @@ void CZ4410FxVstEditor::UpdateDModSourceMenuTexts()
 
 // ---- panels' requests ----
 
-void CZ4410FxVstEditor::GetPanelOrigin(int32_t* x, int32_t* y) const
+void EffectUnitEditor::GetPanelOrigin(int32_t* x, int32_t* y) const
 {
     if (x)
         *x = m_panelOrigin.x;
@@ -476,7 +476,7 @@ void CZ4410FxVstEditor::GetPanelOrigin(int32_t* x, int32_t* y) const
         *y = m_panelOrigin.y;
 }
 
-void CZ4410FxVstEditor::SetDModTarget(int32_t source, int32_t amount, int32_t value)
+void EffectUnitEditor::SetDModTarget(int32_t source, int32_t amount, int32_t value)
 {
     m_dmodTarget[0] = source;
     m_dmodTarget[1] = amount;
@@ -485,7 +485,7 @@ void CZ4410FxVstEditor::SetDModTarget(int32_t source, int32_t amount, int32_t va
         m_dmodLayer->SetParams(source, amount, value);
 }
 
-void CZ4410FxVstEditor::GetDModTarget(int32_t* source, int32_t* amount, int32_t* value) const
+void EffectUnitEditor::GetDModTarget(int32_t* source, int32_t* amount, int32_t* value) const
 {
     if (source)
         *source = m_dmodTarget[0];
@@ -495,7 +495,7 @@ void CZ4410FxVstEditor::GetDModTarget(int32_t* source, int32_t* amount, int32_t*
         *value = m_dmodTarget[2];
 }
 
-void CZ4410FxVstEditor::PlaceDModLayer(int32_t x, int32_t y, int32_t side)
+void EffectUnitEditor::PlaceDModLayer(int32_t x, int32_t y, int32_t side)
 {
     int32_t left = m_panelOrigin.x + x;
     if (side == 0)
@@ -508,11 +508,11 @@ void CZ4410FxVstEditor::PlaceDModLayer(int32_t x, int32_t y, int32_t side)
         m_dmodLayer->MoveTo(m_dmodPosition.x, m_dmodPosition.y, true);
 }
 
-void CZ4410FxVstEditor::SetPendingPopup(GuiPopupMenu* menu) { m_pendingPopup.store(menu, std::memory_order_release); }
+void EffectUnitEditor::SetPendingPopup(GuiPopupMenu* menu) { m_pendingPopup.store(menu, std::memory_order_release); }
 
-void CZ4410FxVstEditor::ClearPendingPopup() { m_pendingPopup.store(nullptr, std::memory_order_release); }
+void EffectUnitEditor::ClearPendingPopup() { m_pendingPopup.store(nullptr, std::memory_order_release); }
 
-int32_t CZ4410FxVstEditor::TrackDModSourceMenu(int32_t current, int32_t windowX, int32_t windowY)
+int32_t EffectUnitEditor::TrackDModSourceMenu(int32_t current, int32_t windowX, int32_t windowY)
 {
     if (!m_dmodSourceMenu || !m_hostWindow)
         return -1;
@@ -531,7 +531,7 @@ int32_t CZ4410FxVstEditor::TrackDModSourceMenu(int32_t current, int32_t windowX,
     return chosen;
 }
 
-uint32_t CZ4410FxVstEditor::TrackAt(GuiPopupMenu& menu, int32_t x, int32_t y)
+uint32_t EffectUnitEditor::TrackAt(GuiPopupMenu& menu, int32_t x, int32_t y)
 {
     if (!m_hostWindow)
         return 0;
@@ -547,12 +547,12 @@ uint32_t CZ4410FxVstEditor::TrackAt(GuiPopupMenu& menu, int32_t x, int32_t y)
     return id;
 }
 
-int32_t CZ4410FxVstEditor::TrackMenuIndex(GuiPopupMenu& menu, int32_t x, int32_t y)
+int32_t EffectUnitEditor::TrackMenuIndex(GuiPopupMenu& menu, int32_t x, int32_t y)
 {
     return static_cast<int32_t>(TrackAt(menu, x, y)) - 1;
 }
 
-void CZ4410FxVstEditor::ShowEffectTypeMenu(int32_t x, int32_t y)
+void EffectUnitEditor::ShowEffectTypeMenu(int32_t x, int32_t y)
 {
     if (!m_effectTypeMenu || !m_hostWindow)
         return;
@@ -566,7 +566,7 @@ void CZ4410FxVstEditor::ShowEffectTypeMenu(int32_t x, int32_t y)
         ChooseEffectType(chosen);
 }
 
-void CZ4410FxVstEditor::ChooseEffectType(int32_t index)
+void EffectUnitEditor::ChooseEffectType(int32_t index)
 {
     m_unit.SetEffectChosenByUser(true);
     m_pendingEffectType.store(EffectIdFromIndex(index), std::memory_order_release);
@@ -593,7 +593,7 @@ constexpr ProgramCategory kProgramCategories[6] = {
 
 }  // namespace
 
-void CZ4410FxVstEditor::ShowEffectProgramMenu(int32_t x, int32_t y)
+void EffectUnitEditor::ShowEffectProgramMenu(int32_t x, int32_t y)
 {
     if (!m_hostWindow)
         return;
@@ -633,11 +633,11 @@ void CZ4410FxVstEditor::ShowEffectProgramMenu(int32_t x, int32_t y)
     m_programSubMenus.clear();
 }
 
-FxEditorPort* MakeFxEditor(FxUnit& unit) { return new (std::nothrow) CZ4410FxVstEditor(unit); }
+FxEditorPort* MakeFxEditor(FxUnit& unit) { return new (std::nothrow) EffectUnitEditor(unit); }
 
-CZ4410FxVstEditor* GetFxEditorOf(FxUnit* unit)
+EffectUnitEditor* GetFxEditorOf(FxUnit* unit)
 {
-    return unit ? dynamic_cast<CZ4410FxVstEditor*>(unit->GetEditorPort()) : nullptr;
+    return unit ? dynamic_cast<EffectUnitEditor*>(unit->GetEditorPort()) : nullptr;
 }
 
 }  // namespace pelm::z4410::fx

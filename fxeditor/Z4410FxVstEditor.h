@@ -36,13 +36,13 @@ class FxUnit;
 
 namespace pelm::z4410::fx {
 
-class CZ4410FxControlLayer;
-class CZ4410FxDModLayer;
+class EffectPanel;
+class DModLayer;
 
 // The editor's tick clock and its notices, under the product editor.
-class CZ4410FxVstEditorBase : public GuiVstEditor {
+class EffectUnitEditorBase : public GuiVstEditor {
 public:
-    explicit CZ4410FxVstEditorBase(AudioEffect* effect);
+    explicit EffectUnitEditorBase(AudioEffect* effect);
 
     // The tick's work, with the milliseconds since the previous tick.
     virtual void OnUpdate(int32_t /*elapsedMs*/) {}
@@ -66,15 +66,15 @@ struct FxUnitView {
     EffectDsp* dsp = nullptr;
 };
 
-class CZ4410FxVstEditor : public CZ4410FxVstEditorBase, public GuiFileDialogListener, public FxEditorPort {
+class EffectUnitEditor : public EffectUnitEditorBase, public GuiFileDialogListener, public FxEditorPort {
 public:
     static constexpr int32_t kWidth = 876;
     static constexpr int32_t kHeight = 176;
     // No effect id pending: four blanks.
     static constexpr uint32_t kNoId = 0x20202020u;
 
-    explicit CZ4410FxVstEditor(FxUnit& unit);
-    ~CZ4410FxVstEditor() override;
+    explicit EffectUnitEditor(FxUnit& unit);
+    ~EffectUnitEditor() override;
 
     // ---- what the unit calls ----
     AEffEditor* GetVstEditor() override { return this; }
@@ -135,8 +135,8 @@ public:
     FxUnit& GetUnit() const { return m_unit; }
     GuiWindow* GetHostWindow() const { return m_hostWindow; }
     bool IsEmbedded() const { return m_hostHandle.load(std::memory_order_acquire) != 0; }
-    CZ4410FxControlLayer* GetPanel() const { return m_panel.get(); }
-    CZ4410FxDModLayer* GetDModLayer() const { return m_dmodLayer.get(); }
+    EffectPanel* GetPanel() const { return m_panel.get(); }
+    DModLayer* GetDModLayer() const { return m_dmodLayer.get(); }
     uint32_t GetPendingPanelType() const { return m_pendingPanelType.load(); }
     uint32_t GetPendingEffectType() const { return m_pendingEffectType.load(); }
     GuiPoint GetDModPosition() const { return m_dmodPosition; }
@@ -152,7 +152,7 @@ protected:
     // Builds the panel of the pending type in the old one's place.
     void CreateControlLayer();
     // The modulation layer (null: none can be made, the request is dropped).
-    virtual std::unique_ptr<CZ4410FxDModLayer> MakeDModLayer();
+    virtual std::unique_ptr<DModLayer> MakeDModLayer();
 
 private:
     FxUnitView ReadUnit();
@@ -169,8 +169,8 @@ private:
     // Set and cleared under the UI lock; the tick looks at it before taking that lock.
     std::atomic<uintptr_t> m_hostHandle{0};
     GuiPoint m_panelOrigin{};
-    std::unique_ptr<CZ4410FxControlLayer> m_panel;
-    std::unique_ptr<CZ4410FxDModLayer> m_dmodLayer;
+    std::unique_ptr<EffectPanel> m_panel;
+    std::unique_ptr<DModLayer> m_dmodLayer;
     std::atomic<bool> m_dmodWanted{false};
     GuiPoint m_dmodPosition{};
     int32_t m_dmodTarget[3] = {4, -1, 6};
@@ -200,6 +200,6 @@ private:
 // The unit editor factory the plug-in module hands to its effect units.
 FxEditorPort* MakeFxEditor(FxUnit& unit);
 // The effect editor of a unit, null when it has another (or none).
-CZ4410FxVstEditor* GetFxEditorOf(FxUnit* unit);
+EffectUnitEditor* GetFxEditorOf(FxUnit* unit);
 
 }  // namespace pelm::z4410::fx

@@ -48,25 +48,25 @@ constexpr FxPanelFace MakePanelFace(int32_t skinBase, const FxPanelControl (&con
 }
 
 inline constexpr FxPanelFace kFxPanelFaces[] = {
-    MakePanelFace(fx002::kSkinBase, fx002::kControls),
-    MakePanelFace(fx200::kSkinBase, fx200::kControls),
-    MakePanelFace(fx091::kSkinBase, fx091::kControls, nullptr, 0, fx091::kMarks, std::size(fx091::kMarks)),
-    MakePanelFace(fx201::kSkinBase, fx201::kControls),
-    MakePanelFace(fx006::kSkinBase, fx006::kControls, &fx006::kGraph, 1),
-    MakePanelFace(fx007::kSkinBase, fx007::kControls, &fx007::kGraph, 1),
-    MakePanelFace(fx011::kSkinBase, fx011::kControls),
-    MakePanelFace(fx013::kSkinBase, fx013::kControls),
-    MakePanelFace(fx014::kSkinBase, fx014::kControls),
-    MakePanelFace(fx020::kFlangerSkinBase, fx020::kFlangerControls),
-    MakePanelFace(fx020::kPhaserSkinBase, fx020::kPhaserControls),
-    MakePanelFace(fx999::kSkinBase, fx999::kControls),
-    MakePanelFace(fx018::kSkinBase, fx018::kControls, &fx018::kGraph, 1),
-    MakePanelFace(fx044::kSkinBase, fx044::kControls),
-    MakePanelFace(fx049::kSkinBase, fx049::kControls),
+    MakePanelFace(dynamic_compressor_panel::kSkinBase, dynamic_compressor_panel::kControls),
+    MakePanelFace(compressor_panel::kSkinBase, compressor_panel::kControls),
+    MakePanelFace(multi_band_limiter_panel::kSkinBase, multi_band_limiter_panel::kControls, nullptr, 0, multi_band_limiter_panel::kMarks, std::size(multi_band_limiter_panel::kMarks)),
+    MakePanelFace(mastering_limiter_panel::kSkinBase, mastering_limiter_panel::kControls),
+    MakePanelFace(overdrive_wah_panel::kSkinBase, overdrive_wah_panel::kControls, &overdrive_wah_panel::kGraph, 1),
+    MakePanelFace(four_band_eq_panel::kSkinBase, four_band_eq_panel::kControls, &four_band_eq_panel::kGraph, 1),
+    MakePanelFace(exciter_panel::kSkinBase, exciter_panel::kControls),
+    MakePanelFace(talking_modulator_panel::kSkinBase, talking_modulator_panel::kControls),
+    MakePanelFace(decimator_panel::kSkinBase, decimator_panel::kControls),
+    MakePanelFace(flanger_phaser_panel::kFlangerSkinBase, flanger_phaser_panel::kFlangerControls),
+    MakePanelFace(flanger_phaser_panel::kPhaserSkinBase, flanger_phaser_panel::kPhaserControls),
+    MakePanelFace(ensemble_panel::kSkinBase, ensemble_panel::kControls),
+    MakePanelFace(multitap_delay_panel::kSkinBase, multitap_delay_panel::kControls, &multitap_delay_panel::kGraph, 1),
+    MakePanelFace(stereo_cross_delay_panel::kSkinBase, stereo_cross_delay_panel::kControls),
+    MakePanelFace(lcr_delay_panel::kSkinBase, lcr_delay_panel::kControls),
     // The four reverb types share one table and one background.
     MakePanelFace(reverb::kSkinBase, reverb::kControls),
-    MakePanelFace(fx998::kSkinBase, fx998::kControls),
-    MakePanelFace(fx997::kSkinBase, fx997::kControls),
+    MakePanelFace(distortion_panel::kSkinBase, distortion_panel::kControls),
+    MakePanelFace(feedback_reverb_panel::kSkinBase, feedback_reverb_panel::kControls),
 };
 
 }  // namespace pelm::z4410::fx

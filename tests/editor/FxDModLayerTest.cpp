@@ -26,7 +26,7 @@ namespace halvo::test {
 namespace {
 
 using pelm::z4410::EffectTypeTable;
-using pelm::z4410::fx::CZ4410FxDModLayer;
+using pelm::z4410::fx::DModLayer;
 using pelm::z4410::fx::EffectSkinTable;
 
 size_t CountCalls(MiniHost& host, VstInt32 opcode)
@@ -55,7 +55,7 @@ protected:
         Tick();
     }
     // What a panel's amount knob asks for, then the tick that opens the layer.
-    CZ4410FxDModLayer* Open(int32_t unit, int32_t source, int32_t amount, int32_t value, int32_t x, int32_t y,
+    DModLayer* Open(int32_t unit, int32_t source, int32_t amount, int32_t value, int32_t x, int32_t y,
                             int32_t side)
     {
         FxEditor(unit)->SetDModTarget(source, amount, value);
@@ -63,7 +63,7 @@ protected:
         Tick();
         return FxEditor(unit)->GetDModLayer();
     }
-    CZ4410FxDModLayer* OpenDryWet(int32_t unit = 0) { return Open(unit, 4, 5, 6, 57, 4, 1); }
+    DModLayer* OpenDryWet(int32_t unit = 0) { return Open(unit, 4, 5, 6, 57, 4, 1); }
     // A mouse event at a point of the open layer of unit 0 (view scale 0.5).
     void LayerMouse(InputKind kind, int32_t x, int32_t y, uint32_t flags = 0)
     {
@@ -96,7 +96,7 @@ TEST_F(FxDMod, TheDryWetLayerOpensBesideTheKnobWithTheBackgroundOfItsLayoutAndAm
         SCOPED_TRACE(std::to_string(row.layout) + " " + std::to_string(row.amount));
         SetUnitParam(0, 13, static_cast<float>(row.layout));
         Tick();
-        CZ4410FxDModLayer* layer = Open(0, 4, row.amount, 6, 57, 4, 1);
+        DModLayer* layer = Open(0, 4, row.amount, 6, 57, 4, 1);
         ASSERT_NE(layer, nullptr);
         Tick();
         EXPECT_EQ(layer->GetRect(), (GuiRect{189, 1012, 189 + 200, 1012 + 182}));
@@ -125,7 +125,7 @@ TEST_F(FxDMod, AChosenSourceIsStoredWithoutTellingTheHostAndShownAtTheNextTick)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.item);
         SetUnitParam(0, 4, 0.25f);  // source 3
-        CZ4410FxDModLayer* layer = OpenDryWet();
+        DModLayer* layer = OpenDryWet();
         ASSERT_NE(layer, nullptr);
         Tick();
         host->ClearRecords();
@@ -156,7 +156,7 @@ TEST_F(FxDMod, AChosenSourceIsStoredWithoutTellingTheHostAndShownAtTheNextTick)
 TEST_F(FxDMod, ARenamedControllerSourceShowsItsNewNameAtTheNextTick)
 {
     SetUnitParam(0, 4, 1.0f);  // source 12: the controller of CC4
-    CZ4410FxDModLayer* layer = OpenDryWet();
+    DModLayer* layer = OpenDryWet();
     ASSERT_NE(layer, nullptr);
     Tick();
     const std::string before = SourceText();
@@ -212,7 +212,7 @@ TEST_F(FxDMod, TheAmountIsDraggedTypedAndRevertedThroughAutomationWithoutGesture
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SetUnitParam(0, 5, 0.3f);
-        CZ4410FxDModLayer* layer = OpenDryWet();
+        DModLayer* layer = OpenDryWet();
         ASSERT_NE(layer, nullptr);
         Tick();
         host->ClearRecords();
@@ -290,7 +290,7 @@ TEST_F(FxDMod, ATypeChangeClosesTheLayerAndCancelsItsSourceMenu)
 
 TEST_F(FxDMod, AnotherAmountKnobRetargetsAndMovesTheOpenLayer)
 {
-    CZ4410FxDModLayer* layer = OpenDryWet();
+    DModLayer* layer = OpenDryWet();
     ASSERT_NE(layer, nullptr);
     Tick();
     ASSERT_TRUE(layer->GetAmountField()->IsShown());
@@ -306,9 +306,9 @@ TEST_F(FxDMod, AnotherAmountKnobRetargetsAndMovesTheOpenLayer)
     EXPECT_FALSE(layer->GetAmountField()->IsShown());
     Tick();
     EXPECT_EQ(FxEditor(0)->GetDModLayer(), layer);
-    EXPECT_EQ(layer->GetParamIndex(CZ4410FxDModLayer::kSourceKind, 0), 16);
-    EXPECT_EQ(layer->GetParamIndex(CZ4410FxDModLayer::kAmountKind, 0), -1);
-    EXPECT_EQ(layer->GetParamIndex(CZ4410FxDModLayer::kCloseKind, 0), -1);
+    EXPECT_EQ(layer->GetParamIndex(DModLayer::kSourceKind, 0), 16);
+    EXPECT_EQ(layer->GetParamIndex(DModLayer::kAmountKind, 0), -1);
+    EXPECT_EQ(layer->GetParamIndex(DModLayer::kCloseKind, 0), -1);
     // Closing the editor destroys the layer at once.
     host->Dispatch(effEditClose);
     EXPECT_EQ(FxEditor(0)->GetDModLayer(), nullptr);
@@ -341,21 +341,21 @@ namespace {
 enum class DModFailure { None, Throw, Refuse };
 DModFailure g_dmodFailure = DModFailure::None;
 
-class RefusingDModLayer : public CZ4410FxDModLayer {
+class RefusingDModLayer : public DModLayer {
 public:
-    using CZ4410FxDModLayer::CZ4410FxDModLayer;
+    using DModLayer::DModLayer;
     // Its controls are made, then the creation answers false.
     bool OnCreate() override
     {
-        CZ4410FxDModLayer::OnCreate();
+        DModLayer::OnCreate();
         return false;
     }
 };
 
-class FailingDModEditor : public CZ4410FxVstEditor {
+class FailingDModEditor : public EffectUnitEditor {
 public:
-    using CZ4410FxVstEditor::CZ4410FxVstEditor;
-    std::unique_ptr<CZ4410FxDModLayer> MakeDModLayer() override
+    using EffectUnitEditor::EffectUnitEditor;
+    std::unique_ptr<DModLayer> MakeDModLayer() override
     {
         switch (g_dmodFailure) {
         case DModFailure::None: return nullptr;

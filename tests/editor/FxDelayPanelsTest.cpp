@@ -15,20 +15,20 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::CFxTableControlLayer;
+using pelm::z4410::fx::TableEffectPanel;
 namespace panelkind = pelm::z4410::fx::panel;
 
 class FxDelayPanels : public FxEditorRig {
 protected:
-    CFxTableControlLayer* Open(int32_t type)
+    TableEffectPanel* Open(int32_t type)
     {
         OpenEditors();
         SetUnitParam(1, 15, TypeValue(type));
         Tick();
         Tick();
-        return dynamic_cast<CFxTableControlLayer*>(FxPanel(1));
+        return dynamic_cast<TableEffectPanel*>(FxPanel(1));
     }
-    std::string LcdText(CFxTableControlLayer* panel, int32_t i)
+    std::string LcdText(TableEffectPanel* panel, int32_t i)
     {
         auto* lcd = dynamic_cast<GuiCharDisplay*>(panel->GetPanelControl(panelkind::kLcd, i));
         return lcd ? lcd->GetText() : "<none>";
@@ -42,8 +42,8 @@ protected:
 
 TEST_F(FxDelayPanels, TheLcrDisplaysShowTheDefaultsTruncateBetweenStepsAndTheirMenusWriteTheChoice)
 {
-    CFxTableControlLayer* panel = Open(15);
-    ASSERT_NE(dynamic_cast<pelm::z4410::fx::CFx049ControlLayer*>(panel), nullptr);
+    TableEffectPanel* panel = Open(15);
+    ASSERT_NE(dynamic_cast<pelm::z4410::fx::LcrDelayPanel*>(panel), nullptr);
     const char* const defaults[] = {"1/16", "  3 ", "1/2 ", "  1 ", "1/8 ", "  1 "};
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(LcdText(panel, i), defaults[i]) << i;
@@ -78,8 +78,8 @@ TEST_F(FxDelayPanels, TheLcrDisplaysShowTheDefaultsTruncateBetweenStepsAndTheirM
 
 TEST_F(FxDelayPanels, TheStereoCrossTimeKnobsFollowTempoSyncAndTheSwitchCountsFromItsRightEnd)
 {
-    CFxTableControlLayer* panel = Open(14);
-    ASSERT_NE(dynamic_cast<pelm::z4410::fx::CFx044ControlLayer*>(panel), nullptr);
+    TableEffectPanel* panel = Open(14);
+    ASSERT_NE(dynamic_cast<pelm::z4410::fx::StereoCrossDelayPanel*>(panel), nullptr);
     GuiControl* time = panel->GetPanelControl(panelkind::kKnob, 0);
     SetUnitParam(1, 41, 0.0f);
     SetUnitParam(1, 33, 0.5f);

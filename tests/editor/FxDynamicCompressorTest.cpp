@@ -15,10 +15,10 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::CFx002ControlLayer;
-using pelm::z4410::fx::CZ4410FxCtrlAmtKnob;
-using pelm::z4410::fx::CZ4410FxCtrlKnob;
-using pelm::z4410::fx::CZ4410FxCtrlLed;
+using pelm::z4410::fx::DynamicCompressorPanel;
+using pelm::z4410::fx::FxAmountKnob;
+using pelm::z4410::fx::FxKnob;
+using pelm::z4410::fx::FxLed;
 using pelm::z4410::fx::FxPanelControl;
 namespace panelkind = pelm::z4410::fx::panel;
 namespace strip = pelm::z4410::fx::strip;
@@ -29,7 +29,7 @@ protected:
     {
         FxEditorRig::SetUp();
         OpenEditors();
-        panel = OpenPanel<CFx002ControlLayer>(1);
+        panel = OpenPanel<DynamicCompressorPanel>(1);
         ASSERT_NE(panel, nullptr);
     }
     GuiControl* Control(int32_t kind, int32_t index) { return panel->GetPanelControl(kind, index); }
@@ -38,7 +38,7 @@ protected:
         const GuiRect& r = control->GetRect();
         return GuiPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-    CFx002ControlLayer* panel = nullptr;
+    DynamicCompressorPanel* panel = nullptr;
 };
 
 struct KnobCase {
@@ -155,7 +155,7 @@ TEST_F(FxDynamicCompressor, TheOutputLevelRingFollowsModulationSlotZero)
         {0.5f, 1.0f / 12.0f, 0.6f, 1.0f, 300, 700, 500, 700},
         {0.5f, 1.0f / 12.0f, 0.4f, 0.75f, 300, 700, 500, 400},
     };
-    auto* knob = panel->GetPanelControlAs<CZ4410FxCtrlAmtKnob>(panelkind::kAmtKnob, 0);
+    auto* knob = panel->GetPanelControlAs<FxAmountKnob>(panelkind::kAmtKnob, 0);
     ASSERT_NE(knob, nullptr);
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.level) + " " + std::to_string(row.amount) + " " + std::to_string(row.value));
@@ -164,10 +164,10 @@ TEST_F(FxDynamicCompressor, TheOutputLevelRingFollowsModulationSlotZero)
         SetUnitParam(0, 17, row.amount);
         SetUnitParam(0, 18, row.value);
         Tick();
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kRangeStart), row.low);
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kRangeEnd), row.high);
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kAmountStart), row.base);
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kAmountEnd), row.modulated);
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kRangeStart), row.low);
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kRangeEnd), row.high);
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kAmountStart), row.base);
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kAmountEnd), row.modulated);
     }
 }
 
@@ -243,17 +243,17 @@ TEST_F(FxDynamicCompressor, TheAmountKnobsDoubleClickOpensSlotZerosLayerLeftOfIt
 
 bool KeyboardFlag(GuiControl* control)
 {
-    if (auto* knob = dynamic_cast<CZ4410FxCtrlKnob*>(control))
+    if (auto* knob = dynamic_cast<FxKnob*>(control))
         return knob->GetKeyboardFlag();
-    if (auto* knob = dynamic_cast<CZ4410FxCtrlAmtKnob*>(control))
+    if (auto* knob = dynamic_cast<FxAmountKnob*>(control))
         return knob->GetKeyboardFlag();
-    auto* led = dynamic_cast<CZ4410FxCtrlLed*>(control);
+    auto* led = dynamic_cast<FxLed*>(control);
     return led && led->GetKeyboardFlag();
 }
 
 TEST_F(FxDynamicCompressor, TheUnitsKeyboardSettingReachesEveryPanelControl)
 {
-    const auto& table = CFx002ControlLayer::Table();
+    const auto& table = DynamicCompressorPanel::Table();
     for (int32_t i = 0; i < table.count; ++i)
         EXPECT_FALSE(KeyboardFlag(Control(table.controls[i].row.kind, table.controls[i].row.index))) << i;
     fxprobe::SetKeyboardSetting(Unit(0));
@@ -266,9 +266,9 @@ TEST_F(FxDynamicCompressor, TheUnitsKeyboardSettingReachesEveryPanelControl)
 }
 
 // The panel with its fourth control failing to be made.
-class FailingFourthControl : public CFx002ControlLayer {
+class FailingFourthControl : public DynamicCompressorPanel {
 public:
-    using CFx002ControlLayer::CFx002ControlLayer;
+    using DynamicCompressorPanel::DynamicCompressorPanel;
     int32_t made = 0;
 
 protected:
@@ -276,7 +276,7 @@ protected:
     {
         if (++made == 4)
             throw control.row.failureText;
-        return CFx002ControlLayer::MakePanelControl(control, layout);
+        return DynamicCompressorPanel::MakePanelControl(control, layout);
     }
 };
 
@@ -285,7 +285,7 @@ TEST_F(FxDynamicCompressor, AControlThatCannotBeMadeLeavesNoneOfThePanelsOwn)
     FailingFourthControl failing(*Unit(0), *FxEditor(0), panel->GetEffectId());
     EXPECT_FALSE(failing.CreatePanel(editor));
     EXPECT_EQ(failing.made, 4);
-    const auto& table = CFx002ControlLayer::Table();
+    const auto& table = DynamicCompressorPanel::Table();
     for (int32_t i = 0; i < table.count; ++i)
         EXPECT_EQ(failing.GetPanelControl(table.controls[i].row.kind, table.controls[i].row.index), nullptr) << i;
     for (GuiControl* control : failing.GetControls())

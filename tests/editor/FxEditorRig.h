@@ -19,8 +19,8 @@
 namespace halvo::test {
 
 using pelm::z4410::FxUnit;
-using pelm::z4410::fx::CZ4410FxControlLayer;
-using pelm::z4410::fx::CZ4410FxVstEditor;
+using pelm::z4410::fx::EffectPanel;
+using pelm::z4410::fx::EffectUnitEditor;
 
 // Modifier flag of the injected events.
 constexpr uint32_t kCtrl = 2;
@@ -63,11 +63,11 @@ protected:
         ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
     }
     FxUnit* Unit(int32_t unit) { return Synth()->GetFxUnit(unit)->GetEffectUnit(); }
-    CZ4410FxVstEditor* FxEditor(int32_t unit)
+    EffectUnitEditor* FxEditor(int32_t unit)
     {
         return pelm::z4410::fx::GetFxEditorOf(Unit(unit));
     }
-    CZ4410FxControlLayer* FxPanel(int32_t unit) { return FxEditor(unit)->GetPanel(); }
+    EffectPanel* FxPanel(int32_t unit) { return FxEditor(unit)->GetPanel(); }
     // A mouse event at a point of a unit's panel (view scale 0.5: the window
     // pixel whose layer point is that point or the one right of it).
     void PanelMouse(int32_t unit, InputKind kind, int32_t x, int32_t y, uint32_t flags = 0)
@@ -128,7 +128,7 @@ protected:
     }
     // Unit 0 switched to an effect type through the unit; its panel once the
     // ticks have built it (null: the type's panel is no Panel).
-    template <class Panel = pelm::z4410::fx::CFxTableControlLayer>
+    template <class Panel = pelm::z4410::fx::TableEffectPanel>
     Panel* OpenPanel(int32_t type)
     {
         SetUnitParam(0, 15, TypeValue(type));

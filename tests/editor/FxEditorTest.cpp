@@ -63,7 +63,7 @@ TEST_F(FxEditorRig, PanelsComeAtTheFirstTickFollowTheTypeInTheirPlaceAndGoWithTh
         }
         Tick();
         for (int32_t unit = 0; unit < 2; ++unit) {
-            CZ4410FxControlLayer* panel = FxPanel(unit);
+            EffectPanel* panel = FxPanel(unit);
             ASSERT_NE(panel, nullptr);
             EXPECT_EQ(panel->GetEffectId(), fxprobe::EffectType(Unit(unit)));
             EXPECT_GE(editor->GetLayerIndex(panel), 0);
@@ -75,17 +75,17 @@ TEST_F(FxEditorRig, PanelsComeAtTheFirstTickFollowTheTypeInTheirPlaceAndGoWithTh
             EXPECT_EQ(panel->GetRect().Height(), 176);
         }
         // A type change from the host: the new panel takes the old one's place at the next tick.
-        CZ4410FxControlLayer* old = FxPanel(0);
+        EffectPanel* old = FxPanel(0);
         ASSERT_LT(editor->GetLayerIndex(old), editor->GetLayerIndex(FxPanel(1)));
         SetUnitParam(0, 15, TypeValue(6));
         EXPECT_EQ(FxPanel(0), old);
         Tick();
-        CZ4410FxControlLayer* fresh = FxPanel(0);
+        EffectPanel* fresh = FxPanel(0);
         ASSERT_NE(fresh, nullptr);
         EXPECT_NE(fresh, old);
         EXPECT_EQ(fresh->GetEffectId(), kEqId);
         // The type's own panel.
-        EXPECT_NE(dynamic_cast<pelm::z4410::fx::CFx007ControlLayer*>(fresh), nullptr);
+        EXPECT_NE(dynamic_cast<pelm::z4410::fx::FourBandEqPanel*>(fresh), nullptr);
         // In the old one's place: still under the panel opened after it, over the synthesizer's panel.
         EXPECT_EQ(editor->GetLayerIndex(old), -1);
         EXPECT_LT(editor->GetLayerIndex(fresh), editor->GetLayerIndex(FxPanel(1)));
@@ -104,15 +104,15 @@ TEST_F(FxEditorRig, PanelsComeAtTheFirstTickFollowTheTypeInTheirPlaceAndGoWithTh
 
     // A second instance's unit editors share the skin set; it goes with the last one.
     auto second = OpenHost(&FxEditorsEntry);
-    EXPECT_EQ(CZ4410FxVstEditor::GetEditorCount(), 4);
+    EXPECT_EQ(EffectUnitEditor::GetEditorCount(), 4);
     EXPECT_EQ(EffectSkinTable::LoadCount(), loads);
     second->Close();
     second.reset();
-    EXPECT_EQ(CZ4410FxVstEditor::GetEditorCount(), 2);
+    EXPECT_EQ(EffectUnitEditor::GetEditorCount(), 2);
     EXPECT_NE(EffectSkinTable::Get(44), nullptr);
     host->Close();
     host.reset();
-    EXPECT_EQ(CZ4410FxVstEditor::GetEditorCount(), 0);
+    EXPECT_EQ(EffectUnitEditor::GetEditorCount(), 0);
     EXPECT_EQ(EffectSkinTable::Get(44), nullptr);
 }
 
@@ -205,7 +205,7 @@ TEST_F(FxEditorRig, ADismissedOrCancelledTypeMenuChangesNothing)
     });
     PanelClick(0, 40, 60);
     hostThread.join();
-    EXPECT_EQ(FxEditor(0)->GetPendingEffectType(), CZ4410FxVstEditor::kNoId);
+    EXPECT_EQ(FxEditor(0)->GetPendingEffectType(), EffectUnitEditor::kNoId);
     Tick();
     EXPECT_EQ(fxprobe::EffectType(Unit(0)), EffectTypeTable[16].id);
     for (const auto& [index, value] : host->Automations())
@@ -259,14 +259,14 @@ TEST_F(FxEditorRig, TheProgramMenuGroupsTheStoredProgramsAndLoadsTheChoiceKeepin
 
 // Each effect type's own panel class, in EffectTypeTable order.
 const std::type_info* const kPanelClasses[] = {
-    &typeid(CFx000ControlLayer), &typeid(CFx002ControlLayer), &typeid(CFx200ControlLayer),
-    &typeid(CFx091ControlLayer), &typeid(CFx201ControlLayer), &typeid(CFx006ControlLayer),
-    &typeid(CFx007ControlLayer), &typeid(CFx011ControlLayer), &typeid(CFx013ControlLayer),
-    &typeid(CFx014ControlLayer), &typeid(CFx020ControlLayer), &typeid(CFx023ControlLayer),
-    &typeid(CFx999ControlLayer), &typeid(CFx018ControlLayer), &typeid(CFx044ControlLayer),
-    &typeid(CFx049ControlLayer), &typeid(CFx052ControlLayer), &typeid(CFx053ControlLayer),
-    &typeid(CFx054ControlLayer), &typeid(CFx055ControlLayer), &typeid(CFx998ControlLayer),
-    &typeid(CFx997ControlLayer),
+    &typeid(NoEffectPanel), &typeid(DynamicCompressorPanel), &typeid(CompressorPanel),
+    &typeid(MultiBandLimiterPanel), &typeid(MasteringLimiterPanel), &typeid(OverdriveWahPanel),
+    &typeid(FourBandEqPanel), &typeid(ExciterPanel), &typeid(TalkingModulatorPanel),
+    &typeid(DecimatorPanel), &typeid(FlangerPanel), &typeid(PhaserPanel),
+    &typeid(EnsemblePanel), &typeid(MultitapDelayPanel), &typeid(StereoCrossDelayPanel),
+    &typeid(LcrDelayPanel), &typeid(HallReverbPanel), &typeid(SmoothHallReverbPanel),
+    &typeid(WetPlateReverbPanel), &typeid(DryPlateReverbPanel), &typeid(DistortionPanel),
+    &typeid(FeedbackReverbPanel),
 };
 static_assert(std::size(kPanelClasses) == 22);
 
@@ -275,7 +275,7 @@ constexpr int32_t kStripWidth = 330;  // the common strip: type text, meters, ga
 uint64_t PanelAreaHash(GuiBitmap& picture, int32_t left, int32_t top, int32_t from, int32_t to)
 {
     uint64_t hash = 14695981039346656037ull;
-    for (int32_t y = top; y < top + CZ4410FxControlLayer::kHeight; ++y)
+    for (int32_t y = top; y < top + EffectPanel::kHeight; ++y)
         for (int32_t x = left + from; x < left + to; ++x)
             hash = (hash ^ guitest::PixelAt(picture, x, y)) * 1099511628211ull;
     return hash;
@@ -311,7 +311,7 @@ TEST_F(FxEditorRig, EveryTypeShowsItsPanelInBothSlots)
             Tick();
             for (int32_t unit = 0; unit < 2; ++unit) {
                 SCOPED_TRACE(std::to_string(layout) + " " + std::to_string(type) + " " + std::to_string(unit));
-                CZ4410FxControlLayer* panel = FxPanel(unit);
+                EffectPanel* panel = FxPanel(unit);
                 ASSERT_NE(panel, nullptr);
                 EXPECT_EQ(panel->GetEffectId(), EffectTypeTable[type].id);
                 EXPECT_FALSE(panel->IsSyncPending());
@@ -323,7 +323,7 @@ TEST_F(FxEditorRig, EveryTypeShowsItsPanelInBothSlots)
                     << typeid(*panel).name() << " instead of " << kPanelClasses[type]->name();
                 int32_t left = 0, top = 0;
                 FxEditor(unit)->GetPanelOrigin(&left, &top);
-                const int32_t width = CZ4410FxControlLayer::kWidth;
+                const int32_t width = EffectPanel::kWidth;
                 const auto [panelLook, newPanel] =
                     panels[layout][unit].emplace(PanelAreaHash(Picture(), left, top, 0, width), type);
                 EXPECT_TRUE(newPanel) << "the panel looks like type " << panelLook->second << "'s";

@@ -19,7 +19,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::CFx007ControlLayer;
+using pelm::z4410::fx::FourBandEqPanel;
 
 constexpr int32_t kBands = 4;
 // Two gains and two frequencies; a band runs any of the four pairs.
@@ -34,7 +34,7 @@ bool SameCoefficients(const GuiEqBand& a, const GuiEqBand& b)
 TEST_F(FxEditorRig, EqCurveReadsRaceTheBandWriterAndTheAudioThread)
 {
     OpenEditors();
-    auto* panel = OpenPanel<CFx007ControlLayer>(6);
+    auto* panel = OpenPanel<FourBandEqPanel>(6);
     ASSERT_NE(panel, nullptr);
     GuiEqGraph* graph = panel->GetEqGraph();
 

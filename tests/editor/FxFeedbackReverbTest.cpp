@@ -13,7 +13,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::CFx997ControlLayer;
+using pelm::z4410::fx::FeedbackReverbPanel;
 namespace panelkind = pelm::z4410::fx::panel;
 
 constexpr int32_t kType = 32;
@@ -28,7 +28,7 @@ protected:
         SetUnitParam(1, 15, TypeValue(kFeedbackReverb));
         Tick();
         Tick();
-        panel = dynamic_cast<CFx997ControlLayer*>(FxPanel(1));
+        panel = dynamic_cast<FeedbackReverbPanel*>(FxPanel(1));
         ASSERT_NE(panel, nullptr);
     }
     GuiControl* Led(int32_t i) { return panel->GetPanelControl(panelkind::kLed, i); }
@@ -46,7 +46,7 @@ protected:
         const GuiRect& r = control->GetRect();
         PanelMouse(1, kind, (r.left + r.right) / 2, (r.top + r.bottom) / 2, flags);
     }
-    CFx997ControlLayer* panel = nullptr;
+    FeedbackReverbPanel* panel = nullptr;
 };
 
 TEST_F(FxFeedbackReverb, OneTypeLedIsLitAtAndAroundItsStepBoundaries)

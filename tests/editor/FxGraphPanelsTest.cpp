@@ -84,7 +84,7 @@ GuiEqGraphRecord BandRecord(int32_t kind, int32_t band, float a, float b = 0.0f)
 
 TEST_F(FxGraphPanel, OverdriveControlsMapBothWays)
 {
-    auto* panel = ShowType<CFx006ControlLayer>(5);
+    auto* panel = ShowType<OverdriveWahPanel>(5);
     ASSERT_NE(panel, nullptr);
     const struct {
         int32_t kind, index, value, param;
@@ -124,14 +124,14 @@ TEST_F(FxGraphPanel, OverdriveControlsMapBothWays)
     SetUnitParam(0, 20, 1.0f / 12.0f);
     SetUnitParam(0, 22, 1.0f);
     Tick();
-    auto* wah = panel->GetPanelControlAs<CZ4410FxCtrlAmtKnob>(panelkind::kAmtKnob, 1);
-    EXPECT_EQ(wah->GetMark(CZ4410FxCtrlAmtKnob::kRangeEnd), 0);
-    EXPECT_EQ(wah->GetMark(CZ4410FxCtrlAmtKnob::kAmountEnd), 0);
+    auto* wah = panel->GetPanelControlAs<FxAmountKnob>(panelkind::kAmtKnob, 1);
+    EXPECT_EQ(wah->GetMark(FxAmountKnob::kRangeEnd), 0);
+    EXPECT_EQ(wah->GetMark(FxAmountKnob::kAmountEnd), 0);
     SetUnitParam(0, 34, 0.25f);
     SetUnitParam(0, 22, 0.75f);
     Tick();
-    EXPECT_EQ(wah->GetMark(CZ4410FxCtrlAmtKnob::kRangeEnd), 500);
-    EXPECT_EQ(wah->GetMark(CZ4410FxCtrlAmtKnob::kAmountEnd), 250);
+    EXPECT_EQ(wah->GetMark(FxAmountKnob::kRangeEnd), 500);
+    EXPECT_EQ(wah->GetMark(FxAmountKnob::kAmountEnd), 250);
 
     // LED presses toggle; the release writes nothing.
     for (const auto& [before, after] : {std::pair{0.3f, 1.0f}, std::pair{0.7f, 0.0f}}) {
@@ -148,7 +148,7 @@ TEST_F(FxGraphPanel, OverdriveControlsMapBothWays)
 
 TEST_F(FxGraphPanel, AMid2DragSendsItsValuesAndTheHandleFollowsWhenTheyReturn)
 {
-    auto* panel = ShowType<CFx006ControlLayer>(5);
+    auto* panel = ShowType<OverdriveWahPanel>(5);
     ASSERT_NE(panel, nullptr);
     auto* graph = static_cast<GuiEqGraph*>(panel->GetGraph());
     const GuiEqBand before = graph->GetBand(2);
@@ -171,7 +171,7 @@ TEST_F(FxGraphPanel, TheGraphEditFlagBracketsEveryDragOfTheRealMouse)
 {
     for (int32_t type : {5, 6}) {
         SCOPED_TRACE(type);
-        auto* panel = ShowType<CFxEqGraphControlLayer>(type);
+        auto* panel = ShowType<EqGraphEffectPanel>(type);
         ASSERT_NE(panel, nullptr);
         GuiEqGraph* graph = panel->GetEqGraph();
         for (int32_t band = 0; band < graph->GetBandCount(); ++band) {
@@ -191,7 +191,7 @@ TEST_F(FxGraphPanel, TheGraphEditFlagBracketsEveryDragOfTheRealMouse)
 
 TEST_F(FxGraphPanel, AltDragsChangeOnlyAMidBandsQ)
 {
-    auto* panel = ShowType<CFx006ControlLayer>(5);
+    auto* panel = ShowType<OverdriveWahPanel>(5);
     ASSERT_NE(panel, nullptr);
     GuiEqGraph* graph = panel->GetEqGraph();
 
@@ -238,7 +238,7 @@ TEST_F(FxGraphPanel, AltDragsChangeOnlyAMidBandsQ)
 
 TEST_F(FxGraphPanel, SwitchingTheEditedBandRefreshesThePanelOnceAtTheNextTick)
 {
-    auto* panel = ShowType<CFx006ControlLayer>(5);
+    auto* panel = ShowType<OverdriveWahPanel>(5);
     ASSERT_NE(panel, nullptr);
     GuiControl* graph = panel->GetGraph();
     const GuiEqGraphRecord low = BandRecord(0, 0, 100.0f, 3.0f), mid2 = BandRecord(0, 2, 900.0f, -3.0f);
@@ -260,7 +260,7 @@ TEST_F(FxGraphPanel, HoveringAHandleShowsItsBandInTheLcd)
 {
     for (int32_t type : {5, 6}) {
         SCOPED_TRACE(type);
-        auto* panel = ShowType<CFxEqGraphControlLayer>(type);
+        auto* panel = ShowType<EqGraphEffectPanel>(type);
         ASSERT_NE(panel, nullptr);
         GuiEqGraph* graph = panel->GetEqGraph();
         const std::string program = Lcd(1);
@@ -290,7 +290,7 @@ TEST_F(FxGraphPanel, CtrlClickOnTheGraphRevertsNothingAndStartsNoDrag)
         SCOPED_TRACE(type);
         if (!host)
             OpenEditors();
-        auto* panel = OpenPanel<CFxGraphControlLayer>(type);
+        auto* panel = OpenPanel<GraphEffectPanel>(type);
         ASSERT_NE(panel, nullptr);
         const GuiRect r = panel->GetGraph()->GetRect();
         float stored[64];
@@ -312,7 +312,7 @@ TEST_F(FxGraphPanel, CtrlClickOnTheGraphRevertsNothingAndStartsNoDrag)
 
 TEST_F(FxGraphPanel, TheFreqKnobIsLogarithmicOverALinearParameter)
 {
-    auto* panel = ShowType<CFx007ControlLayer>(6);
+    auto* panel = ShowType<FourBandEqPanel>(6);
     ASSERT_NE(panel, nullptr);
     GuiControl* freq = panel->GetPanelControl(panelkind::kKnob, 1);
     const struct {
@@ -342,7 +342,7 @@ TEST_F(FxGraphPanel, TheFreqKnobIsLogarithmicOverALinearParameter)
 
 TEST_F(FxGraphPanel, TheTypeSwitchServesBands1And4Only)
 {
-    auto* panel = ShowType<CFx007ControlLayer>(6);
+    auto* panel = ShowType<FourBandEqPanel>(6);
     ASSERT_NE(panel, nullptr);
     SetUnitParam(0, 33, 0.0f);  // band 1 peaking
     SetUnitParam(0, 34, 1.0f);  // band 4 high shelf
@@ -372,7 +372,7 @@ TEST_F(FxGraphPanel, TheTypeSwitchServesBands1And4Only)
 
 TEST_F(FxGraphPanel, ALedSelectsItsBandAtOnceAndTheKnobsFollowAtTheNextTick)
 {
-    auto* panel = ShowType<CFx007ControlLayer>(6);
+    auto* panel = ShowType<FourBandEqPanel>(6);
     ASSERT_NE(panel, nullptr);
     GuiEqGraph* graph = panel->GetEqGraph();
     EXPECT_EQ(graph->GetHighlightedBand(), 0);
@@ -403,7 +403,7 @@ TEST_F(FxGraphPanel, ALedSelectsItsBandAtOnceAndTheKnobsFollowAtTheNextTick)
 
 TEST_F(FxGraphPanel, DraggingAnUnselectedBandsHandleSelectsIt)
 {
-    auto* panel = ShowType<CFx007ControlLayer>(6);
+    auto* panel = ShowType<FourBandEqPanel>(6);
     ASSERT_NE(panel, nullptr);
     GuiEqGraph* graph = panel->GetEqGraph();
     host->ClearRecords();
@@ -431,7 +431,7 @@ TEST_F(FxGraphPanel, DraggingAnUnselectedBandsHandleSelectsIt)
 
 TEST_F(FxGraphPanel, AnUnselectedBandsChangeMovesOnlyItsHandle)
 {
-    auto* panel = ShowType<CFx007ControlLayer>(6);
+    auto* panel = ShowType<FourBandEqPanel>(6);
     ASSERT_NE(panel, nullptr);
     panel->SelectBand(3);
     Tick();
@@ -450,7 +450,7 @@ TEST_F(FxGraphPanel, AnUnselectedBandsChangeMovesOnlyItsHandle)
 
 TEST_F(FxGraphPanel, TheTapKnobsFollowTheSelectedTapFromTheNextTick)
 {
-    auto* panel = ShowType<CFx018ControlLayer>(13);
+    auto* panel = ShowType<MultitapDelayPanel>(13);
     ASSERT_NE(panel, nullptr);
     auto* graph = panel->GetTapGraph();
     EXPECT_EQ(panel->GetSelectedTap(), 0);
@@ -483,7 +483,7 @@ TEST_F(FxGraphPanel, TheTapKnobsFollowTheSelectedTapFromTheNextTick)
 
 TEST_F(FxGraphPanel, TheTapKnobsWriteTheSelectedTapOnTheirSteps)
 {
-    auto* panel = ShowType<CFx018ControlLayer>(13);
+    auto* panel = ShowType<MultitapDelayPanel>(13);
     ASSERT_NE(panel, nullptr);
     panel->SelectTap(1, false);
     const struct {
@@ -507,7 +507,7 @@ TEST_F(FxGraphPanel, TheTapKnobsWriteTheSelectedTapOnTheirSteps)
 
 TEST_F(FxGraphPanel, DraggingTap4WritesPanThenDelayTimeAndSelectsIt)
 {
-    auto* panel = ShowType<CFx018ControlLayer>(13);
+    auto* panel = ShowType<MultitapDelayPanel>(13);
     ASSERT_NE(panel, nullptr);
     auto* graph = panel->GetTapGraph();
     const GuiPointF p = graph->GetTapPosition(3);
@@ -536,7 +536,7 @@ TEST_F(FxGraphPanel, DraggingTap4WritesPanThenDelayTimeAndSelectsIt)
 
 TEST_F(FxGraphPanel, TheTapGraphGrabsAndHoversWithinItsDistances)
 {
-    auto* panel = ShowType<CFx018ControlLayer>(13);
+    auto* panel = ShowType<MultitapDelayPanel>(13);
     ASSERT_NE(panel, nullptr);
     auto* graph = panel->GetTapGraph();
     // Tap 1 straight above the centre on the outer radius, the others far from it.
@@ -589,7 +589,7 @@ TEST_F(FxGraphPanel, TheTapGraphGrabsAndHoversWithinItsDistances)
 
 TEST_F(FxGraphPanel, APointOnOrBelowTheCentreLineKeepsTheHandleOnIt)
 {
-    auto* panel = ShowType<CFx018ControlLayer>(13);
+    auto* panel = ShowType<MultitapDelayPanel>(13);
     ASSERT_NE(panel, nullptr);
     auto* graph = panel->GetTapGraph();
     SetUnitParam(0, 36, 0.5f);
@@ -624,7 +624,7 @@ double RunningDb(const FilterCoefficients* bands, int32_t count, double hz, doub
 }
 
 // The curve's level at a pixel column, and where its last column is.
-void ExpectCurveOfRunningBands(CFxEqGraphControlLayer* panel, EffectDsp* dsp, float rate)
+void ExpectCurveOfRunningBands(EqGraphEffectPanel* panel, EffectDsp* dsp, float rate)
 {
     GuiEqGraph* graph = panel->GetEqGraph();
     FilterCoefficients bands[4];
@@ -654,7 +654,7 @@ TEST_F(FxGraphPanel, TheCurveIsTheRunningEqualiserAtTheUnitsRate)
         SetRate(rate);
         for (int32_t type : {5, 6}) {
             SCOPED_TRACE(std::to_string(rate) + " type " + std::to_string(type));
-            auto* panel = ShowType<CFxEqGraphControlLayer>(type);
+            auto* panel = ShowType<EqGraphEffectPanel>(type);
             ASSERT_NE(panel, nullptr);
             // Bands with character: a cut, a boost and the rest as the program has them.
             SetUnitParam(0, type == 5 ? 43 : 40, 0.9f);
@@ -667,7 +667,7 @@ TEST_F(FxGraphPanel, TheCurveIsTheRunningEqualiserAtTheUnitsRate)
             SetRate(other);
             Tick();
             Tick();
-            panel = dynamic_cast<CFxEqGraphControlLayer*>(FxPanel(0));
+            panel = dynamic_cast<EqGraphEffectPanel*>(FxPanel(0));
             ASSERT_NE(panel, nullptr);
             ExpectCurveOfRunningBands(panel, FxEditor(0)->View().dsp, other);
             SetRate(rate);
@@ -682,10 +682,10 @@ TEST_F(FxGraphPanel, ANewPanelDrawsAtTheRateSetWhileAnotherTypeRan)
     OpenEditors();
     for (int32_t type : {5, 6}) {
         SCOPED_TRACE(type);
-        ShowType<CFx018ControlLayer>(13);
+        ShowType<MultitapDelayPanel>(13);
         SetRate(96000.0f);
         Tick();
-        auto* panel = ShowType<CFxEqGraphControlLayer>(type);
+        auto* panel = ShowType<EqGraphEffectPanel>(type);
         ASSERT_NE(panel, nullptr);
         ExpectCurveOfRunningBands(panel, FxEditor(0)->View().dsp, 96000.0f);
         SetRate(44100.0f);

@@ -20,8 +20,8 @@ namespace halvo::test {
 namespace {
 
 using pelm::z4410::NormToStep;
-using pelm::z4410::fx::CFxTableControlLayer;
-using pelm::z4410::fx::CZ4410FxCtrlAmtKnob;
+using pelm::z4410::fx::TableEffectPanel;
+using pelm::z4410::fx::FxAmountKnob;
 
 constexpr int32_t kKnobTag = GuiTag('k', 'n', 'o', 'b');
 constexpr int32_t kAmtKnobTag = GuiTag('a', 'k', 'n', 'o');
@@ -38,8 +38,8 @@ protected:
         OpenEditors();
         Tick();
     }
-    CFxTableControlLayer* Open(int32_t type) { return OpenPanel(type); }
-    std::vector<uint8_t> PanelPicture(CFxTableControlLayer& panel)
+    TableEffectPanel* Open(int32_t type) { return OpenPanel(type); }
+    std::vector<uint8_t> PanelPicture(TableEffectPanel& panel)
     {
         return guitest::EncodeBitmap(*panel.GetContext()->GetBitmap());
     }
@@ -58,7 +58,7 @@ TEST_F(FxModulationPanels, SwitchHalvesWriteTheirValuesAndDraggingMovesNothing)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        CFxTableControlLayer* panel = Open(row.type);
+        TableEffectPanel* panel = Open(row.type);
         ASSERT_NE(panel, nullptr);
         GuiControl* slide = panel->GetPanelControl(kSwitchTag, 0);
         ASSERT_NE(slide, nullptr);
@@ -85,9 +85,9 @@ TEST_F(FxModulationPanels, SwitchHalvesWriteTheirValuesAndDraggingMovesNothing)
 
 TEST_F(FxModulationPanels, TheManualVoiceKnobShowsAndOpensSlotZeroWithoutAnAmount)
 {
-    CFxTableControlLayer* panel = Open(kTalkingModulator);
+    TableEffectPanel* panel = Open(kTalkingModulator);
     ASSERT_NE(panel, nullptr);
-    auto* knob = panel->GetPanelControlAs<CZ4410FxCtrlAmtKnob>(kAmtKnobTag, 0);
+    auto* knob = panel->GetPanelControlAs<FxAmountKnob>(kAmtKnobTag, 0);
     ASSERT_NE(knob, nullptr);
     const struct {
         float source, value;
@@ -104,10 +104,10 @@ TEST_F(FxModulationPanels, TheManualVoiceKnobShowsAndOpensSlotZeroWithoutAnAmoun
         SetUnitParam(0, 18, row.value);
         Tick();
         EXPECT_EQ(knob->GetValue(), 400);
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kRangeStart), 0);
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kAmountStart), 0);
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kRangeEnd), row.high) << row.source;
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kAmountEnd), row.modulated) << row.source;
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kRangeStart), 0);
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kAmountStart), 0);
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kRangeEnd), row.high) << row.source;
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kAmountEnd), row.modulated) << row.source;
     }
 
     const GuiPoint c = Centre(knob);
@@ -139,7 +139,7 @@ TEST_F(FxModulationPanels, AmountKnobsOpenTheirSlotsLayerOnTheirSide)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "type " << row.type << " amount knob " << row.index);
-        CFxTableControlLayer* panel = Open(row.type);
+        TableEffectPanel* panel = Open(row.type);
         ASSERT_NE(panel, nullptr);
         FxEditor(0)->SetDModWanted(false);
         Tick();  // the previous layer goes
@@ -154,7 +154,7 @@ TEST_F(FxModulationPanels, AmountKnobsOpenTheirSlotsLayerOnTheirSide)
         EXPECT_EQ(FxEditor(0)->GetDModPosition(), (GuiPoint{72 + row.layerX, 1008 + 4}));
     }
     // The ensemble's High Damp knob, modulated by slot 0, opens nothing.
-    CFxTableControlLayer* ensemble = Open(kEnsemble);
+    TableEffectPanel* ensemble = Open(kEnsemble);
     ASSERT_NE(ensemble, nullptr);
     FxEditor(0)->SetDModWanted(false);
     const GuiPoint c = Centre(ensemble->GetPanelControl(kKnobTag, 0));
@@ -165,10 +165,10 @@ TEST_F(FxModulationPanels, AmountKnobsOpenTheirSlotsLayerOnTheirSide)
 TEST_F(FxModulationPanels, TheRateKnobsRingFollowsLfoFreqInEitherMode)
 {
     // Flanger: slot 0 on the rate knob; phaser: slot 1 on Depth as well.
-    CFxTableControlLayer* panel = Open(kPhaser);
+    TableEffectPanel* panel = Open(kPhaser);
     ASSERT_NE(panel, nullptr);
-    auto* rate = panel->GetPanelControlAs<CZ4410FxCtrlAmtKnob>(kAmtKnobTag, 0);
-    auto* depth = panel->GetPanelControlAs<CZ4410FxCtrlAmtKnob>(kAmtKnobTag, 1);
+    auto* rate = panel->GetPanelControlAs<FxAmountKnob>(kAmtKnobTag, 0);
+    auto* depth = panel->GetPanelControlAs<FxAmountKnob>(kAmtKnobTag, 1);
     SetUnitParam(0, 35, 0.6f);  // LFO Freq
     SetUnitParam(0, 41, 0.2f);  // Depth
     SetUnitParam(0, 16, 1.0f / 12.0f);
@@ -178,23 +178,23 @@ TEST_F(FxModulationPanels, TheRateKnobsRingFollowsLfoFreqInEitherMode)
     SetUnitParam(0, 21, 1.0f);
     SetUnitParam(0, 36, 1.0f);  // synchronised: the knob shows LFO Times
     Tick();
-    EXPECT_EQ(rate->GetMark(CZ4410FxCtrlAmtKnob::kAmountStart), 600) << "the ring stays on LFO Freq";
-    EXPECT_EQ(rate->GetMark(CZ4410FxCtrlAmtKnob::kRangeStart), 400);
-    EXPECT_EQ(rate->GetMark(CZ4410FxCtrlAmtKnob::kRangeEnd), 800);
-    EXPECT_EQ(rate->GetMark(CZ4410FxCtrlAmtKnob::kAmountEnd), 800);
-    for (int32_t mark : {CZ4410FxCtrlAmtKnob::kRangeStart, CZ4410FxCtrlAmtKnob::kAmountStart,
-                         CZ4410FxCtrlAmtKnob::kRangeEnd, CZ4410FxCtrlAmtKnob::kAmountEnd})
+    EXPECT_EQ(rate->GetMark(FxAmountKnob::kAmountStart), 600) << "the ring stays on LFO Freq";
+    EXPECT_EQ(rate->GetMark(FxAmountKnob::kRangeStart), 400);
+    EXPECT_EQ(rate->GetMark(FxAmountKnob::kRangeEnd), 800);
+    EXPECT_EQ(rate->GetMark(FxAmountKnob::kAmountEnd), 800);
+    for (int32_t mark : {FxAmountKnob::kRangeStart, FxAmountKnob::kAmountStart,
+                         FxAmountKnob::kRangeEnd, FxAmountKnob::kAmountEnd})
         EXPECT_EQ(depth->GetMark(mark), 200) << "slot 1 Off collapses Depth's ring onto its value";
     SetUnitParam(0, 36, 0.0f);
     SetUnitParam(0, 35, 0.3f);
     Tick();
     EXPECT_EQ(rate->GetValue(), 300);
-    EXPECT_EQ(rate->GetMark(CZ4410FxCtrlAmtKnob::kAmountStart), 300);
+    EXPECT_EQ(rate->GetMark(FxAmountKnob::kAmountStart), 300);
 }
 
 TEST_F(FxModulationPanels, TheEnsemblesSlotZeroRedrawsNothingWhileSlotOneMovesTheRing)
 {
-    CFxTableControlLayer* panel = Open(kEnsemble);
+    TableEffectPanel* panel = Open(kEnsemble);
     ASSERT_NE(panel, nullptr);
     SetUnitParam(0, 34, 0.5f);
     SetUnitParam(0, 20, 1.0f / 12.0f);
@@ -208,9 +208,9 @@ TEST_F(FxModulationPanels, TheEnsemblesSlotZeroRedrawsNothingWhileSlotOneMovesTh
     SetUnitParam(0, 21, 1.0f);
     Tick();
     EXPECT_NE(PanelPicture(*panel), before);
-    auto* intensity = panel->GetPanelControlAs<CZ4410FxCtrlAmtKnob>(kAmtKnobTag, 0);
-    EXPECT_EQ(intensity->GetMark(CZ4410FxCtrlAmtKnob::kRangeStart), 0);
-    EXPECT_EQ(intensity->GetMark(CZ4410FxCtrlAmtKnob::kRangeEnd), 1000);
+    auto* intensity = panel->GetPanelControlAs<FxAmountKnob>(kAmtKnobTag, 0);
+    EXPECT_EQ(intensity->GetMark(FxAmountKnob::kRangeStart), 0);
+    EXPECT_EQ(intensity->GetMark(FxAmountKnob::kRangeEnd), 1000);
 }
 
 TEST_F(FxModulationPanels, ToolTipAnchorsInBothLayouts)
@@ -227,7 +227,7 @@ TEST_F(FxModulationPanels, ToolTipAnchorsInBothLayouts)
     };
     for (float layout : {0.0f, 1.0f}) {
         for (const auto& row : rows) {
-            CFxTableControlLayer* panel = Open(row.type);
+            TableEffectPanel* panel = Open(row.type);
             ASSERT_NE(panel, nullptr);
             SetUnitParam(0, 13, layout);
             Tick();
@@ -259,7 +259,7 @@ TEST_F(FxModulationPanels, TheBaseNoteDisplayShowsTheNoteAndItsPressOpensTheNote
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        CFxTableControlLayer* panel = Open(row.type);
+        TableEffectPanel* panel = Open(row.type);
         ASSERT_NE(panel, nullptr);
         auto* lcd = panel->GetPanelControlAs<GuiCharDisplay>(kLcdTag, 0);
         ASSERT_NE(lcd, nullptr);

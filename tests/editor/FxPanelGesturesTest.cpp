@@ -25,7 +25,7 @@ namespace kind = pelm::z4410::fx::panel;
 
 class FxPanelGestures : public FxEditorRig {
 protected:
-    CFxTableControlLayer* Show(int32_t type)
+    TableEffectPanel* Show(int32_t type)
     {
         OpenEditors();
         Tick();
@@ -60,8 +60,8 @@ protected:
 
 TEST_F(FxPanelGestures, TheMasteringLimiterBracketsEveryGestureTwiceAndBalanced)
 {
-    CFxTableControlLayer* panel = Show(4);
-    ASSERT_NE(dynamic_cast<CFx201ControlLayer*>(panel), nullptr);
+    TableEffectPanel* panel = Show(4);
+    ASSERT_NE(dynamic_cast<MasteringLimiterPanel*>(panel), nullptr);
     const GuiPoint threshold = Centre(panel->GetPanelControl(kind::kKnob, 0)->GetRect());
     const GuiPoint release = Centre(panel->GetPanelControl(kind::kKnob, 2)->GetRect());
     const GuiPoint dryWet = Centre(panel->GetDryWetKnob()->GetRect());
@@ -112,7 +112,7 @@ TEST_F(FxPanelGestures, AmountKnobsOpenTheirSlotsLayerOnTheirOwnSide)
         {9, 3, 28, 660 - 196},
     };
     int32_t shown = -1;
-    CFxTableControlLayer* panel = nullptr;
+    TableEffectPanel* panel = nullptr;
     for (const auto& row : rows) {
         SCOPED_TRACE("type " + std::to_string(row.type) + " amount knob " + std::to_string(row.index));
         if (row.type != shown) {
@@ -141,8 +141,8 @@ TEST_F(FxPanelGestures, AmountKnobsOpenTheirSlotsLayerOnTheirOwnSide)
 
 TEST_F(FxPanelGestures, ADoubleClickOnAReverbKnobOpensNoLayer)
 {
-    CFxTableControlLayer* panel = Show(17);
-    ASSERT_NE(dynamic_cast<CFx053ControlLayer*>(panel), nullptr);
+    TableEffectPanel* panel = Show(17);
+    ASSERT_NE(dynamic_cast<SmoothHallReverbPanel*>(panel), nullptr);
     const GuiPoint c = Centre(panel->GetPanelControl(kind::kKnob, 5)->GetRect());
     PanelMouse(0, InputKind::LButtonDblClk, c.x, c.y);
     PanelMouse(0, InputKind::LButtonUp, c.x, c.y);
@@ -150,9 +150,9 @@ TEST_F(FxPanelGestures, ADoubleClickOnAReverbKnobOpensNoLayer)
 }
 
 using Marks = std::array<int32_t, 4>;
-Marks MarksOf(CFxTableControlLayer* panel, int32_t index)
+Marks MarksOf(TableEffectPanel* panel, int32_t index)
 {
-    auto* knob = panel->GetPanelControlAs<CZ4410FxCtrlAmtKnob>(kind::kAmtKnob, index);
+    auto* knob = panel->GetPanelControlAs<FxAmountKnob>(kind::kAmtKnob, index);
     return {knob->GetMark(GuiAmountKnob::kRangeStart), knob->GetMark(GuiAmountKnob::kAmountStart),
             knob->GetMark(GuiAmountKnob::kRangeEnd), knob->GetMark(GuiAmountKnob::kAmountEnd)};
 }
@@ -163,7 +163,7 @@ TEST_F(FxPanelGestures, EachAmountKnobsRingFollowsItsOwnSlot)
         SCOPED_TRACE("type " + std::to_string(type));
         if (host)
             host->Dispatch(effEditClose);
-        CFxTableControlLayer* panel = Show(type);
+        TableEffectPanel* panel = Show(type);
         ASSERT_NE(panel, nullptr);
         const FxPanelTable& table = panel->GetTable();
         int32_t knobs = 0;
@@ -202,8 +202,8 @@ TEST_F(FxPanelGestures, EachAmountKnobsRingFollowsItsOwnSlot)
 
 TEST_F(FxPanelGestures, TheSampleRateRingSitsOnTheParametersLinearValue)
 {
-    CFxTableControlLayer* panel = Show(9);
-    ASSERT_NE(dynamic_cast<CFx014ControlLayer*>(panel), nullptr);
+    TableEffectPanel* panel = Show(9);
+    ASSERT_NE(dynamic_cast<DecimatorPanel*>(panel), nullptr);
     SetUnitParam(0, 33, 11000.0f / 47000.0f);  // 12000 Hz
     Tick();
     EXPECT_EQ(panel->GetPanelControl(kind::kAmtKnob, 0)->GetValue(), 642);

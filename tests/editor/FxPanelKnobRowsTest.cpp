@@ -43,9 +43,9 @@ protected:
         OpenEditors();
         Tick();
     }
-    CFxTableControlLayer* Open(int32_t type) { return OpenPanel(type); }
+    TableEffectPanel* Open(int32_t type) { return OpenPanel(type); }
     // What a report of `position` writes: the parameter and value the host is told.
-    std::pair<int32_t, float> Write(CFxTableControlLayer& panel, GuiControl& knob, int32_t position)
+    std::pair<int32_t, float> Write(TableEffectPanel& panel, GuiControl& knob, int32_t position)
     {
         host->ClearRecords();
         panel.OnControlValueChanged(&knob, position);
@@ -59,7 +59,7 @@ protected:
 TEST_F(FxPanelKnobRows, EveryPositionOfEveryKnobComesBackFromItsParameter)
 {
     for (const int32_t type : kPanelTypes) {
-        CFxTableControlLayer* panel = Open(type);
+        TableEffectPanel* panel = Open(type);
         ASSERT_NE(panel, nullptr) << "type " << type << " has a table panel";
         const auto& table = panel->GetTable();
         for (int32_t row = 0; row < table.count; ++row) {
@@ -125,7 +125,7 @@ TEST_F(FxPanelKnobRows, HandPickedPointsOfEachTravel)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        CFxTableControlLayer* panel = Open(row.type);
+        TableEffectPanel* panel = Open(row.type);
         ASSERT_NE(panel, nullptr);
         GuiControl* knob = panel->GetPanelControl(row.kind, row.index);
         ASSERT_NE(knob, nullptr);
@@ -173,7 +173,7 @@ TEST_F(FxPanelKnobRows, HandPickedPointsOfTheLinearLogAndSnappingTravelsBothWays
         {"distortion drive", 20, kind::kKnob, 0, 500, 33, 0.5f},
     };
     int32_t shownType = -1;
-    CFxTableControlLayer* panel = nullptr;
+    TableEffectPanel* panel = nullptr;
     for (const auto& row : toParam) {
         SCOPED_TRACE(row.what);
         if (row.type != shownType)
@@ -252,7 +252,7 @@ TEST_F(FxPanelKnobRows, ToolTipsAreAnchoredByTheLayoutsTables)
         SetUnitParam(0, 13, static_cast<float>(layout));
         for (const auto& a : anchors) {
             SCOPED_TRACE("type " + std::to_string(a.type) + " layout " + std::to_string(layout));
-            CFxTableControlLayer* panel = Open(a.type);
+            TableEffectPanel* panel = Open(a.type);
             ASSERT_NE(panel, nullptr);
             GuiPoint point{};
             panel->GetToolTipPosition(a.kind, a.index, &point);

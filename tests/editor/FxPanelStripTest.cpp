@@ -20,8 +20,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::CFx000ControlLayer;
-using pelm::z4410::fx::CZ4410FxCtrlAmtKnob;
+using pelm::z4410::fx::NoEffectPanel;
+using pelm::z4410::fx::FxAmountKnob;
 using pelm::z4410::fx::EffectSkinTable;
 namespace strip = pelm::z4410::fx::strip;
 
@@ -46,7 +46,7 @@ protected:
         panel = FxPanel(0);
         ASSERT_NE(panel, nullptr);
     }
-    CZ4410FxControlLayer* panel = nullptr;
+    EffectPanel* panel = nullptr;
 };
 
 TEST_F(FxStrip, GesturesOnTheStripReachTheUnitThroughAutomation)
@@ -204,9 +204,9 @@ TEST_F(FxStrip, ToolTipAnchorsOfTheStrip)
 }
 
 // A panel whose two layouts show two different backgrounds.
-class TwoBackgroundPanel : public CFx000ControlLayer {
+class TwoBackgroundPanel : public NoEffectPanel {
 public:
-    using CFx000ControlLayer::CFx000ControlLayer;
+    using NoEffectPanel::NoEffectPanel;
     GuiBitmap* GetSkinBitmap(int32_t i) override { return EffectSkinTable::Get(i == 0 ? 4 : 6); }
 };
 
@@ -244,7 +244,7 @@ TEST_F(FxStrip, ADryWetDoubleClickAsksForTheModulationLayerExceptOnTheNoEffectPa
     EXPECT_FALSE(FxEditor(0)->IsDModWanted());
 
     // The base panel asks for the layer of parameters 4, 5, 6 right of the knob.
-    CZ4410FxControlLayer base(*Unit(0), *FxEditor(0), 0x66316C31u);
+    EffectPanel base(*Unit(0), *FxEditor(0), 0x66316C31u);
     ASSERT_TRUE(base.CreatePanel(editor));
     base.UpdateAllControls(true);
     EXPECT_TRUE(base.OnControlDoubleClick(base.GetDryWetKnob(), 30, 30, 0));
@@ -281,11 +281,11 @@ TEST_F(FxStrip, TheDryWetRingCollapsesWhileTheModulationSourceIsOff)
         SetUnitParam(0, 5, row.amount);
         SetUnitParam(0, 6, row.value);
         Tick();
-        const CZ4410FxCtrlAmtKnob* knob = panel->GetDryWetKnob();
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kAmountStart), 400);
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kRangeStart), row.low) << row.source << " " << row.amount;
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kRangeEnd), row.high) << row.source << " " << row.amount;
-        EXPECT_EQ(knob->GetMark(CZ4410FxCtrlAmtKnob::kAmountEnd), row.modulated) << row.source << " " << row.amount;
+        const FxAmountKnob* knob = panel->GetDryWetKnob();
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kAmountStart), 400);
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kRangeStart), row.low) << row.source << " " << row.amount;
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kRangeEnd), row.high) << row.source << " " << row.amount;
+        EXPECT_EQ(knob->GetMark(FxAmountKnob::kAmountEnd), row.modulated) << row.source << " " << row.amount;
     }
 }
 

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(FxPanelSwitches, ACompressorSwitchPressMovesToTheNextPositionAndWraps)
 {
-    auto* panel = Show<CFx200ControlLayer>(2);
+    auto* panel = Show<CompressorPanel>(2);
     ASSERT_NE(panel, nullptr);
     const struct {
         int32_t index, param, positions;
@@ -98,7 +98,7 @@ TEST_F(FxPanelSwitches, ACompressorSwitchPressMovesToTheNextPositionAndWraps)
 // repaints must not wipe the neighbours its halo reaches.
 TEST_F(FxPanelSwitches, ACompressorSwitchRepaintsWithoutTouchingItsNeighbours)
 {
-    auto* panel = Show<CFx200ControlLayer>(2);
+    auto* panel = Show<CompressorPanel>(2);
     ASSERT_NE(panel, nullptr);
     const struct {
         int32_t pressed, neighbourKind, neighbourIndex;
@@ -121,12 +121,12 @@ TEST_F(FxPanelSwitches, ACompressorSwitchRepaintsWithoutTouchingItsNeighbours)
 
 TEST_F(FxPanelSwitches, ACompressorSwitchStepsByKeyboardThroughThePositionItReports)
 {
-    auto* panel = Show<CFx200ControlLayer>(2);
+    auto* panel = Show<CompressorPanel>(2);
     ASSERT_NE(panel, nullptr);
     fxprobe::SetKeyboardSetting(Unit(0));
     SetUnitParam(0, 42, 1.0f);
     Tick();
-    auto* sidechain = panel->GetPanelControlAs<CZ4410FxCtrlSwitch>(kind::kSwitch, 2);
+    auto* sidechain = panel->GetPanelControlAs<FxSwitch>(kind::kSwitch, 2);
     ASSERT_NE(sidechain, nullptr);
     EXPECT_TRUE(sidechain->GetKeyboardFlag());
     Click(sidechain);  // wraps to position 0 and takes the focus
@@ -156,7 +156,7 @@ TEST_F(FxPanelSwitches, ACompressorSwitchStepsByKeyboardThroughThePositionItRepo
 
 TEST_F(FxPanelSwitches, CompressorLedsToggleOnThePressOnly)
 {
-    auto* panel = Show<CFx200ControlLayer>(2);
+    auto* panel = Show<CompressorPanel>(2);
     ASSERT_NE(panel, nullptr);
     SetUnitParam(0, 39, 0.5f);
     Tick();
@@ -175,7 +175,7 @@ protected:
     void SetUp() override
     {
         FxPanelSwitches::SetUp();
-        panel = Show<CFx998ControlLayer>(20);
+        panel = Show<DistortionPanel>(20);
         ASSERT_NE(panel, nullptr);
     }
     std::vector<int32_t> Lit()
@@ -186,7 +186,7 @@ protected:
                 lit.push_back(j);
         return lit;
     }
-    CFx998ControlLayer* panel = nullptr;
+    DistortionPanel* panel = nullptr;
 };
 
 TEST_F(FxDistortionTypes, PressAndReleaseEachWriteTheLedsTypeAndTheRefreshLightsItAlone)
@@ -236,9 +236,9 @@ TEST_F(FxDistortionTypes, CtrlClickRevertsTheTypeAndTheLedsTakeNoKeyboardFocus)
     EXPECT_EQ(Lit(), std::vector<int32_t>{pelm::z4410::NormToStep(saved, 3)});
 
     for (int32_t j = 0; j < 3; ++j)
-        EXPECT_FALSE(panel->GetPanelControlAs<CZ4410FxCtrlLed>(kind::kLed, j)->GetKeyboardFlag()) << j;
+        EXPECT_FALSE(panel->GetPanelControlAs<FxLed>(kind::kLed, j)->GetKeyboardFlag()) << j;
     for (int32_t i = 0; i < 3; ++i)
-        EXPECT_TRUE(panel->GetPanelControlAs<CZ4410FxCtrlKnob>(kind::kKnob, i)->GetKeyboardFlag()) << i;
+        EXPECT_TRUE(panel->GetPanelControlAs<FxKnob>(kind::kKnob, i)->GetKeyboardFlag()) << i;
 }
 
 }  // namespace

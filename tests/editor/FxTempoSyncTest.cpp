@@ -14,7 +14,7 @@ namespace halvo::test {
 namespace {
 
 using pelm::z4410::NormToStep;
-using pelm::z4410::fx::CFxTableControlLayer;
+using pelm::z4410::fx::TableEffectPanel;
 using pelm::z4410::fx::FxParamWrite;
 using pelm::z4410::fx::TempoSyncKnob;
 using pelm::z4410::fx::TempoSyncKnobParam;
@@ -36,9 +36,9 @@ protected:
         Tick();
     }
     // The unit runs the effect; values are read through its panel.
-    CZ4410FxControlLayer& PanelOf(int32_t type)
+    EffectPanel& PanelOf(int32_t type)
     {
-        return *OpenPanel<CZ4410FxControlLayer>(type);
+        return *OpenPanel<EffectPanel>(type);
     }
 };
 
@@ -64,7 +64,7 @@ TEST_F(FxTempoSyncBinding, TheModeIsReadAtEveryUseAndHalfCountsAsOn)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "sync " << row.sync << " step " << row.step << " param " << row.param);
-        CZ4410FxControlLayer& panel = PanelOf(row.type);
+        EffectPanel& panel = PanelOf(row.type);
         SetUnitParam(0, row.knob->syncParam, row.sync);
         EXPECT_EQ(TempoSyncKnobParam(*row.knob, panel), row.param);
         const FxParamWrite write = TempoSyncKnobWrite(*row.knob, panel, row.step);
@@ -78,7 +78,7 @@ TEST_F(FxTempoSyncBinding, TheModeIsReadAtEveryUseAndHalfCountsAsOn)
 
 TEST_F(FxTempoSyncBinding, OnlyTheShownParameterAndTheModeMoveTheKnob)
 {
-    CZ4410FxControlLayer& panel = PanelOf(kFlanger);
+    EffectPanel& panel = PanelOf(kFlanger);
     SetUnitParam(0, 36, 0.3f);  // LFO Freq
     SetUnitParam(0, 40, 0.2f);  // LFO Times
     SetUnitParam(0, 37, 1.0f);  // synchronised
@@ -96,7 +96,7 @@ TEST_F(FxTempoSyncBinding, OnlyTheShownParameterAndTheModeMoveTheKnob)
     EXPECT_EQ(TempoSyncKnobPositionAfter(kRate, panel, 37, 0.5f), 800);
 
     // The delay's time knob: 680 of 1360 is half, in either mode.
-    CZ4410FxControlLayer& delay = PanelOf(kStereoCross);
+    EffectPanel& delay = PanelOf(kStereoCross);
     SetUnitParam(0, 33, 0.5f);
     SetUnitParam(0, 44, 0.0f);
     SetUnitParam(0, 41, 1.0f);
@@ -140,9 +140,9 @@ protected:
         OpenEditors();
         Tick();
     }
-    CFxTableControlLayer* Open(const SyncDesign& d)
+    TableEffectPanel* Open(const SyncDesign& d)
     {
-        CFxTableControlLayer* panel = OpenPanel(d.type);
+        TableEffectPanel* panel = OpenPanel(d.type);
         EXPECT_NE(panel, nullptr) << d.name;
         return panel;
     }
@@ -174,7 +174,7 @@ TEST_F(FxTempoSyncPanels, TheKnobAndEverythingThatNamesItsParameterFollowTheMode
     for (const SyncDesign& d : kDesigns) {
         for (const float sync : {0.25f, 0.5f, 0.75f}) {
             SCOPED_TRACE(::testing::Message() << d.name << ", Tempo Sync " << sync);
-            CFxTableControlLayer* panel = Open(d);
+            TableEffectPanel* panel = Open(d);
             ASSERT_NE(panel, nullptr);
             GuiControl* knob = panel->GetPanelControl(d.kind, d.index);
             GuiControl* led = panel->GetPanelControl(kLedTag, 0);
@@ -242,7 +242,7 @@ TEST_F(FxTempoSyncPanels, EveryPressOnTheSyncLedTogglesAndTheReleaseWritesNothin
 {
     for (const SyncDesign& d : kDesigns) {
         SCOPED_TRACE(d.name);
-        CFxTableControlLayer* panel = Open(d);
+        TableEffectPanel* panel = Open(d);
         ASSERT_NE(panel, nullptr);
         GuiControl* led = panel->GetPanelControl(kLedTag, 0);
         ASSERT_NE(led, nullptr);

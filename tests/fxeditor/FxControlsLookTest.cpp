@@ -84,7 +84,7 @@ TEST(FxControlsLook, StripControlsOverAnEffectPanel)
     ASSERT_EQ(panel.background->m_iWidth, 876);
 
     // Dry/Wet: the amount knob with its ring, focused.
-    auto knob = std::make_unique<CZ4410FxCtrlAmtKnob>();
+    auto knob = std::make_unique<FxAmountKnob>();
     GuiAmountKnobParam k;
     k.x = 25, k.y = 98, k.strip = EffectSkinTable::Get(kKnobStrip), k.frames = 99, k.maximum = 1000;
     k.coarseStep = 10, k.marginX = 2, k.marginY = 2;
@@ -100,7 +100,7 @@ TEST(FxControlsLook, StripControlsOverAnEffectPanel)
 
     // Input and Output Gain faders; the second one disabled.
     for (int32_t i = 0; i < 2; ++i) {
-        auto fader = std::make_unique<CZ4410FxCtrlHorizontalFader>();
+        auto fader = std::make_unique<FxGainFader>();
         GuiFaderParam f;
         f.x = 136, f.y = 98 + 50 * i, f.width = 156, f.height = 20;
         f.handle = EffectSkinTable::Get(kFaderHandle), f.handleWidth = 0, f.handleHeight = 0, f.handleX = 0;
@@ -116,14 +116,14 @@ TEST(FxControlsLook, StripControlsOverAnEffectPanel)
     }
 
     // The ON/OFF LED (lit: frame 0 of the inverted strip), a panel LED and a slide switch.
-    auto onOff = std::make_unique<CZ4410FxCtrlLed>();
+    auto onOff = std::make_unique<FxLed>();
     GuiLedParam l;
     l.x = 0, l.y = 0, l.width = 110, l.strip = EffectSkinTable::Get(kLedRedInvert), l.frames = 2;
     l.background = panel.background;
     ASSERT_TRUE(onOff->Create(&l, GuiTag('c', 'l', 'e', 'd'), 0));
     panel.Add(std::move(onOff), 0);
 
-    auto led = std::make_unique<CZ4410FxCtrlLed>();
+    auto led = std::make_unique<FxLed>();
     GuiLedParam pl;
     pl.x = 420, pl.y = 30, pl.strip = EffectSkinTable::Get(kLedRed), pl.frames = 2;
     pl.background = panel.background, pl.backgroundX = 420, pl.backgroundY = 30;
@@ -133,7 +133,7 @@ TEST(FxControlsLook, StripControlsOverAnEffectPanel)
     led->SetBracketGeometry(BracketGeometry{12, 0, 0, 4, -4});
     panel.Add(std::move(led), 1, true);
 
-    auto slide = std::make_unique<CZ4410FxCtrlSlideSwitch>();
+    auto slide = std::make_unique<FxSlideSwitch>();
     GuiSlideSwitchParam s;
     s.x = 600, s.y = 30, s.strip = EffectSkinTable::Get(kSlideSwitch), s.positions = 2;
     s.background = panel.background, s.backgroundX = 600, s.backgroundY = 30;
@@ -141,7 +141,7 @@ TEST(FxControlsLook, StripControlsOverAnEffectPanel)
     panel.Add(std::move(slide), 1);
 
     // A panel knob near its minimum.
-    auto small = std::make_unique<CZ4410FxCtrlKnob>();
+    auto small = std::make_unique<FxKnob>();
     GuiKnobParam pk;
     pk.x = 720, pk.y = 90, pk.strip = EffectSkinTable::Get(kKnobStrip), pk.frames = 99, pk.maximum = 1000;
     pk.background = panel.background, pk.backgroundX = 720, pk.backgroundY = 90;

@@ -88,7 +88,7 @@ protected:
         bool created = false;
         switch (kind) {
         case Kind::Knob: {
-            auto knob = std::make_unique<CZ4410FxCtrlKnob>();
+            auto knob = std::make_unique<FxKnob>();
             GuiKnobParam p;
             p.x = x, p.y = y, p.strip = &knobStrip, p.frames = 11, p.maximum = 1000, p.coarseStep = 10;
             created = knob->Create(&p, kTag, 0);
@@ -96,7 +96,7 @@ protected:
             break;
         }
         case Kind::AmtKnob: {
-            auto knob = std::make_unique<CZ4410FxCtrlAmtKnob>();
+            auto knob = std::make_unique<FxAmountKnob>();
             GuiAmountKnobParam p;
             p.x = x, p.y = y, p.strip = &knobStrip, p.frames = 11, p.maximum = 1000, p.coarseStep = 10;
             p.marginX = p.marginY = 3;
@@ -105,7 +105,7 @@ protected:
             break;
         }
         case Kind::Fader: {
-            auto fader = std::make_unique<CZ4410FxCtrlHorizontalFader>();
+            auto fader = std::make_unique<FxGainFader>();
             GuiFaderParam p;
             p.x = x, p.y = y, p.width = 60, p.height = 12, p.handle = &handle, p.handleWidth = 0, p.handleHeight = 0;
             p.travel = 60, p.minimum = 0, p.maximum = 1000, p.step = 10, p.fineStep = 1;
@@ -114,7 +114,7 @@ protected:
             break;
         }
         case Kind::Led: {
-            auto led = std::make_unique<CZ4410FxCtrlLed>();
+            auto led = std::make_unique<FxLed>();
             GuiLedParam p;
             p.x = x, p.y = y, p.strip = &ledStrip, p.frames = 3;
             created = led->Create(&p, kTag, 0);
@@ -122,7 +122,7 @@ protected:
             break;
         }
         case Kind::Slide: {
-            auto slide = std::make_unique<CZ4410FxCtrlSlideSwitch>();
+            auto slide = std::make_unique<FxSlideSwitch>();
             GuiSlideSwitchParam p;
             p.x = x, p.y = y, p.strip = &slideStrip, p.positions = 3;
             created = slide->Create(&p, kTag, 0);
@@ -130,7 +130,7 @@ protected:
             break;
         }
         case Kind::HSlide: {
-            auto slide = std::make_unique<CZ4410FxCtrlHorizontalSlideSwitch>();
+            auto slide = std::make_unique<FxHorizontalSlideSwitch>();
             GuiSlideSwitchParam p;
             p.x = x, p.y = y, p.strip = &hslideStrip, p.positions = 3;
             created = slide->Create(&p, kTag, 0);
@@ -138,7 +138,7 @@ protected:
             break;
         }
         case Kind::Switch: {
-            auto sw = std::make_unique<CZ4410FxCtrlSwitch>();
+            auto sw = std::make_unique<FxSwitch>();
             GuiSwitchParam p;
             p.x = x, p.y = y, p.strip = &switchStrip, p.positions = 3;
             created = sw->Create(&p, kTag, 0);
@@ -156,19 +156,19 @@ protected:
     // The keyboard flag, whatever the class.
     static void SetFlag(GuiControl* control, bool on)
     {
-        if (auto* c = dynamic_cast<CZ4410FxCtrl<GuiKnob>*>(control))
+        if (auto* c = dynamic_cast<FxControlMixin<GuiKnob>*>(control))
             c->SetKeyboardFlag(on);
-        else if (auto* a = dynamic_cast<CZ4410FxCtrl<GuiAmountKnob>*>(control))
+        else if (auto* a = dynamic_cast<FxControlMixin<GuiAmountKnob>*>(control))
             a->SetKeyboardFlag(on);
-        else if (auto* f = dynamic_cast<CZ4410FxCtrl<GuiFader>*>(control))
+        else if (auto* f = dynamic_cast<FxControlMixin<GuiFader>*>(control))
             f->SetKeyboardFlag(on);
-        else if (auto* l = dynamic_cast<CZ4410FxCtrl<GuiLed>*>(control))
+        else if (auto* l = dynamic_cast<FxControlMixin<GuiLed>*>(control))
             l->SetKeyboardFlag(on);
-        else if (auto* s = dynamic_cast<CZ4410FxCtrl<GuiSlideSwitch>*>(control))
+        else if (auto* s = dynamic_cast<FxControlMixin<GuiSlideSwitch>*>(control))
             s->SetKeyboardFlag(on);
-        else if (auto* h = dynamic_cast<CZ4410FxCtrl<GuiHorizontalSlideSwitch>*>(control))
+        else if (auto* h = dynamic_cast<FxControlMixin<GuiHorizontalSlideSwitch>*>(control))
             h->SetKeyboardFlag(on);
-        else if (auto* w = dynamic_cast<CZ4410FxCtrl<GuiSwitch>*>(control))
+        else if (auto* w = dynamic_cast<FxControlMixin<GuiSwitch>*>(control))
             w->SetKeyboardFlag(on);
     }
 
@@ -280,7 +280,7 @@ TEST_F(FxControlTest, KeyTable)
         if (row.mode == Disabled)
             control->Disable(false);
         if (row.mode == NoDataReport)
-            dynamic_cast<CZ4410FxCtrlSwitch*>(control)->SetDataReportFlag(false);
+            dynamic_cast<FxSwitch*>(control)->SetDataReportFlag(false);
         if (row.mode == Captured) {
             const GuiRect r = control->GetRect();
             Mouse(InputKind::LButtonDown, r.left + 1, r.top + 1);
@@ -326,7 +326,7 @@ TEST_F(FxControlTest, TypedCharactersStopAtKnobsAndFaders)
 // arrows and numeric pad step the knob while it is not held, Esc lets go.
 TEST_F(FxControlTest, FocusedKnobStepsFromTheKeyboardUntilEsc)
 {
-    auto* knob = static_cast<CZ4410FxCtrlKnob*>(Make(Kind::Knob));
+    auto* knob = static_cast<FxKnob*>(Make(Kind::Knob));
     knob->SetKeyboardFlag(true);
     knob->SetListener(&fx);
     knob->SetValue(500, false);
@@ -374,7 +374,7 @@ TEST_F(FxControlTest, HorizontalSlideSwitchPicksFromTheRightEndUp)
         {84, 1, {{0, 0}, {83, 0}}},
     };
     for (const Row& row : rows) {
-        CZ4410FxCtrlHorizontalSlideSwitch slide;
+        FxHorizontalSlideSwitch slide;
         GuiSlideSwitchParam p;
         p.strip = &hslideStrip;
         p.width = row.width;
@@ -388,7 +388,7 @@ TEST_F(FxControlTest, HorizontalSlideSwitchPicksFromTheRightEndUp)
 
 TEST_F(FxControlTest, HorizontalSlideSwitchPressAndDrag)
 {
-    auto* slide = static_cast<CZ4410FxCtrlHorizontalSlideSwitch*>(Make(Kind::HSlide, 40, 30));
+    auto* slide = static_cast<FxHorizontalSlideSwitch*>(Make(Kind::HSlide, 40, 30));
     ASSERT_EQ(slide->GetRect().Width(), 20);  // strip width / positions
     slide->SetListener(&fx);
     fx.onValue = [](GuiControl* c, int32_t v) { c->SetValue(v, true); };
@@ -437,8 +437,8 @@ TEST_F(FxControlTest, DragsLosingTheCaptureEndTheirEdit)
 
 TEST_F(FxControlTest, StretchedTapEditorMapsPointsBack)
 {
-    CZ4410FxCtrlMTap taps;
-    QelFxMTapParam p;
+    FxTapEditor taps;
+    FxTapEditorParam p;
     p.x = 0, p.y = 0, p.width = 200, p.height = 60;
     p.tapCount = 2;
     p.centreX = 100.0f, p.centreY = 55.0f, p.innerRadius = 10.0f, p.outerRadius = 40.0f;
@@ -505,29 +505,29 @@ TEST_F(FxControlTest, CreationRefusesRecordsItCannotDraw)
     switchNoPositions.strip = &switchStrip;
     switchNoPositions.positions = 0;
     GuiFaderParam noHandle;
-    QelFxMTapParam zeroScale;
+    FxTapEditorParam zeroScale;
     zeroScale.horizontalScale = 0.0f;
-    QelFxMTapParam nanScale;
+    FxTapEditorParam nanScale;
     nanScale.horizontalScale = std::nanf("");
 
-    CZ4410FxCtrlKnob knob;
+    FxKnob knob;
     EXPECT_FALSE(knob.Create(&noStrip, kTag, 0));
     EXPECT_FALSE(knob.Create(&noFrames, kTag, 0));
     EXPECT_FALSE(knob.Create(static_cast<const GuiKnobParam*>(nullptr), kTag, 0));
-    CZ4410FxCtrlAmtKnob amt;
+    FxAmountKnob amt;
     EXPECT_FALSE(amt.Create(&amtNoStrip, kTag, 0));
-    CZ4410FxCtrlLed led;
+    FxLed led;
     EXPECT_FALSE(led.Create(&ledNoFrames, kTag, 0));
-    CZ4410FxCtrlSlideSwitch slide;
+    FxSlideSwitch slide;
     EXPECT_FALSE(slide.Create(&noPositions, kTag, 0));
     EXPECT_FALSE(slide.Create(&slideNoStrip, kTag, 0));
-    CZ4410FxCtrlHorizontalSlideSwitch hslide;
+    FxHorizontalSlideSwitch hslide;
     EXPECT_FALSE(hslide.Create(&noPositions, kTag, 0));
-    CZ4410FxCtrlSwitch sw;
+    FxSwitch sw;
     EXPECT_FALSE(sw.Create(&switchNoPositions, kTag, 0));
-    CZ4410FxCtrlHorizontalFader fader;
+    FxGainFader fader;
     EXPECT_FALSE(fader.Create(&noHandle, kTag, 0));
-    CZ4410FxCtrlMTap taps;
+    FxTapEditor taps;
     EXPECT_FALSE(taps.Create(&zeroScale, kTag, 0));
     EXPECT_FALSE(taps.Create(&nanScale, kTag, 0));
     for (const GuiControl* c : std::initializer_list<const GuiControl*>{&knob, &amt, &led, &slide, &hslide, &sw,
@@ -607,8 +607,8 @@ void ExpectBrackets(GuiBitmap& bitmap, const GuiRect& control, const BracketGeom
 TEST_F(FxControlTest, FocusBracketsAndTheirErasure)
 {
     const uint32_t colour = 0xFF00FF40u;
-    auto* knob = static_cast<CZ4410FxCtrlKnob*>(Make(Kind::Knob, 40, 30));
-    auto* led = static_cast<CZ4410FxCtrlLed*>(Make(Kind::Led, 120, 30));
+    auto* knob = static_cast<FxKnob*>(Make(Kind::Knob, 40, 30));
+    auto* led = static_cast<FxLed*>(Make(Kind::Led, 120, 30));
     knob->SetHighlightColor(colour);
     knob->SetHighlightWidth(4);
     const BracketGeometry g{8, -2, -2, 2, 2};
@@ -649,7 +649,7 @@ TEST_F(FxControlTest, FocusBracketsAndTheirErasure)
 
 TEST_F(FxControlTest, FaderShadeBoxUnderItsBrackets)
 {
-    auto* fader = static_cast<CZ4410FxCtrlHorizontalFader*>(Make(Kind::Fader, 40, 30));
+    auto* fader = static_cast<FxGainFader*>(Make(Kind::Fader, 40, 30));
     fader->SetHighlightColor(0xFFFFFFFFu);
     fader->SetHighlightWidth(6);
     const BracketGeometry g{6, -5, 0, 0, -1};

@@ -299,7 +299,7 @@ TEST(EditorClipboardX11, AProgramCopiedInAnotherProcessIsPastedHere)
 TEST_F(EditorMenuX11, TheEffectTypeMenuOpensAtItsTextAndEscapeChangesNothing)
 {
     auto* plugin = static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(this->plugin->effect()->object));
-    pelm::z4410::fx::CZ4410FxVstEditor* unitEditor =
+    pelm::z4410::fx::EffectUnitEditor* unitEditor =
         pelm::z4410::fx::GetFxEditorOf(plugin->GetFxUnit(0)->GetEffectUnit());
     ASSERT_NE(unitEditor, nullptr);
     ASSERT_NE(unitEditor->GetPanel(), nullptr);
@@ -322,6 +322,6 @@ TEST_F(EditorMenuX11, TheEffectTypeMenuOpensAtItsTextAndEscapeChangesNothing)
     shown.get();
     Settle();
     EXPECT_EQ(unit->getParameter(unit, 15), before);
-    EXPECT_EQ(unitEditor->GetPendingEffectType(), pelm::z4410::fx::CZ4410FxVstEditor::kNoId);
+    EXPECT_EQ(unitEditor->GetPendingEffectType(), pelm::z4410::fx::EffectUnitEditor::kNoId);
     EXPECT_EQ(backend.GetErrorCount(), 0);
 }
