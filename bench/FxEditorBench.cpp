@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "OffscreenEditor.h"
-#include "fxeditor/Z4410FxControlLayer.h"
-#include "fxeditor/Z4410FxVstEditor.h"
+#include "fxeditor/EffectPanel.h"
+#include "fxeditor/EffectUnitEditor.h"
 #include "plugin/Entry.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "fxeditor/EffectSkinTable.h"
-#include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/FxControls.h"
 #include "gui/GuiBitmap.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiCharDisplay.h"

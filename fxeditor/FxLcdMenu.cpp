@@ -4,8 +4,8 @@
 
 #include "effects/FxUnit.h"
 #include "engine/ParamQuantise.h"
-#include "fxeditor/Z4410FxControlLayer.h"
-#include "fxeditor/Z4410FxVstEditor.h"
+#include "fxeditor/EffectPanel.h"
+#include "fxeditor/EffectUnitEditor.h"
 #include "gui/GuiPopupMenu.h"
 
 namespace pelm::z4410::fx {

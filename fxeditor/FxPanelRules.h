@@ -4,7 +4,7 @@
 // the parameter, which modulation slot an amount knob shows and opens), the
 // logarithmic knob mapping and the amount knob's modulation ring.
 //
-// How to add a panel (see DynamicCompressorPanel and fxeditor/tables/Fx002Table.h
+// How to add a panel (see DynamicCompressorPanel and fxeditor/tables/DynamicCompressorTable.h
 // for a whole one):
 //  1. In a header of its own under fxeditor/tables, which includes only
 //     fxeditor/FxPanelRow.h and other such plain data headers, describe each

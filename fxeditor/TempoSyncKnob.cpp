@@ -1,7 +1,7 @@
 #include "fxeditor/TempoSyncKnob.h"
 
 #include "engine/ParamQuantise.h"
-#include "fxeditor/Z4410FxControlLayer.h"
+#include "fxeditor/EffectPanel.h"
 
 namespace pelm::z4410::fx {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "editor/HalvoEditor.h"
-#include "fxeditor/Z4410FxVstEditor.h"
+#include "fxeditor/EffectUnitEditor.h"
 #include "effects/FxCommonParams.h"
 #include "gui/GuiDesktopFileDialog.h"
 #include "gui/GuiSystem.h"

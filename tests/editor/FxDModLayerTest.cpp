@@ -17,7 +17,7 @@
 #include "FxEditorRig.h"
 #include "effects/EffectTypeTable.h"
 #include "fxeditor/EffectSkinTable.h"
-#include "fxeditor/Z4410FxDModLayer.h"
+#include "fxeditor/DModLayer.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiCharDisplay.h"
 #include "gui/SkinnedTextField.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "FxEditorRig.h"
-#include "fxeditor/Fx044ControlLayer.h"
-#include "fxeditor/Fx049ControlLayer.h"
+#include "fxeditor/StereoCrossDelayPanel.h"
+#include "fxeditor/LcrDelayPanel.h"
 #include "gui/GuiCharDisplay.h"
 
 namespace halvo::test {

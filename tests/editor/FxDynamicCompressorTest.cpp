@@ -9,8 +9,8 @@
 #include <string>
 
 #include "FxEditorRig.h"
-#include "fxeditor/Fx002ControlLayer.h"
-#include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/DynamicCompressorPanel.h"
+#include "fxeditor/FxControls.h"
 
 namespace halvo::test {
 namespace {

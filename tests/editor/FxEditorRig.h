@@ -11,9 +11,9 @@
 #include "FxUnitProbe.h"
 #include "PanelRig.h"
 #include "effects/FxEditorPort.h"
-#include "fxeditor/Fx000ControlLayer.h"
-#include "fxeditor/FxTableControlLayer.h"
-#include "fxeditor/Z4410FxVstEditor.h"
+#include "fxeditor/NoEffectPanel.h"
+#include "fxeditor/TableEffectPanel.h"
+#include "fxeditor/EffectUnitEditor.h"
 #include "platform/MenuPresenter.h"
 
 namespace halvo::test {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FxEditorRig.h"
-#include "fxeditor/Fx007ControlLayer.h"
+#include "fxeditor/FourBandEqPanel.h"
 #include "gui/GuiEqGraph.h"
 #include "stress/StressSupport.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FxEditorRig.h"
-#include "fxeditor/Fx997ControlLayer.h"
+#include "fxeditor/FeedbackReverbPanel.h"
 
 namespace halvo::test {
 namespace {

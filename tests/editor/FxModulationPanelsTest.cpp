@@ -10,9 +10,9 @@
 #include "FxEditorRig.h"
 #include "gui/GuiTestSupport.h"
 #include "engine/ParamQuantise.h"
-#include "fxeditor/FxTableControlLayer.h"
-#include "fxeditor/Z4410FxControls.h"
-#include "fxeditor/Z4410FxDModLayer.h"
+#include "fxeditor/TableEffectPanel.h"
+#include "fxeditor/FxControls.h"
+#include "fxeditor/DModLayer.h"
 #include "gui/GuiCharDisplay.h"
 #include "gui/GuiDrawContext.h"
 

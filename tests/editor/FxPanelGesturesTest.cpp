@@ -10,11 +10,11 @@
 #include <string>
 
 #include "FxEditorRig.h"
-#include "fxeditor/Fx011ControlLayer.h"
-#include "fxeditor/Fx014ControlLayer.h"
-#include "fxeditor/Fx201ControlLayer.h"
-#include "fxeditor/FxReverbControlLayers.h"
-#include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/ExciterPanel.h"
+#include "fxeditor/DecimatorPanel.h"
+#include "fxeditor/MasteringLimiterPanel.h"
+#include "fxeditor/ReverbPanels.h"
+#include "fxeditor/FxControls.h"
 #include "gui/GuiKnob.h"
 
 namespace halvo::test {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "FxEditorRig.h"
-#include "fxeditor/Fx200ControlLayer.h"
-#include "fxeditor/FxTableControlLayer.h"
+#include "fxeditor/CompressorPanel.h"
+#include "fxeditor/TableEffectPanel.h"
 #include "fxeditor/TempoSyncKnob.h"
 
 namespace halvo::test {

@@ -11,8 +11,8 @@
 
 #include "FxEditorRig.h"
 #include "fxeditor/EffectSkinTable.h"
-#include "fxeditor/Z4410FxControls.h"
-#include "fxeditor/Z4410FxDModLayer.h"
+#include "fxeditor/FxControls.h"
+#include "fxeditor/DModLayer.h"
 #include "gui/GuiTextField.h"
 #include "gui/GuiLevelMeter.h"
 #include "gui/GuiSystem.h"

@@ -11,9 +11,9 @@
 
 #include "FxEditorRig.h"
 #include "engine/ParamQuantise.h"
-#include "fxeditor/Fx200ControlLayer.h"
-#include "fxeditor/Fx998ControlLayer.h"
-#include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/CompressorPanel.h"
+#include "fxeditor/DistortionPanel.h"
+#include "fxeditor/FxControls.h"
 #include "gui/GuiKey.h"
 
 namespace halvo::test {

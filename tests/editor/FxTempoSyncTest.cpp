@@ -6,7 +6,7 @@
 
 #include "FxEditorRig.h"
 #include "engine/ParamQuantise.h"
-#include "fxeditor/FxTableControlLayer.h"
+#include "fxeditor/TableEffectPanel.h"
 #include "fxeditor/TempoSyncKnob.h"
 #include "gui/GuiKey.h"
 

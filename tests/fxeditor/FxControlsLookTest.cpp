@@ -11,7 +11,7 @@
 
 #include "effects/EffectTypeTable.h"
 #include "fxeditor/EffectSkinTable.h"
-#include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/FxControls.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/GuiDrawContext.h"
 

@@ -3,7 +3,7 @@
 // stretched tap editor under the mouse, and the frames, brackets, shade box
 // and opacity they paint, read back from fixture strips.
 
-#include "fxeditor/Z4410FxControls.h"
+#include "fxeditor/FxControls.h"
 
 #include <gtest/gtest.h>
 

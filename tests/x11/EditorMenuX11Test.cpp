@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "editor/HalvoEditor.h"
-#include "fxeditor/Z4410FxVstEditor.h"
+#include "fxeditor/EffectUnitEditor.h"
 #include "editor/EditorMenus.h"
 #include "editor/ProgramStripLayer.h"
 #include "library/SoundDatasource.h"

@@ -6,7 +6,7 @@
 #include "editor/MainPanelLayer.h"
 #include "editor/HalvoEditor.h"
 #include "editor/MainPanelTables.h"
-#include "fxeditor/Z4410FxVstEditor.h"
+#include "fxeditor/EffectUnitEditor.h"
 #include "gui/GuiKnob.h"
 #include "gui/GuiDrawContext.h"
 #include "plugin/Entry.h"
