@@ -24,12 +24,12 @@
 
 namespace {
 
-using pelm::z4410::halvo::MainPanelLayer;
-using pelm::z4410::halvo::HalvoPlugin;
+using pelm::synth::halvo::MainPanelLayer;
+using pelm::synth::halvo::HalvoPlugin;
 
 AEffect* EditorEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &pelm::z4410::halvo::CreateHalvoEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditor(host, &pelm::synth::halvo::CreateHalvoEditor);
 }
 
 // The synthesizer alone with its editor open offscreen at a view scale.
@@ -97,7 +97,7 @@ void BM_StaticCableRedraw(benchmark::State& state)
     HalvoPlugin* plugin = open.plugin;
     for (int32_t j = 0; j < 17; ++j)  // short and long cables across the panel
         plugin->ConnectCableLocked(j, j + 17, 0, 0);
-    pelm::z4410::halvo::StaticCableLayer* layer = open.editor->GetStaticCableLayer();
+    pelm::synth::halvo::StaticCableLayer* layer = open.editor->GetStaticCableLayer();
     if (!layer || plugin->GetCableCount() != 17) {
         state.SkipWithError("no static cable layer or not 17 cables");
         return;
@@ -136,14 +136,14 @@ BENCHMARK(BM_ActiveCableTick)->Unit(benchmark::kMicrosecond);
 void BM_BrowserRebuildProgramList(benchmark::State& state)
 {
     const auto writeLibrary = [](const std::filesystem::path& common) {
-        pelm::z4410::ProgramRecord record = pelm::z4410::InitProgramTemplate();
+        pelm::synth::ProgramRecord record = pelm::synth::InitProgramTemplate();
         for (int32_t k = 0; k < 2000; ++k) {
             char name[32];
             std::snprintf(name, sizeof name, "Sound %04d", k);
-            pelm::z4410::SetFieldText(record.name, name);
+            pelm::synth::SetFieldText(record.name, name);
             record.infoTypeId = k % 13;
-            const std::vector<uint8_t> bytes = pelm::z4410::BuildFxFile(
-                true, pelm::z4410::kHalvoFileId, 224, name, &record, static_cast<uint32_t>(sizeof record));
+            const std::vector<uint8_t> bytes = pelm::synth::BuildFxFile(
+                true, pelm::synth::kHalvoFileId, 224, name, &record, static_cast<uint32_t>(sizeof record));
             const auto folder = common / "PELM" / "Halvo" / "Presets" / ("Bank " + std::to_string(k / 100));
             std::filesystem::create_directories(folder);
             std::ofstream(folder / (std::string(name) + ".fxp"), std::ios::binary)
@@ -154,7 +154,7 @@ void BM_BrowserRebuildProgramList(benchmark::State& state)
     open.editor->OpenBrowserPage(0);
     open.host->Dispatch(effEditIdle);
     open.host->Dispatch(effEditIdle);
-    pelm::z4410::SoundBrowserLayer* browser = open.editor->GetBrowserLayer();
+    pelm::synth::SoundBrowserLayer* browser = open.editor->GetBrowserLayer();
     if (!browser || browser->GetList(0)->GetItemCount() != 2000) {
         state.SkipWithError("no browser or not 2,000 sounds");
         return;
@@ -194,7 +194,7 @@ BENCHMARK(BM_EditorTickAllParams)->Unit(benchmark::kMicrosecond);
 void BM_MarkParamChanged(benchmark::State& state)
 {
     OpenEditor open(0.5f);
-    pelm::z4410::EditorPort* port = open.editor;
+    pelm::synth::EditorPort* port = open.editor;
     int32_t index = 0;
     for (auto _ : state) {
         port->MarkParamChanged(index, 0.5f, false);

@@ -16,13 +16,13 @@ inline void SetRealTimeFactor(benchmark::State& state, int32_t block, float rate
 }
 
 // Renders a second of audio in blocks, so the voices settle before timing.
-inline void SettleEngine(pelm::z4410::halvo::VoiceEngine& dsp, int32_t block, float rate) {
+inline void SettleEngine(pelm::synth::halvo::VoiceEngine& dsp, int32_t block, float rate) {
     std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
     float* out[2] = {left.data(), right.data()};
     for (int32_t done = 0; done < static_cast<int32_t>(rate); done += block) dsp.ProcessReplacing(nullptr, out, block);
 }
 
-inline void TimeEngineBlocks(benchmark::State& state, pelm::z4410::halvo::VoiceEngine& dsp, int32_t block, float rate) {
+inline void TimeEngineBlocks(benchmark::State& state, pelm::synth::halvo::VoiceEngine& dsp, int32_t block, float rate) {
     SettleEngine(dsp, block, rate);
     std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
     float* out[2] = {left.data(), right.data()};

@@ -13,12 +13,12 @@
 
 namespace {
 
-using pelm::z4410::fx::EffectUnitEditor;
+using pelm::synth::fx::EffectUnitEditor;
 
 AEffect* Entry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,
-                                                            &pelm::z4410::fx::MakeFxEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditors(host, &pelm::synth::halvo::CreateHalvoEditor,
+                                                            &pelm::synth::fx::MakeFxEditor);
 }
 
 // The synthesizer with both effect editors embedded, the first unit's at hand.
@@ -27,7 +27,7 @@ struct OpenEditors : OffscreenEditor {
     {
         host->Dispatch(effEditIdle);
         host->Dispatch(effEditIdle);
-        unitEditor = pelm::z4410::fx::GetFxEditorOf(plugin->GetFxUnit(0)->GetEffectUnit());
+        unitEditor = pelm::synth::fx::GetFxEditorOf(plugin->GetFxUnit(0)->GetEffectUnit());
     }
     void SetType(int32_t type)
     {

@@ -150,7 +150,7 @@ BENCHMARK(BM_BlitScaled)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisec
 
 void BM_RefreshGate(benchmark::State& state)
 {
-    pelm::z4410::RefreshGate gate;
+    pelm::synth::RefreshGate gate;
     for (auto _ : state) {
         gate.EnterBlock();
         benchmark::ClobberMemory();

@@ -27,8 +27,8 @@ struct OffscreenEditor {
         host = std::make_unique<halvo::test::MiniHost>(entry);
         host->Open();
         host->Start();
-        plugin = static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(host->effect()->object));
-        editor = dynamic_cast<pelm::z4410::halvo::HalvoEditor*>(plugin->getEditor());
+        plugin = static_cast<pelm::synth::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(host->effect()->object));
+        editor = dynamic_cast<pelm::synth::halvo::HalvoEditor*>(plugin->getEditor());
         editor->SetThreaded(false);
         host->Dispatch(effEditOpen, 0, 0, nullptr);
     }
@@ -45,6 +45,6 @@ struct OffscreenEditor {
     pelm::platform::MemoryWindowBackend backend;
     pelm::platform::WindowBackend* previous = nullptr;
     std::unique_ptr<halvo::test::MiniHost> host;
-    pelm::z4410::halvo::HalvoPlugin* plugin = nullptr;
-    pelm::z4410::halvo::HalvoEditor* editor = nullptr;
+    pelm::synth::halvo::HalvoPlugin* plugin = nullptr;
+    pelm::synth::halvo::HalvoEditor* editor = nullptr;
 };

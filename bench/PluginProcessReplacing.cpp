@@ -107,7 +107,7 @@ AEffect* CreateStartedHalvo(benchmark::State& state) {
   g_time.tempo = 120.0;
   g_time.sampleRate = kRate;
   g_time.flags = kVstTempoValid;
-  AEffect* fx = pelm::z4410::halvo::CreateHalvoPlugin(&Host);
+  AEffect* fx = pelm::synth::halvo::CreateHalvoPlugin(&Host);
   if (!fx) {
     state.SkipWithError("the plug-in could not be created");
     return nullptr;
@@ -131,7 +131,7 @@ void BM_PluginProcessReplacing(benchmark::State& state) {
 
   // The baseline is the plug-in's own engine called directly, so both see the
   // same parameters and notes; the two are timed block by block, interleaved.
-  auto* engine = static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(fx->object))->GetEngine();
+  auto* engine = static_cast<pelm::synth::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(fx->object))->GetEngine();
   using Clock = std::chrono::steady_clock;
   Clock::duration pluginTime{}, engineTime{};
   int64_t blocks = 0;
@@ -190,21 +190,21 @@ BENCHMARK(BM_PluginSetParameter)->Unit(benchmark::kNanosecond);
 
 // The program record field a synthesizer parameter of the engine is stored in.
 int FieldOfEngineParam(int engineId) {
-  for (const auto& row : pelm::z4410::SynthParamTable)
-    if (row.engineId == engineId && row.field != pelm::z4410::kNoField) return row.field;
+  for (const auto& row : pelm::synth::SynthParamTable)
+    if (row.engineId == engineId && row.field != pelm::synth::kNoField) return row.field;
   return -1;
 }
 
 // Loads the current program back through the program chunk with Poly mode and 32 voices.
 bool LoadPoly32Program(AEffect* fx) {
-  using pelm::z4410::ProgramRecord;
+  using pelm::synth::ProgramRecord;
   void* data = nullptr;
   const VstIntPtr size = fx->dispatcher(fx, effGetChunk, 1, 0, &data, 0.0f);
   if (size != static_cast<VstIntPtr>(sizeof(ProgramRecord)) || data == nullptr) return false;
   ProgramRecord record;
   std::memcpy(&record, data, sizeof record);
-  const int modeField = FieldOfEngineParam(pelm::z4410::kParamVoiceMode);
-  const int voicesField = FieldOfEngineParam(pelm::z4410::kParamPolyVoices);
+  const int modeField = FieldOfEngineParam(pelm::synth::kParamVoiceMode);
+  const int voicesField = FieldOfEngineParam(pelm::synth::kParamPolyVoices);
   if (modeField < 0 || voicesField < 0) return false;
   record.fields[modeField] = 1.0f;
   record.fields[voicesField] = 1.0f;
@@ -236,7 +236,7 @@ void BM_PluginPoly32(benchmark::State& state) {
   const std::string folders = UsePrivateFolders();
   AEffect* fx = CreateStartedHalvo(state);
   if (!fx) return;
-  auto* engine = static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(fx->object))->GetEngine();
+  auto* engine = static_cast<pelm::synth::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(fx->object))->GetEngine();
   const bool loaded = LoadPoly32Program(fx);
 
   Baseline baseline;

@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace z = pelm::z4410;
+namespace z = pelm::synth;
 using z::halvo::VoiceEngine;
 
 // A pulse-width and saw patch with a resonant low-pass, vibrato, drift and

@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace z = pelm::z4410;
+namespace z = pelm::synth;
 using z::halvo::VoiceEngine;
 
 // Args: poly voices, patched (0 or 1), kernels (0 vector, 1 the plain-float reference).

@@ -10,7 +10,7 @@
 namespace {
 
 void BM_WaveTableBuild(benchmark::State& state) {
-    auto tables = std::make_unique<pelm::z4410::HalvoWaveTables>();
+    auto tables = std::make_unique<pelm::synth::HalvoWaveTables>();
     for (auto _ : state) {
         tables->Build();
         benchmark::DoNotOptimize(tables->saw[60][100]);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 constexpr float kSampleRate = 44100.0f;
 constexpr size_t kNoiseFrames = 1 << 16;

@@ -4,12 +4,12 @@
 # a plain object also defines, the linker might keep the AVX2 copy and the
 # plain path would then run AVX2 instructions on a processor without them. So
 # every symbol such an object exports must name its own namespace
-# (pelm::z4410::avx2), directly or through a template argument, and no
+# (pelm::synth::avx2), directly or through a template argument, and no
 # multiply and add may be fused.
 # Usage: cmake -DNM=... -DOBJDUMP=... -DOBJECTS="a.o;b.o" -P CheckAvx2Object.cmake
 
 # Each AVX2 source with the symbol that shows it was built for AVX2.
-set(checks "VoiceChainAvx2|pelm::z4410::avx2::kEightLaneChain" "NoiseFilterAvx2|pelm::z4410::avx2::SpanNoiseFiltersOnPairs")
+set(checks "VoiceChainAvx2|pelm::synth::avx2::kEightLaneChain" "NoiseFilterAvx2|pelm::synth::avx2::SpanNoiseFiltersOnPairs")
 
 foreach(check ${checks})
   string(REPLACE "|" ";" parts "${check}")
@@ -37,7 +37,7 @@ foreach(check ${checks})
     if(line MATCHES "^[0-9a-fA-F]+ ([A-Zu]) (.*)$")
       set(type "${CMAKE_MATCH_1}")
       set(name "${CMAKE_MATCH_2}")
-      if(name MATCHES "pelm::z4410::avx2::")
+      if(name MATCHES "pelm::synth::avx2::")
         math(EXPR own "${own} + 1")
       else()
         string(APPEND strangers "\n  ${type} ${name}")

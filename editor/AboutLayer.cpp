@@ -7,7 +7,7 @@
 #include "gui/GuiDrawContext.h"
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 bool AboutLayer::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
 {
@@ -52,4 +52,4 @@ void AboutLayer::DrawAll()
                    line, "Arial", kVersionSize, 0xFFFFFFFFu);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

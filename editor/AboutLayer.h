@@ -9,7 +9,7 @@
 
 #include "editor/EditorLayer.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class AboutLayer : public EditorLayer {
 public:
@@ -31,4 +31,4 @@ public:
     static std::string VersionLine(const char* name, int32_t version);
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

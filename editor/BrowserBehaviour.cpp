@@ -19,7 +19,7 @@
 #include "library/SoundTagTable.h"
 #include "library/LibraryProviders.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -616,4 +616,4 @@ bool SoundBrowserLayer::OnLButtonDown(GuiMouse*, int32_t, int32_t, GuiModifiers)
     return true;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 
 #include "gui/SkinImageSet.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class BrowserSkinImages : public SkinImageSet {
 public:
@@ -37,4 +37,4 @@ public:
     }
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

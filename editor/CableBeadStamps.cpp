@@ -5,7 +5,7 @@
 #include "gui/GuiBitmap.h"
 #include "gui/GuiPixelRules.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 void CableBeadStamps::Prepare(GuiBitmap* image, int32_t cells, int32_t width, int32_t height)
 {
@@ -69,4 +69,4 @@ void CableBeadStamps::StampCut(const StampTarget& target, int32_t x, int32_t y, 
         to, target.stride, reinterpret_cast<const uint8_t*>(from), cell.width * 4, x1 - x, y1 - y);
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

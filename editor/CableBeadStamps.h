@@ -15,7 +15,7 @@
 
 class GuiBitmap;
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 // How a bead meets the pixels under it: the maximum of each channel, or
 // each channel reduced by the bead's alpha (the cut that lets a later cable
@@ -75,4 +75,4 @@ private:
     std::vector<uint32_t> m_subtract;
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

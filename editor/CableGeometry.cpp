@@ -7,7 +7,7 @@
 #include "gui/GuiBitmap.h"
 #include "gui/GuiDrawContext.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 CableCurveWeights::CableCurveWeights()
 {
@@ -194,4 +194,4 @@ void CableBeadPen::Curve(GuiOffscreenContext& dc, const CableCurveWeights& weigh
     StampBead(locked.target, p2.x, p2.y, rule);
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -13,7 +13,7 @@
 class GuiBitmap;
 class GuiOffscreenContext;
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 class CableInkedArea;
 
@@ -100,4 +100,4 @@ private:
     CableInkedArea* m_inked = nullptr;
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

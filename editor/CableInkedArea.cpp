@@ -5,7 +5,7 @@
 
 #include "gui/GuiBitmap.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 void CableInkedArea::Mark(int32_t left, int32_t top, int32_t width, int32_t height)
 {
@@ -68,4 +68,4 @@ void CableInkedArea::ClearInked(GuiBitmap& bitmap)
     bitmap.Unlock();
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -9,7 +9,7 @@
 
 class GuiBitmap;
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 class CableInkedArea {
 public:
@@ -32,4 +32,4 @@ private:
     std::vector<uint64_t> m_rows;
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -6,7 +6,7 @@
 #include "gui/GuiMouse.h"
 #include "gui/GuiWindow.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 constexpr int32_t kCursorHand = 10;
@@ -332,4 +332,4 @@ void ActiveCableLayer::Tick(int32_t elapsedMs)
     m_animationMs += elapsedMs;
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -17,7 +17,7 @@
 class GuiBitmap;
 class GuiWindow;
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 class HalvoEditor;
 
@@ -142,4 +142,4 @@ private:
     bool m_endOfDrag = false;
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

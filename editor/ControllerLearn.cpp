@@ -13,7 +13,7 @@
 #include "gui/GuiPopupMenu.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 using namespace panel;
 
@@ -201,4 +201,4 @@ void MainPanelLayer::HideControllerAssign()
     RequestRefreshAll(false);
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

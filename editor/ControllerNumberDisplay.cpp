@@ -7,7 +7,7 @@
 #include "gui/GuiDrawContext.h"
 #include "gui/GuiSystem.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 ControllerNumberDisplayParam ControllerNumberDisplay::InitialParam()
 {
@@ -137,4 +137,4 @@ void ControllerNumberDisplay::SetData(const void* text, bool redraw)
         SetDirty(true);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -13,7 +13,7 @@
 
 class GuiBitmap;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct ControllerNumberDisplayParam {
     int32_t x = 0, y = 0;
@@ -71,4 +71,4 @@ private:
     float m_fFontSize = 22.0f;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -13,7 +13,7 @@
 #include "gui/GuiSystem.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -258,4 +258,4 @@ void HalvoEditor::DisconnectCableJack(int32_t jack)
     m_halvo->DisconnectJackLocked(jack, 0);
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

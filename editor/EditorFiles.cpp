@@ -19,7 +19,7 @@
 #include "plugin/HalvoPlugin.h"
 #include "plugin/PluginMutex.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -299,4 +299,4 @@ bool SynthEditorBase::PasteProgram() {
     return true;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 #include "gui/GuiSystem.h"
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 bool EditorLayer::OnLButtonDown(GuiMouse* mouse, int32_t, int32_t, GuiModifiers)
 {
@@ -88,4 +88,4 @@ GuiBitmap* EditorLayer::GetSharedSkin(int32_t index) const
     return m_pEditor ? m_pEditor->GetSharedSkin(index) : nullptr;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

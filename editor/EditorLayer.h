@@ -12,7 +12,7 @@
 
 class GuiBitmap;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class SynthPluginBase;
 class SynthEditorBase;
@@ -82,4 +82,4 @@ protected:
     bool m_bRefreshPending = false;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -15,7 +15,7 @@
 #include "plugin/HalvoPlugin.h"
 #include "plugin/PluginMutex.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -247,4 +247,4 @@ int32_t SynthEditorBase::TrackPopupMenuIndex(GuiPopupMenu& menu, int32_t x, int3
     return static_cast<int32_t>(TrackPopupMenu(menu, x, y)) - 1;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

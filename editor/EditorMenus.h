@@ -6,7 +6,7 @@
 
 #include "gui/GuiPopupMenu.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // The main menu's items by position. Each item's id is its position + 1, so
 // that no item shares the id 0 with a menu dismissed without a choice.
@@ -46,4 +46,4 @@ struct EditorMenuSet {
     GuiPopupMenu controlChange;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -6,7 +6,7 @@
 
 #include "gui/GuiPreferences.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 // The maker's reverse-domain identifier followed by the editor's own name.
 inline constexpr const char* kHalvoPreferencesKey = "com.pelm.halvo_vst";
@@ -35,4 +35,4 @@ private:
     }
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -7,7 +7,7 @@
 #include "editor/SynthEditorBase.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -87,4 +87,4 @@ void SynthEditorBase::SetProgramTypeText(const std::string& text) {
     if (halvo::HalvoPlugin* plugin = AsHalvo(m_plugin)) plugin->SetProgramTypeTextLocked(text);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 #include "editor/SynthEditorBase.h"
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -133,4 +133,4 @@ void SynthEditorBase::FollowToolTip(int32_t elapsedMs)
     m_toolTipLayer->Tick(elapsedMs);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -18,7 +18,7 @@
 #include "gui/GuiSystem.h"
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -510,4 +510,4 @@ bool GlobalSettingsLayer::OnMouseMove(GuiMouse* mouse, int32_t, int32_t, GuiModi
     return true;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

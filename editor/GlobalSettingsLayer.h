@@ -19,7 +19,7 @@ class GuiButton;
 class GuiTextField;
 class GuiPopupMenu;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class GlobalSettingsLayer : public PanelLayer {
 public:
@@ -103,4 +103,4 @@ private:
     std::unique_ptr<GuiPopupMenu> m_scaleKeyMenu;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

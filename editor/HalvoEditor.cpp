@@ -13,7 +13,7 @@
 #include "gui/SkinImageSet.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -112,4 +112,4 @@ EditorPort* CreateHalvoEditor(HalvoPlugin* plugin) {
     }
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -11,11 +11,11 @@
 
 class GuiBitmap;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 class EditorPort;
 }
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 class HalvoPlugin;
 class StaticCableLayer;
@@ -130,4 +130,4 @@ int32_t GetSharedSkinLoadCount();
 // The factory Halvo.so hands every instance.
 EditorPort* CreateHalvoEditor(HalvoPlugin* plugin);
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

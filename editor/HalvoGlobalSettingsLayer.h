@@ -6,7 +6,7 @@
 
 #include "editor/GlobalSettingsLayer.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 class HalvoGlobalSettingsLayer : public GlobalSettingsLayer {
 public:
@@ -29,4 +29,4 @@ public:
     }
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -3,11 +3,11 @@
 
 #include "editor/PanelLayer.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 class HalvoPanelLayer : public PanelLayer {
 public:
     HalvoPanelLayer() = default;
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

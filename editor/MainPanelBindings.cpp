@@ -24,7 +24,7 @@
 #include "gui/GuiPopupMenu.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 using namespace panel;
 
@@ -370,4 +370,4 @@ void MainPanelLayer::SetParameterValue(int32_t index, float value, bool fromHost
         ShowParameterValue(index);
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -22,7 +22,7 @@
 #include "gui/SkinnedKeyboard.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 using namespace panel;
 
@@ -661,4 +661,4 @@ bool MainPanelLayer::OnMouseMove(GuiMouse* mouse, int32_t x, int32_t y, GuiModif
     return false;
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -23,12 +23,12 @@ class GuiSwitch;
 class GuiWheel;
 class GuiPopupMenu;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 class ControllerNumberDisplay;
 class SkinnedKeyboard;
 }
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 class HalvoPlugin;
 
@@ -167,4 +167,4 @@ private:
     bool m_tempoSync = false;
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

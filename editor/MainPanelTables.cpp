@@ -1,6 +1,6 @@
 #include "editor/MainPanelTables.h"
 
-namespace pelm::z4410::halvo::panel {
+namespace pelm::synth::halvo::panel {
 
 const std::array<KnobRecord, kKnobCount> kKnobs{{
     {224, 843, 1000, kSkinKnobSmall},   // 0 unison detune
@@ -267,4 +267,4 @@ const KeyTables& Keys()
 const GuiRect* KeySegments() { return Keys().segments.data(); }
 const GuiKeyMapEntry* KeyMap() { return Keys().keys.data(); }
 
-}  // namespace pelm::z4410::halvo::panel
+}  // namespace pelm::synth::halvo::panel

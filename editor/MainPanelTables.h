@@ -11,7 +11,7 @@
 #include "gui/GuiControl.h"
 #include "gui/GuiKeyboard.h"
 
-namespace pelm::z4410::halvo::panel {
+namespace pelm::synth::halvo::panel {
 
 // Indexes into the editor's shared skin set.
 enum SkinIndex : int32_t {
@@ -121,4 +121,4 @@ const ControlParamRow* FindControlParamRow(int32_t tag, int32_t index);
 const GuiRect* KeySegments();
 const GuiKeyMapEntry* KeyMap();
 
-}  // namespace pelm::z4410::halvo::panel
+}  // namespace pelm::synth::halvo::panel

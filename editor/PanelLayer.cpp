@@ -3,7 +3,7 @@
 #include "editor/SynthEditorBase.h"
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 void PanelLayer::ShowParameterValue(int32_t parameter)
 {
@@ -43,4 +43,4 @@ void PanelLayer::HideControllerAssign()
         m_pPlugin->SetShowControllerAssign(false);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 
 #include "editor/EditorLayer.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class PanelLayer : public EditorLayer {
 public:
@@ -29,4 +29,4 @@ public:
     void OnControlEndEdit(GuiControl* control) override;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

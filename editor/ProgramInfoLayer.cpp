@@ -11,7 +11,7 @@
 #include "gui/GuiSystem.h"
 #include "library/SoundTagTable.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -275,4 +275,4 @@ void ProgramInfoLayer::OnControlValueChanged(GuiControl* control, int32_t)
     m_pListener->CloseProgramInfo();
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

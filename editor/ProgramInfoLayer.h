@@ -17,7 +17,7 @@ class GuiButton;
 class GuiTextField;
 class GuiPopupMenu;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // What the pop-up reads and writes of the program being edited.
 class ProgramInfoListener {
@@ -114,4 +114,4 @@ private:
     float m_fScale = 1.0f;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -20,7 +20,7 @@
 #include "library/SoundDatasource.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -564,4 +564,4 @@ void ProgramStripLayer::Step(int32_t direction)
         plugin->SelectProgramLocked(target);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -18,7 +18,7 @@ class GuiButton;
 class GuiTextField;
 class GuiPopupMenu;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class SkinnedTextButton;
 class SoundDatasource;
@@ -112,4 +112,4 @@ private:
     std::unique_ptr<SkinnedTextButton> m_typeFilter;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 constexpr int32_t kSharedSkinCount = 61;
 
@@ -22,4 +22,4 @@ inline constexpr const char* kSharedSkinNames[kSharedSkinCount] = {
     "GlobalButtonCloseLarge", "GlobalButtonPolarityLarge", "ExtModSrc2_Label",
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

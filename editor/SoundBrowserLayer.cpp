@@ -24,7 +24,7 @@
 #include "library/AuditionPlayer.h"
 #include "library/LibraryProviders.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -445,4 +445,4 @@ bool SoundBrowserLayer::OnDestroy()
     return true;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

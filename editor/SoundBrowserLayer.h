@@ -28,7 +28,7 @@ class GuiListItem;
 class GuiOffscreenContext;
 class GuiPopupMenu;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class AuditionPlayer;
 class BrowserSkinImages;
@@ -239,4 +239,4 @@ private:
     GuiGlyphWidthTable m_glyphWidths;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

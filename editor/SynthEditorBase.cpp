@@ -17,7 +17,7 @@
 #include "library/AuditionPlayer.h"
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -441,4 +441,4 @@ void SynthEditorBase::CarryOut(const EditorNotices& notices) {
     CarryOutEditionNotices(notices);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -21,7 +21,7 @@
 
 class GuiPopupMenu;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class SynthPluginBase;
 class AboutLayer;
@@ -307,4 +307,4 @@ private:
     int32_t m_lastElapsed = 0;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -7,7 +7,7 @@
 #include "gui/GuiDrawContext.h"
 #include "gui/GuiWindow.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 // The frame is drawn this far inside the layer and is this wide.
@@ -126,4 +126,4 @@ void ToolTipLayer::Draw()
     RedrawAll(false);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

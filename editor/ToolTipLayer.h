@@ -10,7 +10,7 @@
 
 #include "gui/GuiWindowLayer.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class ToolTipLayer : public GuiWindowLayer {
 public:
@@ -66,4 +66,4 @@ private:
     int32_t m_iWidthInChars = kMaxWidthInChars;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -52,4 +52,4 @@ double ReadTypedDecimal(const char* text)
     return negative ? -value : value;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 int32_t ReadTypedInteger(const char* text);
 // Digits with an optional decimal point ("440.5", "-.25").
 double ReadTypedDecimal(const char* text);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -5,7 +5,7 @@
 #include "gui/EditorScaleTable.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string GetViewSizeLabel(int32_t index) {
 
 namespace halvo {
 
-std::string HalvoEditor::GetViewSizeLabel(int32_t index) const { return z4410::GetViewSizeLabel(index); }
+std::string HalvoEditor::GetViewSizeLabel(int32_t index) const { return synth::GetViewSizeLabel(index); }
 
 bool HalvoEditor::IsViewSizeSelectable() const { return !m_fixedScaleHost; }
 
@@ -66,4 +66,4 @@ void HalvoEditor::SetViewSize(int32_t index) {
 
 }  // namespace halvo
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

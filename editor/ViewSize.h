@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 constexpr int32_t kViewSizeCount = 6;
 constexpr int32_t kDefaultViewScalingIndex = 2;  // "Medium": 1024 x 700 at 96 dots per inch
@@ -20,4 +20,4 @@ std::string GetViewSizeLabel(int32_t index);
 // A stored index outside 0..5 reads as the default.
 int32_t SanitizeViewScalingIndex(int32_t index);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

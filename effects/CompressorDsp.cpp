@@ -10,7 +10,7 @@
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 const std::array<float, kCompTableSize> CompLogTable = [] {
     std::array<float, kCompTableSize> t{};
@@ -447,4 +447,4 @@ void CompressorDsp::Run(float** inputs, float** outputs, int32_t frames) {
     m_meters.End(s.meter, meter);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -15,7 +15,7 @@
 #include "effects/FxPolyphase4x.h"
 #include "effects/FxSection.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // 10 log10(1 + j / 8191), j = 0..8192: the fraction part of a level in dB.
 inline constexpr int kCompTableSize = 8193;
@@ -116,4 +116,4 @@ private:
     FxMeterRearm<2> m_meters;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

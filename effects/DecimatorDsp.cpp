@@ -11,7 +11,7 @@
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -332,4 +332,4 @@ void DecimatorDsp::Run(float** inputs, float** outputs, int32_t frames) {
     });
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

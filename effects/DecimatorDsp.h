@@ -10,7 +10,7 @@
 
 #include "effects/SplitLawEffectDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class DecimatorDsp : public SplitLawEffectDsp {
 public:
@@ -78,4 +78,4 @@ private:
     float m_highDampHz = 4161.0f;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

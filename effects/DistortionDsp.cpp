@@ -4,7 +4,7 @@
 #include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -73,4 +73,4 @@ void DistortionDsp::InitState() {
     Reset();
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 #include "effects/EffectDsp.h"
 #include "effects/FxDistortionEngine.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class DistortionDsp : public EffectDsp {
 public:
@@ -39,4 +39,4 @@ private:
     orvel::effector::Distortion m_engine;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -1,6 +1,6 @@
 #include "effects/DryPlateReverbDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 const FxReverbType kReverbDryPlateType = {
     ReverbParamRows(2.5f, 0.0f, 9198.0f),
@@ -14,4 +14,4 @@ const FxReverbType kReverbDryPlateType = {
      {FxReverbSectionKind::kPass, 0.0f, 1.0f}},
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

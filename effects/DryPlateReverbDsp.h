@@ -3,7 +3,7 @@
 
 #include "effects/ReverbDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 extern const FxReverbType kReverbDryPlateType;
 
@@ -12,4 +12,4 @@ public:
     DryPlateReverbDsp(FxWorkArea* area, int32_t capacity) : ReverbDsp(area, capacity, kReverbDryPlateType) {}
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

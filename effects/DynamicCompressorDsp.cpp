@@ -9,7 +9,7 @@
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -279,4 +279,4 @@ void DynamicCompressorDsp::Run(float** inputs, float** outputs, int32_t frames) 
     m_meters.End(s.meter, meter);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -12,7 +12,7 @@
 #include "effects/FxMeterRearm.h"
 #include "effects/FxSection.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class DynamicCompressorDsp : public EffectDsp {
 public:
@@ -77,4 +77,4 @@ private:
     FxMeterRearm<2> m_meters;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

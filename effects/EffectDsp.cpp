@@ -9,7 +9,7 @@
 #include "effects/FxDryWetLaw.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -415,4 +415,4 @@ void EffectDsp::FormatPan(float value, char* text) {
     FormatPanMapped(m, m < 0.0f ? MapDisplayValue(-m) : 0.0f, text);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -48,7 +48,7 @@
 #include "effects/FxSmoothing.h"
 #include "effects/FxWorkArea.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // What an effect's DMod slot steers: the name of its value row and the unit of its
 // amount row; null keeps the common text.
@@ -284,4 +284,4 @@ private:
     int32_t m_capacity = 0;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

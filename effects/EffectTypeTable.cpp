@@ -2,7 +2,7 @@
 
 #include "effects/FxRecords.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 const EffectTypeRow EffectTypeTable[kEffectTypeCount] = {
     {FxFourCC("nofx"), "NoEffectDsp", "----", "No Effect", "No Effect", "No Effect"},
@@ -40,4 +40,4 @@ int32_t EffectIndexFromId(uint32_t id) {
     return -1;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int kEffectTypeCount = 22;
 inline constexpr uint32_t kNoEffectId = 0x6E6F6678u;  // "nofx"
@@ -26,4 +26,4 @@ uint32_t EffectIdFromIndex(int32_t n);
 // The row of an id, or -1.
 int32_t EffectIndexFromId(uint32_t id);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

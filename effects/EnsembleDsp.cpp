@@ -10,7 +10,7 @@
 #include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -225,4 +225,4 @@ void EnsembleDsp::Run(float** inputs, float** outputs, int32_t frames) {
     });
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -13,7 +13,7 @@
 
 #include "effects/EffectDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class EnsembleDsp : public EffectDsp {
 public:
@@ -67,4 +67,4 @@ private:
     float m_intensity = 0.5f;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

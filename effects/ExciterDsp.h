@@ -9,7 +9,7 @@
 
 #include "effects/EffectDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class ExciterDsp : public EffectDsp {
 public:
@@ -78,4 +78,4 @@ private:
     EnhancerEntry* m_pEnhancer = nullptr;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -145,4 +145,4 @@ void FeedbackReverbDsp::AttachWorkArea(FxWorkArea* area) {
     m_engine.SetParameter(pelm::plugin::effect::kFeedbackReverbShiftLength, 1.0f);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

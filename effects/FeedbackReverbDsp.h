@@ -6,7 +6,7 @@
 #include "effects/FxFennikFeedbackReverb.h"
 #include "effects/ReverbFrameDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int kFeedbackReverbParamType = 32;
 inline constexpr int kFeedbackReverbParamTime = 33;
@@ -43,4 +43,4 @@ private:
     pelm::plugin::effect::FennikFeedbackReverb m_engine;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -11,7 +11,7 @@
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -345,4 +345,4 @@ void FlangerDsp::Run(float** inputs, float** outputs, int32_t frames) {
     StorePeaks(inPeakL, inPeakR, outPeakL, outPeakR);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -14,7 +14,7 @@
 #include "effects/EffectDsp.h"
 #include "effects/FxSweepLfo.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class FlangerDsp : public EffectDsp {
 public:
@@ -76,4 +76,4 @@ private:
     float m_highDamp = 20001.0f;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -11,7 +11,7 @@
 #include "effects/FxBandCoefficientMailbox.h"
 #include "engine/DspMath.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class FourBandEqDsp : public EffectDsp {
 public:
@@ -81,4 +81,4 @@ private:
     FxBandCoefficientMailbox<kBandCount> m_published;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -5,7 +5,7 @@
 
 #include "effects/FxSmoothing.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int kAllPassCount = 4;
 
@@ -20,4 +20,4 @@ inline FxAllPassStep AllPassStep(float input, float g, float delayed) {
     return {e, delayed - g * e};
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -15,7 +15,7 @@
 
 #include "engine/DspMath.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 template <int Bands>
 class FxBandCoefficientMailbox {
@@ -77,4 +77,4 @@ private:
     std::atomic<float> m_values[Bands][kValues];
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

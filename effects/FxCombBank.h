@@ -8,7 +8,7 @@
 
 #include "effects/FxSmoothing.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int kCombCount = 4;
 
@@ -53,4 +53,4 @@ inline float DampedCombStep(float damping, float q, float& state) {
     return state;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

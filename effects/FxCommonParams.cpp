@@ -3,7 +3,7 @@
 #include "effects/FxFormat.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -59,4 +59,4 @@ bool IsHostExposedCommonParam(int index) {
     }
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

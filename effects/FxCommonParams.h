@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int kFxParamCount = 64;
 inline constexpr int kFxCommonParamCount = 32;
@@ -57,4 +57,4 @@ void GetCommonParamLabel(int index, char* text);
 // The common parameters a host may see and automate (the effect's own 32..63 always may).
 bool IsHostExposedCommonParam(int index);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 constexpr FxControllerNameRows MakeControllerNameRows() {
@@ -22,4 +22,4 @@ void GetCcName(int32_t controller, char* text, int32_t length) {
     text[n] = '\0';
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Controllers 0..95 can drive a dynamic-modulation source.
 inline constexpr int kFxControllerNameCount = 96;
@@ -59,4 +59,4 @@ extern const FxControllerNameRows FxControllerNameTable;
 // below 1 writes nothing.
 void GetCcName(int32_t controller, char* text, int32_t length);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 
 #include "effects/FxUnitVstBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 void FxUnitVstBase::ReceiveMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t sampleOffset) {
     // Keys and controllers index 128-entry tables.
@@ -52,4 +52,4 @@ void FxUnitVstBase::DispatchControlChange(uint8_t controller, uint8_t value) {
     }
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

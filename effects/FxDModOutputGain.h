@@ -7,7 +7,7 @@
 #include "effects/FxWorkArea.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr float kFxOutputGainFloorDb = -39.0f;
 inline constexpr float kFxOutputGainCeilingDb = 24.0f;
@@ -21,4 +21,4 @@ inline float DModOutputGain(float knobDb, const FxCommonState& c) {
     return db == kFxOutputGainFloorDb ? 0.0f : DbToGainFloat(db);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

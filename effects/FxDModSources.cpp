@@ -9,7 +9,7 @@
 #include "effects/FxUnit.h"
 #include "effects/FxDModControllerNames.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 const char* const DModSourceShortNames[kDModCc1] = {
     "Off", "Gate 1", "Gate 1 + Dmp", "Gate 2", "Gate 2 + Dmp", "Note No.", "Velocity", "After T.", "Pitch Bend",
@@ -152,4 +152,4 @@ void FxUnit::ResendDModSources() {
     SetDModSourceValue(kDModJoyStickX, BendToSource(m_pitchBend));
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

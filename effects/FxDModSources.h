@@ -7,7 +7,7 @@
 
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 enum FxDModSource : int32_t {
     kDModOff = 0,
@@ -44,4 +44,4 @@ inline float UnipolarSource(float v) { return v * 0.5f + 0.5f; }
 // A 14-bit bend (8192 centre) as a source value.
 inline float BendToSource(int32_t bend) { return StepToNorm(bend - 1, 16383, 0); }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 
 #include "effects/FxSmoothing.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Above this the high damp is off (g = 1: the low-pass follows its input exactly).
 inline constexpr float kHighDampThruHz = 20000.0f;
@@ -47,4 +47,4 @@ inline float DampStep(float d, float g, float c, FxDampState& state) {
     return state.highPass;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // 10^(db/20) in float arithmetic: the dynamics effects.
 inline float DbToGainFloat(float db) { return std::pow(10.0f, db / 20.0f); }
@@ -12,4 +12,4 @@ inline float DbToGainFloat(float db) { return std::pow(10.0f, db / 20.0f); }
 // 10^(db x 0.05) in double arithmetic, rounded to float once: the equalisers.
 inline float DbToGainDouble(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db) * 0.05)); }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

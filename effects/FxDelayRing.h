@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 enum class FxRingDirection { kUp, kDown };
 
@@ -41,4 +41,4 @@ inline float RingReadLinear(const float* line, uint32_t stride, uint32_t channel
 // Caps a computed length at the ring's capacity (rates above 192 kHz would exceed some rings).
 inline uint32_t RingCapLength(uint32_t length, uint32_t mask) { return length > mask ? mask : length; }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@ namespace orvel::effector {
 
 namespace {
 
-using pelm::z4410::FxPolyphase16;
+using pelm::synth::FxPolyphase16;
 
 constexpr int32_t kControlPeriod = 128;
 constexpr float kGlide = 0.00390625f;  // 1/256 per sample
@@ -22,7 +22,7 @@ constexpr float kWetScale = 0.15f;
 // The eight distinct taps of the 16-tap polyphase low-pass.
 constexpr float kTaps[8] = {0.012331509f, 0.038696982f, 0.087270096f, 0.1587942f,
                             0.24695508f,  0.33794636f,  0.41354582f,  0.45656443f};
-constexpr FxPolyphase16 kPolyphase = pelm::z4410::SymmetricPolyphase16(kTaps);
+constexpr FxPolyphase16 kPolyphase = pelm::synth::SymmetricPolyphase16(kTaps);
 
 float Sanitised(float v) { return std::isnan(v) ? 0.0f : v; }
 
@@ -62,7 +62,7 @@ void Distortion::SetParameter(int32_t id, float value) {
             break;
         case kTrim:
             m_trimDb = 24.0f * value - 12.0f;
-            m_trimGain = pelm::z4410::DbToGainFloat(m_trimDb);
+            m_trimGain = pelm::synth::DbToGainFloat(m_trimDb);
             break;
         default:
             break;
@@ -108,7 +108,7 @@ float Distortion::Brennix(float v) {
 void Distortion::ProcessSample(float inL, float inR, float& outL, float& outR) {
     const float x = (inL + inR) * 0.5f;
     float u[4];
-    pelm::z4410::Interpolate4(kPolyphase, x, m_x1, m_x2, m_x3, u);
+    pelm::synth::Interpolate4(kPolyphase, x, m_x1, m_x2, m_x3, u);
     m_x3 = m_x2;
     m_x2 = m_x1;
     m_x1 = x;

@@ -15,7 +15,7 @@ inline float GuardDenormal(float v) { return (v + 1.0f) - 1.0f; }
 
 // New state of a one-pole filter: tiny magnitudes become 0, so a filter whose
 // input stops empties instead of holding in the dead band of a rounding grid.
-using pelm::z4410::FlushDenormal;
+using pelm::synth::FlushDenormal;
 
 // One-pole coefficient exp(-2 pi f / rate).
 float OnePoleDecay(float hz, float rate);

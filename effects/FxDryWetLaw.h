@@ -5,7 +5,7 @@
 #include "effects/FxSmoothing.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Base unipolar law: the effective dry/wet share w in [0, 1] (wet gain w, dry gain 1 - w).
 inline float EffectiveDryWet(float dryWetRaw, float dmodAmount, float dmodBipolar) {
@@ -40,4 +40,4 @@ inline float DModTarget(float base, float amount, float amountMin, float amountM
     return Clamp(base + Lerp(amount, amountMin, amountMax) * scale * bipolar, lo, hi);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

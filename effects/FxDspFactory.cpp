@@ -25,7 +25,7 @@
 #include "effects/DistortionDsp.h"
 #include "effects/EnsembleDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -69,4 +69,4 @@ EffectDsp* CreateEffectDsp(int32_t n, FxWorkArea* area, int32_t capacity) {
     return kMakers[n](area, capacity);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

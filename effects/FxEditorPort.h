@@ -9,7 +9,7 @@
 class AEffEditor;
 class GuiWindow;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class FxEditorPort {
 public:
@@ -61,4 +61,4 @@ public:
 // The editor of a unit that has none to show.
 class NullFxEditor final : public FxEditorPort {};
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Per-sample factor that leaves 10 % of a step after ms milliseconds: 0.1^(1000 / (rate * ms)).
 inline double TenPercentFactor(float sampleRate, float ms) {
@@ -45,4 +45,4 @@ inline float AttackReleaseStep(float level, float input, float attack, float rel
     return level;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -21,8 +21,8 @@ float Wrap(float phase) { return phase >= 1.0f ? phase - 2.0f : phase; }
 
 FeedbackPitchShifter::FeedbackPitchShifter() {
     m_lowPassCoefficient = static_cast<float>(std::exp(-2.0 * M_PI * 1600.0 / 44100.0));
-    pelm::z4410::FilterCoefficients hp;
-    pelm::z4410::OnePoleHighPassCoefficients(20.0f, hp, kDesignRate);
+    pelm::synth::FilterCoefficients hp;
+    pelm::synth::OnePoleHighPassCoefficients(20.0f, hp, kDesignRate);
     m_highPassA = hp.a1;
     m_highPassB = hp.b0;
 }
@@ -71,8 +71,8 @@ float FeedbackPitchShifter::Tap(float tapPhase, float& previous) {
 
 float FeedbackPitchShifter::Process(float x) {
     if (m_buffer == nullptr) return 0.0f;
-    m_lowPass = pelm::z4410::FlushDenormal(m_lowPassCoefficient * m_lowPass + (1.0f - m_lowPassCoefficient) * x);
-    m_highPass = pelm::z4410::FlushDenormal(m_highPassA * m_highPass + m_highPassB * (m_lowPass - m_lowPassPrevious));
+    m_lowPass = pelm::synth::FlushDenormal(m_lowPassCoefficient * m_lowPass + (1.0f - m_lowPassCoefficient) * x);
+    m_highPass = pelm::synth::FlushDenormal(m_highPassA * m_highPass + m_highPassB * (m_lowPass - m_lowPassPrevious));
     m_lowPassPrevious = m_lowPass;
     m_buffer[m_writeIndex] = m_highPass * m_outputGain;
     m_writeIndex = (m_writeIndex - 1u) & kMask;

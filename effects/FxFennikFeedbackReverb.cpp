@@ -10,9 +10,9 @@
 
 namespace pelm::plugin::effect {
 
-using pelm::z4410::Clamp;
-using pelm::z4410::FlushDenormal;
-using pelm::z4410::RingCapLength;
+using pelm::synth::Clamp;
+using pelm::synth::FlushDenormal;
+using pelm::synth::RingCapLength;
 
 // Fields: 0 unused; 1 initial input gain (halved); 2 high-shelf gain; 3 low-shelf gain;
 // 4 high-shelf frequency; 5 low-shelf frequency; 6 direct send into diffusion line 0;
@@ -43,8 +43,8 @@ const FeedbackReverbParamInfo kParamInfo[FennikFeedbackReverb::kParameterCount] 
 };
 
 // Loop times of the four network lines (their 48 kHz lengths minus one, in seconds).
-constexpr float kNetworkTau[pelm::z4410::kCombCount] = {0.14795834f, 0.13795833f, 0.123958334f, 0.11495833f};
-constexpr float kDiffusionCoefficients[pelm::z4410::kAllPassCount] = {-0.5570068f, -0.5169983f, -0.5369873f,
+constexpr float kNetworkTau[pelm::synth::kCombCount] = {0.14795834f, 0.13795833f, 0.123958334f, 0.11495833f};
+constexpr float kDiffusionCoefficients[pelm::synth::kAllPassCount] = {-0.5570068f, -0.5169983f, -0.5369873f,
                                                                       -0.5390015f};
 constexpr uint32_t kDiffusionTaps48k[4] = {1395, 2603, 1850, 1135};
 constexpr uint32_t kNetworkLengths48k[4] = {7103, 6623, 5951, 5519};
@@ -86,8 +86,8 @@ uint32_t ScaledLength(float r, uint32_t length, uint32_t mask) {
 // --- feedback conditioning ---
 
 void FeedbackDcBlocker::Design(float sampleRate) {
-    pelm::z4410::FilterCoefficients c;
-    pelm::z4410::OnePoleHighPassCoefficients(40.0f, c, sampleRate);
+    pelm::synth::FilterCoefficients c;
+    pelm::synth::OnePoleHighPassCoefficients(40.0f, c, sampleRate);
     a = c.a1;
     b = c.b0;
 }
@@ -145,7 +145,7 @@ void FennikFeedbackReverb::SetParameter(int32_t id, float value) {
             break;
         case kFeedbackReverbTone: {
             const auto hz = static_cast<int32_t>(value * 19900.0f + 100.0f);
-            m_toneCoefficient = pelm::z4410::CombDampingCoefficient(static_cast<float>(hz), m_sampleRate);
+            m_toneCoefficient = pelm::synth::CombDampingCoefficient(static_cast<float>(hz), m_sampleRate);
             if (m_networkLength[0] != 0) m_inverseNetworkLength0 = 1.0f / static_cast<float>(m_networkLength[0]);
             break;
         }
@@ -160,9 +160,9 @@ void FennikFeedbackReverb::SetParameter(int32_t id, float value) {
 void FennikFeedbackReverb::BuildDecayTables() {
     for (int i = 0; i < kDecaySteps; ++i) {
         const float seconds = static_cast<float>(i) / 127.0f * 9.9f + 0.1f;
-        float gains[pelm::z4410::kCombCount];
-        pelm::z4410::CombDecayGains(kNetworkTau, seconds, gains);
-        for (int k = 0; k < pelm::z4410::kCombCount; ++k) m_decay[k][i] = Clamp(gains[k], -1.0f, 1.0f);
+        float gains[pelm::synth::kCombCount];
+        pelm::synth::CombDecayGains(kNetworkTau, seconds, gains);
+        for (int k = 0; k < pelm::synth::kCombCount; ++k) m_decay[k][i] = Clamp(gains[k], -1.0f, 1.0f);
     }
 }
 
@@ -315,7 +315,7 @@ void FennikFeedbackReverb::ProcessFrame(float& left, float& right) {
     float o[4];
     for (int k = 0; k < 4; ++k) {
         const float d = m_diffusionLines[((w + m_diffusionRead[k]) & kDiffusionMask) * 4 + k];
-        const pelm::z4410::FxAllPassStep step = pelm::z4410::AllPassStep(inputs[k], m_diffusionCoefficient[k], d);
+        const pelm::synth::FxAllPassStep step = pelm::synth::AllPassStep(inputs[k], m_diffusionCoefficient[k], d);
         m_diffusionLines[(w & kDiffusionMask) * 4 + k] = step.stored;
         o[k] = Clamp(step.output, -1.0f, 1.0f);
         m_diffusionOutput[k] = o[k];
@@ -328,7 +328,7 @@ void FennikFeedbackReverb::ProcessFrame(float& left, float& right) {
     const float c = kNetworkInputGain * o[1];
     for (int k = 0; k < 4; ++k) {
         const float z = m_networkLines[((w + m_networkLength[k]) & kNetworkMask) * 4 + k] * m_lineFeedback[k] + c;
-        m_networkLines[(w & kNetworkMask) * 4 + k] = pelm::z4410::DampedCombStep(m_damping[k], z, m_dampingState[k]);
+        m_networkLines[(w & kNetworkMask) * 4 + k] = pelm::synth::DampedCombStep(m_damping[k], z, m_dampingState[k]);
     }
 
     auto tap = [&](int k, uint32_t offset) { return m_networkLines[((w + offset) & kNetworkMask) * 4 + k]; };

@@ -6,7 +6,7 @@
 
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -179,4 +179,4 @@ void FormatPanMapped(float m, float mappedNegated, char* text) {
     }
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

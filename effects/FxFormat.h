@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Longest text handed to a host buffer, without the terminator.
 inline constexpr int kFxTextMax = 24;
@@ -37,4 +37,4 @@ void FormatTime(float v, char* text);           // 3, 2, 1 or 0 decimals by magn
 // Pan of an already mapped value m: "Center", "R0.50", "L0.50" (mappedNegated is the map of -m).
 void FormatPanMapped(float m, float mappedNegated, char* text);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -7,7 +7,7 @@
 #include "effects/FxSmoothing.h"
 #include "engine/DspMath.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr float kTwoPowMinus31 = 4.656613e-10f;
 
@@ -50,4 +50,4 @@ inline float LfoRateFromTempo(float syncTempo, float hostTempo, int32_t note, in
     return TempoSyncFrequency(bpm, note, static_cast<float>(times));
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

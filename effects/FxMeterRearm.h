@@ -9,7 +9,7 @@
 #include <array>
 #include <atomic>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline float LoadMeter(float& meter) { return std::atomic_ref<float>(meter).load(std::memory_order_relaxed); }
 inline void StoreMeter(float& meter, float value) {
@@ -68,4 +68,4 @@ private:
     std::array<std::atomic<bool>, N> m_flags;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

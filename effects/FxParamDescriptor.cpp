@@ -2,7 +2,7 @@
 
 #include "effects/FxFormat.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 void FormatDescriptorValue(const FxParamDescriptor& d, float normalised, char* text) {
     const float r = DescriptorValue(d, normalised);
@@ -29,4 +29,4 @@ void FormatDescriptorValue(const FxParamDescriptor& d, float normalised, char* t
     }
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

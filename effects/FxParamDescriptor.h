@@ -5,7 +5,7 @@
 
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 enum class FxDisplayKind {
     kCustom,        // the effect formats it itself (knob curves, text lists)
@@ -32,4 +32,4 @@ inline float DescriptorDefault(const FxParamDescriptor& d) {
 // and kBalance read the normalised value; kInteger truncates r). kCustom writes nothing.
 void FormatDescriptorValue(const FxParamDescriptor& d, float normalised, char* text);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

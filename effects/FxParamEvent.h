@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct FxParamEvent {
     enum Kind : int32_t { kWord = 0, kVector4 = 1 };
@@ -28,4 +28,4 @@ struct FxParamEvent {
     }
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -11,7 +11,7 @@
 #include "effects/FxFormat.h"
 #include "effects/FxParamDescriptor.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class FxParamRows {
 public:
@@ -46,4 +46,4 @@ private:
     int32_t m_count;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 // sample becomes four sub-samples with four taps per phase, and a decimating sum
 // over the 16 most recent sub-samples brings them back to one.
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct FxPolyphase16 {
     float h[16];
@@ -43,4 +43,4 @@ inline float Decimate4(const FxPolyphase16& f, FxDecimatorHistory& history, cons
     return sum;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

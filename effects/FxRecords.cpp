@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -100,4 +100,4 @@ bool CheckAllParam(FxBankChunk& image, int programCount) {
     return true;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

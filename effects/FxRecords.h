@@ -9,7 +9,7 @@
 
 #include "effects/FxCommonParams.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 static_assert(std::endian::native == std::endian::little, "records are stored in little-endian order");
 
@@ -89,4 +89,4 @@ using FxTraceHook = void (*)(const char* text);
 void SetFxTraceHook(FxTraceHook hook);
 void FxTrace(const char* format, const char* message);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -2,7 +2,7 @@
 // The own parameters of the four reverb types (Hall, Smooth Hall, Wet Plate,
 // Dry Plate), which their engine and their panel share.
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int kReverbTime = 32;
 inline constexpr int kReverbHighDamp = 33;
@@ -13,4 +13,4 @@ inline constexpr int kReverbPreEqLowGain = 37;
 inline constexpr int kReverbPreEqHighGain = 38;
 inline constexpr int kReverbOwnParamCount = 7;
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

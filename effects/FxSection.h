@@ -5,7 +5,7 @@
 #include "effects/FxSmoothing.h"
 #include "engine/DspMath.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct FxSectionState {
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
@@ -39,4 +39,4 @@ float RunPipeline(const FilterCoefficients (&c)[N], FxSectionState (&s)[N], floa
     return s[N - 1].y1;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

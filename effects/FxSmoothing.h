@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr float kFxDenormalOffset = 0.01f;
 
@@ -61,4 +61,4 @@ inline float FlushInput(float x) {
 
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

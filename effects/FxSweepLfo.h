@@ -9,7 +9,7 @@
 #include "effects/FxWorkArea.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Rate settings as the two effects keep them in their objects.
 struct FxSweepRate {
@@ -57,4 +57,4 @@ inline float SweepWave(int32_t waveform, uint32_t phase) {
     return waveform != kSweepSine ? LfoTriangle(phase) : LfoParabolicSine(phase);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -6,7 +6,7 @@
 
 #include "engine/DspMath.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Below this the tempo parameter reads "MIDI" and the host tempo applies.
 inline constexpr float kFxMidiTempoBelow = 20.0f;
@@ -31,4 +31,4 @@ inline FxSyncedLength TempoSyncedLength(float bpm, int32_t note, int32_t times, 
     return {samples, false};
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

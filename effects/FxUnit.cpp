@@ -8,7 +8,7 @@
 #include "effects/FxFormat.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -416,4 +416,4 @@ FxUnit* FxUnitFromAEffect(AEffect* effect) {
     return dynamic_cast<FxUnit*>(static_cast<AudioEffect*>(effect->object));
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -19,7 +19,7 @@
 #include "effects/FxEditorPort.h"
 #include "effects/FxRecords.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class FxUnit;
 
@@ -214,4 +214,4 @@ AEffect* CreateFxUnit(audioMasterCallback hostCallback, FxEditorFactory editorFa
 // The unit behind an AEffect made by CreateFxUnit.
 FxUnit* FxUnitFromAEffect(AEffect* effect);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -7,7 +7,7 @@
 
 #include "effects/FxUnit.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 int32_t FxUnit::GetChunkSize(bool isPreset) {
     return isPreset ? static_cast<int32_t>(sizeof(FxProgramRecord)) : static_cast<int32_t>(sizeof(FxBankChunk));
@@ -94,4 +94,4 @@ bool FxUnit::ApplyBankChunk(const uint8_t* data, int32_t size) {
     return true;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

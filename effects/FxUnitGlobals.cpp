@@ -4,7 +4,7 @@
 #include "effects/FxUnit.h"
 #include "effects/FxDModSources.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 int32_t FxUnit::GetGlobalSetting(int32_t index) {
     const FxGlobalBlock& g = m_bank.global;
@@ -47,4 +47,4 @@ void FxUnit::SetGlobalSetting(int32_t index, int32_t value, bool flag) {
     }
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class FxUnitLock {
 public:
@@ -23,4 +23,4 @@ private:
     std::mutex m_mutex;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

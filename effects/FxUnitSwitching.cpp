@@ -7,7 +7,7 @@
 #include "effects/FxDspFactory.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 bool FxUnit::CreateDsps() {
     m_workAreas[0] = CreateSharedWork();
@@ -183,4 +183,4 @@ void FxUnit::UpdateTempo() {
     Editor().MarkTempoChanged();
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 #include "effects/FxFormat.h"
 #include "platform/SpecialFolders.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -385,4 +385,4 @@ VstInt32 FxUnitVstBase::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
     return ok ? 1 : 0;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -13,7 +13,7 @@
 #include "effects/FxUnitLock.h"
 #include "platform/vst2/AudioEffectX.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class FxUnitVstBase : public AudioEffectX {
 public:
@@ -179,4 +179,4 @@ private:
     FxUnitLock* m_pLock = &m_ownMutex;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 constexpr float kDefaultGainNorm = 42.0f / 54.0f;  // 0 dB in the common gain table
@@ -78,4 +78,4 @@ FxWorkArea* CreateSharedWork() {
 
 void FreeSharedWork(FxWorkArea* area) { FxFree(area); }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Twelve vectors of four identical lanes, in this order.
 struct alignas(16) FxConstantVectors {
@@ -129,4 +129,4 @@ void LocateStateAndLine(FxWorkArea* area, State*& state, Line*& line,
     line = EffectMemoryAt<Line>(area, lineOffset);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -1,6 +1,6 @@
 #include "effects/HallReverbDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 const FxReverbType kReverbHallType = {
     ReverbParamRows(3.0f, 20.0f, 9198.0f),
@@ -14,4 +14,4 @@ const FxReverbType kReverbHallType = {
      {FxReverbSectionKind::kHighShelf, 4000.0f, 0.707945784f}},  // -3 dB
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -3,7 +3,7 @@
 
 #include "effects/ReverbDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 extern const FxReverbType kReverbHallType;
 
@@ -12,4 +12,4 @@ public:
     HallReverbDsp(FxWorkArea* area, int32_t capacity) : ReverbDsp(area, capacity, kReverbHallType) {}
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

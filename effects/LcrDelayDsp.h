@@ -12,7 +12,7 @@
 #include "effects/FxDampingFilter.h"
 #include "effects/SplitLawEffectDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class LcrDelayDsp : public SplitLawEffectDsp {
 public:
@@ -76,4 +76,4 @@ private:
     bool m_cut[kTapCount] = {};
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

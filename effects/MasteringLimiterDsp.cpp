@@ -9,7 +9,7 @@
 #include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 const std::array<float, kLimiterWindowLength> LimiterGainWindow = [] {
     std::array<double, kLimiterWindowLength> w{};
@@ -233,4 +233,4 @@ void MasteringLimiterDsp::RunSlice(float** inputs, float** outputs, int32_t firs
     std::memmove(history, history + count, sizeof(float) * kLookAheadFrames);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -12,7 +12,7 @@
 #include "effects/EffectDsp.h"
 #include "effects/FxMeterRearm.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // The 65 weights of the gain-smoothing window: a Hann window w[m] = (1 - cos(2 pi (m + 1) / 66)) / 66
 // with h[k] = w[k] at multiples of 4, w[k - 4] elsewhere and 0 for k = 1, 2, 3.
@@ -65,4 +65,4 @@ private:
     FxMeterRearm<1> m_meter;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

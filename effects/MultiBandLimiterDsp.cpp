@@ -10,7 +10,7 @@
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -268,4 +268,4 @@ void MultiBandLimiterDsp::Run(float** inputs, float** outputs, int32_t frames) {
     m_meters.End(s.meter, meter);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

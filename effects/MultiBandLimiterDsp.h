@@ -10,7 +10,7 @@
 #include "effects/EffectDsp.h"
 #include "effects/FxMeterRearm.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class MultiBandLimiterDsp : public EffectDsp {
 public:
@@ -71,4 +71,4 @@ private:
     FxMeterRearm<kMeterCount> m_meters;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 
 #include "effects/SplitLawEffectDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class MultitapDelayDsp : public SplitLawEffectDsp {
 public:
@@ -69,4 +69,4 @@ private:
     float m_pan[kTapCount] = {};
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -1,6 +1,6 @@
 #include "effects/NoEffectDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 bool IsHiddenDryWetDMod(int32_t index) { return index >= 4 && index <= 7; }
@@ -30,4 +30,4 @@ void NoEffectDsp::GetParameterName(int32_t index, char* text) {
     EffectDsp::GetParameterName(index, text);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -5,7 +5,7 @@
 
 #include "effects/EffectDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class NoEffectDsp : public EffectDsp {
 public:
@@ -26,4 +26,4 @@ private:
     }
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -13,7 +13,7 @@
 #include "effects/FxSection.h"
 #include "engine/DspMath.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class OverdriveWahDsp : public EffectDsp {
 public:
@@ -107,4 +107,4 @@ private:
     WahEntry* m_pWahRing = nullptr;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -327,4 +327,4 @@ void PhaserDsp::Run(float** inputs, float** outputs, int32_t frames) {
     });
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -15,7 +15,7 @@
 #include "effects/SplitLawEffectDsp.h"
 #include "effects/FxSweepLfo.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class PhaserDsp : public SplitLawEffectDsp {
 public:
@@ -81,4 +81,4 @@ private:
     float m_highDamp = 20001.0f;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -7,7 +7,7 @@
 #include "effects/FxDelayRing.h"
 #include "engine/DspMath.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -307,4 +307,4 @@ void ReverbDsp::AttachWorkArea(FxWorkArea* area) {
     LoadObjectDefaults();
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -17,7 +17,7 @@
 #include "effects/FxSection.h"
 #include "effects/ReverbFrameDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 enum class FxReverbSectionKind { kPass, kPeaking, kLowShelf, kHighShelf };
 
@@ -136,4 +136,4 @@ private:
     float* m_pRing = nullptr;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 
 #include "effects/SplitLawEffectDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int kLaneSplitDry = 0;  // second-smoother lane of the reverbs' dry gain
 
@@ -14,4 +14,4 @@ public:
         : SplitLawEffectDsp(area, capacity, FxLaneForm::kOffset, 1, kLaneSplitDry) {}
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

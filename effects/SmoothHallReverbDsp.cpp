@@ -1,6 +1,6 @@
 #include "effects/SmoothHallReverbDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 const FxReverbType kReverbSmoothHallType = {
     ReverbParamRows(3.0f, 0.0f, 14493.0f),
@@ -14,4 +14,4 @@ const FxReverbType kReverbSmoothHallType = {
      {FxReverbSectionKind::kHighShelf, 5000.0f, 0.398107171f}},  // -8 dB
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

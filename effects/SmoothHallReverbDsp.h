@@ -3,7 +3,7 @@
 
 #include "effects/ReverbDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 extern const FxReverbType kReverbSmoothHallType;
 
@@ -12,4 +12,4 @@ public:
     SmoothHallReverbDsp(FxWorkArea* area, int32_t capacity) : ReverbDsp(area, capacity, kReverbSmoothHallType) {}
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 #include "effects/EffectDsp.h"
 #include "effects/FxDryWetLaw.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int kLaneDelayDry = 1;  // second-smoother lane of the delays' dry gain
 
@@ -97,4 +97,4 @@ private:
     int m_dryLane;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

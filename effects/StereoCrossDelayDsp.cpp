@@ -6,7 +6,7 @@
 #include "effects/FxTempoSyncLength.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -361,4 +361,4 @@ void StereoCrossDelayDsp::Run(float** inputs, float** outputs, int32_t frames) {
     });
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

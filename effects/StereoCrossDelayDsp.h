@@ -11,7 +11,7 @@
 #include "effects/FxDampingFilter.h"
 #include "effects/SplitLawEffectDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class StereoCrossDelayDsp : public SplitLawEffectDsp {
 public:
@@ -76,4 +76,4 @@ private:
     bool m_cut[2] = {};
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

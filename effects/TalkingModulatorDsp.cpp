@@ -8,7 +8,7 @@
 #include "engine/DspMath.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -339,4 +339,4 @@ void TalkingModulatorDsp::Run(float** inputs, float** outputs, int32_t frames) {
     });
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

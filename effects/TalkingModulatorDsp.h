@@ -11,7 +11,7 @@
 #include "effects/SplitLawEffectDsp.h"
 #include "effects/FxSweepLfo.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class TalkingModulatorDsp : public SplitLawEffectDsp {
 public:
@@ -73,4 +73,4 @@ private:
     int32_t m_vowel[kVoiceCount] = {1, 0, 2};
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

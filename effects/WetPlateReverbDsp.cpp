@@ -1,6 +1,6 @@
 #include "effects/WetPlateReverbDsp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 const FxReverbType kReverbWetPlateType = {
     ReverbParamRows(2.5f, 0.0f, 9198.0f),
@@ -14,4 +14,4 @@ const FxReverbType kReverbWetPlateType = {
      {FxReverbSectionKind::kLowShelf, 500.0f, 1.41253754f}},  // +3 dB
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

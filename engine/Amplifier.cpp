@@ -4,7 +4,7 @@
 
 #include "engine/VoiceEngine.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 template <class L>
 void VoiceEngine::StepPatchAmplifier() {
@@ -31,4 +31,4 @@ void VoiceEngine::StepPatchAmplifier() {
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -152,4 +152,4 @@ void RateTables::Build(double fs, double masterFactor) {
     fadeStep = static_cast<float>(1.0 / (0.02 * fs));
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

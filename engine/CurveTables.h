@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int32_t kCurveSize = 129;        // index 0..128
 inline constexpr int32_t kMgShapeSize = 1281;     // index 0..1280
@@ -88,4 +88,4 @@ struct RateTables {
     float fadeStep = 0.0f;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

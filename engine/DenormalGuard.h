@@ -7,7 +7,7 @@
 #include <xmmintrin.h>
 #endif
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class ScopedDenormalFlush {
 public:
@@ -28,4 +28,4 @@ private:
 #endif
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

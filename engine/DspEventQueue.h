@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 enum DspEventType : uint32_t {
     kEventNote = 0,           // a = note, b = velocity (0 = note off)
@@ -82,4 +82,4 @@ private:
     int32_t pending_ = 0;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

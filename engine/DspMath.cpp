@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 const float TempoSyncNoteFactors[kTempoSyncNoteCount] = {8.0f, 6.0f, 4.0f, 3.0f, 2.0f,
                                                          1.5f, 1.0f, 0.75f, 0.5f, 0.25f};
@@ -131,4 +131,4 @@ float TempoSyncTime(float bpm, int32_t note, float times) {
     return times * 60.0f / (bpm * TempoSyncNoteFactors[ClampNote(note)]);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // One filter section: y = b0*x + b1*x1 + b2*x2 + a1*y1 + a2*y2.
 // The feedback coefficients carry their sign; a first-order section has b2 = a2 = 0.
@@ -42,4 +42,4 @@ float KnobToRatioSlope(float v);
 float TempoSyncFrequency(float bpm, int32_t note, float times);
 float TempoSyncTime(float bpm, int32_t note, float times);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

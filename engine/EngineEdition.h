@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410::halvo::engine_edition {
+namespace pelm::synth::halvo::engine_edition {
 
 #if defined(EFFECT_INPUT_EDITION)
 // The host's stereo input is read every sample and mixed into the voices.
@@ -25,4 +25,4 @@ constexpr float kInitialInputGain = 0.0f;
 constexpr float kInitialOutputGain = 0.0f;
 #endif
 
-}  // namespace pelm::z4410::halvo::engine_edition
+}  // namespace pelm::synth::halvo::engine_edition

@@ -9,7 +9,7 @@
 #include "engine/EngineEdition.h"
 #include "engine/VoiceEngine.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -301,4 +301,4 @@ void VoiceEngine::SetExtAudioOutputGain(float v) {
     extOutputGain_ = static_cast<float>(std::pow(10.0, (60.0 * v - 48.0) / 20.0));
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

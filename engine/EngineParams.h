@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int32_t kEngineParamCount = 69;  // ids 0..68
 
@@ -217,4 +217,4 @@ public:
     }
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

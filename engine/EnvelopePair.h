@@ -15,7 +15,7 @@
 #include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Where one block's envelopes read their triggers.
 struct EnvelopeSources {
@@ -351,4 +351,4 @@ HALVO_LANE_INLINE void StepEnvelopeBlock(VoiceBlock& b, uint32_t bit, const Enve
                                                                : StepEnvelopePair<L>(b, src, state.lanes, restart));
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

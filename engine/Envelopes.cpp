@@ -5,7 +5,7 @@
 
 #include "engine/VoiceEngine.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 float Eg2ReleaseThreshold(float release) {
     const float keep = 1.0f - release;
@@ -181,4 +181,4 @@ HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 
 }  // namespace halvo
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -11,7 +11,7 @@
 #include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Envelope 2 heads for this level during the attack and stops at its peak.
 inline constexpr float kEg2AttackTarget = 1.773913f;
@@ -348,4 +348,4 @@ HALVO_LANE_INLINE void Eg1LevelPhase(VoiceBlock& b, int32_t lanesInUse, const Eg
     Eg1LevelPhase<L>(b, lanesInUse, Eg1LevelLanes<L>(c));
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -5,7 +5,7 @@
 #include "engine/EngineEdition.h"
 #include "engine/VoiceEngine.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 ExtSignalProcessor::ExtSignalProcessor()
 {
@@ -155,9 +155,9 @@ void ExtSignalProcessor::EndCleanup()
     triggered_ = false;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 template <class L>
 void VoiceEngine::StepEsp()
@@ -196,4 +196,4 @@ void VoiceEngine::StepEsp()
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -12,7 +12,7 @@
 #include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class ExtSignalProcessor {
 public:
@@ -72,4 +72,4 @@ private:
     bool triggered_ = false;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 
 #include "engine/VoiceEngine.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -163,9 +163,9 @@ bool ExtMod::HasEnvelopeSource() const
     return source_[0] >= ExtModSource::Eg1 || source_[1] >= ExtModSource::Eg1;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 ExtModDepths VoiceEngine::CurrentExtModDepths() const
 {
@@ -230,4 +230,4 @@ void VoiceEngine::StepExtModSources()
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -10,7 +10,7 @@
 #include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 enum class ExtModSource : int32_t {
     None = 0,
@@ -88,4 +88,4 @@ private:
     float value_[2] = {kNeutralValue, kNeutralValue};
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -7,7 +7,7 @@
 
 #include "engine/VoiceEngine.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Below index 1 the interpolation is c[0] + (c[1] - c[0])·index. While the
 // term stays under a quarter of the spacing of floats next to c[0] (the
@@ -152,4 +152,4 @@ HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 
 }  // namespace halvo
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

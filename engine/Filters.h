@@ -10,7 +10,7 @@
 #include "engine/ShapeTables.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // The low-pass filter's input gain after the high-pass.
 inline constexpr float kLowPassInputGain = 1.2848654f;
@@ -116,4 +116,4 @@ HALVO_LANE_INLINE typename L::F LowPassLanes(const ShapeTables& t, VoiceBlock& b
     return y;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

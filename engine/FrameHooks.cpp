@@ -3,7 +3,7 @@
 #include "engine/VoiceEngine.h"
 #include "engine/LaneVector.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 bool VoiceEngine::AnyLaneActive() const {
     for (int32_t b = 0; b < layout_.blocksInUse; ++b)
@@ -18,4 +18,4 @@ void VoiceEngine::StepWheel() {
     for (int32_t b = 0; b < blocks; ++b) FillLanes(blocks_[b].wheelOut, wheel);
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

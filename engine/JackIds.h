@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 enum EngineJackId : int32_t {
     // Outputs: per-lane signals written by the stages.
@@ -71,4 +71,4 @@ inline constexpr std::array<int32_t, kPanelJackCount> JackDspIdTable = {
     kJackKbdTrigOut,     kJackMomentarySwOut, kJackEspTrigOut,                           // 32-34
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -7,7 +7,7 @@
 
 #include "engine/VoiceEngine.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -284,4 +284,4 @@ void VoiceEngine::SetTuning(int32_t index, float value) {
     }
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

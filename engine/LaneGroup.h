@@ -21,7 +21,7 @@
 // Fully unrolled, so a group's parts stay in registers rather than in an array.
 #define HALVO_EACH_PART _Pragma("GCC unroll 8")
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // The same field of the block k blocks after the one p lies in.
 template <class T>
@@ -178,4 +178,4 @@ HALVO_LANE_INLINE uint32_t ActiveBits(const VoiceBlock& b) {
     return bits;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -24,7 +24,7 @@
 // The same for a lambda that runs a kernel on a block.
 #define HALVO_LANE_INLINE_LAMBDA __attribute__((always_inline))
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // ---------------------------------------------------------------------------
 // Reference implementation: four plain floats.
@@ -347,4 +347,4 @@ HALVO_LANE_INLINE F Flush(F x) {
     return (x + one) - one;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

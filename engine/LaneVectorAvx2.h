@@ -22,7 +22,7 @@
 #include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410::avx2 {
+namespace pelm::synth::avx2 {
 
 // The 128-bit halves of a pair of blocks: the field at p and the same field
 // one block further.
@@ -147,13 +147,13 @@ struct QuadLanes {
     static constexpr uint32_t kAllBits = 0xffffu;
 };
 
-}  // namespace pelm::z4410::avx2
+}  // namespace pelm::synth::avx2
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 template <>
 inline constexpr int32_t kBlocksPerPart<avx2::Float8> = 2;
 template <>
 inline constexpr int32_t kBlocksPerPart<avx2::Int8> = 2;
 template <>
 inline constexpr int32_t kBlocksPerPart<avx2::Mask8> = 2;
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

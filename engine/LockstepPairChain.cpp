@@ -8,7 +8,7 @@
 #include "engine/OscillatorKernels.h"
 #include "engine/VoiceChainKernel.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -49,4 +49,4 @@ LockstepPairChain LockstepPairChainFor(int32_t vco1Waveform, int32_t vco2Wavefor
                        oscillator_kernels::ClampWaveform(vco2Waveform)];
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

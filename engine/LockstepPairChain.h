@@ -9,7 +9,7 @@
 #include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 struct VoiceChainFrame;
 
@@ -22,4 +22,4 @@ using LockstepPairChain = void (*)(VoiceBlock& b, const VoiceChainFrame& fr, con
 // The chain for these waveform switches (clamped as the oscillator stages clamp them).
 LockstepPairChain LockstepPairChainFor(int32_t vco1Waveform, int32_t vco2Waveform);
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

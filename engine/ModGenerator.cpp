@@ -6,7 +6,7 @@
 #include "engine/VoiceEngine.h"
 #include "engine/LaneVector.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 ModGenerator::ModGenerator() { WriteOutputs(); }
 
@@ -29,9 +29,9 @@ void ModGenerator::ApplyWaveformNow()
     previousShape_ = shape_;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 void VoiceEngine::StepModGenerator()
 {
@@ -57,4 +57,4 @@ void VoiceEngine::SetMgSyncRate(float rate) { mg_.SetSyncRate(rate); }
 
 void VoiceEngine::ApplyMgWaveformNow() { mg_.ApplyWaveformNow(); }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

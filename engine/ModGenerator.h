@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class ModGenerator {
 public:
@@ -102,4 +102,4 @@ inline void ModGenerator::WriteOutputs()
     triangleOut_ = triangle * kTriangleScale;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr float kNoiseRawLevel = 0.06f;
 
@@ -108,4 +108,4 @@ private:
 
 inline constexpr NoiseJump kNoiseJump{};
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

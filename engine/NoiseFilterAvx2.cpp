@@ -12,7 +12,7 @@
 
 #include <immintrin.h>
 
-namespace pelm::z4410::avx2 {
+namespace pelm::synth::avx2 {
 
 namespace {
 
@@ -85,6 +85,6 @@ void SpanNoiseFiltersOnPairs(VoiceBlock* blocks, uint32_t todo, const SpanNoiseI
     }
 }
 
-}  // namespace pelm::z4410::avx2
+}  // namespace pelm::synth::avx2
 
 #endif

@@ -8,7 +8,7 @@
 
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // What the filters of a span read besides the blocks.
 struct SpanNoiseInputs {
@@ -33,4 +33,4 @@ void SpanNoiseFiltersOnPairs(VoiceBlock* blocks, uint32_t todo, const SpanNoiseI
 }  // namespace avx2
 #endif
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -5,7 +5,7 @@
 #include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // One sample of a lane's white and pink noise filters from its raw value.
 template <class L>
@@ -32,4 +32,4 @@ struct NoiseFilterLanes {
     }
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 #include "engine/LaneGroup.h"
 #include "engine/Oscillators.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace oscillator_kernels {
 
@@ -145,4 +145,4 @@ OscillatorStage Vco2Stage(int32_t waveform) {
     return kStages[ClampWaveform(waveform)];
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -11,7 +11,7 @@
 #include "engine/OscillatorKernels.h"
 #include "engine/PitchConverter.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -247,4 +247,4 @@ HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 
 }  // namespace halvo
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -10,7 +10,7 @@
 #include "engine/VoiceBlock.h"
 #include "engine/WaveTables.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 enum Vco1Waveform : int32_t { kVco1Triangle = 0, kVco1Saw, kVco1PulseWidth, kVco1Noise };
 enum Vco2Waveform : int32_t { kVco2Saw = 0, kVco2Pulse50, kVco2Pulse10, kVco2RingMod };
@@ -125,4 +125,4 @@ HALVO_LANE_INLINE F RingModulateLanes(F s, F a) {
     return (one - (one - t * s) * (one - t * a)) * F::Broadcast(kRingModLevel);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct StereoSample {
     float left = 0.0f;
@@ -57,4 +57,4 @@ inline StereoSample ApplyOutputGain(StereoSample panned, float gain) {
     return {ClampUnit(gain * panned.left), ClampUnit(gain * panned.right)};
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

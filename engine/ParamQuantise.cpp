@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 int32_t ClampStep(int32_t i, int32_t n) {
@@ -42,4 +42,4 @@ float StepToNorm(int32_t step, int32_t n, int32_t offset) {
 
 bool NormToBool(float v) { return 0.5f <= v; }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // a + (b - a) * t, unclamped.
 float Lerp(float t, float a, float b);
@@ -22,4 +22,4 @@ float StepToNorm(int32_t step, int32_t n, int32_t offset = 0);
 // true at 0.5 and above.
 bool NormToBool(float v);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

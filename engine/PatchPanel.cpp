@@ -4,7 +4,7 @@
 
 #include "engine/VoiceEngine.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 const std::array<DspJackInputHandler, kInputJackCount> DspJackInputTable = {
     &PatchPanel::RouteInput,        // 120 TOTAL IN
@@ -72,9 +72,9 @@ void PatchPanel::RouteInitialGain(PatchPanel& panel, int32_t block, int32_t inpu
         b.laneMask &= ~kMaskAllLanes;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 void VoiceEngine::ConnectJacks(int32_t /*time*/, int32_t jackA, int32_t jackB, int32_t connect)
 {
@@ -87,4 +87,4 @@ void VoiceEngine::ResetPatch() {
     WakeEnvelopes();
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

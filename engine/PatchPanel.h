@@ -12,7 +12,7 @@
 #include "engine/SignalTable.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class PatchPanel;
 
@@ -66,4 +66,4 @@ private:
     int32_t blocksInUse_ = 0;  // of the connect being applied
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 
 #include "engine/LaneVector.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class PitchConverter {
 public:
@@ -56,4 +56,4 @@ private:
     std::array<float, kCentSteps + 1> cents_{};
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

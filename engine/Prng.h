@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class Xorshift32 {
 public:
@@ -24,4 +24,4 @@ private:
     uint32_t state_;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

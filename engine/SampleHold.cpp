@@ -2,7 +2,7 @@
 
 #include "engine/VoiceEngine.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 template <class L>
 void VoiceEngine::StepSampleHold()
@@ -27,4 +27,4 @@ void VoiceEngine::StepSampleHold()
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

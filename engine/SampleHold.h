@@ -5,7 +5,7 @@
 
 #include "engine/LaneVector.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 enum class SampleHoldClock {
     None,    // no clock cable: every lane tracks
@@ -35,4 +35,4 @@ struct SampleHold {
     }
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -76,4 +76,4 @@ const ShapeTables& ShapeTables::Instance() {
     return tables;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

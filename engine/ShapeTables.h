@@ -7,7 +7,7 @@
 
 #include "engine/LaneVector.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct ShapeTables {
     static constexpr int32_t kSatSize = 513;  // index 512·|u|
@@ -61,4 +61,4 @@ HALVO_LANE_INLINE typename L::F AmplifierLanes(const ShapeTables& t, typename L:
     return Select(open, clamped, Select(onCurve, curve, F::Broadcast(0.0f)));
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

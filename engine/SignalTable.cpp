@@ -1,6 +1,6 @@
 #include "engine/SignalTable.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 void SignalTable::Bind(VoiceBlock* blocks) {
     for (int32_t i = 0; i < kVoiceBlockCount; ++i) {
@@ -51,4 +51,4 @@ void SignalTable::RestoreNormals() {
     for (auto& b : blocks_) b.input = b.normal;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

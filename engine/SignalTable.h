@@ -9,7 +9,7 @@
 #include "engine/JackIds.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct BlockSignals {
     // Output jack id − 100 → the block's four lanes of that signal.
@@ -51,4 +51,4 @@ private:
     std::array<BlockSignals, kVoiceBlockCount> blocks_{};
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -18,7 +18,7 @@
 #include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 template <int K>
 struct SingleMask {
@@ -138,4 +138,4 @@ struct SingleLane {
     static constexpr uint32_t kAllBits = 1u << K;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 #include "engine/SingleLane.h"
 #endif
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 #if defined(__SSE2__)
 
@@ -56,4 +56,4 @@ std::array<SingleLaneChain, kLanesPerBlock> SingleLaneChains(int32_t, int32_t) {
 
 #endif
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

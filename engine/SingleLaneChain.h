@@ -10,7 +10,7 @@
 #include "engine/LaneVector.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 struct VoiceChainFrame;
 
@@ -23,4 +23,4 @@ using SingleLaneChain = void (*)(VoiceBlock& b, const VoiceChainFrame& fr, const
 // oscillator stages clamp them); nullptr where the build has no SSE2.
 std::array<SingleLaneChain, kLanesPerBlock> SingleLaneChains(int32_t vco1Waveform, int32_t vco2Waveform);
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 VoiceLayout VoiceLayout::From(int32_t polyVoices, int32_t unison) {
     VoiceLayout l;
@@ -74,4 +74,4 @@ void VoiceAllocator::Append(int32_t& head, int32_t& tail, int32_t r) {
     tail = r;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

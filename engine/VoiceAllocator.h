@@ -7,7 +7,7 @@
 
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct VoiceLayout {
     int32_t polyVoices = 1;   // P, 1..32
@@ -110,4 +110,4 @@ private:
     bool poly_ = false;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int32_t kLanesPerBlock = 4;
 inline constexpr int32_t kVoiceBlockCount = 8;
@@ -202,4 +202,4 @@ inline uint32_t FirstLaneBits(int32_t lanes) {
     return lanes >= kLanesPerBlock ? kMaskLaneBits : lanes <= 0 ? 0u : (1u << lanes) - 1u;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

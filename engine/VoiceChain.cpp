@@ -21,7 +21,7 @@
 #include "engine/VoiceChainAvx2.h"
 #include "engine/VoiceChainKernel.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -244,4 +244,4 @@ void VoiceEngine::StepVoiceBlocks(const VoiceChainFrame& fr, int32_t first, int3
 HALVO_FOR_EACH_LANES(HALVO_INSTANTIATE)
 #undef HALVO_INSTANTIATE
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -14,7 +14,7 @@
 #include "engine/OscillatorKernels.h"
 #include "engine/VoiceChainKernel.h"
 
-namespace pelm::z4410::avx2 {
+namespace pelm::synth::avx2 {
 
 void QuadChain(VoiceBlock& b, const halvo::VoiceChainFrame& fr, OscillatorStage vco1, OscillatorStage vco2,
                const float* ext, const float* initialGain, NativeLanes::F& left, NativeLanes::F& right) {
@@ -23,6 +23,6 @@ void QuadChain(VoiceBlock& b, const halvo::VoiceChainFrame& fr, OscillatorStage 
 
 const halvo::EightLaneChain kEightLaneChain{QuadChain, Vco1Stage<QuadLanes, true>, Vco2Stage<QuadLanes, true>};
 
-}  // namespace pelm::z4410::avx2
+}  // namespace pelm::synth::avx2
 
 #endif

@@ -10,7 +10,7 @@
 #include "engine/Oscillators.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 struct VoiceChainFrame;
 
@@ -27,11 +27,11 @@ struct EightLaneChain {
 // The AVX2 forms where the processor has AVX2, else nullptr; decided once.
 const EightLaneChain* EightLaneVoiceChain();
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo
 
 #if defined(__x86_64__)
-namespace pelm::z4410::avx2 {
+namespace pelm::synth::avx2 {
 // The AVX2 forms themselves: only for processors that have AVX2.
 extern const halvo::EightLaneChain kEightLaneChain;
-}  // namespace pelm::z4410::avx2
+}  // namespace pelm::synth::avx2
 #endif

@@ -14,7 +14,7 @@
 #include "engine/ShapeTables.h"
 #include "engine/VoiceBlock.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 inline constexpr float kPhonesGain = 5.744681f;
 inline constexpr float kPhonesLimit = 0.186666f;
@@ -76,4 +76,4 @@ HALVO_LANE_INLINE void RunVoiceChain(VoiceBlock& b, uint32_t bits, const VoiceCh
     });
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -12,7 +12,7 @@
 #include "engine/PitchConverter.h"
 #include "engine/ShapeTables.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -566,4 +566,4 @@ int32_t VoiceEngine::GetStatusValue(int32_t index) const {
     return Status(index);
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

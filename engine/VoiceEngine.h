@@ -30,7 +30,7 @@
 #include "engine/VoiceChainAvx2.h"
 #include "engine/VoiceEngineBase.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 // What the voice chain takes from the control bank and the parameters; these
 // move only between render calls, at control ticks and on events.
@@ -594,4 +594,4 @@ private:
     SpanPlan span_;
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class VoiceEngineBase {
 public:
@@ -33,4 +33,4 @@ public:
     virtual bool GetStateFlag() = 0;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

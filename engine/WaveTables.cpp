@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::shared_ptr<const HalvoWaveTables> HalvoWaveTables::Acquire() {
 
 int32_t HalvoWaveTables::BuildCount() { return g_buildCount.load(std::memory_order_relaxed); }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct HalvoWaveTables {
     static constexpr int32_t kRows = 128;
@@ -35,4 +35,4 @@ struct HalvoWaveTables {
 // Relative amplitude of harmonic k (2..1022) of the triangle table.
 double TriangleHarmonicAmplitude(int32_t k);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 #include "engine/ParamQuantise.h"
 #include "fxeditor/tables/CompressorTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -80,4 +80,4 @@ void CompressorPanel::OnControlDataChanged(GuiControl* control, const void* data
     ShowParamToolTip(control->GetTag(), control->GetIndex());
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

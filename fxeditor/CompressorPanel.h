@@ -8,7 +8,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class CompressorPanel : public TableEffectPanel {
 public:
@@ -25,4 +25,4 @@ private:
     void WriteSwitch(const FxPanelControl& row, int32_t position);
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

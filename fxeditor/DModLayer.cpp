@@ -19,7 +19,7 @@
 #include "gui/GuiSystem.h"
 #include "gui/GuiWindow.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 void DModAmountField::SetBackgroundBitmap(GuiBitmap* background, bool redraw)
 {
@@ -350,4 +350,4 @@ bool DModLayer::OnControlMouseMove(GuiControl* control, int32_t, int32_t, GuiMod
     return false;
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -19,11 +19,11 @@ class GuiBitmap;
 class GuiButton;
 class GuiCharDisplay;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 class FxUnit;
 }
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class EffectUnitEditor;
 
@@ -103,4 +103,4 @@ private:
     std::unique_ptr<GuiButton> m_closeBox;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

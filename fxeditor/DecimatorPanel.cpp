@@ -3,7 +3,7 @@
 #include "effects/FxUnit.h"
 #include "fxeditor/tables/DecimatorTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -42,4 +42,4 @@ void DecimatorPanel::OnControlValueChanged(GuiControl* control, int32_t value)
     ShowParamToolTip(panel::kAmtKnob, 0);
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

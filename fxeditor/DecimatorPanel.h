@@ -7,7 +7,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class DecimatorPanel : public TableEffectPanel {
 public:
@@ -20,4 +20,4 @@ public:
     static float SampleRateToParam(int32_t position);
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -2,7 +2,7 @@
 
 #include "fxeditor/tables/DistortionTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -21,4 +21,4 @@ DistortionPanel::DistortionPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_
 
 const FxPanelTable& DistortionPanel::Table() { return kTable; }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -6,7 +6,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class DistortionPanel : public TableEffectPanel {
 public:
@@ -14,4 +14,4 @@ public:
     static const FxPanelTable& Table();
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

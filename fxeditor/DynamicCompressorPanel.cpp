@@ -2,7 +2,7 @@
 
 #include "fxeditor/tables/DynamicCompressorTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -22,4 +22,4 @@ const FxPanelTable& DynamicCompressorPanel::Table() { return kTable; }
 
 const LogKnobRange& DynamicCompressorPanel::AttackRange() { return dynamic_compressor_panel::kAttackRange; }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

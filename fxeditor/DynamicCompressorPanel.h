@@ -6,7 +6,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class DynamicCompressorPanel : public TableEffectPanel {
 public:
@@ -17,4 +17,4 @@ public:
     static const LogKnobRange& AttackRange();
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -21,7 +21,7 @@
 #include "gui/GuiMouse.h"
 #include "gui/GuiWindow.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -502,4 +502,4 @@ void EffectPanel::SetText(int32_t i, const char* text, bool redraw)
         m_lcdText[i]->SetData(text, redraw);
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -24,11 +24,11 @@ class GuiButton;
 class GuiTextField;
 class GuiLevelMeter;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 class FxUnit;
 }
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class FxAmountKnob;
 class FxGainFader;
@@ -149,4 +149,4 @@ private:
     std::unique_ptr<GuiButton> m_programButton;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

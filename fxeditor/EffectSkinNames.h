@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 constexpr int32_t kEffectSkinCount = 64;
 
@@ -42,4 +42,4 @@ inline constexpr const char* kEffectSkinNames[kEffectSkinCount] = {
     "Zq4_Effect_Background_FbReverb", "Zq4_Effect_Background_FbReverb",
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -5,7 +5,7 @@
 #include "fxeditor/EffectSkinNames.h"
 #include "gui/SkinImageSet.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -78,4 +78,4 @@ int32_t EffectSkinTable::LoadCount()
     return shared.loads;
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -9,7 +9,7 @@
 
 class GuiBitmap;
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 // Resource name of entry index (0 to 63); "" for the entries without an
 // image (0, 1, 46, 49, 52) and for an index outside the table.
@@ -33,4 +33,4 @@ public:
     static int32_t LoadCount();
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

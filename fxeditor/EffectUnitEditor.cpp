@@ -18,7 +18,7 @@
 #include "gui/GuiSystem.h"
 #include "gui/GuiWindow.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -640,4 +640,4 @@ EffectUnitEditor* GetFxEditorOf(FxUnit* unit)
     return unit ? dynamic_cast<EffectUnitEditor*>(unit->GetEditorPort()) : nullptr;
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

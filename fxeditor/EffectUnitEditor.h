@@ -29,12 +29,12 @@
 class GuiPopupMenu;
 class GuiWindowLayer;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 class EffectDsp;
 class FxUnit;
 }
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class EffectPanel;
 class DModLayer;
@@ -202,4 +202,4 @@ FxEditorPort* MakeFxEditor(FxUnit& unit);
 // The effect editor of a unit, null when it has another (or none).
 EffectUnitEditor* GetFxEditorOf(FxUnit* unit);
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

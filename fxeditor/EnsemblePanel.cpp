@@ -2,7 +2,7 @@
 
 #include "fxeditor/tables/EnsembleTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -21,4 +21,4 @@ EnsemblePanel::EnsemblePanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t ef
 
 const FxPanelTable& EnsemblePanel::Table() { return kTable; }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -7,7 +7,7 @@
 #include "fxeditor/EffectUnitEditor.h"
 #include "gui/GuiEqGraph.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -180,4 +180,4 @@ void EqGraphEffectPanel::ShowBandText(int32_t band, bool alt)
     ShowLcdTexts(text, value);
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

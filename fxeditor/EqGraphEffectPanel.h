@@ -12,7 +12,7 @@
 class GuiEqGraph;
 struct GuiEqGraphParam;
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class EqGraphEffectPanel : public GraphEffectPanel {
 public:
@@ -67,4 +67,4 @@ private:
     GuiPoint m_graphPosition{};
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -2,7 +2,7 @@
 
 #include "fxeditor/tables/ExciterTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -22,4 +22,4 @@ ExciterPanel::ExciterPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effe
 
 const FxPanelTable& ExciterPanel::Table() { return kTable; }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -2,7 +2,7 @@
 
 #include "fxeditor/tables/FeedbackReverbTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -27,4 +27,4 @@ void FeedbackReverbPanel::GetToolTipPosition(int32_t kind, int32_t index, GuiPoi
     TableEffectPanel::GetToolTipPosition(kind, kind == panel::kLed ? 0 : index, point);
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -8,7 +8,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class FeedbackReverbPanel : public TableEffectPanel {
 public:
@@ -19,4 +19,4 @@ public:
     void GetToolTipPosition(int32_t kind, int32_t index, GuiPoint* point) override;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

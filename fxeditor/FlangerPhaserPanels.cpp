@@ -2,7 +2,7 @@
 
 #include "fxeditor/tables/FlangerPhaserTables.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -44,4 +44,4 @@ PhaserPanel::PhaserPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effect
 
 const FxPanelTable& PhaserPanel::Table() { return kPhaserTable; }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -7,7 +7,7 @@
 #include "fxeditor/tables/FourBandEqTable.h"
 #include "gui/GuiEqGraph.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -166,4 +166,4 @@ void FourBandEqPanel::SyncAllControls()
         control->Update(true, false);
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -7,7 +7,7 @@
 
 #include "fxeditor/EqGraphEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class FourBandEqPanel : public EqGraphEffectPanel {
 public:
@@ -44,4 +44,4 @@ private:
     int32_t m_selectedBand = 0;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

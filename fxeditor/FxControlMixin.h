@@ -15,7 +15,7 @@
 #include "gui/GuiControl.h"
 #include "gui/GuiDrawContext.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 // The bitmap a control draws under its image, and where in it the control's
 // own rectangle starts.
@@ -158,4 +158,4 @@ private:
     int32_t m_iFineStep = 1;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

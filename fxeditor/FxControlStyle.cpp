@@ -6,7 +6,7 @@
 #include "gui/GuiDrawContext.h"
 #include "gui/GuiKey.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -127,4 +127,4 @@ GuiRect ShadeBoxOf(const GuiRect& control, const BracketGeometry& g)
     return GuiRect{control.left + g.dx, control.top + g.dy, control.right + g.ex, control.bottom + g.ey};
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -11,7 +11,7 @@
 
 class GuiDrawContext;
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 // The eight bracket rectangles (x, y, width, height), four corners of two
 // bars 4 pixels thick, filled in the highlight colour.
@@ -86,4 +86,4 @@ struct FxKeyAction {
 FxKeyAction ResolveFxKey(const FxKeyTable& table, int32_t key, GuiModifiers flags, int32_t value, int32_t minimum,
                          int32_t maximum, int32_t coarseStep, int32_t fineStep);
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

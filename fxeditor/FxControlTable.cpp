@@ -10,7 +10,7 @@
 #include "gui/GuiTextField.h"
 #include "gui/GuiLevelMeter.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -356,4 +356,4 @@ const int32_t kFxStripRowCount = static_cast<int32_t>(sizeof kFxStripRows / size
 
 const FxToolTipOffset kFxStripToolTips[5] = {{0, 0, -33}, {1, 31, -4}, {2, 80, -10}, {3, 80, -10}, {15, 2, -12}};
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

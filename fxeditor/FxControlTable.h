@@ -12,7 +12,7 @@
 
 class GuiBitmap;
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 // Failure text of a control class ("Failed to create a knob.").
 const char* FxControlFailureText(FxControlClass controlClass);
@@ -49,4 +49,4 @@ constexpr int32_t kButton = GuiTag('c', 'b', 't', 'n');
 constexpr int32_t kSwitch = GuiTag('c', 's', 'w', 'i');
 }  // namespace strip
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

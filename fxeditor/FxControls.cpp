@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 // ---- knobs ----
 
@@ -190,4 +190,4 @@ void FxTapEditor::PaintTaps(GuiDrawContext* dc)
     }
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -16,7 +16,7 @@
 #include "gui/GuiSlideSwitch.h"
 #include "gui/GuiSwitch.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 // Highlight colour the effect panels give their controls.
 constexpr uint32_t kFxHighlightColor = 0xCFFFFFFFu;
@@ -180,4 +180,4 @@ private:
     float m_fScale = 1.0f;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -6,11 +6,11 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 inline constexpr LogKnobRange kHighDampRange = MakeLogKnobRange(20.0f, 20001.0f);
 // Low Damp: logarithmic from 1 Hz to 5300 Hz (73 Hz at mid-travel), its
 // parameter linear in hertz over 1 .. 5300.
 inline constexpr LogKnobRange kLowDampRange = MakeLogKnobRange(1.0f, 5300.0f);
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

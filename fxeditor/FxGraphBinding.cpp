@@ -7,7 +7,7 @@
 #include "effects/FourBandEqDsp.h"
 #include "engine/ParamQuantise.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 float EqBandHz(float param) { return Lerp(param, kEqBandHzMin, kEqBandHzMax); }
 float EqBandHzParam(float hz) { return InvLerp(hz, kEqBandHzMin, kEqBandHzMax); }
@@ -75,4 +75,4 @@ float WahSweepParam(int32_t position) { return 0.5f - 0.5f * StepToNorm(position
 
 int32_t WahSweepPosition(float param) { return NormToStep(1.0f - 2.0f * std::min(0.5f, param), 1001); }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -9,11 +9,11 @@
 #include "fxeditor/tables/FxEqBandRange.h"
 #include "gui/GuiEqGraph.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 class EffectDsp;
 }
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 // The band parameters of both equalisers: frequency linear in 20..20000 Hz,
 // gain linear in -18..18 dB; the graph's width is 0.5 + 9.5 x the Q
@@ -36,7 +36,7 @@ GuiEqGraphParam EqGraphRecordBase();
 // Reads nothing and answers false when the running algorithm is not the
 // overdrive (3 bands) or the four-band equaliser (4 bands) the count names,
 // or when it has published nothing yet.
-bool ReadEqCurve(pelm::z4410::EffectDsp* running, int32_t bandCount, GuiEqGraphRecord* out);
+bool ReadEqCurve(pelm::synth::EffectDsp* running, int32_t bandCount, GuiEqGraphRecord* out);
 
 // "Band %d Freq/Gain    " of band + 1, and "%11s/%8s" of the two value
 // texts (each display text followed by its label).
@@ -51,4 +51,4 @@ void FormatTapTexts(int32_t tap, const char* delay, const char* delayLabel, cons
 float WahSweepParam(int32_t position);
 int32_t WahSweepPosition(float param);
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

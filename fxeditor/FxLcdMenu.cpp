@@ -8,7 +8,7 @@
 #include "fxeditor/EffectUnitEditor.h"
 #include "gui/GuiPopupMenu.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -59,4 +59,4 @@ bool TrackLcdMenu(EffectPanel& panel, GuiPopupMenu& menu, const FxLcdMenuRule& r
     return true;
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -12,7 +12,7 @@
 
 class GuiPopupMenu;
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class EffectPanel;
 
@@ -40,4 +40,4 @@ std::unique_ptr<GuiPopupMenu> MakeTimesMenu();
 // panel's hover parameter. Answers whether it wrote.
 bool TrackLcdMenu(EffectPanel& panel, GuiPopupMenu& menu, const FxLcdMenuRule& rule);
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

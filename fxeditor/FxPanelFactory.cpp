@@ -22,7 +22,7 @@
 #include "fxeditor/EnsemblePanel.h"
 #include "fxeditor/ReverbPanels.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::unique_ptr<EffectPanel> CreateFxPanel(FxUnit& unit, EffectUnitEditor& edito
     return std::unique_ptr<EffectPanel>(maker(unit, editor, id));
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

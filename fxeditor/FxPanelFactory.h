@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <memory>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 class FxUnit;
 }
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class EffectPanel;
 class EffectUnitEditor;
@@ -18,4 +18,4 @@ class EffectUnitEditor;
 // that id. Null only when memory runs out.
 std::unique_ptr<EffectPanel> CreateFxPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t id);
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -12,7 +12,7 @@
 
 #include "gui/GuiControl.h"  // GuiTag: declarations only, nothing to link
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 // The focus brackets: bracket length, then offsets added to the control's
 // left and top (dx, dy) and to its right and bottom (ex, ey).
@@ -332,4 +332,4 @@ struct FxPanelArea {
     const char* label = nullptr;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -8,7 +8,7 @@
 #include "fxeditor/TempoSyncKnob.h"
 #include "gui/GuiKnob.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 float LogKnobToParam(const LogKnobRange& range, int32_t position)
 {
@@ -71,4 +71,4 @@ void ApplyModRing(GuiAmountKnob* knob, float p, float source, float amount, floa
         knob->SetData(mark, redraw);
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

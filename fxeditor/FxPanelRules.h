@@ -34,7 +34,7 @@
 
 class GuiAmountKnob;
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 // The logarithmic knob over a LogKnobRange (log10 a and log10 b taken as floats).
 // Position 0..1000 -> normalised parameter.
@@ -92,4 +92,4 @@ FxLcdMenuRule LcdMenuRuleOf(const FxPanelControl& control);
 // source is Off, exactly 0.0) and v = 2 x value - 1, each on 1001 steps.
 void ApplyModRing(GuiAmountKnob* knob, float p, float source, float amount, float value, bool redraw);
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

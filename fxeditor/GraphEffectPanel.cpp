@@ -7,7 +7,7 @@
 #include "gui/GuiMouse.h"
 #include "gui/GuiSystem.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 GraphEffectPanel::GraphEffectPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t effectId,
                                            const FxPanelTable& table)
@@ -85,4 +85,4 @@ void GraphEffectPanel::SetMouseCursor(int32_t index)
         mouse->SetCursor(index);
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -9,7 +9,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class GraphEffectPanel : public TableEffectPanel {
 public:
@@ -40,4 +40,4 @@ private:
     std::unique_ptr<GuiControl> m_graph;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -2,7 +2,7 @@
 
 #include "fxeditor/tables/LcrDelayTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -25,4 +25,4 @@ LcrDelayPanel::LcrDelayPanel(FxUnit& unit, EffectUnitEditor& editor, uint32_t ef
 
 const FxPanelTable& LcrDelayPanel::Table() { return kTable; }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -7,7 +7,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class LcrDelayPanel : public TableEffectPanel {
 public:
@@ -16,4 +16,4 @@ public:
     static const FxPanelTable& Table();
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -4,7 +4,7 @@
 #include "effects/FxCommonParams.h"
 #include "fxeditor/tables/MasteringLimiterTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -43,4 +43,4 @@ bool MasteringLimiterPanel::OnControlMouseUp(GuiControl* control, int32_t, int32
     return false;  // the control still handles its release
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

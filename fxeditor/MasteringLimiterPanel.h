@@ -7,7 +7,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class MasteringLimiterPanel : public TableEffectPanel {
 public:
@@ -18,4 +18,4 @@ public:
     bool OnControlMouseUp(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -2,7 +2,7 @@
 
 #include "fxeditor/tables/MultiBandLimiterTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -24,4 +24,4 @@ MultiBandLimiterPanel::MultiBandLimiterPanel(FxUnit& unit, EffectUnitEditor& edi
 
 const FxPanelTable& MultiBandLimiterPanel::Table() { return kTable; }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

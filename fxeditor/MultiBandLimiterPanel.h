@@ -5,7 +5,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class MultiBandLimiterPanel : public TableEffectPanel {
 public:
@@ -13,4 +13,4 @@ public:
     static const FxPanelTable& Table();
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

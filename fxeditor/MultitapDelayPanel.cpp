@@ -7,7 +7,7 @@
 #include "fxeditor/FxControls.h"
 #include "fxeditor/tables/MultitapDelayTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -204,4 +204,4 @@ bool MultitapDelayPanel::OnControlMouseMove(GuiControl* control, int32_t x, int3
     return false;
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

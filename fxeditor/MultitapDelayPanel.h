@@ -8,7 +8,7 @@
 
 #include "fxeditor/GraphEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class FxTapEditor;
 
@@ -44,4 +44,4 @@ private:
     int32_t m_selectedTap = 0;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -2,7 +2,7 @@
 
 #include "fxeditor/EffectSkinTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 // Entries 0 and 1 have no image: both layouts draw the strip over nothing.
 GuiBitmap* NoEffectPanel::GetSkinBitmap(int32_t i) { return EffectSkinTable::Get(i); }
@@ -14,4 +14,4 @@ bool NoEffectPanel::OnControlDoubleClick(GuiControl* control, int32_t x, int32_t
     return EffectPanel::OnControlDoubleClick(control, x, y, flags);
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

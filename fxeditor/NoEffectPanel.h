@@ -4,7 +4,7 @@
 
 #include "fxeditor/EffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class NoEffectPanel : public EffectPanel {
 public:
@@ -16,4 +16,4 @@ public:
     bool OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -7,7 +7,7 @@
 #include "fxeditor/tables/OverdriveWahTable.h"
 #include "gui/GuiEqGraph.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -121,4 +121,4 @@ void OverdriveWahPanel::OnBandEdited(int32_t band, bool /*q*/)
     UpdateAllControls(false);
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

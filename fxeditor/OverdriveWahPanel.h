@@ -8,7 +8,7 @@
 
 #include "fxeditor/EqGraphEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class OverdriveWahPanel : public EqGraphEffectPanel {
 public:
@@ -36,4 +36,4 @@ private:
     int32_t m_lastBand = 0;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -7,7 +7,7 @@
 #include "effects/DryPlateReverbDsp.h"
 #include "fxeditor/tables/ReverbTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -99,4 +99,4 @@ DryPlateReverbPanel::DryPlateReverbPanel(FxUnit& unit, EffectUnitEditor& editor,
 }
 const FxPanelTable& DryPlateReverbPanel::Table() { return kDryPlateTable; }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

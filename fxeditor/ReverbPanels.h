@@ -10,7 +10,7 @@
 #include "effects/FxParamDescriptor.h"
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class ReverbPanel : public TableEffectPanel {
 public:
@@ -62,4 +62,4 @@ public:
     static const FxPanelTable& Table();
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

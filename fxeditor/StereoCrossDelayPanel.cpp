@@ -3,7 +3,7 @@
 #include "fxeditor/TempoSyncKnob.h"
 #include "fxeditor/tables/StereoCrossDelayTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -28,4 +28,4 @@ const FxPanelTable& StereoCrossDelayPanel::Table() { return kTable; }
 
 const TempoSyncKnob& StereoCrossDelayPanel::TimeKnob(int32_t i) { return kTimeKnobs[i & 1]; }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

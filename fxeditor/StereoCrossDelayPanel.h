@@ -8,7 +8,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 struct TempoSyncKnob;
 
@@ -21,4 +21,4 @@ public:
     static const TempoSyncKnob& TimeKnob(int32_t i);
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

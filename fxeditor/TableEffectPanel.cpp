@@ -10,7 +10,7 @@
 #include "gui/GuiPopupMenu.h"
 #include "gui/GuiSystem.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -319,4 +319,4 @@ GuiBitmap* TableEffectPanel::GetSkinBitmap(int32_t i) { return EffectSkinTable::
 
 GuiBitmap* TableEffectPanel::GetBackgroundBitmap() { return EffectSkinTable::Get(m_table.skinBase); }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -29,7 +29,7 @@
 class GuiPopupMenu;
 #include "fxeditor/EffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class TableEffectPanel : public EffectPanel {
 public:
@@ -92,4 +92,4 @@ private:
     std::unique_ptr<GuiPopupMenu> m_noteMenu, m_timesMenu;
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

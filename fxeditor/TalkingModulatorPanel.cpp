@@ -5,7 +5,7 @@
 #include "fxeditor/tables/TalkingModulatorTable.h"
 #include "gui/GuiKnob.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 namespace {
 
@@ -56,4 +56,4 @@ void TalkingModulatorPanel::UpdateManualVoiceModRing(bool redraw)
         knob->SetData(mark, redraw);
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -12,7 +12,7 @@
 
 #include "fxeditor/TableEffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class TalkingModulatorPanel : public TableEffectPanel {
 public:
@@ -24,4 +24,4 @@ public:
     static const FxPanelTable& Table();
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

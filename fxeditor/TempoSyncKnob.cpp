@@ -3,7 +3,7 @@
 #include "engine/ParamQuantise.h"
 #include "fxeditor/EffectPanel.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 bool IsTempoSyncOn(float syncValue) { return NormToBool(syncValue); }
 
@@ -43,4 +43,4 @@ int32_t TempoSyncKnobPositionAfter(const TempoSyncKnob& knob, EffectPanel& panel
     return -1;
 }
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

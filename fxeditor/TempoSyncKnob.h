@@ -14,7 +14,7 @@
 
 #include "fxeditor/FxPanelRow.h"  // TempoSyncKnob
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 class EffectPanel;
 
@@ -39,4 +39,4 @@ FxParamWrite TempoSyncKnobWrite(const TempoSyncKnob& knob, EffectPanel& panel, i
 int32_t TempoSyncKnobPositionAfter(const TempoSyncKnob& knob, EffectPanel& panel, int32_t index,
                                    float value);
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

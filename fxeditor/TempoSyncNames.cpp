@@ -1,6 +1,6 @@
 #include "fxeditor/TempoSyncNames.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 const char TempoSyncNoteNames[kTempoSyncNoteCount][kTempoSyncNameBytes] = {
     "1/32 ", "1/16T", "1/16 ", "1/8T ", "1/8  ", "1/4T ", "1/4  ", "1/2T ", "1/2  ", "1/1  ",
@@ -12,4 +12,4 @@ const char TempoSyncTimesNames[kTempoSyncTimesCount][kTempoSyncNameBytes] = {
     "  9 ", " 10 ", " 11 ", " 12 ", " 13 ", " 14 ", " 15 ", " 16 ",
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

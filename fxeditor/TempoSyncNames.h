@@ -9,7 +9,7 @@
 
 #include "engine/DspMath.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 constexpr int32_t kTempoSyncNameBytes = 8;
 constexpr int32_t kTempoSyncTimesCount = 16;
@@ -17,4 +17,4 @@ constexpr int32_t kTempoSyncTimesCount = 16;
 extern const char TempoSyncNoteNames[kTempoSyncNoteCount][kTempoSyncNameBytes];
 extern const char TempoSyncTimesNames[kTempoSyncTimesCount][kTempoSyncNameBytes];
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

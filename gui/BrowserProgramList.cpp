@@ -4,7 +4,7 @@
 #include "library/SoundDatasource.h"
 #include "library/SoundTagTable.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -48,4 +48,4 @@ void BrowserProgramList::PaintItemContent(GuiDrawContext* dc, GuiListItem* row, 
                      family, size, color, 1);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -3,7 +3,7 @@
 
 #include "gui/SkinnedList.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // A list of sounds: each row's user data is the owner's SoundInfoRecord,
 // drawn as name, type (none for a record of no sound, id -1) and information
@@ -14,4 +14,4 @@ public:
                           int32_t height) override;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -170,7 +170,7 @@ void GuiFileDialogWindow::BuildControls()
     }
     GuiBitmap* back = m_chrome->GetBitmap();
 
-    pelm::z4410::ListLayoutRecord list;
+    pelm::synth::ListLayoutRecord list;
     list.list.x = kListBox.left;
     list.list.y = kListBox.top;
     list.list.width = kListBox.Width();
@@ -197,7 +197,7 @@ void GuiFileDialogWindow::BuildControls()
     m_list.SetFocusable(false);
     m_list.SetHighlightColor(0);
 
-    pelm::z4410::ScrollBarLayoutRecord bar;
+    pelm::synth::ScrollBarLayoutRecord bar;
     bar.x = kBarBox.left;
     bar.y = kBarBox.top;
     bar.width = kBarBox.Width();

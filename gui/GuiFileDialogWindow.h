@@ -54,7 +54,7 @@ public:
 
     const std::string& GetFolder() const { return m_folder; }
     const std::vector<pelm::platform::FileDialogEntry>& GetEntries() const { return m_entries; }
-    pelm::z4410::SkinnedList& GetList() { return m_list; }
+    pelm::synth::SkinnedList& GetList() { return m_list; }
     GuiTextField& GetNameField() { return m_name; }
     GuiWindowLayer& GetPanel() { return m_panel; }
     GuiRect GetOkRect() const;
@@ -94,8 +94,8 @@ private:
     GuiBitmap m_glyphs;  // a blank strip: rows and the name are drawn in a vector font
     std::unique_ptr<GuiOffscreenContext> m_chrome;  // the panel's picture, under the controls
     GuiWindowLayer m_panel;
-    pelm::z4410::SkinnedList m_list;
-    pelm::z4410::SkinnedScrollBar m_bar;
+    pelm::synth::SkinnedList m_list;
+    pelm::synth::SkinnedScrollBar m_bar;
     GuiTextField m_name;
     GuiTextButton m_up, m_ok, m_cancel;
 };

@@ -1,6 +1,6 @@
 #include "gui/SkinImageSet.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 SkinImageSet::~SkinImageSet()
 {
@@ -54,4 +54,4 @@ GuiBitmap* SkinImageSet::GetBitmap(int32_t index) const
     return index >= 0 && index < m_iCount ? &m_pBitmaps[index] : nullptr;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

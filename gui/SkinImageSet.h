@@ -10,7 +10,7 @@
 
 #include "gui/GuiBitmap.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class SkinImageSet {
 public:
@@ -42,4 +42,4 @@ private:
     std::unique_ptr<GuiBitmap[]> m_pBitmaps;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

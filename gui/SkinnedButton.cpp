@@ -3,7 +3,7 @@
 #include "gui/GuiBitmap.h"
 #include "gui/GuiDrawContext.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 // DrawText's code for centred text.
@@ -80,4 +80,4 @@ bool SkinnedButton::OnLButtonDown(GuiMouse*, int32_t x, int32_t y, GuiModifiers 
     return true;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

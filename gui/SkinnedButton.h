@@ -9,7 +9,7 @@
 
 #include "gui/GuiButton.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class SkinnedButton : public GuiButton {
 public:
@@ -46,4 +46,4 @@ private:
     bool m_bFocusUntouched = false;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -1,6 +1,6 @@
 #include "gui/SkinnedKeyboard.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -101,4 +101,4 @@ bool SkinnedKeyboard::OnMouseMove(GuiMouse*, int32_t x, int32_t y, GuiModifiers 
     return true;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -7,7 +7,7 @@
 
 #include "gui/GuiKeyboard.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class SkinnedKeyboard : public GuiKeyboard {
 public:
@@ -35,4 +35,4 @@ private:
     int32_t m_iGlideMode = kGlidePressFirst;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

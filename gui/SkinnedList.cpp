@@ -4,7 +4,7 @@
 #include "platform/Locks.h"
 #include "gui/GuiWindowLayer.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 SkinnedList::SkinnedList()
 {
@@ -188,4 +188,4 @@ void SkinnedList::PaintItemContent(GuiDrawContext* dc, GuiListItem* row, int32_t
                  static_cast<float>(m_iFontSize), color, 1);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -10,7 +10,7 @@
 #include "gui/GuiList.h"
 #include "gui/GuiEditTextEngine.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct ListLayoutRecord {
     GuiListParam list;                      // its selected colour is the selected-row background
@@ -67,4 +67,4 @@ protected:
     int32_t m_iFontSize = 24;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -5,7 +5,7 @@
 #include "gui/GuiBitmap.h"
 #include "gui/GuiDrawContext.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -278,4 +278,4 @@ void SkinnedScrollBar::Paint(GuiDrawContext* dc)
         PaintHighlight(dc);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -10,7 +10,7 @@
 
 #include "gui/GuiControl.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct ScrollBarLayoutRecord {
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -89,4 +89,4 @@ private:
     int32_t m_iArrowSize = 0;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

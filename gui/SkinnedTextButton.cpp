@@ -5,7 +5,7 @@
 #include "gui/GuiBitmap.h"
 #include "gui/GuiDrawContext.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 constexpr float kCornerRadius = 8.0f;
@@ -98,4 +98,4 @@ void SkinnedTextButton::PaintLabel(GuiDrawContext* dc)
     dc->DrawTextAt(static_cast<float>(x), static_cast<float>(y), m_label, m_fontFamily, size, LabelColor());
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

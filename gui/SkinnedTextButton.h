@@ -9,7 +9,7 @@
 #include "gui/GuiButton.h"
 #include "gui/GuiEditTextEngine.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // The button record followed by the label's settings. Alignments: 0 left /
 // top, 1 centre, 2 right / bottom; offsets in pixels from the aligned edge.
@@ -66,4 +66,4 @@ private:
     uint32_t m_uBodyColor = 0xFF000000u;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

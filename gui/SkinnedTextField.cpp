@@ -5,7 +5,7 @@
 #include "gui/GuiDrawContext.h"
 #include "gui/GuiSystem.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 constexpr int32_t kShift = 1;
@@ -146,4 +146,4 @@ void SkinnedTextField::OnCaptureLost(GuiMouse*)
         m_engine->MouseUp();
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 
 #include "gui/GuiTextField.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class SkinnedTextField : public GuiTextField {
 public:
@@ -47,4 +47,4 @@ private:
     uint8_t m_uDragMultiplier = 1;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

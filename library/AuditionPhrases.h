@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int32_t kAuditionCategoryCount = 12;
 inline constexpr int32_t kAuditionPhraseCount = 92;
@@ -107,4 +107,4 @@ constexpr int32_t CategoryOfPhrase(int32_t phrase) {
 static_assert(FirstPhraseOfCategory(kAuditionCategoryCount) == kAuditionPhraseCount);
 static_assert(CategoryOfPhrase(58) == 7 && FirstPhraseOfCategory(7) == 58);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -3,7 +3,7 @@
 #include "library/AuditionPhrases.h"
 #include "library/LibraryFolders.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -195,4 +195,4 @@ std::string FactoryAuditionPlayer::GetPhraseFolder() const {
     return library_folders::Join(library_folders::CommonMakerFolder(), {m_productFolderName.c_str(), "MIDI"});
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

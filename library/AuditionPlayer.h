@@ -20,7 +20,7 @@
 #include "library/MidiFilePlayer.h"
 #include "library/LibraryProviders.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class AuditionPlayer : public MidiFilePlayerListener {
 public:
@@ -99,4 +99,4 @@ private:
     std::string m_productFolderName;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 #include "library/ProgramFileFields.h"
 #include "library/SoundTagTable.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::string HalvoBrowserDatasource::GetProgramChangeFilePath() const {
     return library_folders::Join(GetSettingsFolder(), {"ProgramChange.json"});
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -11,7 +11,7 @@
 
 #include "library/SoundDatasource.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 // The product folder below "PELM" for presets and lists; the effect-input
 // edition keeps its own. Read only by the default constructor, which the
@@ -65,4 +65,4 @@ private:
     StoredList m_loadedProgramChanges;
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -7,7 +7,7 @@
 #include "library/HalvoBrowserDatasource.h"
 #include "library/UserListFiles.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -123,4 +123,4 @@ void HalvoBrowserDatasource::SaveUserLists() {
     }
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -2,7 +2,7 @@
 
 #include "platform/SpecialFolders.h"
 
-namespace pelm::z4410::library_folders {
+namespace pelm::synth::library_folders {
 
 std::string CommonMakerFolder() {
     return Join(platform::SpecialFolder(platform::SpecialFolderKind::CommonAppData), {"PELM"});
@@ -26,4 +26,4 @@ std::string Join(const std::string& base, std::initializer_list<const char*> par
     return path;
 }
 
-}  // namespace pelm::z4410::library_folders
+}  // namespace pelm::synth::library_folders

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace pelm::z4410::library_folders {
+namespace pelm::synth::library_folders {
 
 // The common application-data folder followed by "PELM".
 std::string CommonMakerFolder();
@@ -15,4 +15,4 @@ std::string UserDocumentsFolder();
 // base + "/" + each part; "" when base is "".
 std::string Join(const std::string& base, std::initializer_list<const char*> parts);
 
-}  // namespace pelm::z4410::library_folders
+}  // namespace pelm::synth::library_folders

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool IsAsciiName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) <= 127; });
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

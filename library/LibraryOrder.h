@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 bool LessUpperFold(const std::string& a, const std::string& b);
 bool LessLowerFold(const std::string& a, const std::string& b);
@@ -16,4 +16,4 @@ bool HasProgramFileExtension(const std::string& fileName);
 // True when every byte is 127 or below.
 bool IsAsciiName(const std::string& name);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

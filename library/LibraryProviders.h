@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class SoundDatasource;
 class AuditionPlayer;
@@ -67,4 +67,4 @@ protected:
     ~CurrentSoundProvider() = default;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -83,4 +83,4 @@ ProgramFileFields ReadProgramFileFields(const std::string& path, bool* isCurrent
     return fields;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct ProgramFileFields {
     int32_t typeId = -1;
@@ -32,4 +32,4 @@ inline constexpr int64_t kInfoTextWidth = 24;
 // the file had the current size and was read whole.
 ProgramFileFields ReadProgramFileFields(const std::string& path, bool* isCurrentLayout = nullptr);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -1,6 +1,6 @@
 #include "library/SoundDatasource.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 SoundDatasource::SoundDatasource() {
     for (SoundIdList& list : m_idLists) {
@@ -117,4 +117,4 @@ std::vector<SoundInfoRecord> SoundDatasource::CopySounds() const {
     return m_sounds;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

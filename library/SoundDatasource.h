@@ -16,7 +16,7 @@
 
 #include "library/SoundIdList.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct SoundInfoRecord {
     uint32_t id = 0;          // position in the sorted list, valid until the next Reload
@@ -100,4 +100,4 @@ private:
     std::array<SoundIdList, 3> m_idLists;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class SoundIdList::Guard {
 public:
@@ -92,4 +92,4 @@ std::vector<int32_t> SoundIdList::GetIds() const {
     return m_ids;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class SoundIdList {
 public:
@@ -48,4 +48,4 @@ private:
     bool m_allowDuplicates = false;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -1,6 +1,6 @@
 #include "library/SoundTagTable.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string GetSoundTagNameById(int32_t id) {
     return {};
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

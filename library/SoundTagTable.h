@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct SoundTagEntry {
     int32_t id;
@@ -25,4 +25,4 @@ int32_t FindSoundTagByName(const std::string& longName);
 // The long name of the entry with that id; "" when none.
 std::string GetSoundTagNameById(int32_t id);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

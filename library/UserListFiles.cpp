@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -113,4 +113,4 @@ bool ReplaceUserListFile(const std::string& path, const std::string& text) {
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct UserListEntry {
     int32_t index = -1;
@@ -31,4 +31,4 @@ bool CreateEmptyUserListFile(const std::string& path);
 // on any failure the old file stays as it was and the answer is false.
 bool ReplaceUserListFile(const std::string& path, const std::string& text);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -10,7 +10,7 @@
 
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -186,4 +186,4 @@ void SynthPluginBase::ApplyTempo(float bpm) {
   ApplyMgTempo(std::isnan(bpm) ? GetMinTempo() : clamped);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -6,7 +6,7 @@
 #include "engine/JackIds.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -109,4 +109,4 @@ void HalvoPlugin::DisconnectJack(int32_t jack, int32_t time) {
   if (GetEditorPort()) GetEditorPort()->OnCablesChanged(removed.jackA, removed.jackB, false);
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

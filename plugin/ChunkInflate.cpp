@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 size_t InflateChunk(const void* chunk, size_t size, void* output, size_t capacity)
 {
@@ -40,4 +40,4 @@ size_t InflateChunk(const void* chunk, size_t size, void* output, size_t capacit
     return capacity - left;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

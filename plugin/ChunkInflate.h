@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // The process-wide inflate buffer: a bank image and 256 bytes to spare.
 inline constexpr size_t kInflateBufferSize = kAllDataChunkSize + 256;
@@ -20,4 +20,4 @@ inline constexpr size_t kInflateBufferSize = kAllDataChunkSize + 256;
 // beyond zlib's own state.
 size_t InflateChunk(const void* chunk, size_t size, void* output, size_t capacity);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 #include "plugin/Entry.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 AEffect* FinishPluginCreation(HalvoPlugin* plugin) {
   if (!plugin) return nullptr;
@@ -38,4 +38,4 @@ AEffect* CreateHalvoPluginWithEditors(audioMasterCallback audioMaster, EditorPor
 
 AEffect* CreateHalvoPlugin(audioMasterCallback audioMaster) { return CreateHalvoPluginWithEditor(audioMaster, nullptr); }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

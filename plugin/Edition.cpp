@@ -10,7 +10,7 @@
 #include "library/HalvoBrowserDatasource.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -88,4 +88,4 @@ ProgramRecord HalvoPlugin::EditionInitProgram() {
   return record;
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

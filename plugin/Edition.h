@@ -11,7 +11,7 @@
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 // The names and file id a plug-in presents; the effect-input edition presents
 // the instrument's under one special host.
@@ -51,4 +51,4 @@ const EditionIdentity& IdentityForHost(const EditionTraits& edition, const char*
 // (SSE3 64, SSE2 8, SSE 4, AltiVec 0x200); null when none is set.
 const char* DspVariantName(const EditionTraits& edition, int32_t featureMask);
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

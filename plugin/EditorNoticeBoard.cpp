@@ -1,6 +1,6 @@
 #include "plugin/EditorNoticeBoard.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -121,4 +121,4 @@ EditorNotices EditorNoticeBoard::Take() {
   return n;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

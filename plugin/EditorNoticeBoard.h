@@ -13,7 +13,7 @@
 #include "plugin/ParamChangeSet.h"
 #include "plugin/ports/EditorPort.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // What happened since the last take. Booleans say "at least once"; values are
 // the latest ones.
@@ -106,4 +106,4 @@ class EditorNoticeBoard : public EditorPort {
   std::atomic<bool> m_cablesChanged{false};
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -6,7 +6,7 @@
 
 #include "effects/FxUnit.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallbac
   return port;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 #include "platform/vst2/vst2_abi.h"
 #include "plugin/ports/FxUnitPort.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class FxUnit;
 class FxEditorPort;
@@ -20,4 +20,4 @@ class FxEditorPort;
 std::unique_ptr<FxUnitPort> CreateEmbeddedFxUnit(audioMasterCallback hostCallback, FxUnitLock* ownerLock,
                                                  FxEditorPort* (*editorFactory)(FxUnit&) = nullptr);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

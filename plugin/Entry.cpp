@@ -61,27 +61,27 @@ __attribute__((destructor)) static void StopClipboardBridge() { ClipboardBridge(
 
 VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
   if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  return pelm::z4410::halvo::CreateHalvoPluginWithEditors(audioMaster, &pelm::z4410::halvo::CreateHalvoEditor,
-                                                          &pelm::z4410::fx::MakeFxEditor);
+  return pelm::synth::halvo::CreateHalvoPluginWithEditors(audioMaster, &pelm::synth::halvo::CreateHalvoEditor,
+                                                          &pelm::synth::fx::MakeFxEditor);
 }
 VST_MAIN_ALIAS(VSTPluginMain);
 
-VST_EXPORT int32_t Z4410GetNumParameters() { return pelm::z4410::kHostParamCount; }
+VST_EXPORT int32_t Z4410GetNumParameters() { return pelm::synth::kHostParamCount; }
 
 VST_EXPORT bool Z4410GetParameterAutomatable(int32_t index, bool* automatable) {
-  const bool result = pelm::z4410::GetHostParamAutomatable(index);
+  const bool result = pelm::synth::GetHostParamAutomatable(index);
   if (automatable) *automatable = result;
   return result;
 }
 
 VST_EXPORT void Z4410GetParameterName(int32_t index, char* text, int32_t size) {
-  if (!text || index < 0 || index >= pelm::z4410::kHostParamCount || size <= 0) return;
-  if (index < pelm::z4410::kSynthPageParamCount) {
-    pelm::z4410::CopySynthParamExportName(index, text, size);
+  if (!text || index < 0 || index >= pelm::synth::kHostParamCount || size <= 0) return;
+  if (index < pelm::synth::kSynthPageParamCount) {
+    pelm::synth::CopySynthParamExportName(index, text, size);
     return;
   }
   char name[256] = {};
-  pelm::z4410::GetCommonParamName(index < 160 ? index - 96 : index - 160, name);
+  pelm::synth::GetCommonParamName(index < 160 ? index - 96 : index - 160, name);
   name[sizeof name - 1] = 0;
   std::strncpy(text, name, static_cast<size_t>(size));
 }

@@ -3,13 +3,13 @@
 
 #include "platform/vst2/vst2_abi.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 class EditorPort;
 class FxEditorPort;
 class FxUnit;
 }
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 class HalvoPlugin;
 
@@ -25,4 +25,4 @@ AEffect* CreateHalvoPluginWithEditor(audioMasterCallback audioMaster, EditorPort
 AEffect* CreateHalvoPluginWithEditors(audioMasterCallback audioMaster, EditorPort* (*editorFactory)(HalvoPlugin*),
                                       FxEditorPort* (*fxEditorFactory)(FxUnit&));
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

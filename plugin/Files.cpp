@@ -25,7 +25,7 @@
 #include "plugin/PluginMutex.h"
 #include "plugin/ValueText.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 std::string GetCommonMakerFolder() { return library_folders::CommonMakerFolder(); }
 
@@ -36,9 +36,9 @@ std::string GetUserMakerSupportFolder() {
                                {"Application Support", "PELM"});
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -421,4 +421,4 @@ bool HalvoPlugin::ExportBankAsPrograms() {
   return written;
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

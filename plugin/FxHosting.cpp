@@ -16,7 +16,7 @@
 #include "plugin/PluginMutex.h"
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -212,4 +212,4 @@ VstIntPtr SynthPluginBase::FxHostVendorCommand(void* unitObject, VstInt32 comman
   }
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -11,7 +11,7 @@
 #include "plugin/EmbeddedFxUnit.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -136,12 +136,12 @@ void SynthPluginBase::SetFxUnitsSampleRate(float rate) {
   for (auto& unit : m_units) unit->OnSampleRateChanged(rate);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 std::unique_ptr<FxUnitPort> HalvoPlugin::CreateFxUnit(int32_t) {
   return CreateEmbeddedFxUnit(&SynthPluginBase::FxUnitHostCallback, &m_mutex, m_fxEditorFactory);
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

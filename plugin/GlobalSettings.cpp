@@ -16,7 +16,7 @@
 #include "plugin/PluginMutex.h"
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -230,14 +230,14 @@ void SynthPluginBase::ResendGlobalSettings() {
   }
 }
 
-void SynthPluginBase::GetScaleName(uint32_t index, char* text, int32_t maxLen) { ::pelm::z4410::GetScaleName(index, text, maxLen); }
+void SynthPluginBase::GetScaleName(uint32_t index, char* text, int32_t maxLen) { ::pelm::synth::GetScaleName(index, text, maxLen); }
 
 void SynthPluginBase::GetControlChangeName(int32_t controller, char* text, int32_t maxLen) {
-  ::pelm::z4410::GetControlChangeName(controller, text, maxLen);
+  ::pelm::synth::GetControlChangeName(controller, text, maxLen);
 }
 
 void SynthPluginBase::GetControlChangeShortName(int32_t controller, char* text, int32_t maxLen) {
-  ::pelm::z4410::GetControlChangeShortName(controller, text, maxLen);
+  ::pelm::synth::GetControlChangeShortName(controller, text, maxLen);
 }
 
 int32_t SynthPluginBase::GetVendorId(char* id) {
@@ -317,23 +317,23 @@ void SynthPluginBase::SetParamOfController(int32_t controller, int32_t param) {
 const PanelScaleRow* SynthPluginBase::GetPanelScaleTable() const { return PanelScaleTable; }
 
 int32_t SynthPluginBase::ConvertParamText(int32_t command, int32_t index, ParamTextRecord* record) {
-  return ::pelm::z4410::ConvertParamText(GetPanelScaleTable(), command, index, record, GetModControllerNumbers(),
+  return ::pelm::synth::ConvertParamText(GetPanelScaleTable(), command, index, record, GetModControllerNumbers(),
                                          DisplayHook());
 }
 
 void SynthPluginBase::ParamValueToText(int32_t index, float value, char* text, int32_t maxLen) {
   if (!text) return;
-  ::pelm::z4410::ParamValueToText(GetPanelScaleTable(), index, value, GetModControllerNumbers(), text, maxLen,
+  ::pelm::synth::ParamValueToText(GetPanelScaleTable(), index, value, GetModControllerNumbers(), text, maxLen,
                                   DisplayHook());
 }
 
 float SynthPluginBase::ParamTextToValue(int32_t index, const char* text) {
   if (!text) return 0.0f;
-  return ::pelm::z4410::ParamTextToValue(GetPanelScaleTable(), index, text);
+  return ::pelm::synth::ParamTextToValue(GetPanelScaleTable(), index, text);
 }
 
 void SynthPluginBase::FormatExtModSource(float value, char* text) {
-  if (text) ::pelm::z4410::FormatExtModSource(value, GetModControllerNumbers(), text);
+  if (text) ::pelm::synth::FormatExtModSource(value, GetModControllerNumbers(), text);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 #include "engine/ParamQuantise.h"
 #include "plugin/ValueText.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -177,4 +177,4 @@ float MgSyncPeriodSamples(float sampleRate, float baseNoteValue, float timesValu
     return sampleRate * beats * (60.0f / bpm) * static_cast<float>(times);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

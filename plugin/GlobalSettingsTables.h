@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int kGlobalParamCount = 32;
 inline constexpr int kScaleCount = 16;
@@ -104,4 +104,4 @@ float InternalTempoFromNorm(float tempoValue);
 // values of parameters 58 (MG Base Note) and 59 (MG Times).
 float MgSyncPeriodSamples(float sampleRate, float baseNoteValue, float timesValue, float bpm);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

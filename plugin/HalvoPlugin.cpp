@@ -7,7 +7,7 @@
 #include "engine/JackIds.h"
 #include "plugin/HeadlessEditor.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 HalvoPlugin::HalvoPlugin(audioMasterCallback audioMaster)
     : HalvoPlugin(audioMaster, std::unique_ptr<VoiceEngine>(new (std::nothrow) VoiceEngine(44100.0f, 1))) {}
@@ -146,4 +146,4 @@ void HalvoPlugin::ResendPatch() {
   RetriggerHeldKeys();
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

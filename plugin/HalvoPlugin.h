@@ -18,7 +18,7 @@
 
 class BufferedFile;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class FxUnit;
 class FxEditorPort;
@@ -35,9 +35,9 @@ std::string GetUserDocumentsFolder();
 // The per-user application-data folder followed by "Application Support" and "PELM".
 std::string GetUserMakerSupportFolder();
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 inline constexpr int32_t kEngineParamSlots = 128;
 inline constexpr int32_t kStatusValueCount = 4;
@@ -384,4 +384,4 @@ class HalvoPlugin : public SynthPluginBase, public SynthParamHost {
   std::atomic<bool> m_bSetChunkStamped{false};  // with the time: a host may select on another thread
 };
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -6,7 +6,7 @@
 #include "platform/vst2/AEffEditor.h"
 #include "plugin/EditorNoticeBoard.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class HeadlessEditor : public AEffEditor, public EditorNoticeBoard {
  public:
@@ -26,4 +26,4 @@ class HeadlessEditor : public AEffEditor, public EditorNoticeBoard {
   ERect m_rect{0, 0, 700, 1024};
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -21,7 +21,7 @@
 #include "plugin/PluginMutex.h"
 #include "plugin/ProcessWide.h"
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -153,4 +153,4 @@ int32_t HalvoPlugin::ReadBankChunk(const void* data, int32_t byteSize) {
   return 1;
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

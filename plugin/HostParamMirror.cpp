@@ -6,7 +6,7 @@
 
 #include "plugin/SynthParamTable.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -81,4 +81,4 @@ void HostParamMirror::PublishFxParams(int32_t unit, const float* params) {
   }
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

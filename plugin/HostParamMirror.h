@@ -12,7 +12,7 @@
 #include "plugin/StateRecords.h"
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class HostParamMirror {
  public:
@@ -45,4 +45,4 @@ class HostParamMirror {
   static_assert(std::atomic<float>::is_always_lock_free, "getParameter must not wait");
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 #include "plugin/HalvoPlugin.h"
 #include "plugin/ValueText.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // The automatable report of the host and the export.
 bool GetHostParamAutomatable(int32_t hostIndex) {
@@ -19,9 +19,9 @@ bool GetHostParamAutomatable(int32_t hostIndex) {
   return IsHostExposedCommonParam(hostIndex < 160 ? hostIndex - 96 : hostIndex - 160);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -168,4 +168,4 @@ void HalvoPlugin::GetControllerMapFileName(char* text, int32_t maxLen) const {
 
 bool HalvoPlugin::canParameterBeAutomated(VstInt32 index) { return GetHostParamAutomatable(index); }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

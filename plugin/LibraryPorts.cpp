@@ -9,7 +9,7 @@
 #include "plugin/PluginMutex.h"
 #include "plugin/SynthPluginBase.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // ---- Port over the library object ------------------------------------------
 
@@ -68,4 +68,4 @@ void SynthPluginBase::LockAuditionMidi() { m_mutex.lock(); }
 
 void SynthPluginBase::UnlockAuditionMidi() { m_mutex.unlock(); }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 #include "engine/ParamQuantise.h"
 #include "plugin/HalvoPlugin.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Framework level.
 
@@ -196,9 +196,9 @@ void SynthPluginBase::SetReservedChannel(int32_t channel) {
   m_nReservedChannel = (channel < -1 || channel > 15) ? -1 : channel;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -374,4 +374,4 @@ void HalvoPlugin::SendStatusSysEx() {
   }
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -7,7 +7,7 @@
 #include "plugin/SynthParamTable.h"
 #include "plugin/ValueText.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -208,4 +208,4 @@ int ConvertParamText(const PanelScaleRow* table, int command, int index, ParamTe
     return 1;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

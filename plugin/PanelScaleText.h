@@ -8,7 +8,7 @@
 
 #include "plugin/GlobalSettingsTables.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // One panel field. kind selects the conversion (0 and 17-19: no text); lo and
 // hi are the range of the range-based kinds; a text list is textCount rows of
@@ -51,4 +51,4 @@ float ParamTextToValue(const PanelScaleRow* table, int index, const char* text);
 int ConvertParamText(const PanelScaleRow* table, int command, int index, ParamTextRecord* record,
                      const ModControllerNumbers& modControllers, const DisplayAdjust& adjust = {});
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

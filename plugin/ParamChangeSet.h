@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 template <size_t N>
 class AtomicBitSet {
@@ -68,4 +68,4 @@ class AtomicBitSet {
 
 using ParamChangeSet = AtomicBitSet<224>;
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

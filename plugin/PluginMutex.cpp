@@ -5,7 +5,7 @@
 
 #include "platform/Locks.h"
 
-namespace pelm::z4410::lockcheck {
+namespace pelm::synth::lockcheck {
 namespace {
 
 thread_local unsigned t_held = 0;
@@ -41,9 +41,9 @@ void NoteRelease(LockRank rank) {
 
 unsigned HeldByThisThread() { return t_held; }
 
-}  // namespace pelm::z4410::lockcheck
+}  // namespace pelm::synth::lockcheck
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 bool ChunkMutexHold::Lock(RecursiveMutex* mutex) {
   if (!mutex || m_mutex) return false;
@@ -63,4 +63,4 @@ void ChunkMutexHold::Unlock() {
   lockcheck::NoteRelease(LockRank::Chunk);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

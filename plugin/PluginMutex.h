@@ -11,7 +11,7 @@
 
 class RecursiveMutex;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 enum class LockRank : unsigned { Plugin = 1u << 0, Chunk = 1u << 1 };
 
@@ -90,4 +90,4 @@ class ChunkMutexHold {
   RecursiveMutex* m_mutex = nullptr;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 namespace {
 
 constexpr uint32_t kContainerMagic = FourCharCode("CcnK");
@@ -190,4 +190,4 @@ bool ParseGlobalFile(const void* data, size_t size, GlobalBlock& block)
     return true;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

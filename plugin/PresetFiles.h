@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // Four characters as one 32-bit value, the first in the most significant byte.
 constexpr uint32_t FourCharCode(const char (&text)[5])
@@ -104,4 +104,4 @@ std::vector<uint8_t> BuildGlobalFile(const GlobalBlock& block);
 // checked and its parameter values sanitised.
 bool ParseGlobalFile(const void* data, size_t size, GlobalBlock& block);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

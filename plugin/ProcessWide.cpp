@@ -7,7 +7,7 @@
 #include "platform/Locks.h"
 #include "platform/ClipboardStore.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -55,4 +55,4 @@ uint8_t* ProcessWide::InflateBuffer() { return g_inflateBuffer.get(); }
 
 uint32_t ProcessWide::InflateBufferSize() { return g_inflateBuffer ? static_cast<uint32_t>(kInflateBufferSize) : 0; }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -9,7 +9,7 @@
 
 class RecursiveMutex;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class ProcessWide {
  public:
@@ -24,4 +24,4 @@ class ProcessWide {
   static uint32_t InflateBufferSize();
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

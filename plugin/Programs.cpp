@@ -21,7 +21,7 @@
 #include "plugin/PresetFiles.h"
 #include "plugin/ValueText.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 bool SynthPluginBase::BeginProgramSelection(int32_t program) {
   if (program < 0 || program >= GetSoundCount()) return false;
@@ -83,9 +83,9 @@ void SynthPluginBase::SelectProgramLocked(int32_t program, bool asSaved) {
   FlushUpdateDisplay();
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 
 namespace {
 
@@ -353,4 +353,4 @@ bool HalvoPlugin::OverwriteProgramFile() {
   return true;
 }
 
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo

@@ -6,7 +6,7 @@
 #include "plugin/StateRecords.h"
 #include "plugin/SynthParamTable.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class RecordParamHost final : public SynthParamHost {
 public:
@@ -39,4 +39,4 @@ private:
     bool m_hasAudioInput;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

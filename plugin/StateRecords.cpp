@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 namespace {
 
 // Version thresholds of the stored-field migrations.
@@ -490,4 +490,4 @@ void SwapAllDataByteOrder(AllDataChunk& image)
     SwapProgramByteOrder(image.savedEditBuffer);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

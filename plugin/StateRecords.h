@@ -15,7 +15,7 @@
 
 #include "plugin/GlobalSettingsTables.h"  // kScaleCount, kScaleNoteCount
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr uint32_t kStateRecordVersion = 0x02030000;
 
@@ -277,4 +277,4 @@ void SwapGlobalByteOrder(GlobalBlock& block);
 // The global block, the four trailer words and both buffers; not the 32 slots.
 void SwapAllDataByteOrder(AllDataChunk& image);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

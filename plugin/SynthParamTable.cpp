@@ -6,7 +6,7 @@
 #include "plugin/RecordParamHost.h"
 #include "plugin/ValueText.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -365,4 +365,4 @@ void StoreAsApplied(ProgramRecord& record, bool hasAudioInput) {
         host.SetSynthParam(i, GetSynthParamFromFields(i, record.fields, -1), 0);
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

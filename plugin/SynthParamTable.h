@@ -26,7 +26,7 @@
 #include "plugin/PanelScaleText.h"
 #include "plugin/StateRecords.h"  // kProgramFieldCount
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 inline constexpr int kSynthParamCount = 96;
 // Loading a program re-applies parameters 0-93; 94 and 95 are commands.
@@ -373,4 +373,4 @@ void CopySynthParamLabel(int index, char* text);
 bool IsSynthParamGateOpen(int index);
 bool IsSynthParamReportedAutomatable(int index);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

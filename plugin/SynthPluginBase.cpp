@@ -7,7 +7,7 @@
 #include "platform/Locks.h"
 #include "plugin/ProcessWide.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 SynthPluginBase::SynthPluginBase(audioMasterCallback audioMaster, VstInt32 programs, VstInt32 params)
     : AudioEffectX(audioMaster, programs, params) {}
@@ -147,7 +147,7 @@ uint32_t SynthPluginBase::InflateChunk(const void* chunk, uint32_t count, ChunkM
   if (!chunk || count < kChunkHeaderSize) return 0;
   uint8_t* buffer = ProcessWide::InflateBuffer();
   if (!buffer || !hold.Lock(ProcessWide::ChunkMutex())) return 0;
-  return static_cast<uint32_t>(pelm::z4410::InflateChunk(chunk, count, buffer, ProcessWide::InflateBufferSize()));
+  return static_cast<uint32_t>(pelm::synth::InflateChunk(chunk, count, buffer, ProcessWide::InflateBufferSize()));
 }
 
 void SynthPluginBase::NotifyParamChanged(int32_t hostIndex, float value, bool flag) {
@@ -165,4 +165,4 @@ void SynthPluginBase::FlushUpdateDisplay() {
   if (m_bUpdateDisplayPending.exchange(false)) updateDisplay();
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

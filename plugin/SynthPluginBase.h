@@ -22,7 +22,7 @@
 #include "plugin/ports/FxUnitPort.h"
 #include "plugin/ports/SoundLibraryPort.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct GlobalBlock;
 struct PanelScaleRow;
@@ -374,4 +374,4 @@ class SynthPluginBase : public AudioEffectX,
   bool m_bSharedResourcesHeld = false;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

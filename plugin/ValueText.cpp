@@ -7,7 +7,7 @@
 #include <cstring>
 #include <locale.h>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 namespace {
 
@@ -80,4 +80,4 @@ bool EqualsIgnoringCase(const char* a, const char* b, size_t count) {
     return true;
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

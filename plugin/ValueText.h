@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 // snprintf in the "C" locale. Writes at most capacity - 1 characters and always
 // a terminator (nothing when capacity is 0). Returns the characters written.
@@ -29,4 +29,4 @@ void CopyBoundedText(char* dest, const char* text, size_t capacity);
 // terminator, independent of the locale's character classes. True when equal.
 bool EqualsIgnoringCase(const char* a, const char* b, size_t count);
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

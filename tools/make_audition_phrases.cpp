@@ -839,8 +839,8 @@ Phrase DrumSe(int index) {
 }
 
 Phrase PhraseOf(int32_t number) {
-    const int32_t category = pelm::z4410::CategoryOfPhrase(number);
-    const int index = number - pelm::z4410::FirstPhraseOfCategory(category);
+    const int32_t category = pelm::synth::CategoryOfPhrase(number);
+    const int index = number - pelm::synth::FirstPhraseOfCategory(category);
     switch (category) {
         case 0: return Lead(index);
         case 1: return BassPhrase(index);
@@ -871,9 +871,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
         return 1;
     }
-    for (int32_t number = 0; number < pelm::z4410::kAuditionPhraseCount; ++number) {
-        const std::vector<uint8_t> bytes = PhraseOf(number).ToSmf(pelm::z4410::AuditionPhraseNames[number]);
-        const std::filesystem::path path = folder / pelm::z4410::AuditionPhraseTable[number];
+    for (int32_t number = 0; number < pelm::synth::kAuditionPhraseCount; ++number) {
+        const std::vector<uint8_t> bytes = PhraseOf(number).ToSmf(pelm::synth::AuditionPhraseNames[number]);
+        const std::filesystem::path path = folder / pelm::synth::AuditionPhraseTable[number];
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
             std::fclose(file) != 0) {

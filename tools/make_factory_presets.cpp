@@ -12,7 +12,7 @@
 #include "tools/factory/FactoryPresets.h"
 
 int main(int argc, char** argv) {
-    using namespace pelm::z4410::factory;
+    using namespace pelm::synth::factory;
     const bool effectInput = argc == 3 && std::string(argv[1]) == "--effect-input";
     if (argc != 2 && !effectInput) {
         std::fprintf(stderr, "usage: %s [--effect-input] <product folder>\n", argv[0]);

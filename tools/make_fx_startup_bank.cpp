@@ -13,7 +13,7 @@
 #include "tools/factory/FactoryPresets.h"
 
 int main(int argc, char** argv) {
-    using namespace pelm::z4410::factory;
+    using namespace pelm::synth::factory;
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <product folder>\n", argv[0]);
         return 2;

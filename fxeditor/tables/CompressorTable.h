@@ -3,7 +3,7 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::compressor_panel {
+namespace pelm::synth::fx::compressor_panel {
 
 inline constexpr LogKnobRange kSidechainFreqRange = MakeLogKnobRange(20.0f, 12001.0f);
 inline constexpr LogKnobRange kAttackRange = MakeLogKnobRange(0.1f, 500.0f);
@@ -36,4 +36,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 30;  // both layouts: "Zq4_Effect_Background_Compressor"
 
-}  // namespace pelm::z4410::fx::compressor_panel
+}  // namespace pelm::synth::fx::compressor_panel

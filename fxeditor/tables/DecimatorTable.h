@@ -4,7 +4,7 @@
 #include "fxeditor/FxDampCurves.h"
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::decimator_panel {
+namespace pelm::synth::fx::decimator_panel {
 
 inline constexpr int32_t kSampleRateParam = 33;
 inline constexpr LogKnobRange kSampleRateRange = MakeLogKnobRange(1000.0f, 48010.0f);
@@ -32,4 +32,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 12;  // both layouts: "Zq4_Effect_Background_Decimator"
 
-}  // namespace pelm::z4410::fx::decimator_panel
+}  // namespace pelm::synth::fx::decimator_panel

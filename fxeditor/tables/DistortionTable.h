@@ -3,7 +3,7 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::distortion_panel {
+namespace pelm::synth::fx::distortion_panel {
 
 inline constexpr int32_t kTypeParam = 32;
 inline constexpr int32_t kTypeCount = 3;
@@ -31,4 +31,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 60;  // both layouts: "Zq4_Effect_Background_Distortion"
 
-}  // namespace pelm::z4410::fx::distortion_panel
+}  // namespace pelm::synth::fx::distortion_panel

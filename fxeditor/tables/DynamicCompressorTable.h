@@ -3,7 +3,7 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::dynamic_compressor_panel {
+namespace pelm::synth::fx::dynamic_compressor_panel {
 
 inline constexpr LogKnobRange kAttackRange = MakeLogKnobRange(1.0f, 500.0f);
 
@@ -19,4 +19,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 2;  // both layouts: "Zq4_Effect_Background_DynamicCompressor"
 
-}  // namespace pelm::z4410::fx::dynamic_compressor_panel
+}  // namespace pelm::synth::fx::dynamic_compressor_panel

@@ -4,7 +4,7 @@
 #include "fxeditor/FxDampCurves.h"
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::ensemble_panel {
+namespace pelm::synth::fx::ensemble_panel {
 
 constexpr FxPanelControl Knob(int32_t index, int32_t x, int32_t param)
 {
@@ -19,4 +19,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 28;  // both layouts: "Zq4_Effect_Background_DravikEnsemble"
 
-}  // namespace pelm::z4410::fx::ensemble_panel
+}  // namespace pelm::synth::fx::ensemble_panel

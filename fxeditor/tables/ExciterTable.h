@@ -3,7 +3,7 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::exciter_panel {
+namespace pelm::synth::fx::exciter_panel {
 
 constexpr FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t param)
 {
@@ -27,4 +27,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 8;  // both layouts: "Zq4_Effect_Background_ExciterEnhancer"
 
-}  // namespace pelm::z4410::fx::exciter_panel
+}  // namespace pelm::synth::fx::exciter_panel

@@ -3,7 +3,7 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::feedback_reverb_panel {
+namespace pelm::synth::fx::feedback_reverb_panel {
 
 inline constexpr int32_t kTypeParam = 32;
 inline constexpr int32_t kTypeCount = 4;
@@ -33,4 +33,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 62;  // both layouts: "Zq4_Effect_Background_FbReverb"
 
-}  // namespace pelm::z4410::fx::feedback_reverb_panel
+}  // namespace pelm::synth::fx::feedback_reverb_panel

@@ -4,7 +4,7 @@
 #include "fxeditor/FxDampCurves.h"
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::flanger_phaser_panel {
+namespace pelm::synth::fx::flanger_phaser_panel {
 
 constexpr FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t maximum, int32_t param)
 {
@@ -78,4 +78,4 @@ inline constexpr FxPanelControl kPhaserControls[] = {
 };
 inline constexpr int32_t kPhaserSkinBase = 18;  // both layouts: "Zq4_Effect_Background_Phaser"
 
-}  // namespace pelm::z4410::fx::flanger_phaser_panel
+}  // namespace pelm::synth::fx::flanger_phaser_panel

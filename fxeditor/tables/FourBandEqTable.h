@@ -4,7 +4,7 @@
 #include "fxeditor/FxPanelRow.h"
 #include "fxeditor/tables/FxEqBandRange.h"
 
-namespace pelm::z4410::fx::four_band_eq_panel {
+namespace pelm::synth::fx::four_band_eq_panel {
 
 inline constexpr int32_t kTrim = 32, kBand1Type = 33, kBand4Type = 34;
 constexpr int32_t FreqParam(int32_t band) { return 35 + 3 * band; }
@@ -44,4 +44,4 @@ inline constexpr FxPanelArea kGraph{332, 28, 246, 108};
 
 inline constexpr int32_t kSkinBase = 6;  // both layouts: "Zq4_Effect_Background_4BandEQ"
 
-}  // namespace pelm::z4410::fx::four_band_eq_panel
+}  // namespace pelm::synth::fx::four_band_eq_panel

@@ -2,8 +2,8 @@
 // The equalisers' band frequency: linear in 20..20000 Hz for the parameter,
 // the 4 Band EQ's frequency knob travelling logarithmically over it.
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 constexpr float kEqBandHzMin = 20.0f, kEqBandHzMax = 20000.0f;
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -26,7 +26,7 @@
 #include "fxeditor/tables/EnsembleTable.h"
 #include "fxeditor/tables/ReverbTable.h"
 
-namespace pelm::z4410::fx {
+namespace pelm::synth::fx {
 
 struct FxPanelFace {
     int32_t skinBase = 0;  // EffectSkinTable entry of the panel's background (both layouts)
@@ -69,4 +69,4 @@ inline constexpr FxPanelFace kFxPanelFaces[] = {
     MakePanelFace(feedback_reverb_panel::kSkinBase, feedback_reverb_panel::kControls),
 };
 
-}  // namespace pelm::z4410::fx
+}  // namespace pelm::synth::fx

@@ -4,7 +4,7 @@
 #include "fxeditor/FxDampCurves.h"
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::lcr_delay_panel {
+namespace pelm::synth::fx::lcr_delay_panel {
 
 constexpr FxPanelControl Knob(int32_t index, int32_t x, int32_t y, int32_t param)
 {
@@ -42,4 +42,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 22;  // both layouts: "Zq4_Effect_Background_LCRBPMDelay"
 
-}  // namespace pelm::z4410::fx::lcr_delay_panel
+}  // namespace pelm::synth::fx::lcr_delay_panel

@@ -3,7 +3,7 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::mastering_limiter_panel {
+namespace pelm::synth::fx::mastering_limiter_panel {
 
 inline constexpr LogKnobRange kReleaseRange = MakeLogKnobRange(0.01f, 1000.0f);
 
@@ -17,4 +17,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 38;  // both layouts: "Zq4_Effect_Background_MasteringLimiter"
 
-}  // namespace pelm::z4410::fx::mastering_limiter_panel
+}  // namespace pelm::synth::fx::mastering_limiter_panel

@@ -3,7 +3,7 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::multi_band_limiter_panel {
+namespace pelm::synth::fx::multi_band_limiter_panel {
 
 inline constexpr LogKnobRange kAttackRange = MakeLogKnobRange(0.1f, 500.0f);
 inline constexpr LogKnobRange kReleaseRange = MakeLogKnobRange(1.0f, 5000.0f);
@@ -30,4 +30,4 @@ inline constexpr FxPanelMark kMarks[] = {{"BAND OFFSET", 560, 774, 78}};
 
 inline constexpr int32_t kSkinBase = 26;  // both layouts: "Zq4_Effect_Background_MultibandLimiter"
 
-}  // namespace pelm::z4410::fx::multi_band_limiter_panel
+}  // namespace pelm::synth::fx::multi_band_limiter_panel

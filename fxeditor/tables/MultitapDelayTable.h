@@ -3,7 +3,7 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::multitap_delay_panel {
+namespace pelm::synth::fx::multitap_delay_panel {
 
 inline constexpr int32_t kLfoFreq = 32;
 inline constexpr int32_t kFeedback = 49;
@@ -40,4 +40,4 @@ inline constexpr FxPanelArea kGraph{560, 10, 226, 120};
 
 inline constexpr int32_t kSkinBase = 14;  // both layouts: "Zq4_Effect_Background_MultiTapChorus"
 
-}  // namespace pelm::z4410::fx::multitap_delay_panel
+}  // namespace pelm::synth::fx::multitap_delay_panel

@@ -3,7 +3,7 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::overdrive_wah_panel {
+namespace pelm::synth::fx::overdrive_wah_panel {
 
 inline constexpr int32_t kWah = 32, kWahSweep = 34, kDriveMode = 35, kOutputLevel = 38, kCabinet = 48;
 // Modulation slot 1 (wah pedal): source and value; it has no amount.
@@ -40,4 +40,4 @@ inline constexpr FxPanelArea kGraph{614, 28, 168, 106};
 
 inline constexpr int32_t kSkinBase = 4;  // both layouts: "Zq4_Effect_Background_OverdriveHighGain"
 
-}  // namespace pelm::z4410::fx::overdrive_wah_panel
+}  // namespace pelm::synth::fx::overdrive_wah_panel

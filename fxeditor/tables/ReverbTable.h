@@ -6,7 +6,7 @@
 #include "fxeditor/FxDampCurves.h"
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::reverb {
+namespace pelm::synth::fx::reverb {
 
 inline constexpr int32_t kHighDampKnob = 5;
 inline constexpr LogKnobRange kReverbTimeRange = MakeLogKnobRange(0.1f, 10.0f);
@@ -30,4 +30,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 24;  // all four types, both layouts: "Zq4_Effect_Background_Reverb"
 
-}  // namespace pelm::z4410::fx::reverb
+}  // namespace pelm::synth::fx::reverb

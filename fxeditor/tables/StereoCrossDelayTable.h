@@ -4,7 +4,7 @@
 #include "fxeditor/FxDampCurves.h"
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::stereo_cross_delay_panel {
+namespace pelm::synth::fx::stereo_cross_delay_panel {
 
 inline constexpr int32_t kTempoSync = 41;
 
@@ -44,4 +44,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 20;  // both layouts: "Zq4_Effect_Background_StereoCrossDelay"
 
-}  // namespace pelm::z4410::fx::stereo_cross_delay_panel
+}  // namespace pelm::synth::fx::stereo_cross_delay_panel

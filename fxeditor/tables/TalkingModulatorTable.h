@@ -3,7 +3,7 @@
 
 #include "fxeditor/FxPanelRow.h"
 
-namespace pelm::z4410::fx::talking_modulator_panel {
+namespace pelm::synth::fx::talking_modulator_panel {
 
 inline constexpr int32_t kManualVoice = 33;
 
@@ -34,4 +34,4 @@ inline constexpr FxPanelControl kControls[] = {
 
 inline constexpr int32_t kSkinBase = 10;  // both layouts: "Zq4_Effect_Background_TalkingModulator"
 
-}  // namespace pelm::z4410::fx::talking_modulator_panel
+}  // namespace pelm::synth::fx::talking_modulator_panel

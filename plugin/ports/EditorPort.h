@@ -9,7 +9,7 @@
 
 class AEffEditor;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 struct FxSlotRect {
   int32_t left, top, right, bottom;
@@ -77,4 +77,4 @@ inline void ResumeEditorRefreshThread(EditorPort* editor) {
   if (editor) editor->GetRefreshGate().LeaveBlock();
 }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -8,7 +8,7 @@
 
 struct AEffect;
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class FxUnit;
 
@@ -54,4 +54,4 @@ class FxUnitPort {
   virtual void SetDModSourceMenuText(int32_t slot, const char* text) = 0;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

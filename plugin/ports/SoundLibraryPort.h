@@ -12,7 +12,7 @@
 
 #include "library/SoundDatasource.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 using SoundInfo = SoundInfoRecord;
 
@@ -46,4 +46,4 @@ class DatasourceLibraryPort final : public SoundLibraryPort {
   std::unique_ptr<SoundDatasource> m_datasource;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -11,7 +11,7 @@
 namespace halvo::test {
 namespace {
 
-using namespace pelm::z4410::halvo;
+using namespace pelm::synth::halvo;
 
 TEST_F(EditionTest, NamesDefaultBankAndWrittenFileIdFollowTheHost) {
   struct Row {
@@ -32,7 +32,7 @@ TEST_F(EditionTest, NamesDefaultBankAndWrittenFileIdFollowTheHost) {
     HalvoPlugin& plugin = Object(*host);
     EXPECT_STREQ(plugin.GetPluginName(), row.name);
     EXPECT_EQ(plugin.IsOwnHost(), std::string(row.hostProduct) == "HalvoHost");
-    EXPECT_EQ(plugin.GetFileId(), pelm::z4410::FourCharCode("ZWDE"));
+    EXPECT_EQ(plugin.GetFileId(), pelm::synth::FourCharCode("ZWDE"));
     char bank[64];
     std::memset(bank, 'x', sizeof bank);
     plugin.GetDefaultBankName(bank, sizeof bank);

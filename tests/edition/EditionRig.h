@@ -66,14 +66,14 @@ class EditionTest : public ::testing::Test {
 
   // The effect-input edition's plug-in object linked into this test.
   std::unique_ptr<MiniHost> LinkedEffectInput(const std::string& hostProduct = "MiniHost") {
-    auto host = std::make_unique<MiniHost>(&pelm::z4410::halvo::CreateHalvoPlugin);
+    auto host = std::make_unique<MiniHost>(&pelm::synth::halvo::CreateHalvoPlugin);
     host->productString = hostProduct;
     EXPECT_NE(host->Open(), nullptr);
     host->Start();
     return host;
   }
-  static pelm::z4410::halvo::HalvoPlugin& Object(MiniHost& host) {
-    return *static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(host.effect()->object));
+  static pelm::synth::halvo::HalvoPlugin& Object(MiniHost& host) {
+    return *static_cast<pelm::synth::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(host.effect()->object));
   }
 
   // Index of the host program with the given name; -1 when none.

@@ -31,9 +31,9 @@ TEST(EditionSkin, BothModulesEmbedTheEffectImages)
         const std::vector<char> binary = ReadAll(module);
         ASSERT_FALSE(binary.empty());
         std::set<std::string> names;
-        for (int32_t i = 0; i < pelm::z4410::fx::kEffectSkinCount; ++i)
-            if (*pelm::z4410::fx::EffectSkinResourceName(i))
-                names.insert(pelm::z4410::fx::EffectSkinResourceName(i));
+        for (int32_t i = 0; i < pelm::synth::fx::kEffectSkinCount; ++i)
+            if (*pelm::synth::fx::EffectSkinResourceName(i))
+                names.insert(pelm::synth::fx::EffectSkinResourceName(i));
         int images = 0;
         for (const std::string& name : names) {
             int files = 0;

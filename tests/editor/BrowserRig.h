@@ -26,10 +26,10 @@
 
 namespace halvo::test {
 
-using pelm::z4410::AuditionPlayer;
-using pelm::z4410::SoundBrowserLayer;
-using pelm::z4410::SoundDatasource;
-using pelm::z4410::SoundInfoRecord;
+using pelm::synth::AuditionPlayer;
+using pelm::synth::SoundBrowserLayer;
+using pelm::synth::SoundDatasource;
+using pelm::synth::SoundInfoRecord;
 
 class BrowserRig : public PanelRig {
 protected:
@@ -59,11 +59,11 @@ protected:
     // A program file of the init program under its name and type, as the plug-in writes it.
     static std::filesystem::path WriteSound(const std::filesystem::path& path, const std::string& name, int32_t type)
     {
-        pelm::z4410::ProgramRecord record = pelm::z4410::InitProgramTemplate();
-        pelm::z4410::SetFieldText(record.name, name.c_str());
+        pelm::synth::ProgramRecord record = pelm::synth::InitProgramTemplate();
+        pelm::synth::SetFieldText(record.name, name.c_str());
         record.infoTypeId = type;
-        const std::vector<uint8_t> bytes = pelm::z4410::BuildFxFile(
-            true, pelm::z4410::kHalvoFileId, 224, name.c_str(), &record, static_cast<uint32_t>(sizeof record));
+        const std::vector<uint8_t> bytes = pelm::synth::BuildFxFile(
+            true, pelm::synth::kHalvoFileId, 224, name.c_str(), &record, static_cast<uint32_t>(sizeof record));
         std::filesystem::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -79,10 +79,10 @@ protected:
     {
         return (UserFolder() / "Presets" / "Mine" / ("U" + std::to_string(k) + ".fxp")).string();
     }
-    static void WriteList(const std::filesystem::path& path, const std::vector<pelm::z4410::UserListEntry>& entries)
+    static void WriteList(const std::filesystem::path& path, const std::vector<pelm::synth::UserListEntry>& entries)
     {
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << pelm::z4410::FormatUserList(entries);
+        std::ofstream(path) << pelm::synth::FormatUserList(entries);
     }
     void WriteLibrary()
     {
@@ -127,8 +127,8 @@ protected:
 
     SoundDatasource& Library() { return *Synth()->GetSoundDatasource(); }
     AuditionPlayer& Player() { return *Synth()->GetAuditionPlayer(); }
-    pelm::z4410::SkinnedList& List(int32_t i) { return *browser->GetList(i); }
-    pelm::z4410::SkinnedScrollBar& Bar(int32_t i) { return *browser->GetScrollBar(i); }
+    pelm::synth::SkinnedList& List(int32_t i) { return *browser->GetList(i); }
+    pelm::synth::SkinnedScrollBar& Bar(int32_t i) { return *browser->GetScrollBar(i); }
     std::vector<std::string> Texts(int32_t list)
     {
         std::vector<std::string> texts;

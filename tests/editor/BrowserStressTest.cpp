@@ -17,7 +17,7 @@
 namespace halvo::test {
 namespace {
 
-using Browser = pelm::z4410::SoundBrowserLayer;
+using Browser = pelm::synth::SoundBrowserLayer;
 
 TEST_F(BrowserRig, ClicksScrollsAndRebuildsRaceTheAudioThreadsNotesAndProgramChanges)
 {

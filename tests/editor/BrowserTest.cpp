@@ -19,7 +19,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::SoundBrowserLayer;
+using pelm::synth::SoundBrowserLayer;
 using Browser = SoundBrowserLayer;
 
 TEST_F(BrowserRig, ColumnsHoldTheLibrarysBanksAndTypesAfterTheirFixedRows)
@@ -32,9 +32,9 @@ TEST_F(BrowserRig, ColumnsHoldTheLibrarysBanksAndTypesAfterTheirFixedRows)
     EXPECT_EQ(Texts(Browser::kBankList), banks);
     EXPECT_EQ(Library().GetBankCount(), 2);
     std::vector<std::string> types = {"All"};
-    for (int32_t i = 0; i < pelm::z4410::GetSoundTagCount(); ++i)
-        if (pelm::z4410::FindSoundTagByName(pelm::z4410::GetSoundTagName(i)) >= 0)
-            types.push_back(pelm::z4410::GetSoundTagName(i));
+    for (int32_t i = 0; i < pelm::synth::GetSoundTagCount(); ++i)
+        if (pelm::synth::FindSoundTagByName(pelm::synth::GetSoundTagName(i)) >= 0)
+            types.push_back(pelm::synth::GetSoundTagName(i));
     EXPECT_EQ(Texts(Browser::kTypeList), types);
     EXPECT_EQ(types.size(), 14u) << "every type but \"No tag\"";
 
@@ -134,8 +134,8 @@ TEST_F(BrowserRig, FavoritesOfOneTypeKeepTheirOrderAndARemovalReachesTheFile)
     // The file holds the change once the plug-in is gone; a new instance reads it back.
     host.reset();
     std::string text;
-    ASSERT_TRUE(pelm::z4410::ReadUserListFile((Settings() / "Favorite.json").string(), text));
-    const auto stored = pelm::z4410::ParseUserList(text, false);
+    ASSERT_TRUE(pelm::synth::ReadUserListFile((Settings() / "Favorite.json").string(), text));
+    const auto stored = pelm::synth::ParseUserList(text, false);
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].path, FactoryPath(2));
     EXPECT_EQ(stored[1].path, FactoryPath(1));

@@ -26,16 +26,16 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::halvo::BeadRule;
-using pelm::z4410::halvo::CableBeadPen;
-using pelm::z4410::halvo::CableCurveWeights;
-using pelm::z4410::halvo::CablePoint;
-using pelm::z4410::halvo::CableSwingTable;
-using pelm::z4410::halvo::ActiveCableLayer;
-using pelm::z4410::halvo::StaticCableLayer;
-using pelm::z4410::halvo::kNoJackAtPoint;
-namespace panel = pelm::z4410::halvo::panel;
-using pelm::z4410::PluginMutex;
+using pelm::synth::halvo::BeadRule;
+using pelm::synth::halvo::CableBeadPen;
+using pelm::synth::halvo::CableCurveWeights;
+using pelm::synth::halvo::CablePoint;
+using pelm::synth::halvo::CableSwingTable;
+using pelm::synth::halvo::ActiveCableLayer;
+using pelm::synth::halvo::StaticCableLayer;
+using pelm::synth::halvo::kNoJackAtPoint;
+namespace panel = pelm::synth::halvo::panel;
+using pelm::synth::PluginMutex;
 
 using Cable = std::tuple<int32_t, int32_t, int32_t>;  // jack A, jack B, style
 using CableVector = std::vector<Cable>;
@@ -129,8 +129,8 @@ protected:
 
 TEST(CableGeometry, HitSquaresAreClosedForPressAndHalfOpenForHover)
 {
-    using pelm::z4410::halvo::FindJackAt;
-    using pelm::z4410::halvo::HoverJackAt;
+    using pelm::synth::halvo::FindJackAt;
+    using pelm::synth::halvo::HoverJackAt;
     const auto& table = panel::kJackPositionTable;
     const GuiPoint j0 = JackCentre(0);
     struct Case {
@@ -189,7 +189,7 @@ TEST(CableGeometry, ABeadLineStampsOneBeadPerStepAndLeavesItsEndToTheNextSegment
     };
     for (const Case& c : cases) {
         GuiOffscreenContext dc(10, 10);
-        pen.Line(dc, c.x0, c.y0, c.x1, c.y1, pelm::z4410::halvo::BeadRule::Maximum);
+        pen.Line(dc, c.x0, c.y0, c.x1, c.y1, pelm::synth::halvo::BeadRule::Maximum);
         int32_t count = 0;
         for (int32_t y = 0; y < 10; ++y)
             for (int32_t x = 0; x < 10; ++x)
@@ -339,7 +339,7 @@ TEST_F(CableRig, HoverAndDragShowTheHandAndTheJackNames)
     EXPECT_EQ(editor->GetJackToolTip().top, eg.y - 17 - 80);
     // The names are shown in the editor's tool tip box at that place on the next tick.
     Tick();
-    pelm::z4410::ToolTipLayer& tip = *editor->GetToolTipLayer();
+    pelm::synth::ToolTipLayer& tip = *editor->GetToolTipLayer();
     ASSERT_TRUE(tip.IsVisible());
     EXPECT_STREQ(tip.GetLine(0), "EG1 OUT");
     EXPECT_STREQ(tip.GetLine(1), "VCA IN");
@@ -379,7 +379,7 @@ TEST_F(CableRig, FourShiftPressesBringTheStyleBackAndEachRestartsTheSwing)
     Mouse(InputKind::MouseMove, to.x, to.y);
     const int32_t start = Active().GetStyle();
     const CablePoint midpoint{static_cast<float>((to.x + from.x) / 2), static_cast<float>((to.y + from.y) / 2)};
-    const CablePoint rest = pelm::z4410::halvo::RestingControlPoint(
+    const CablePoint rest = pelm::synth::halvo::RestingControlPoint(
         CablePoint{float(from.x), float(from.y)}, CablePoint{float(to.x), float(to.y)});
     for (int press = 1; press <= 4; ++press) {
         for (int i = 0; i < 60; ++i)  // the swing settles at rest

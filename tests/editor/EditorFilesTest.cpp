@@ -31,7 +31,7 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
                                                  static_cast<std::streamsize>(bytes.size()));
 }
 
-pelm::z4410::SoundDatasource* Library(HalvoPlugin* plugin)
+pelm::synth::SoundDatasource* Library(HalvoPlugin* plugin)
 {
     return plugin->GetSoundLibraryPort() ? plugin->GetSoundLibraryPort()->GetDatasource() : nullptr;
 }
@@ -300,7 +300,7 @@ TEST_F(FilesRig, TheDefaultBankOfTheFirstVersionIsRestoredIntoANewUserFolder)
         auto other = std::make_unique<MiniHost>(&SpyEditorEntry);
         ASSERT_NE(other->Open(), nullptr);
         other->SetParameter(3, 0.3f);
-        const fs::path bank = fs::path(pelm::z4410::GetUserMakerSupportFolder()) / "Halvo" / "Halvo.fxb";
+        const fs::path bank = fs::path(pelm::synth::GetUserMakerSupportFolder()) / "Halvo" / "Halvo.fxb";
         fs::create_directories(bank.parent_path());
         ASSERT_TRUE(Plugin(*other)->SaveFxFile(bank.c_str(), false, -1, false));
     }

@@ -107,7 +107,7 @@ TEST_F(MenuRig, TheMainMenuShowsTheTextsAndStatesOfEachSituation)
         SCOPED_TRACE(c.situation);
         {
             GuiPreferences preferences;
-            ASSERT_TRUE(preferences.Open(pelm::z4410::halvo::kHalvoPreferencesKey));
+            ASSERT_TRUE(preferences.Open(pelm::synth::halvo::kHalvoPreferencesKey));
             preferences.SetInt("ViewScalingIndex", c.storedSize);
         }
         GuiClipboard clipboard;
@@ -246,7 +246,7 @@ TEST_F(MenuRig, TheControllerMenusListNinetySixControllersInThreeColumns)
     EXPECT_EQ(items[0].id, 511u);
     for (size_t i = 1; i < items.size(); ++i) {
         char name[33] = {};
-        pelm::z4410::SynthPluginBase::GetControlChangeName(static_cast<int32_t>(i - 1), name, 32);
+        pelm::synth::SynthPluginBase::GetControlChangeName(static_cast<int32_t>(i - 1), name, 32);
         EXPECT_EQ(items[i].text, name) << i;
         EXPECT_EQ(items[i].id, 256u + (i - 1)) << i;
         EXPECT_EQ(items[i].columnBreak, i == 33 || i == 65) << i;

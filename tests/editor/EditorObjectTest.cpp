@@ -18,8 +18,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::halvo::GetSharedSkin;
-using pelm::z4410::halvo::GetSharedSkinLoadCount;
+using pelm::synth::halvo::GetSharedSkin;
+using pelm::synth::halvo::GetSharedSkinLoadCount;
 
 ERect GetRect(MiniHost& host)
 {
@@ -215,15 +215,15 @@ protected:
     std::unique_ptr<EditorLayer> CreateBackLayer() override { return std::make_unique<HoldingBackLayer>(); }
 };
 
-pelm::z4410::EditorPort* MakeHoldingEditor(HalvoPlugin* plugin) { return new HoldingRigEditor(plugin); }
+pelm::synth::EditorPort* MakeHoldingEditor(HalvoPlugin* plugin) { return new HoldingRigEditor(plugin); }
 AEffect* HoldingEditorEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakeHoldingEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditor(host, &MakeHoldingEditor);
 }
 
 TEST_F(EditorRig, TheEditorsOfAProcessUpdateOneAtATimeUnderTheSemaphoreOfTheirLifetime)
 {
-    using pelm::z4410::SynthEditorBase;
+    using pelm::synth::SynthEditorBase;
     const int32_t before = SynthEditorBase::GetInstanceCount();
     auto first = OpenHost(&HoldingEditorEntry);
     auto second = OpenHost(&HoldingEditorEntry);

@@ -20,9 +20,9 @@
 
 namespace halvo::test {
 
-using pelm::z4410::EditorLayer;
-using pelm::z4410::halvo::HalvoPlugin;
-using pelm::z4410::halvo::HalvoEditor;
+using pelm::synth::EditorLayer;
+using pelm::synth::halvo::HalvoPlugin;
+using pelm::synth::halvo::HalvoEditor;
 
 // A back layer that draws only the panel's background and records the
 // operations the tick calls (the full refresh's values are not recorded).
@@ -70,14 +70,14 @@ protected:
     }
 };
 
-inline pelm::z4410::EditorPort* MakeRigEditor(HalvoPlugin* plugin) { return new RigEditor(plugin); }
+inline pelm::synth::EditorPort* MakeRigEditor(HalvoPlugin* plugin) { return new RigEditor(plugin); }
 inline AEffect* RigEditorEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakeRigEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditor(host, &MakeRigEditor);
 }
 inline AEffect* ModuleEditorEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &pelm::z4410::halvo::CreateHalvoEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditor(host, &pelm::synth::halvo::CreateHalvoEditor);
 }
 
 class EditorRig : public ::testing::Test {

@@ -21,8 +21,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::NormToStep;
-namespace panel = pelm::z4410::halvo::panel;
+using pelm::synth::NormToStep;
+namespace panel = pelm::synth::halvo::panel;
 
 constexpr int kMaxCycles = 200;
 constexpr int kMinCycles = 5;
@@ -35,11 +35,11 @@ TEST_F(PanelRig, OpenClickTickCloseRacesAPlayingPluginWithProgramChanges)
     host = OpenHost(&ModuleEditorEntry);
     editor = dynamic_cast<HalvoEditor*>(Plugin(*host)->getEditor());
     ASSERT_NE(editor, nullptr);
-    pelm::z4410::SoundDatasource* library = Synth()->GetSoundDatasource();
+    pelm::synth::SoundDatasource* library = Synth()->GetSoundDatasource();
     ASSERT_NE(library, nullptr);
     ASSERT_GE(library->GetSoundCount(), kProgramSlots);
     for (int32_t slot = 0; slot < kProgramSlots; ++slot)
-        library->GetIdList(pelm::z4410::SoundDatasource::kProgramChangeList).SetAt(slot, slot);
+        library->GetIdList(pelm::synth::SoundDatasource::kProgramChangeList).SetAt(slot, slot);
 
     std::atomic<bool> stop{false};
     std::atomic<int> programChanges{0};

@@ -18,8 +18,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::FxUnit;
-using pelm::z4410::FxEditorPort;
+using pelm::synth::FxUnit;
+using pelm::synth::FxEditorPort;
 
 class RecordingFxEditor;
 
@@ -61,7 +61,7 @@ FxEditorPort* MakeRecordingFxEditor(FxUnit& unit) { return new RecordingFxEditor
 
 AEffect* EntryWithUnitEditors(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &MakeRigEditor, &MakeRecordingFxEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditors(host, &MakeRigEditor, &MakeRecordingFxEditor);
 }
 
 class EffectEditorEmbedding : public EditorRig {

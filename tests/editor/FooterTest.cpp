@@ -24,9 +24,9 @@ namespace halvo::test {
 namespace {
 
 namespace fs = std::filesystem;
-using pelm::z4410::ProgramStripLayer;
-using pelm::z4410::SoundDatasource;
-using pelm::z4410::SoundInfoRecord;
+using pelm::synth::ProgramStripLayer;
+using pelm::synth::SoundDatasource;
+using pelm::synth::SoundInfoRecord;
 
 struct FixtureSound {
     const char* name;

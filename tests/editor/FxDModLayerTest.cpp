@@ -25,9 +25,9 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::EffectTypeTable;
-using pelm::z4410::fx::DModLayer;
-using pelm::z4410::fx::EffectSkinTable;
+using pelm::synth::EffectTypeTable;
+using pelm::synth::fx::DModLayer;
+using pelm::synth::fx::EffectSkinTable;
 
 size_t CountCalls(MiniHost& host, VstInt32 opcode)
 {
@@ -366,11 +366,11 @@ public:
     }
 };
 
-pelm::z4410::FxEditorPort* MakeFailingDModEditor(FxUnit& unit) { return new FailingDModEditor(unit); }
+pelm::synth::FxEditorPort* MakeFailingDModEditor(FxUnit& unit) { return new FailingDModEditor(unit); }
 
 AEffect* FailingDModEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,
+    return pelm::synth::halvo::CreateHalvoPluginWithEditors(host, &pelm::synth::halvo::CreateHalvoEditor,
                                                             &MakeFailingDModEditor);
 }
 

@@ -15,8 +15,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::TableEffectPanel;
-namespace panelkind = pelm::z4410::fx::panel;
+using pelm::synth::fx::TableEffectPanel;
+namespace panelkind = pelm::synth::fx::panel;
 
 class FxDelayPanels : public FxEditorRig {
 protected:
@@ -43,7 +43,7 @@ protected:
 TEST_F(FxDelayPanels, TheLcrDisplaysShowTheDefaultsTruncateBetweenStepsAndTheirMenusWriteTheChoice)
 {
     TableEffectPanel* panel = Open(15);
-    ASSERT_NE(dynamic_cast<pelm::z4410::fx::LcrDelayPanel*>(panel), nullptr);
+    ASSERT_NE(dynamic_cast<pelm::synth::fx::LcrDelayPanel*>(panel), nullptr);
     const char* const defaults[] = {"1/16", "  3 ", "1/2 ", "  1 ", "1/8 ", "  1 "};
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(LcdText(panel, i), defaults[i]) << i;
@@ -79,7 +79,7 @@ TEST_F(FxDelayPanels, TheLcrDisplaysShowTheDefaultsTruncateBetweenStepsAndTheirM
 TEST_F(FxDelayPanels, TheStereoCrossTimeKnobsFollowTempoSyncAndTheSwitchCountsFromItsRightEnd)
 {
     TableEffectPanel* panel = Open(14);
-    ASSERT_NE(dynamic_cast<pelm::z4410::fx::StereoCrossDelayPanel*>(panel), nullptr);
+    ASSERT_NE(dynamic_cast<pelm::synth::fx::StereoCrossDelayPanel*>(panel), nullptr);
     GuiControl* time = panel->GetPanelControl(panelkind::kKnob, 0);
     SetUnitParam(1, 41, 0.0f);
     SetUnitParam(1, 33, 0.5f);

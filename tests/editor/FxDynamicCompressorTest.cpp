@@ -15,13 +15,13 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::DynamicCompressorPanel;
-using pelm::z4410::fx::FxAmountKnob;
-using pelm::z4410::fx::FxKnob;
-using pelm::z4410::fx::FxLed;
-using pelm::z4410::fx::FxPanelControl;
-namespace panelkind = pelm::z4410::fx::panel;
-namespace strip = pelm::z4410::fx::strip;
+using pelm::synth::fx::DynamicCompressorPanel;
+using pelm::synth::fx::FxAmountKnob;
+using pelm::synth::fx::FxKnob;
+using pelm::synth::fx::FxLed;
+using pelm::synth::fx::FxPanelControl;
+namespace panelkind = pelm::synth::fx::panel;
+namespace strip = pelm::synth::fx::strip;
 
 class FxDynamicCompressor : public FxEditorRig {
 protected:

@@ -18,9 +18,9 @@
 
 namespace halvo::test {
 
-using pelm::z4410::FxUnit;
-using pelm::z4410::fx::EffectPanel;
-using pelm::z4410::fx::EffectUnitEditor;
+using pelm::synth::FxUnit;
+using pelm::synth::fx::EffectPanel;
+using pelm::synth::fx::EffectUnitEditor;
 
 // Modifier flag of the injected events.
 constexpr uint32_t kCtrl = 2;
@@ -36,8 +36,8 @@ inline size_t CountAutomations(MiniHost& host, int32_t index)
 
 inline AEffect* FxEditorsEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,
-                                                            &pelm::z4410::fx::MakeFxEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditors(host, &pelm::synth::halvo::CreateHalvoEditor,
+                                                            &pelm::synth::fx::MakeFxEditor);
 }
 
 class FxEditorRig : public PanelRig {
@@ -65,7 +65,7 @@ protected:
     FxUnit* Unit(int32_t unit) { return Synth()->GetFxUnit(unit)->GetEffectUnit(); }
     EffectUnitEditor* FxEditor(int32_t unit)
     {
-        return pelm::z4410::fx::GetFxEditorOf(Unit(unit));
+        return pelm::synth::fx::GetFxEditorOf(Unit(unit));
     }
     EffectPanel* FxPanel(int32_t unit) { return FxEditor(unit)->GetPanel(); }
     // A mouse event at a point of a unit's panel (view scale 0.5: the window
@@ -128,7 +128,7 @@ protected:
     }
     // Unit 0 switched to an effect type through the unit; its panel once the
     // ticks have built it (null: the type's panel is no Panel).
-    template <class Panel = pelm::z4410::fx::TableEffectPanel>
+    template <class Panel = pelm::synth::fx::TableEffectPanel>
     Panel* OpenPanel(int32_t type)
     {
         SetUnitParam(0, 15, TypeValue(type));

@@ -40,9 +40,9 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::EffectIndexFromId;
-using pelm::z4410::EffectTypeTable;
-using namespace pelm::z4410::fx;
+using pelm::synth::EffectIndexFromId;
+using pelm::synth::EffectTypeTable;
+using namespace pelm::synth::fx;
 
 constexpr uint32_t kOverdriveId = 0x6F647731u;  // "odw1"
 constexpr uint32_t kEqId = 0x65713120u;         // "eq1 "
@@ -85,7 +85,7 @@ TEST_F(FxEditorRig, PanelsComeAtTheFirstTickFollowTheTypeInTheirPlaceAndGoWithTh
         EXPECT_NE(fresh, old);
         EXPECT_EQ(fresh->GetEffectId(), kEqId);
         // The type's own panel.
-        EXPECT_NE(dynamic_cast<pelm::z4410::fx::FourBandEqPanel*>(fresh), nullptr);
+        EXPECT_NE(dynamic_cast<pelm::synth::fx::FourBandEqPanel*>(fresh), nullptr);
         // In the old one's place: still under the panel opened after it, over the synthesizer's panel.
         EXPECT_EQ(editor->GetLayerIndex(old), -1);
         EXPECT_LT(editor->GetLayerIndex(fresh), editor->GetLayerIndex(FxPanel(1)));

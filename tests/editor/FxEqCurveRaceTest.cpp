@@ -19,7 +19,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::FourBandEqPanel;
+using pelm::synth::fx::FourBandEqPanel;
 
 constexpr int32_t kBands = 4;
 // Two gains and two frequencies; a band runs any of the four pairs.

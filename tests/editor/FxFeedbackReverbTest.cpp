@@ -13,8 +13,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::FeedbackReverbPanel;
-namespace panelkind = pelm::z4410::fx::panel;
+using pelm::synth::fx::FeedbackReverbPanel;
+namespace panelkind = pelm::synth::fx::panel;
 
 constexpr int32_t kType = 32;
 constexpr int32_t kFeedbackReverb = 21;

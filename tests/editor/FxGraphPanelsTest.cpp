@@ -29,12 +29,12 @@
 namespace halvo::test {
 namespace {
 
-using namespace pelm::z4410::fx;
-using pelm::z4410::OverdriveWahDsp;
-using pelm::z4410::FourBandEqDsp;
-using pelm::z4410::EffectDsp;
-using pelm::z4410::FilterCoefficients;
-namespace panelkind = pelm::z4410::fx::panel;
+using namespace pelm::synth::fx;
+using pelm::synth::OverdriveWahDsp;
+using pelm::synth::FourBandEqDsp;
+using pelm::synth::EffectDsp;
+using pelm::synth::FilterCoefficients;
+namespace panelkind = pelm::synth::fx::panel;
 
 constexpr uint32_t kShiftFlag = 1, kAltFlag = 4;
 

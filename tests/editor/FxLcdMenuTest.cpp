@@ -17,11 +17,11 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::EffectTypeTable;
-using pelm::z4410::fx::FxLcdMenuRule;
-using pelm::z4410::fx::MakeBaseNoteMenu;
-using pelm::z4410::fx::MakeTimesMenu;
-using pelm::z4410::fx::TrackLcdMenu;
+using pelm::synth::EffectTypeTable;
+using pelm::synth::fx::FxLcdMenuRule;
+using pelm::synth::fx::MakeBaseNoteMenu;
+using pelm::synth::fx::MakeTimesMenu;
+using pelm::synth::fx::TrackLcdMenu;
 
 constexpr FxLcdMenuRule kBaseNote{344, 126, 43, 2, 9};
 constexpr FxLcdMenuRule kTimes{480, 66, 35, 1, 16};

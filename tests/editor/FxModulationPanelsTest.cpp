@@ -19,9 +19,9 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::NormToStep;
-using pelm::z4410::fx::TableEffectPanel;
-using pelm::z4410::fx::FxAmountKnob;
+using pelm::synth::NormToStep;
+using pelm::synth::fx::TableEffectPanel;
+using pelm::synth::fx::FxAmountKnob;
 
 constexpr int32_t kKnobTag = GuiTag('k', 'n', 'o', 'b');
 constexpr int32_t kAmtKnobTag = GuiTag('a', 'k', 'n', 'o');

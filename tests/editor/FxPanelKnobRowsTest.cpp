@@ -20,8 +20,8 @@
 namespace halvo::test {
 namespace {
 
-using namespace pelm::z4410::fx;
-namespace kind = pelm::z4410::fx::panel;
+using namespace pelm::synth::fx;
+namespace kind = pelm::synth::fx::panel;
 
 constexpr int32_t kKnobTag = kind::kKnob;
 constexpr int32_t kAmtKnobTag = kind::kAmtKnob;

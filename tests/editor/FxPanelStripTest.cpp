@@ -20,10 +20,10 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::fx::NoEffectPanel;
-using pelm::z4410::fx::FxAmountKnob;
-using pelm::z4410::fx::EffectSkinTable;
-namespace strip = pelm::z4410::fx::strip;
+using pelm::synth::fx::NoEffectPanel;
+using pelm::synth::fx::FxAmountKnob;
+using pelm::synth::fx::EffectSkinTable;
+namespace strip = pelm::synth::fx::strip;
 
 size_t CountCalls(MiniHost& host, VstInt32 opcode, VstInt32 index)
 {

@@ -19,8 +19,8 @@
 namespace halvo::test {
 namespace {
 
-using namespace pelm::z4410::fx;
-namespace kind = pelm::z4410::fx::panel;
+using namespace pelm::synth::fx;
+namespace kind = pelm::synth::fx::panel;
 
 class FxPanelSwitches : public FxEditorRig {
 protected:
@@ -197,7 +197,7 @@ TEST_F(FxDistortionTypes, PressAndReleaseEachWriteTheLedsTypeAndTheRefreshLights
         const GuiRect& r = led->GetRect();
         host->ClearRecords();
         PanelMouse(0, InputKind::LButtonDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        EXPECT_EQ(UnitParam(0, 32), pelm::z4410::StepToNorm(j, 3));
+        EXPECT_EQ(UnitParam(0, 32), pelm::synth::StepToNorm(j, 3));
         EXPECT_EQ(CountAutomations(*host, HostParam(0, 32)), 1u);
         PanelMouse(0, InputKind::LButtonUp, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         EXPECT_EQ(CountAutomations(*host, HostParam(0, 32)), 2u) << "the release writes it again";
@@ -233,7 +233,7 @@ TEST_F(FxDistortionTypes, CtrlClickRevertsTheTypeAndTheLedsTakeNoKeyboardFocus)
     EXPECT_EQ(UnitParam(0, 32), saved);
     EXPECT_EQ(CountAutomations(*host, HostParam(0, 32)), 1u) << "the revert alone writes";
     Tick();
-    EXPECT_EQ(Lit(), std::vector<int32_t>{pelm::z4410::NormToStep(saved, 3)});
+    EXPECT_EQ(Lit(), std::vector<int32_t>{pelm::synth::NormToStep(saved, 3)});
 
     for (int32_t j = 0; j < 3; ++j)
         EXPECT_FALSE(panel->GetPanelControlAs<FxLed>(kind::kLed, j)->GetKeyboardFlag()) << j;

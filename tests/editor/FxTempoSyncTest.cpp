@@ -13,13 +13,13 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::NormToStep;
-using pelm::z4410::fx::TableEffectPanel;
-using pelm::z4410::fx::FxParamWrite;
-using pelm::z4410::fx::TempoSyncKnob;
-using pelm::z4410::fx::TempoSyncKnobParam;
-using pelm::z4410::fx::TempoSyncKnobPositionAfter;
-using pelm::z4410::fx::TempoSyncKnobWrite;
+using pelm::synth::NormToStep;
+using pelm::synth::fx::TableEffectPanel;
+using pelm::synth::fx::FxParamWrite;
+using pelm::synth::fx::TempoSyncKnob;
+using pelm::synth::fx::TempoSyncKnobParam;
+using pelm::synth::fx::TempoSyncKnobPositionAfter;
+using pelm::synth::fx::TempoSyncKnobWrite;
 
 // The flanger's rate knob (LFO Freq 36, Tempo Sync 37, LFO Times 40) and the
 // stereo/cross delay's L time knob (L Delay Time 33, Tempo Sync 41, L Times 44).

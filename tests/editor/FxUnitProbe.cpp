@@ -30,7 +30,7 @@ bool IsHostTandrel(FxUnit* unit) { return unit->IsHostTandrel(); }
 
 void SetKeyboardSetting(FxUnit* unit)
 {
-    std::lock_guard<pelm::z4410::FxUnitLock> lock(unit->EntryLock());
+    std::lock_guard<pelm::synth::FxUnitLock> lock(unit->EntryLock());
     unit->SetGlobalSetting(8, 1, true);
 }
 
@@ -48,13 +48,13 @@ std::string DModSourceName(FxUnit* unit, int32_t source)
 
 int32_t DModController(FxUnit* unit, int32_t setting)
 {
-    std::lock_guard<pelm::z4410::FxUnitLock> lock(unit->EntryLock());
+    std::lock_guard<pelm::synth::FxUnitLock> lock(unit->EntryLock());
     return unit->GetGlobalSetting(setting);
 }
 
 void SetDModController(FxUnit* unit, int32_t setting, int32_t controller)
 {
-    std::lock_guard<pelm::z4410::FxUnitLock> lock(unit->EntryLock());
+    std::lock_guard<pelm::synth::FxUnitLock> lock(unit->EntryLock());
     unit->SetGlobalSetting(setting, controller, true);
 }
 

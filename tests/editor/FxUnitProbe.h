@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 class FxUnit;
-}  // namespace pelm::z4410
+}  // namespace pelm::synth
 
 namespace halvo::test::fxprobe {
 
-using pelm::z4410::FxUnit;
+using pelm::synth::FxUnit;
 
 uint32_t EffectType(FxUnit* unit);
 std::string ProgramName(FxUnit* unit);

@@ -22,12 +22,12 @@ namespace halvo::test {
 namespace {
 
 using pelm::platform::MenuRequest;
-using pelm::z4410::InvLerp;
-using pelm::z4410::PluginMutex;
-using pelm::z4410::NormToStep;
-using pelm::z4410::StepToNorm;
-using pelm::z4410::halvo::HalvoGlobalSettingsLayer;
-using Page = pelm::z4410::GlobalSettingsLayer;
+using pelm::synth::InvLerp;
+using pelm::synth::PluginMutex;
+using pelm::synth::NormToStep;
+using pelm::synth::StepToNorm;
+using pelm::synth::halvo::HalvoGlobalSettingsLayer;
+using Page = pelm::synth::GlobalSettingsLayer;
 
 class GlobalRig : public MenuPanelRig {
 protected:
@@ -140,7 +140,7 @@ TEST_F(GlobalRig, EveryShownGlobalFollowsThePluginsValueAndDisplayTextAfterTheTi
 TEST_F(GlobalRig, ASettingsFileLoadedWhileThePageIsUpShowsAfterTheTickAndFixedScalesGreyTheNotes)
 {
     OpenPage();
-    pelm::z4410::GlobalBlock block;
+    pelm::synth::GlobalBlock block;
     {
         std::lock_guard<PluginMutex> lock(Synth()->GetMutex());
         block = Synth()->GetGlobalBlock();
@@ -157,7 +157,7 @@ TEST_F(GlobalRig, ASettingsFileLoadedWhileThePageIsUpShowsAfterTheTickAndFixedSc
         Synth()->SetGlobalParam(4, StepToNorm(-12, 199, -99));
         Synth()->SetGlobalParam(0, InvLerp(451.0f, 420.0f, 460.0f));
         Synth()->SetGlobalParam(22, StepToNorm(11, 128, 0));
-        const auto bytes = pelm::z4410::BuildGlobalFile(Synth()->GetGlobalBlock());
+        const auto bytes = pelm::synth::BuildGlobalFile(Synth()->GetGlobalBlock());
         Synth()->GetGlobalBlock() = block;  // back, unannounced
         ASSERT_TRUE(Synth()->ApplyGlobalData(bytes.data(), bytes.size()));
     }

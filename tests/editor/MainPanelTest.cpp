@@ -20,9 +20,9 @@
 namespace halvo::test {
 namespace {
 
-namespace panel = pelm::z4410::halvo::panel;
+namespace panel = pelm::synth::halvo::panel;
 using pelm::platform::CursorShape;
-using pelm::z4410::halvo::GetSharedSkin;
+using pelm::synth::halvo::GetSharedSkin;
 
 constexpr int32_t kHand = static_cast<int32_t>(CursorShape::Hand);
 constexpr int32_t kArrow = static_cast<int32_t>(CursorShape::Arrow);
@@ -184,10 +184,10 @@ TEST_F(PanelRig, ParameterValuesShowTheFrameTheirControlFormulaGives)
     OpenPanel();
 
     auto knobFrame = [](float v, int32_t maximum) {
-        return GuiKnob::FrameOf(pelm::z4410::NormToStep(v, maximum + 1, 0), maximum, 128);
+        return GuiKnob::FrameOf(pelm::synth::NormToStep(v, maximum + 1, 0), maximum, 128);
     };
     auto wheelFrame = [](float v) {
-        const int32_t value = pelm::z4410::NormToStep(v, 1281, 0);
+        const int32_t value = pelm::synth::NormToStep(v, 1281, 0);
         return (1280 - value) * 80 / 1281;
     };
     struct Case {
@@ -204,7 +204,7 @@ TEST_F(PanelRig, ParameterValuesShowTheFrameTheirControlFormulaGives)
          127},
         {"knob 18 (1201 steps)", 5, 0.3f,
          [](const MainPanelLayer& p) -> const GuiControl* { return p.GetKnob(18); }, knobFrame(0.3f, 1200)},
-        {"select knob 1 at step 2", 2, pelm::z4410::StepToNorm(2, 4, 0),
+        {"select knob 1 at step 2", 2, pelm::synth::StepToNorm(2, 4, 0),
          [](const MainPanelLayer& p) -> const GuiControl* { return p.GetSelectKnob(1); }, 2},
         {"LED 4 on", 57, 1.0f, [](const MainPanelLayer& p) -> const GuiControl* { return p.GetLed(4); }, 7},
         {"LED 4 off", 57, 0.0f, [](const MainPanelLayer& p) -> const GuiControl* { return p.GetLed(4); }, 0},
@@ -282,7 +282,7 @@ TEST_F(PanelRig, TheWheelAndTheSwitchPlayControllerAndPressureMessages)
     Tick();
     const float wheelParam = host->GetParameter(36);
     EXPECT_GT(wheelParam, 0.0f) << "the wheel's controller reached the plug-in";
-    EXPECT_EQ(panel->GetWheel()->GetValue(), pelm::z4410::NormToStep(wheelParam, 1281, 0));
+    EXPECT_EQ(panel->GetWheel()->GetValue(), pelm::synth::NormToStep(wheelParam, 1281, 0));
 
     const GuiPoint button = Centre(*panel->GetSwitch());
     Mouse(InputKind::LButtonDown, button.x, button.y);
@@ -368,10 +368,10 @@ protected:
     std::unique_ptr<EditorLayer> CreateBackLayer() override { return std::make_unique<MeteredPanel>(); }
 };
 
-pelm::z4410::EditorPort* MakeMeteredEditor(HalvoPlugin* plugin) { return new MeteredEditor(plugin); }
+pelm::synth::EditorPort* MakeMeteredEditor(HalvoPlugin* plugin) { return new MeteredEditor(plugin); }
 AEffect* MeteredEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakeMeteredEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditor(host, &MakeMeteredEditor);
 }
 
 TEST_F(PanelRig, IndicatorLampsShowTheMeterSharesAndGoDarkAtZeroVolume)
@@ -384,7 +384,7 @@ TEST_F(PanelRig, IndicatorLampsShowTheMeterSharesAndGoDarkAtZeroVolume)
             shown.push_back(metered->GetLed(k)->GetValue());
         return shown;
     };
-    using pelm::z4410::NormToStep;
+    using pelm::synth::NormToStep;
     struct Case {
         bool tempoSync;
         float n;

@@ -21,7 +21,7 @@
 namespace halvo::test {
 
 // A panel that records the controller-assign display's show and hide.
-class SpyPanel : public pelm::z4410::PanelLayer {
+class SpyPanel : public pelm::synth::PanelLayer {
 public:
     void ShowControllerAssign() override
     {
@@ -75,7 +75,7 @@ public:
     std::vector<std::string> log;
 
 protected:
-    std::unique_ptr<pelm::z4410::EditorLayer> CreateBackLayer() override { return std::make_unique<SpyPanel>(); }
+    std::unique_ptr<pelm::synth::EditorLayer> CreateBackLayer() override { return std::make_unique<SpyPanel>(); }
 
 private:
     bool Spy(const std::string& name)
@@ -86,10 +86,10 @@ private:
     }
 };
 
-inline pelm::z4410::EditorPort* MakeSpyEditor(HalvoPlugin* plugin) { return new SpyEditor(plugin); }
+inline pelm::synth::EditorPort* MakeSpyEditor(HalvoPlugin* plugin) { return new SpyEditor(plugin); }
 inline AEffect* SpyEditorEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakeSpyEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditor(host, &MakeSpyEditor);
 }
 
 // Every file under a folder with its bytes.

@@ -11,7 +11,7 @@
 namespace halvo::test {
 namespace {
 
-using OnDemand = pelm::z4410::SynthEditorBase::OnDemandLayer;
+using OnDemand = pelm::synth::SynthEditorBase::OnDemandLayer;
 
 // A page that counts its ticks; one whose creation is refused fails.
 class CountingPage : public EditorLayer {
@@ -41,10 +41,10 @@ protected:
     }
 };
 
-pelm::z4410::EditorPort* MakePagesEditor(HalvoPlugin* plugin) { return new PagesEditor(plugin); }
+pelm::synth::EditorPort* MakePagesEditor(HalvoPlugin* plugin) { return new PagesEditor(plugin); }
 AEffect* PagesEditorEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditor(host, &MakePagesEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditor(host, &MakePagesEditor);
 }
 
 class OnDemandLayers : public EditorRig {

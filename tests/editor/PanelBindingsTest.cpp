@@ -22,10 +22,10 @@
 namespace halvo::test {
 namespace {
 
-namespace panel = pelm::z4410::halvo::panel;
-using pelm::z4410::NormToBool;
-using pelm::z4410::NormToStep;
-using pelm::z4410::StepToNorm;
+namespace panel = pelm::synth::halvo::panel;
+using pelm::synth::NormToBool;
+using pelm::synth::NormToStep;
+using pelm::synth::StepToNorm;
 
 constexpr uint32_t kCtrl = 2;
 
@@ -426,11 +426,11 @@ TEST_F(BindingsRig, CtrlClickRestoresTheStoredProgramValueThroughTheParametersRo
 {
     // One factory sound with values of its own, selected: its stored copy is
     // what Ctrl+click restores.
-    pelm::z4410::ProgramRecord record = pelm::z4410::InitProgramTemplate();
-    pelm::z4410::SetFieldText(record.name, "Stored");
+    pelm::synth::ProgramRecord record = pelm::synth::InitProgramTemplate();
+    pelm::synth::SetFieldText(record.name, "Stored");
     const auto path = env.root / "common" / "PELM" / "Halvo" / "Presets" / "Bank" / "Stored.fxp";
     std::filesystem::create_directories(path.parent_path());
-    const std::vector<uint8_t> bytes = pelm::z4410::BuildFxFile(true, pelm::z4410::kHalvoFileId, 224, "Stored",
+    const std::vector<uint8_t> bytes = pelm::synth::BuildFxFile(true, pelm::synth::kHalvoFileId, 224, "Stored",
                                                                 &record, static_cast<uint32_t>(sizeof record));
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
@@ -489,7 +489,7 @@ TEST_F(BindingsRig, AControllerSlotChangeRenamesItsExtModItemAndTheSourceFields)
             Synth()->SetGlobalParamLocked(slot, StepToNorm(controller, 128, 0));
             Tick();
             char name[64] = {};
-            pelm::z4410::SynthPluginBase::GetControlChangeName(controller, name, 33);
+            pelm::synth::SynthPluginBase::GetControlChangeName(controller, name, 33);
             const std::vector<pelm::platform::MenuItem> after = panel->GetExtModMenu()->Snapshot();
             ASSERT_EQ(after.size(), before.size()) << what;
             for (size_t i = 0; i < after.size(); ++i)

@@ -12,9 +12,9 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::ControllerNumberDisplayParam;
-using pelm::z4410::AboutLayer;
-using pelm::z4410::ControllerNumberDisplay;
+using pelm::synth::ControllerNumberDisplayParam;
+using pelm::synth::AboutLayer;
+using pelm::synth::ControllerNumberDisplay;
 
 constexpr uint32_t kSteady = 0x80000000u;
 constexpr uint32_t kBlink = 0x80FFFFFFu;

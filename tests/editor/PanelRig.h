@@ -21,7 +21,7 @@
 namespace halvo::test {
 
 using pelm::platform::InputKind;
-using pelm::z4410::halvo::MainPanelLayer;
+using pelm::synth::halvo::MainPanelLayer;
 
 class PanelRig : public EditorRig {
 protected:

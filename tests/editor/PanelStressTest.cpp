@@ -19,7 +19,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::NormToStep;
+using pelm::synth::NormToStep;
 
 TEST_F(PanelRig, DragsAndMenuChoicesRaceTheAudioThreadsNotesAndAutomation)
 {

@@ -19,9 +19,9 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::ProgramStripLayer;
-using pelm::z4410::ProgramInfoLayer;
-using pelm::z4410::ProgramRecord;
+using pelm::synth::ProgramStripLayer;
+using pelm::synth::ProgramInfoLayer;
+using pelm::synth::ProgramRecord;
 
 class ProgramInfoRig : public PanelRig {
 protected:

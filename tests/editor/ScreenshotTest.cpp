@@ -45,7 +45,7 @@ TEST_F(Screenshot, TheWindowHasTheSizeTheHostIsToldAtTheSmallestAndLargestViewSi
         EditorSnapshot snapshot(&snapshot::ModuleEditorEntry, viewSize);
         ERect* before = nullptr;
         ASSERT_EQ(snapshot.Host().Dispatch(effEditGetRect, 0, 0, &before), 1);
-        const float scale = GuiFindNearestScale(pelm::z4410::GetViewScale(viewSize)).scale;
+        const float scale = GuiFindNearestScale(pelm::synth::GetViewScale(viewSize)).scale;
         EXPECT_EQ(before->right - before->left, static_cast<int32_t>(2048 * scale));
         ASSERT_TRUE(snapshot.Open());
         EXPECT_EQ(snapshot.WindowWidth(), before->right - before->left);

@@ -13,8 +13,8 @@
 namespace halvo::test {
 namespace {
 
-namespace panel = pelm::z4410::halvo::panel;
-using pelm::z4410::ToolTipLayer;
+namespace panel = pelm::synth::halvo::panel;
+using pelm::synth::ToolTipLayer;
 
 class TextRecorder : public GuiDrawRecorder {
 public:

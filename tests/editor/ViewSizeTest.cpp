@@ -14,8 +14,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::GetViewSizeLabel;
-using pelm::z4410::halvo::kHalvoPreferencesKey;
+using pelm::synth::GetViewSizeLabel;
+using pelm::synth::halvo::kHalvoPreferencesKey;
 
 constexpr float kViewScales[6] = {0.40f, 0.45f, 0.50f, 0.55f, 0.60f, 0.65f};
 // The parent window the host gives the editor; it keeps its size, so every

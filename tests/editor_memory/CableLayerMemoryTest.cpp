@@ -71,9 +71,9 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::halvo::ActiveCableLayer;
-using pelm::z4410::halvo::StaticCableLayer;
-namespace panel = pelm::z4410::halvo::panel;
+using pelm::synth::halvo::ActiveCableLayer;
+using pelm::synth::halvo::StaticCableLayer;
+namespace panel = pelm::synth::halvo::panel;
 
 // The bytes of one layer picture.
 constexpr size_t kPictureBytes = size_t{2048} * 1400 * 4;

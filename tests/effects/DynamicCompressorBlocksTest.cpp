@@ -8,7 +8,7 @@
 #include "effects/FxMeterRearm.h"
 #include "effects/FxPolyphase4x.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 TEST(FxEnvelopeFollower, CoefficientCoversNinetyPercentOfAStepInItsTime) {
     for (const float rate : {44100.0f, 48000.0f, 96000.0f}) {

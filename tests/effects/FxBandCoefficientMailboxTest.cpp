@@ -5,7 +5,7 @@
 
 #include "effects/FxBandCoefficientMailbox.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 namespace halvo::test {
 
-class RecordingFxEditor final : public pelm::z4410::FxEditorPort {
+class RecordingFxEditor final : public pelm::synth::FxEditorPort {
 public:
     void MarkParamDirty(int32_t index, float value) override { marks.emplace_back(index, value); }
     void OnGlobalSettingChanged(int32_t index, int32_t value) override { settings.emplace_back(index, value); }
@@ -31,7 +31,7 @@ public:
 };
 
 inline AEffect* RecordingFxUnitEntry(audioMasterCallback callback) {
-    return pelm::z4410::CreateFxUnit(callback, [](pelm::z4410::FxUnit&) -> pelm::z4410::FxEditorPort* {
+    return pelm::synth::CreateFxUnit(callback, [](pelm::synth::FxUnit&) -> pelm::synth::FxEditorPort* {
         return new RecordingFxEditor();
     });
 }
@@ -40,7 +40,7 @@ class FxDModTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(host.Open(), nullptr);
-        unit = pelm::z4410::FxUnitFromAEffect(host.effect());
+        unit = pelm::synth::FxUnitFromAEffect(host.effect());
         ASSERT_NE(unit, nullptr);
         editor = dynamic_cast<RecordingFxEditor*>(unit->GetEditorPort());
         ASSERT_NE(editor, nullptr);
@@ -56,17 +56,17 @@ protected:
 
     // Slot 0..3 listens to source 0..12.
     void Listen(int slot, int source) {
-        unit->SetParameterAt(pelm::z4410::DModSourceParam(slot), pelm::z4410::StepToNorm(source, 13), 0);
+        unit->SetParameterAt(pelm::synth::DModSourceParam(slot), pelm::synth::StepToNorm(source, 13), 0);
     }
     // The synthesizer's road: straight to ReceiveMidi.
     void Midi(uint8_t status, uint8_t data1, uint8_t data2 = 0) { unit->ReceiveMidi(status, data1, data2, 0); }
     // The slot's value parameter in the edit buffer.
-    float Value(int slot) const { return unit->GetEditBuffer().param[pelm::z4410::DModValueParam(slot)]; }
-    std::vector<float> Sent(int slot) const { return editor->ValuesOf(pelm::z4410::DModValueParam(slot)); }
+    float Value(int slot) const { return unit->GetEditBuffer().param[pelm::synth::DModValueParam(slot)]; }
+    std::vector<float> Sent(int slot) const { return editor->ValuesOf(pelm::synth::DModValueParam(slot)); }
     void ClearSent() { editor->marks.clear(); }
 
     MiniHost host{RecordingFxUnitEntry};
-    pelm::z4410::FxUnit* unit = nullptr;
+    pelm::synth::FxUnit* unit = nullptr;
     RecordingFxEditor* editor = nullptr;
 };
 

@@ -8,7 +8,7 @@
 #include "FxDModFixture.h"
 #include "effects/FxDModControllerNames.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 using namespace halvo::test;
 
 namespace {

@@ -11,7 +11,7 @@
 #include "effects/EffectTypeTable.h"
 #include "effects/FxRecords.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 using namespace halvo::test;
 
 namespace {

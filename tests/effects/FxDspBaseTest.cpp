@@ -9,7 +9,7 @@
 #include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 using namespace halvo::test;
 
 namespace {

@@ -9,7 +9,7 @@
 #include "effects/FxSection.h"
 #include "effects/FxSmoothing.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 TEST(FxKit, SplitLawsMeetAtTheMiddleAndReachTheEnds) {
     const struct { float e, wet, dry; } split[] = {{0.0f, 0.0f, 1.0f}, {0.5f, 0.75f, 0.75f}, {1.0f, 1.0f, 0.0f}};

@@ -6,7 +6,7 @@
 #include "effects/EffectTypeTable.h"
 #include "effects/FxRecords.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 namespace {
 

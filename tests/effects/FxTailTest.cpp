@@ -27,7 +27,7 @@
 namespace halvo::test {
 namespace {
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 constexpr float kRate = 48000.0f;
 constexpr int32_t kBlock = 256;

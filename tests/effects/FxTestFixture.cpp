@@ -7,7 +7,7 @@
 
 namespace halvo::test {
 
-using pelm::z4410::EffectDsp;
+using pelm::synth::EffectDsp;
 
 StereoBuffer Silence(size_t frames) { return StereoBuffer(frames); }
 
@@ -70,10 +70,10 @@ FxBlockFn DspBlock(EffectDsp& dsp) {
 
 void PrepareDsp(EffectDsp& dsp, float sampleRate, float dryWet) {
     dsp.SetSampleRate(sampleRate);
-    dsp.SetParameter(pelm::z4410::kFxParamOnOff, 0.0f, 0);
-    dsp.SetParameter(pelm::z4410::kFxParamDryWet, dryWet, 0);
-    dsp.SetParameter(pelm::z4410::kFxParamInputGain, pelm::z4410::kFxDefaultGainNorm, 0);
-    dsp.SetParameter(pelm::z4410::kFxParamOutputGain, pelm::z4410::kFxDefaultGainNorm, 0);
+    dsp.SetParameter(pelm::synth::kFxParamOnOff, 0.0f, 0);
+    dsp.SetParameter(pelm::synth::kFxParamDryWet, dryWet, 0);
+    dsp.SetParameter(pelm::synth::kFxParamInputGain, pelm::synth::kFxDefaultGainNorm, 0);
+    dsp.SetParameter(pelm::synth::kFxParamOutputGain, pelm::synth::kFxDefaultGainNorm, 0);
     dsp.Reset();
 }
 
@@ -107,19 +107,19 @@ double FxRenderer::ToneGainDb(double frequency, float amplitude, double seconds,
 
 StereoBuffer FxRenderer::ImpulseResponse(size_t frames, float amplitude) { return Render(Impulse(frames, amplitude)); }
 
-std::string ParamDisplay(pelm::z4410::EffectDsp& dsp, int index, float value) {
+std::string ParamDisplay(pelm::synth::EffectDsp& dsp, int index, float value) {
     char text[64] = "unchanged";
     dsp.GetParameterDisplay(index, text, value);
     return text;
 }
 
-std::string ParamName(pelm::z4410::EffectDsp& dsp, int index) {
+std::string ParamName(pelm::synth::EffectDsp& dsp, int index) {
     char text[64] = "unchanged";
     dsp.GetParameterName(index, text);
     return text;
 }
 
-std::string ParamLabel(pelm::z4410::EffectDsp& dsp, int index) {
+std::string ParamLabel(pelm::synth::EffectDsp& dsp, int index) {
     char text[64] = "unchanged";
     dsp.GetParameterLabel(index, text);
     return text;

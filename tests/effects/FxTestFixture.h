@@ -36,22 +36,22 @@ double WindowEnergy(const std::vector<float>& x, size_t begin, size_t end);
 using FxBlockFn = std::function<void(float** inputs, float** outputs, int32_t frames)>;
 
 // A DSP run the way the unit runs it: BeginBlock, ProcessReplacing, EndBlock.
-FxBlockFn DspBlock(pelm::z4410::EffectDsp& dsp);
+FxBlockFn DspBlock(pelm::synth::EffectDsp& dsp);
 
 // Makes a DSP with its own work area and the unit's queue length.
 template <class Dsp>
 std::unique_ptr<Dsp> MakeDsp() {
-    return std::make_unique<Dsp>(nullptr, pelm::z4410::EffectDsp::kDefaultQueueCapacity);
+    return std::make_unique<Dsp>(nullptr, pelm::synth::EffectDsp::kDefaultQueueCapacity);
 }
 
 // What the unit does when a DSP becomes current with a program's common values
 // (on, given dry/wet, 0 dB gains): rate, common parameters, reset.
-void PrepareDsp(pelm::z4410::EffectDsp& dsp, float sampleRate, float dryWet = 1.0f);
+void PrepareDsp(pelm::synth::EffectDsp& dsp, float sampleRate, float dryWet = 1.0f);
 
 // A parameter's texts as the editor reads them; "unchanged" where the effect writes nothing.
-std::string ParamDisplay(pelm::z4410::EffectDsp& dsp, int index, float value = 0.0f);
-std::string ParamName(pelm::z4410::EffectDsp& dsp, int index);
-std::string ParamLabel(pelm::z4410::EffectDsp& dsp, int index);
+std::string ParamDisplay(pelm::synth::EffectDsp& dsp, int index, float value = 0.0f);
+std::string ParamName(pelm::synth::EffectDsp& dsp, int index);
+std::string ParamLabel(pelm::synth::EffectDsp& dsp, int index);
 
 class FxRenderer {
 public:

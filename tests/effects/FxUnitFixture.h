@@ -10,7 +10,7 @@
 
 namespace halvo::test {
 
-inline AEffect* FxUnitEntry(audioMasterCallback callback) { return pelm::z4410::CreateFxUnit(callback); }
+inline AEffect* FxUnitEntry(audioMasterCallback callback) { return pelm::synth::CreateFxUnit(callback); }
 
 class FxUnitTest : public ::testing::Test {
 protected:
@@ -18,7 +18,7 @@ protected:
     void OpenUnit(float sampleRate = 44100.0f, const char* product = "MiniHost") {
         host.productString = product;
         ASSERT_NE(host.Open(), nullptr);
-        unit = pelm::z4410::FxUnitFromAEffect(host.effect());
+        unit = pelm::synth::FxUnitFromAEffect(host.effect());
         ASSERT_NE(unit, nullptr);
         unit->setSampleRate(sampleRate);
     }
@@ -34,7 +34,7 @@ protected:
     void SettleUnit() { Renderer().Settle(0.1); }
 
     MiniHost host{FxUnitEntry};
-    pelm::z4410::FxUnit* unit = nullptr;
+    pelm::synth::FxUnit* unit = nullptr;
 };
 
 }  // namespace halvo::test

@@ -11,7 +11,7 @@
 #include "FxUnitFixture.h"
 #include "engine/ParamQuantise.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 using namespace halvo::test;
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/ParamQuantise.h"
 #include "support/AudioMeasure.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 using namespace halvo::test;
 
 namespace {

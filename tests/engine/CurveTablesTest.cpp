@@ -7,7 +7,7 @@
 
 namespace {
 
-namespace z = pelm::z4410;
+namespace z = pelm::synth;
 
 TEST(CurveTables, LookupInterpolatesAndReturnsTheLastEntryAtOne) {
     z::Curve t{};

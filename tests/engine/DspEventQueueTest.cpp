@@ -6,8 +6,8 @@
 
 namespace {
 
-using pelm::z4410::DspEvent;
-using pelm::z4410::DspEventQueue;
+using pelm::synth::DspEvent;
+using pelm::synth::DspEventQueue;
 
 // Records dispatched events with the sample index they were applied at.
 struct Recorder {

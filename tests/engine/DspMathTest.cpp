@@ -5,7 +5,7 @@
 #include "engine/DspMath.h"
 #include "support/AudioMeasure.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 using halvo::test::Magnitude;
 using halvo::test::ToDb;
 

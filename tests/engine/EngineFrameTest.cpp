@@ -11,7 +11,7 @@ namespace {
 
 using halvo::test::RenderEngine;
 using halvo::test::Skip;
-using pelm::z4410::halvo::VoiceEngine;
+using pelm::synth::halvo::VoiceEngine;
 
 TEST(EngineFrame, ConstructedEngineRunsAndReportsItsVersion) {
     VoiceEngine dsp(44100.0f, 1);
@@ -113,10 +113,10 @@ TEST(EngineFrame, OutOfRangeCallsChangeNothing) {
     dsp.NoteOn(0, 128, 100);
     dsp.NoteOff(0, 200);
     EXPECT_EQ(dsp.PendingEvents(), 0);
-    const float before = dsp.ControlBank().Target(pelm::z4410::kBankHpfCutoff);
+    const float before = dsp.ControlBank().Target(pelm::synth::kBankHpfCutoff);
     dsp.SetParameter(0, 69, 1.0f);
     dsp.SetParameter(0, -1, 1.0f);
-    EXPECT_EQ(dsp.ControlBank().Target(pelm::z4410::kBankHpfCutoff), before);
+    EXPECT_EQ(dsp.ControlBank().Target(pelm::synth::kBankHpfCutoff), before);
 }
 
 TEST(EngineFrame, MuteFadesTheOutputToExactZeroWithin20ms) {

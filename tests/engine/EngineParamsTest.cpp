@@ -13,9 +13,9 @@ namespace {
 
 using halvo::test::RenderEngine;
 using halvo::test::Skip;
-using pelm::z4410::StepToNorm;
-using pelm::z4410::halvo::VoiceEngine;
-namespace z = pelm::z4410;
+using pelm::synth::StepToNorm;
+using pelm::synth::halvo::VoiceEngine;
+namespace z = pelm::synth;
 
 TEST(EngineParams, FrontDoorClampsTinyAndLargeValues) {
     VoiceEngine dsp(44100.0f, 1);

@@ -33,7 +33,7 @@
 
 namespace {
 
-namespace z = pelm::z4410;
+namespace z = pelm::synth;
 using z::halvo::VoiceEngine;
 using halvo::test::Sequence;
 

@@ -9,7 +9,7 @@
 
 namespace halvo::test {
 
-using pelm::z4410::halvo::VoiceEngine;
+using pelm::synth::halvo::VoiceEngine;
 
 struct Stereo {
     std::vector<float> left;

@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace z = pelm::z4410;
+namespace z = pelm::synth;
 using z::VoiceBlock;
 
 constexpr float kUp = z::kKbdTriggerReleased;

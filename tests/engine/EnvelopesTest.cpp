@@ -6,7 +6,7 @@
 
 namespace {
 
-namespace z = pelm::z4410;
+namespace z = pelm::synth;
 using z::VoiceBlock;
 
 constexpr std::array<float, 4> kDown = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -11,9 +11,9 @@
 namespace {
 
 using halvo::test::Skip;
-using pelm::z4410::ExtSignalProcessor;
-using pelm::z4410::halvo::VoiceEngine;
-namespace z = pelm::z4410;
+using pelm::synth::ExtSignalProcessor;
+using pelm::synth::halvo::VoiceEngine;
+namespace z = pelm::synth;
 
 void ExpectIdle(const VoiceEngine& dsp, const char* when)
 {

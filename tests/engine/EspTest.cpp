@@ -8,7 +8,7 @@
 #include "engine/CurveTables.h"
 #include "engine/Esp.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 namespace {
 
 constexpr double kFs = 44100.0;
@@ -196,4 +196,4 @@ TEST_F(EspStage, SettingsGlideWhileRunning)
 }
 
 }  // namespace
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

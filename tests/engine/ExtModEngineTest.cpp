@@ -12,9 +12,9 @@
 namespace {
 
 using halvo::test::Skip;
-using pelm::z4410::ExtModSource;
-using pelm::z4410::halvo::VoiceEngine;
-namespace z = pelm::z4410;
+using pelm::synth::ExtModSource;
+using pelm::synth::halvo::VoiceEngine;
+namespace z = pelm::synth;
 
 float RouteValue(const VoiceEngine& dsp, int which)
 {

@@ -6,7 +6,7 @@
 
 #include "engine/ExtMod.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 namespace {
 
 constexpr float kNeutral = ExtMod::kNeutralValue;
@@ -249,4 +249,4 @@ TEST(ExtModTest, EnvelopeSourcesFollowTheirLanes)
 }
 
 }  // namespace
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

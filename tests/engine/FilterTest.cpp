@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace z = pelm::z4410;
+namespace z = pelm::synth;
 using Lanes = z::NativeLanes;
 using F = Lanes::F;
 

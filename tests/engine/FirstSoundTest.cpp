@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace z = pelm::z4410;
+namespace z = pelm::synth;
 using halvo::test::Cents;
 using halvo::test::Goertzel;
 using halvo::test::RenderEngine;

@@ -10,8 +10,8 @@
 namespace {
 
 using halvo::test::Skip;
-using pelm::z4410::halvo::VoiceEngine;
-namespace z = pelm::z4410;
+using pelm::synth::halvo::VoiceEngine;
+namespace z = pelm::synth;
 
 const z::VoiceBlock& LaneBlock(const VoiceEngine& dsp, int32_t lane) { return dsp.Block(lane / 4); }
 

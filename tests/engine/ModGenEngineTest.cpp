@@ -13,8 +13,8 @@
 namespace {
 
 using halvo::test::Skip;
-using pelm::z4410::halvo::VoiceEngine;
-namespace z = pelm::z4410;
+using pelm::synth::halvo::VoiceEngine;
+namespace z = pelm::synth;
 
 // Samples of the next rising run and the falling run after it, read from
 // status value 0 one sample at a time.

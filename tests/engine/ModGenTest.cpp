@@ -7,7 +7,7 @@
 
 #include "engine/ModGenerator.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 namespace {
 
 constexpr double kRate = 44100.0;
@@ -217,4 +217,4 @@ TEST(ModGenTest, NegativeSyncRateRunsBackwardWithinRange)
 }
 
 }  // namespace
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

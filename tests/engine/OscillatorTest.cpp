@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace z = pelm::z4410;
+namespace z = pelm::synth;
 using halvo::test::Cents;
 using halvo::test::RenderEngine;
 using halvo::test::Skip;

@@ -4,9 +4,9 @@
 
 namespace {
 
-using pelm::z4410::ApplyOutputGain;
-using pelm::z4410::ApplyPan;
-using pelm::z4410::OutputFade;
+using pelm::synth::ApplyOutputGain;
+using pelm::synth::ApplyPan;
+using pelm::synth::OutputFade;
 
 TEST(OutputStage, PanGainsAtCentreAndEnds) {
     struct Case {

@@ -2,7 +2,7 @@
 
 #include "engine/ParamQuantise.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 TEST(ParamQuantise, StepRoundTripsForEveryStepCountAndOffset) {
     for (int offset : {-99, -24, -1, 0, 1}) {

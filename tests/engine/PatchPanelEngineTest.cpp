@@ -12,8 +12,8 @@
 namespace {
 
 using halvo::test::Skip;
-using pelm::z4410::halvo::VoiceEngine;
-namespace z = pelm::z4410;
+using pelm::synth::halvo::VoiceEngine;
+namespace z = pelm::synth;
 
 TEST(PatchPanelEngine, MomentarySwitchIntoKeyboardTriggerGatesEveryLaneInUse)
 {

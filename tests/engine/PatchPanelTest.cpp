@@ -5,7 +5,7 @@
 
 #include "engine/PatchPanel.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 namespace {
 
 // The routing of all eight voice blocks, with the panel over it.
@@ -161,4 +161,4 @@ TEST(PatchPanelTest, MomentarySwitchIsRecognisedByItsInputs)
 }
 
 }  // namespace
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -4,7 +4,7 @@
 
 #include "engine/SampleHold.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 namespace {
 
 // Tracking coefficient at 44.1 kHz: 1 - 1/(0.00011 fs).
@@ -49,4 +49,4 @@ TEST(SampleHoldTest, SwitchHoldsWhilePressed)
 }
 
 }  // namespace
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace z = pelm::z4410;
+namespace z = pelm::synth;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kFloats[] = {0.0f,   -0.0f, 1.0f,  -1.5f,          0.49999997f,    511.99f,      1e-40f,

@@ -7,8 +7,8 @@
 
 namespace {
 
-using pelm::z4410::VoiceAllocator;
-using pelm::z4410::VoiceLayout;
+using pelm::synth::VoiceAllocator;
+using pelm::synth::VoiceLayout;
 
 TEST(VoiceLayout, PolyAndUnisonCountsGiveSlotsLanesAndBlocks) {
     struct Case {

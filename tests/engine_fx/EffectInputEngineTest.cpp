@@ -22,8 +22,8 @@
 namespace halvo::test {
 namespace {
 
-namespace z = pelm::z4410;
-using pelm::z4410::halvo::VoiceEngine;
+namespace z = pelm::synth;
+using pelm::synth::halvo::VoiceEngine;
 
 constexpr float kRate = 44100.0f;
 // The white-noise floor the mixer always adds (0.0001 of the noise).

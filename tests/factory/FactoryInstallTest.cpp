@@ -17,9 +17,9 @@
 namespace halvo::test {
 namespace {
 
-using namespace pelm::z4410;
-using namespace pelm::z4410::factory;
-using pelm::z4410::halvo::HalvoBrowserDatasource;
+using namespace pelm::synth;
+using namespace pelm::synth::factory;
+using pelm::synth::halvo::HalvoBrowserDatasource;
 namespace fs = std::filesystem;
 
 struct ExpectedSound {

@@ -12,7 +12,7 @@
 #include "tools/factory/FactoryFxLevels.h"
 #include "tools/factory/FactoryPresetLevels.h"
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 namespace {
 
 TEST(FxProgramLevels, EveryFactoryProgramStaysWithinTwoDecibelsOfItsDryInput) {
@@ -68,4 +68,4 @@ TEST(PresetLevels, TheActiveLevelIsTheLevelWhileTheSoundPlays) {
 }
 
 }  // namespace
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

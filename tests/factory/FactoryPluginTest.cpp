@@ -29,7 +29,7 @@
 namespace halvo::test {
 namespace {
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 namespace fs = std::filesystem;
 
 constexpr double kSampleRate = 44100.0;

@@ -23,8 +23,8 @@
 namespace halvo::test {
 namespace {
 
-using namespace pelm::z4410;
-using namespace pelm::z4410::factory;
+using namespace pelm::synth;
+using namespace pelm::synth::factory;
 
 class FactoryPresetsTest : public ::testing::Test {
 protected:

@@ -16,8 +16,8 @@
 namespace halvo::test {
 namespace {
 
-using namespace pelm::z4410;
-using namespace pelm::z4410::factory;
+using namespace pelm::synth;
+using namespace pelm::synth::factory;
 
 AEffect* UnitEntry(audioMasterCallback callback) { return CreateFxUnit(callback); }
 

@@ -20,7 +20,7 @@ namespace halvo::fuzz {
 namespace {
 
 using halvo::test::MiniHost;
-using pelm::z4410::halvo::HalvoPlugin;
+using pelm::synth::halvo::HalvoPlugin;
 
 constexpr int32_t kOpenRead = BufferedFile::kRead | BufferedFile::kBinary;
 
@@ -32,7 +32,7 @@ constexpr int32_t kOpenRead = BufferedFile::kRead | BufferedFile::kBinary;
 // One started instance in a private folder tree, so that no user's files are
 // read or written.
 struct Instance {
-  Instance() : host(&pelm::z4410::halvo::CreateHalvoPlugin) {
+  Instance() : host(&pelm::synth::halvo::CreateHalvoPlugin) {
     char pattern[] = "/tmp/halvo-fuzz-XXXXXX";
     if (!mkdtemp(pattern)) Fail("no private folder");
     folder = pattern;
@@ -81,10 +81,10 @@ struct Instance {
   // controller per parameter. (The global block's own map may hold either;
   // the MIDI road ignores entries past the parameters.)
   void CheckControllerMap() {
-    bool held[pelm::z4410::kHighestMappableParameter + 1] = {};
+    bool held[pelm::synth::kHighestMappableParameter + 1] = {};
     for (uint8_t p : Plugin().GetGlobalBlock().controllerMap) {
-      if (p == pelm::z4410::kNoParameter) continue;
-      if (p > pelm::z4410::kHighestMappableParameter) Fail("controller map entry out of range");
+      if (p == pelm::synth::kNoParameter) continue;
+      if (p > pelm::synth::kHighestMappableParameter) Fail("controller map entry out of range");
       if (held[p]) {
         std::fprintf(stderr, "parameter %d\n", static_cast<int>(p));
         Fail("two controllers hold one parameter");

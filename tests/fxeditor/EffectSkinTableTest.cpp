@@ -14,11 +14,11 @@
 
 namespace {
 
-using pelm::z4410::fx::EffectSkinResourceName;
-using pelm::z4410::fx::EffectSkinTable;
-using pelm::z4410::fx::kEffectSkinCount;
-using pelm::z4410::fx::LoadEffectSkinBitmaps;
-using pelm::z4410::fx::ReleaseEffectSkinBitmaps;
+using pelm::synth::fx::EffectSkinResourceName;
+using pelm::synth::fx::EffectSkinTable;
+using pelm::synth::fx::kEffectSkinCount;
+using pelm::synth::fx::LoadEffectSkinBitmaps;
+using pelm::synth::fx::ReleaseEffectSkinBitmaps;
 
 const skingen::Manifest& TheManifest()
 {

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace pelm::z4410::fx;
+using namespace pelm::synth::fx;
 
 constexpr int32_t kCompressorBackground = 30;
 constexpr int32_t kFaderHandle = 40;
@@ -162,9 +162,9 @@ namespace {
 TEST(FxStripTypeField, EveryTypeNameFitsTheField)
 {
     GuiOffscreenContext dc(8, 8);
-    for (int32_t n = 0; n < pelm::z4410::kEffectTypeCount; ++n) {
+    for (int32_t n = 0; n < pelm::synth::kEffectTypeCount; ++n) {
         char line[64];
-        std::snprintf(line, sizeof line, "%02d:%s", static_cast<int>(n), pelm::z4410::EffectTypeTable[n].longName);
+        std::snprintf(line, sizeof line, "%02d:%s", static_cast<int>(n), pelm::synth::EffectTypeTable[n].longName);
         EXPECT_LE(dc.MeasureText(line, "Arial", 18.0f, false).width, 284) << line;
     }
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace pelm::z4410::fx;
+using namespace pelm::synth::fx;
 using pelm::platform::InputEvent;
 using pelm::platform::InputKind;
 

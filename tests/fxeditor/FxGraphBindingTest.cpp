@@ -17,8 +17,8 @@
 
 namespace {
 
-using namespace pelm::z4410;
-using namespace pelm::z4410::fx;
+using namespace pelm::synth;
+using namespace pelm::synth::fx;
 
 TEST(FxGraphBinding, WahSweepKnobCoversTheLowerHalfTurnedRound)
 {

@@ -45,14 +45,14 @@ struct StereoTake {
 class FxPluginRig {
 public:
     // A private effect unit to make the factory programs on, shared by all cases.
-    static pelm::z4410::factory::FxProgramMaker& Maker() {
-        static pelm::z4410::factory::FxProgramMaker maker;
+    static pelm::synth::factory::FxProgramMaker& Maker() {
+        static pelm::synth::factory::FxProgramMaker maker;
         return maker;
     }
 
     // Opens the module with a four-voice saw and effect type `type`'s factory program in unit 1.
     bool Open(int32_t type, OwnSetting own, bool unitOn = true) {
-        using namespace pelm::z4410;
+        using namespace pelm::synth;
         m_env.UseFoldersInside(m_env.root / "common", m_env.root / "documents");
         std::string error;
         m_host = MiniHost::Load(HALVO_MODULE_PATH, &error);
@@ -108,7 +108,7 @@ public:
 
     // The largest time setting of the effect in seconds (reverb time, delay time), 0 for none.
     double TailTime(int32_t type) {
-        using namespace pelm::z4410;
+        using namespace pelm::synth;
         std::unique_ptr<EffectDsp> dsp(CreateEffectDsp(type, nullptr, EffectDsp::kDefaultQueueCapacity));
         double longest = 0.0;
         for (int i = kFxParamOwnFirst; i < kFxParamCount; ++i) {

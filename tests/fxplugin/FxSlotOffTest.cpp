@@ -17,9 +17,9 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::EffectTypeTable;
-using pelm::z4410::kEffectTypeCount;
-using pelm::z4410::kFxParamOnOff;
+using pelm::synth::EffectTypeTable;
+using pelm::synth::kEffectTypeCount;
+using pelm::synth::kFxParamOnOff;
 
 float LargestStep(const std::vector<float>& x, size_t begin, size_t end) {
     float most = 0.0f;

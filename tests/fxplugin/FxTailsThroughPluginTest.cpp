@@ -16,8 +16,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::EffectTypeTable;
-using pelm::z4410::kEffectTypeCount;
+using pelm::synth::EffectTypeTable;
+using pelm::synth::kEffectTypeCount;
 
 struct TailCase {
     int32_t type;

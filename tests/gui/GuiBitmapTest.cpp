@@ -264,7 +264,7 @@ TEST(QelBmp, WindowsBitmapDataByDepth)
 
 namespace {
 
-class FixtureSet : public pelm::z4410::SkinImageSet {
+class FixtureSet : public pelm::synth::SkinImageSet {
 public:
     int32_t GetCount() const override { return 4; }
     std::string GetName(int32_t index) const override

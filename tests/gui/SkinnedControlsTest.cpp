@@ -16,11 +16,11 @@
 #include "gui/SkinnedTextButton.h"
 
 using pelm::platform::InputKind;
-using pelm::z4410::SkinnedButton;
-using pelm::z4410::SkinnedTextField;
-using pelm::z4410::SkinnedKeyboard;
-using pelm::z4410::SkinnedTextButton;
-using pelm::z4410::SkinnedTextButtonParam;
+using pelm::synth::SkinnedButton;
+using pelm::synth::SkinnedTextField;
+using pelm::synth::SkinnedKeyboard;
+using pelm::synth::SkinnedTextButton;
+using pelm::synth::SkinnedTextButtonParam;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "gui/SkinnedScrollBar.h"
 #include "library/SoundDatasource.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 using pelm::platform::InputKind;
 
 namespace guitest {

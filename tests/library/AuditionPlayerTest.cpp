@@ -11,7 +11,7 @@
 #include "library/AuditionPhrases.h"
 #include "library/AuditionPlayer.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 using ::halvo::test::MakeSmf;
 using ::halvo::test::Sandbox;
 using ::halvo::test::TrackBytes;

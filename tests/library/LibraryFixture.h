@@ -40,27 +40,27 @@ protected:
         return sandbox.WriteFile(std::filesystem::relative(path, sandbox.Root()), bytes).string();
     }
 
-    static std::vector<std::string> SoundNames(const pelm::z4410::SoundDatasource& library) {
+    static std::vector<std::string> SoundNames(const pelm::synth::SoundDatasource& library) {
         std::vector<std::string> names;
-        pelm::z4410::SoundInfoRecord record;
+        pelm::synth::SoundInfoRecord record;
         for (int32_t i = 0; library.GetSoundInfo(i, record); ++i) {
             names.push_back(record.name);
         }
         return names;
     }
-    static std::vector<std::string> BankNames(const pelm::z4410::SoundDatasource& library) {
+    static std::vector<std::string> BankNames(const pelm::synth::SoundDatasource& library) {
         std::vector<std::string> names;
         for (int32_t i = 0; i < library.GetBankCount(); ++i) {
             names.push_back(library.GetBankName(i));
         }
         return names;
     }
-    static int32_t IdOfPath(const pelm::z4410::SoundDatasource& library, const std::string& path) {
+    static int32_t IdOfPath(const pelm::synth::SoundDatasource& library, const std::string& path) {
         int32_t position = -1;
         library.FindSoundByPath(path, position);
         return position;
     }
-    static std::vector<int32_t> Ids(pelm::z4410::SoundDatasource& library, int32_t which) {
+    static std::vector<int32_t> Ids(pelm::synth::SoundDatasource& library, int32_t which) {
         return library.GetIdList(which).GetIds();
     }
 

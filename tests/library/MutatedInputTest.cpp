@@ -77,19 +77,19 @@ TEST(MutatedInput, MidiFilesLoadAndPlaySafely) {
 }
 
 TEST(MutatedInput, ListFilesParseSafely) {
-    const std::string seed = pelm::z4410::FormatUserList({{0, 3, "/home/u/Documents/PELM/Halvo/Presets/User/A.fxp"},
+    const std::string seed = pelm::synth::FormatUserList({{0, 3, "/home/u/Documents/PELM/Halvo/Presets/User/A.fxp"},
                                              {5, 1, "/opt/PELM/Halvo/Presets/Bank/B\xC3\xA9.fxp"},
                                              {127, 0, "C"}});
     std::mt19937 random(7u);
     size_t entries = 0;
     for (int round = 0; round < 3000; ++round) {
         const std::string text = Mutate(seed, random);
-        for (const pelm::z4410::UserListEntry& entry : pelm::z4410::ParseUserList(text, true)) {
+        for (const pelm::synth::UserListEntry& entry : pelm::synth::ParseUserList(text, true)) {
             ASSERT_GE(entry.index, 0);
             ASSERT_LT(entry.index, 128);
             ++entries;
         }
-        entries += pelm::z4410::ParseUserList(text, false).size();
+        entries += pelm::synth::ParseUserList(text, false).size();
     }
     EXPECT_GT(entries, 0u);
 }

@@ -11,7 +11,7 @@
 #include "library/AuditionPhrases.h"
 #include "library/MidiFilePlayer.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 namespace {
 

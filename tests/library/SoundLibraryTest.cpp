@@ -9,8 +9,8 @@
 #include "LibraryFixture.h"
 #include "library/SoundTagTable.h"
 
-using namespace pelm::z4410;
-using pelm::z4410::halvo::HalvoBrowserDatasource;
+using namespace pelm::synth;
+using pelm::synth::halvo::HalvoBrowserDatasource;
 using ::halvo::test::CurrentProgramFile;
 using ::halvo::test::LibraryFixture;
 using ::halvo::test::ProgramFileOfSize;

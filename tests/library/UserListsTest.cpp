@@ -6,8 +6,8 @@
 #include "LibraryFixture.h"
 #include "library/UserListFiles.h"
 
-using namespace pelm::z4410;
-using pelm::z4410::halvo::HalvoBrowserDatasource;
+using namespace pelm::synth;
+using pelm::synth::halvo::HalvoBrowserDatasource;
 using ::halvo::test::LibraryFixture;
 using ::halvo::test::Sandbox;
 namespace fs = std::filesystem;

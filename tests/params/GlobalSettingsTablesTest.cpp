@@ -8,7 +8,7 @@
 #include "engine/ParamQuantise.h"
 #include "plugin/GlobalSettingsTables.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/ParamQuantise.h"
 #include "plugin/SynthParamTable.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 namespace {
 

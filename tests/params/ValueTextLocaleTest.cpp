@@ -10,7 +10,7 @@
 #include "plugin/SynthParamTable.h"
 #include "plugin/ValueText.h"
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 namespace {
 

@@ -108,11 +108,11 @@ TEST_F(BadInputTest, EveryChunkGetsItsAnswerAndARefusalChangesNothing) {
 
   const Check sameAsSource = [&](StateInstance& s) { EXPECT_EQ(s.Bank(), bank); };
   const Check migratedProgram = [](StateInstance& s) {
-    EXPECT_EQ(pelm::z4410::FieldText(s.plugin->GetEditBuffer().soundName), "Init Program");
+    EXPECT_EQ(pelm::synth::FieldText(s.plugin->GetEditBuffer().soundName), "Init Program");
   };
   const Check migratedBank = [](StateInstance& s) {
     EXPECT_EQ(s.Bank().size(), kBank);
-    EXPECT_EQ(pelm::z4410::FieldText(s.plugin->GetEditBuffer().name), "Init Program");
+    EXPECT_EQ(pelm::synth::FieldText(s.plugin->GetEditBuffer().name), "Init Program");
   };
   const Check sourceProgram = [&](StateInstance& s) { EXPECT_EQ(s.Program(), program); };
 
@@ -161,9 +161,9 @@ TEST_F(BadInputTest, EveryChunkGetsItsAnswerAndARefusalChangesNothing) {
        Filled(Filled(Filled(Filled(program, 16, 32, 'N'), 2680, 17, 'S'), 2697, 24, 'I'), 2721, 24, 'T'), true, 1,
        [](StateInstance& s) {
          const auto& edit = s.plugin->GetEditBuffer();
-         EXPECT_LE(pelm::z4410::FieldText(edit.soundName).size(), 17u);
-         EXPECT_LE(pelm::z4410::FieldText(edit.infoName).size(), 24u);
-         EXPECT_LE(pelm::z4410::FieldText(edit.infoText).size(), 24u);
+         EXPECT_LE(pelm::synth::FieldText(edit.soundName).size(), 17u);
+         EXPECT_LE(pelm::synth::FieldText(edit.infoName).size(), 24u);
+         EXPECT_LE(pelm::synth::FieldText(edit.infoText).size(), 24u);
          EXPECT_LE(s.host.GetString(effGetProgramName).size(), 24u);
        }},
       {"compressed program", Compressed(program), true, 1, sourceProgram},
@@ -203,9 +203,9 @@ TEST_F(BadInputTest, ASetChunkOfNoBytesIsRefused) {
 
 // ---- Files -------------------------------------------------------------------
 
-using pelm::z4410::ControllerMap;
-using pelm::z4410::FourCharCode;
-using pelm::z4410::GlobalBlock;
+using pelm::synth::ControllerMap;
+using pelm::synth::FourCharCode;
+using pelm::synth::GlobalBlock;
 namespace fs = std::filesystem;
 
 constexpr size_t kFxpHeader = 60;
@@ -214,14 +214,14 @@ constexpr uint32_t kMiB = 1024 * 1024;
 constexpr char kSourceName[] = "Filed Sound";
 
 Bytes WithBe32(Bytes bytes, size_t at, uint32_t value) {
-  pelm::z4410::WriteBe32(&bytes[at], value);
+  pelm::synth::WriteBe32(&bytes[at], value);
   return bytes;
 }
 
 Bytes Tail(const Bytes& bytes, size_t from) { return Bytes(bytes.begin() + from, bytes.end()); }
 
-Bytes FxFile(bool isProgram, const Bytes& chunk, uint32_t fxId = pelm::z4410::kHalvoFileId) {
-  return pelm::z4410::BuildFxFile(isProgram, fxId, isProgram ? 224 : 1, kSourceName, chunk.data(),
+Bytes FxFile(bool isProgram, const Bytes& chunk, uint32_t fxId = pelm::synth::kHalvoFileId) {
+  return pelm::synth::BuildFxFile(isProgram, fxId, isProgram ? 224 : 1, kSourceName, chunk.data(),
                                   static_cast<uint32_t>(chunk.size()));
 }
 
@@ -230,7 +230,7 @@ Bytes Padded(Bytes bytes, size_t size, uint8_t fill) {
   return bytes;
 }
 
-Bytes GlobalBytes(const GlobalBlock& block) { return pelm::z4410::BuildGlobalFile(block); }
+Bytes GlobalBytes(const GlobalBlock& block) { return pelm::synth::BuildGlobalFile(block); }
 
 const uint8_t* RawGlobal(LibraryHalvo& plugin) { return reinterpret_cast<const uint8_t*>(&plugin.GetGlobalBlock()); }
 
@@ -339,7 +339,7 @@ TEST_F(BadFileTest, EveryProgramAndBankFileGetsItsAnswerOnEveryRoad) {
   const float inf = std::numeric_limits<float>::infinity();
 
   const FileCheck fromSource = [](LibraryHalvo& p) {
-    EXPECT_EQ(pelm::z4410::FieldText(p.GetEditBuffer().name), kSourceName);
+    EXPECT_EQ(pelm::synth::FieldText(p.GetEditBuffer().name), kSourceName);
   };
 
   const FileCase cases[] = {
@@ -398,7 +398,7 @@ TEST_F(BadFileTest, EveryProgramAndBankFileGetsItsAnswerOnEveryRoad) {
       {"LoadFxFile",
        [this](LibraryHalvo& p, const Bytes& b, bool isProgram) {
          const fs::path path = Put(b, isProgram ? "input.fxp" : "input.fxb");
-         pelm::z4410::PluginLock lock(p.GetMutex());  // program selection's caller holds it
+         pelm::synth::PluginLock lock(p.GetMutex());  // program selection's caller holds it
          return p.LoadFxFile(path.c_str(), isProgram);
        }},
       {"LoadFxFileLocked",
@@ -424,7 +424,7 @@ TEST_F(BadFileTest, EveryControllerMapGetsItsAnswer) {
   map[1] = 12;
   map[64] = 95;
   map[95] = 223;
-  const auto built = pelm::z4410::BuildControllerMapFile(map, FourCharCode("ZWDS"));
+  const auto built = pelm::synth::BuildControllerMapFile(map, FourCharCode("ZWDS"));
   const Bytes good(built.begin(), built.end());
   ControllerMap stray = map;
   stray[3] = 7;
@@ -432,7 +432,7 @@ TEST_F(BadFileTest, EveryControllerMapGetsItsAnswer) {
   stray[10] = 224;
   stray[11] = 254;
   stray[12] = 230;
-  const auto strayBuilt = pelm::z4410::BuildControllerMapFile(stray, FourCharCode("ZWDS"));
+  const auto strayBuilt = pelm::synth::BuildControllerMapFile(stray, FourCharCode("ZWDS"));
 
   const FileCheck loadsMap = [map](LibraryHalvo& p) { EXPECT_EQ(LiveMap(p), map); };
   const FileCheck strayResolved = [map](LibraryHalvo& p) {
@@ -466,7 +466,7 @@ TEST_F(BadFileTest, EveryControllerMapGetsItsAnswer) {
 }
 
 TEST_F(BadFileTest, EveryGlobalSettingsFileGetsItsAnswerOnBothRoads) {
-  const GlobalBlock defaults = pelm::z4410::GlobalBlockTemplate();
+  const GlobalBlock defaults = pelm::synth::GlobalBlockTemplate();
   GlobalBlock tuned = defaults;
   tuned.masterTune = 0.25f;
   const Bytes good = GlobalBytes(tuned);
@@ -558,7 +558,7 @@ TEST_F(BadFileTest, EveryGlobalSettingsFileGetsItsAnswerOnBothRoads) {
        }},
       {"ApplyGlobalData",
        [](LibraryHalvo& p, const Bytes& b, bool) {
-         pelm::z4410::PluginLock lock(p.GetMutex());
+         pelm::synth::PluginLock lock(p.GetMutex());
          return p.ApplyGlobalData(b.data(), b.size());
        }},
       {"ApplyGlobalDataLocked",

@@ -12,7 +12,7 @@
 namespace halvo::test {
 namespace {
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 class CablesTest : public SandboxedTest {
  protected:

@@ -15,8 +15,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::EditorNoticeBoard;
-using pelm::z4410::EditorNotices;
+using pelm::synth::EditorNoticeBoard;
+using pelm::synth::EditorNotices;
 
 // The board alone, without a VST editor around it.
 class Board : public EditorNoticeBoard {
@@ -91,7 +91,7 @@ TEST(EditorNoticeBoardTest, KeysFromTheAudioThreadEndAsTheyWereLeft) {
 class PluginEditorNoticesTest : public SandboxedTest {};
 
 TEST_F(PluginEditorNoticesTest, ThePluginsEditorRecordsWhatTheAudioRoadReports) {
-  MiniHost host(&pelm::z4410::halvo::CreateHalvoPlugin);
+  MiniHost host(&pelm::synth::halvo::CreateHalvoPlugin);
   ASSERT_NE(host.Open(), nullptr);
   host.Start();
   auto* plugin = static_cast<HalvoPlugin*>(static_cast<AudioEffect*>(host.effect()->object));

@@ -13,8 +13,8 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::ControllerMap;
-using pelm::z4410::FourCharCode;
+using pelm::synth::ControllerMap;
+using pelm::synth::FourCharCode;
 namespace fs = std::filesystem;
 
 ControllerMap NoAssignments() {
@@ -24,7 +24,7 @@ ControllerMap NoAssignments() {
 }
 
 std::vector<uint8_t> MapFile(const ControllerMap& map, uint32_t fxId = FourCharCode("ZWDS")) {
-  const auto bytes = pelm::z4410::BuildControllerMapFile(map, fxId);
+  const auto bytes = pelm::synth::BuildControllerMapFile(map, fxId);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -158,7 +158,7 @@ TEST_F(FilesControllerMapTest, DefaultMapComesFromTheUserFolderFirstThenTheCommo
     if (c.hasCommon) WriteBytes(CommonSettings() / "Halvo.cmap", MapFile(common));
     LibraryHalvo* plugin = Open();
     ASSERT_NE(plugin, nullptr);
-    const int expected = c.expected >= 0 ? c.expected : pelm::z4410::GlobalBlockTemplate().controllerMap[1];
+    const int expected = c.expected >= 0 ? c.expected : pelm::synth::GlobalBlockTemplate().controllerMap[1];
     EXPECT_EQ(plugin->GetGlobalBlock().controllerMap[1], expected);
     host.reset();
   }

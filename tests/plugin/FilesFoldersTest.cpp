@@ -37,9 +37,9 @@ TEST_F(FilesFoldersTest, SettingsFoldersAndDefaultPaths) {
   plugin->GetDefaultControllerMapPath(text, sizeof text, false);
   EXPECT_EQ(std::string(text), (CommonSettings() / "Halvo.cmap").string());
   EXPECT_EQ(plugin->GetGlobalFilePath(), (UserSettings() / "Halvo.global").string());
-  EXPECT_EQ(pelm::z4410::GetCommonMakerFolder(), (Home() / "common" / "PELM").string());
-  EXPECT_EQ(pelm::z4410::GetUserDocumentsFolder(), (Home() / "documents").string());
-  EXPECT_EQ(pelm::z4410::GetUserMakerSupportFolder(), (Home() / "config" / "Application Support" / "PELM").string());
+  EXPECT_EQ(pelm::synth::GetCommonMakerFolder(), (Home() / "common" / "PELM").string());
+  EXPECT_EQ(pelm::synth::GetUserDocumentsFolder(), (Home() / "documents").string());
+  EXPECT_EQ(pelm::synth::GetUserMakerSupportFolder(), (Home() / "config" / "Application Support" / "PELM").string());
   EXPECT_FALSE(fs::exists(Home() / "config" / "Application Support"));
 
   // A path that does not fit leaves the buffer as it was.
@@ -69,9 +69,9 @@ TEST_F(FilesFoldersTest, GlobalFileRoundTripsIntoTheNextInstance) {
 }
 
 TEST_F(FilesFoldersTest, GlobalFileIsReadFromItsFirst2048BytesOnly) {
-  pelm::z4410::GlobalBlock stored = pelm::z4410::GlobalBlockTemplate();
+  pelm::synth::GlobalBlock stored = pelm::synth::GlobalBlockTemplate();
   stored.masterTune = 0.25f;
-  std::vector<uint8_t> bytes = pelm::z4410::BuildGlobalFile(stored);
+  std::vector<uint8_t> bytes = pelm::synth::BuildGlobalFile(stored);
   struct Case {
     const char* what;
     size_t size;
@@ -86,17 +86,17 @@ TEST_F(FilesFoldersTest, GlobalFileIsReadFromItsFirst2048BytesOnly) {
     LibraryHalvo* plugin = Open();
     ASSERT_NE(plugin, nullptr);
     EXPECT_FLOAT_EQ(plugin->GetGlobalBlock().masterTune,
-                    c.applied ? 0.25f : pelm::z4410::GlobalBlockTemplate().masterTune);
+                    c.applied ? 0.25f : pelm::synth::GlobalBlockTemplate().masterTune);
     host.reset();
   }
 }
 
 TEST_F(FilesFoldersTest, OldGlobalFileHasItsControllerMapMigrated) {
-  pelm::z4410::GlobalBlock stored = pelm::z4410::GlobalBlockTemplate();
+  pelm::synth::GlobalBlock stored = pelm::synth::GlobalBlockTemplate();
   stored.header.version = 7;
   std::memset(stored.controllerMap, '%', sizeof stored.controllerMap);
   stored.controllerMap[2] = 30;
-  WriteBytes(UserSettings() / "Halvo.global", pelm::z4410::BuildGlobalFile(stored));
+  WriteBytes(UserSettings() / "Halvo.global", pelm::synth::BuildGlobalFile(stored));
   LibraryHalvo* plugin = Open();
   ASSERT_NE(plugin, nullptr);
   EXPECT_EQ(plugin->GetGlobalBlock().controllerMap[0], 0xFF);
@@ -104,12 +104,12 @@ TEST_F(FilesFoldersTest, OldGlobalFileHasItsControllerMapMigrated) {
 }
 
 TEST_F(FilesFoldersTest, OnlyThePerUserGlobalFileIsRead) {
-  pelm::z4410::GlobalBlock stored = pelm::z4410::GlobalBlockTemplate();
+  pelm::synth::GlobalBlock stored = pelm::synth::GlobalBlockTemplate();
   stored.masterTune = 0.25f;
-  WriteBytes(CommonSettings() / "Halvo.global", pelm::z4410::BuildGlobalFile(stored));
+  WriteBytes(CommonSettings() / "Halvo.global", pelm::synth::BuildGlobalFile(stored));
   LibraryHalvo* plugin = Open();
   ASSERT_NE(plugin, nullptr);
-  EXPECT_FLOAT_EQ(plugin->GetGlobalBlock().masterTune, pelm::z4410::GlobalBlockTemplate().masterTune);
+  EXPECT_FLOAT_EQ(plugin->GetGlobalBlock().masterTune, pelm::synth::GlobalBlockTemplate().masterTune);
 }
 
 TEST_F(FilesFoldersTest, DefaultBankComesFromTheUserFolderFirst) {
@@ -125,10 +125,10 @@ TEST_F(FilesFoldersTest, DefaultBankComesFromTheUserFolderFirst) {
   plugin->SetProgramName("Neither");
 
   EXPECT_TRUE(plugin->LoadDefaultBank());
-  EXPECT_EQ(pelm::z4410::FieldText(plugin->GetEditBuffer().name), "User");
+  EXPECT_EQ(pelm::synth::FieldText(plugin->GetEditBuffer().name), "User");
   WriteBytes(UserSettings() / "Halvo.fxb", {'b', 'a', 'd'});
   EXPECT_TRUE(plugin->LoadDefaultBank());
-  EXPECT_EQ(pelm::z4410::FieldText(plugin->GetEditBuffer().name), "Common");
+  EXPECT_EQ(pelm::synth::FieldText(plugin->GetEditBuffer().name), "Common");
 }
 
 TEST_F(FilesFoldersTest, ProgramImportGoesIntoTheUserFolderUnderALegalName) {
@@ -188,10 +188,10 @@ TEST_F(FilesFoldersTest, BankExportKeepsNamesFromOutsideDataInsideItsFolder) {
   ASSERT_NE(source, nullptr);
   // A bank whose slot 5 is named like a path and whose file name climbs out.
   std::vector<uint8_t> chunk = host->GetChunk(false);
-  auto* image = reinterpret_cast<pelm::z4410::AllDataChunk*>(chunk.data());
-  pelm::z4410::SetFieldText(image->programs[5].name, "../../x");
+  auto* image = reinterpret_cast<pelm::synth::AllDataChunk*>(chunk.data());
+  pelm::synth::SetFieldText(image->programs[5].name, "../../x");
   const fs::path bank = Home() / "..Evil.fxb";
-  WriteBytes(bank, pelm::z4410::BuildFxFile(false, pelm::z4410::kHalvoFileId, 1, "", chunk.data(),
+  WriteBytes(bank, pelm::synth::BuildFxFile(false, pelm::synth::kHalvoFileId, 1, "", chunk.data(),
                                             static_cast<uint32_t>(chunk.size())));
   LibraryHalvo* plugin = OpenIn(other);
   ASSERT_NE(plugin, nullptr);

@@ -23,7 +23,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::FourCharCode;
+using pelm::synth::FourCharCode;
 namespace fs = std::filesystem;
 
 uint32_t Be32(const std::vector<uint8_t>& bytes, size_t at) {
@@ -115,11 +115,11 @@ TEST_F(FilesTest, BanksOfEveryProductIdLoad) {
   std::vector<uint8_t> bank = SavedFile(source, false, "source.fxb");
   for (const char* id : {"ZWDS", "ZWDE", "HLVA", "HLVE"}) {
     SCOPED_TRACE(id);
-    PutBe32(bank, 16, pelm::z4410::ReadBe32(reinterpret_cast<const uint8_t*>(id)));
+    PutBe32(bank, 16, pelm::synth::ReadBe32(reinterpret_cast<const uint8_t*>(id)));
     LibraryHalvo* target = OpenIn(other);
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(Load(target, bank, false));
-    EXPECT_EQ(pelm::z4410::FieldText(target->GetEditBuffer().name), "From a bank");
+    EXPECT_EQ(pelm::synth::FieldText(target->GetEditBuffer().name), "From a bank");
   }
 }
 
@@ -167,7 +167,7 @@ TEST_F(FilesTest, ARefusedChunkFailsTheLoad) {
   ASSERT_NE(plugin, nullptr);
   const std::vector<uint8_t> tiny(100, 0x11);
   const std::vector<uint8_t> file =
-      pelm::z4410::BuildFxFile(true, pelm::z4410::kHalvoFileId, 224, "Tiny", tiny.data(), uint32_t(tiny.size()));
+      pelm::synth::BuildFxFile(true, pelm::synth::kHalvoFileId, 224, "Tiny", tiny.data(), uint32_t(tiny.size()));
   WriteBytes(files / "tiny.fxp", file);
   const std::vector<uint8_t> before = BankChunk(*host);
 
@@ -190,19 +190,19 @@ TEST_F(FilesTest, DryRunChecksWithoutApplying) {
   EXPECT_TRUE(target->ReadFxData(program.data(), program.size(), true, true));
   EXPECT_EQ(BankChunk(*other), before);
   EXPECT_TRUE(Load(target, program, true));
-  EXPECT_EQ(pelm::z4410::FieldText(target->GetEditBuffer().name), "Checked");
+  EXPECT_EQ(pelm::synth::FieldText(target->GetEditBuffer().name), "Checked");
 }
 
 TEST_F(FilesTest, ProgramOfTheFirstLayoutLoadsThroughTheUpgrade) {
   LibraryHalvo* plugin = Open();
   ASSERT_NE(plugin, nullptr);
-  pelm::z4410::ProgramRecord record = pelm::z4410::InitProgramTemplate();
-  pelm::z4410::SetFieldText(record.name, "Old Layout");
+  pelm::synth::ProgramRecord record = pelm::synth::InitProgramTemplate();
+  pelm::synth::SetFieldText(record.name, "Old Layout");
   const std::vector<uint8_t> file =
-      pelm::z4410::BuildFxFile(true, FourCharCode("HLVA"), 224, "Old Layout", &record, 2048);
+      pelm::synth::BuildFxFile(true, FourCharCode("HLVA"), 224, "Old Layout", &record, 2048);
   ASSERT_EQ(file.size(), 2108u);
   EXPECT_TRUE(Load(plugin, file, true));
-  EXPECT_EQ(pelm::z4410::FieldText(plugin->GetEditBuffer().name), "Old Layout");
+  EXPECT_EQ(pelm::synth::FieldText(plugin->GetEditBuffer().name), "Old Layout");
 }
 
 TEST_F(FilesTest, AppliedBankImageSelectsTheFirstSound) {
@@ -268,7 +268,7 @@ TEST_F(FilesTest, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile) {
 TEST_F(FilesTest, DefaultFileNamesFollowTheProgramAndTheRememberedBank) {
   LibraryHalvo* plugin = Open();
   ASSERT_NE(plugin, nullptr);
-  pelm::z4410::SetFieldText(plugin->GetEditBuffer().soundName, "A/B:\"C'*?<>;\\");
+  pelm::synth::SetFieldText(plugin->GetEditBuffer().soundName, "A/B:\"C'*?<>;\\");
   char text[64] = {};
   plugin->GetDefaultFileName(text, sizeof text, true);
   EXPECT_STREQ(text, "A_B__C_______");

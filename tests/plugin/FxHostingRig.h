@@ -43,7 +43,7 @@ class ResetCountingFxUnit : public CountingFxUnit {
 
 // Records the core's editor notifications; the units' editors may call from
 // another thread than the audio road, so every record takes a lock.
-class HostingEditor : public AEffEditor, public pelm::z4410::EditorPort {
+class HostingEditor : public AEffEditor, public pelm::synth::EditorPort {
  public:
   explicit HostingEditor(AudioEffect* effect) : AEffEditor(effect) {}
   AEffEditor* GetVstEditor() override { return this; }
@@ -104,17 +104,17 @@ class HostingHalvo : public HalvoPlugin {
     return *dynamic_cast<AudioEffectX*>(static_cast<AudioEffect*>(GetFxUnit(index)->GetAEffect()->object));
   }
   AEffect* UnitEffect(int index) { return GetFxUnit(index)->GetAEffect(); }
-  pelm::z4410::FxProgramRecord& Record(int index) { return index == 0 ? GetEditBuffer().fx1 : GetEditBuffer().fx2; }
+  pelm::synth::FxProgramRecord& Record(int index) { return index == 0 ? GetEditBuffer().fx1 : GetEditBuffer().fx2; }
 
  protected:
-  std::unique_ptr<pelm::z4410::FxUnitPort> CreateFxUnit(int32_t index) override {
+  std::unique_ptr<pelm::synth::FxUnitPort> CreateFxUnit(int32_t index) override {
     if (m_stubUnits) return std::make_unique<ResetCountingFxUnit>();
     return HalvoPlugin::CreateFxUnit(index);
   }
-  std::unique_ptr<pelm::z4410::SoundLibraryPort> CreateSoundDatasource() override {
+  std::unique_ptr<pelm::synth::SoundLibraryPort> CreateSoundDatasource() override {
     return std::make_unique<FakeSoundLibrary>(0);
   }
-  pelm::z4410::EditorPort* CreateEditor() override { return new HostingEditor(this); }
+  pelm::synth::EditorPort* CreateEditor() override { return new HostingEditor(this); }
 
  private:
   bool m_stubUnits;
@@ -123,7 +123,7 @@ class HostingHalvo : public HalvoPlugin {
 
 inline AEffect* HostingEntry(audioMasterCallback master) {
   if (master(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  return pelm::z4410::halvo::FinishPluginCreation(new HostingHalvo(master));
+  return pelm::synth::halvo::FinishPluginCreation(new HostingHalvo(master));
 }
 
 class HostingTest : public SandboxedTest {

@@ -18,7 +18,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::SynthPluginBase;
+using pelm::synth::SynthPluginBase;
 
 constexpr int kAutomate = audioMasterAutomate;
 
@@ -128,8 +128,8 @@ TEST_F(FxHostingTest, AProgramLoadTellsEachUnitItsSlot) {
   EXPECT_EQ(plugin->Unit(0).getParameter(13), 0.0f);
   EXPECT_EQ(plugin->Unit(1).getParameter(13), 1.0f);
   const std::vector<uint8_t> chunk = host->GetChunk(true);
-  ASSERT_EQ(chunk.size(), pelm::z4410::kProgramRecordSize);
-  pelm::z4410::ProgramRecord program;
+  ASSERT_EQ(chunk.size(), pelm::synth::kProgramRecordSize);
+  pelm::synth::ProgramRecord program;
   std::memcpy(&program, chunk.data(), sizeof program);
   EXPECT_EQ(program.fx1.param[13], 0.0f);
   EXPECT_EQ(program.fx2.param[13], 1.0f);
@@ -139,7 +139,7 @@ TEST_F(FxHostingTest, AProgramSwitchesEachUnitOnOrOff) {
   Open();
   plugin->Record(0).param[0] = 1.0f;
   plugin->Record(1).param[0] = 0.0f;
-  pelm::z4410::PluginLock lock(plugin->GetMutex());
+  pelm::synth::PluginLock lock(plugin->GetMutex());
   plugin->LoadFxProgramsIntoUnits();
   EXPECT_FALSE(plugin->IsFxUnitRunning(0));
   EXPECT_TRUE(plugin->IsFxUnitRunning(1));
@@ -191,7 +191,7 @@ TEST_F(FxHostingTest, ATypeChangeLoadsItsOnSwitchAndTheSlotFollows) {
 TEST_F(FxHostingTest, VendorCommandOneShowsOrHidesTheValueToolTip) {
   Open();
   HostingEditor& editor = plugin->Editor();
-  const pelm::z4410::FxSlotRect slot1 = editor.GetFxSlotRect(1);
+  const pelm::synth::FxSlotRect slot1 = editor.GetFxSlotRect(1);
   const struct {
     int unit;
     VstIntPtr param;

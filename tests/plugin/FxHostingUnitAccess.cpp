@@ -10,14 +10,14 @@
 
 namespace halvo::test {
 
-using pelm::z4410::FxUnit;
-using pelm::z4410::FxUnitFromAEffect;
+using pelm::synth::FxUnit;
+using pelm::synth::FxUnitFromAEffect;
 
 void MarkEffectChosenByUser(AEffect* unit) { FxUnitFromAEffect(unit)->SetEffectChosenByUser(true); }
 
 uint32_t UnitEffectId(AEffect* unit) { return FxUnitFromAEffect(unit)->GetEffectType(); }
 
-uint32_t EffectIdOfType(int32_t typeIndex) { return pelm::z4410::EffectIdFromIndex(typeIndex); }
+uint32_t EffectIdOfType(int32_t typeIndex) { return pelm::synth::EffectIdFromIndex(typeIndex); }
 
 bool IsUnitSettled(AEffect* unit) {
   const FxUnit* fx = FxUnitFromAEffect(unit);
@@ -29,7 +29,7 @@ VstIntPtr SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { re
 }  // namespace
 
 bool WriteUnitBankFile(const std::string& path, int32_t dmodController0, const char* program5Name) {
-  FxUnit* unit = FxUnitFromAEffect(pelm::z4410::CreateFxUnit(&SilentHost));
+  FxUnit* unit = FxUnitFromAEffect(pelm::synth::CreateFxUnit(&SilentHost));
   if (!unit) return false;
   unit->SetGlobalSetting(0, dmodController0, false);
   unit->SetEditBufferName(program5Name);
@@ -68,13 +68,13 @@ double ToneSignature(FxUnit& unit) {
 double UnitToneSignature(AEffect* unit) { return ToneSignature(*FxUnitFromAEffect(unit)); }
 
 double RecordToneSignature(const void* record) {
-  FxUnit* unit = FxUnitFromAEffect(pelm::z4410::CreateFxUnit(&SilentHost));
+  FxUnit* unit = FxUnitFromAEffect(pelm::synth::CreateFxUnit(&SilentHost));
   if (!unit) return 0.0;
   unit->setSampleRate(44100.0f);
-  pelm::z4410::FxProgramRecord program;
+  pelm::synth::FxProgramRecord program;
   std::memcpy(&program, record, sizeof program);
-  program.param[pelm::z4410::kFxParamEffectType] =
-      static_cast<float>(pelm::z4410::EffectIndexFromId(program.effectId)) / 21.0f;
+  program.param[pelm::synth::kFxParamEffectType] =
+      static_cast<float>(pelm::synth::EffectIndexFromId(program.effectId)) / 21.0f;
   const bool loaded = unit->SetChunk(&program, sizeof program, true);
   const double level = loaded ? ToneSignature(*unit) : 0.0;
   delete unit;

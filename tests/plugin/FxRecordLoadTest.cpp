@@ -21,9 +21,9 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::AllDataChunk;
-using pelm::z4410::FxProgramRecord;
-using pelm::z4410::ProgramRecord;
+using pelm::synth::AllDataChunk;
+using pelm::synth::FxProgramRecord;
+using pelm::synth::ProgramRecord;
 
 constexpr uint32_t kUnknownEffectId = 0x7A7A7A7Au;  // "zzzz": no effect of the table
 
@@ -53,8 +53,8 @@ class FxRecordLoadTest : public HostingTest {
     return bank;
   }
   bool LoadFile(bool isProgram, const std::vector<uint8_t>& chunk) {
-    const std::vector<uint8_t> file = pelm::z4410::BuildFxFile(
-        isProgram, pelm::z4410::kHalvoFileId, isProgram ? 64 : 1, "Stored", chunk.data(),
+    const std::vector<uint8_t> file = pelm::synth::BuildFxFile(
+        isProgram, pelm::synth::kHalvoFileId, isProgram ? 64 : 1, "Stored", chunk.data(),
         static_cast<uint32_t>(chunk.size()));
     const std::string path = m_home + (isProgram ? "/stored.fxp" : "/stored.fxb");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),

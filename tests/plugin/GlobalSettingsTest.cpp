@@ -17,7 +17,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::StepToNorm;
+using pelm::synth::StepToNorm;
 
 float CentsNorm(int cents) { return StepToNorm(cents, 199, -99); }
 float SlotNorm(int controller) { return StepToNorm(controller, 128, 0); }
@@ -124,7 +124,7 @@ TEST_F(GlobalSettingsTest, SwitchesPolarityKeyAndTheUnusedIndex) {
   EXPECT_EQ(plugin->GetGlobalParam(31), 0.0f);
   EXPECT_EQ(plugin->GetGlobalParam(40), 0.0f);
   EXPECT_EQ(Text(31), std::string(64, '#'));  // nothing written
-  EXPECT_EQ(pelm::z4410::SynthPluginBase::GetGlobalParamCount(), 32);
+  EXPECT_EQ(pelm::synth::SynthPluginBase::GetGlobalParamCount(), 32);
 }
 
 TEST_F(GlobalSettingsTest, AControllerFeedsOneSlotAndBothUnitsFollow) {
@@ -277,7 +277,7 @@ TEST_F(GlobalSettingsTest, ExternalModulationValuesFollowTheirSources) {
 
 TEST_F(GlobalSettingsTest, ALoadedGlobalBlockIsSentAgain) {
   OpenWithStubs();
-  pelm::z4410::GlobalBlock& global = plugin->GetGlobalBlock();
+  pelm::synth::GlobalBlock& global = plugin->GetGlobalBlock();
   global.masterTune = 0.75f;
   global.scale = StepToNorm(3, 16, 0);
   global.scaleOffsets[3][4] = 25;
@@ -307,7 +307,7 @@ TEST_F(GlobalSettingsTest, ShownNumbersPassTheDisplayHook) {
   OpenWithStubs();
   plugin->SetGlobalParam(0, 0.5f);
   EXPECT_EQ(Text(0), "880.00");
-  pelm::z4410::ParamTextRecord record{1.0f, 24, {}};
+  pelm::synth::ParamTextRecord record{1.0f, 24, {}};
   EXPECT_EQ(plugin->ConvertParamText(3, 5, &record), 1);
   EXPECT_STREQ(record.text, "+24.00");
   char text[32] = {};
@@ -325,11 +325,11 @@ TEST_F(GlobalSettingsTest, PanelScaleTextCommand) {
               {40, 0.5f, ""}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.index);
-    pelm::z4410::ParamTextRecord record{row.value, 24, {}};
+    pelm::synth::ParamTextRecord record{row.value, 24, {}};
     EXPECT_EQ(plugin->ConvertParamText(3, row.index, &record), 1);
     EXPECT_STREQ(record.text, row.text);
   }
-  pelm::z4410::ParamTextRecord record{0.0f, 24, "-6"};
+  pelm::synth::ParamTextRecord record{0.0f, 24, "-6"};
   EXPECT_EQ(plugin->ConvertParamText(4, 5, &record), 1);
   EXPECT_FLOAT_EQ(record.value, 0.25f);
   std::strcpy(record.text, "untouched");

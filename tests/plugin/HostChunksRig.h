@@ -17,10 +17,10 @@
 
 namespace halvo::test {
 
-using pelm::z4410::AllDataChunk;
-using pelm::z4410::ProgramRecord;
+using pelm::synth::AllDataChunk;
+using pelm::synth::ProgramRecord;
 
-class StateEditor : public AEffEditor, public pelm::z4410::EditorPort {
+class StateEditor : public AEffEditor, public pelm::synth::EditorPort {
  public:
   explicit StateEditor(AudioEffect* effect) : AEffEditor(effect) {}
   AEffEditor* GetVstEditor() override { return this; }
@@ -44,7 +44,7 @@ class StateEditor : public AEffEditor, public pelm::z4410::EditorPort {
 class GappyLibrary : public FakeSoundLibrary {
  public:
   explicit GappyLibrary(int count) : FakeSoundLibrary(count) {}
-  bool GetSoundInfo(int32_t index, pelm::z4410::SoundInfo& out) override {
+  bool GetSoundInfo(int32_t index, pelm::synth::SoundInfo& out) override {
     return !missing.count(index) && FakeSoundLibrary::GetSoundInfo(index, out);
   }
   void RefreshSound(int32_t index) override { refreshed.push_back(index); }
@@ -92,15 +92,15 @@ class StateHalvo : public TestHalvo {
   std::map<std::string, std::vector<uint8_t>> files;
 
  protected:
-  std::unique_ptr<pelm::z4410::SoundLibraryPort> CreateSoundDatasource() override {
+  std::unique_ptr<pelm::synth::SoundLibraryPort> CreateSoundDatasource() override {
     return std::make_unique<GappyLibrary>(g_rigConfig.sounds);
   }
-  pelm::z4410::EditorPort* CreateEditor() override { return new StateEditor(this); }
+  pelm::synth::EditorPort* CreateEditor() override { return new StateEditor(this); }
 };
 
 inline AEffect* StateEntry(audioMasterCallback master) {
   if (master(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  return pelm::z4410::halvo::FinishPluginCreation(new StateHalvo(master, g_rigConfig));
+  return pelm::synth::halvo::FinishPluginCreation(new StateHalvo(master, g_rigConfig));
 }
 
 inline StateHalvo* StatePlugin(AEffect* effect) {

@@ -48,7 +48,7 @@ TEST_F(HostChunksTest, ABankRestoresParametersAndSlotsInAnotherInstance) {
   EXPECT_EQ(AllParameters(b.host), AllParameters(a.host));
   const std::vector<uint8_t> restored = b.Bank();
   EXPECT_TRUE(std::equal(bank.begin() + kSlots, bank.begin() + kTrailer, restored.begin() + kSlots));
-  EXPECT_EQ(pelm::z4410::FieldText(b.plugin->GetProgramSlot(5).name), "Slot Five");
+  EXPECT_EQ(pelm::synth::FieldText(b.plugin->GetProgramSlot(5).name), "Slot Five");
   EXPECT_TRUE(b.plugin->IsModified());  // a's edit buffer was edited
 }
 
@@ -135,7 +135,7 @@ TEST_F(HostChunksTest, OlderAndOddProgramBlocksAreMigratedAndCleaned) {
   ASSERT_EQ(b.host.SetChunk(first, true), 1);
   const ProgramRecord& edit = b.plugin->GetEditBuffer();
   EXPECT_EQ(int32_t{edit.infoTypeId}, -1);
-  EXPECT_EQ(pelm::z4410::FieldText(edit.soundName), "Init Program");
+  EXPECT_EQ(pelm::synth::FieldText(edit.soundName), "Init Program");
   EXPECT_FLOAT_EQ(b.host.GetParameter(3), a.host.GetParameter(3));
 
   std::vector<uint8_t> longer = program;
@@ -233,7 +233,7 @@ TEST_F(HostChunksTest, TheBankCarriesTheCurrentSoundsNameBoundedTo17) {
   a.plugin->Gappy().sounds[1].name = "Short";
   EXPECT_EQ(soundName(), std::string("Short\0\0\0\0\0\0\0\0\0\0\0\0", 17));
   // The live edit buffer keeps its own.
-  EXPECT_EQ(pelm::z4410::FieldText(a.plugin->GetEditBuffer().soundName), "Init Program");
+  EXPECT_EQ(pelm::synth::FieldText(a.plugin->GetEditBuffer().soundName), "Init Program");
 }
 
 TEST_F(HostChunksTest, ChunksCarryTheUnitsCurrentPrograms) {
@@ -341,7 +341,7 @@ TEST_F(HostChunksTest, TheSharedInflateBufferStaysLockedUntilTheChunkIsRead) {
   StateInstance a, b;
   a.host.SetParameter(3, 0.7f);
   const std::vector<uint8_t> packed = Compressed(a.Bank());
-  RecursiveMutex* shared = pelm::z4410::ProcessWide::ChunkMutex();
+  RecursiveMutex* shared = pelm::synth::ProcessWide::ChunkMutex();
   ASSERT_NE(shared, nullptr);
   ASSERT_TRUE(shared->Lock());  // another instance is inflating
   auto restore = std::async(std::launch::async, [&] { return b.host.SetChunk(packed, false); });

@@ -41,15 +41,15 @@ class HostParamsTest : public SandboxedTest {
 // All 224 values as the host reads them, bit for bit.
 std::vector<uint32_t> HostValues(MiniHost& host) {
   std::vector<uint32_t> bits;
-  for (VstInt32 i = 0; i < pelm::z4410::kHostParamCount; ++i) bits.push_back(std::bit_cast<uint32_t>(host.GetParameter(i)));
+  for (VstInt32 i = 0; i < pelm::synth::kHostParamCount; ++i) bits.push_back(std::bit_cast<uint32_t>(host.GetParameter(i)));
   return bits;
 }
 
 // The same values in the edit buffer, as the plug-in's own code reads them.
 std::vector<uint32_t> EditBufferValues(TestHalvo& plugin) {
   std::vector<uint32_t> bits;
-  const pelm::z4410::ProgramRecord& edit = plugin.GetEditBuffer();
-  for (VstInt32 i = 0; i < pelm::z4410::kHostParamCount; ++i) {
+  const pelm::synth::ProgramRecord& edit = plugin.GetEditBuffer();
+  for (VstInt32 i = 0; i < pelm::synth::kHostParamCount; ++i) {
     const float value = i < 96 ? plugin.ReadSynthParam(i) : i < 160 ? edit.fx1.param[i - 96] : edit.fx2.param[i - 160];
     bits.push_back(std::bit_cast<uint32_t>(value));
   }
@@ -57,7 +57,7 @@ std::vector<uint32_t> EditBufferValues(TestHalvo& plugin) {
 }
 
 // Many values of a program record on both pages moved.
-void MoveValues(pelm::z4410::ProgramRecord& record, float towards) {
+void MoveValues(pelm::synth::ProgramRecord& record, float towards) {
   for (int field = 0; field < 30; ++field) record.fields[field] = towards;
   record.fx1.param[33] = towards;
   record.fx2.param[1] = towards;
@@ -66,7 +66,7 @@ void MoveValues(pelm::z4410::ProgramRecord& record, float towards) {
 // The program or the bank chunk of the current state with the edit buffer's values moved.
 template <typename Chunk>
 std::vector<uint8_t> Moved(MiniHost& host, float towards) {
-  constexpr bool isProgram = std::is_same_v<Chunk, pelm::z4410::ProgramRecord>;
+  constexpr bool isProgram = std::is_same_v<Chunk, pelm::synth::ProgramRecord>;
   std::vector<uint8_t> chunk = host.GetChunk(isProgram);
   auto image = std::make_unique<Chunk>();
   if (chunk.size() != sizeof *image) return {};
@@ -111,7 +111,7 @@ TEST_F(HostParamsTest, ParametersNinetyFourAndFiveActUnderTandrel) {
 TEST_F(HostParamsTest, ARefusedParameterTakesNoLock) {
   Open();
   const float before = host->GetParameter(44);
-  std::unique_lock<pelm::z4410::PluginMutex> held(plugin->GetMutex());
+  std::unique_lock<pelm::synth::PluginMutex> held(plugin->GetMutex());
   auto call = std::async(std::launch::async, [&] { host->SetParameter(44, 1.0f); });
   const bool returned = call.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
   held.unlock();
@@ -200,7 +200,7 @@ TEST_F(HostParamsTest, UnitParametersReadTheEditBuffersRecord) {
   const float stored = 0.375f;
   {
     // Written as the plug-in writes it: under its mutex.
-    std::lock_guard<pelm::z4410::PluginMutex> lock(plugin->GetMutex());
+    std::lock_guard<pelm::synth::PluginMutex> lock(plugin->GetMutex());
     std::memcpy(record + 40 + 4 * 33, &stored, 4);
   }
   EXPECT_FLOAT_EQ(host->GetParameter(96 + 33), stored);
@@ -220,10 +220,10 @@ TEST_F(HostParamsTest, AReaderDuringAChunkLoadSeesTheEarlierStateAndTheLoadedOne
   Open();
   host->Start();
   const std::vector<uint8_t> bank = host->GetChunk(false);
-  ASSERT_EQ(host->SetChunk(Moved<pelm::z4410::ProgramRecord>(*host, 0.8125f), true), 1);
+  ASSERT_EQ(host->SetChunk(Moved<pelm::synth::ProgramRecord>(*host, 0.8125f), true), 1);
   const std::vector<uint32_t> before = HostValues(*host);
   {
-    std::unique_lock<pelm::z4410::PluginMutex> held(plugin->GetMutex());
+    std::unique_lock<pelm::synth::PluginMutex> held(plugin->GetMutex());
     ASSERT_EQ(plugin->SetChunkData(bank.data(), static_cast<int32_t>(bank.size()), false), 1);  // as effSetChunk does
     auto reader = std::async(std::launch::async, [&] { return HostValues(*host); });
     ASSERT_EQ(reader.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "getParameter waited for the mutex";
@@ -246,7 +246,7 @@ TEST_F(HostParamsTest, EveryRoadThatChangesValuesIsSeenByTheHost) {
   } roads[] = {
       {"setParameter on both pages", "MiniHost",
        [](MiniHost& h, TestHalvo&) {
-         for (VstInt32 i = 0; i < pelm::z4410::kHostParamCount; ++i) h.SetParameter(i, 0.3125f);
+         for (VstInt32 i = 0; i < pelm::synth::kHostParamCount; ++i) h.SetParameter(i, 0.3125f);
        }},
       {"modulation wheel and a block", "MiniHost",
        [](MiniHost& h, TestHalvo&) {
@@ -255,9 +255,9 @@ TEST_F(HostParamsTest, EveryRoadThatChangesValuesIsSeenByTheHost) {
          h.ProcessReplacing(64, left, right);
        }},
       {"the editor's raw setter", "MiniHost", [](MiniHost&, TestHalvo& p) { p.SetSynthParamLocked(44, 1.0f); }},
-      {"program chunk", "MiniHost", [](MiniHost& h, TestHalvo&) { h.SetChunk(Moved<pelm::z4410::ProgramRecord>(h, 0.6875f), true); }},
+      {"program chunk", "MiniHost", [](MiniHost& h, TestHalvo&) { h.SetChunk(Moved<pelm::synth::ProgramRecord>(h, 0.6875f), true); }},
       {"bank chunk", "MiniHost",
-       [](MiniHost& h, TestHalvo&) { h.SetChunk(Moved<pelm::z4410::AllDataChunk>(h, 0.1875f), false); }},
+       [](MiniHost& h, TestHalvo&) { h.SetChunk(Moved<pelm::synth::AllDataChunk>(h, 0.1875f), false); }},
       {"reserved channel", "Tandrel", [](MiniHost& h, TestHalvo&) { h.SetParameter(95, 1.0f); }},
   };
   for (const auto& r : roads) {

@@ -18,10 +18,10 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::AuditionPlayer;
-using pelm::z4410::SoundDatasource;
-using pelm::z4410::FactoryAuditionPlayer;
-using pelm::z4410::halvo::HalvoBrowserDatasource;
+using pelm::synth::AuditionPlayer;
+using pelm::synth::SoundDatasource;
+using pelm::synth::FactoryAuditionPlayer;
+using pelm::synth::halvo::HalvoBrowserDatasource;
 
 // One note 60 held for a quarter, format 0, 480 ticks per quarter.
 std::vector<uint8_t> OneNotePhrase() {
@@ -44,7 +44,7 @@ TEST_F(LibraryPortsTest, HostAndBrowserSeeTheSoundsOfThePresetFolders) {
   ASSERT_EQ(library->GetSoundCount(), 3);
   EXPECT_EQ(host->effect()->numPrograms, 3);
   EXPECT_EQ(plugin->GetSoundCount(), 3);
-  pelm::z4410::SoundInfoRecord record;
+  pelm::synth::SoundInfoRecord record;
   for (int32_t i = 0; i < 3; ++i) {
     ASSERT_TRUE(library->GetSoundInfo(i, record));
     EXPECT_EQ(host->GetString(effGetProgramNameIndexed, i), record.name);
@@ -57,7 +57,7 @@ TEST_F(LibraryPortsTest, AuditionPlayerIsTheProductsAndPlaysIntoThisPlugin) {
   ASSERT_NE(plugin, nullptr);
   auto* player = dynamic_cast<FactoryAuditionPlayer*>(plugin->GetAuditionPlayer());
   ASSERT_NE(player, nullptr);
-  EXPECT_EQ(player->GetMidiProcessor(), static_cast<pelm::z4410::AuditionMidiProcessor*>(plugin));
+  EXPECT_EQ(player->GetMidiProcessor(), static_cast<pelm::synth::AuditionMidiProcessor*>(plugin));
   EXPECT_EQ(player->GetPhraseFolder(), (CommonProduct() / "MIDI").string());
 }
 
@@ -67,7 +67,7 @@ TEST_F(LibraryPortsTest, FirstStartCreatesTheUserFolderAndKeepsOneHostProgram) {
   EXPECT_TRUE(std::filesystem::is_directory(UserPresets() / "User"));
   EXPECT_EQ(plugin->GetSoundCount(), 0);
   EXPECT_EQ(host->effect()->numPrograms, 1);
-  pelm::z4410::SoundLibraryPort* port = plugin->GetSoundLibraryPort();
+  pelm::synth::SoundLibraryPort* port = plugin->GetSoundLibraryPort();
   for (int program : {0, 64, 127}) EXPECT_EQ(port->GetProgramChangeEntry(program), -1);
 }
 
@@ -81,7 +81,7 @@ TEST_F(LibraryPortsTest, ProgramChangeLoadsTheSoundOfItsSlot) {
 
   host->SendMidi({{{0xC0, 5, 0}, 0}});
   EXPECT_EQ(plugin->getProgram(), 2);
-  EXPECT_EQ(pelm::z4410::FieldText(plugin->GetEditBuffer().name), "c");
+  EXPECT_EQ(pelm::synth::FieldText(plugin->GetEditBuffer().name), "c");
 
   host->SendMidi({{{0xC0, 6, 0}, 0}});  // an empty slot
   EXPECT_EQ(plugin->getProgram(), 2);
@@ -94,9 +94,9 @@ TEST_F(LibraryPortsTest, SelectSoundLoadsInsideTheListAndIgnoresTheRest) {
   ASSERT_NE(plugin, nullptr);
   plugin->SelectSound(1);
   EXPECT_EQ(plugin->GetCurrentSoundIndex(), 1);
-  EXPECT_EQ(pelm::z4410::FieldText(plugin->GetEditBuffer().name), "b");
+  EXPECT_EQ(pelm::synth::FieldText(plugin->GetEditBuffer().name), "b");
 
-  const pelm::z4410::ProgramRecord before = plugin->GetEditBuffer();
+  const pelm::synth::ProgramRecord before = plugin->GetEditBuffer();
   for (int32_t outside : {-1, 2, 1000}) {
     plugin->SelectSound(outside);
     EXPECT_EQ(plugin->GetCurrentSoundIndex(), 1) << outside;
@@ -105,7 +105,7 @@ TEST_F(LibraryPortsTest, SelectSoundLoadsInsideTheListAndIgnoresTheRest) {
 }
 
 TEST_F(LibraryPortsTest, PhrasePlaysIntoTheEngineAndStopResetsIt) {
-  WriteBytes(CommonProduct() / "MIDI" / pelm::z4410::AuditionPhraseTable[0], OneNotePhrase());
+  WriteBytes(CommonProduct() / "MIDI" / pelm::synth::AuditionPhraseTable[0], OneNotePhrase());
   LibraryHalvo* plugin = Open();
   ASSERT_NE(plugin, nullptr);
   AuditionPlayer* player = plugin->GetAuditionPlayer();
@@ -151,7 +151,7 @@ TEST_F(LibraryPortsTest, BrowserOperationsWaitForTheAudioBlock) {
 
 TEST_F(LibraryPortsTest, BrowserAndAudioThreadShareThePlayerSafely) {
   for (int32_t category = 0; category < 4; ++category)
-    WriteBytes(CommonProduct() / "MIDI" / pelm::z4410::AuditionPhraseTable[pelm::z4410::FirstPhraseOfCategory(category)],
+    WriteBytes(CommonProduct() / "MIDI" / pelm::synth::AuditionPhraseTable[pelm::synth::FirstPhraseOfCategory(category)],
                OneNotePhrase());
   LibraryHalvo* plugin = Open();
   ASSERT_NE(plugin, nullptr);

@@ -23,14 +23,14 @@ class LibraryHalvo : public HalvoPlugin {
   SpyDsp& Spy() { return static_cast<SpyDsp&>(*GetEngine()); }
 
  protected:
-  std::unique_ptr<pelm::z4410::FxUnitPort> CreateFxUnit(int32_t) override {
-    return std::make_unique<pelm::z4410::StubFxUnit>();
+  std::unique_ptr<pelm::synth::FxUnitPort> CreateFxUnit(int32_t) override {
+    return std::make_unique<pelm::synth::StubFxUnit>();
   }
 };
 
 inline AEffect* LibraryEntry(audioMasterCallback master) {
   if (master(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  return pelm::z4410::halvo::FinishPluginCreation(new LibraryHalvo(master));
+  return pelm::synth::halvo::FinishPluginCreation(new LibraryHalvo(master));
 }
 
 inline LibraryHalvo* LibraryPlugin(AEffect* effect) {
@@ -40,16 +40,16 @@ inline LibraryHalvo* LibraryPlugin(AEffect* effect) {
 // A current program file (2,805 bytes) of the init program with its own
 // program name and sound type.
 inline std::vector<uint8_t> ProgramFileBytes(const std::string& name, int32_t typeId = -1) {
-  pelm::z4410::ProgramRecord record = pelm::z4410::InitProgramTemplate();
-  pelm::z4410::SetFieldText(record.name, name.c_str());
+  pelm::synth::ProgramRecord record = pelm::synth::InitProgramTemplate();
+  pelm::synth::SetFieldText(record.name, name.c_str());
   record.infoTypeId = typeId;
-  return pelm::z4410::BuildFxFile(true, pelm::z4410::kHalvoFileId, 224, name.c_str(), &record,
+  return pelm::synth::BuildFxFile(true, pelm::synth::kHalvoFileId, 224, name.c_str(), &record,
                                   static_cast<uint32_t>(sizeof record));
 }
 
 // The controller map the plug-in plays now.
-inline pelm::z4410::ControllerMap LiveMap(LibraryHalvo& plugin) {
-  pelm::z4410::ControllerMap map;
+inline pelm::synth::ControllerMap LiveMap(LibraryHalvo& plugin) {
+  pelm::synth::ControllerMap map;
   std::copy(std::begin(plugin.GetGlobalBlock().controllerMap), std::end(plugin.GetGlobalBlock().controllerMap),
             map.begin());
   return map;

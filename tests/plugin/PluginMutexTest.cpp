@@ -11,7 +11,7 @@
 #include "platform/Locks.h"
 #include "plugin/PluginMutex.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 namespace {
 
 constexpr unsigned kPlugin = static_cast<unsigned>(LockRank::Plugin);
@@ -93,4 +93,4 @@ TEST(ParamChangeSetTest, MarksFromManyThreadsAreAllTakenOnce) {
 }
 
 }  // namespace
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -17,7 +17,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::ProcessWide;
+using pelm::synth::ProcessWide;
 
 class ModuleTest : public SandboxedTest {
  protected:
@@ -247,20 +247,20 @@ TEST_F(PluginObjectTest, InstancesShareOneInflateBufferFreedByTheLast) {
 }
 
 TEST_F(PluginObjectTest, TheWaveTablesGoWithTheLastInstanceAndComeBackWithTheNext) {
-  std::weak_ptr<const pelm::z4410::HalvoWaveTables> tables;
+  std::weak_ptr<const pelm::synth::HalvoWaveTables> tables;
   {
     MiniHost first(&RigEntry), second(&RigEntry);
     ASSERT_NE(first.Open(), nullptr);
     ASSERT_NE(second.Open(), nullptr);
-    tables = pelm::z4410::HalvoWaveTables::Acquire();
+    tables = pelm::synth::HalvoWaveTables::Acquire();
     first.Close();
     EXPECT_FALSE(tables.expired());
   }
   EXPECT_TRUE(tables.expired()) << "the tables outlived every instance";
-  const int32_t builds = pelm::z4410::HalvoWaveTables::BuildCount();
+  const int32_t builds = pelm::synth::HalvoWaveTables::BuildCount();
   MiniHost next(&RigEntry);
   ASSERT_NE(next.Open(), nullptr);
-  EXPECT_EQ(pelm::z4410::HalvoWaveTables::BuildCount(), builds + 1);
+  EXPECT_EQ(pelm::synth::HalvoWaveTables::BuildCount(), builds + 1);
   std::vector<float> left, right;
   next.Start();
   next.SendMidi({{{0x90, 69, 100}, 0}});
@@ -299,7 +299,7 @@ TEST_F(PluginObjectTest, InflateChunkCases) {
   ASSERT_NE(fx, nullptr);
   HalvoPlugin* plugin = Plugin(fx);
   const auto inflate = [plugin](const uint8_t* chunk, size_t count) {
-    pelm::z4410::ChunkMutexHold hold;
+    pelm::synth::ChunkMutexHold hold;
     return plugin->InflateChunk(chunk, static_cast<uint32_t>(count), hold);
   };
 

@@ -22,8 +22,8 @@
 
 namespace halvo::test {
 
-using pelm::z4410::halvo::VoiceEngine;
-using pelm::z4410::halvo::HalvoPlugin;
+using pelm::synth::halvo::VoiceEngine;
+using pelm::synth::halvo::HalvoPlugin;
 
 struct EngineCall {
   std::string what;
@@ -97,11 +97,11 @@ class SpyDsp : public VoiceEngine {
   void Log(const char* what, int32_t a, int32_t b, float value) { calls.push_back({what, block, a, b, value}); }
 };
 
-class FakeSoundLibrary : public pelm::z4410::SoundLibraryPort {
+class FakeSoundLibrary : public pelm::synth::SoundLibraryPort {
  public:
   explicit FakeSoundLibrary(int count) {
     for (int i = 0; i < count; ++i) {
-      pelm::z4410::SoundInfo info;
+      pelm::synth::SoundInfo info;
       info.id = i;
       info.typeId = i % 13;
       info.name = "Sound " + std::to_string(i);
@@ -110,7 +110,7 @@ class FakeSoundLibrary : public pelm::z4410::SoundLibraryPort {
     programChange.assign(128, -1);
   }
   int32_t GetSoundCount() override { return static_cast<int32_t>(sounds.size()); }
-  bool GetSoundInfo(int32_t index, pelm::z4410::SoundInfo& out) override {
+  bool GetSoundInfo(int32_t index, pelm::synth::SoundInfo& out) override {
     if (index < 0 || index >= GetSoundCount()) return false;
     out = sounds[index];
     return true;
@@ -118,11 +118,11 @@ class FakeSoundLibrary : public pelm::z4410::SoundLibraryPort {
   void RefreshSound(int32_t) override {}
   int32_t GetProgramChangeEntry(int32_t program) override { return programChange[program & 127]; }
 
-  std::vector<pelm::z4410::SoundInfo> sounds;
+  std::vector<pelm::synth::SoundInfo> sounds;
   std::vector<int32_t> programChange;
 };
 
-class RecordingEditor : public AEffEditor, public pelm::z4410::EditorPort {
+class RecordingEditor : public AEffEditor, public pelm::synth::EditorPort {
  public:
   explicit RecordingEditor(AudioEffect* effect, int* teardowns) : AEffEditor(effect), m_teardowns(teardowns) {}
   AEffEditor* GetVstEditor() override { return this; }
@@ -144,7 +144,7 @@ class RecordingEditor : public AEffEditor, public pelm::z4410::EditorPort {
 };
 
 // A pass-through unit that counts what the synthesizer asks of it.
-class CountingFxUnit : public pelm::z4410::StubFxUnit {
+class CountingFxUnit : public pelm::synth::StubFxUnit {
  public:
   void ProcessInPlace(float** channels, int32_t frames) override {
     ++processed;
@@ -188,14 +188,14 @@ class TestHalvo : public HalvoPlugin {
   }
 
  protected:
-  std::unique_ptr<pelm::z4410::FxUnitPort> CreateFxUnit(int32_t index) override {
+  std::unique_ptr<pelm::synth::FxUnitPort> CreateFxUnit(int32_t index) override {
     if (m_config.failUnit && index == 1) return nullptr;
     return std::make_unique<CountingFxUnit>();
   }
-  std::unique_ptr<pelm::z4410::SoundLibraryPort> CreateSoundDatasource() override {
+  std::unique_ptr<pelm::synth::SoundLibraryPort> CreateSoundDatasource() override {
     return std::make_unique<FakeSoundLibrary>(m_config.sounds);
   }
-  pelm::z4410::EditorPort* CreateEditor() override {
+  pelm::synth::EditorPort* CreateEditor() override {
     return m_config.noEditor ? nullptr : new RecordingEditor(this, &m_config.teardowns);
   }
 
@@ -207,7 +207,7 @@ inline RigConfig g_rigConfig;
 
 inline AEffect* RigEntry(audioMasterCallback master) {
   if (master(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  return pelm::z4410::halvo::FinishPluginCreation(new TestHalvo(master, g_rigConfig));
+  return pelm::synth::halvo::FinishPluginCreation(new TestHalvo(master, g_rigConfig));
 }
 
 inline TestHalvo* Plugin(AEffect* effect) { return static_cast<TestHalvo*>(static_cast<AudioEffect*>(effect->object)); }

@@ -15,7 +15,7 @@ namespace halvo::test {
 namespace {
 
 namespace fs = std::filesystem;
-using pelm::z4410::FieldText;
+using pelm::synth::FieldText;
 
 class ProgramsTest : public SandboxedTest {
  protected:
@@ -310,10 +310,10 @@ TEST_F(ProgramsTest, OverwritingTheCurrentSoundsFileReplacesItWhole) {
 
   const std::string file = ReadFile(path);
   ASSERT_EQ(file.size(), 2805u);
-  pelm::z4410::FxFileHeader header;
+  pelm::synth::FxFileHeader header;
   const uint8_t* chunk = nullptr;
-  ASSERT_TRUE(pelm::z4410::ParseFxImage(file.data(), file.size(), true, nullptr, header, chunk));
-  EXPECT_EQ(header.fxId, pelm::z4410::kHalvoFileId);
+  ASSERT_TRUE(pelm::synth::ParseFxImage(file.data(), file.size(), true, nullptr, header, chunk));
+  EXPECT_EQ(header.fxId, pelm::synth::kHalvoFileId);
   EXPECT_EQ(header.chunkSize, 2745u);
   EXPECT_EQ(file.substr(28, 5), std::string("Mine\0", 5));
   EXPECT_EQ(std::memcmp(chunk, &a.plugin->GetEditBuffer(), 2745), 0);

@@ -5,7 +5,7 @@
 
 #include "effects/FxCommonParams.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 StubFxUnit::StubFxUnit() {
   std::memset(&m_effect, 0, sizeof m_effect);
@@ -63,4 +63,4 @@ void StubFxUnit::SetGlobalSetting(int32_t index, int32_t value, bool) {
 
 int32_t StubFxUnit::GetGlobalSetting(int32_t index) { return index >= 0 && index < 9 ? m_globals[index] : 0; }
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

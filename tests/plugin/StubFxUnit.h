@@ -7,7 +7,7 @@
 #include "platform/vst2/vst2_abi.h"
 #include "plugin/ports/FxUnitPort.h"
 
-namespace pelm::z4410 {
+namespace pelm::synth {
 
 class StubFxUnit : public FxUnitPort {
  public:
@@ -44,4 +44,4 @@ class StubFxUnit : public FxUnitPort {
   float m_sampleRate = 44100.0f;
 };
 
-}  // namespace pelm::z4410
+}  // namespace pelm::synth

@@ -21,7 +21,7 @@
 namespace halvo::test {
 namespace {
 
-using pelm::z4410::PluginLock;
+using pelm::synth::PluginLock;
 
 class UiEntriesLockTest : public SandboxedTest {
  protected:
@@ -58,7 +58,7 @@ TEST_F(UiEntriesLockTest, EachEntryWaitsForThePluginMutexAndThenApplies) {
   void* chunk = nullptr;
   const int32_t chunkSize = plugin->GetChunkData(&chunk, true, -1);
   const std::vector<uint8_t> programChunk(static_cast<uint8_t*>(chunk), static_cast<uint8_t*>(chunk) + chunkSize);
-  const std::vector<uint8_t> globalImage = pelm::z4410::BuildGlobalFile(plugin->GetGlobalBlock());
+  const std::vector<uint8_t> globalImage = pelm::synth::BuildGlobalFile(plugin->GetGlobalBlock());
   plugin->SetSynthParam(3, 0.0f, 0);
   plugin->SetGlobalParam(0, 0.5f);
   plugin->SetParamOfController(30, 255);
@@ -104,7 +104,7 @@ TEST_F(UiEntriesLockTest, EachEntryWaitsForThePluginMutexAndThenApplies) {
       {"SelectProgramAsSavedLocked", [](TestHalvo& p) { p.SelectProgramAsSavedLocked(6); },
        [](TestHalvo& p) { return p.getProgram() == 6; }},
       {"SetProgramNameLocked", [](TestHalvo& p) { p.SetProgramNameLocked("Renamed"); },
-       [](TestHalvo& p) { return pelm::z4410::FieldText(p.GetEditBuffer().name) == "Renamed"; }},
+       [](TestHalvo& p) { return pelm::synth::FieldText(p.GetEditBuffer().name) == "Renamed"; }},
       {"SetProgramInfoNameLocked", [](TestHalvo& p) { p.SetProgramInfoNameLocked("Info"); },
        [](TestHalvo& p) { return p.GetProgramInfoName() == "Info"; }},
       {"SetProgramTypeLocked", [](TestHalvo& p) { p.SetProgramTypeLocked(7); },

@@ -15,7 +15,7 @@ namespace {
 
 using skingen::Element;
 using skingen::Resolution;
-using pelm::z4410::halvo::kSharedSkinNames;
+using pelm::synth::halvo::kSharedSkinNames;
 
 const skingen::Manifest& TheManifest()
 {

@@ -15,7 +15,7 @@
 namespace skintest {
 
 // A skin image set over a list of names, as the editor's sets are.
-class NamedSkinSet : public pelm::z4410::SkinImageSet {
+class NamedSkinSet : public pelm::synth::SkinImageSet {
 public:
     explicit NamedSkinSet(std::vector<std::string> names) : m_names(std::move(names)) {}
     int32_t GetCount() const override { return static_cast<int32_t>(m_names.size()); }

@@ -9,7 +9,7 @@
 
 namespace state_test {
 
-using namespace pelm::z4410;
+using namespace pelm::synth;
 
 // Completes the process-wide init template once with a recognisable effect program.
 inline const FxProgramRecord& FxInit()

@@ -36,25 +36,25 @@ class StressHalvo : public HalvoPlugin {
  public:
   explicit StressHalvo(audioMasterCallback master) : HalvoPlugin(master) {}
 
-  pelm::z4410::EditorNoticeBoard& Board() {
-    return *dynamic_cast<pelm::z4410::EditorNoticeBoard*>(GetEditorPort());
+  pelm::synth::EditorNoticeBoard& Board() {
+    return *dynamic_cast<pelm::synth::EditorNoticeBoard*>(GetEditorPort());
   }
   // The unit's own object through the VST base it is built on.
   AudioEffectX& Unit(int index) {
     return *dynamic_cast<AudioEffectX*>(static_cast<AudioEffect*>(GetFxUnit(index)->GetAEffect()->object));
   }
   AEffect* UnitEffect(int index) { return GetFxUnit(index)->GetAEffect(); }
-  pelm::z4410::FxProgramRecord& Record(int index) { return index == 0 ? GetEditBuffer().fx1 : GetEditBuffer().fx2; }
+  pelm::synth::FxProgramRecord& Record(int index) { return index == 0 ? GetEditBuffer().fx1 : GetEditBuffer().fx2; }
 
  protected:
-  std::unique_ptr<pelm::z4410::SoundLibraryPort> CreateSoundDatasource() override {
+  std::unique_ptr<pelm::synth::SoundLibraryPort> CreateSoundDatasource() override {
     return std::make_unique<PathSoundLibrary>(g_stressLibrary);
   }
 };
 
 inline AEffect* StressEntry(audioMasterCallback master) {
   if (master(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  return pelm::z4410::halvo::FinishPluginCreation(new StressHalvo(master));
+  return pelm::synth::halvo::FinishPluginCreation(new StressHalvo(master));
 }
 
 }  // namespace halvo::test

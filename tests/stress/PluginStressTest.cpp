@@ -134,7 +134,7 @@ class PluginStressTest : public SandboxedTest {
 
     plugin->SetGlobalParam(0, 0.55f);
     ASSERT_TRUE(plugin->SaveGlobalFile());
-    globalImage = pelm::z4410::BuildGlobalFile(plugin->GetGlobalBlock());
+    globalImage = pelm::synth::BuildGlobalFile(plugin->GetGlobalBlock());
     refusedGlobalImage = Prefix(globalImage, 16);
 
     pasteChunk = host->GetChunk(true);
@@ -273,9 +273,9 @@ TEST_F(PluginStressTest, AudioMidiEditorEntriesAndTheRefreshTickKeepOneConsisten
 
   // The editor's refresh tick.
   std::thread tick([&] {
-    pelm::z4410::EditorNoticeBoard& board = plugin->Board();
+    pelm::synth::EditorNoticeBoard& board = plugin->Board();
     while (!stop.load()) {
-      const pelm::z4410::EditorNotices notices = board.Take();
+      const pelm::synth::EditorNotices notices = board.Take();
       if (notices.programChanged && (notices.currentProgram < -1 || notices.currentProgram > kMissingSound))
         noticesInRange.store(false);
       if (notices.showParameter && (notices.shownParameter < -1 || notices.shownParameter >= 224))

@@ -65,7 +65,7 @@ double ToDb(double ratio) { return 20.0 * std::log10(ratio); }
 
 double Cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
 
-double Magnitude(const pelm::z4410::FilterCoefficients& c, double f, double fs) {
+double Magnitude(const pelm::synth::FilterCoefficients& c, double f, double fs) {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * f / fs);
     const std::complex<double> z2 = z1 * z1;
     const std::complex<double> num = double(c.b0) + double(c.b1) * z1 + double(c.b2) * z2;

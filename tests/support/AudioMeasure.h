@@ -21,6 +21,6 @@ size_t FirstNonZero(const std::vector<float>& x, float threshold = 0.0f);
 double ToDb(double ratio);
 double Cents(double f, double reference);
 // |H(e^jw)| of one filter section at frequency f.
-double Magnitude(const pelm::z4410::FilterCoefficients& c, double f, double fs);
+double Magnitude(const pelm::synth::FilterCoefficients& c, double f, double fs);
 
 }  // namespace halvo::test

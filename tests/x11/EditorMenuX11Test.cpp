@@ -36,13 +36,13 @@ namespace {
 
 using halvo::test::MiniHost;
 using pelm::platform::MenuBox;
-using pelm::z4410::halvo::HalvoEditor;
+using pelm::synth::halvo::HalvoEditor;
 
 AEffect* LinkedEntry(audioMasterCallback host)
 {
     // The module's editors: the synthesizer's, with both effect units' embedded.
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,
-                                                            &pelm::z4410::fx::MakeFxEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditors(host, &pelm::synth::halvo::CreateHalvoEditor,
+                                                            &pelm::synth::fx::MakeFxEditor);
 }
 
 class EditorMenuX11 : public ::testing::Test {
@@ -132,7 +132,7 @@ TEST_F(EditorMenuX11, TheMainMenuOpensOverTheEditorAndEscapeRunsNothing)
     EXPECT_EQ(box.y, 30);
     // Hovering "Screen Size" opens its six sizes beside it.
     MenuBox sizes;
-    ASSERT_TRUE(presenter.GetItemScreenBox(0, pelm::z4410::kMenuScreenSize, &sizes));
+    ASSERT_TRUE(presenter.GetItemScreenBox(0, pelm::synth::kMenuScreenSize, &sizes));
     XTestFakeMotionEvent(host->display, DefaultScreen(host->display), sizes.x + 10, sizes.y + sizes.height / 2, 0);
     XSync(host->display, False);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -152,7 +152,7 @@ TEST_F(EditorMenuX11, TheMainMenuOpensOverTheEditorAndEscapeRunsNothing)
 TEST_F(EditorMenuX11, TheFootersSoundsMenuOpensItsTypesOverTheEditor)
 {
     // A few sounds of two types written by the plug-in into the user folder.
-    auto* synth = dynamic_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(plugin->effect()->object));
+    auto* synth = dynamic_cast<pelm::synth::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(plugin->effect()->object));
     ASSERT_NE(synth, nullptr);
     const auto folder = env.root / "documents" / "PELM" / "Halvo" / "Presets" / "User";
     std::filesystem::create_directories(folder);
@@ -163,7 +163,7 @@ TEST_F(EditorMenuX11, TheFootersSoundsMenuOpensItsTypesOverTheEditor)
         ASSERT_TRUE(synth->SaveFxFile((folder / (std::string(name) + ".fxp")).c_str(), true, -1, false));
     }
     synth->GetSoundDatasource()->Reload();
-    pelm::z4410::ProgramStripLayer* footer = editor->GetFooterLayer();
+    pelm::synth::ProgramStripLayer* footer = editor->GetFooterLayer();
     ASSERT_NE(footer, nullptr);
     auto shown = std::async(std::launch::async, [footer] {
         UiLock lock;
@@ -298,9 +298,9 @@ TEST(EditorClipboardX11, AProgramCopiedInAnotherProcessIsPastedHere)
 
 TEST_F(EditorMenuX11, TheEffectTypeMenuOpensAtItsTextAndEscapeChangesNothing)
 {
-    auto* plugin = static_cast<pelm::z4410::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(this->plugin->effect()->object));
-    pelm::z4410::fx::EffectUnitEditor* unitEditor =
-        pelm::z4410::fx::GetFxEditorOf(plugin->GetFxUnit(0)->GetEffectUnit());
+    auto* plugin = static_cast<pelm::synth::halvo::HalvoPlugin*>(static_cast<AudioEffect*>(this->plugin->effect()->object));
+    pelm::synth::fx::EffectUnitEditor* unitEditor =
+        pelm::synth::fx::GetFxEditorOf(plugin->GetFxUnit(0)->GetEffectUnit());
     ASSERT_NE(unitEditor, nullptr);
     ASSERT_NE(unitEditor->GetPanel(), nullptr);
     AEffect* unit = plugin->GetFxUnit(0)->GetAEffect();
@@ -322,6 +322,6 @@ TEST_F(EditorMenuX11, TheEffectTypeMenuOpensAtItsTextAndEscapeChangesNothing)
     shown.get();
     Settle();
     EXPECT_EQ(unit->getParameter(unit, 15), before);
-    EXPECT_EQ(unitEditor->GetPendingEffectType(), pelm::z4410::fx::EffectUnitEditor::kNoId);
+    EXPECT_EQ(unitEditor->GetPendingEffectType(), pelm::synth::fx::EffectUnitEditor::kNoId);
     EXPECT_EQ(backend.GetErrorCount(), 0);
 }

@@ -11,7 +11,7 @@
 #include "effects/FxRecords.h"
 #include "engine/DenormalGuard.h"
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::vector<std::string> FxProgramLevelErrors(FxProgramMaker& fx) {
     return errors;
 }
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

@@ -8,7 +8,7 @@
 
 #include "tools/factory/FactoryFxPrograms.h"
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 inline constexpr double kFxLevelBandDb = 2.0;
 
@@ -23,4 +23,4 @@ FxProgramLevel MeasureFxProgramLevel(const FxProgramBytes& program);
 // One line for each factory effect program outside the band or at full scale.
 std::vector<std::string> FxProgramLevelErrors(FxProgramMaker& fx);
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

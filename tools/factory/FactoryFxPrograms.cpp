@@ -8,7 +8,7 @@
 #include "engine/ParamQuantise.h"
 #include "tools/factory/ValueReading.h"
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 namespace {
 
@@ -242,4 +242,4 @@ bool FxProgramMaker::WriteBank(const std::vector<FxProgramDesign>& programs, con
     return unit.SaveFxFile(path.c_str(), false, false);
 }
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

@@ -15,7 +15,7 @@
 
 #include "plugin/ports/FxUnitPort.h"
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 inline constexpr size_t kFxProgramBytes = kFxProgramRecordSize;
 using FxProgramBytes = std::array<uint8_t, kFxProgramBytes>;
@@ -79,4 +79,4 @@ private:
     std::unique_ptr<Unit> m_unit;
 };
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

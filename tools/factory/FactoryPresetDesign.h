@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 // One synthesizer parameter by its table name, set to the value its value
 // text shows as the reading ("Saw", "6.50", "+7.00", "Poly", "16").
@@ -48,4 +48,4 @@ const char* LevelExemption(int32_t typeId);
 // banks in this order, so the library lists them in this order too.
 const std::vector<BankDesign>& FactoryBanks();
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

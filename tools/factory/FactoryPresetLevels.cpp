@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 double ActiveLevelDb(const std::vector<float>& left, const std::vector<float>& right, double sampleRate) {
     const auto window = static_cast<size_t>(0.05 * sampleRate);
@@ -30,4 +30,4 @@ double ActiveLevelDb(const std::vector<float>& left, const std::vector<float>& r
     return 10.0 * std::log10(active / static_cast<double>(count));
 }
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

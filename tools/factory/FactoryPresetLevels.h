@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 // Active RMS in dBFS (see ActiveLevelDb) and the band around it.
 inline constexpr double kPresetLevelDb = -24.0;
@@ -16,4 +16,4 @@ inline constexpr double kPresetLevelBandDb = 3.0;
 // windows within 20 dB of the loudest window, in dB (silence gives -300).
 double ActiveLevelDb(const std::vector<float>& left, const std::vector<float>& right, double sampleRate);
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

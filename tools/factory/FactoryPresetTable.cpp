@@ -7,7 +7,7 @@
 #include "engine/JackIds.h"
 #include "tools/factory/FactoryPresetDesign.h"
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 namespace {
 
@@ -317,4 +317,4 @@ const std::vector<BankDesign>& FactoryBanks() {
     return banks;
 }
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

@@ -14,7 +14,7 @@
 #include "plugin/SynthParamTable.h"
 #include "tools/factory/ValueReading.h"
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 namespace {
 
@@ -289,4 +289,4 @@ bool WriteProgramFiles(const std::string& productFolder, const std::vector<Progr
     return true;
 }
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

@@ -14,7 +14,7 @@
 #include "tools/factory/FactoryFxPrograms.h"
 #include "tools/factory/FactoryPresetDesign.h"
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 inline constexpr const char* kPresetsFolder = "Presets";
 inline constexpr const char* kEffectsFolder = "Effects";
@@ -58,4 +58,4 @@ void SwitchInputOn(std::vector<ProgramFile>& files);
 // writes into so that sounds removed from the factory set do not linger.
 bool WriteProgramFiles(const std::string& productFolder, const std::vector<ProgramFile>& files, std::string& error);
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::optional<float> FindValueForReading(const ValueFormatter& format, const std
     return std::nullopt;
 }
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace pelm::z4410::factory {
+namespace pelm::synth::factory {
 
 // The value text of a parameter at a normalised value.
 using ValueFormatter = std::function<std::string(float value)>;
@@ -21,4 +21,4 @@ std::string WithoutBlanks(const std::string& text);
 // stored value sits safely inside it; a range that reaches 0 or 1 gives that end.
 std::optional<float> FindValueForReading(const ValueFormatter& format, const std::string& reading);
 
-}  // namespace pelm::z4410::factory
+}  // namespace pelm::synth::factory

@@ -14,14 +14,14 @@
 
 namespace halvo::snapshot {
 
-using pelm::z4410::halvo::MainPanelLayer;
-using pelm::z4410::halvo::HalvoPlugin;
-using pelm::z4410::halvo::HalvoEditor;
+using pelm::synth::halvo::MainPanelLayer;
+using pelm::synth::halvo::HalvoPlugin;
+using pelm::synth::halvo::HalvoEditor;
 
 AEffect* ModuleEditorEntry(audioMasterCallback host)
 {
-    return pelm::z4410::halvo::CreateHalvoPluginWithEditors(host, &pelm::z4410::halvo::CreateHalvoEditor,
-                                                            &pelm::z4410::fx::MakeFxEditor);
+    return pelm::synth::halvo::CreateHalvoPluginWithEditors(host, &pelm::synth::halvo::CreateHalvoEditor,
+                                                            &pelm::synth::fx::MakeFxEditor);
 }
 
 EditorSnapshot::EditorSnapshot(test::VstEntry entry, int32_t viewSize)
@@ -142,7 +142,7 @@ namespace {
 // which hides the value display): its value display is up.
 void HoverKnob(EditorSnapshot& snapshot)
 {
-    namespace panel = pelm::z4410::halvo::panel;
+    namespace panel = pelm::synth::halvo::panel;
     auto* back = dynamic_cast<MainPanelLayer*>(snapshot.Editor()->GetBackLayer());
     if (!back)
         return;

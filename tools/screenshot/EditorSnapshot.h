@@ -15,10 +15,10 @@
 
 class GuiBitmap;
 
-namespace pelm::z4410::halvo {
+namespace pelm::synth::halvo {
 class HalvoPlugin;
 class HalvoEditor;
-}  // namespace pelm::z4410::halvo
+}  // namespace pelm::synth::halvo
 
 namespace halvo::snapshot {
 
@@ -49,8 +49,8 @@ public:
     void RenderBlock();
 
     test::MiniHost& Host() { return *m_host; }
-    pelm::z4410::halvo::HalvoPlugin* Plugin() const;
-    pelm::z4410::halvo::HalvoEditor* Editor() const;
+    pelm::synth::halvo::HalvoPlugin* Plugin() const;
+    pelm::synth::halvo::HalvoEditor* Editor() const;
 
     // The composed 2048 x 1400 picture of every layer, in skin pixels.
     GuiBitmap* Composed() const;

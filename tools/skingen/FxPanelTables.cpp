@@ -11,7 +11,7 @@
 namespace skingen {
 namespace {
 
-namespace fx = pelm::z4410::fx;
+namespace fx = pelm::synth::fx;
 
 FxShape ShapeOf(fx::FxControlClass controlClass)
 {
