@@ -96,6 +96,8 @@ class Renamer:
             return tok
         if tok in self.ids:
             return self.ids[tok]
+        if tok in self.stems:  # a test suite named after its file
+            return self.stems[tok]
         if self.gui and tok not in self.by_hand:
             return gui_rule(tok) or tok
         return tok
