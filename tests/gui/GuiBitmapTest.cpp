@@ -156,7 +156,7 @@ TEST(GuiBitmapPng, LoadsFilesIntoTheCallersBufferOrItsOwn)
     ExpectEmpty(bitmap);
 }
 
-TEST(QelBmp, LockIsCountedAndDibCopiesAreZeroOutside)
+TEST(GuiBitmap, LockIsCountedAndDibCopiesAreZeroOutside)
 {
     GuiBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(4, 3));
@@ -190,7 +190,7 @@ TEST(QelBmp, LockIsCountedAndDibCopiesAreZeroOutside)
     EXPECT_EQ(outside->pixels, std::vector<uint32_t>(4, 0));
 }
 
-TEST(QelBmp, EnlargeRepeatsEachPixelInBlocks)
+TEST(GuiBitmap, EnlargeRepeatsEachPixelInBlocks)
 {
     GuiBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(2, 1));
@@ -208,7 +208,7 @@ TEST(QelBmp, EnlargeRepeatsEachPixelInBlocks)
     EXPECT_EQ(bitmap.m_iWidth, 10000);
 }
 
-TEST(QelBmp, WindowsBitmapDataByDepth)
+TEST(GuiBitmap, WindowsBitmapDataByDepth)
 {
     // 2 x 2 images, stored bottom row first.
     auto header = [](int32_t bits, uint32_t used) {

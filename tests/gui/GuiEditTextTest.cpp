@@ -581,7 +581,7 @@ TEST_F(EditTextTest, CaretAndSelectionSitOnTheMeasuredCells)
     field.Destroy();
 }
 
-TEST(QelCtrlCharEditText, CreationFailuresLeaveTheFieldUncreated)
+TEST(GuiTextField, CreationFailuresLeaveTheFieldUncreated)
 {
     GuiBitmap strip;
     ASSERT_TRUE(strip.Create(8, 8 * 128));

@@ -77,7 +77,7 @@ uint8_t ModelKey(int32_t x, int32_t y)
     return SkinnedKeyboard::kNoKey;
 }
 
-TEST(Zq4CtrlKeyboard, BuiltInLayoutAgreesWithTheKeyGeometry)
+TEST(SkinnedKeyboard, BuiltInLayoutAgreesWithTheKeyGeometry)
 {
     for (const int32_t y : {0, 50, 96, 97, 120, 149})
         for (int32_t x = 0; x < 1560; ++x)
