@@ -303,9 +303,10 @@ void SynthEditorBase::CloseBrowserLayer() {
 
 void SynthEditorBase::OpenBrowser() {
     auto layer = std::make_unique<SoundBrowserLayer>();
-    // Below the footer strip, which stays in reach (its name field closes the browser).
-    const int32_t top = m_footerLayer ? m_footerLayer->GetLayerHeight() : 0;
-    if (!layer->Create(0, top, this, m_plugin, m_plugin, m_plugin, this)) {
+    // At the top left, over the footer (the browser has its own close
+    // button): it ends above the keyboard's row, which stays whole and
+    // playable for auditioning. Any lower and a strip of key ends would show.
+    if (!layer->Create(0, 0, this, m_plugin, m_plugin, m_plugin, this)) {
         // A failed opening goes at once, without a message.
         if (layer->IsCreated()) {
             RemoveLayer(layer.get(), false);

@@ -180,7 +180,7 @@ protected:
     }
     // Scrolls the programs column as its scroll bar would.
     void ScrollProgram(int32_t top) { browser->ScrollProgramList(top); }
-    // A control's centre in picture pixels (the browser lies below the footer).
+    // A control's centre in picture pixels.
     GuiPoint At(const GuiControl& control) const
     {
         const GuiPoint c = Centre(control);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "BrowserRig.h"
+#include "editor/MainPanelTables.h"
+#include "gui/SkinnedKeyboard.h"
 #include "gui/GuiPopupMenu.h"
 #include "library/SoundTagTable.h"
 
@@ -97,6 +99,46 @@ TEST_F(BrowserRig, ControlsSitAtTheirPlacesAndThePhraseMenuFollowsThePlayer)
     }
     EXPECT_EQ(number - 1, Player().GetTotalPhraseCount());
     EXPECT_EQ(root[2].submenu[0].id, 18u);
+}
+
+// The pixels of one rectangle of the composed picture, row by row.
+std::vector<uint32_t> PixelsIn(GuiBitmap& picture, const GuiRect& r)
+{
+    std::vector<uint32_t> out;
+    const uint8_t* bits = picture.Lock();
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * picture.GetStride());
+        out.insert(out.end(), row + r.left, row + r.right);
+    }
+    picture.Unlock();
+    return out;
+}
+
+TEST_F(BrowserRig, TheBrowserEndsAboveTheKeyboardWhichStaysWholeAndPlayable)
+{
+    WriteLibrary();
+    OpenPanel();
+    const GuiRect keys = panel->GetKeyboard()->GetRect();
+    editor->OnTimer();
+    const std::vector<uint32_t> keyboard = PixelsIn(Picture(), keys);
+    ReopenBrowser();
+    editor->OnTimer();
+
+    const GuiRect& r = browser->GetRect();
+    EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right, r.bottom}), std::vector<int32_t>({0, 0, 2048, 1240}));
+    EXPECT_LE(r.bottom, keys.top) << "no strip of the keys under the browser";
+    EXPECT_LE(keys.bottom, 1400);
+    EXPECT_TRUE(PixelsIn(Picture(), keys) == keyboard) << "the whole keyboard shows as without the browser";
+
+    // A press at the keys' bottom edge plays, its release ends the note, and
+    // the browser stays.
+    const int32_t x = pelm::synth::halvo::panel::kKeyboardX + 60 + 210 * 3 + 14, y = (keys.bottom - 2) & ~1;
+    Mouse(InputKind::LButtonDown, x, y);
+    EXPECT_EQ(Synth()->GetHeldCount(60), 1);
+    Mouse(InputKind::LButtonUp, x, y);
+    EXPECT_EQ(Synth()->GetHeldCount(60), 0);
+    Tick();
+    EXPECT_EQ(editor->GetBrowserLayer(), browser);
 }
 
 TEST_F(BrowserRig, FavoritesOfOneTypeKeepTheirOrderAndARemovalReachesTheFile)

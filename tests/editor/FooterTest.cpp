@@ -16,6 +16,7 @@
 #include "editor/ProgramStripLayer.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiTextField.h"
+#include "gui/SkinnedButton.h"
 #include "gui/SkinnedTextButton.h"
 #include "library/SoundDatasource.h"
 #include "support/Permissions.h"
@@ -311,9 +312,19 @@ TEST_F(FooterRig, TheNameFieldTogglesTheBrowserAndRenamesTheProgram)
     ClickOn(*name);
     EXPECT_TRUE(editor->IsBrowserWanted());
     EXPECT_EQ(editor->GetBrowserPage(), 0);
-    Tick();
-    EXPECT_NE(editor->GetBrowserLayer(), nullptr) << "the browser opens on the next tick";
     ClickOn(*name);
+    EXPECT_FALSE(editor->IsBrowserWanted());
+    EXPECT_EQ(editor->GetBrowserPage(), -1);
+    Tick();
+    EXPECT_EQ(editor->GetBrowserLayer(), nullptr);
+    ClickOn(*name);
+    Tick();
+    ASSERT_NE(editor->GetBrowserLayer(), nullptr) << "the browser opens on the next tick";
+    // Open, it lies over the footer: the name field is out of reach, and the
+    // browser's own close button ends it.
+    ClickOn(*name);
+    EXPECT_TRUE(editor->IsBrowserWanted());
+    ClickOn(*editor->GetBrowserLayer()->GetButton(pelm::synth::SoundBrowserLayer::kCloseButton));
     EXPECT_FALSE(editor->IsBrowserWanted());
     EXPECT_EQ(editor->GetBrowserPage(), -1);
     Tick();

@@ -176,6 +176,14 @@ void HoldChord(EditorSnapshot& snapshot)
     snapshot.Tick(2);
 }
 
+// The sound browser as the footer opens it, with the chord held on the
+// keyboard below it.
+void OpenBrowser(EditorSnapshot& snapshot)
+{
+    snapshot.Editor()->OpenBrowserPage(0);
+    HoldChord(snapshot);
+}
+
 void OpenAbout(EditorSnapshot& snapshot)
 {
     snapshot.Editor()->SetAboutWanted(true);
@@ -192,6 +200,7 @@ const std::vector<EditorState>& EditorStates()
         {"patched", "seven patch cables", &PatchCables},
         {"chord", "a chord held by MIDI notes on the keyboard", &HoldChord},
         {"about", "the about page", &OpenAbout},
+        {"browser", "the sound browser, a chord held on the keyboard below it", &OpenBrowser},
     };
     return states;
 }
