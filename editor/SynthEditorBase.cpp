@@ -431,9 +431,8 @@ void SynthEditorBase::CarryOut(const EditorNotices& notices) {
             else
                 layer->ShowKeyUp(static_cast<int32_t>(key));
         }
-        for (size_t c = 0; c < notices.controllers.size(); ++c)
-            if (notices.controllers.test(c))
-                layer->AssignLearnController(static_cast<int32_t>(c), notices.controllerValues[c]);
+        if (notices.firstController >= 0)
+            layer->AssignLearnController(notices.firstController, notices.firstControllerValue);
         if (notices.tempoChanged) layer->NotifyTempo(notices.tempo);
         if (notices.modifiedChanged && !notices.modified) layer->NotifyEditFlagCleared();
         if (notices.cablesChanged) layer->OnCablesChanged();

@@ -1,13 +1,13 @@
 #include "plugin/EditorNoticeBoard.h"
 
+#include "plugin/StateRecords.h"
+
 namespace pelm::synth {
 
 namespace {
 
 constexpr auto kRelease = std::memory_order_release;
 constexpr auto kAcquire = std::memory_order_acquire;
-
-bool IsKey(int32_t key) { return key >= 0 && key < 128; }
 
 }  // namespace
 
@@ -73,9 +73,11 @@ void EditorNoticeBoard::OnMidiNoteOff(int32_t key) {
 }
 
 void EditorNoticeBoard::OnMidiController(int32_t controller, int32_t value) {
-  if (!IsKey(controller)) return;
-  m_controllerValues[static_cast<size_t>(controller)].store(static_cast<uint8_t>(value & 127), kRelease);
-  m_controllers.Mark(controller);
+  if (controller < 0 || controller >= kControllerMapSize) return;
+  // Only the first one since the last take is kept; later ones leave it alone.
+  int32_t none = -1;
+  m_firstController.compare_exchange_strong(none, (controller << 8) | (value & 127), std::memory_order_acq_rel,
+                                            std::memory_order_relaxed);
 }
 
 void EditorNoticeBoard::OnMidiAllNotesOff() {
@@ -97,9 +99,10 @@ EditorNotices EditorNoticeBoard::Take() {
   m_globals.TakeInto(n.globals);
   m_keysChanged.TakeInto(n.keysChanged);
   m_keysDown.ReadInto(n.keysDown);
-  m_controllers.TakeInto(n.controllers);
-  for (size_t c = 0; c < n.controllerValues.size(); ++c)
-    if (n.controllers.test(c)) n.controllerValues[c] = m_controllerValues[c].load(kAcquire);
+  if (const int32_t first = m_firstController.exchange(-1, std::memory_order_acq_rel); first >= 0) {
+    n.firstController = first >> 8;
+    n.firstControllerValue = first & 127;
+  }
   if ((n.showParameter = TakeFlag(m_showParameter))) n.shownParameter = m_shownParameter.load(kAcquire);
   if ((n.toolTipMoved = TakeFlag(m_toolTipMoved))) {
     const auto packed = static_cast<uint64_t>(m_toolTip.load(kAcquire));

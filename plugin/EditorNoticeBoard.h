@@ -5,7 +5,6 @@
 // allocation. The editor's refresh tick takes the record whole and acts on it
 // on its own thread, one tick later at most.
 
-#include <array>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
@@ -23,8 +22,11 @@ struct EditorNotices {
   std::bitset<32> globals;                         // OnGlobalParamChanged
   std::bitset<128> keysChanged;                    // keys pressed or released
   std::bitset<128> keysDown;                       // the keyboard as it is now
-  std::bitset<128> controllers;                    // OnMidiController
-  std::array<uint8_t, 128> controllerValues{};     // latest value of each
+  // The first controller 0..95 (the controller map's range) received since
+  // the last take, and its value; -1 none. Learn mode takes the controller the
+  // user moved first, not the lowest-numbered one that came along.
+  int32_t firstController = -1;
+  int32_t firstControllerValue = 0;
   bool showParameter = false;
   int32_t shownParameter = -1;  // -1 hides the value display
   bool toolTipMoved = false;
@@ -82,8 +84,8 @@ class EditorNoticeBoard : public EditorPort {
   AtomicBitSet<32> m_globals;
   AtomicBitSet<128> m_keysChanged;
   AtomicBitSet<128> m_keysDown;
-  AtomicBitSet<128> m_controllers;
-  std::array<std::atomic<uint8_t>, 128> m_controllerValues{};
+  // Controller number in bits 8 and up, its value in the low byte; -1 none.
+  std::atomic<int32_t> m_firstController{-1};
   std::atomic<bool> m_showParameter{false};
   std::atomic<int32_t> m_shownParameter{-1};
   std::atomic<bool> m_toolTipMoved{false};

@@ -41,11 +41,14 @@ protected:
         shown = presenter.Shown();
         return shown.size() > before ? &shown.back() : nullptr;
     }
-    // A controller message from the host on an audio thread, then a tick.
-    void ControllerFromHost(uint8_t controller)
+    // Controller messages from the host in one block on an audio thread, then a tick.
+    void ControllersFromHost(const std::vector<uint8_t>& controllers)
     {
         std::thread audio([&] {
-            host->SendMidi({{{0xB0, controller, 64}, 0}});
+            std::vector<MidiMessage> events;
+            for (const uint8_t controller : controllers)
+                events.push_back({{0xB0, controller, 64}, 0});
+            host->SendMidi(events);
             std::vector<float> left, right;
             host->ProcessReplacing(64, left, right);
         });
@@ -176,7 +179,7 @@ TEST_F(LearnRig, LearnSequences)
     enum Kind { Learn24, Learn28, Midi, HideAll, ShowAll };
     struct Step {
         Kind kind;
-        uint8_t controller = 0;
+        std::vector<uint8_t> controllers = {};  // one host block
     };
     struct Case {
         std::string what;
@@ -190,13 +193,16 @@ TEST_F(LearnRig, LearnSequences)
     for (int32_t i = 0; i < 45; ++i)
         all.insert(i);
     const Case cases[] = {
-        {"a controller from the host ends the wait", false, {{Learn24}, {Midi, 74}}, -1, 74, {}},
-        {"a controller above 95 is ignored", false, {{Learn24}, {Midi, 100}}, 12, -1, {12}},
+        {"a controller from the host ends the wait", false, {{Learn24}, {Midi, {74}}}, -1, 74, {}},
+        {"a controller above 95 is ignored", false, {{Learn24}, {Midi, {100}}}, 12, -1, {12}},
+        {"the first controller of a block is learned", false, {{Learn24}, {Midi, {74, 1}}}, -1, 74, {}},
+        {"whatever its number", false, {{Learn24}, {Midi, {1, 74}}}, -1, 1, {}},
+        {"a controller above 95 first leaves the next to learn", false, {{Learn24}, {Midi, {100, 74, 1}}}, -1, 74, {}},
         {"learning a second knob moves the wait", false, {{Learn24}, {Learn28}}, 16, -1, {16}},
         {"the cancel item ends the wait", false, {{Learn24}, {Learn24}}, -1, -1, {}},
         {"hiding keeps only the waiting display", true, {{Learn24}, {HideAll}}, 12, -1, {12}},
-        {"the assignment after hiding hides the last one", true, {{Learn24}, {HideAll}, {Midi, 7}}, -1, 7, {}},
-        {"shown displays stay shown after learning", true, {{Learn24}, {Midi, 7}}, -1, 7, all},
+        {"the assignment after hiding hides the last one", true, {{Learn24}, {HideAll}, {Midi, {7}}}, -1, 7, {}},
+        {"shown displays stay shown after learning", true, {{Learn24}, {Midi, {7}}}, -1, 7, all},
     };
     for (const Case& c : cases) {
         OpenOverEmptyMap();
@@ -223,7 +229,7 @@ TEST_F(LearnRig, LearnSequences)
                 break;
             }
             case Midi:
-                ControllerFromHost(step.controller);
+                ControllersFromHost(step.controllers);
                 break;
             case HideAll:
                 panel->HideControllerAssign();

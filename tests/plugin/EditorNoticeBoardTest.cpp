@@ -50,8 +50,8 @@ TEST(EditorNoticeBoardTest, EachNotificationIsReportedOnceWithItsLatestValue) {
        [](const auto& n) { return n.keysChanged.count() == 2 && n.keysDown.count() == 1 && n.keysDown.test(64); }},
       {"all notes off", [](auto& b) { b.OnMidiNoteOn(64, 100); b.OnMidiAllSoundOff(); },
        [](const auto& n) { return n.keysChanged.all() && n.keysDown.none(); }},
-      {"controllers", [](auto& b) { b.OnMidiController(1, 20); b.OnMidiController(1, 90); },
-       [](const auto& n) { return n.controllers.count() == 1 && n.controllerValues[1] == 90; }},
+      {"the first controller a map can hold", [](auto& b) { b.OnMidiController(96, 5); b.OnMidiController(74, 20); b.OnMidiController(1, 90); b.OnMidiController(74, 30); },
+       [](const auto& n) { return n.firstController == 74 && n.firstControllerValue == 20; }},
       {"tempo", [](auto& b) { b.OnTempoChanged(133.5f); }, [](const auto& n) { return n.tempoChanged && n.tempo == 133.5f; }},
       {"program applied, stored, renamed, cables", [](auto& b) { b.RefreshAfterProgramApplied(false); b.OnProgramStored(2); b.OnProgramNameChanged("x", false); b.OnCablesChanged(1, 2, false); },
        [](const auto& n) { return n.programApplied && n.programStored && n.programNameChanged && n.cablesChanged; }},
@@ -63,7 +63,8 @@ TEST(EditorNoticeBoardTest, EachNotificationIsReportedOnceWithItsLatestValue) {
     EXPECT_TRUE(c.reported(board.Take()));
     const EditorNotices again = board.Take();
     EXPECT_TRUE(again.params.none() && again.keysChanged.none() && again.globals.none() && !again.showParameter &&
-                !again.programChanged && !again.stateLoadBegan && !again.tempoChanged && !again.cablesChanged);
+                !again.programChanged && !again.stateLoadBegan && !again.tempoChanged && !again.cablesChanged &&
+                again.firstController == -1);
   }
 }
 
