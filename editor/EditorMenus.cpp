@@ -145,11 +145,12 @@ void SynthEditorBase::RunMainMenuCommand(uint32_t id) {
         }
         break;
     case kMenuMakeMapDefault:
-        if (halvo && PluginMessageBox("Are you sure to overwrite the default controller map?", 2, 2) == 1)
-            halvo->SaveDefaultControllerMap();
+        if (halvo && PluginMessageBox("Are you sure to overwrite the default controller map?", 2, 2) == 1 &&
+            !halvo->SaveDefaultControllerMap())
+            PluginMessageBox("Failed to save the default controller map.", 0, 0);
         break;
     case kMenuSaveGlobalDefault:
-        if (halvo) halvo->SaveGlobalDefault();
+        if (halvo && !halvo->SaveGlobalDefault()) PluginMessageBox("Failed to save the default global settings.", 0, 0);
         break;
     case kMenuAbout: SetAboutWanted(true); break;
     default: break;

@@ -317,6 +317,48 @@ TEST_F(FilesRig, TheDefaultBankOfTheFirstVersionIsRestoredIntoANewUserFolder)
     host->Dispatch(effEditClose);
 }
 
+// A default save whose settings folder is a regular file (which fails for
+// root too) says so in the plug-in's box and changes no file and no state.
+TEST_F(FilesRig, ADefaultSaveThatFailsSaysSoAndChangesNothing)
+{
+    auto host = OpenEditor();
+    SpyEditor* editor = Spy(*host);
+    HalvoPlugin* plugin = Plugin(*host);
+    char folder[1024] = {};
+    plugin->GetSettingsFolder(folder, sizeof folder, true);
+    ASSERT_NE(folder[0], '\0');
+    fs::remove_all(folder);
+    WriteBytes(folder, {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'l', 'd', 'e', 'r'});
+    const struct {
+        const char* item;
+        std::vector<std::string> boxes;  // "caption|text", in order
+    } saves[] = {
+        {"Make Current Controller Map Default",
+         {"Halvo|Are you sure to overwrite the default controller map?",
+          "Halvo|Failed to save the default controller map."}},
+        {"Save Current Global Settings As Default", {"Halvo|Failed to save the default global settings."}},
+    };
+    for (const auto& save : saves) {
+        const auto tree = TreeOf(env.root);
+        const auto bank = host->GetChunk(false);
+        boxes.requests.clear();
+        boxes.Script(pelm::platform::MessageBoxAnswer::Yes);
+        menus.ChooseText(save.item);
+        editor->RunMainMenu(0, 0);
+        std::vector<std::string> shown;
+        for (const auto& request : boxes.requests) {
+            shown.push_back(request.caption + "|" + request.text);
+            EXPECT_EQ(request.owner, static_cast<const void*>(static_cast<GuiWindow*>(editor))) << request.text;
+        }
+        EXPECT_EQ(shown, save.boxes) << save.item;
+        EXPECT_EQ(boxes.requests.back().buttons, MessageBoxButtons::Ok) << save.item;
+        EXPECT_EQ(boxes.requests.back().icon, MessageBoxIcon::None) << save.item;
+        EXPECT_EQ(TreeOf(env.root), tree) << save.item;
+        EXPECT_EQ(host->GetChunk(false), bank) << save.item;
+    }
+    host->Dispatch(effEditClose);
+}
+
 TEST_F(FilesRig, AProgramCopiedInOneInstanceIsPastedInAnotherAndForeignBlocksAreRefused)
 {
     auto a = OpenEditor();
