@@ -269,12 +269,14 @@ bool SynthEditorBase::SaveControllerMapFromDialog(const char* path) {
 }
 
 bool SynthEditorBase::CopyProgram() {
+    halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);
     const uint32_t format = GetProgramClipboardFormat();
-    if (format == 0) return false;
-    void* chunk = nullptr;
-    const VstInt32 size = m_plugin->getChunk(&chunk, true);  // takes the plug-in mutex
-    if (!chunk || size <= 0) return false;
-    const std::vector<uint8_t> program(static_cast<const uint8_t*>(chunk), static_cast<const uint8_t*>(chunk) + size);
+    if (!halvo || format == 0) return false;
+    // Into a buffer of our own under the plug-in mutex: the area getChunk hands
+    // out is the host's, which may rewrite it on another thread at any time.
+    std::vector<uint8_t> program(static_cast<size_t>(halvo::HalvoPlugin::GetChunkSize(true)));
+    const int32_t size = halvo->CopyProgramChunkLocked(program.data(), static_cast<int32_t>(program.size()));
+    if (size <= 0) return false;
     GuiClipboard clipboard;
     if (!clipboard.Open(this)) return false;
     const bool copied = clipboard.Empty() && clipboard.SetData(format, program.data(), static_cast<uint32_t>(size));

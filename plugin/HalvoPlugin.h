@@ -228,6 +228,10 @@ class HalvoPlugin : public SynthPluginBase, public SynthParamHost {
   virtual int32_t SetChunkData(const void* data, int32_t byteSize, bool isProgram);
   // The editor's paste road: SetChunkData under the plug-in mutex.
   int32_t SetChunkDataLocked(const void* data, int32_t byteSize, bool isProgram);
+  // The editor's copy road: the edit buffer's program chunk written into the
+  // caller's buffer under the plug-in mutex, never through the area a host's
+  // getChunk hands out. The bytes written, 0 when it does not fit.
+  int32_t CopyProgramChunkLocked(void* out, int32_t capacity);
   static int32_t GetChunkSize(bool isProgram) {
     return static_cast<int32_t>(isProgram ? kProgramRecordSize : kAllDataChunkSize);
   }
@@ -360,6 +364,9 @@ class HalvoPlugin : public SynthPluginBase, public SynthParamHost {
 
  private:
   void ConfigureAEffect();
+  // A program chunk as it goes out: the edit buffer (program -1) or a slot,
+  // with its compressed flag clear; out is left alone for a slot outside 0-31.
+  void FillProgramChunk(ProgramRecord& out, int32_t program) const;
   void OnHostProductKnown(const char* hostProduct) override;
   const char* const* GetPinLabels(bool input) const override;
 

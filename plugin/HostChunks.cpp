@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -67,11 +68,7 @@ int32_t HalvoPlugin::GetChunkData(void** data, bool isProgram, int32_t program) 
   // before it goes out, or an effect edit made since the last load is lost.
   CaptureFxPrograms();
   if (isProgram) {
-    if (program == -1)
-      m_programChunkOut = m_editBuffer;
-    else if (program >= 0 && program < kProgramSlotCount)
-      m_programChunkOut = m_programs[program];
-    ClearCompressedFlag(m_programChunkOut.header);
+    FillProgramChunk(m_programChunkOut, program);
     *data = &m_programChunkOut;
     return GetChunkSize(true);
   }
@@ -94,6 +91,27 @@ int32_t HalvoPlugin::GetChunkData(void** data, bool isProgram, int32_t program) 
     SetFieldText(image.editBuffer.soundName, info.name.c_str());
   *data = &image;
   return GetChunkSize(false);
+}
+
+void HalvoPlugin::FillProgramChunk(ProgramRecord& out, int32_t program) const {
+  if (program == -1)
+    out = m_editBuffer;
+  else if (program >= 0 && program < kProgramSlotCount)
+    out = m_programs[program];
+  ClearCompressedFlag(out.header);
+}
+
+int32_t HalvoPlugin::CopyProgramChunkLocked(void* out, int32_t capacity) {
+  const int32_t size = GetChunkSize(true);
+  if (!out || capacity < size) return 0;
+  ProgramRecord record;
+  {
+    PluginLock lock(m_mutex);
+    CaptureFxPrograms();
+    FillProgramChunk(record, -1);
+  }
+  std::memcpy(out, &record, static_cast<size_t>(size));
+  return size;
 }
 
 int32_t HalvoPlugin::SetChunkDataLocked(const void* data, int32_t byteSize, bool isProgram) {

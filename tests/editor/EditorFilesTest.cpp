@@ -6,9 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MenuRig.h"
@@ -356,6 +358,58 @@ TEST_F(FilesRig, ADefaultSaveThatFailsSaysSoAndChangesNothing)
         EXPECT_EQ(TreeOf(env.root), tree) << save.item;
         EXPECT_EQ(host->GetChunk(false), bank) << save.item;
     }
+    host->Dispatch(effEditClose);
+}
+
+// "Copy Halvo Program" while a host thread takes the program chunk again and
+// again: each clipboard block is the edit buffer's chunk as taken alone, and
+// the area the host was handed keeps what the host last took there.
+TEST_F(FilesRig, ACopyRacingAHostThreadOnTheProgramChunkCopiesTheEditBufferAlone)
+{
+    auto host = OpenEditor();
+    SpyEditor* editor = Spy(*host);
+    const uint32_t format = editor->GetProgramClipboardFormat();
+    auto clipboardBlock = [&] {
+        std::vector<uint8_t> block;
+        GuiClipboard clipboard;
+        EXPECT_TRUE(clipboard.Open(nullptr));
+        clipboard.GetBlock(format, block);
+        clipboard.Close();
+        return block;
+    };
+    host->SetParameter(7, 0.125f);
+    void* area = nullptr;
+    const VstIntPtr size = host->Dispatch(effGetChunk, 1, 0, &area);
+    ASSERT_EQ(size, 2745);
+    ASSERT_NE(area, nullptr);
+    const auto* hostArea = static_cast<const uint8_t*>(area);
+    const std::vector<uint8_t> hostTook(hostArea, hostArea + size);
+    host->SetParameter(7, 0.5f);
+    ASSERT_TRUE(editor->CopyProgram());
+    EXPECT_EQ(std::vector<uint8_t>(hostArea, hostArea + size), hostTook) << "the copy wrote the host's area";
+    const std::vector<uint8_t> alone = host->GetChunk(true);
+    ASSERT_NE(alone, hostTook);
+    EXPECT_EQ(clipboardBlock(), alone);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> taken{0};
+    std::thread hostThread([&] {
+        while (!stop.load()) {
+            if (host->GetChunk(true) == alone)
+                taken.fetch_add(1);
+        }
+    });
+    for (int copy = 0; copy < 200; ++copy) {
+        if (!editor->CopyProgram() || clipboardBlock() != alone) {
+            ADD_FAILURE() << "copy " << copy;
+            break;
+        }
+    }
+    // The host's thread has run alongside before the race ends.
+    while (taken.load() == 0)
+        std::this_thread::yield();
+    stop = true;
+    hostThread.join();
     host->Dispatch(effEditClose);
 }
 
