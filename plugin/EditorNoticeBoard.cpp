@@ -74,7 +74,9 @@ void EditorNoticeBoard::OnMidiNoteOff(int32_t key) {
 
 void EditorNoticeBoard::OnMidiController(int32_t controller, int32_t value) {
   if (controller < 0 || controller >= kControllerMapSize) return;
-  // Only the first one since the last take is kept; later ones leave it alone.
+  // Only the first one since the last take is kept; later ones leave it
+  // alone (a streaming wheel then only reads the word).
+  if (m_firstController.load(std::memory_order_relaxed) >= 0) return;
   int32_t none = -1;
   m_firstController.compare_exchange_strong(none, (controller << 8) | (value & 127), std::memory_order_acq_rel,
                                             std::memory_order_relaxed);

@@ -86,6 +86,7 @@ class EditorNoticeBoard : public EditorPort {
   AtomicBitSet<128> m_keysDown;
   // Controller number in bits 8 and up, its value in the low byte; -1 none.
   std::atomic<int32_t> m_firstController{-1};
+  static_assert(std::atomic<int32_t>::is_always_lock_free);
   std::atomic<bool> m_showParameter{false};
   std::atomic<int32_t> m_shownParameter{-1};
   std::atomic<bool> m_toolTipMoved{false};
