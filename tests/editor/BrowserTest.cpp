@@ -14,8 +14,8 @@
 
 #include "BrowserRig.h"
 #include "editor/MainPanelTables.h"
-#include "gui/SkinnedKeyboard.h"
 #include "gui/GuiPopupMenu.h"
+#include "gui/SkinnedKeyboard.h"
 #include "library/SoundTagTable.h"
 
 namespace halvo::test {

@@ -353,8 +353,10 @@ TEST_F(FilesRig, ADefaultSaveThatFailsSaysSoAndChangesNothing)
             EXPECT_EQ(request.owner, static_cast<const void*>(static_cast<GuiWindow*>(editor))) << request.text;
         }
         EXPECT_EQ(shown, save.boxes) << save.item;
-        EXPECT_EQ(boxes.requests.back().buttons, MessageBoxButtons::Ok) << save.item;
-        EXPECT_EQ(boxes.requests.back().icon, MessageBoxIcon::None) << save.item;
+        if (!boxes.requests.empty()) {
+            EXPECT_EQ(boxes.requests.back().buttons, MessageBoxButtons::Ok) << save.item;
+            EXPECT_EQ(boxes.requests.back().icon, MessageBoxIcon::None) << save.item;
+        }
         EXPECT_EQ(TreeOf(env.root), tree) << save.item;
         EXPECT_EQ(host->GetChunk(false), bank) << save.item;
     }
@@ -386,17 +388,18 @@ TEST_F(FilesRig, ACopyRacingAHostThreadOnTheProgramChunkCopiesTheEditBufferAlone
     const std::vector<uint8_t> hostTook(hostArea, hostArea + size);
     host->SetParameter(7, 0.5f);
     ASSERT_TRUE(editor->CopyProgram());
-    EXPECT_EQ(std::vector<uint8_t>(hostArea, hostArea + size), hostTook) << "the copy wrote the host's area";
+    EXPECT_TRUE(std::vector<uint8_t>(hostArea, hostArea + size) == hostTook) << "the copy wrote the host's area";
     const std::vector<uint8_t> alone = host->GetChunk(true);
-    ASSERT_NE(alone, hostTook);
-    EXPECT_EQ(clipboardBlock(), alone);
+    ASSERT_TRUE(alone != hostTook);
+    EXPECT_TRUE(clipboardBlock() == alone);
 
     std::atomic<bool> stop{false};
-    std::atomic<int> taken{0};
+    std::atomic<int> taken{0}, differing{0};
     std::thread hostThread([&] {
         while (!stop.load()) {
-            if (host->GetChunk(true) == alone)
-                taken.fetch_add(1);
+            if (host->GetChunk(true) != alone)
+                differing.fetch_add(1);
+            taken.fetch_add(1);
         }
     });
     for (int copy = 0; copy < 200; ++copy) {
@@ -410,6 +413,7 @@ TEST_F(FilesRig, ACopyRacingAHostThreadOnTheProgramChunkCopiesTheEditBufferAlone
         std::this_thread::yield();
     stop = true;
     hostThread.join();
+    EXPECT_EQ(differing.load(), 0) << "the host's own chunks";
     host->Dispatch(effEditClose);
 }
 
