@@ -122,6 +122,7 @@ TEST_F(ReloadRig, AnImportedProgramIsTheCurrentOneAndSaveWritesOnlyItsCopy)
     EXPECT_EQ(CurrentPath(), copy.string());
     EXPECT_EQ(FooterName(), "A Import");
     EXPECT_TRUE(SaveEnabled());
+    guitest::SaveScreenshot(Picture(), "footer_after_program_import.png");
 
     const auto imported = PresetFiles();
     host->SetParameter(3, 0.77f);
@@ -180,6 +181,8 @@ TEST_F(ReloadRig, BankImportsAndRestoresKeepThePresetsOfEveryOtherSound)
 
         EXPECT_EQ(FooterName(), command.name);
         EXPECT_EQ(SaveEnabled(), command.name[0] != 0);
+        if (&command == &commands[0])
+            guitest::SaveScreenshot(Picture(), "footer_after_bank_import.png");
         EXPECT_EQ(CurrentPath(), command.name[0] ? UserPath(1) : "");
         if (command.name[0]) {
             EXPECT_EQ(host->GetChunk(true), editBuffer) << "the edit buffer stays as it was";
@@ -217,6 +220,7 @@ TEST_F(ReloadRig, AfterSaveAsTheOpenBrowsersRowsLoadTheSoundsTheyName)
     Tick();
 
     ASSERT_EQ(Texts(SoundBrowserLayer::kProgramList).front(), "A First") << "the rows are those of the new scan";
+    guitest::SaveScreenshot(Picture(), "browser_after_save_as.png");
     const int32_t shown = std::min(browser->GetRowsPerPage(), List(SoundBrowserLayer::kProgramList).GetItemCount());
     for (int32_t row = 0; row < shown; ++row) {
         SCOPED_TRACE(row);
