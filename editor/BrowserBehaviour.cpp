@@ -4,6 +4,7 @@
 // and the program-change slots, and the refresh the editor's tick drives.
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -295,6 +296,7 @@ void SoundBrowserLayer::OnListSelect(int32_t index, int32_t value, GuiListItem* 
         return;
     if (index == kBankList) {
         m_iSelectedBank = row->index;
+        m_selectedBankName = row->Text();
     } else {
         const int32_t type = row->userValue;
         if (SoundDatasource* library = Library()) {
@@ -315,11 +317,37 @@ void SoundBrowserLayer::LoadSound(const SoundInfoRecord& record)
     const bool playing = player && player->IsPlaying();
     if (playing)
         player->Stop(true);
+    // The row's file decides, not its position: a rescan since the rows were
+    // made may have moved the sound (a file that is gone loads nothing).
     m_iCurrentSound = SoundId(record);
+    if (SoundDatasource* library = Library(); library && !record.path.empty())
+        library->FindSoundByPath(record.path, m_iCurrentSound);
+    m_currentSoundPath = record.path;
     if (m_pSoundProvider)
         m_pSoundProvider->SelectSound(m_iCurrentSound);
     if (playing)
         player->Start(true);
+}
+
+void SoundBrowserLayer::OnSoundLibraryReloaded()
+{
+    SoundDatasource* library = Library();
+    if (!library)
+        return;
+    m_iCurrentSound = -1;
+    if (!m_currentSoundPath.empty())
+        library->FindSoundByPath(m_currentSoundPath, m_iCurrentSound);
+    if (m_iSelectedBank >= kFirstPresetBank) {
+        // The same name nearest to where it stood (a factory and a user bank may share one).
+        int32_t found = -1;
+        for (int32_t i = 0; i < library->GetBankCount(); ++i)
+            if (library->GetBankName(i) == m_selectedBankName &&
+                (found < 0 || std::abs(i + kFirstPresetBank - m_iSelectedBank) <
+                                  std::abs(found + kFirstPresetBank - m_iSelectedBank)))
+                found = i;
+        m_iSelectedBank = found >= 0 ? kFirstPresetBank + found : kBankAll;
+    }
+    m_bRefreshPending = true;
 }
 
 void SoundBrowserLayer::OnListActivate(int32_t, GuiListItem* row)

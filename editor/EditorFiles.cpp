@@ -156,13 +156,18 @@ void SynthEditorBase::OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intp
     case kOpenBank:
         if (LoadBankFromDialog(path.c_str()) && halvo) {
             halvo->ExportBankAsPrograms();
-            ReloadLibrary();
+            // The bank replaced the program, and the current program it carries
+            // is a position in the library it was saved with: no sound here.
+            ReloadLibraryNaming({});
         }
         break;
     case kOpenProgram:
         if (LoadProgramFromDialog(path.c_str()) && halvo) {
-            halvo->ImportProgramToUserPresets(path);
-            ReloadLibrary();
+            // The current program becomes the copy in the user folder, so a
+            // save writes there and nowhere else.
+            std::string imported;
+            halvo->ImportProgramToUserPresets(path, &imported);
+            ReloadLibraryNaming(imported);
         }
         break;
     case kSaveBank: SaveBankFromDialog(path.c_str()); break;

@@ -175,7 +175,9 @@ void SynthEditorBase::RestoreDefaultBank() {
         halvo->SetBankName("Restored Default", false);
     }
     halvo->ExportBankAsPrograms();
-    ReloadLibrary();
+    // The bank replaced the program: its current program is a position in the
+    // library it was saved with, so the program names no sound here.
+    ReloadLibraryNaming({});
 }
 
 void SynthEditorBase::RestoreProjectBank() {
@@ -189,10 +191,9 @@ void SynthEditorBase::RestoreProjectBank() {
     ReloadLibrary();
 }
 
-void SynthEditorBase::ReloadLibrary() {
-    if (SoundLibraryPort* port = m_plugin->GetSoundLibraryPort())
-        if (SoundDatasource* library = port->GetDatasource()) library->Reload();
-}
+void SynthEditorBase::ReloadLibrary() { m_plugin->ReloadSoundLibrary(); }
+
+void SynthEditorBase::ReloadLibraryNaming(const std::string& file) { m_plugin->ReloadSoundLibraryNaming(file); }
 
 int32_t SynthEditorBase::PluginMessageBox(const char* text, int32_t buttons, int32_t icon) {
     return GuiMessageBoxOwned(text, PluginName(m_plugin).c_str(), this, buttons, icon);

@@ -149,8 +149,10 @@ bool SoundBrowserLayer::OnCreate()
         if (m_pSoundProvider) {
             const int32_t current = m_pSoundProvider->GetCurrentSoundIndex();
             SoundInfoRecord record;
-            if (SoundDatasource* library = Library(); library && library->GetSoundInfo(current, record))
+            if (SoundDatasource* library = Library(); library && library->GetSoundInfo(current, record)) {
                 m_iCurrentSound = current;
+                m_currentSoundPath = record.path;
+            }
         }
         if (SoundDatasource* library = Library())
             m_iSelectedType = library->selectedTypeId.load();

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gui/GuiControl.h"
@@ -118,6 +119,10 @@ public:
     // chosen elsewhere until it is opened again.
     virtual void OnProgramSelected(int32_t /*program*/, bool /*redraw*/) {}
     virtual void ShowProgramName(const char* /*name*/, bool /*redraw*/) {}
+    // The library was scanned again: the sound last loaded here and the bank
+    // chosen are found again by file and by name, and the columns are made
+    // again at the next tick, so no row keeps a position of the old list.
+    virtual void OnSoundLibraryReloaded();
 
     // The editor's tick: a pending full refresh, then each control's refresh.
     void Idle(int32_t elapsedMs);
@@ -223,6 +228,10 @@ private:
     std::unique_ptr<GuiPopupMenu> m_pPhraseMenu;
     std::vector<std::unique_ptr<GuiPopupMenu>> m_phraseSubMenus;
     int32_t m_iCurrentSound = -1;
+    // What the current sound and the chosen preset bank are, by file and by
+    // name: positions change when the library is scanned again.
+    std::string m_currentSoundPath;
+    std::string m_selectedBankName;
     int32_t m_iSelectedProgramRow = -1;
     int32_t m_iSelectedType = SoundDatasource::kAllTypes;
     int32_t m_iSelectedBank = kBankAll;

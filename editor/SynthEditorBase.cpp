@@ -438,6 +438,8 @@ void SynthEditorBase::CarryOut(const EditorNotices& notices) {
         if (notices.cablesChanged) layer->OnCablesChanged();
     }
     if (notices.programStored && m_browserLayer) m_browserLayer->RequestRefresh(false);
+    // The browser's rows hold positions of the old list: they are made again.
+    if (notices.soundLibraryReloaded && m_browserLayer) m_browserLayer->OnSoundLibraryReloaded();
     CarryOutEditionNotices(notices);
 }
 

@@ -271,7 +271,10 @@ private:
     void ShowFileDialog(int32_t kind);
     // A box owned by the window, captioned with the plug-in's name.
     int32_t PluginMessageBox(const char* text, int32_t buttons, int32_t icon);
+    // The library scanned again through the plug-in, which keeps its current
+    // program on the file it named (or, Naming, on file; none for "").
     void ReloadLibrary();
+    void ReloadLibraryNaming(const std::string& file);
 
     // The host values of the marked parameters, copied under the plug-in mutex.
     // and the held counts of the keys that changed, all in one short hold.

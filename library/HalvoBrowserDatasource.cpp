@@ -73,23 +73,28 @@ void AddRoot(const std::string& rootPath, std::vector<std::string>& bankNames, s
 
 HalvoBrowserDatasource::HalvoBrowserDatasource(std::string productFolder)
     : m_productFolder(std::move(productFolder)) {
-    Rebuild();
+    Rebuild({});
 }
 
 HalvoBrowserDatasource::~HalvoBrowserDatasource() {
     SaveUserLists();
 }
 
-void HalvoBrowserDatasource::Reload() {
+void HalvoBrowserDatasource::ReloadWith(const SwapRunner& runSwap) {
     SaveUserLists();
-    Rebuild();
+    Rebuild(runSwap);
 }
 
-void HalvoBrowserDatasource::Rebuild() {
+void HalvoBrowserDatasource::Rebuild(const SwapRunner& runSwap) {
     Content content;
     BuildPresetTree(content);
     LoadUserLists(content);
-    SwapContent(content);
+    const ContentSwap swapIn = [this, &content] { SwapContent(content); };
+    if (runSwap) {
+        runSwap(swapIn);
+    } else {
+        swapIn();
+    }
     // The old content, now in `content`, is freed here, outside the lock.
 }
 

@@ -34,8 +34,8 @@ public:
     ~HalvoBrowserDatasource() override;
 
     // Saves the user lists, rebuilds the whole tree aside, loads the lists
-    // again and swaps the new content in.
-    void Reload() override;
+    // again and swaps the new content in through runSwap.
+    void ReloadWith(const SwapRunner& runSwap) override;
     // Re-reads one sound's type and texts, only from a file of the current
     // program-file size; the sound keeps its name, path, bank and place.
     void RefreshSound(int32_t index) override;
@@ -52,7 +52,7 @@ private:
     // A list as its file would hold it: (index, path) per written entry.
     using StoredList = std::vector<std::pair<int32_t, std::string>>;
 
-    void Rebuild();
+    void Rebuild(const SwapRunner& runSwap);
     void BuildPresetTree(Content& content) const;
     void LoadUserLists(Content& content);
     void SaveUserLists();

@@ -44,7 +44,13 @@ std::string SoundDatasource::GetBankName(int32_t index) const {
     return m_bankNames[size_t(index)];
 }
 
-void SoundDatasource::Reload() {}
+void SoundDatasource::Reload() { ReloadWith({}); }
+
+void SoundDatasource::ReloadWith(const SwapRunner& runSwap) {
+    if (runSwap) {
+        runSwap([] {});
+    }
+}
 
 void SoundDatasource::RefreshSound(int32_t) {}
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,7 +57,17 @@ public:
     virtual int32_t FindTypeIndex(int32_t id) const;
     // "" outside the list.
     virtual std::string GetBankName(int32_t index) const;
+    // Builds the list again; ReloadWith with nothing to run around the swap.
     virtual void Reload();
+    // The last step of a rebuild: the new content swapped in at once.
+    using ContentSwap = std::function<void()>;
+    // Runs that step. Positions into the list are only good until it runs, so
+    // an owner that keeps positions of its own runs it inside its own lock and
+    // moves them along in the same hold.
+    using SwapRunner = std::function<void(const ContentSwap& swapIn)>;
+    // Builds aside, then hands the swap to runSwap (or swaps when it is empty).
+    // The base has no content of its own: runSwap gets a swap that changes nothing.
+    virtual void ReloadWith(const SwapRunner& runSwap);
     virtual void RefreshSound(int32_t index);
     // The list itself, so callers edit favourites and slots in place.
     // `which` must be 0, 1 or 2.

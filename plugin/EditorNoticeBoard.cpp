@@ -45,6 +45,8 @@ void EditorNoticeBoard::OnProgramNameChanged(const char*, bool) { m_programNameC
 
 void EditorNoticeBoard::OnProgramStored(int32_t) { m_programStored.store(true, kRelease); }
 
+void EditorNoticeBoard::OnSoundLibraryReloaded() { m_soundLibraryReloaded.store(true, kRelease); }
+
 void EditorNoticeBoard::SetBulkUpdate(bool on) {
   m_bulkUpdate.store(on, kRelease);
   m_bulkUpdateChanged.store(true, kRelease);
@@ -117,6 +119,7 @@ EditorNotices EditorNoticeBoard::Take() {
   n.redrawProgram = TakeFlag(m_redrawProgram);
   n.programNameChanged = TakeFlag(m_programNameChanged);
   n.programStored = TakeFlag(m_programStored);
+  n.soundLibraryReloaded = TakeFlag(m_soundLibraryReloaded);
   if ((n.bulkUpdateChanged = TakeFlag(m_bulkUpdateChanged))) n.bulkUpdate = m_bulkUpdate.load(kAcquire);
   n.programApplied = TakeFlag(m_programApplied);
   n.stateLoadBegan = TakeFlag(m_stateLoadBegan);

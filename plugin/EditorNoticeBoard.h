@@ -39,6 +39,7 @@ struct EditorNotices {
   bool redrawProgram = false;
   bool programNameChanged = false;
   bool programStored = false;
+  bool soundLibraryReloaded = false;
   bool bulkUpdateChanged = false;
   bool bulkUpdate = false;
   bool programApplied = false;
@@ -59,6 +60,7 @@ class EditorNoticeBoard : public EditorPort {
   void SetCurrentProgram(int32_t program, bool refresh) override;
   void OnProgramNameChanged(const char* name, bool flag) override;
   void OnProgramStored(int32_t slot) override;
+  void OnSoundLibraryReloaded() override;
   void SetBulkUpdate(bool on) override;
   void RefreshAfterProgramApplied(bool flag) override;
   void OnGlobalParamChanged(int32_t index, float value, bool flag) override;
@@ -99,6 +101,7 @@ class EditorNoticeBoard : public EditorPort {
   std::atomic<bool> m_redrawProgram{false};
   std::atomic<bool> m_programNameChanged{false};
   std::atomic<bool> m_programStored{false};
+  std::atomic<bool> m_soundLibraryReloaded{false};
   std::atomic<bool> m_bulkUpdateChanged{false};
   std::atomic<bool> m_bulkUpdate{false};
   std::atomic<bool> m_programApplied{false};

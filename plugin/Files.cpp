@@ -384,7 +384,7 @@ bool HalvoPlugin::SaveProgramToUserFolder(const std::string& name) {
   return SaveFxFile(JoinPath(folder, fileName).c_str(), true, -1, true);
 }
 
-bool HalvoPlugin::ImportProgramToUserPresets(const std::string& loadedPath) {
+bool HalvoPlugin::ImportProgramToUserPresets(const std::string& loadedPath, std::string* written) {
   const std::string folder = JoinPath(GetUserPresetFolder(), "User");
   if (folder.empty() || !MakeFolder(folder)) return false;
   const size_t slash = loadedPath.find_last_of("/\\");
@@ -395,7 +395,9 @@ bool HalvoPlugin::ImportProgramToUserPresets(const std::string& loadedPath) {
   std::string target = pathFor(stem);
   for (int number = 1; Exists(target) && !SameFile(target, loadedPath); ++number)
     target = pathFor(stem + " " + std::to_string(number));
-  return SaveFxFile(target.c_str(), true, -1, true);
+  if (!SaveFxFile(target.c_str(), true, -1, true)) return false;
+  if (written) *written = target;
+  return true;
 }
 
 bool HalvoPlugin::ExportBankAsPrograms() {

@@ -195,7 +195,11 @@ class HalvoPlugin : public SynthPluginBase, public SynthParamHost {
   bool WriteProgram(int32_t slot) { return StoreProgram(slot); }
   bool IsFactoryProgram(int32_t /*index*/) { return IsFactoryProgram(); }
   std::string GetEditBufferTitle() const { return GetEditBufferSoundName(); }
-  void GetCurrentProgramName(char* text, int32_t maxLen, bool fallback) { GetProgramName(text, maxLen, fallback); }
+  // The editor's name of the current program: none while the program is one
+  // whose sound a reload lost (the edit buffer's title names that old sound).
+  void GetCurrentProgramName(char* text, int32_t maxLen, bool fallback) {
+    GetProgramName(text, maxLen, fallback && !IsCurrentSoundLost());
+  }
   void SetEditBufferName(const char* name) { SetProgramName(name); }
   int32_t GetProgramType() const { return m_editBuffer.infoTypeId; }
   void SetProgramType(int32_t id) { SetProgramInfoTypeId(static_cast<uint32_t>(id)); }
@@ -306,7 +310,8 @@ class HalvoPlugin : public SynthPluginBase, public SynthParamHost {
   // under the loaded file's name. A different file of that name already there
   // is kept: the first free name with " 1", " 2" ... appended is taken; the
   // loaded file itself is replaced.
-  bool ImportProgramToUserPresets(const std::string& loadedPath);
+  // The path written goes to written when it is given.
+  bool ImportProgramToUserPresets(const std::string& loadedPath, std::string* written = nullptr);
   // The 32 slots as "NN <name>.fxp" into a new folder of the user presets
   // named after the remembered bank file.
   virtual bool ExportBankAsPrograms();

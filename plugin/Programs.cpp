@@ -83,6 +83,48 @@ void SynthPluginBase::SelectProgramLocked(int32_t program, bool asSaved) {
   FlushUpdateDisplay();
 }
 
+std::string SynthPluginBase::SoundPathOf(int32_t program) {
+  SoundInfo info;
+  return m_pSoundDatasource && m_pSoundDatasource->GetSoundInfo(program, info) ? info.path : std::string();
+}
+
+void SynthPluginBase::ReloadSoundLibrary() { ReloadSoundLibraryAround(nullptr); }
+
+void SynthPluginBase::ReloadSoundLibraryNaming(const std::string& file) { ReloadSoundLibraryAround(&file); }
+
+void SynthPluginBase::ReloadSoundLibraryAround(const std::string* file) {
+  SoundDatasource* library = GetSoundDatasource();
+  if (!library) return;
+  library->ReloadWith([&](const SoundDatasource::ContentSwap& swapIn) {
+    PluginLock lock(m_mutex);
+    // The files are taken from the old list in the same hold that swaps it,
+    // so a program change on the audio thread falls wholly before or after.
+    const std::string current = file ? *file : SoundPathOf(getProgram());
+    const std::string saved = file ? *file : SoundPathOf(GetBankCurrentProgram());
+    const bool hadSound = !current.empty() || IsCurrentSoundLost();
+    swapIn();
+    const auto positionOf = [&](const std::string& path) {
+      int32_t position = -1;
+      return !path.empty() && library->FindSoundByPath(path, position) ? position : -1;
+    };
+    const int32_t program = positionOf(current);
+    SetCurrentProgramNumber(program);
+    SetBankCurrentProgram(positionOf(saved));
+    if (program < 0 && (file || hadSound)) m_bCurrentSoundLost.store(true, std::memory_order_release);
+    if (file && program >= 0) {
+      // The file holds the edit buffer as it is now.
+      SaveCompareBuffer();
+      SetModified(false);
+    }
+    RequestUpdateDisplay(false);
+    if (m_pEditorPort) {
+      m_pEditorPort->SetCurrentProgram(program, true);
+      m_pEditorPort->OnSoundLibraryReloaded();
+    }
+  });
+  FlushUpdateDisplay();
+}
+
 }  // namespace pelm::synth
 
 namespace pelm::synth::halvo {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/VoiceEngine.h"
@@ -267,6 +268,23 @@ class SynthPluginBase : public AudioEffectX,
   virtual void SelectProgram(int32_t program, bool reserved);
   void SelectProgramLocked(int32_t program, bool asSaved = false);
 
+  // Library reloads that the plug-in's own UI entries start (a UI thread, the
+  // mutex free). The library is scanned without the mutex; the new list is
+  // swapped in under it, and in the same hold the current program and the
+  // bank's current program are moved to the positions of the files they named,
+  // so no position ever names another sound. The edit buffer is not touched.
+  // A program whose file is gone becomes no program, and stays nameless until
+  // a sound is chosen. The editor learns of the reload on its next tick.
+  void ReloadSoundLibrary();
+  // The same, after which the current program names file: the file just
+  // written from the edit buffer, which becomes the saved copy too. An empty
+  // file (or one the new list lacks) leaves no current program: the edit
+  // buffer came from somewhere that is no sound of the library.
+  void ReloadSoundLibraryNaming(const std::string& file);
+  // Whether the current program lost its sound in such a reload: its name is
+  // then empty, not the edit buffer's title, which names the sound it came from.
+  bool IsCurrentSoundLost() const { return m_bCurrentSoundLost.load(std::memory_order_acquire); }
+
   // Flags an editor writes on its UI thread. Program selection reads the
   // browser-page flag (while set, only the current program can be selected);
   // the controller-assign display flag outlives the editor's panels.
@@ -286,7 +304,10 @@ class SynthPluginBase : public AudioEffectX,
   void AttachEditor(EditorPort* editor);
   // Sets the current program; with the mutex held (or by the object's only
   // user), so its writers come one at a time.
-  void SetCurrentProgramNumber(int32_t program) { m_currentProgram.store(program, std::memory_order_release); }
+  void SetCurrentProgramNumber(int32_t program) {
+    m_bCurrentSoundLost.store(false, std::memory_order_release);
+    m_currentProgram.store(program, std::memory_order_release);
+  }
   virtual void SetBankCurrentProgram(int32_t /*program*/) {}
   virtual int32_t GetBankCurrentProgram() const { return -1; }
   virtual void SaveCompareBuffer() {}
@@ -301,6 +322,10 @@ class SynthPluginBase : public AudioEffectX,
   bool BeginProgramSelection(int32_t program);
   // The rest, with the file as read (chunk null when none was read).
   void FinishProgramSelection(int32_t program, const SoundInfo* sound, const std::vector<uint8_t>* chunk);
+  // Both reloads; file null keeps the current sound.
+  void ReloadSoundLibraryAround(const std::string* file);
+  // The file of sound program; "" when the library has no such sound.
+  std::string SoundPathOf(int32_t program);
   // Effect-unit steps of the audio road (FxUnits.cpp), with the plug-in mutex held.
   void ProcessFxUnits(float** outputs, VstInt32 frames);
   void SuspendFxUnits();
@@ -331,6 +356,7 @@ class SynthPluginBase : public AudioEffectX,
   char m_szLastFxFilePath[1024] = {};
   PluginMutex m_mutex;
   std::atomic<int32_t> m_currentProgram{0};
+  std::atomic<bool> m_bCurrentSoundLost{false};
   std::atomic<bool> m_bBrowserPage{false};
   bool m_bModified = false;
   bool m_bTandrelHost = false;

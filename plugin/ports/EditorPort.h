@@ -49,6 +49,8 @@ class EditorPort {
   virtual void SetCurrentProgram(int32_t /*program*/, bool /*refresh*/) {}
   virtual void OnProgramNameChanged(const char* /*name*/, bool /*flag*/) {}
   virtual void OnProgramStored(int32_t /*slot*/) {}
+  // The sound library was scanned again: every position the editor holds is old.
+  virtual void OnSoundLibraryReloaded() {}
   virtual void SetBulkUpdate(bool /*on*/) {}
   virtual void RefreshAfterProgramApplied(bool /*flag*/) {}
   virtual void OnGlobalParamChanged(int32_t /*index*/, float /*value*/, bool /*flag*/) {}

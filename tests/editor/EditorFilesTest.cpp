@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -268,7 +269,13 @@ TEST_F(FilesRig, ALoadedBankAndProgramGoIntoTheUserPresetsWithoutReplacingOthers
     dialogs.Confirm((user / "Lead 1.fxp").string());
     editor->LoadProgramDialog();
     EXPECT_FALSE(fs::exists(user / "Lead 2.fxp"));
-    EXPECT_EQ(ReadBytes(user / "Lead 1.fxp"), ReadBytes(Files() / "Lead.fxp"));
+    // The same program; the header carries the name of the sound it now is.
+    constexpr size_t kHeaderSize = 60, kHeaderNameAt = 28;
+    const auto replaced = ReadBytes(user / "Lead 1.fxp");
+    const auto source = ReadBytes(Files() / "Lead.fxp");
+    ASSERT_EQ(replaced.size(), source.size());
+    EXPECT_TRUE(std::equal(replaced.begin() + kHeaderSize, replaced.end(), source.begin() + kHeaderSize));
+    EXPECT_STREQ(reinterpret_cast<const char*>(replaced.data() + kHeaderNameAt), "Lead 1");
 
     // A bank: its name from the file, its 32 programs in a new folder of that name.
     ASSERT_TRUE(plugin->SaveFxFile((Files() / "Live Set.fxb").c_str(), false, -1, false));
