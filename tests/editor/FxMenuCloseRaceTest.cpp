@@ -1,5 +1,5 @@
-// Closing the editor on one thread while a handler on another waits in an
-// effect menu: menus track with the UI lock given up, so the close comes in
+// Closing the editor on one thread while a handler on another waits in a
+// menu of an effect panel (or of the synthesizer's own panel): menus track with the UI lock given up, so the close comes in
 // the middle of the handler. The menu ends, the handler returns without
 // touching what the close took down (the sanitizer pass checks that) and
 // writes nothing, and the editor opens again as before.
@@ -9,11 +9,13 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "FxEditorRig.h"
 #include "FxUnitProbe.h"
 #include "fxeditor/DModLayer.h"
+#include "gui/GuiTextField.h"
 
 namespace halvo::test {
 namespace {
@@ -42,30 +44,39 @@ protected:
     bool WaitForMenu()
     {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!menus.IsShowing())
+        while (!menus.IsShowing()) {
             if (std::chrono::steady_clock::now() > giveUp)
                 return false;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return true;
     }
 };
 
 TEST_F(FxMenuCloseRace, AMenuOpenWhileAnotherThreadClosesTheEditorEndsAndItsHandlerWritesNothing)
 {
-    // Each press opens a menu from unit 0's editor: the base-note display of
-    // the Stereo/Cross Delay panel, the program button, the modulation
-    // layer's source display.
+    // A point of unit 0's panel, of its modulation layer, of the main panel,
+    // in the window's skin pixels.
+    const auto panelPoint = [&](int32_t x, int32_t y) {
+        int32_t left = 0, top = 0;
+        FxEditor(0)->GetPanelOrigin(&left, &top);
+        return GuiPoint{left + x, top + y};
+    };
+    const auto layerPoint = [&](int32_t x, int32_t y) {
+        const GuiRect& r = FxEditor(0)->GetDModLayer()->GetRect();
+        return GuiPoint{r.left + x, r.top + y};
+    };
+    // Each press opens a menu: the base-note display of the Stereo/Cross
+    // Delay panel, the program button, the modulation layer's source display,
+    // and the synthesizer's own base-note field beside them.
     struct Case {
         const char* name;
         std::function<void()> prepare;
-        // The press as a window point of unit 0's panel, or of its modulation layer.
-        bool onLayer;
-        GuiPoint point;
+        std::function<GuiPoint()> where;
     };
     const Case cases[] = {
-        {"base-note display", [&] { OpenPanel(kStereoCrossDelay); }, false, {374, 130}},
-        {"program button", [] {}, false, {290, 16}},
+        {"base-note display", [&] { OpenPanel(kStereoCrossDelay); }, [&] { return panelPoint(374, 130); }},
+        {"program button", [] {}, [&] { return panelPoint(290, 16); }},
         {"modulation source",
          [&] {
              FxEditor(0)->SetDModTarget(4, 5, 6);
@@ -73,22 +84,23 @@ TEST_F(FxMenuCloseRace, AMenuOpenWhileAnotherThreadClosesTheEditorEndsAndItsHand
              Tick();
              Tick();
          },
-         true, {20, 90}},
+         [&] { return layerPoint(20, 90); }},
+        {"synthesizer base-note field", [] {},
+         [&] {
+             auto* main = dynamic_cast<MainPanelLayer*>(editor->GetBackLayer());
+             const GuiRect& r = main->GetField(4)->GetRect();
+             return GuiPoint{main->GetRect().left + (r.left + r.right) / 2, main->GetRect().top + (r.top + r.bottom) / 2};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
         ASSERT_NE(FxPanel(0), nullptr);
-        GuiPoint at = c.point;
-        if (c.onLayer) {
-            DModLayer* layer = FxEditor(0)->GetDModLayer();
-            ASSERT_NE(layer, nullptr);
-            at = GuiPoint{layer->GetRect().left + at.x, layer->GetRect().top + at.y};
-        } else {
-            int32_t left = 0, top = 0;
-            FxEditor(0)->GetPanelOrigin(&left, &top);
-            at = GuiPoint{left + at.x, top + at.y};
+        ASSERT_NE(dynamic_cast<MainPanelLayer*>(editor->GetBackLayer()), nullptr);
+        if (std::string(c.name) == "modulation source") {
+            ASSERT_NE(FxEditor(0)->GetDModLayer(), nullptr);
         }
+        const GuiPoint at = c.where();
         const uint64_t window = Window();
         const auto before = UnitParams(0);
         const int32_t program = fxprobe::Program(Unit(0));
