@@ -99,13 +99,11 @@ void HalvoEditor::DestroyCableLayers()
     // The active layer first: losing its capture ends a drag, which marks the static one.
     if (m_activeCables) {
         RemoveLayer(m_activeCables.get(), false);
-        m_activeCables->Destroy();
-        m_activeCables.reset();
+        RetireLayer(std::move(m_activeCables));
     }
     if (m_staticCables) {
         RemoveLayer(m_staticCables.get(), false);
-        m_staticCables->Destroy();
-        m_staticCables.reset();
+        RetireLayer(std::move(m_staticCables));
     }
     m_heldFixedJack = m_heldMovingJack = -1;
 }

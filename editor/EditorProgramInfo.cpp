@@ -38,8 +38,7 @@ void SynthEditorBase::CloseProgramInfoLayer() {
     if (!m_programInfoLayer) return;
     RemoveLayer(m_programInfoLayer.get(), false);
     m_programInfoLayer->OnClosing();
-    m_programInfoLayer->Destroy();
-    m_programInfoLayer.reset();
+    RetireLayer(std::move(m_programInfoLayer));
     RedrawAll(false);
 }
 

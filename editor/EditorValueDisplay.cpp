@@ -67,8 +67,7 @@ void SynthEditorBase::DestroyToolTipLayer()
     if (m_toolTipLayer) {
         m_toolTipLayer->SetFrozen(true);
         RemoveLayer(m_toolTipLayer.get(), false);
-        m_toolTipLayer->Destroy();
-        m_toolTipLayer.reset();
+        RetireLayer(std::move(m_toolTipLayer));
     }
     m_toolTipShown = false;
     m_toolTipMovePending = false;

@@ -10,6 +10,7 @@
 #include "editor/ToolTipLayer.h"
 #include "effects/FxUnit.h"
 #include "gui/GuiClipboard.h"
+#include "gui/GuiHandlerScope.h"
 #include "platform/Locks.h"
 #include "gui/GuiMouse.h"
 #include "gui/GuiPopupMenu.h"
@@ -66,6 +67,8 @@ SynthEditorBase::SynthEditorBase(SynthPluginBase* plugin)
 
 SynthEditorBase::~SynthEditorBase() {
     close();
+    // Layers a close retired while a handler ran in them refer to this editor.
+    GuiRunRetiredOf(this);
     Teardown();
 }
 
@@ -163,16 +166,15 @@ bool SynthEditorBase::OnCreate() {
 }
 
 void SynthEditorBase::OnDestroy() {
-    // A menu still open on the window ends with nothing chosen.
-    if (GuiPopupMenu* menu = m_currentPopup.load()) menu->Cancel();
+    // Every menu still open on the window ends with nothing chosen.
+    GuiPopupMenu::CancelAllOver(this);
     for (int32_t unit = 0; unit < 2; ++unit)
         if (FxEditorPort* editor = GetUnitEditor(unit)) editor->CloseEmbedded();
     for (size_t i = 0; i < m_onDemand.size(); ++i) {
         OnDemandSlot& slot = m_onDemand[i];
         if (slot.layer) {
             RemoveLayer(slot.layer.get(), false);
-            slot.layer->Destroy();
-            slot.layer.reset();
+            RetireLayer(std::move(slot.layer));
         }
         if (i != Slot(OnDemandLayer::Global)) slot.wanted.store(false);
     }
@@ -185,10 +187,7 @@ void SynthEditorBase::OnDestroy() {
     DestroyToolTipLayer();
     DestroyFooterLayer();
     GuiVstEditor::OnDestroy();
-    if (m_backLayer) {
-        m_backLayer->Destroy();
-        m_backLayer.reset();
-    }
+    RetireLayer(std::move(m_backLayer));
     m_jackTable = nullptr;
     m_shownParameter = -1;
 }
@@ -260,8 +259,15 @@ void SynthEditorBase::DestroyFooterLayer() {
     if (!m_footerLayer) return;
     RemoveLayer(m_footerLayer.get(), false);
     m_footerLayer->FreezeBackLayer(true);
-    m_footerLayer->Destroy();
-    m_footerLayer.reset();
+    RetireLayer(std::move(m_footerLayer));
+}
+
+void SynthEditorBase::RetireLayer(std::unique_ptr<GuiWindowLayer> layer) {
+    if (!layer) return;
+    // A handler waiting in a menu, box or dialog with the UI lock given up may
+    // still run in the layer: it then goes once the last handler has returned.
+    std::shared_ptr<GuiWindowLayer> held(std::move(layer));
+    GuiRetireUntilHandlersReturn(this, [held] { held->Destroy(); });
 }
 
 void SynthEditorBase::RaiseFooterAndToolTip() {
@@ -324,8 +330,7 @@ void SynthEditorBase::OpenBrowser() {
 void SynthEditorBase::CloseBrowser() {
     if (!m_browserLayer) return;
     RemoveLayer(m_browserLayer.get(), false);
-    m_browserLayer->Destroy();
-    m_browserLayer.reset();
+    RetireLayer(std::move(m_browserLayer));
     RedrawAll(false);
 }
 

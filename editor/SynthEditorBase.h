@@ -244,6 +244,9 @@ protected:
     // footer) when it cannot be made.
     bool CreateFooterLayer();
     void DestroyFooterLayer();
+    // Destroys a layer taken out of the window, or, while an input handler
+    // runs (it may be running in the layer), once the last one has returned.
+    void RetireLayer(std::unique_ptr<GuiWindowLayer> layer);
     // The program information pop-up opened or closed as its flag says, else ticked.
     void FollowProgramInfoLayer(int32_t elapsedMs);
     void OpenProgramInfoLayer();

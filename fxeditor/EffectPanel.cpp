@@ -319,7 +319,9 @@ void EffectPanel::OnControlValueChanged(GuiControl* control, int32_t value)
 {
     const int32_t kind = control->GetTag(), index = control->GetIndex();
     if (kind == strip::kButton) {
-        m_editor.ShowEffectProgramMenu(272, 0);
+        // The editor may have closed while the menu was open: this panel is then gone from the window.
+        if (!m_editor.ShowEffectProgramMenu(272, 0))
+            return;
     } else if (kind == strip::kFader && (index == 0 || index == 1)) {
         m_unit.setParameterAutomated(2 + index, StepToNorm(value, 16384));
         SetHoverParam(2 + index);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "effects/FxUnit.h"
 #include "effects/EffectTypeTable.h"
@@ -12,6 +13,7 @@
 #include "fxeditor/EffectPanel.h"
 #include "fxeditor/DModLayer.h"
 #include "gui/GuiClipboard.h"
+#include "gui/GuiHandlerScope.h"
 #include "platform/Locks.h"
 #include "gui/GuiPopupMenu.h"
 #include "gui/GuiPreferences.h"
@@ -58,6 +60,36 @@ CountingSemaphore* TickSemaphore()
     return g_tickSemaphore;
 }
 
+// What a close takes out of the window: destroyed at once, or when the last
+// input handler returns if one may still run in them.
+struct RetiredWindowParts {
+    std::unique_ptr<EffectPanel> panel;
+    std::unique_ptr<DModLayer> dmodLayer;
+    std::unique_ptr<GuiPopupMenu> effectTypeMenu;
+    std::unique_ptr<GuiPopupMenu> dmodSourceMenu;
+    std::unique_ptr<GuiPopupMenu> programMenu;
+    std::vector<std::unique_ptr<GuiPopupMenu>> programSubMenus;
+
+    void Destroy()
+    {
+        programSubMenus.clear();
+        for (auto* menu : {programMenu.get(), effectTypeMenu.get(), dmodSourceMenu.get()})
+            if (menu)
+                menu->Destroy();
+        programMenu.reset();
+        effectTypeMenu.reset();
+        dmodSourceMenu.reset();
+        if (panel) {
+            panel->Destroy();
+            panel.reset();
+        }
+        if (dmodLayer) {
+            dmodLayer->Destroy();
+            dmodLayer.reset();
+        }
+    }
+};
+
 }  // namespace
 
 // ---- base ----
@@ -101,6 +133,9 @@ EffectUnitEditor::EffectUnitEditor(FxUnit& unit) : EffectUnitEditorBase(&unit), 
 EffectUnitEditor::~EffectUnitEditor()
 {
     CloseEmbedded();
+    // What a close retired refers to this editor: it goes now at the latest.
+    GuiRunRetiredOf(this);
+    WaitForCancellers();
     m_programSubMenus.clear();
     m_programMenu.reset();
     m_effectTypeMenu.reset();
@@ -152,10 +187,19 @@ void EffectUnitEditor::SetPanelControlsFlag() { m_controlsFlagWanted.store(true,
 
 void EffectUnitEditor::CancelPopup()
 {
-    // Every menu that can be pending lives as long as this editor (or, for a
-    // panel's menu, until its ClearPendingPopup).
-    if (GuiPopupMenu* menu = m_pendingPopup.exchange(nullptr, std::memory_order_acq_rel))
+    // The unit calls this from its type change, on the audio thread too, so it
+    // takes no lock: it counts itself in before it takes the menu, and whoever
+    // frees a menu that was pending waits for the count (WaitForCancellers).
+    m_cancellers.fetch_add(1, std::memory_order_seq_cst);
+    if (GuiPopupMenu* menu = m_pendingPopup.exchange(nullptr, std::memory_order_seq_cst))
         menu->Cancel();
+    m_cancellers.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void EffectUnitEditor::WaitForCancellers() const
+{
+    while (m_cancellers.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
 }
 
 void EffectUnitEditor::SetDModSourceMenuText(int32_t i, const char*)
@@ -220,7 +264,13 @@ bool EffectUnitEditor::BuildMenus()
 void EffectUnitEditor::CloseEmbedded()
 {
     UiLock ui;
+    // A handler whose menu returns after this sees the close and writes nothing.
+    m_closeCount.fetch_add(1, std::memory_order_acq_rel);
     CancelPopup();
+    // Every menu over the window ends: the panel's, the modulation layer's and
+    // this editor's, also one a second handler opened over the pending one.
+    if (m_hostWindow)
+        GuiPopupMenu::CancelAllOver(m_hostWindow);
     // A tick of this editor may not be running while its panel goes.
     SemaphoreHold hold(TickSemaphore());
     if (m_hostWindow) {
@@ -236,24 +286,20 @@ void EffectUnitEditor::CloseEmbedded()
 
 void EffectUnitEditor::DestroyWindowParts()
 {
-    m_programSubMenus.clear();
-    if (m_programMenu)
-        m_programMenu->Destroy();
-    if (m_effectTypeMenu)
-        m_effectTypeMenu->Destroy();
-    m_effectTypeMenu.reset();
-    if (m_dmodSourceMenu)
-        m_dmodSourceMenu->Destroy();
-    m_dmodSourceMenu.reset();
     m_dmodWanted.store(false);
-    if (m_panel) {
-        m_panel->Destroy();
-        m_panel.reset();
-    }
-    if (m_dmodLayer) {
-        m_dmodLayer->Destroy();
-        m_dmodLayer.reset();
-    }
+    // A CancelPopup that took one of the menus marks it before it goes.
+    WaitForCancellers();
+    auto parts = std::make_shared<RetiredWindowParts>();
+    parts->panel = std::move(m_panel);
+    parts->dmodLayer = std::move(m_dmodLayer);
+    parts->effectTypeMenu = std::move(m_effectTypeMenu);
+    parts->dmodSourceMenu = std::move(m_dmodSourceMenu);
+    parts->programMenu = std::move(m_programMenu);
+    parts->programSubMenus = std::move(m_programSubMenus);
+    m_programSubMenus.clear();
+    // A handler that waited in one of the menus runs on in them once it
+    // returns: they go when it is done.
+    GuiRetireUntilHandlersReturn(this, [parts] { parts->Destroy(); });
 }
 
 void EffectUnitEditor::ClearPanelControlsFlag()
@@ -399,6 +445,8 @@ void EffectUnitEditor::CreateControlLayer()
         m_hostWindow->RemoveLayer(old.get(), false);
     panel->Show(false);
     m_panel = std::move(panel);
+    // The old panel's menus may have been pending: a CancelPopup marks them first.
+    WaitForCancellers();
     if (old)
         old->Destroy();
     old.reset();
@@ -520,50 +568,63 @@ int32_t EffectUnitEditor::TrackDModSourceMenu(int32_t current, int32_t windowX, 
     m_dmodSourceMenu->SetItemChecked(current, true);
     m_unit.hostVendorSpecific(1, -1, nullptr, 0.0f);
     m_hostWindow->ReleaseKeyFocus(nullptr);
-    const float scale = m_menuScale.load();
-    SetPendingPopup(m_dmodSourceMenu.get());
-    ++m_tracking;
-    const int32_t chosen = m_dmodSourceMenu->TrackIndex(static_cast<int32_t>(static_cast<float>(windowX) * scale),
-                                                        static_cast<int32_t>(static_cast<float>(windowY) * scale),
-                                                        m_hostWindow, current);
-    --m_tracking;
-    ClearPendingPopup();
-    return chosen;
+    return static_cast<int32_t>(TrackAt(*m_dmodSourceMenu, windowX, windowY)) - 1;
 }
 
-uint32_t EffectUnitEditor::TrackAt(GuiPopupMenu& menu, int32_t x, int32_t y)
+uint32_t EffectUnitEditor::TrackAt(GuiPopupMenu& menu, int32_t windowX, int32_t windowY, bool* live)
 {
-    if (!m_hostWindow)
+    if (live)
+        *live = false;
+    if (!m_hostWindow || !IsEmbedded())
         return 0;
+    // Counts this handler also when no input dispatch called it.
+    const GuiHandlerScope handler;
+    const uint32_t closes = m_closeCount.load(std::memory_order_acquire);
     const float scale = m_menuScale.load();
     SetPendingPopup(&menu);
     ++m_tracking;
-    const uint32_t id = menu.Track(static_cast<int32_t>(static_cast<float>(m_panelOrigin.x + x) * scale),
-                                   static_cast<int32_t>(static_cast<float>(m_panelOrigin.y + y) * scale),
-                                   m_hostWindow);
+    const uint32_t id = menu.Track(static_cast<int32_t>(static_cast<float>(windowX) * scale),
+                                   static_cast<int32_t>(static_cast<float>(windowY) * scale), m_hostWindow);
     --m_tracking;
     GuiPopupMenu* expected = &menu;
-    m_pendingPopup.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    m_pendingPopup.compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst);
+    // Closed meanwhile (and maybe opened again): what the handler knew is retired.
+    if (m_closeCount.load(std::memory_order_acquire) != closes || !IsEmbedded())
+        return 0;
+    if (live)
+        *live = true;
     return id;
 }
 
 int32_t EffectUnitEditor::TrackMenuIndex(GuiPopupMenu& menu, int32_t x, int32_t y)
 {
-    return static_cast<int32_t>(TrackAt(menu, x, y)) - 1;
+    return static_cast<int32_t>(TrackAt(menu, m_panelOrigin.x + x, m_panelOrigin.y + y)) - 1;
 }
 
-void EffectUnitEditor::ShowEffectTypeMenu(int32_t x, int32_t y)
+bool EffectUnitEditor::IsLiveLayer(const GuiWindowLayer* layer) const
+{
+    return layer && IsEmbedded() &&
+           (layer == static_cast<const GuiWindowLayer*>(m_panel.get()) ||
+            layer == static_cast<const GuiWindowLayer*>(m_dmodLayer.get()));
+}
+
+bool EffectUnitEditor::ShowEffectTypeMenu(int32_t x, int32_t y)
 {
     if (!m_effectTypeMenu || !m_hostWindow)
-        return;
+        return IsEmbedded();
     const int32_t current = EffectIndexFromId(View().effectId);
     m_effectTypeMenu->SetAllItemsChecked(false);
     m_effectTypeMenu->SetItemChecked(current, true);
     m_unit.hostVendorSpecific(1, -1, nullptr, 0.0f);
     m_hostWindow->ReleaseKeyFocus(nullptr);
-    const int32_t chosen = static_cast<int32_t>(TrackAt(*m_effectTypeMenu, x, y)) - 1;
+    bool live = false;
+    const int32_t chosen =
+        static_cast<int32_t>(TrackAt(*m_effectTypeMenu, m_panelOrigin.x + x, m_panelOrigin.y + y, &live)) - 1;
+    if (!live)
+        return false;
     if (chosen >= 0 && chosen < kEffectTypeCount)
         ChooseEffectType(chosen);
+    return true;
 }
 
 void EffectUnitEditor::ChooseEffectType(int32_t index)
@@ -593,10 +654,10 @@ constexpr ProgramCategory kProgramCategories[6] = {
 
 }  // namespace
 
-void EffectUnitEditor::ShowEffectProgramMenu(int32_t x, int32_t y)
+bool EffectUnitEditor::ShowEffectProgramMenu(int32_t x, int32_t y)
 {
     if (!m_hostWindow)
-        return;
+        return IsEmbedded();
     char names[kFxProgramCount][17] = {};
     {
         std::lock_guard<FxUnitLock> lock(m_unit.EntryLock());
@@ -623,7 +684,11 @@ void EffectUnitEditor::ShowEffectProgramMenu(int32_t x, int32_t y)
     m_programMenu->SetAllItemsChecked(false);
     m_unit.hostVendorSpecific(1, -1, nullptr, 0.0f);
     m_hostWindow->ReleaseKeyFocus(nullptr);
-    const uint32_t id = TrackAt(*m_programMenu, x, y);
+    bool live = false;
+    const uint32_t id = TrackAt(*m_programMenu, m_panelOrigin.x + x, m_panelOrigin.y + y, &live);
+    // Closed meanwhile: the menus went with the window.
+    if (!live)
+        return false;
     if (id >= 1 && id <= static_cast<uint32_t>(kFxProgramCount)) {
         m_unit.SelectProgramLocked(static_cast<int32_t>(id) - 1);
         m_unit.FlushDisplayUpdateLocked();
@@ -631,6 +696,7 @@ void EffectUnitEditor::ShowEffectProgramMenu(int32_t x, int32_t y)
     }
     m_programMenu->Destroy();
     m_programSubMenus.clear();
+    return true;
 }
 
 FxEditorPort* MakeFxEditor(FxUnit& unit) { return new (std::nothrow) EffectUnitEditor(unit); }

@@ -15,6 +15,15 @@
 // tick looks again whether it is embedded once it has it. What the tick reads
 // of the unit it reads in one hold of the unit's lock (View), never while
 // drawing.
+//
+// Menus track with the UI lock given up, so a close on another thread can come
+// while a handler waits in one. The close cancels every menu shown over the
+// window, and while any input handler still runs it retires the panel, the
+// modulation layer and the menus (GuiHandlerScope) rather than deleting them;
+// a handler whose menu returns after a close answers "nothing chosen" and
+// touches its panel no more. CancelPopup may come from the audio thread: it
+// counts itself in, so that whoever frees a menu that was pending first waits
+// for it to leave (a few instructions).
 
 #include <atomic>
 #include <cstdint>
@@ -103,10 +112,13 @@ public:
     // ---- what panels and the modulation layer call ----
     void GetPanelOrigin(int32_t* x, int32_t* y) const;
     // The effect-type menu at a panel point; a choice switches the effect on at
-    // once and changes the type at the next tick.
-    void ShowEffectTypeMenu(int32_t x, int32_t y);
-    // The six categories of stored programs at a panel point; a choice loads it.
-    void ShowEffectProgramMenu(int32_t x, int32_t y);
+    // once and changes the type at the next tick. False when the editor closed
+    // while the menu was open: the panel that asked is no longer shown and its
+    // handler must return without touching it.
+    bool ShowEffectTypeMenu(int32_t x, int32_t y);
+    // The six categories of stored programs at a panel point; a choice loads
+    // it. False as for ShowEffectTypeMenu.
+    bool ShowEffectProgramMenu(int32_t x, int32_t y);
     void SetDModTarget(int32_t source, int32_t amount, int32_t value);
     // The modulation layer at a panel point: side 0 left of it, 1 right of it.
     void PlaceDModLayer(int32_t x, int32_t y, int32_t side);
@@ -116,11 +128,15 @@ public:
     void ClearPendingPopup();
     // Tracks a panel's menu at a panel point (times the menu scale) as the
     // pending popup; no new panel is built until it returns. Answers the
-    // chosen item's id - 1, -1 for none.
+    // chosen item's id - 1, -1 for none (also when the editor closed
+    // meanwhile).
     int32_t TrackMenuIndex(GuiPopupMenu& menu, int32_t x, int32_t y);
     // The modulation source menu at a window point with the current source
     // checked; answers the chosen source, -1 for none.
     int32_t TrackDModSourceMenu(int32_t current, int32_t windowX, int32_t windowY);
+    // Whether the layer is this editor's panel or modulation layer while it
+    // is embedded: a handler that tracked a menu touches its layer again only then.
+    bool IsLiveLayer(const GuiWindowLayer* layer) const;
     GuiPopupMenu* GetDModSourceMenu() const { return m_dmodSourceMenu.get(); }
     GuiPopupMenu* GetEffectTypeMenu() const { return m_effectTypeMenu.get(); }
     float GetMenuScale() const { return m_menuScale.load(); }
@@ -158,8 +174,13 @@ private:
     FxUnitView ReadUnit();
     void OpenDModLayer();
     void CloseDModLayer();
-    // Tracks a menu at a panel point in the host window; answers the chosen id (0: none).
-    uint32_t TrackAt(GuiPopupMenu& menu, int32_t x, int32_t y);
+    // Tracks a menu at a window point (times the menu scale) in the host window
+    // as the pending popup; answers the chosen id (0: none). live (when given)
+    // tells whether the embedding that showed the menu is still the current
+    // one; when it is not, the answer is 0.
+    uint32_t TrackAt(GuiPopupMenu& menu, int32_t windowX, int32_t windowY, bool* live = nullptr);
+    // Waits until no CancelPopup is between taking a pending menu and marking it.
+    void WaitForCancellers() const;
     void ChooseEffectType(int32_t index);
     void ApplyPendingEffectType(uint32_t id);
     void UpdateDModSourceMenuTexts();
@@ -185,6 +206,10 @@ private:
     std::atomic<uint32_t> m_settingsChanged{0};  // bits 0..3: the DMod controller sources
     std::atomic<bool> m_anySettingChanged{false};  // the modulation layer refreshes
     std::atomic<GuiPopupMenu*> m_pendingPopup{nullptr};
+    // CancelPopup calls between taking the pending menu and marking it.
+    std::atomic<int32_t> m_cancellers{0};
+    // Counts the closes: a handler whose menu returns to another count is stale.
+    std::atomic<uint32_t> m_closeCount{0};
     // Menus track with the UI lock given up: a panel must not go while one is open.
     int32_t m_tracking = 0;
     std::unique_ptr<GuiPopupMenu> m_effectTypeMenu;

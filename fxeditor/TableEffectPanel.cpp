@@ -261,7 +261,11 @@ void TableEffectPanel::OnControlValueChanged(GuiControl* control, int32_t value)
         EffectPanel::OnControlValueChanged(control, value);
         return;
     }
-    if (WriteControlValue(*row, value)) {
+    const bool written = WriteControlValue(*row, value);
+    // A display's menu gives up the UI lock: a close meanwhile took this panel out of the window.
+    if (!m_editor.IsLiveLayer(this))
+        return;
+    if (written) {
         if (row->map == FxValueMap::RadioStep)
             UpdateAllControls(false);  // lights the chosen LED alone; the hover parameter stays
         else

@@ -1,6 +1,7 @@
 #include "gui/GuiPopupMenu.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/Locks.h"
 #include "gui/GuiMouse.h"
@@ -12,6 +13,37 @@ namespace {
 // Submenus nested deeper than this are not shown (a menu that opens itself
 // would otherwise never end).
 constexpr int32_t kMaxDepth = 16;
+
+// The menus being tracked, with the window each is shown over.
+struct TrackedMenu {
+    GuiPopupMenu* menu;
+    const GuiWindow* window;
+};
+std::mutex g_trackedMutex;
+std::vector<TrackedMenu> g_tracked;
+
+class TrackedHold {
+public:
+    TrackedHold(GuiPopupMenu* menu, const GuiWindow* window) : m_menu(menu)
+    {
+        std::lock_guard<std::mutex> lock(g_trackedMutex);
+        g_tracked.push_back(TrackedMenu{menu, window});
+    }
+    ~TrackedHold()
+    {
+        std::lock_guard<std::mutex> lock(g_trackedMutex);
+        for (auto it = g_tracked.begin(); it != g_tracked.end(); ++it)
+            if (it->menu == m_menu) {
+                g_tracked.erase(it);
+                break;
+            }
+    }
+    TrackedHold(const TrackedHold&) = delete;
+    TrackedHold& operator=(const TrackedHold&) = delete;
+
+private:
+    GuiPopupMenu* m_menu;
+};
 
 }  // namespace
 
@@ -211,13 +243,26 @@ uint32_t GuiPopupMenu::Track(int32_t x, int32_t y, GuiWindow* window)
         request.cancel = &m_bCancelled;
         if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend())
             backend->ReleaseInputGrabs();
-        const int32_t levels = UiLock::ReleaseAll();
-        chosen = presenter->Present(request);
-        UiLock::Restore(levels);
+        {
+            const TrackedHold tracked(this, window);
+            const int32_t levels = UiLock::ReleaseAll();
+            chosen = presenter->Present(request);
+            UiLock::Restore(levels);
+        }
     }
     if (m_bCancelled.exchange(false))
         chosen = 0;
     return chosen;
+}
+
+void GuiPopupMenu::CancelAllOver(const GuiWindow* window)
+{
+    // Under the list's mutex: a menu leaves the list before its Track returns,
+    // so none is cancelled after its owner may have freed it.
+    std::lock_guard<std::mutex> lock(g_trackedMutex);
+    for (const TrackedMenu& tracked : g_tracked)
+        if (tracked.window == window)
+            tracked.menu->Cancel();
 }
 
 int32_t GuiPopupMenu::TrackIndex(int32_t x, int32_t y, GuiWindow* window, int32_t)

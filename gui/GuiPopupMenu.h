@@ -63,6 +63,9 @@ public:
     // Track clears it when it returns.
     void Cancel() { m_bCancelled.store(true); }
     bool IsCancelled() const { return m_bCancelled.load(); }
+    // Cancels every menu being tracked over the window at this moment, from
+    // any thread (a window that closes ends the menus shown over it).
+    static void CancelAllOver(const GuiWindow* window);
 
     // A deep copy of the items as a presenter sees them.
     std::vector<pelm::platform::MenuItem> Snapshot() const;

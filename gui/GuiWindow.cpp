@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/GuiDrawContext.h"
+#include "gui/GuiHandlerScope.h"
 #include "gui/GuiKey.h"
 #include "platform/Locks.h"
 #include "gui/GuiMouse.h"
@@ -93,6 +94,8 @@ void GuiWindow::DestroyHandle()
 void GuiWindow::DispatchInputEvent(const InputEvent& event)
 {
     UiLock lock;
+    // Ends before the lock: what a close retired meanwhile goes under it.
+    GuiHandlerScope handler;
     OnInputEvent(event);
 }
 
@@ -192,6 +195,7 @@ void GuiWindow::HandleKey(const InputEvent& event)
 GuiDragEffect GuiWindow::DispatchDragEvent(const GuiDragEvent& event)
 {
     UiLock lock;
+    GuiHandlerScope handler;
     GuiDragToken* token = GuiGetDragToken();
     if (!token)
         return kGuiDragNone;

@@ -233,6 +233,46 @@ TEST_F(HalvoModuleX11, TheBaseNoteFieldOpensItsMenuAndAKnobDragEditsItsParameter
     host->Dispatch(effEditClose);
 }
 
+TEST_F(HalvoModuleX11, ClosingTheEditorWhileAnEffectMenuIsOpenOnTheIdleThreadEndsTheMenu)
+{
+    // Hosts that idle the editor on one thread and close it on another: the
+    // idle thread delivers a press on the first unit's program button (slot corner
+    // (72, 1008) + (290, 16), half size on screen) and stays in its menu;
+    // this thread closes the editor meanwhile.
+    const auto effectParams = [&] {
+        std::vector<float> values;
+        for (int32_t i = 96; i < 160; ++i)
+            values.push_back(host->GetParameter(i));
+        return values;
+    };
+    const std::vector<float> before = effectParams();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
+        Settle();
+        screen->Click((72 + 290) / 2, (1008 + 16) / 2);
+        std::thread ui([&] { host->Dispatch(effEditIdle); });
+        const bool opened = WaitFor([&] { return PointerGrabbedElsewhere(x, parent); });
+        host->Dispatch(effEditClose);
+        ui.join();
+        EXPECT_TRUE(opened) << "the menu opens";
+        EXPECT_TRUE(WaitFor([&] { return !PointerGrabbedElsewhere(x, parent); })) << "the close ends the menu";
+        EXPECT_TRUE(Children().empty());
+    }
+    EXPECT_EQ(effectParams(), before);
+    // The editor opens again and its effect panels answer.
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    Settle();
+    EXPECT_EQ(Children().size(), 1u);
+    screen->Click((72 + 290) / 2, (1008 + 16) / 2);
+    std::thread ui([&] { host->Dispatch(effEditIdle); });
+    const bool opened = WaitFor([&] { return PointerGrabbedElsewhere(x, parent); });
+    screen->Key(XK_Escape);
+    ui.join();
+    EXPECT_TRUE(opened) << "the reopened editor's program menu opens";
+    host->Dispatch(effEditClose);
+}
+
 TEST_F(HalvoModuleX11, TheFootersMenuButtonOpensTheMainMenuAndEscapeChangesNothing)
 {
     ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
