@@ -57,6 +57,17 @@ void Double(const uint32_t* in, int32_t width, uint32_t* out0, uint32_t* out1)
         out0[2 * x] = out0[2 * x + 1] = out1[2 * x] = out1[2 * x + 1] = in[x];
 }
 
+// value / area by a multiplication with reciprocal = ceil(2^40 / area): exact
+// while value x (reciprocal x area - 2^40) < 2^40, which holds for every
+// rounded sum here (value < 256 x area) when area < 2^16 (d < 256; the
+// editor's denominators are at most 25). Larger blocks divide.
+uint32_t Divide(uint32_t value, uint32_t area, uint64_t reciprocal)
+{
+    if (area >= (1u << 16))
+        return value / area;
+    return static_cast<uint32_t>((value * reciprocal) >> 40);
+}
+
 // Halving: each 2 x 2 block averaged per channel, rounded ((sum + 2) / 4),
 // the same value the general path gives for n / d = 1 / 2.
 void Halve(const uint32_t* in0, const uint32_t* in1, int32_t dstWidth, uint32_t* out)
@@ -144,6 +155,7 @@ void GuiScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32
         tapsD = d;
     }
     const uint32_t area = static_cast<uint32_t>(d) * static_cast<uint32_t>(d);
+    const uint64_t reciprocal = ((uint64_t{1} << 40) + area - 1) / area;
     // One block row at a time: horizontal per-channel sums of its d source
     // rows (weights add up to d), then its n destination rows; every sum is
     // written before it is read.
@@ -179,8 +191,8 @@ void GuiScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32
                     for (int ch = 0; ch < 4; ++ch)
                         c[ch] += v[ch] * tap.weight;
                 }
-                out[x] = ((c[0] + area / 2) / area) | ((c[1] + area / 2) / area) << 8 |
-                         ((c[2] + area / 2) / area) << 16 | ((c[3] + area / 2) / area) << 24;
+                const auto mean = [&](int ch) { return Divide(c[ch] + area / 2, area, reciprocal); };
+                out[x] = mean(0) | mean(1) << 8 | mean(2) << 16 | mean(3) << 24;
             }
         }
     }
