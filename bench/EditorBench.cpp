@@ -167,10 +167,11 @@ BENCHMARK(BM_BrowserRebuildProgramList)->Unit(benchmark::kMillisecond);
 
 // One refresh tick after the host changed every one of the 224 parameters:
 // each is read once under the plug-in mutex and set on its control, the
-// changed controls are drawn and the picture is copied, scaled.
+// changed controls are drawn and the picture is copied, scaled; at the view
+// sizes Medium (scale 0.5) and Extended (0.65).
 void BM_EditorTickAllParams(benchmark::State& state)
 {
-    OpenEditor open(0.5f);
+    OpenEditor open(static_cast<float>(state.range(0)) / 100.0f);
     if (!open.panel) {
         state.SkipWithError("no panel");
         return;
@@ -185,8 +186,9 @@ void BM_EditorTickAllParams(benchmark::State& state)
         open.editor->Update();
     }
     state.counters["share_of_16ms_tick"] = ShareOfTick();
+    state.SetLabel("scale " + std::to_string(open.editor->GetScale()));
 }
-BENCHMARK(BM_EditorTickAllParams)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorTickAllParams)->Arg(50)->Arg(65)->Unit(benchmark::kMicrosecond);
 
 // What the plug-in pays to tell the editor of a changed parameter (any
 // thread, the audio thread included): one atomic OR into the changed set,

@@ -10,13 +10,33 @@ namespace {
 
 constexpr int32_t kColumnGap = 8;
 
-// The text cut to the characters that fit the width with a gap after them,
-// so a long name never runs into the next column.
-std::string Fit(GuiDrawContext* dc, std::string text, int32_t width, const char* family, float size)
+// The text cut so it ends a gap before the column's edge, so a long name never
+// runs into the next column; a cut text ends with a mark that shows the cut.
+// Measured as it is drawn; the longest prefix that fits with the mark is found
+// by halving, one measure per candidate.
+std::string Fit(GuiDrawContext* dc, const std::string& text, int32_t width, const char* family, float size)
 {
-    while (!text.empty() && dc->MeasureText(text, family, size, false).width > width - kColumnGap)
-        text.pop_back();
-    return text;
+    static const std::string kCutMark = "...";
+    const int32_t room = width - kColumnGap;
+    const auto fits = [&](const std::string& candidate) {
+        return dc->MeasureText(candidate, family, size, true).width <= room;
+    };
+    if (text.empty() || fits(text))
+        return text;
+    size_t kept = 0;  // the longest prefix known to fit with the mark
+    size_t tooLong = text.size();
+    while (tooLong - kept > 1) {
+        const size_t middle = kept + (tooLong - kept) / 2;
+        if (fits(text.substr(0, middle) + kCutMark))
+            kept = middle;
+        else
+            tooLong = middle;
+    }
+    while (kept > 0 && text[kept - 1] == ' ')
+        --kept;
+    if (kept == 0 && !fits(kCutMark))
+        return std::string();
+    return text.substr(0, kept) + kCutMark;
 }
 
 }  // namespace

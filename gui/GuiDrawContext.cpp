@@ -445,7 +445,9 @@ GuiTextSize GuiDrawContext::MeasureText(const std::string& text, const std::stri
 {
     if (!m_pGraphics)
         return GuiTextSize{};
-    const float em = pelm::platform::FontPixelSize(size, scaled ? GuiGetDisplayScale() : 1.0f);
+    // Unscaled answers what a device at the display's density would measure:
+    // the em grows with the display scale. Scaled is what the layers draw.
+    const float em = pelm::platform::FontPixelSize(size) * (scaled ? 1.0f : GuiGetDisplayScale());
     const pelm::platform::TextMetrics metrics = m_pGraphics->MeasureText(
         pelm::platform::Latin1ToUtf8(text), pelm::platform::Latin1ToUtf8(fontFamily), em);
     return GuiTextSize{static_cast<int32_t>(metrics.width), static_cast<int32_t>(metrics.height)};
@@ -480,7 +482,7 @@ void GuiDrawContext::DrawText(int32_t x, int32_t y, int32_t width, int32_t heigh
     if (view.pixels)
         m_pGraphics->DrawText(view, static_cast<float>(left), static_cast<float>(top),
                               pelm::platform::Latin1ToUtf8(text), pelm::platform::Latin1ToUtf8(fontFamily),
-                              pelm::platform::FontPixelSize(size, GuiGetDisplayScale()), argb);
+                              pelm::platform::FontPixelSize(size), argb);
     EndPixels();
 }
 
@@ -499,7 +501,7 @@ void GuiDrawContext::DrawTextAt(float x, float y, const std::string& text, const
     const PixelView view = BeginPixels();
     if (view.pixels)
         m_pGraphics->DrawText(view, x, y, pelm::platform::Latin1ToUtf8(text), pelm::platform::Latin1ToUtf8(fontFamily),
-                              pelm::platform::FontPixelSize(size, GuiGetDisplayScale()), argb);
+                              pelm::platform::FontPixelSize(size), argb);
     EndPixels();
 }
 

@@ -14,7 +14,8 @@
 //  - geometry B (from, to, clockwise): box (cx - r, cy - r, 2r + 1, 2r + 1),
 //    screen angle from x 57.295776, sweep (to - from) x 57.295776, negated
 //    (counter-clockwise) when clockwise is false.
-// Text sizes are points on a 96-dpi bitmap, divided by the display scale.
+// Text sizes are points on a 96-dpi bitmap: drawn text has the same size in
+// skin pixels at every display scale.
 // Contexts have no lock: one thread at a time (the framework's UI lock).
 
 #include <cstdint>
@@ -137,8 +138,9 @@ public:
     // With the layout origin (top left of the measured box) at (x, y).
     void DrawTextAt(float x, float y, const std::string& text, const std::string& fontFamily, float size,
                     uint32_t argb);
-    // The measured box, truncated; the size is divided by the display scale
-    // only when scaled. Bytes >= 128 are Latin-1.
+    // The measured box, truncated. Scaled measures what the draw calls draw;
+    // unscaled measures at the display's density (the em times the display
+    // scale). Bytes >= 128 are Latin-1.
     GuiTextSize MeasureText(const std::string& text, const std::string& fontFamily, float size, bool scaled);
     // Text from a vertical strip of 128 glyphs indexed by character code
     // (glyph width 0: the strip's width; height 0: a 128th of its height), up

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "gui/EditorScaleTable.h"
 #include "gui/GuiDrawContext.h"
 #include "gui/GuiKey.h"
 #include "platform/Locks.h"
@@ -61,16 +63,17 @@ std::string Trimmed(std::string folder)
     return folder;
 }
 
-GuiTextButtonParam ButtonParam(const GuiRect& box, const char* label, GuiBitmap* background)
+// A button over its box (window pixels) with a corner and label sized for the display scale.
+GuiTextButtonParam ButtonParam(const GuiRect& box, const char* label, GuiBitmap* background, float scale)
 {
     GuiTextButtonParam param;
     param.x = box.left;
     param.y = box.top;
     param.width = box.Width();
     param.height = box.Height();
-    param.cornerRadius = 6;
+    param.cornerRadius = static_cast<int32_t>(std::lround(6.0f * scale));
     param.fontFamily = kFont;
-    param.fontHeight = 19;
+    param.fontHeight = static_cast<int32_t>(std::lround(19.0f * scale));
     param.faceColor = 0xFF2E3544u;
     param.faceColorPressed = kAccentColor;
     param.textColor = kTextColor;
@@ -106,13 +109,17 @@ bool GuiFileDialogWindow::Open()
     if (m_bOpen)
         return true;
     m_bAcquired = GuiAcquireMouse() && GuiAcquireKey();
-    if (!CreateDialog(m_request.owner, kWidth, kHeight, m_request.title.c_str())) {
+    // Laid out and drawn at the display scale, like the menus and message
+    // boxes: the same size and legible text on a denser display.
+    m_fScale = GuiGetDisplayScale();
+    const int32_t width = Px(kWidth), height = Px(kHeight);
+    if (!CreateDialog(m_request.owner, width, height, m_request.title.c_str())) {
         Close();
         return false;
     }
     m_bOpen = true;
-    m_chrome = std::make_unique<GuiOffscreenContext>(kWidth, kHeight);
-    if (!m_glyphs.Create(8, 16 * 128) || !m_chrome->IsValid() || !m_panel.Create(0, 0, kWidth, kHeight, this)) {
+    m_chrome = std::make_unique<GuiOffscreenContext>(width, height);
+    if (!m_glyphs.Create(Px(8), Px(16) * 128) || !m_chrome->IsValid() || !m_panel.Create(0, 0, width, height, this)) {
         Close();
         return false;
     }
@@ -160,32 +167,34 @@ void GuiFileDialogWindow::BuildControls()
 {
     // The panel's picture: what every control draws over.
     m_chrome->SetFillColor(kPanelColor);
-    m_chrome->FillRect(0, 0, kWidth, kHeight);
+    m_chrome->FillRect(0, 0, Px(kWidth), Px(kHeight));
     m_chrome->SetFillColor(0xFF151820u);
-    m_chrome->FillRect(&kListBox);
+    const GuiRect listBox = Px(kListBox), barBox = Px(kBarBox), nameBox = Px(kNameBox);
+    m_chrome->FillRect(&listBox);
     if (m_request.save) {
+        const GuiRect frame = Px(kNameFrame);
         m_chrome->SetFillColor(kFieldColor);
-        m_chrome->FillRoundRect(static_cast<float>(kNameFrame.left), static_cast<float>(kNameFrame.top),
-                                static_cast<float>(kNameFrame.Width()), static_cast<float>(kNameFrame.Height()), 6.0f);
+        m_chrome->FillRoundRect(static_cast<float>(frame.left), static_cast<float>(frame.top),
+                                static_cast<float>(frame.Width()), static_cast<float>(frame.Height()), 6.0f * m_fScale);
     }
     GuiBitmap* back = m_chrome->GetBitmap();
 
     pelm::synth::ListLayoutRecord list;
-    list.list.x = kListBox.left;
-    list.list.y = kListBox.top;
-    list.list.width = kListBox.Width();
-    list.list.height = kListBox.Height();
+    list.list.x = listBox.left;
+    list.list.y = listBox.top;
+    list.list.width = listBox.Width();
+    list.list.height = listBox.Height();
     list.list.background = back;
-    list.list.backgroundX = kListBox.left;
-    list.list.backgroundY = kListBox.top;
+    list.list.backgroundX = listBox.left;
+    list.list.backgroundY = listBox.top;
     list.list.glyphs = &m_glyphs;
-    list.list.glyphWidth = 8;
-    list.list.glyphHeight = 16;
+    list.list.glyphWidth = Px(8);
+    list.list.glyphHeight = Px(16);
     list.list.columns = 1;
     list.list.rowsPerPage = kRowsPerPage;
-    list.list.insetX = 2;
+    list.list.insetX = Px(2);
     list.list.insetY = 0;
-    list.list.textX = 8;
+    list.list.textX = Px(8);
     list.list.fillByColumns = false;
     list.list.drag = false;
     list.list.selectedColor = kAccentColor;
@@ -193,27 +202,27 @@ void GuiFileDialogWindow::BuildControls()
     list.textColor = kTextColor;
     list.rowBackgroundColor = kFieldColor;
     m_list.Create(&list, GuiTag('f', 'l', 's', 't'), 0);
-    m_list.SetFontSize(static_cast<int32_t>(kTextSize));
+    m_list.SetFontSize(TextSize());
     m_list.SetFocusable(false);
     m_list.SetHighlightColor(0);
 
     pelm::synth::ScrollBarLayoutRecord bar;
-    bar.x = kBarBox.left;
-    bar.y = kBarBox.top;
-    bar.width = kBarBox.Width();
-    bar.height = kBarBox.Height();
+    bar.x = barBox.left;
+    bar.y = barBox.top;
+    bar.width = barBox.Width();
+    bar.height = barBox.Height();
     bar.background = back;
-    bar.backgroundX = kBarBox.left;
-    bar.backgroundY = kBarBox.top;
+    bar.backgroundX = barBox.left;
+    bar.backgroundY = barBox.top;
     bar.thumbColor = 0xFF7FE0E4u;
     bar.pageSize = kRowsPerPage;
-    bar.insetLeft = bar.insetRight = 3;
-    bar.insetTop = bar.insetBottom = 3;
+    bar.insetLeft = bar.insetRight = Px(3);
+    bar.insetTop = bar.insetBottom = Px(3);
     m_bar.Create(&bar, GuiTag('f', 'b', 'a', 'r'), 0);
 
-    const GuiTextButtonParam up = ButtonParam(kUpBox, "Up", back);
-    const GuiTextButtonParam ok = ButtonParam(kOkBox, m_request.save ? "Save" : "Open", back);
-    const GuiTextButtonParam cancel = ButtonParam(kCancelBox, "Cancel", back);
+    const GuiTextButtonParam up = ButtonParam(Px(kUpBox), "Up", back, m_fScale);
+    const GuiTextButtonParam ok = ButtonParam(Px(kOkBox), m_request.save ? "Save" : "Open", back, m_fScale);
+    const GuiTextButtonParam cancel = ButtonParam(Px(kCancelBox), "Cancel", back, m_fScale);
     m_up.Create(&up, GuiTag('f', 'u', 'p', ' '), 0);
     m_ok.Create(&ok, GuiTag('f', 'o', 'k', ' '), 0);
     m_cancel.Create(&cancel, GuiTag('f', 'c', 'n', 'l'), 0);
@@ -226,24 +235,24 @@ void GuiFileDialogWindow::BuildControls()
     }
     if (m_request.save) {
         GuiTextFieldParam name;
-        name.x = kNameBox.left;
-        name.y = kNameBox.top;
-        name.width = kNameBox.Width();
-        name.height = kNameBox.Height();
+        name.x = nameBox.left;
+        name.y = nameBox.top;
+        name.width = nameBox.Width();
+        name.height = nameBox.Height();
         name.glyphs = &m_glyphs;
-        name.glyphWidth = 8;
-        name.glyphHeight = 16;
+        name.glyphWidth = Px(8);
+        name.glyphHeight = Px(16);
         name.columns = 255;
         name.backColor = kFieldColor;
         name.selectionColor = kAccentColor;
         name.caretColor = 0xFFFFFFFFu;
         name.textColor = kTextColor;
         name.background = back;
-        name.backgroundX = kNameBox.left;
-        name.backgroundY = kNameBox.top;
+        name.backgroundX = nameBox.left;
+        name.backgroundY = nameBox.top;
         m_name.CreateColored(&name, GuiTag('f', 'n', 'a', 'm'), 0);
         m_name.SetFontName(kFont);
-        m_name.SetFontSize(static_cast<int32_t>(kTextSize));
+        m_name.SetFontSize(TextSize());
         m_name.SetTextColor(kTextColor);
         m_name.SetCaretColor(0xFFFFFFFFu);
         m_name.SetHighlightWidth(0);
@@ -260,27 +269,30 @@ void GuiFileDialogWindow::PaintChrome()
     GuiOffscreenContext* dc = m_panel.GetContext();
     if (!dc)
         return;
-    dc->PutBitmap(0, 0, kWidth, kHeight, m_chrome->GetBitmap(), 0, 0);
+    const GuiRect pathBox = Px(kPathBox), nameFrame = Px(kNameFrame), okBox = Px(kOkBox);
+    const int32_t margin = Px(kMargin);
+    const auto textSize = static_cast<float>(TextSize());
+    dc->PutBitmap(0, 0, Px(kWidth), Px(kHeight), m_chrome->GetBitmap(), 0, 0);
     dc->SetFillColor(kFieldColor);
-    dc->FillRoundRect(static_cast<float>(kPathBox.left), static_cast<float>(kPathBox.top),
-                      static_cast<float>(kPathBox.Width()), static_cast<float>(kPathBox.Height()), 6.0f);
+    dc->FillRoundRect(static_cast<float>(pathBox.left), static_cast<float>(pathBox.top),
+                      static_cast<float>(pathBox.Width()), static_cast<float>(pathBox.Height()), 6.0f * m_fScale);
     // A long path keeps its end, the folder the user is in.
     std::string path = m_folder;
-    const int32_t room = kPathBox.Width() - 24;
-    while (path.size() > 1 && dc->MeasureText(path, kFont, kTextSize, false).width > room)
+    const int32_t room = pathBox.Width() - Px(24);
+    while (path.size() > 1 && dc->MeasureText(path, kFont, textSize, true).width > room)
         path = "..." + path.substr(std::min<size_t>(path.size(), 4));
-    dc->DrawText(kPathBox.left + 12, kPathBox.top, room, kPathBox.Height(), path, kFont, kTextSize, kTextColor, 1);
+    dc->DrawText(pathBox.left + Px(12), pathBox.top, room, pathBox.Height(), path, kFont, textSize, kTextColor, 1);
     if (m_request.save)
-        dc->DrawText(kMargin, kNameFrame.top, kNameFrame.left - kMargin, kNameFrame.Height(), "Name:", kFont,
-                     kTextSize, kDimTextColor, 1);
+        dc->DrawText(margin, nameFrame.top, nameFrame.left - margin, nameFrame.Height(), "Name:", kFont, textSize,
+                     kDimTextColor, 1);
     std::string type;
     const auto& filters = m_request.filters;
     if (m_request.filterIndex >= 0 && m_request.filterIndex < static_cast<int32_t>(filters.size()))
         type = filters[static_cast<size_t>(m_request.filterIndex)].description;
     if (type.empty())
         type = m_pattern;
-    dc->DrawText(kMargin, kOkBox.top, kOkBox.left - kMargin - 8, kOkBox.Height(), type, kFont, kTextSize,
-                 kDimTextColor, 1);
+    dc->DrawText(margin, okBox.top, okBox.left - margin - Px(8), okBox.Height(), type, kFont, textSize, kDimTextColor,
+                 1);
 }
 
 void GuiFileDialogWindow::ShowAll()
@@ -306,7 +318,7 @@ void GuiFileDialogWindow::Tick(int32_t elapsedMs)
 
 GuiRect GuiFileDialogWindow::GetOkRect() const
 {
-    return kOkBox;
+    return Px(kOkBox);
 }
 
 // ---- folders and rows ----
@@ -531,4 +543,19 @@ bool GuiFileDialogWindow::OnControlKeyDown(GuiControl* control, int32_t key, int
         return true;
     default: return false;
     }
+}
+
+int32_t GuiFileDialogWindow::Px(int32_t length) const
+{
+    return static_cast<int32_t>(std::lround(static_cast<float>(length) * m_fScale));
+}
+
+GuiRect GuiFileDialogWindow::Px(const GuiRect& box) const
+{
+    return GuiRect{Px(box.left), Px(box.top), Px(box.right), Px(box.bottom)};
+}
+
+int32_t GuiFileDialogWindow::TextSize() const
+{
+    return Px(static_cast<int32_t>(kTextSize));
 }

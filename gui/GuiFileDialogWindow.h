@@ -30,6 +30,7 @@
 
 class GuiFileDialogWindow : public GuiWindow, public GuiControlListener {
 public:
+    // The size at display scale 1; the window is this times the display scale.
     static constexpr int32_t kWidth = 640;
     static constexpr int32_t kHeight = 470;
     static constexpr int32_t kRowsPerPage = 12;
@@ -57,7 +58,9 @@ public:
     pelm::synth::SkinnedList& GetList() { return m_list; }
     GuiTextField& GetNameField() { return m_name; }
     GuiWindowLayer& GetPanel() { return m_panel; }
+    // Window pixels.
     GuiRect GetOkRect() const;
+    float GetScale() const { return m_fScale; }
 
     // Listener of the dialog's controls.
     bool OnListEvent(GuiControl* control, int32_t kind, int32_t value, void* data) override;
@@ -81,6 +84,10 @@ private:
     std::string TypedName() const;
     void ShowAll();
     void RestoreKeyFocus();
+    // A length or box of the layout at display scale 1 in window pixels.
+    int32_t Px(int32_t length) const;
+    GuiRect Px(const GuiRect& box) const;
+    int32_t TextSize() const;
 
     pelm::platform::FileDialogRequest m_request;
     std::string m_folder;
@@ -89,6 +96,7 @@ private:
     bool m_bOpen = false;
     bool m_bDone = false;
     bool m_bAcquired = false;
+    float m_fScale = 1.0f;  // the display scale when opened
     pelm::platform::FileDialogAnswer m_answer;
 
     GuiBitmap m_glyphs;  // a blank strip: rows and the name are drawn in a vector font

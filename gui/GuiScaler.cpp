@@ -57,6 +57,51 @@ void Double(const uint32_t* in, int32_t width, uint32_t* out0, uint32_t* out1)
         out0[2 * x] = out0[2 * x + 1] = out1[2 * x] = out1[2 * x + 1] = in[x];
 }
 
+// value / area by a multiplication with reciprocal = ceil(2^40 / area): exact
+// while value x (reciprocal x area - 2^40) < 2^40, which holds for every
+// rounded sum here (value < 256 x area) when area < 2^16 (d < 256; the
+// editor's denominators are at most 25). Larger blocks divide.
+uint32_t Divide(uint32_t value, uint32_t area, uint64_t reciprocal)
+{
+    if (area >= (1u << 16))
+        return value / area;
+    return static_cast<uint32_t>((value * reciprocal) >> 40);
+}
+
+// Halving: each 2 x 2 block averaged per channel, rounded ((sum + 2) / 4),
+// the same value the general path gives for n / d = 1 / 2.
+void Halve(const uint32_t* in0, const uint32_t* in1, int32_t dstWidth, uint32_t* out)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    for (; x + 2 <= dstWidth; x += 2) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in0 + 2 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in1 + 2 * x));
+        // Channels as 16-bit lanes: pixels 0, 1 (low) and 2, 3 (high) of both rows.
+        const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        // Horizontal neighbours: pixel 0 + 1 and 2 + 3.
+        const __m128i pairs0 = _mm_add_epi16(low, _mm_srli_si128(low, 8));
+        const __m128i pairs1 = _mm_add_epi16(high, _mm_srli_si128(high, 8));
+        const __m128i sums = _mm_unpacklo_epi64(pairs0, pairs1);
+        const __m128i means = _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(means, zero));
+    }
+#endif
+    for (; x < dstWidth; ++x) {
+        const uint32_t p[4] = {in0[2 * x], in0[2 * x + 1], in1[2 * x], in1[2 * x + 1]};
+        uint32_t result = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            uint32_t sum = 2;
+            for (uint32_t v : p)
+                sum += (v >> shift) & 0xFF;
+            result |= (sum / 4) << shift;
+        }
+        out[x] = result;
+    }
+}
+
 }  // namespace
 
 void GuiScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32_t height, int32_t n, int32_t d,
@@ -92,11 +137,31 @@ void GuiScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32
         }
         return;
     }
-    const std::vector<std::vector<Tap>> taps = Taps(n, d);
+    if (d == 2 && n == 1) {
+        for (int32_t y = 0; y < dstHeight; ++y)
+            Halve(Row(src, srcStride, 2 * y), Row(src, srcStride, 2 * y + 1), dstWidth,
+                  const_cast<uint32_t*>(Row(dst, dstStride, y)));
+        return;
+    }
+    // The editor scales in bands on its refresh thread at one scale for
+    // long stretches: the taps and the sums buffer are kept per thread
+    // instead of being made (and the buffer zeroed) on every call.
+    thread_local int32_t tapsN = 0, tapsD = 0;
+    thread_local std::vector<std::vector<Tap>> taps;
+    thread_local std::vector<uint32_t> sums;
+    if (tapsN != n || tapsD != d) {
+        taps = Taps(n, d);
+        tapsN = n;
+        tapsD = d;
+    }
     const uint32_t area = static_cast<uint32_t>(d) * static_cast<uint32_t>(d);
+    const uint64_t reciprocal = ((uint64_t{1} << 40) + area - 1) / area;
     // One block row at a time: horizontal per-channel sums of its d source
-    // rows (weights add up to d), then its n destination rows.
-    std::vector<uint32_t> sums(static_cast<size_t>(dstWidth) * 4 * d);
+    // rows (weights add up to d), then its n destination rows; every sum is
+    // written before it is read.
+    const size_t sumsSize = static_cast<size_t>(dstWidth) * 4 * d;
+    if (sums.size() < sumsSize)
+        sums.resize(sumsSize);
     for (int32_t blockY = 0; blockY < height / d; ++blockY) {
         for (int32_t k = 0; k < d; ++k) {
             const uint32_t* in = Row(src, srcStride, blockY * d + k);
@@ -126,8 +191,8 @@ void GuiScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32
                     for (int ch = 0; ch < 4; ++ch)
                         c[ch] += v[ch] * tap.weight;
                 }
-                out[x] = ((c[0] + area / 2) / area) | ((c[1] + area / 2) / area) << 8 |
-                         ((c[2] + area / 2) / area) << 16 | ((c[3] + area / 2) / area) << 24;
+                const auto mean = [&](int ch) { return Divide(c[ch] + area / 2, area, reciprocal); };
+                out[x] = mean(0) | mean(1) << 8 | mean(2) << 16 | mean(3) << 24;
             }
         }
     }

@@ -285,6 +285,35 @@ void GuiVstEditor::BlitScaled(const GuiRect* r)
     const int32_t x1 = (area.right + d - 1) / d * d, y1 = (area.bottom + d - 1) / d * d;
     const int32_t sw = x1 - x0;
     const int32_t dw = sw / d * n;
+    // Widened blocks inside the bitmap are scaled straight from its pixels;
+    // only a margin past its edge needs a zero-padded copy first.
+    if (x1 <= bitmap->m_iWidth && y1 <= bitmap->m_iHeight) {
+        const uint8_t* bits = bitmap->Lock();
+        if (!bits)
+            return;
+        const int32_t stride = bitmap->GetStride();
+        const auto* origin = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y0) * stride) + x0;
+        if (n == d) {
+            backend->Present(m_hWindow, origin, stride, x0, y0, sw, y1 - y0);
+        } else {
+            // In bands small enough to stay in the cache between scaling and presenting.
+            constexpr int32_t kBandBytes = 256 * 1024;
+            const int32_t bandRows = std::max(1, kBandBytes / std::max(dw * n * 4, 1)) * d;
+            const int32_t bandHeight = std::min(bandRows, y1 - y0) / d * n;
+            if (m_scaled.size() < static_cast<size_t>(dw) * bandHeight)
+                m_scaled.resize(static_cast<size_t>(dw) * bandHeight);
+            for (int32_t top = y0; top < y1; top += bandRows) {
+                const int32_t rows = std::min(bandRows, y1 - top);
+                const int32_t dh = rows / d * n;
+                GuiScaleBlocks(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(origin) +
+                                                                 static_cast<size_t>(top - y0) * stride),
+                               stride, sw, rows, n, d, m_scaled.data(), dw * 4);
+                backend->Present(m_hWindow, m_scaled.data(), dw * 4, x0 / d * n, top / d * n, dw, dh);
+            }
+        }
+        bitmap->Unlock();
+        return;
+    }
     // Copied, scaled and shown in bands of whole block rows small enough to
     // stay in the cache between the three steps: each block depends on itself
     // alone, so the bands give exactly the pixels of one big copy.
@@ -301,7 +330,8 @@ void GuiVstEditor::BlitScaled(const GuiRect* r)
             backend->Present(m_hWindow, dib->pixels.data(), sw * 4, x0, top, sw, rows);
         } else {
             const int32_t dh = rows / d * n;
-            m_scaled.resize(static_cast<size_t>(dw) * dh);
+            if (m_scaled.size() < static_cast<size_t>(dw) * dh)
+                m_scaled.resize(static_cast<size_t>(dw) * dh);
             GuiScaleBlocks(dib->pixels.data(), sw * 4, sw, rows, n, d, m_scaled.data(), dw * 4);
             backend->Present(m_hWindow, m_scaled.data(), dw * 4, x0 / d * n, top / d * n, dw, dh);
         }

@@ -71,11 +71,9 @@ FontFile ResolveFontFamily(const std::string& family)
     return found->second;
 }
 
-float FontPixelSize(float points, float displayScale)
+float FontPixelSize(float points)
 {
-    if (!(displayScale > 0.0f))
-        displayScale = 1.0f;
-    return points * 96.0f / 72.0f / displayScale;
+    return points * 96.0f / 72.0f;
 }
 
 }  // namespace pelm::platform

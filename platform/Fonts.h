@@ -17,8 +17,9 @@ struct FontFile {
 // Safe to call from any thread.
 FontFile ResolveFontFamily(const std::string& family);
 
-// Pixel em of a font given in points on a 96-dpi bitmap, divided by the
-// display scale (text keeps its size in skin pixels on a denser display).
-float FontPixelSize(float points, float displayScale);
+// Pixel em of a font given in points on a 96-dpi bitmap. Layer bitmaps are
+// in skin pixels at every display scale (the editor scales them up as a
+// whole), so text drawn into them needs no display-scale correction.
+float FontPixelSize(float points);
 
 }  // namespace pelm::platform

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "GuiTestSupport.h"
+#include "gui/EditorScaleTable.h"
+#include "support/TestEnvironment.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBoxBackend.h"
 
@@ -153,8 +155,49 @@ TEST(GuiDrawContextText, FamiliesResolveToTheirFiles)
     EXPECT_TRUE(ends(pelm::platform::ResolveFontFamily("arial").path, "/LiberationSans-Regular.ttf"));
     EXPECT_TRUE(ends(pelm::platform::ResolveFontFamily("Consolas").path, "/DejaVuSansMono.ttf"));
     EXPECT_FALSE(pelm::platform::ResolveFontFamily("No Such Family 123").path.empty());
-    EXPECT_FLOAT_EQ(pelm::platform::FontPixelSize(9.0f, 1.0f), 12.0f);
-    EXPECT_FLOAT_EQ(pelm::platform::FontPixelSize(9.0f, 1.5f), 8.0f);
+    EXPECT_FLOAT_EQ(pelm::platform::FontPixelSize(9.0f), 12.0f);
+}
+
+// The editor scales the layers up by the display scale as a whole, so text
+// drawn into a layer must keep its size in skin pixels on a denser display;
+// only the unscaled measure follows the display's density.
+TEST(GuiDrawContextText, DrawnTextKeepsItsSizeAtEveryDisplayScale)
+{
+    const std::string text = "Warm Bass Lead";
+    const auto inkAt = [&](bool boxed) {
+        GuiOffscreenContext context(260, 60);
+        if (boxed)
+            context.DrawText(10, 10, 240, 40, text, "Arial", 12.0f, 0xFFFFFFFF, 1);
+        else
+            context.DrawTextAt(10.0f, 10.0f, text, "Arial", 12.0f, 0xFFFFFFFF);
+        return guitest::InkBox(*context.GetBitmap());
+    };
+    ScopedEnvironment env;
+    env.Set("HALVO_DISPLAY_SCALE", "1");
+    GuiRefreshDisplayScale();
+    const guitest::Box boxedAtOne = inkAt(true), atAtOne = inkAt(false);
+    GuiOffscreenContext probe(8, 8);
+    const int32_t unscaledAtOne = probe.MeasureText(text, "Arial", 12.0f, false).width;
+    const int32_t scaledAtOne = probe.MeasureText(text, "Arial", 12.0f, true).width;
+    ASSERT_FALSE(boxedAtOne.Empty());
+    ASSERT_FALSE(atAtOne.Empty());
+    for (const char* scale : {"1", "1.5", "2"}) {
+        SCOPED_TRACE(scale);
+        env.Set("HALVO_DISPLAY_SCALE", scale);
+        GuiRefreshDisplayScale();
+        for (const auto& [drawn, atOne] : {std::pair{inkAt(true), boxedAtOne}, std::pair{inkAt(false), atAtOne}}) {
+            EXPECT_NEAR(drawn.left, atOne.left, 1);
+            EXPECT_NEAR(drawn.top, atOne.top, 1);
+            EXPECT_NEAR(drawn.right, atOne.right, 1);
+            EXPECT_NEAR(drawn.bottom, atOne.bottom, 1);
+        }
+        EXPECT_EQ(probe.MeasureText(text, "Arial", 12.0f, true).width, scaledAtOne);
+        const float displayScale = std::strtof(scale, nullptr);
+        EXPECT_NEAR(probe.MeasureText(text, "Arial", 12.0f, false).width, unscaledAtOne * displayScale,
+                    2.0f * displayScale);
+    }
+    env.Set("HALVO_DISPLAY_SCALE", "1");
+    GuiRefreshDisplayScale();
 }
 
 TEST(GuiDrawContextText, AlignmentCodesPlaceTheTextInTheBox)

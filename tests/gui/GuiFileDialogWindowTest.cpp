@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +15,10 @@
 
 #include "GuiTestSupport.h"
 #include "WindowFixture.h"
+#include "gui/EditorScaleTable.h"
 #include "gui/GuiFileDialogWindow.h"
 #include "platform/MessageBoxBackend.h"
+#include "support/TestEnvironment.h"
 
 using pelm::platform::FileDialogAnswer;
 using pelm::platform::FileDialogRequest;
@@ -175,6 +179,63 @@ TEST_F(FileDialogWindowTest, ClicksAndKeysOpenFoldersConfirmOrCancel)
             EXPECT_EQ(dialog.GetAnswer().path, row.path);
         }
     }
+}
+
+// On a denser display the dialog is laid out and drawn at the display scale,
+// as the menus and message boxes are: twice the window, twice the text, and
+// the rows where they are drawn.
+TEST_F(FileDialogWindowTest, TheDialogFollowsTheDisplayScale)
+{
+    ScopedEnvironment env;
+    const auto labelInk = [](GuiBitmap& picture, float scale) {
+        // The "Name:" label left of the name field, on the panel's colour.
+        Box ink{picture.m_iWidth, picture.m_iHeight, 0, 0};
+        const auto px = [scale](int32_t v) { return static_cast<int32_t>(std::lround(static_cast<float>(v) * scale)); };
+        for (int32_t y = px(376); y < px(412); ++y)
+            for (int32_t x = px(16); x < px(104); ++x)
+                if (PixelAt(picture, x, y) != 0xFF1B1E26u) {
+                    ink.left = std::min(ink.left, x);
+                    ink.top = std::min(ink.top, y);
+                    ink.right = std::max(ink.right, x + 1);
+                    ink.bottom = std::max(ink.bottom, y + 1);
+                }
+        return ink;
+    };
+    Box atOne;
+    for (const char* displayScale : {"1", "2"}) {
+        SCOPED_TRACE(displayScale);
+        env.Set("HALVO_DISPLAY_SCALE", displayScale);
+        GuiRefreshDisplayScale();
+        const float scale = std::strtof(displayScale, nullptr);
+        const auto times = [scale](int32_t v) { return static_cast<int32_t>(static_cast<float>(v) * scale); };
+        GuiFileDialogWindow dialog(Request(true));
+        ASSERT_TRUE(dialog.Open());
+        const auto* window = backend.Find(dialog.GetHandle());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->width, times(GuiFileDialogWindow::kWidth));
+        EXPECT_EQ(window->height, times(GuiFileDialogWindow::kHeight));
+        GuiBitmap& picture = *dialog.GetPanel().GetContext()->GetBitmap();
+        SaveScreenshot(picture, std::string("file_dialog_display_scale_") + displayScale + ".png");
+        const Box ink = labelInk(picture, scale);
+        ASSERT_FALSE(ink.Empty());
+        if (scale == 1.0f) {
+            atOne = ink;
+        } else {
+            // Hinting at the larger em moves a glyph edge by a pixel or so.
+            EXPECT_NEAR(ink.bottom - ink.top, times(atOne.bottom - atOne.top), 2);
+            EXPECT_NEAR(ink.right - ink.left, times(atOne.right - atOne.left), 4);
+        }
+        // A double click on the first row, where it is drawn, opens the folder.
+        const int32_t x = times(100), y = times(RowY(0));
+        Mouse(dialog, InputKind::LButtonDown, x, y);
+        Mouse(dialog, InputKind::LButtonUp, x, y);
+        Mouse(dialog, InputKind::LButtonDblClk, x, y);
+        Mouse(dialog, InputKind::LButtonUp, x, y);
+        dialog.Tick(16);
+        EXPECT_EQ(dialog.GetFolder(), folder.string() + "/Banks");
+    }
+    env.Set("HALVO_DISPLAY_SCALE", "1");
+    GuiRefreshDisplayScale();
 }
 
 // Saving over an existing file asks first: No keeps the dialog open, Yes

@@ -48,7 +48,11 @@ const ScaleCase kScaleCases[] = {
     {4, 2, 9, 2},  // the same scale given unreduced
     {3, 1, 5, 3},  // other whole-number enlargements
     {1, 1, 9, 4},  // plain copy
-    {3, 2, 7, 3}, {1, 2, 9, 4}, {53, 25, 2, 2}, {11, 25, 3, 2}, {6, 25, 2, 1},  // area averages
+    // Halving: row tails of 0 and 1 pixels after the pairs, and given unreduced.
+    {1, 2, 1, 2}, {1, 2, 2, 1}, {1, 2, 3, 3}, {1, 2, 8, 2}, {1, 2, 9, 4}, {2, 4, 5, 2},
+    // Area averages; a scale again after others, and a narrower call after a
+    // wider one (the kept taps and sums must not leak into the next call).
+    {3, 2, 7, 3}, {53, 25, 2, 2}, {11, 25, 3, 2}, {6, 25, 2, 1}, {13, 20, 4, 2}, {3, 2, 2, 2}, {13, 20, 1, 1},
 };
 
 TEST(GuiScaler, ScaledCopyEqualsTheAreaAverage)

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "ControlTestFixture.h"
+#include "gui/EditorScaleTable.h"
 #include "gui/SkinnedList.h"
 #include "gui/BrowserProgramList.h"
 #include "gui/SkinnedScrollBar.h"
 #include "library/SoundDatasource.h"
+#include "support/TestEnvironment.h"
 
 using namespace pelm::synth;
 using pelm::platform::InputKind;
@@ -193,64 +195,78 @@ TEST_F(SkinnedListTest, RowsAreFilledFramedOrLeftEmpty)
 // for -1) and the information name; a row without a record shows no text.
 TEST_F(SkinnedListTest, ProgramRowsShowNameTypeAndInformation)
 {
-    BrowserProgramList list;
-    ListLayoutRecord record = Record(60, 3);
-    record.list.width = 400;
-    ASSERT_TRUE(list.Create(&record, GuiTag('p', 'r', 'o', 'g'), 0));
-    list.SetFontSize(12);
-    Fill(list, 3);
-    SoundInfoRecord typed, untyped;
-    typed.name = "Warm Pad";
-    typed.typeId = 1;
-    typed.infoName = "Jan Sorensen, Oslo";
-    untyped.name = "Old Lead";
-    untyped.typeId = -1;
-    list.GetItem(0)->userData = &typed;
-    list.GetItem(1)->userData = &untyped;
-    list.GetItem(1)->SetSelectable(false);
-    TextLog texts;
-    list.Update(true, true);
-    // Cell 400 x 20, insets 2 and 1: w' = 396, h' = 18; c = (396 - 4 - 2) / 2 = 195;
-    // columns of half, a quarter and a quarter of the text box.
-    struct Expected {
-        const char* text;
-        float x, y;
-        int32_t width;
-        uint32_t argb;
-    };
-    const Expected expected[] = {
-        {"Warm Pad", 10 + 6, 1 + 4, 195, 0xFFB0B8C0u},
-        {"Bass", 10 + 6 + 195, 1 + 4, 97, 0xFFB0B8C0u},
-        {"Jan Sorensen, Oslo", 10 + 298, 1 + 4, 97, 0xFFB0B8C0u},
-        {"Old Lead", 10 + 6, 20 + 1 + 4, 195, 0x7FB0B8C0u},
-        {"No tag", 10 + 6 + 195, 20 + 1 + 4, 97, 0x7FB0B8C0u},
-        {"", 10 + 298, 20 + 1 + 4, 97, 0x7FB0B8C0u},
-    };
-    ASSERT_EQ(texts.calls.size(), std::size(expected));
-    for (size_t k = 0; k < std::size(expected); ++k) {
-        SCOPED_TRACE(k);
-        const GuiTextCall& call = texts.calls[k];
-        const std::string full = expected[k].text;
-        if (k == 2) {
-            // Too long for its column: cut so it ends before the column's right edge.
-            EXPECT_FALSE(call.text.empty());
-            EXPECT_LT(call.text.size(), full.size());
-            EXPECT_EQ(full.compare(0, call.text.size(), call.text), 0);
-            GuiOffscreenContext measure(10, 10);
-            EXPECT_LT(measure.MeasureText(call.text, "Arial", 12.0f, false).width, 97);
-        } else {
-            EXPECT_EQ(call.text, full);
+    // Text is fitted with what it is drawn with: a name that fits is whole at
+    // every display scale, and a cut one ends with its mark.
+    ScopedEnvironment env;
+    for (const char* displayScale : {"1", "2"}) {
+        SCOPED_TRACE(displayScale);
+        env.Set("HALVO_DISPLAY_SCALE", displayScale);
+        GuiRefreshDisplayScale();
+        BrowserProgramList list;
+        ListLayoutRecord record = Record(60, 3);
+        record.list.width = 400;
+        ASSERT_TRUE(list.Create(&record, GuiTag('p', 'r', 'o', 'g'), 0));
+        list.SetFontSize(12);
+        Fill(list, 3);
+        SoundInfoRecord typed, untyped;
+        typed.name = "Warm Bass Lead";
+        typed.typeId = 1;
+        typed.infoName = "Jan Sorensen, Oslo";
+        untyped.name = "Old Lead";
+        untyped.typeId = -1;
+        list.GetItem(0)->userData = &typed;
+        list.GetItem(1)->userData = &untyped;
+        list.GetItem(1)->SetSelectable(false);
+        TextLog texts;
+        list.Update(true, true);
+        // Cell 400 x 20, insets 2 and 1: w' = 396, h' = 18; c = (396 - 4 - 2) / 2 = 195;
+        // columns of half, a quarter and a quarter of the text box.
+        struct Expected {
+            const char* text;
+            float x, y;
+            int32_t width;
+            uint32_t argb;
+        };
+        const Expected expected[] = {
+            {"Warm Bass Lead", 10 + 6, 1 + 4, 195, 0xFFB0B8C0u},
+            {"Bass", 10 + 6 + 195, 1 + 4, 97, 0xFFB0B8C0u},
+            {"Jan Sorensen, Oslo", 10 + 298, 1 + 4, 97, 0xFFB0B8C0u},
+            {"Old Lead", 10 + 6, 20 + 1 + 4, 195, 0x7FB0B8C0u},
+            {"No tag", 10 + 6 + 195, 20 + 1 + 4, 97, 0x7FB0B8C0u},
+            {"", 10 + 298, 20 + 1 + 4, 97, 0x7FB0B8C0u},
+        };
+        ASSERT_EQ(texts.calls.size(), std::size(expected));
+        for (size_t k = 0; k < std::size(expected); ++k) {
+            SCOPED_TRACE(k);
+            const GuiTextCall& call = texts.calls[k];
+            const std::string full = expected[k].text;
+            if (k == 2) {
+                // Too long for its column: cut so it ends a gap before the column's
+                // right edge, with the mark of the cut.
+                const std::string mark = "...";
+                ASSERT_GT(call.text.size(), mark.size());
+                EXPECT_LT(call.text.size(), full.size() + mark.size());
+                EXPECT_EQ(call.text.substr(call.text.size() - mark.size()), mark);
+                EXPECT_EQ(full.compare(0, call.text.size() - mark.size(), call.text, 0, call.text.size() - mark.size()),
+                          0);
+                GuiOffscreenContext measure(10, 10);
+                EXPECT_LE(measure.MeasureText(call.text, "Arial", 12.0f, true).width, 97 - 8);
+            } else {
+                EXPECT_EQ(call.text, full);
+            }
+            // The cell is drawn at (0, 0) of its own context and placed at the slot.
+            EXPECT_EQ(call.x + 10, expected[k].x);
+            EXPECT_EQ(call.y + static_cast<float>(k / 3 * 20), expected[k].y);
+            EXPECT_EQ(call.width, expected[k].width);
+            EXPECT_EQ(call.height, 9);
+            EXPECT_EQ(call.argb, expected[k].argb);
+            EXPECT_EQ(call.family, "Arial");
+            EXPECT_EQ(call.size, 12.0f);
         }
-        // The cell is drawn at (0, 0) of its own context and placed at the slot.
-        EXPECT_EQ(call.x + 10, expected[k].x);
-        EXPECT_EQ(call.y + static_cast<float>(k / 3 * 20), expected[k].y);
-        EXPECT_EQ(call.width, expected[k].width);
-        EXPECT_EQ(call.height, 9);
-        EXPECT_EQ(call.argb, expected[k].argb);
-        EXPECT_EQ(call.family, "Arial");
-        EXPECT_EQ(call.size, 12.0f);
+        list.Destroy();
     }
-    list.Destroy();
+    env.Set("HALVO_DISPLAY_SCALE", "1");
+    GuiRefreshDisplayScale();
 }
 
 // The browser's own keys (while the list holds the key focus), the wheel and
