@@ -347,11 +347,17 @@ TEST(BridgeComponent, MidiMappingUnitsAndDisplayTexts)
 
     FUnknownPtr<IUnitInfo> units(instance->controller);
     ASSERT_TRUE(units);
-    ASSERT_EQ(units->getUnitCount(), 1);
+    // The root unit, named after the plug-in, then "PC" below it.
+    ASSERT_EQ(units->getUnitCount(), 2);
     UnitInfo unit {};
     ASSERT_EQ(units->getUnitInfo(0, unit), kResultOk);
-    EXPECT_EQ(unit.id, 1);
+    EXPECT_EQ(unit.id, kRootUnitId);
     EXPECT_EQ(unit.parentUnitId, kNoParentUnitId);
+    EXPECT_EQ(Utf8(unit.name), "Halvo");
+    EXPECT_EQ(unit.programListId, kNoProgramListId);
+    ASSERT_EQ(units->getUnitInfo(1, unit), kResultOk);
+    EXPECT_EQ(unit.id, 1);
+    EXPECT_EQ(unit.parentUnitId, kRootUnitId);
     EXPECT_EQ(Utf8(unit.name), "PC");
     EXPECT_EQ(unit.programListId, 4000);
     EXPECT_EQ(units->getProgramListCount(), 1);
@@ -359,7 +365,7 @@ TEST(BridgeComponent, MidiMappingUnitsAndDisplayTexts)
     ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
     EXPECT_EQ(list.id, 4000);
     EXPECT_EQ(list.programCount, 128);
-    EXPECT_EQ(Utf8(list.name), "");
+    EXPECT_EQ(Utf8(list.name), "Programs");
     EXPECT_EQ(units->getProgramListInfo(1, list), kResultFalse);
     EXPECT_EQ(units->getProgramListInfo(-1, list), kResultFalse);
     String128 name {};
