@@ -143,7 +143,9 @@ void Vst2To3BridgePlugin::setupVst2Parameters()
         info.defaultNormalizedValue = 0.0;
         info.flags = ParameterInfo::kCanAutomate;
         info.unitId = kRootUnitId;
-        parameters.addParameter(info);
+        // Hosts read values right after initialize, before any processing.
+        if (Parameter* parameter = parameters.addParameter(info))
+            parameter->setNormalized(effect->getParameter(effect, index));
     }
 
     m_programListIds = {static_cast<int32>(kProgramChangeId)};

@@ -219,6 +219,37 @@ TEST(BridgeComponent, ParametersOfTheRealLibraryAreItsAutomatableOnes)
     EXPECT_EQ(Utf8(parameters[1].title), name);
 }
 
+// A host reads the values at load, or saves a project before audio runs:
+// they are the library's from initialize on, not the defaults.
+TEST(BridgeComponent, ParameterValuesAreTheLibrarysRightAfterInitialize)
+{
+    BridgeSandbox sandbox;
+    sandbox.place("Halvo", HALVO_MODULE_PATH);
+    std::map<ParamID, float> expected;
+    {
+        std::string error;
+        auto direct = MiniHost::Load(HALVO_MODULE_PATH, &error);
+        ASSERT_TRUE(direct) << error;
+        ASSERT_NE(direct->Open(), nullptr);
+        AEffect* effect = direct->effect();
+        for (VstInt32 i = 0; i < effect->numParams; ++i)
+            if (direct->Dispatch(effCanBeAutomated, i) > 0)
+                expected[static_cast<ParamID>(i + 1)] = effect->getParameter(effect, i);
+        direct->Close();
+    }
+    int nonZero = 0;
+    for (auto& [id, value] : expected)
+        nonZero += value != 0.0f ? 1 : 0;
+    ASSERT_GT(nonZero, 0) << "the library's values would not tell the defaults apart";
+
+    auto host = LoadBundle("Halvo");
+    ASSERT_TRUE(host);
+    auto instance = host->create();
+    ASSERT_TRUE(instance);
+    for (auto& [id, value] : expected)
+        EXPECT_EQ(instance->controller->getParamNormalized(id), static_cast<double>(value)) << "ID " << id;
+}
+
 TEST(BridgeComponent, ParameterIdsLeaveNonAutomatableIndexesFree)
 {
     BridgeSandbox sandbox;
