@@ -1,10 +1,12 @@
 #include "VST3Wrapper/Vst2BridgeImpl.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
+
+#include <cstdio>
 
 #include "VST3Wrapper/Vst2HostCallback.h"
 #include "VST3Wrapper/Vst2InstanceRegistry.h"
+#include "platform/PluginLibraryCheck.h"
 #include "platform/SpecialFolders.h"
 
 namespace pelm::vst3wrapper {
@@ -28,12 +30,6 @@ std::string Expand(const std::string& pattern, const std::string& folder)
     return result + pattern.substr(start);
 }
 
-bool IsRegularFile(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 Vst2BridgeImpl::Vst2BridgeImpl(Vst2To3BridgePlugin* owner_, const BridgeBuild& build_) : owner(owner_), build(build_)
@@ -48,16 +44,31 @@ std::string Vst2BridgeImpl::LibraryPath(const BridgeBuild& build)
     return Expand(kFolderTemplate, folder) + build.productName + ".so";
 }
 
+void Vst2BridgeImpl::reportRefusal(const std::string& reason) const
+{
+    // Without it a refused library looks like a working instance that stays
+    // silent; one line in one call, so lines of several instances do not mix.
+    std::string line = std::string(build.productName) + ".vst3: the plug-in library " + LibraryPath(build) +
+                       " is not used: " + reason + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
 void Vst2BridgeImpl::loadVst2Library()
 {
     std::string path = LibraryPath(build);
-    if (!IsRegularFile(path))
+    // A damaged library would crash the host inside dlopen: check it first.
+    platform::PluginLibraryCheck check = platform::CheckPluginLibrary(path);
+    if (!check.loadable) {
+        reportRefusal(check.reason);
         return;
+    }
     // A second instance adds a reference to the same mapping, so all
     // instances share the library's process-wide state.
     module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        dlerror();  // the reason is not shown anywhere; clear it
+    if (!module) {
+        const char* error = dlerror();
+        reportRefusal(std::string("not loadable: ") + (error ? error : "unknown error"));
+    }
 }
 
 void Vst2BridgeImpl::openVst2Plugin()
@@ -69,6 +80,7 @@ void Vst2BridgeImpl::openVst2Plugin()
         entry = reinterpret_cast<VstEntry>(dlsym(module, "main"));
     if (!entry) {
         dlerror();
+        reportRefusal("no entry point (neither VSTPluginMain nor main)");
         return;
     }
     AEffect* created = nullptr;
@@ -76,11 +88,19 @@ void Vst2BridgeImpl::openVst2Plugin()
         EntryCallScope inEntry;
         created = entry(vst2HostCallback);
     }
-    if (!created || created->magic != kEffectMagic)
-        return;  // no plug-in, or not a VST 2.4 one: nothing of it is called
+    // No plug-in, or not a VST 2.4 one: nothing of it is called.
+    if (!created) {
+        reportRefusal("its entry point gave no plug-in");
+        return;
+    }
+    if (created->magic != kEffectMagic) {
+        reportRefusal("its entry point gave no VST 2.4 plug-in");
+        return;
+    }
     effect = created;
     if (!registerVst2Instance()) {
         effect = nullptr;
+        reportRefusal("its plug-in is already held by another instance");
         return;
     }
     effect->user = this;

@@ -52,6 +52,8 @@ public:
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                        float opt = 0.0f);
     bool hasEditor() const;
+    // One line on standard error naming the library's path and why it is not used.
+    void reportRefusal(const std::string& reason) const;
 
     Vst2To3BridgePlugin* const owner;
     const BridgeBuild& build;

@@ -143,13 +143,19 @@ void Vst2To3BridgePlugin::setupVst2Parameters()
         info.defaultNormalizedValue = 0.0;
         info.flags = ParameterInfo::kCanAutomate;
         info.unitId = kRootUnitId;
-        parameters.addParameter(info);
+        // Hosts read values right after initialize, before any processing.
+        if (Parameter* parameter = parameters.addParameter(info))
+            parameter->setNormalized(effect->getParameter(effect, index));
     }
 
     m_programListIds = {static_cast<int32>(kProgramChangeId)};
+    // Hosts build the unit tree from the root (the component itself, ID 0),
+    // so it is listed first and "PC" hangs below it.
     String128 unitName {};
+    toString128(m_impl->build.productName, unitName);
+    addUnit(new Unit(unitName, kRootUnitId, kNoParentUnitId, kNoProgramListId));
     toString128("PC", unitName);
-    addUnit(new Unit(unitName, kProgramUnitId, kNoParentUnitId, kProgramChangeId));
+    addUnit(new Unit(unitName, kProgramUnitId, kRootUnitId, kProgramChangeId));
     parameters.addParameter(new ProgramChangeParameter(this, kProgramChangeId, kProgramUnitId, ""));
 
     int running = 0;
@@ -248,7 +254,8 @@ tresult PLUGIN_API Vst2To3BridgePlugin::getProgramListInfo(int32 listIndex, Prog
         return kResultFalse;
     info.id = m_programListIds[static_cast<size_t>(listIndex)];
     info.programCount = ProgramChangeParameter::kPrograms;
-    std::string name = m_programListIds.size() == 1 ? "" : "Ch" + std::to_string(listIndex + 1);
+    // Hosts show and validators require a list name.
+    std::string name = m_programListIds.size() == 1 ? "Programs" : "Ch" + std::to_string(listIndex + 1);
     info.name[0] = 0;
     toString128(name.c_str(), info.name);
     return kResultOk;

@@ -64,11 +64,13 @@ tresult PLUGIN_API Vst3Editor::onSize(ViewRect* newSize)
 
 tresult PLUGIN_API Vst3Editor::setFrame(IPlugFrame* frame)
 {
-    bool restart = m_timerRegistered;
     stopIdleTimer();
     EditorView::setFrame(frame);
     m_runLoop = frame ? FUnknownPtr<Linux::IRunLoop>(frame).getInterface() : nullptr;
-    if (restart && m_impl.editorOpen)
+    // Hosts set the frame before or after attached, or replace it while the
+    // view is attached: an open editor is idled from whichever run loop the
+    // frame now offers.
+    if (isAttached() && m_impl.editorOpen && m_impl.resizer == this)
         startIdleTimer();
     return kResultOk;
 }

@@ -219,6 +219,37 @@ TEST(BridgeComponent, ParametersOfTheRealLibraryAreItsAutomatableOnes)
     EXPECT_EQ(Utf8(parameters[1].title), name);
 }
 
+// A host reads the values at load, or saves a project before audio runs:
+// they are the library's from initialize on, not the defaults.
+TEST(BridgeComponent, ParameterValuesAreTheLibrarysRightAfterInitialize)
+{
+    BridgeSandbox sandbox;
+    sandbox.place("Halvo", HALVO_MODULE_PATH);
+    std::map<ParamID, float> expected;
+    {
+        std::string error;
+        auto direct = MiniHost::Load(HALVO_MODULE_PATH, &error);
+        ASSERT_TRUE(direct) << error;
+        ASSERT_NE(direct->Open(), nullptr);
+        AEffect* effect = direct->effect();
+        for (VstInt32 i = 0; i < effect->numParams; ++i)
+            if (direct->Dispatch(effCanBeAutomated, i) > 0)
+                expected[static_cast<ParamID>(i + 1)] = effect->getParameter(effect, i);
+        direct->Close();
+    }
+    int nonZero = 0;
+    for (auto& [id, value] : expected)
+        nonZero += value != 0.0f ? 1 : 0;
+    ASSERT_GT(nonZero, 0) << "the library's values would not tell the defaults apart";
+
+    auto host = LoadBundle("Halvo");
+    ASSERT_TRUE(host);
+    auto instance = host->create();
+    ASSERT_TRUE(instance);
+    for (auto& [id, value] : expected)
+        EXPECT_EQ(instance->controller->getParamNormalized(id), static_cast<double>(value)) << "ID " << id;
+}
+
 TEST(BridgeComponent, ParameterIdsLeaveNonAutomatableIndexesFree)
 {
     BridgeSandbox sandbox;
@@ -347,11 +378,17 @@ TEST(BridgeComponent, MidiMappingUnitsAndDisplayTexts)
 
     FUnknownPtr<IUnitInfo> units(instance->controller);
     ASSERT_TRUE(units);
-    ASSERT_EQ(units->getUnitCount(), 1);
+    // The root unit, named after the plug-in, then "PC" below it.
+    ASSERT_EQ(units->getUnitCount(), 2);
     UnitInfo unit {};
     ASSERT_EQ(units->getUnitInfo(0, unit), kResultOk);
-    EXPECT_EQ(unit.id, 1);
+    EXPECT_EQ(unit.id, kRootUnitId);
     EXPECT_EQ(unit.parentUnitId, kNoParentUnitId);
+    EXPECT_EQ(Utf8(unit.name), "Halvo");
+    EXPECT_EQ(unit.programListId, kNoProgramListId);
+    ASSERT_EQ(units->getUnitInfo(1, unit), kResultOk);
+    EXPECT_EQ(unit.id, 1);
+    EXPECT_EQ(unit.parentUnitId, kRootUnitId);
     EXPECT_EQ(Utf8(unit.name), "PC");
     EXPECT_EQ(unit.programListId, 4000);
     EXPECT_EQ(units->getProgramListCount(), 1);
@@ -359,7 +396,7 @@ TEST(BridgeComponent, MidiMappingUnitsAndDisplayTexts)
     ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
     EXPECT_EQ(list.id, 4000);
     EXPECT_EQ(list.programCount, 128);
-    EXPECT_EQ(Utf8(list.name), "");
+    EXPECT_EQ(Utf8(list.name), "Programs");
     EXPECT_EQ(units->getProgramListInfo(1, list), kResultFalse);
     EXPECT_EQ(units->getProgramListInfo(-1, list), kResultFalse);
     String128 name {};

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/fixtures/probe_vst2/ProbeVst2.h"
@@ -37,6 +38,18 @@ public:
     {
         fs::remove(folder() / (product + ".so"));
         std::ofstream(folder() / (product + ".so")) << text;
+    }
+    // <folder>/<product>.so as a copy of a library's bytes, changed by edit.
+    template <typename Edit>
+    void placeCopy(const std::string& product, const fs::path& library, Edit edit)
+    {
+        std::ifstream in(library, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << library;
+        edit(bytes);
+        fs::remove(folder() / (product + ".so"));
+        std::ofstream(folder() / (product + ".so"), std::ios::binary).write(bytes.data(),
+                                                                            static_cast<std::streamsize>(bytes.size()));
     }
 
     ScopedEnvironment env;

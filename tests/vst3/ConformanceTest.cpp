@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <functional>
+#include <map>
 
 #include "BridgeSandbox.h"
 #include "ProcessRig.h"
@@ -124,7 +125,7 @@ TEST_P(ConformanceTest, ParametersAreConsistent)
 {
     FUnknownPtr<IUnitInfo> units(instance->controller);
     ASSERT_TRUE(units);
-    std::set<UnitID> unitIds {kRootUnitId};
+    std::set<UnitID> unitIds;
     std::set<ProgramListID> lists;
     for (int32 i = 0; i < units->getUnitCount(); ++i) {
         UnitInfo unit {};
@@ -173,6 +174,38 @@ TEST_P(ConformanceTest, ParametersAreConsistent)
     UnitInfo unit {};
     EXPECT_NE(units->getUnitInfo(-1, unit), kResultOk);
     EXPECT_NE(units->getUnitInfo(units->getUnitCount(), unit), kResultOk);
+}
+
+// Hosts build the unit tree from getUnitInfo: the root (ID 0, the component
+// itself) must be listed, every unit must descend from it, and every
+// program list must have a name.
+TEST_P(ConformanceTest, UnitsDescendFromTheRootAndProgramListsAreNamed)
+{
+    FUnknownPtr<IUnitInfo> units(instance->controller);
+    ASSERT_TRUE(units);
+    std::map<UnitID, UnitID> parentOf;
+    for (int32 i = 0; i < units->getUnitCount(); ++i) {
+        UnitInfo unit {};
+        ASSERT_EQ(units->getUnitInfo(i, unit), kResultOk);
+        EXPECT_TRUE(parentOf.emplace(unit.id, unit.parentUnitId).second) << "unit " << unit.id << " listed twice";
+    }
+    ASSERT_TRUE(parentOf.count(kRootUnitId)) << "no root unit";
+    EXPECT_EQ(parentOf[kRootUnitId], kNoParentUnitId);
+    for (const auto& [id, parent] : parentOf) {
+        UnitID at = id;
+        for (size_t steps = 0; at != kRootUnitId && steps <= parentOf.size(); ++steps) {
+            auto up = parentOf.find(at);
+            ASSERT_NE(up, parentOf.end()) << "unit " << id << " climbs to the unlisted unit " << at;
+            at = up->second;
+        }
+        EXPECT_EQ(at, kRootUnitId) << "unit " << id << " does not descend from the root";
+    }
+    ASSERT_GT(units->getProgramListCount(), 0);
+    for (int32 i = 0; i < units->getProgramListCount(); ++i) {
+        ProgramListInfo list {};
+        ASSERT_EQ(units->getProgramListInfo(i, list), kResultOk);
+        EXPECT_NE(list.name[0], 0) << "program list " << list.id << " has no name";
+    }
 }
 
 TEST_P(ConformanceTest, StateRoundTripsAndBadStreamsChangeNothing)

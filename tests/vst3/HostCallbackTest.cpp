@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -90,24 +91,52 @@ TEST(HostCallback, AnswersDuringTheEntryAndAfterRegistration)
 
 struct BrokenLibrary {
     const char* name;
+    const char* reason;  // part of the one line on standard error
     void (*prepare)(BridgeSandbox&);
 };
 
+// The real library cut short: the loader would map segments past the end of
+// the file and fault inside dlopen.
+template <size_t Length>
+void PlaceTruncated(BridgeSandbox& s)
+{
+    s.placeCopy("Halvo", HALVO_MODULE_PATH, [](std::string& bytes) {
+        ASSERT_GT(bytes.size(), Length);
+        bytes.resize(Length);
+    });
+}
+
 const BrokenLibrary kBrokenLibraries[] = {
-    {"MissingFile", [](BridgeSandbox&) {}},
-    {"TextFile", [](BridgeSandbox& s) { s.placeText("Halvo", "not a library\n"); }},
-    {"NoEntry", [](BridgeSandbox& s) { s.place("Halvo", HALVO_LIBRARY_WITHOUT_ENTRY); }},
-    {"EntryAnswersNull",
+    {"MissingFile", "missing", [](BridgeSandbox&) {}},
+    {"TextFile", "not an ELF file", [](BridgeSandbox& s) { s.placeText("Halvo", "not a library\n"); }},
+    {"NoEntry", "no entry point", [](BridgeSandbox& s) { s.place("Halvo", HALVO_LIBRARY_WITHOUT_ENTRY); }},
+    {"EntryAnswersNull", "gave no plug-in",
      [](BridgeSandbox& s) {
          s.place("Halvo", HALVO_PROBE_PATH);
          s.env.Set("HALVO_PROBE_ENTRY", "null");
      }},
-    {"ForeignMagic",
+    {"ForeignMagic", "gave no VST 2.4 plug-in",
      [](BridgeSandbox& s) {
          s.place("Halvo", HALVO_PROBE_PATH);
          s.env.Set("HALVO_PROBE_ENTRY", "foreign-magic");
      }},
-    {"FolderInPlace", [](BridgeSandbox& s) { fs::create_directories(s.folder() / "Halvo.so"); }},
+    {"FolderInPlace", "not a regular file", [](BridgeSandbox& s) { fs::create_directories(s.folder() / "Halvo.so"); }},
+    {"TruncatedInsideItsHeaders", "damaged", PlaceTruncated<64>},
+    {"TruncatedAt2k", "damaged", PlaceTruncated<2 << 10>},
+    {"TruncatedAt100k", "damaged", PlaceTruncated<100 << 10>},
+    {"TruncatedAt1M", "damaged", PlaceTruncated<1 << 20>},
+    {"TruncatedAt5M", "damaged", PlaceTruncated<5 << 20>},
+    {"Elf32Bit", "not a 64-bit x86-64 shared object",
+     [](BridgeSandbox& s) {
+         s.placeCopy("Halvo", HALVO_MODULE_PATH, [](std::string& bytes) { bytes[4] = 1; });  // ELFCLASS32
+     }},
+    {"ForeignArchitecture", "not a 64-bit x86-64 shared object",
+     [](BridgeSandbox& s) {
+         s.placeCopy("Halvo", HALVO_MODULE_PATH, [](std::string& bytes) {
+             bytes[18] = static_cast<char>(183);  // e_machine EM_AARCH64, little-endian
+             bytes[19] = 0;
+         });
+     }},
 };
 
 class BrokenLibraryTest : public ::testing::TestWithParam<BrokenLibrary> {};
@@ -125,7 +154,11 @@ TEST_P(BrokenLibraryTest, GivesAnInstanceWithoutPlugIn)
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(instance);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(err, "");
+    // Exactly one line, naming where the library was expected and why it is not used.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.back(), '\n') << err;
+    EXPECT_NE(err.find((sandbox.folder() / "Halvo.so").string()), std::string::npos) << err;
+    EXPECT_NE(err.find(GetParam().reason), std::string::npos) << err;
     EXPECT_EQ(instance->component->getBusCount(Vst::kAudio, Vst::kInput), 0);
     EXPECT_EQ(instance->component->getBusCount(Vst::kAudio, Vst::kOutput), 0);
     EXPECT_EQ(instance->component->getBusCount(Vst::kEvent, Vst::kInput), 1);

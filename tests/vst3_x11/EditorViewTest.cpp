@@ -219,6 +219,45 @@ TEST_F(EditorViewTest, OpensIdlesResizesAndClosesTheEditor)
     EXPECT_EQ(again->removed(), kResultOk);  // removed without attached
 }
 
+// Hosts differ in the order of setFrame and attached, and may replace the
+// frame while the view is attached: the editor is idled in every order.
+TEST_F(EditorViewTest, FrameSetAfterAttachedIdlesTheEditor)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    AEffect* effect = probe.latest();
+    IPtr<IPlugView> view = owned(instance->controller->createView("editor"));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->attached(Parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+
+    FrameDouble frame;
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    ASSERT_EQ(frame.timers.size(), 1u);
+    probe.clearLog(effect);
+    frame.fire();
+    EXPECT_EQ(probe.log(effect), std::string("disp 19 0 0 0\n"));
+    EXPECT_EQ(probe.requestEditorSize(effect, 400, 300), 1);
+    ASSERT_EQ(frame.resizes.size(), 1u);
+    EXPECT_EQ(frame.resizes[0].getWidth(), 400);
+    EXPECT_EQ(frame.resizes[0].getHeight(), 300);
+
+    // A frame replaced while attached takes the timer over.
+    FrameDouble replacement;
+    ASSERT_EQ(view->setFrame(&replacement), kResultOk);
+    EXPECT_TRUE(frame.timers.empty());
+    EXPECT_EQ(replacement.timers.size(), 1u);
+    ASSERT_EQ(view->setFrame(nullptr), kResultOk);
+    EXPECT_TRUE(replacement.timers.empty());
+    ASSERT_EQ(view->setFrame(&replacement), kResultOk);
+    EXPECT_EQ(replacement.timers.size(), 1u);
+    ASSERT_EQ(view->removed(), kResultOk);
+    EXPECT_TRUE(replacement.timers.empty());
+    // Detached, a new frame gets no timer.
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    EXPECT_TRUE(frame.timers.empty());
+    view->setFrame(nullptr);
+}
+
 TEST_F(EditorViewTest, RefusedEditorBlocksViewsUntilRemoved)
 {
     sandbox.env.Set("HALVO_PROBE_REFUSE_EDITOR", "1");
