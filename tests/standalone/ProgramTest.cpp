@@ -17,6 +17,7 @@
 
 #include "support/AudioMeasure.h"
 #include "support/ScreenKeyboardPoint.h"
+#include "FreshXvfb.h"
 #include "JackRig.h"
 #include "ProgramRun.h"
 #include "support/TestEnvironment.h"
@@ -202,6 +203,29 @@ TEST_F(ProgramTest, EachStartFailureShowsItsOneBoxOrMessageAndEndsAsDescribed) {
     EXPECT_NE(run.standardError().find(c.stderrText), std::string::npos) << run.standardError();
     EXPECT_TRUE(NoCoreFile(root));
   }
+}
+
+// A server that resets when its last client leaves forgets the window-manager atoms the program
+// makes at start unless the program stays connected: it would then ignore the close request.
+TEST_F(ProgramTest, AsTheFirstClientOfAResettingServerItEndsOnACloseRequest) {
+  START_JACK_OR_SKIP(jack);
+  halvo::test::FreshXvfb server(kWaitSeconds);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  InstallLibrary(HALVO_PROBE_PATH);
+  auto env = Env(true);
+  env["DISPLAY"] = server.display();
+  ProgramRun run(HALVO_PROGRAM_PATH, env, root.string());
+  // The test connects only once the program has: as the first client it must be the program.
+  ASSERT_TRUE(RunMessagesUntil([&] { return !run.running() || halvo::test::HoldsSocket(run.pid()); },
+                               "the program to connect to its display"));
+  X11Rig own(server.display().c_str());
+  ASSERT_TRUE(own.ok());
+  const Window main = own.WaitForWindow(PlugInHostApplication::kWindowTitle, kWaitSeconds);
+  ASSERT_NE(main, 0u) << run.standardError();
+  own.RequestClose(main);
+  ASSERT_TRUE(run.Wait(kWaitSeconds)) << "the program ignored the close request";
+  EXPECT_FALSE(run.endedBySignal()) << run.standardError();
+  EXPECT_EQ(run.exitCode(), 0) << run.standardError();
 }
 
 TEST_F(ProgramTest, FirstStartShowsTheEditorOpensAndClosesTheDialogAndWritesNoSettings) {
