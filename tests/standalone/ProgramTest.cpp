@@ -86,6 +86,11 @@ class ProgramTest : public ::testing::Test {
   fs::path LibraryPath() const { return LibraryFolder() / "Halvo.so"; }
   fs::path SettingsPath() const { return root / "home" / ".Halvo" / "Halvo.settings"; }
   void InstallLibrary(const std::string& from) { fs::create_symlink(from, LibraryPath()); }
+  // A copy of the real library cut after `bytes`, as an interrupted copy leaves it.
+  void InstallTruncatedLibrary(uintmax_t bytes) {
+    fs::copy_file(HALVO_MODULE_PATH, LibraryPath());
+    fs::resize_file(LibraryPath(), std::min(bytes, fs::file_size(LibraryPath())));
+  }
 
   ProgramRun::Environment Env(bool jack) const {
     ProgramRun::Environment env = {
@@ -167,7 +172,13 @@ TEST_F(ProgramTest, EachStartFailureShowsItsOneBoxOrMessageAndEndsAsDescribed) {
       {"library missing", [] {}, true, "Error",
        "Please reinstall Halvo\n(Couldn't find " + library + ")", true, 1},
       {"a text file in the library's place", [&] { std::ofstream(LibraryPath()) << "not a library\n"; }, true,
-       "Error", "Failed to open.", true, 1},
+       "Error", "Failed to open.\nCannot load " + library + ": not an ELF file", true, 1},
+      {"the library cut inside its header", [&] { InstallTruncatedLibrary(40); }, true, "Error",
+       "Failed to open.\nCannot load " + library + ": damaged", true, 1},
+      {"the library cut after its header", [&] { InstallTruncatedLibrary(4096); }, true, "Error",
+       "Failed to open.\nCannot load " + library + ": damaged", true, 1},
+      {"the library cut in its middle", [&] { InstallTruncatedLibrary(fs::file_size(HALVO_MODULE_PATH) / 2); },
+       true, "Error", "Failed to open.\nCannot load " + library + ": damaged", true, 1},
       {"no display", [&] { InstallLibrary(HALVO_PROBE_PATH); }, false, nullptr, "cannot open the X display",
        true, 2},
       {"no audio device", [&] { InstallLibrary(HALVO_PROBE_PATH); }, true, "Error",
