@@ -133,12 +133,15 @@ void PlugInHostApplication::initialise(const juce::String&) {
     return;
   }
   // 8. Scan it, always anew.
+  juce::String scanFailure;
   {
     Vst2PluginFormat scanner;
     knownPluginList.scanAndAddFile(library.getFullPathName(), false, foundTypes, scanner);
+    scanFailure = scanner.LastScanFailure();
   }
   if (foundTypes.isEmpty() || knownPluginList.getNumTypes() == 0) {
-    FailAndQuit("Failed to open.");
+    // The second line names the file and why, so that the user can act on it.
+    FailAndQuit("Failed to open.\n" + (scanFailure.isNotEmpty() ? scanFailure : library.getFullPathName()));
     return;
   }
   // 9. The plug-in node, the player and the callbacks.

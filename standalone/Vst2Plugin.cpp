@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/PluginLibraryCheck.h"
+
 namespace pelm::standalone {
 
 namespace {
@@ -42,6 +44,10 @@ std::unique_ptr<Vst2Plugin> Vst2Plugin::Open(const std::string& path, Vst2Host& 
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(path, ignored))
     return fail("No plug-in file at " + path);
+  // A damaged library faults inside dlopen instead of failing there.
+  const platform::PluginLibraryCheck check = platform::CheckPluginLibrary(path);
+  if (!check.loadable)
+    return fail("Cannot load " + path + ": " + check.reason);
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* reason = dlerror();

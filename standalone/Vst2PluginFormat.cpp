@@ -7,8 +7,9 @@ namespace pelm::standalone {
 void Vst2PluginFormat::findAllTypesForFile(juce::OwnedArray<juce::PluginDescription>& results,
                                            const juce::String& fileOrIdentifier) {
   juce::String error;
+  m_lastScanFailure.clear();
   // The scan's instance lives only as long as its description is read.
-  if (auto instance = Vst2PluginInstance::Create(fileOrIdentifier, error)) {
+  if (auto instance = Vst2PluginInstance::Create(fileOrIdentifier, error, &m_lastScanFailure)) {
     auto description = std::make_unique<juce::PluginDescription>();
     instance->fillInPluginDescription(*description);
     results.add(description.release());

@@ -24,12 +24,17 @@ class Vst2PluginFormat final : public juce::AudioPluginFormat {
                                           bool allowPluginsWhichRequireAsynchronousInstantiation) override;
   juce::FileSearchPath getDefaultLocationsToSearch() override;
 
+  // Why the last file scanned gave no plug-in (naming the file); empty after a found one.
+  const juce::String& LastScanFailure() const { return m_lastScanFailure; }
+
  private:
   void createPluginInstance(const juce::PluginDescription&, double initialSampleRate, int initialBufferSize,
                             PluginCreationCallback) override;
   bool requiresUnblockedMessageThreadDuringCreation(const juce::PluginDescription&) const override {
     return false;
   }
+
+  juce::String m_lastScanFailure;
 };
 
 }  // namespace pelm::standalone

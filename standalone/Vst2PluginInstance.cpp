@@ -79,13 +79,16 @@ juce::String Vst2PluginInstance::HostName() {
   return "Juce VST Host";
 }
 
-std::unique_ptr<Vst2PluginInstance> Vst2PluginInstance::Create(const juce::String& path, juce::String& error) {
+std::unique_ptr<Vst2PluginInstance> Vst2PluginInstance::Create(const juce::String& path, juce::String& error,
+                                                               juce::String* reasonOut) {
   auto host = std::make_unique<CallbackHost>();
   std::string reason;
   auto plugin = Vst2Plugin::Open(path.toStdString(), *host, &reason);
   if (plugin == nullptr) {
     std::cerr << reason << std::endl;
     error = kCreateError;
+    if (reasonOut != nullptr)
+      *reasonOut = reason;
     return nullptr;
   }
   return std::unique_ptr<Vst2PluginInstance>(new Vst2PluginInstance(std::move(host), std::move(plugin), path));

@@ -25,7 +25,9 @@ class Vst2PluginInstance final : public juce::AudioPluginInstance {
   static constexpr int kDefaultBlockSize = 512;
 
   // Opens the plug-in of the library at `path`; null with the reason in `error`.
-  static std::unique_ptr<Vst2PluginInstance> Create(const juce::String& path, juce::String& error);
+  // `reason`, when given, receives why the library could not be opened (naming its path).
+  static std::unique_ptr<Vst2PluginInstance> Create(const juce::String& path, juce::String& error,
+                                                    juce::String* reason = nullptr);
   ~Vst2PluginInstance() override;
 
   const Vst2Description& description() const { return m_description; }

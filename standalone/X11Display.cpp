@@ -4,7 +4,18 @@
 
 namespace pelm::standalone {
 
+namespace {
+
+// Interned atoms last only until the server resets, and a server resets when its
+// last client leaves: this connection stays open for the process's life, so
+// that the program itself keeps the atoms alive until JUCE's own connection is up.
+Display* g_heldDisplay = nullptr;
+
+}  // namespace
+
 bool PrepareX11Display() {
+  if (g_heldDisplay != nullptr)
+    return true;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr)
     return false;
@@ -14,9 +25,8 @@ bool PrepareX11Display() {
   };
   for (const char* name : kAtoms)
     XInternAtom(display, name, False);
-  // Atoms live as long as the server once interned.
   XSync(display, False);
-  XCloseDisplay(display);
+  g_heldDisplay = display;  // never closed: see above
   return true;
 }
 

@@ -24,6 +24,7 @@ class ProgramRun {
   // Waits for the program to end; false when it still runs after the timeout.
   bool Wait(double timeoutSeconds);
   bool running();
+  pid_t pid() const { return m_pid; }
   // Exit status once ended (-1 while running or when it ended by a signal).
   int exitCode() const { return m_exitCode; }
   bool endedBySignal() const { return m_signal != 0; }

@@ -17,6 +17,7 @@
 
 #include "support/AudioMeasure.h"
 #include "support/ScreenKeyboardPoint.h"
+#include "FreshXvfb.h"
 #include "JackRig.h"
 #include "ProgramRun.h"
 #include "support/TestEnvironment.h"
@@ -85,6 +86,11 @@ class ProgramTest : public ::testing::Test {
   fs::path LibraryPath() const { return LibraryFolder() / "Halvo.so"; }
   fs::path SettingsPath() const { return root / "home" / ".Halvo" / "Halvo.settings"; }
   void InstallLibrary(const std::string& from) { fs::create_symlink(from, LibraryPath()); }
+  // A copy of the real library cut after `bytes`, as an interrupted copy leaves it.
+  void InstallTruncatedLibrary(uintmax_t bytes) {
+    fs::copy_file(HALVO_MODULE_PATH, LibraryPath());
+    fs::resize_file(LibraryPath(), std::min(bytes, fs::file_size(LibraryPath())));
+  }
 
   ProgramRun::Environment Env(bool jack) const {
     ProgramRun::Environment env = {
@@ -166,7 +172,12 @@ TEST_F(ProgramTest, EachStartFailureShowsItsOneBoxOrMessageAndEndsAsDescribed) {
       {"library missing", [] {}, true, "Error",
        "Please reinstall Halvo\n(Couldn't find " + library + ")", true, 1},
       {"a text file in the library's place", [&] { std::ofstream(LibraryPath()) << "not a library\n"; }, true,
-       "Error", "Failed to open.", true, 1},
+       "Error", "Failed to open.\nCannot load " + library + ": not an ELF file", true, 1},
+      {"the library cut inside its header", [&] { InstallTruncatedLibrary(40); }, true, "Error",
+       "Failed to open.\nCannot load " + library + ": damaged", true, 1},
+      {"the library cut after its header", [&] { InstallTruncatedLibrary(4096); }, true, "Error",
+       "Failed to open.\nCannot load " + library + ": damaged", true, 1},
+      {"the library cut inside its code", [&] { InstallTruncatedLibrary(65536); }, true, "Error", "Failed to open.\nCannot load " + library + ": damaged", true, 1},
       {"no display", [&] { InstallLibrary(HALVO_PROBE_PATH); }, false, nullptr, "cannot open the X display",
        true, 2},
       {"no audio device", [&] { InstallLibrary(HALVO_PROBE_PATH); }, true, "Error",
@@ -202,6 +213,29 @@ TEST_F(ProgramTest, EachStartFailureShowsItsOneBoxOrMessageAndEndsAsDescribed) {
     EXPECT_NE(run.standardError().find(c.stderrText), std::string::npos) << run.standardError();
     EXPECT_TRUE(NoCoreFile(root));
   }
+}
+
+// A server that resets when its last client leaves forgets the window-manager atoms the program
+// makes at start unless the program stays connected: it would then ignore the close request.
+TEST_F(ProgramTest, AsTheFirstClientOfAResettingServerItEndsOnACloseRequest) {
+  START_JACK_OR_SKIP(jack);
+  halvo::test::FreshXvfb server(kWaitSeconds);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  InstallLibrary(HALVO_PROBE_PATH);
+  auto env = Env(true);
+  env["DISPLAY"] = server.display();
+  ProgramRun run(HALVO_PROGRAM_PATH, env, root.string());
+  // The test connects only once the program has: as the first client it must be the program.
+  ASSERT_TRUE(RunMessagesUntil([&] { return !run.running() || halvo::test::HoldsSocket(run.pid()); },
+                               "the program to connect to its display"));
+  X11Rig own(server.display().c_str());
+  ASSERT_TRUE(own.ok());
+  const Window main = own.WaitForWindow(PlugInHostApplication::kWindowTitle, kWaitSeconds);
+  ASSERT_NE(main, 0u) << run.standardError();
+  own.RequestClose(main);
+  ASSERT_TRUE(run.Wait(kWaitSeconds)) << "the program ignored the close request";
+  EXPECT_FALSE(run.endedBySignal()) << run.standardError();
+  EXPECT_EQ(run.exitCode(), 0) << run.standardError();
 }
 
 TEST_F(ProgramTest, FirstStartShowsTheEditorOpensAndClosesTheDialogAndWritesNoSettings) {

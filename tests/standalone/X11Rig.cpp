@@ -34,7 +34,7 @@ class ScopedIgnoreErrors {
 
 }  // namespace
 
-X11Rig::X11Rig() : m_display(XOpenDisplay(nullptr)) {}
+X11Rig::X11Rig(const char* displayName) : m_display(XOpenDisplay(displayName)) {}
 
 X11Rig::~X11Rig() {
   if (m_display != nullptr)

@@ -12,7 +12,8 @@ namespace halvo::test {
 
 class X11Rig {
  public:
-  X11Rig();
+  // On $DISPLAY, or on the named display.
+  explicit X11Rig(const char* displayName = nullptr);
   ~X11Rig();
   X11Rig(const X11Rig&) = delete;
   X11Rig& operator=(const X11Rig&) = delete;
