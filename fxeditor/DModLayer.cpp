@@ -10,6 +10,7 @@
 #include "engine/ParamQuantise.h"
 #include "fxeditor/EffectSkinTable.h"
 #include "fxeditor/EffectUnitEditor.h"
+#include "fxeditor/tables/DModLayerTable.h"
 #include "gui/GuiBitmap.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiCharDisplay.h"
@@ -94,9 +95,10 @@ bool DModLayer::OnCreate()
 
         m_amountField.reset(Allocate<DModAmountField>("Out of memory for a edit text."));
         GuiTextFieldParam text;
-        text.x = 14, text.y = 148, text.width = 170, text.height = 24;
+        text.x = dmod_layer::kAmount.x, text.y = dmod_layer::kAmount.y;
+        text.width = dmod_layer::kAmount.width, text.height = dmod_layer::kAmount.height;
         text.glyphs = EffectSkinTable::Get(kGlyphs);
-        text.background = patch, text.backgroundX = 14, text.backgroundY = 148;
+        text.background = patch, text.backgroundX = text.x, text.backgroundY = text.y;
         text.lines = 1, text.columns = 13;
         text.coarseDragFactor = 0.5f, text.fineDragFactor = 0.1f;  // 200 pixels, with Shift 1000, over the range
         text.minimum = 0, text.maximum = 100;
@@ -126,9 +128,10 @@ bool DModLayer::OnCreate()
 
         m_sourceDisplay.reset(Allocate<GuiCharDisplay>("Out of memory for a char LCD."));
         GuiCharDisplayParam lcd;
-        lcd.x = 16, lcd.y = 84, lcd.width = 150, lcd.height = 20;
+        lcd.x = dmod_layer::kSource.x, lcd.y = dmod_layer::kSource.y;
+        lcd.width = dmod_layer::kSource.width, lcd.height = dmod_layer::kSource.height;
         lcd.glyphs = EffectSkinTable::Get(kGlyphs);
-        lcd.background = patch, lcd.backgroundX = 16, lcd.backgroundY = 84;
+        lcd.background = patch, lcd.backgroundX = lcd.x, lcd.backgroundY = lcd.y;
         lcd.columns = 13, lcd.lines = 1;
         if (!m_sourceDisplay->Create(&lcd, kSourceKind, 0)) {
             m_sourceDisplay.reset();
@@ -142,9 +145,9 @@ bool DModLayer::OnCreate()
 
         m_closeBox.reset(Allocate<GuiButton>("Out of memory for a button."));
         GuiButtonParam box;
-        box.x = 4, box.y = 4;
+        box.x = dmod_layer::kCloseX, box.y = dmod_layer::kCloseY;
         box.strip = EffectSkinTable::Get(kCloseBoxImage);
-        box.background = patch, box.backgroundX = 82, box.backgroundY = 3;
+        box.background = patch, box.backgroundX = dmod_layer::kClosePatchX, box.backgroundY = dmod_layer::kClosePatchY;
         box.frames = 1;
         if (!m_closeBox->Create(&box, kCloseKind, 0))
             throw "Failed to create a button.";
@@ -313,7 +316,8 @@ void DModLayer::OnControlValueChanged(GuiControl* control, int32_t value)
 void DModLayer::ChooseSource()
 {
     const int32_t current = NormToStep(m_editor.Param(m_sourceParam), kSourceCount);
-    const int32_t chosen = m_editor.TrackDModSourceMenu(current, GetRect().left + 16, GetRect().top + 84);
+    const int32_t chosen = m_editor.TrackDModSourceMenu(current, GetRect().left + dmod_layer::kSource.x,
+                                                           GetRect().top + dmod_layer::kSource.y);
     // The source is the unit's own setting: the host is not told.
     if (chosen >= 0 && chosen < kSourceCount)
         m_unit.setParameter(m_sourceParam, StepToNorm(chosen, kSourceCount) + 0.00002f);

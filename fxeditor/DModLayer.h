@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fxeditor/tables/DModLayerTable.h"
 #include "gui/GuiControl.h"
 #include "gui/GuiBlockingLayer.h"
 #include "gui/SkinnedTextField.h"
@@ -35,8 +36,8 @@ public:
 
 class DModLayer : public GuiBlockingLayer, public GuiControlListener {
 public:
-    static constexpr int32_t kWidth = 200;
-    static constexpr int32_t kHeight = 182;
+    static constexpr int32_t kWidth = dmod_layer::kWidth;
+    static constexpr int32_t kHeight = dmod_layer::kHeight;
     // What may be typed into the amount field.
     static constexpr const char* kAmountChars = " 0123456789+-.";
     static constexpr int32_t kAmountKind = GuiTag('e', 'd', 't', 'x');

@@ -1,5 +1,6 @@
 #include "fxeditor/FxControlTable.h"
 
+#include <iterator>
 #include <new>
 
 #include "fxeditor/EffectSkinTable.h"
@@ -13,10 +14,6 @@
 namespace pelm::synth::fx {
 
 namespace {
-
-constexpr EffectControlFocusRow kKnobFocus{true, 0, 3, BracketGeometry{12, -2, -2, 1, 0}};
-constexpr EffectControlFocusRow kFaderFocus{true, 0, 0, BracketGeometry{8, 0, 0, -4, -4}};
-constexpr EffectControlFocusRow kLedFocus{true, 0, 4, BracketGeometry{12, 0, 0, 4, -4}};
 
 // The LCD texts draw their characters with this font over their back colour.
 constexpr const char* kTextFont = "Arial";
@@ -278,81 +275,8 @@ const FxControlRow* FindFxControlRow(const FxControlRow* rows, int32_t count, in
     return nullptr;
 }
 
-namespace {
-
-FxControlRow KnobRow()
-{
-    FxControlRow r;
-    r.kind = strip::kKnob, r.controlClass = FxControlClass::AmtKnob;
-    r.x = 25, r.y = 98, r.image = 44, r.backgroundX = 25, r.backgroundY = 98;
-    r.maximum = 1000, r.frames = 99, r.coarseStep = 10, r.keyCoarse = 10, r.keyFine = 10;
-    r.param = 1, r.focus = &kKnobFocus;
-    return r;
-}
-
-FxControlRow FaderRow(int32_t index)
-{
-    FxControlRow r;
-    r.kind = strip::kFader, r.index = index, r.controlClass = FxControlClass::HorizontalFader;
-    r.x = 136, r.y = 98 + 50 * index, r.width = 156, r.height = 20, r.image = 40;
-    r.backgroundX = 136, r.backgroundY = 100 + 52 * index;
-    r.maximum = 16383, r.keyCoarse = 297, r.keyFine = 297, r.param = 2 + index;
-    r.focus = &kFaderFocus, r.shadeColor = 0x13FFFFFFu;
-    return r;
-}
-
-FxControlRow LedRow()
-{
-    FxControlRow r;
-    r.kind = strip::kLed, r.controlClass = FxControlClass::Led;
-    r.width = 110, r.image = 54, r.maximum = 1, r.frames = 2, r.param = 0;
-    r.focus = &kLedFocus, r.disabledOpacity = 0.55f;
-    return r;
-}
-
-FxControlRow MeterRow(int32_t index)
-{
-    FxControlRow r;
-    r.kind = strip::kMeter, r.index = index, r.controlClass = FxControlClass::VuMeter;
-    r.x = 132, r.y = (index < 2 ? 86 : 136) + 2 * (index % 2), r.height = 2;
-    r.image = 41, r.secondImage = 42, r.minimum = -40, r.maximum = 0;
-    return r;
-}
-
-FxControlRow TextRow(int32_t index)
-{
-    static constexpr struct {
-        int32_t x, y, width, height, glyphHeight, columns, param, backgroundX, backgroundY;
-        bool editable;
-    } kTexts[3] = {
-        {20, 38, 48, 22, 22, 4, -1, 20, 38, false},
-        {68, 38, 192, 22, 22, 16, 10, 68, 38, true},
-        {20, 34, 284, 40, 17, 21, 15, 20, 40, false},
-    };
-    const auto& t = kTexts[index];
-    FxControlRow r;
-    r.kind = strip::kText, r.index = index, r.controlClass = FxControlClass::EditText;
-    r.x = t.x, r.y = t.y, r.width = t.width, r.height = t.height, r.image = 50, r.secondImage = 51;
-    r.backgroundX = t.backgroundX, r.backgroundY = t.backgroundY;
-    r.frames = t.columns, r.glyphHeight = t.glyphHeight, r.param = t.param, r.editable = t.editable;
-    return r;
-}
-
-FxControlRow ButtonRow()
-{
-    FxControlRow r;
-    r.kind = strip::kButton, r.controlClass = FxControlClass::Button;
-    r.x = 272, r.image = 43, r.backgroundX = 274, r.backgroundY = 2, r.frames = 2;
-    return r;
-}
-
-}  // namespace
-
-const FxControlRow kFxStripRows[] = {
-    KnobRow(),   FaderRow(0),  FaderRow(1),  LedRow(),    MeterRow(0), MeterRow(1),
-    MeterRow(2), MeterRow(3),  TextRow(0),   TextRow(1),  TextRow(2),  ButtonRow(),
-};
-const int32_t kFxStripRowCount = static_cast<int32_t>(sizeof kFxStripRows / sizeof kFxStripRows[0]);
+const FxControlRow* const kFxStripRows = strip_table::kRows;
+const int32_t kFxStripRowCount = static_cast<int32_t>(std::size(strip_table::kRows));
 
 const FxToolTipOffset kFxStripToolTips[5] = {{0, 0, -33}, {1, 31, -4}, {2, 80, -10}, {3, 80, -10}, {15, 2, -12}};
 

@@ -8,6 +8,7 @@
 
 #include "fxeditor/FxControlStyle.h"
 #include "fxeditor/FxPanelRow.h"
+#include "fxeditor/tables/FxStripTable.h"
 #include "gui/GuiControl.h"
 
 class GuiBitmap;
@@ -30,7 +31,7 @@ std::unique_ptr<GuiControl> MakeFxControl(const FxControlRow& row, GuiBitmap* ba
 const FxControlRow* FindFxControlRow(const FxControlRow* rows, int32_t count, int32_t kind, int32_t index);
 
 // The common strip of every panel, in creation order.
-extern const FxControlRow kFxStripRows[];
+extern const FxControlRow* const kFxStripRows;
 extern const int32_t kFxStripRowCount;
 
 // Tool-tip anchors of the strip: unit parameter and offset from the control's position.
@@ -38,15 +39,5 @@ struct FxToolTipOffset {
     int32_t param, dx, dy;
 };
 extern const FxToolTipOffset kFxStripToolTips[5];
-
-namespace strip {
-constexpr int32_t kKnob = GuiTag('c', 'k', 'n', 'b');
-constexpr int32_t kFader = GuiTag('c', 'h', 'f', 'd');
-constexpr int32_t kLed = GuiTag('c', 'l', 'e', 'd');
-constexpr int32_t kMeter = GuiTag('c', 'v', 'm', 't');
-constexpr int32_t kText = GuiTag('c', 'e', 'd', 't');
-constexpr int32_t kButton = GuiTag('c', 'b', 't', 'n');
-constexpr int32_t kSwitch = GuiTag('c', 's', 'w', 'i');
-}  // namespace strip
 
 }  // namespace pelm::synth::fx

@@ -327,9 +327,21 @@ struct FxPanelMark {
     const char* text = "";
     int32_t left = 0, right = 0, y = 0;
 };
+// A tap graph's half circle, relative to the graph's corner: every tap lies
+// between the inner and outer radius, the graph drawn stretched sideways by
+// horizontalScale; and the colours it draws the taps in.
+struct FxTapGraphGeometry {
+    float centreX = 0, centreY = 0;
+    float innerRadius = 0, outerRadius = 0;
+    float horizontalScale = 1.0f;
+    uint32_t pickedPen = 0, pickedFill = 0;
+    uint32_t otherPen = 0, otherFill = 0;
+};
 struct FxPanelArea {
     int32_t x = 0, y = 0, width = 0, height = 0;
     const char* label = nullptr;
+    // A tap graph: its background shows the half rings its taps move between; null: none.
+    const FxTapGraphGeometry* taps = nullptr;
 };
 
 }  // namespace pelm::synth::fx

@@ -51,14 +51,15 @@ std::unique_ptr<GuiControl> MultitapDelayPanel::MakeGraph(int32_t layout)
     p.x = kGraphPosition.x, p.y = kGraphPosition.y, p.width = kGraph.width, p.height = kGraph.height;
     p.background = GetSkinBitmap(layout), p.backgroundX = kGraphPosition.x, p.backgroundY = kGraphPosition.y;
     p.tapCount = kTapCount;
-    p.centreX = 106.0f, p.centreY = 102.0f;
-    p.innerRadius = 34.0f, p.outerRadius = 76.0f;
+    const FxTapGraphGeometry& g = multitap_delay_panel::kTapGeometry;
+    p.centreX = g.centreX, p.centreY = g.centreY;
+    p.innerRadius = g.innerRadius, p.outerRadius = g.outerRadius;
     p.tapSize = 5.0f;
     p.pressDistance = 8.0f;
-    p.highlightPen = 0xFFAFEDFCu, p.highlightFill = 0xFFC82C1Fu;
+    p.highlightPen = g.pickedPen, p.highlightFill = g.pickedFill;
     p.unused = 5.0f;
-    p.normalPen = 0x00000000u, p.normalFill = 0xFF000000u, p.normalPenWidth = 1.0f;
-    p.horizontalScale = 1.1f;
+    p.normalPen = g.otherPen, p.normalFill = g.otherFill, p.normalPenWidth = 1.0f;
+    p.horizontalScale = g.horizontalScale;
     if (!graph->Create(&p, kGraphKind, 0))
         throw "Failed to create a MTap.";
     return graph;

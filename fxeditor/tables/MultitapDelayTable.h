@@ -35,8 +35,11 @@ inline constexpr FxPanelControl kControls[] = {
     TapLed(3, "4"),
 };
 
-// The tap graph, drawn by the panel over its background.
-inline constexpr FxPanelArea kGraph{560, 10, 226, 120};
+// The tap graph, drawn by the panel over its background: the picked tap is a
+// light ring over a red dot, the others black dots.
+inline constexpr FxTapGraphGeometry kTapGeometry{106.0f, 102.0f, 34.0f, 76.0f, 1.1f,
+                                                 0xFFAFEDFCu, 0xFFC82C1Fu, 0x00000000u, 0xFF000000u};
+inline constexpr FxPanelArea kGraph{560, 10, 226, 120, nullptr, &kTapGeometry};
 
 inline constexpr int32_t kSkinBase = 14;  // both layouts: "Zq4_Effect_Background_MultiTapChorus"
 
