@@ -2,6 +2,9 @@
 
 #include "FxPanelFace.h"
 #include "PanelLayout.h"
+#include "Rules.h"
+#include "fxeditor/tables/DModLayerTable.h"
+#include "fxeditor/tables/FxStripTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1174,8 +1177,17 @@ void Art::DrawFxSlot(Canvas& canvas, const Element& element)
     cairo_rectangle(cr, 0, 0, W, H);
     SetColour(cr, C("recess"));
     cairo_fill(cr);
-    // The unit's panel covers the left part; the tab on the right names the slot.
+    // The unit's panel covers the left part; the tab on the right names the
+    // slot. The "No Effect" panel has no background of its own: its strip's
+    // controls lie over this one, which gives them the other panels' finish.
     const double tab = element.Number("tab", 46);
+    cairo_rectangle(cr, 0, 0, W - tab, H);
+    SetColour(cr, C("section"));
+    cairo_fill(cr);
+    DrawFxStrip(cr, element.name, false);
+    cairo_move_to(cr, 318, 12);
+    cairo_line_to(cr, 318, H - 12);
+    Stroke(cr, C("sectionEdge"), 2.0);
     RoundedRect(cr, W - tab, 0, tab, H, 6);
     SetColour(cr, C("title"));
     cairo_fill(cr);
@@ -1197,47 +1209,140 @@ void Art::DrawFxPanel(Canvas& canvas, const Element& element)
     cairo_rectangle(cr, 0, 0, W, H);
     SetColour(cr, C("section"));
     cairo_fill(cr);
-    cairo_rectangle(cr, 1, 1, W - 2, H - 2);
-    Stroke(cr, C("sectionEdge"), 2.0);
     std::string title = element.Param("name", "");
     for (char& c : title)
         if (c == '_')
             c = ' ';
     const std::string kind = element.Param("kind", "panel");
     if (kind == "dmod") {
-        // The modulation layer: close box at the top left, the source display
-        // under the title and, when the layer has one, the amount field.
-        Title(cr, 36, 18, Align::Left, title, C("titleText"));
-        Label(cr, 12, 52, Align::Left, "SOURCE");
-        LcdWindow(cr, 10, 66, W - 20, 36);
-        if (element.Number("amount", 0) != 0) {
-            Label(cr, 12, 122, Align::Left, "AMOUNT");
-            LcdWindow(cr, 10, 136, W - 20, 36);
-        }
+        DrawDModLayer(cr, element, title);
         ForgetLayout();
         return;
     }
-    // The strip every effect shares: the effect's name field, the Dry/Wet
-    // knob, the input and output meters over their gain faders.
-    LcdWindow(cr, 16, 32, 292, 44);
-    // Around the Dry/Wet knob's frame (inside its ring margins of 2), outside
-    // the ring the knob draws itself.
-    KnobScale(cr, Need("Zq4_Effect_Knob"), 27, 100, 9);
-    for (double y : {84.0, 134.0}) {
-        RoundedRect(cr, 130, y, 160, 8, 2);
-        SetColour(cr, C("recess"));
-        cairo_fill(cr);
-    }
-    for (double y : {108.0, 158.0}) {
-        RoundedRect(cr, 136, y - 3, 156, 6, 3);
-        SetColour(cr, C("recess"));
-        cairo_fill(cr);
-    }
+    // No outer frame: the lower fader's handle shows the panel's bottom rows
+    // four rows higher, where a frame line would double.
+    DrawFxStrip(cr, element.name, true);
     cairo_move_to(cr, 318, 12);
     cairo_line_to(cr, 318, H - 12);
     Stroke(cr, C("sectionEdge"), 2.0);
     DrawFxPanelFace(cr, element);
     ForgetLayout();
+}
+
+void Art::DrawDModLayer(cairo_t* cr, const Element& element, const std::string& title)
+{
+    namespace dmod = pelm::synth::fx::dmod_layer;
+    const double W = element.width, H = element.height;
+    cairo_rectangle(cr, 1, 1, W - 2, H - 2);
+    Stroke(cr, C("sectionEdge"), 2.0);
+    // The close box shows this layer's (82, 3) through its corners: the title
+    // keeps right of that patch, which stays the plain layer colour.
+    Font titleFont = TitleFont();
+    titleFont.size = element.Number("title", titleFont.size);
+    const double titleRight = W - 12, titleLeft = titleRight - TextWidth(cr, titleFont, title);
+    const double patchRight = dmod::kClosePatchX + Need("DModCloseBoxMain").width;
+    if (titleLeft < patchRight + 4)
+        m_problems.push_back(element.name + ": the title covers the close box's background patch");
+    DrawLabel(cr, titleFont, C("titleText"), titleRight, 18, Align::Right, title);
+    // Each window frames its control's place, the name over it.
+    auto window = [&](const dmod::Place& place, const char* name) {
+        const double l = place.x - 4, t = place.y - 4, w = place.width + 8, h = place.height + 8;
+        LcdWindow(cr, l, t, w, h);
+        Label(cr, l + 2, t - 4 - CapHeight(cr, LabelFont()) / 2, Align::Left, name);
+    };
+    window(dmod::kSource, "SOURCE");
+    if (element.Number("amount", 0) != 0)
+        window(dmod::kAmount, "AMOUNT");
+}
+
+void Art::DrawFxStrip(cairo_t* cr, const std::string& owner, bool patched)
+{
+    namespace fx = pelm::synth::fx;
+    using fx::strip_table::kRows;
+    auto row = [](int32_t kind, int32_t index) -> const fx::FxControlRow& {
+        for (const fx::FxControlRow& r : kRows)
+            if (r.kind == kind && r.index == index)
+                return r;
+        throw std::runtime_error("the strip table lacks a control");
+    };
+    // The effect type's field shows the background from 6 rows lower: its
+    // window's fill runs through those rows, its lower edge lies below them,
+    // and its upper edge is drawn where the field takes it from, so nothing of
+    // the window reaches the rows the program button shows from 2 rows lower.
+    const fx::FxControlRow& type = row(fx::strip::kText, fx::strip::kTypeText);
+    const double dy = type.backgroundY - type.y;
+    const double left = type.x - 4, right = type.x + type.width + 4;
+    // Without a patch the field fills itself with the window's colour and the edge goes above it.
+    const double top = patched ? type.y : type.y - 2, bottom = type.y + type.height + dy + 2;
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    SetColour(cr, C("lcdEdge"));
+    cairo_fill(cr);
+    cairo_rectangle(cr, left + 2, top + 2, right - left - 4, bottom - top - 4);
+    SetColour(cr, C("typeField"));
+    cairo_fill(cr);
+    // What the field shows of its first rows: the upper edge.
+    if (patched) {
+        cairo_rectangle(cr, type.x, type.backgroundY, type.width, 2);
+        SetColour(cr, C("lcdEdge"));
+        cairo_fill(cr);
+    }
+
+    // The meters lie in one recess per pair, over their fader.
+    for (int32_t pair = 0; pair < 2; ++pair) {
+        const fx::FxControlRow& meter = row(fx::strip::kMeter, 2 * pair);
+        RoundedRect(cr, meter.x - 2, meter.y - 2, Need("CmnVuMeter").width + 4, 2 * meter.height + 4, 2);
+        SetColour(cr, C("recess"));
+        cairo_fill(cr);
+    }
+    // A fader shows its track from its patch: the track runs through the
+    // handle's middle where the patch is taken.
+    for (int32_t i = 0; i < 2; ++i) {
+        const fx::FxControlRow& fader = row(fx::strip::kFader, i);
+        const double middle = fader.backgroundY + fx::strip::kFaderHandleHeight / 2.0;
+        RoundedRect(cr, fader.backgroundX, middle - 3, fader.width, 6, 3);
+        SetColour(cr, C("recess"));
+        cairo_fill(cr);
+    }
+
+    // The names, where they cover no control and no other name.
+    Font font = LabelFont(kFxLabelSqueeze);
+    font.size = kFxStripLabelSize;
+    const FxFace face = LayOutFxFace(m_manifest, kFxPanelAreaLeft, 176, FxStripRows(), {}, "", font, font,
+                                     &kFxStripArea);
+    for (const std::string& problem : face.problems)
+        m_problems.push_back(owner + ": the strip: " + problem);
+    for (const FxFaceText& label : face.labels)
+        DrawLabel(cr, font, C("labelText"), label.x, label.cy, label.align, label.text);
+}
+
+void Art::TapGraphWindow(cairo_t* cr, const Element& element, const FxFaceControl& graph)
+{
+    // A darker window than the displays', so that the picked tap's light ring
+    // and the other taps' black dots both stand out, with the half rings the
+    // taps move between (stretched sideways as the graph draws its taps).
+    const FxBox& b = graph.rect;
+    const uint32_t window = C("tapWindow");
+    if (ContrastRatio(graph.rings.picked, window) < 3.0 || ContrastRatio(graph.rings.other, window) < 3.0)
+        m_problems.push_back(element.name + ": the tap graph's window hides its taps");
+    RoundedRect(cr, b.left, b.top, b.right - b.left, b.bottom - b.top, 4);
+    SetColour(cr, window);
+    cairo_fill(cr);
+    RoundedRect(cr, b.left + 1, b.top + 1, b.right - b.left - 2, b.bottom - b.top - 2, 3);
+    Stroke(cr, C("lcdEdge"), 2.0);
+    const FxTapRings& r = graph.rings;
+    for (double radius : {r.inner, r.outer}) {
+        cairo_save(cr);
+        cairo_translate(cr, b.left + r.cx, b.top + r.cy);
+        cairo_scale(cr, r.scale, 1.0);
+        cairo_new_path(cr);
+        cairo_arc(cr, 0, 0, radius, kPi, 2 * kPi);
+        cairo_restore(cr);
+        Stroke(cr, C("tapGuide"), 2.0);
+    }
+    // The centre line the taps cannot pass.
+    cairo_move_to(cr, b.left + r.cx - r.outer * r.scale, b.top + r.cy);
+    cairo_line_to(cr, b.left + r.cx + r.outer * r.scale, b.top + r.cy);
+    Stroke(cr, C("tapGuide"), 2.0);
 }
 
 FxFace Art::FxPanelFaceOf(const Element& element) const
@@ -1271,6 +1376,8 @@ void Art::DrawFxPanelFace(cairo_t* cr, const Element& element)
     for (const FxFaceControl& control : face.controls) {
         if (control.shape == FxShape::Knob)
             KnobScale(cr, Need(control.image.c_str()), control.rect.left, control.rect.top, kFxScaleGap, kFxScaleTick);
+        else if (control.rings.present)
+            TapGraphWindow(cr, element, control);
         else if (control.shape == FxShape::Display || control.shape == FxShape::Graph)
             LcdWindow(cr, control.body.left, control.body.top, control.body.right - control.body.left,
                       control.body.bottom - control.body.top);

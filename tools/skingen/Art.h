@@ -65,6 +65,10 @@ private:
     void DrawFxSlot(Canvas& canvas, const Element& element);
     void DrawFxPanel(Canvas& canvas, const Element& element);
     void DrawFxPanelFace(cairo_t* cr, const Element& element);
+    // The common strip's art and names; patched: drawn on a panel background the strip's controls take patches from.
+    void DrawFxStrip(cairo_t* cr, const std::string& owner, bool patched);
+    void DrawDModLayer(cairo_t* cr, const Element& element, const std::string& title);
+    void TapGraphWindow(cairo_t* cr, const Element& element, const FxFaceControl& graph);
 
     void DrawKnobFrame(cairo_t* cr, const Element& element, int frame);
     void DrawSelectKnobFrame(cairo_t* cr, const Element& element, int frame);

@@ -38,11 +38,11 @@ double ScaleBottom(double r) { return r * std::sin(60.0 * 3.14159265358979323846
 
 FxFace LayOutFxFace(const Manifest& manifest, double width, double height, const std::vector<FxFaceRow>& rows,
                     const std::vector<FxFaceMark>& marks, const std::string& title, const Font& labelFont,
-                    const Font& titleFont)
+                    const Font& titleFont, const FxBox* area)
 {
     FxFace face;
     face.width = width, face.height = height;
-    face.area = FxBox{kFxPanelAreaLeft, 3, width - 3, height - 3};
+    face.area = area ? *area : FxBox{kFxPanelAreaLeft, 3, width - 3, height - 3};
     Canvas probe(4, 4);
     cairo_t* cr = probe.cr();
     const double cap = CapHeight(cr, labelFont);
@@ -56,6 +56,7 @@ FxFace LayOutFxFace(const Manifest& manifest, double width, double height, const
         FxFaceControl c;
         c.shape = row.shape;
         c.image = row.image;
+        c.rings = row.rings;
         const double margin = row.shape == FxShape::AmountKnob ? kRingMargin : 0;
         const double w = row.width ? row.width : (image ? image->width : 0) + 2 * margin;
         const double h = row.height ? row.height : (image ? image->height : 0) + 2 * margin;

@@ -30,6 +30,14 @@ enum class FxShape { Knob, AmountKnob, Lamp, Switch, Display, Graph, Other };
 // Where a control's name goes.
 enum class FxLabelSide { Below, Above, Left, Right };
 
+// A tap graph's half circle (graph coordinates, before the sideways stretch)
+// and the colour of its picked tap, which the window must show up.
+struct FxTapRings {
+    bool present = false;
+    double cx = 0, cy = 0, inner = 0, outer = 0, scale = 1;
+    uint32_t picked = 0, other = 0;
+};
+
 // One control as the art sees it, from a panel table row.
 struct FxFaceRow {
     FxShape shape = FxShape::Other;
@@ -38,6 +46,7 @@ struct FxFaceRow {
     std::string image;                        // manifest element of the control's strip; empty: a graph
     std::string label;                        // empty: none
     FxLabelSide side = FxLabelSide::Below;
+    FxTapRings rings;                         // graphs: the tap graph's guides
 };
 
 // A section mark: a name over a line spanning a group of controls.
@@ -60,6 +69,7 @@ struct FxFaceControl {
     FxBox body;          // what the art shows of it (knob scale, lamp, display window)
     double cx = 0, cy = 0, radius = 0;  // knobs: centre and radius of the cap
     int label = -1;      // index into labels, -1 none
+    FxTapRings rings;
 };
 
 struct FxFace {
@@ -75,10 +85,15 @@ struct FxFace {
 
 // Lays out a panel of `width` x `height` with its rows and marks: names in
 // `labelFont`, the title in `titleFont` at the first free corner of the
-// panel's own area (top right, top left, bottom right, bottom left).
+// panel's own area (top right, top left, bottom right, bottom left). The
+// names must stay inside `area` (null: the panel's own area right of the strip).
 FxFace LayOutFxFace(const Manifest& manifest, double width, double height, const std::vector<FxFaceRow>& rows,
                     const std::vector<FxFaceMark>& marks, const std::string& title, const Font& labelFont,
-                    const Font& titleFont);
+                    const Font& titleFont, const FxBox* area = nullptr);
+
+// The common strip's controls as every panel makes them, with their names:
+// the hidden program texts left out, a fader as tall as its handle paints it.
+std::vector<FxFaceRow> FxStripRows();
 
 // The rows and marks of the effect panels drawn on background `name`, read
 // from the effect editor's panel tables; false when no panel uses it. Panels
@@ -91,6 +106,10 @@ std::vector<std::string> FxPanelBackgrounds();
 
 // Left edge of the panels' own area: the common strip lies left of it.
 constexpr double kFxPanelAreaLeft = 322;
+// Where the strip's names may go: left of its divider, inside the panel.
+constexpr FxBox kFxStripArea{3, 3, kFxPanelAreaLeft - 6, 173};
+// The strip's names are printed smaller than the panels' own: its controls stand close together.
+constexpr double kFxStripLabelSize = 18;
 // The scale the art draws around a plain panel knob: ticks from this far
 // outside the cap, this long at the ends and the middle (short enough that a
 // title fits above a knob at the panels' top row).

@@ -5,6 +5,7 @@
 
 #include "fxeditor/EffectSkinNames.h"
 #include "fxeditor/tables/FxPanelTables.h"
+#include "fxeditor/tables/FxStripTable.h"
 
 #include <algorithm>
 
@@ -23,6 +24,15 @@ FxShape ShapeOf(fx::FxControlClass controlClass)
     case fx::FxControlClass::HorizontalSlideSwitch:
     case fx::FxControlClass::Switch: return FxShape::Switch;
     case fx::FxControlClass::CharLcd: return FxShape::Display;
+    default: return FxShape::Other;
+    }
+}
+
+FxShape StripShapeOf(fx::FxControlClass controlClass)
+{
+    switch (controlClass) {
+    case fx::FxControlClass::AmtKnob: return FxShape::AmountKnob;
+    case fx::FxControlClass::Led: return FxShape::Lamp;
     default: return FxShape::Other;
     }
 }
@@ -57,6 +67,11 @@ std::vector<FxFaceRow> RowsOf(const fx::FxPanelFace& panel)
         row.shape = FxShape::Graph;
         row.x = row.patchX = a.x, row.y = row.patchY = a.y, row.width = a.width, row.height = a.height;
         row.label = a.label ? a.label : "";
+        if (a.taps) {
+            const fx::FxTapGraphGeometry& g = *a.taps;
+            row.rings = FxTapRings{true, g.centreX, g.centreY, g.innerRadius, g.outerRadius, g.horizontalScale,
+                                   g.pickedPen, g.otherFill};
+        }
         rows.push_back(row);
     }
     return rows;
@@ -95,6 +110,26 @@ bool FxPanelRowsOf(const std::string& name, std::vector<FxFaceRow>& rows, std::v
         }
     }
     return found;
+}
+
+std::vector<FxFaceRow> FxStripRows()
+{
+    std::vector<FxFaceRow> rows;
+    for (const fx::FxControlRow& r : fx::strip_table::kRows) {
+        if (r.kind == fx::strip::kText && r.index != fx::strip::kTypeText)
+            continue;
+        FxFaceRow row;
+        row.shape = StripShapeOf(r.controlClass);
+        row.x = r.x, row.y = r.y, row.width = r.width, row.height = r.height;
+        if (r.kind == fx::strip::kFader)
+            row.height = std::max(row.height, fx::strip::kFaderHandleHeight);
+        row.patchX = r.backgroundX, row.patchY = r.backgroundY;
+        row.image = r.image >= 0 && r.image < fx::kEffectSkinCount ? fx::kEffectSkinNames[r.image] : "";
+        row.label = r.label ? r.label : "";
+        row.side = SideOf(r.labelPlace);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 std::vector<std::string> FxPanelBackgrounds()
