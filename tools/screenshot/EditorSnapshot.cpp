@@ -1,4 +1,5 @@
 #include "screenshot/EditorSnapshot.h"
+#include "screenshot/FxEditorStates.h"
 
 #include <cmath>
 #include <mutex>
@@ -202,7 +203,8 @@ const std::vector<EditorState>& EditorStates()
         {"about", "the about page", &OpenAbout},
         {"browser", "the sound browser, a chord held on the keyboard below it", &OpenBrowser},
     };
-    return states;
+    static const std::vector<EditorState> withEffects = WithFxEditorStates(states);
+    return withEffects;
 }
 
 }  // namespace halvo::snapshot
