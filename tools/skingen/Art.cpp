@@ -1246,7 +1246,7 @@ void Art::DrawDModLayer(cairo_t* cr, const Element& element, const std::string& 
     DrawLabel(cr, titleFont, C("titleText"), titleRight, 18, Align::Right, title);
     // Each window frames its control's place, the name over it.
     auto window = [&](const dmod::Place& place, const char* name) {
-        const double l = place.x - 4, t = place.y - 4, w = place.width + 8, h = place.height + 8;
+        const double l = place.x - 6, t = place.y - 6, w = place.width + 12, h = place.height + 12;
         LcdWindow(cr, l, t, w, h);
         Label(cr, l + 2, t - 4 - CapHeight(cr, LabelFont()) / 2, Align::Left, name);
     };
