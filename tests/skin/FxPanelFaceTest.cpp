@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -157,6 +158,63 @@ TEST(FxPanelFaces, AFaceThatDoesNotFitNamesWhatCollides)
     face = skingen::LayOutFxFace(TheManifest(), 876, 176, full, {}, "TITLE", label, title);
     ASSERT_EQ(face.problems.size(), 1u);
     EXPECT_NE(face.problems.front().find("the title \"TITLE\" finds no free place"), std::string::npos);
+}
+
+// The common strip's names (Dry/Wet, the input and output gain with their
+// meters, ON/OFF) go through the same check: a name over another control or
+// another name, or outside the strip, is refused.
+TEST(FxPanelFaces, TheStripNamesItsControlsAndRefusesANameThatCollides)
+{
+    skingen::Font font;
+    font.size = skingen::kFxStripLabelSize;
+    font.squeeze = skingen::kFxLabelSqueeze;
+    auto layOut = [&](const std::vector<FxFaceRow>& rows) {
+        return skingen::LayOutFxFace(TheManifest(), skingen::kFxPanelAreaLeft, 176, rows, {}, "", font, font,
+                                     &skingen::kFxStripArea);
+    };
+    const std::vector<FxFaceRow> strip = skingen::FxStripRows();
+    const FxFace face = layOut(strip);
+    for (const std::string& problem : face.problems)
+        ADD_FAILURE() << problem;
+    std::vector<std::string> names;
+    for (const auto& label : face.labels)
+        names.push_back(label.text);
+    EXPECT_EQ(names, (std::vector<std::string>{"DRY/WET", "IN", "OUT", "ON/OFF"}));
+
+    struct Case {
+        const char* what;
+        const char* label;  // the control named so
+        const char* text;   // its new name, null: unchanged
+        skingen::FxLabelSide side;
+        const char* problem;
+    } cases[] = {
+        {"the output gain's name too long for its place", "OUT", "OUTPUT GAIN", skingen::FxLabelSide::Left,
+         "\"OUTPUT GAIN\" overlaps the control at 25,98"},
+        {"the input gain's name over its meters", "IN", nullptr, skingen::FxLabelSide::Above, "overlaps the control at 132,86"},
+        {"the Dry/Wet name onto the gain names", "DRY/WET", nullptr, skingen::FxLabelSide::Right, "overlaps"},
+        {"the ON/OFF name off the strip", "ON/OFF", nullptr, skingen::FxLabelSide::Left, "leaves the panel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FxFaceRow> rows = strip;
+        for (FxFaceRow& row : rows)
+            if (row.label == c.label) {
+                row.side = c.side;
+                if (c.text)
+                    row.label = c.text;
+            }
+        const FxFace moved = layOut(rows);
+        ASSERT_FALSE(moved.problems.empty());
+        const bool named = std::any_of(moved.problems.begin(), moved.problems.end(),
+                                       [&](const std::string& p) { return p.find(c.problem) != std::string::npos; });
+        EXPECT_TRUE(named) << moved.problems.front();
+    }
+
+    // Every panel background draws the strip without a complaint.
+    skingen::Art art(TheManifest());
+    art.Render(*TheManifest().Find("Zq4_Effect_Background_MultiTapChorus"));
+    for (const std::string& problem : art.Problems())
+        ADD_FAILURE() << problem;
 }
 
 int Distance(const uint8_t* pixel, uint32_t argb)

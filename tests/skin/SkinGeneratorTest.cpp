@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -143,11 +145,17 @@ TEST(SkinGenerator, EffectEditorKindsNeedOnlyManifestRows)
 {
     std::ifstream project(HALVO_SKIN_MANIFEST);
     std::string text, line;
-    while (std::getline(project, line))
+    // The common strip every panel draws lays its names out around the project's knob, LED, text and button.
+    const std::vector<std::string> stripImages = {"Zq4_Effect_Knob", "Ostrel_LedRedInvert", "CmnLcdCharBlack",
+                                                  "Zq4_ButtonTemplate"};
+    while (std::getline(project, line)) {
         if (line.rfind("palette ", 0) == 0)
             text += line + "\n";
+        for (const std::string& name : stripImages)
+            if (line.rfind("element " + name + " ", 0) == 0)
+                text += line + "\n";
+    }
     text += R"(
-element Zq4_Effect_Knob both 64 64 99 stack knob "fixed: 99 frames of 64"
 element Zq4_Effect_Background_Test both 876 176 1 one fxpanel "fixed: 876 x 176" name=CHORUS
 element CmnVuMeter 1x 312 4 1 one vumeter "fixed: plain only" lit=1
 element CmnVuMeterOff 1x 312 4 1 one vumeter "fixed: plain only" lit=0
