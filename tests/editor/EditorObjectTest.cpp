@@ -60,8 +60,12 @@ TEST_F(EditorRig, TheModuleFactoryGivesTheSynthEditorThroughTheEditorOpcodes)
     GuiBitmap& picture = *editor->GetBaseLayer()->GetContext()->GetBitmap();
     guitest::SaveScreenshot(picture, "editor_fresh.png");
     // The footer's strip lies over the top of it.
-    for (auto [x, y] : {std::pair{0, 130}, {1024, 700}, {2047, 1399}, {300, 1100}, {1500, 200}})
+    for (auto [x, y] : {std::pair{0, 130}, {1024, 700}, {2047, 1399}, {1024, 1100}, {1500, 200}})
         EXPECT_EQ(guitest::PixelAt(picture, x, y), guitest::PixelAt(*skin, x, y)) << x << "," << y;
+    // Between the No Effect panel's controls the first effect slot's image shows.
+    GuiBitmap* slot = GetSharedSkin("Zq4_Effect1_Halvo_Background2");
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(guitest::PixelAt(picture, 300, 1100), guitest::PixelAt(*slot, 300 - 72, 1100 - 1008));
     GuiBitmap* header = GetSharedSkin("HeaderBackground");
     ASSERT_NE(header, nullptr);
     for (auto [x, y] : {std::pair{0, 0}, {700, 100}, {2047, 129}})
