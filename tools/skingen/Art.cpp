@@ -887,8 +887,11 @@ void Art::LedBezel(cairo_t* cr, double x, double y, double size)
 void Art::Socket(cairo_t* cr, double cx, double cy, bool output)
 {
     const double r = 19;
+    // The outputs' ring: narrow enough that a name between two jacks 74 apart
+    // keeps its air from the jack above.
+    constexpr double kOutputRing = 2;
     if (output) {
-        Circle(cr, cx, cy, r + 4);
+        Circle(cr, cx, cy, r + kOutputRing);
         SetColour(cr, C("title"));
         cairo_fill(cr);
     }
@@ -908,10 +911,11 @@ void Art::Socket(cairo_t* cr, double cx, double cy, bool output)
     Circle(cr, cx, cy, r * 0.40);
     SetColour(cr, C("jackHole"));
     cairo_fill(cr);
-    const double outer = output ? r + 4 : r;
+    const double outer = output ? r + kOutputRing : r;
     Keep(cx - outer, cy - outer, cx + outer, cy + outer,
          "a jack at " + std::to_string(int(cx)) + "," + std::to_string(int(cy)));
     m_controls.back().round = true;
+    m_controls.back().stackAir = kJackStackAir;
 }
 
 // ---------------------------------------------------------------- pages
@@ -995,9 +999,9 @@ void Art::DrawMainPanel(Canvas& canvas, const Element& element, int page)
         if (jack.lamp >= 0)
             owners += ",led " + std::to_string(jack.lamp);
         // A name beside its jack clears the output ring by as much as one above it.
-        const double reach = jack.output ? 31 : 27;
+        const double reach = jack.output ? 29 : 27;
         if (jack.side == Side::Left)
-            Label(cr, jack.x - reach, jack.y, Align::Right, jack.label, 0.7, owners);
+            Label(cr, jack.x - reach, jack.y + jack.labelDrop, Align::Right, jack.label, 0.7, owners);
         else
             Label(cr, jack.x, jack.side == Side::Below ? jack.y + 33 : jack.y - 33, Align::Centre, jack.label, 0.7,
                   owners);

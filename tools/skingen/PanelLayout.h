@@ -45,6 +45,7 @@ struct Jack {
     const char* label;
     Side side;
     int lamp = -1;      // the LED lit over it, which its name also names
+    int labelDrop = 0;  // a name beside the jack, this much below its centre
 };
 
 struct Section {

@@ -179,12 +179,12 @@ std::vector<std::string> CheckPanelNames(const std::vector<NameBox>& names, cons
             if (overlaps) {
                 problems.push_back(name + " overlaps " + control.what);
             } else if (!Names(label.key, control.key)) {
-                if (gx < 0 && gy < kStackAir)
+                if (gx < 0 && gy < control.stackAir)
                     problems.push_back(name + " sits " + Px(gy) + " pixels above or below " + control.what +
-                                       ", which it does not name (less than " + Px(kStackAir) + ")");
-                else if (gy < 0 && gx < kRowAir)
+                                       ", which it does not name (less than " + Px(control.stackAir) + ")");
+                else if (gy < 0 && gx < control.rowAir)
                     problems.push_back(name + " sits " + Px(gx) + " pixels beside " + control.what +
-                                       ", which it does not name (less than " + Px(kRowAir) + ")");
+                                       ", which it does not name (less than " + Px(control.rowAir) + ")");
             }
         }
         // A name inside a section keeps clear of its border and its title bar;

@@ -26,6 +26,9 @@ constexpr double kMinContrast = 4.5;
 constexpr double kNameAir = 6.0;
 constexpr double kStackAir = 2.0;
 constexpr double kRowAir = 16.0;
+// A bare socket reads as the name of the nearest printed name above or below
+// it: names keep more air from jacks they do not name.
+constexpr double kJackStackAir = 10.0;
 constexpr double kSectionAir = 6.0;
 // The editor's bitmaps refuse a side longer than this (a strip is one image).
 constexpr int kMaxStripSide = 16384;
@@ -36,6 +39,8 @@ struct NameBox {
     std::string what;
     std::string key;  // a control's own key ("knob 3"); a name's owners, comma-separated ("jack 34,led 9")
     bool round = false;  // a control that is the disc inside its box
+    double stackAir = kStackAir;  // what a name it does not own keeps above or below it
+    double rowAir = kRowAir;      // ... and beside it
 };
 // A titled section: names inside it stay between its sides and clear of its title bar.
 struct SectionArea {
