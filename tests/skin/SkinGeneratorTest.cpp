@@ -57,12 +57,14 @@ TEST(SkinRules, RejectRowsThatBreakTheLegibilityRules)
         const char* problem;  // nullptr: the manifest is sound
     };
     const Case cases[] = {
-        {"sound", Small("20", "2", "ink"), nullptr},
+        {"sound", Small("21", "2", "ink"), nullptr},
         {"small label", Small("16", "2", "ink"), "label text"},
-        {"thin stroke", Small("20", "1", "ink"), "strokes"},
-        {"low contrast", Small("20", "2", "grey"), "contrast"},
-        {"unknown colour", Small("20", "2", "nothing"), "unknown colour"},
-        {"strip too long", Small("20", "2", "ink") + "element Long 2x 64 200 100 stack knob \"chosen\"\n", "refused"},
+        // 20 pixels leave capitals of 5.8 screen pixels at the smallest view size.
+        {"capitals under 6 pixels at Tiny", Small("20", "2", "ink"), "label text"},
+        {"thin stroke", Small("21", "1", "ink"), "strokes"},
+        {"low contrast", Small("21", "2", "grey"), "contrast"},
+        {"unknown colour", Small("21", "2", "nothing"), "unknown colour"},
+        {"strip too long", Small("21", "2", "ink") + "element Long 2x 64 200 100 stack knob \"chosen\"\n", "refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

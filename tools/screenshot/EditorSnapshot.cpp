@@ -9,9 +9,13 @@
 #include "editor/MainPanelTables.h"
 #include "fxeditor/EffectUnitEditor.h"
 #include "gui/GuiKnob.h"
+#include "gui/GuiLed.h"
 #include "gui/GuiDrawContext.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoPlugin.h"
+#include "editor/SoundBrowserLayer.h"
+#include "gui/SkinnedList.h"
+#include "library/SoundDatasource.h"
 
 namespace halvo::snapshot {
 
@@ -77,6 +81,16 @@ void EditorSnapshot::Tick(int32_t count)
 
 void EditorSnapshot::MovePointer(int32_t x, int32_t y)
 {
+    InjectPointer(pelm::platform::InputKind::MouseMove, x, y);
+}
+
+void EditorSnapshot::PressPointer(int32_t x, int32_t y)
+{
+    InjectPointer(pelm::platform::InputKind::LButtonDown, x, y);
+}
+
+void EditorSnapshot::InjectPointer(pelm::platform::InputKind kind, int32_t x, int32_t y)
+{
     HalvoEditor* editor = Editor();
     const std::vector<pelm::platform::WindowId> windows = m_backend.Windows();
     if (!editor || windows.empty())
@@ -85,8 +99,7 @@ void EditorSnapshot::MovePointer(int32_t x, int32_t y)
     // every layer. A window pixel c reaches the layers at trunc(c / scale):
     // round up so the point lands on (x, y) and not one pixel before it.
     const float scale = editor->GetScale();
-    m_backend.InjectMouse(windows.front(), pelm::platform::InputKind::MouseMove,
-                          static_cast<int32_t>(std::ceil(static_cast<float>(x) * scale)),
+    m_backend.InjectMouse(windows.front(), kind, static_cast<int32_t>(std::ceil(static_cast<float>(x) * scale)),
                           static_cast<int32_t>(std::ceil(static_cast<float>(y) * scale)));
 }
 
@@ -191,6 +204,132 @@ void OpenAbout(EditorSnapshot& snapshot)
     snapshot.Tick(2);
 }
 
+MainPanelLayer* Panel(EditorSnapshot& snapshot)
+{
+    return dynamic_cast<MainPanelLayer*>(snapshot.Editor()->GetBackLayer());
+}
+
+// A click on the lit page-1 lamp: the second page's five knobs, source field
+// and knob names.
+void ExtModPage2(EditorSnapshot& snapshot)
+{
+    if (MainPanelLayer* panel = Panel(snapshot))
+        panel->OnControlValueChanged(panel->GetLed(12), static_cast<int32_t>(0x80000000u | 7u));
+    snapshot.Tick(2);
+}
+
+// The main menu's "show controller numbers": every learnable control's number box.
+void ControllerNumbers(EditorSnapshot& snapshot)
+{
+    if (MainPanelLayer* panel = Panel(snapshot))
+        panel->ShowControllerAssign();
+    snapshot.Tick(2);
+}
+
+// Learn chosen from the controller menu of the LPF cutoff knob: its number box
+// blinks, waiting for a controller (the picture catches its lit half).
+void LearnWaiting(EditorSnapshot& snapshot)
+{
+    if (MainPanelLayer* panel = Panel(snapshot))
+        panel->SetLearnParam(16);
+    snapshot.Tick(2);
+}
+
+// A new cable pulled from the EG1 output across the patch panel, the button held.
+void CableDrag(EditorSnapshot& snapshot)
+{
+    GuiPoint jack{};
+    if (!snapshot.Editor()->GetJackPosition(10, &jack))
+        return;
+    snapshot.MovePointer(jack.x, jack.y);
+    snapshot.PressPointer(jack.x, jack.y);
+    snapshot.MovePointer(1700, 560);
+    snapshot.Tick(2);
+}
+
+void OpenGlobal(EditorSnapshot& snapshot)
+{
+    snapshot.Editor()->SetGlobalWanted(true);
+    snapshot.Tick(2);
+}
+
+// Four sounds saved to the user folder and found by a library scan.
+void StockUserSounds(EditorSnapshot& snapshot)
+{
+    HalvoPlugin* plugin = snapshot.Plugin();
+    const struct {
+        const char* name;
+        int32_t type;
+        const char* typeText;
+    } sounds[] = {{"Round Bass", 1, "Bass"}, {"Glass Keys", 9, "Key/Pluck"}, {"Slow Strings", 5, "Pad/Strings"},
+                  {"Square Lead", 0, "Lead"}};
+    for (const auto& sound : sounds) {
+        plugin->SetProgramType(sound.type);
+        plugin->SetProgramTypeText(sound.typeText);
+        plugin->SetProgramName(sound.name);
+        plugin->SaveProgramToUserFolder(sound.name);
+    }
+    if (pelm::synth::SoundDatasource* library = plugin->GetSoundDatasource())
+        library->Reload();
+}
+
+// A program of the user folder is current: its name in the footer, save enabled.
+void UserProgram(EditorSnapshot& snapshot)
+{
+    StockUserSounds(snapshot);
+    snapshot.Plugin()->SelectProgramLocked(0);
+    snapshot.Tick(2);
+}
+
+void OpenProgramInfo(EditorSnapshot& snapshot)
+{
+    snapshot.Editor()->SetProgramInfoWanted(true);
+    snapshot.Tick(2);
+}
+
+// The browser over the user sounds with one bank row chosen.
+void BrowserOnBank(EditorSnapshot& snapshot, int32_t bank)
+{
+    StockUserSounds(snapshot);
+    if (pelm::synth::SoundDatasource* library = snapshot.Plugin()->GetSoundDatasource()) {
+        pelm::synth::SoundIdList& favourites = library->GetIdList(pelm::synth::SoundDatasource::kFavoritesList);
+        favourites.Add(2);
+        favourites.Add(0);
+        pelm::synth::SoundIdList& slots = library->GetIdList(pelm::synth::SoundDatasource::kProgramChangeList);
+        slots.SetAt(0, 1);
+        slots.SetAt(1, 3);
+    }
+    // Round Bass current: the browser marks its rows (program-change slot 0).
+    snapshot.Plugin()->SelectProgramLocked(1);
+    snapshot.Editor()->OpenBrowserPage(0);
+    snapshot.Tick(2);
+    pelm::synth::SoundBrowserLayer* browser = snapshot.Editor()->GetBrowserLayer();
+    constexpr int32_t kBanks = pelm::synth::SoundBrowserLayer::kBankList;
+    pelm::synth::SkinnedList* banks = browser ? browser->GetList(kBanks) : nullptr;
+    if (!banks || !banks->GetItem(bank))
+        return;
+    browser->OnListSelect(kBanks, 1, banks->GetItem(bank));
+    snapshot.Tick(2);
+}
+
+using pelm::synth::SoundBrowserLayer;
+
+void BrowserAll(EditorSnapshot& snapshot) { BrowserOnBank(snapshot, SoundBrowserLayer::kBankAll); }
+void BrowserFavourites(EditorSnapshot& snapshot) { BrowserOnBank(snapshot, SoundBrowserLayer::kBankFavorite); }
+void BrowserProgramChange(EditorSnapshot& snapshot) { BrowserOnBank(snapshot, SoundBrowserLayer::kBankProgramChange); }
+
+// The pointer on the page-1 amount knob at the panel's right end: the value
+// display kept inside the window.
+void ValueAtRightEdge(EditorSnapshot& snapshot)
+{
+    MainPanelLayer* panel = Panel(snapshot);
+    if (!panel || !panel->GetKnob(10))
+        return;
+    const GuiRect& r = panel->GetKnob(10)->GetRect();
+    snapshot.MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    snapshot.Tick(2);
+}
+
 }  // namespace
 
 const std::vector<EditorState>& EditorStates()
@@ -202,6 +341,18 @@ const std::vector<EditorState>& EditorStates()
         {"chord", "a chord held by MIDI notes on the keyboard", &HoldChord},
         {"about", "the about page", &OpenAbout},
         {"browser", "the sound browser, a chord held on the keyboard below it", &OpenBrowser},
+        // The synthesizer editor's pages and states.
+        {"extmod_page2", "the ExtMod section's second page", &ExtModPage2},
+        {"cc_numbers", "the controller numbers shown", &ControllerNumbers},
+        {"learn_waiting", "a controller number box waiting for a controller", &LearnWaiting},
+        {"cable_drag", "a new cable pulled from a jack, the button held", &CableDrag},
+        {"global", "the global settings page", &OpenGlobal},
+        {"user_program", "the footer with a program of the user folder current", &UserProgram},
+        {"program_info", "the program information panel", &OpenProgramInfo},
+        {"browser_all", "the sound browser over user sounds, all banks", &BrowserAll},
+        {"browser_favourites", "the sound browser's favourites", &BrowserFavourites},
+        {"browser_program_change", "the sound browser's program-change slots", &BrowserProgramChange},
+        {"value_right_edge", "the value display of a knob at the panel's right end", &ValueAtRightEdge},
     };
     static const std::vector<EditorState> withEffects = WithFxEditorStates(states);
     return withEffects;

@@ -45,6 +45,8 @@ public:
     void Tick(int32_t count = 1);
     // A pointer move to (x, y) in skin pixels, through the window's scaling.
     void MovePointer(int32_t x, int32_t y);
+    // A left press at (x, y) in skin pixels, held (no release follows).
+    void PressPointer(int32_t x, int32_t y);
     // Renders one block, so MIDI sent before reaches the plug-in's notices.
     void RenderBlock();
 
@@ -60,6 +62,8 @@ public:
     int32_t WindowHeight() const;
 
 private:
+    void InjectPointer(pelm::platform::InputKind kind, int32_t x, int32_t y);
+
     pelm::platform::MemoryWindowBackend m_backend;
     pelm::platform::WindowBackend* m_previous = nullptr;
     std::unique_ptr<test::MiniHost> m_host;

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--list") {
             for (const EditorState& state : EditorStates())
-                std::printf("%-12s %s\n", state.name.c_str(), state.description.c_str());
+                std::printf("%-24s %s\n", state.name.c_str(), state.description.c_str());
             return 0;
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];

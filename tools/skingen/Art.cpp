@@ -127,14 +127,11 @@ double PointerTipRadius(const Element& element)
 
 Art::Art(const Manifest& manifest) : m_manifest(manifest)
 {
-    // One label and title size for all the art: the largest the manifest asks of any element.
-    double label = 0, title = 0;
-    for (const Element& element : manifest.elements) {
-        label = std::max(label, element.Number("label", 0));
+    // One title size for all the art: the largest the manifest asks of any
+    // element. Names are printed at the size the element's row asks (label=).
+    double title = 0;
+    for (const Element& element : manifest.elements)
         title = std::max(title, element.Number("title", 0));
-    }
-    if (label > 0)
-        m_labelSize = label;
     if (title > 0)
         m_titleSize = title;
     if (const Element* prop = manifest.Find("FontGeneva9"))
@@ -173,6 +170,7 @@ std::unique_ptr<Canvas> Art::Render(const Element& element)
     cairo_t* cr = canvas->cr();
     const std::string& style = element.style;
     const int images = element.Images();
+    const LabelSize labelSize(*this, element);
 
     if (style == "lcdfont") {
         DrawGlyphStrip(*canvas, element, scale);
@@ -442,6 +440,10 @@ void Art::DrawKeyboardFrame(cairo_t* cr, const Element& element, int frame)
 
 void Art::DrawIcon(cairo_t* cr, const Element& element, int value, bool pressed)
 {
+    // An icon whose lit value would read as a state the editor is not in
+    // (lit=no) draws both values alike.
+    if (element.Param("lit", "yes") == "no")
+        value = 0;
     const double w = element.width, h = element.height;
     const double face = std::min(w, h) - 4;
     const double fx = (w - face) / 2, fy = (h - face) / 2 + (pressed ? 1 : 0);
@@ -780,19 +782,31 @@ void Art::DrawProportionalStrip(Canvas& canvas, const Element& element)
 
 // ---------------------------------------------------------------- panel furniture
 
-void Art::Keep(double l, double t, double r, double b, const std::string& what)
+void Art::Keep(double l, double t, double r, double b, const std::string& what, const std::string& key)
 {
-    m_controls.push_back({l, t, r, b, what});
+    m_controls.push_back({l, t, r, b, what, key});
 }
 
-void Art::Label(cairo_t* cr, double x, double cy, Align align, const std::string& text, double squeeze)
+void Art::Label(cairo_t* cr, double x, double cy, Align align, const std::string& text, double squeeze,
+                const std::string& owner)
 {
     const Font font = LabelFont(squeeze);
     const double w = TextWidth(cr, font, text);
     const double cap = CapHeight(cr, font);
     const double left = align == Align::Left ? x : (align == Align::Centre ? x - w / 2 : x - w);
-    m_labels.push_back({left, cy - cap / 2 - 1, left + w, cy + cap / 2 + 1, text});
-    DrawLabel(cr, font, C("labelText"), x, cy, align, text);
+    m_labels.push_back({left, cy - cap / 2 - 1, left + w, cy + cap / 2 + 1, text, owner});
+    if (m_holdLabels)
+        m_heldLabels.push_back({font, x, cy, align, text});
+    else
+        DrawLabel(cr, font, C("labelText"), x, cy, align, text);
+}
+
+void Art::DrawHeldLabels(cairo_t* cr)
+{
+    for (const PendingLabel& label : m_heldLabels)
+        DrawLabel(cr, label.font, C("labelText"), label.x, label.cy, label.align, label.text);
+    m_heldLabels.clear();
+    m_holdLabels = false;
 }
 
 void Art::Title(cairo_t* cr, double x, double cy, Align align, const std::string& text, uint32_t colour)
@@ -802,17 +816,8 @@ void Art::Title(cairo_t* cr, double x, double cy, Align align, const std::string
 
 void Art::CheckOverlaps()
 {
-    auto hit = [](const Box& a, const Box& b) {
-        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    };
-    for (size_t i = 0; i < m_labels.size(); ++i) {
-        for (size_t j = i + 1; j < m_labels.size(); ++j)
-            if (hit(m_labels[i], m_labels[j]))
-                m_problems.push_back("label \"" + m_labels[i].what + "\" overlaps label \"" + m_labels[j].what + "\"");
-        for (const Box& control : m_controls)
-            if (hit(m_labels[i], control))
-                m_problems.push_back("label \"" + m_labels[i].what + "\" overlaps " + control.what);
-    }
+    const std::vector<std::string> problems = CheckPanelNames(m_labels, m_controls, m_sections);
+    m_problems.insert(m_problems.end(), problems.begin(), problems.end());
     ForgetLayout();
 }
 
@@ -821,6 +826,7 @@ void Art::ForgetLayout()
     // Only the main panel's labels are checked against its controls.
     m_labels.clear();
     m_controls.clear();
+    m_sections.clear();
 }
 
 void Art::Section(cairo_t* cr, double l, double t, double r, double b, const char* title, bool titleBelow)
@@ -836,6 +842,7 @@ void Art::Section(cairo_t* cr, double l, double t, double r, double b, const cha
     SetColour(cr, C("title"));
     cairo_fill(cr);
     Title(cr, l + 16, barTop + bar / 2, Align::Left, title, C("titleText"));
+    m_sections.push_back({{l, t, r, b, title, ""}, titleBelow ? t : barTop + bar, titleBelow ? barTop : b});
 }
 
 void Art::KnobScale(cairo_t* cr, const Element& knob, double x, double y, double gap, double tick)
@@ -855,8 +862,10 @@ void Art::KnobScale(cairo_t* cr, const Element& knob, double x, double y, double
         cairo_line_to(cr, cx + dx * (r + gap + length), cy + dy * (r + gap + length));
         Stroke(cr, major ? C("labelText") : C("tick"), major ? 3.0 : 2.0);
     }
-    const double disc = r + 2;
+    // The scale's reach: a name keeps clear of the ticks too.
+    const double disc = r + gap + tick;
     Keep(cx - disc, cy - disc, cx + disc, cy + disc, "a knob at " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    m_controls.back().round = true;
 }
 
 void Art::LcdWindow(cairo_t* cr, double x, double y, double w, double h)
@@ -874,13 +883,17 @@ void Art::LedBezel(cairo_t* cr, double x, double y, double size)
     SetColour(cr, C("recess"));
     cairo_fill(cr);
     Keep(x - 2, y - 2, x + size + 2, y + size + 2, "a lamp at " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    m_controls.back().round = true;
 }
 
 void Art::Socket(cairo_t* cr, double cx, double cy, bool output)
 {
     const double r = 19;
+    // The outputs' ring: narrow enough that a name between two jacks 74 apart
+    // keeps its air from the jack above.
+    constexpr double kOutputRing = 2;
     if (output) {
-        Circle(cr, cx, cy, r + 4);
+        Circle(cr, cx, cy, r + kOutputRing);
         SetColour(cr, C("title"));
         cairo_fill(cr);
     }
@@ -900,7 +913,11 @@ void Art::Socket(cairo_t* cr, double cx, double cy, bool output)
     Circle(cr, cx, cy, r * 0.40);
     SetColour(cr, C("jackHole"));
     cairo_fill(cr);
-    Keep(cx - r, cy - r, cx + r, cy + r, "a jack at " + std::to_string(int(cx)) + "," + std::to_string(int(cy)));
+    const double outer = output ? r + kOutputRing : r;
+    Keep(cx - outer, cy - outer, cx + outer, cy + outer,
+         "a jack at " + std::to_string(int(cx)) + "," + std::to_string(int(cy)));
+    m_controls.back().round = true;
+    m_controls.back().stackAir = kJackStackAir;
 }
 
 // ---------------------------------------------------------------- pages
@@ -910,6 +927,8 @@ void Art::DrawMainPanel(Canvas& canvas, const Element& element, int page)
     using namespace layout;
     cairo_t* cr = canvas.cr();
     const double W = element.width, H = element.height;
+    const LabelSize labelSize(*this, element);  // a crop of the panel prints the panel's names
+    m_holdLabels = true;
     cairo_rectangle(cr, 0, 0, W, H);
     LinearFill(cr, 0, H, C("panelTop"), C("panel"));
     // End cheeks.
@@ -929,41 +948,65 @@ void Art::DrawMainPanel(Canvas& canvas, const Element& element, int page)
     const Element& select = Need("Knob-L4_select4");
     const Element& led = Need("LedEdit");
 
-    for (const Knob& knob : kKnobs) {
+    for (size_t i = 0; i < kKnobs.size(); ++i) {
+        const Knob& knob = kKnobs[i];
         if (knob.page != 0 && knob.page != page)
             continue;
         const Element& strip = knob.strip == KnobStrip::Small ? small : (knob.strip == KnobStrip::Large ? large : large128);
         KnobScale(cr, strip, knob.x, knob.y);
+        const std::string key = "knob " + std::to_string(i);
+        m_controls.back().key = key;
+        // Between the scale's end ticks, under the knob.
         const double labelY = knob.y == 843 ? 950 : knob.y + strip.height + 14;
-        Label(cr, knob.x + strip.width / 2.0, labelY, Align::Centre, knob.label, 0.85);
+        Label(cr, knob.x + strip.width / 2.0, labelY, Align::Centre, knob.label, 0.72, key);
     }
-    for (const SelectKnob& knob : kSelectKnobs) {
+    for (size_t i = 0; i < kSelectKnobs.size(); ++i) {
+        const SelectKnob& knob = kSelectKnobs[i];
         KnobScale(cr, select, knob.x, knob.y);
+        const std::string key = "select " + std::to_string(i);
+        m_controls.back().key = key;
         const double cx = knob.x + select.width / 2.0, cy = knob.y + select.height / 2.0;
-        // Position names over the dial: the outer two beside the end ticks, the inner two above.
-        const double offsetX[4] = {-50, -22, 22, 50}, offsetY[4] = {-52, -72, -72, -52};
-        for (int i = 0; i < 4; ++i)
-            Label(cr, cx + offsetX[i], cy + offsetY[i], Align::Centre, knob.positions[i], 0.75);
-        Label(cr, cx, knob.y + select.height + 14, Align::Centre, knob.label);
+        // Position names over the dial: the outer two beside the end ticks,
+        // held inside the section's sides, the inner two above them.
+        const double offsetX[4] = {-69, -24, 24, 69};
+        const double offsetY[4] = {-knob.outerRise, -knob.innerRise, -knob.innerRise, -knob.outerRise};
+        const Align align[4] = {Align::Left, Align::Centre, Align::Centre, Align::Right};
+        for (int p = 0; p < 4; ++p)
+            Label(cr, cx + offsetX[p], cy + offsetY[p], align[p], knob.positions[p], 0.68, key);
+        Label(cr, cx, knob.y + select.height + 14, Align::Centre, knob.label, 0.9, key);
     }
     for (size_t i = 0; i < kLeds.size(); ++i)
-        if (i != 10)
+        if (i != 10) {  // LED 10 is named in the header it shows through
             LedBezel(cr, kLeds[i].x, kLeds[i].y, led.width);
+            m_controls.back().key = "led " + std::to_string(i);
+        }
     for (size_t i = 0; i < kFields.size(); ++i) {
         if (i == 3)
             continue;  // shares field 2's window
         const Field& f = kFields[i];
         LcdWindow(cr, f.x - 5, f.y - 4, f.width + 10, 26);
-        Keep(f.x - 5, f.y - 4, f.x + f.width + 5, f.y + 22, "a text field at " + std::to_string(f.x));
+        Keep(f.x - 5, f.y - 4, f.x + f.width + 5, f.y + 22, "a text field at " + std::to_string(f.x),
+             "field " + std::to_string(i));
     }
     for (const Text& text : kTexts)
         if (text.page == 0 || text.page == page)
             Label(cr, text.x, text.y, text.align == 0 ? Align::Left : (text.align == 1 ? Align::Centre : Align::Right),
-                  text.text, 0.9);
+                  text.text, text.squeeze, text.owner);
 
-    for (const Jack& jack : kJacks) {
+    for (size_t i = 0; i < kJacks.size(); ++i) {
+        const Jack& jack = kJacks[i];
         Socket(cr, jack.x, jack.y, jack.output);
-        Label(cr, jack.x, jack.labelBelow ? jack.y + 33 : jack.y - 33, Align::Centre, jack.label, 0.75);
+        std::string owners = "jack " + std::to_string(i);
+        m_controls.back().key = owners;
+        if (jack.lamp >= 0)
+            owners += ",led " + std::to_string(jack.lamp);
+        // A name beside its jack clears the output ring by as much as one above it.
+        const double reach = jack.output ? 29 : 27;
+        if (jack.side == Side::Left)
+            Label(cr, jack.x - reach, jack.y + jack.labelDrop, Align::Right, jack.label, 0.7, owners);
+        else
+            Label(cr, jack.x, jack.side == Side::Below ? jack.y + 33 : jack.y - 33, Align::Centre, jack.label, 0.7,
+                  owners);
     }
     // Line drawings in the open tops of the MG and EG 1 sections: the shapes they make.
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -1015,8 +1058,9 @@ void Art::DrawMainPanel(Canvas& canvas, const Element& element, int page)
     cairo_fill(cr);
     const Element& wheel = Need("wheel2_iHalvo");
     const Element& push = Need("MomentarySW2_iHalvo");
-    Keep(kWheelX, kWheelY, kWheelX + wheel.width, kWheelY + wheel.Number("paint", wheel.height), "the wheel");
-    Keep(kSwitchX, kSwitchY, kSwitchX + push.width, kSwitchY + push.height, "the switch");
+    Keep(kWheelX, kWheelY, kWheelX + wheel.width, kWheelY + wheel.Number("paint", wheel.height), "the wheel", "wheel");
+    Keep(kSwitchX, kSwitchY, kSwitchX + push.width, kSwitchY + push.height, "the switch", "switch");
+    m_controls.back().round = true;
     // Name plate.
     Font logo = TitleFont();
     logo.size = 64;
@@ -1029,6 +1073,7 @@ void Art::DrawMainPanel(Canvas& canvas, const Element& element, int page)
         SetColour(cr, C("recess"));
         cairo_fill(cr);
     }
+    DrawHeldLabels(cr);
     CheckOverlaps();
 }
 
@@ -1092,7 +1137,17 @@ void Art::DrawGlobalPage(Canvas& canvas, const Element& element)
     Font logo = TitleFont();
     logo.size = 56;
     DrawLabel(cr, logo, C("logo"), W - 60, H - 80, Align::Right, "HALVO");
-    ForgetLayout();
+    for (size_t i = 0; i < kGlobalFields.size(); ++i) {
+        const GlobalField& f = kGlobalFields[i];
+        Keep(f.x, f.y, f.x + f.width, f.y + f.height, "global field " + std::to_string(i));
+    }
+    for (size_t i = 0; i < kGlobalButtons.size(); ++i) {
+        const Element& button = Need(i < 4 ? "GlobalButtonPolarityLarge"
+                                           : (i < 7 ? "GlobalButtonEnableLarge" : "GlobalButtonCloseLarge"));
+        Keep(kGlobalButtons[i][0], kGlobalButtons[i][1], kGlobalButtons[i][0] + button.width,
+             kGlobalButtons[i][1] + button.height, "global button " + std::to_string(i));
+    }
+    CheckOverlaps();
 }
 
 void Art::DrawHeader(Canvas& canvas, const Element& element)
@@ -1122,7 +1177,14 @@ void Art::DrawHeader(Canvas& canvas, const Element& element)
     cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     Label(cr, kExtInLedX + size / 2, 108, Align::Centre, "EXT IN", 0.9);
-    ForgetLayout();
+    const Element& icon = Need("settings_icon");
+    for (size_t i = 0; i < kFooterButtons.size(); ++i)
+        Keep(kFooterButtons[i].x, kFooterButtons[i].y, kFooterButtons[i].x + icon.width,
+             kFooterButtons[i].y + icon.height, "footer button " + std::to_string(i));
+    Keep(kNameFieldX - 10, kNameFieldY - 6, kNameFieldX + kNameFieldW + 10, kNameFieldY + kNameFieldH + 6,
+         "the program name");
+    Keep(kTypeButtonX, kTypeButtonY, kTypeButtonX + kTypeButtonW, kTypeButtonY + kTypeButtonH, "the type button");
+    CheckOverlaps();
 }
 
 void Art::DrawAbout(Canvas& canvas, const Element& element)
@@ -1136,7 +1198,7 @@ void Art::DrawAbout(Canvas& canvas, const Element& element)
     Font logo = TitleFont();
     logo.size = 110;
     DrawLabel(cr, logo, C("logo"), W / 2, 150, Align::Centre, "HALVO");
-    Label(cr, W / 2, 240, Align::Centre, "SEMI-MODULAR ANALOG SYNTHESIZER", 1.0);
+    Label(cr, W / 2, 240, Align::Centre, "SEMI-MODULAR SYNTHESIZER", 1.0);
     // A row of jacks as the picture's ornament.
     for (int i = 0; i < 9; ++i)
         Socket(cr, W / 2 + (i - 4) * 70, 320, i % 2 == 1);
@@ -1145,7 +1207,7 @@ void Art::DrawAbout(Canvas& canvas, const Element& element)
     SetColour(cr, C("sectionEdge"));
     cairo_fill(cr);
     Label(cr, W / 2, H - 60, Align::Centre, "CLICK TO CLOSE", 1.0);
-    ForgetLayout();
+    CheckOverlaps();
 }
 
 void Art::DrawProgramInfo(Canvas& canvas, const Element& element)
@@ -1166,8 +1228,11 @@ void Art::DrawProgramInfo(Canvas& canvas, const Element& element)
         const double x = row ? kInfoTypeX : kInfoNameX, y = row ? kInfoTypeY : kInfoNameY;
         LcdWindow(cr, x - 4, y - 4, kInfoFieldW + 8, kInfoFieldH + 8);
         Label(cr, x - 20, y + kInfoFieldH / 2.0, Align::Right, row ? "TYPE" : "NAME");
+        Keep(x - 4, y - 4, x + kInfoFieldW + 4, y + kInfoFieldH + 4, row ? "the type field" : "the name field");
     }
-    ForgetLayout();
+    const Element& close = Need("GlobalButtonCloseLarge");
+    Keep(kInfoCloseX, kInfoCloseY, kInfoCloseX + close.width, kInfoCloseY + close.height, "the close button");
+    CheckOverlaps();
 }
 
 void Art::DrawFxSlot(Canvas& canvas, const Element& element)

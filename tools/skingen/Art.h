@@ -4,6 +4,7 @@
 #include "Canvas.h"
 #include "FxPanelFace.h"
 #include "Manifest.h"
+#include "Rules.h"
 
 #include <array>
 #include <memory>
@@ -52,9 +53,11 @@ public:
     const std::vector<std::string>& Problems() const { return m_problems; }
 
 private:
-    struct Box {
-        double left, top, right, bottom;
-        std::string what;
+    struct PendingLabel {
+        Font font;
+        double x, cy;
+        Align align;
+        std::string text;
     };
 
     void DrawMainPanel(Canvas& canvas, const Element& element, int page);
@@ -94,11 +97,32 @@ private:
     void LcdWindow(cairo_t* cr, double x, double y, double w, double h);
     void LedBezel(cairo_t* cr, double x, double y, double size);
     void Socket(cairo_t* cr, double cx, double cy, bool output);
-    void Label(cairo_t* cr, double x, double cy, Align align, const std::string& text, double squeeze = 0.9);
+    void Label(cairo_t* cr, double x, double cy, Align align, const std::string& text, double squeeze = 0.9,
+               const std::string& owner = "");
     void Title(cairo_t* cr, double x, double cy, Align align, const std::string& text, uint32_t colour);
-    void Keep(double l, double t, double r, double b, const std::string& what);
+    void Keep(double l, double t, double r, double b, const std::string& what, const std::string& key = "");
+    // Draws the labels held back while the panel's furniture was drawn, then checks the page.
+    void DrawHeldLabels(cairo_t* cr);
     void CheckOverlaps();
     void ForgetLayout();
+
+    // The names' size while one element is drawn: its row's label=, else the
+    // size the effect panels are laid out for.
+    class LabelSize {
+    public:
+        LabelSize(Art& art, const Element& element) : m_art(art), m_saved(art.m_labelSize)
+        {
+            art.m_labelSize = element.Number("label", kDefaultLabelSize);
+        }
+        ~LabelSize() { m_art.m_labelSize = m_saved; }
+        LabelSize(const LabelSize&) = delete;
+        LabelSize& operator=(const LabelSize&) = delete;
+
+    private:
+        Art& m_art;
+        double m_saved;
+    };
+    static constexpr double kDefaultLabelSize = 20;
 
     uint32_t C(const char* name) const { return m_manifest.Colour(name); }
     const Element& Need(const char* name) const;
@@ -108,10 +132,14 @@ private:
     const Manifest& m_manifest;
     std::array<int, 128> m_propWidths {};
     int m_propHeight = 10;
-    double m_labelSize = 22;
+    double m_labelSize = kDefaultLabelSize;
     double m_titleSize = 24;
-    std::vector<Box> m_labels;
-    std::vector<Box> m_controls;
+    std::vector<NameBox> m_labels;
+    std::vector<NameBox> m_controls;
+    std::vector<SectionArea> m_sections;
+    // The main panel draws its names last, so no furniture drawn later covers one.
+    bool m_holdLabels = false;
+    std::vector<PendingLabel> m_heldLabels;
     std::vector<std::string> m_problems;
 };
 

@@ -32,10 +32,12 @@ const std::vector<Knob> kKnobs = {
 };
 
 const std::vector<SelectKnob> kSelectKnobs = {
-    {51, 204, "WAVE", {"TRI", "SAW", "PW", "NOISE"}},
-    {51, 492, "SCALE", {"32'", "16'", "8'", "4'"}},
-    {208, 204, "WAVE", {"SAW", "50%", "10%", "RING"}},
-    {208, 492, "SCALE", {"32'", "16'", "8'", "4'"}},
+    // The wave names are wide: the outer two stay above the scale's reach; the
+    // scale names are narrow and sit low, clear of the knob name above them.
+    {51, 204, "WAVE", {"TRI", "SAW", "PW", "NOISE"}, 73, 49},
+    {51, 492, "SCALE", {"32'", "16'", "8'", "4'"}, 55, 31},
+    {208, 204, "WAVE", {"SAW", "50%", "10%", "RING"}, 73, 49},
+    {208, 492, "SCALE", {"32'", "16'", "8'", "4'"}, 55, 31},
 };
 
 const std::vector<Led> kLeds = {
@@ -51,24 +53,24 @@ const std::vector<Field> kFields = {
 };
 
 const std::vector<Jack> kJacks = {
-    {1240, 264, false, "TOTAL", false},   {1240, 362, true, "MG TRI", false},
-    {1240, 512, false, "S/H IN", false},  {1240, 616, false, "SIG IN", false},
-    {1314, 436, false, "S/H CLK", false}, {1350, 264, false, "VCO FREQ", false},
-    {1390, 362, true, "MG PW", false},    {1390, 512, true, "S/H OUT", false},
-    {1390, 616, true, "AMP", false},  {1434, 264, false, "EXT IN", false},
-    {1464, 362, true, "EG1", false},      {1464, 436, true, "EG1 REV", false},
-    {1464, 512, false, "VCA IN", false},  {1520, 264, false, "HPF CUT", false},
-    {1540, 436, false, "VCA CV", false},  {1540, 616, true, "BPF", false},
-    {1580, 512, true, "VCA OUT", false},  {1614, 264, false, "LPF CUT", false},
-    {1654, 436, false, "EG1 TRIG", false}, {1654, 512, true, "PINK", false},
-    {1690, 616, true, "CV", false},   {1712, 264, false, "VCA GAIN", false},
-    {1752, 362, true, "EG2 REV", false},  {1804, 512, true, "WHITE", false},
-    {1816, 400, false, "VCO2 CV", true},  {1886, 362, false, "VCO CV", false},
-    {1886, 436, false, "TRG IN", false}, {1886, 512, true, "WHEEL", false},
-    {1886, 616, true, "ENV", false},  {1962, 190, true, "SIGNAL", true},
-    {1962, 264, true, "PHONES", true},    {1962, 362, true, "KBD CV", false},
-    {1962, 436, true, "TRG OUT", false}, {1962, 512, true, "MOM SW", false},
-    {1962, 616, true, "TRIG", false},
+    {1240, 264, false, "TOTAL", Side::Above},   {1240, 362, true, "MG TRI", Side::Above},
+    {1240, 512, false, "S/H IN", Side::Above},  {1240, 616, false, "SIG IN", Side::Above},
+    {1314, 436, false, "S/H CLK", Side::Above}, {1350, 264, false, "VCO FREQ", Side::Above},
+    {1390, 362, true, "MG PW", Side::Above},    {1390, 512, true, "S/H OUT", Side::Above},
+    {1390, 616, true, "AMP", Side::Above},  {1434, 264, false, "EXT IN", Side::Above},
+    {1464, 362, true, "EG1", Side::Above},      {1464, 436, true, "EG1 REV", Side::Left},
+    {1464, 512, false, "VCA IN", Side::Above},  {1520, 264, false, "HPF CUT", Side::Above},
+    {1540, 436, false, "VCA CV", Side::Above},  {1540, 616, true, "BPF", Side::Above},
+    {1580, 512, true, "VCA OUT", Side::Above},  {1614, 264, false, "LPF CUT", Side::Above},
+    {1654, 436, false, "EG1 TRIG", Side::Above}, {1654, 512, true, "PINK", Side::Above},
+    {1690, 616, true, "CV", Side::Above},   {1712, 264, false, "VCA GAIN", Side::Above},
+    {1752, 362, true, "EG2 REV", Side::Above},  {1804, 512, true, "WHITE", Side::Above},
+    {1816, 400, false, "VCO2 CV", Side::Left, -1, 2},  {1886, 362, false, "VCO CV", Side::Above},
+    {1886, 436, false, "TRG IN", Side::Above}, {1886, 512, true, "WHEEL", Side::Above},
+    {1886, 616, true, "ENV", Side::Above},  {1962, 190, true, "SIGNAL", Side::Below},
+    {1962, 264, true, "PHONES", Side::Below},    {1962, 362, true, "KBD CV", Side::Above},
+    {1962, 436, true, "TRG OUT", Side::Above}, {1962, 512, true, "MOM SW", Side::Above},
+    {1962, 616, true, "TRIG", Side::Above, 9},
 };
 
 const std::vector<Section> kSections = {
@@ -82,17 +84,23 @@ const std::vector<Section> kSections = {
 };
 
 const std::vector<Text> kTexts = {
-    {82, 849, 1, "VOICE", 0},   {145, 849, 1, "UNI", 0},
-    {73, 872, 0, "M", 0},       {73, 902, 0, "P", 0},
-    {136, 872, 0, "S", 0},      {136, 900, 0, "M", 0},
-    {57, 930, 1, "MODE", 0},    {120, 930, 1, "TRIG", 0},
-    {790, 402, 1, "KEY", 0},    {848, 402, 1, "TEMPO", 0},
-    {845, 457, 1, "BASE NOTE", 0},
-    {1216, 836, 0, "MOD 1", 0}, {1216, 860, 0, "MOD 2", 0},
-    {1252, 922, 1, "SOURCE", 0},
-    {1126, 836, 1, "IN GAIN", 0}, {1126, 884, 1, "OUT GAIN", 0},
-    {1213, 560, 0, "IN", 0},
-    {340, 1266, 1, "PRESS", 0}, {420, 1226, 1, "MOD", 0},
+    // The voice fields' names sit between the fields and the mode lamps,
+    // whose names sit on the lamps' lower halves to keep their air.
+    {82, 849, 1, "VOICE", 0, "field 0"}, {145, 849, 1, "UNI", 0, "field 1"},
+    {73, 874, 0, "M", 0, "led 0"},       {73, 904, 0, "P", 0, "led 1"},
+    {136, 874, 0, "S", 0, "led 2"},      {136, 902, 0, "M", 0, "led 3"},
+    {60, 930, 1, "MODE", 0, "led 1", 0.8}, {122, 930, 1, "TRIG", 0, "led 3", 0.8},
+    {776, 402, 0, "KEY", 0, "led 4"},    {906, 402, 2, "TEMPO", 0, "led 5"},
+    {845, 459, 1, "BASE NOTE", 0, "field 4"},
+    {838, 515, 0, "MG", 0, "led 6"},
+    {1216, 836, 0, "MOD 1", 0, "led 12"}, {1216, 860, 0, "MOD 2", 0, "led 13"},
+    {1252, 922, 1, "SOURCE", 0, "field 2"},
+    // One name over the upper field and one under the lower: between them a name would serve both.
+    {1126, 836, 1, "IN GAIN", 0, "field 5", 0.75}, {1126, 933, 1, "OUT GAIN", 0, "field 6", 0.75},
+    {1213, 558, 0, "IN", 0, "led 11"},
+    {1031, 419, 2, "GATE", 0, "led 7"},
+    {1770, 561, 2, "ENV", 0, "led 8"},
+    {338, 1266, 1, "PRESS", 0, "switch"}, {420, 1226, 1, "MOD", 0, "wheel"},
 };
 
 const std::vector<GlobalField> kGlobalFields = {

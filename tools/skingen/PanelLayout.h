@@ -23,6 +23,7 @@ struct SelectKnob {
     int x, y;
     const char* label;
     std::array<const char*, 4> positions;
+    double innerRise, outerRise;  // the position names' heights over the dial's centre
 };
 
 struct Led {
@@ -34,11 +35,17 @@ struct Field {
     int x, y, width;
 };
 
+// Where a jack's name sits: above it as a rule; beside it where the row above
+// is too close to leave the name its own air; below only at the top of a column.
+enum class Side { Above, Below, Left };
+
 struct Jack {
     int x, y;
     bool output;
     const char* label;
-    bool labelBelow;
+    Side side;
+    int lamp = -1;      // the LED lit over it, which its name also names
+    int labelDrop = 0;  // a name beside the jack, this much below its centre
 };
 
 struct Section {
@@ -52,6 +59,8 @@ struct Text {
     int align;          // 0 left, 1 centre, 2 right
     const char* text;
     int page;           // 0 always, 1 or 2 only on that ExtMod page
+    const char* owner;  // the control it names ("led 4", "field 0", "wheel"), "" none
+    double squeeze = 0.9;
 };
 
 extern const std::vector<Knob> kKnobs;              // 48, in the editor's index order
