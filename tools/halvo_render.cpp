@@ -158,7 +158,7 @@ std::vector<DemoPart> DemoArrangement(double rate, int64_t& endFrame) {
   };
   const uint8_t chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}};
   const uint8_t roots[4] = {33, 29, 36, 31};
-  DemoPart pad{"Analog Essentials/13 Warm Pad.fxp", 0.85f, {}};
+  DemoPart pad{"Analog Essentials/13 Warm Pad.fxp", 0.66f, {}};
   DemoPart bass{"Analog Essentials/01 Round Bass.fxp", 0.8f, {}};
   DemoPart lead{"Spaces and Motion/45 Glide Lead.fxp", 0.95f, {}};
   for (int bar = 0; bar < 4; ++bar) {
