@@ -1,7 +1,6 @@
 #include "effects/DecimatorDsp.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -89,14 +88,17 @@ int32_t ToFixed31(float v) {
     return static_cast<int32_t>(scaled);
 }
 
-// The held value of a sample at the resolution of mask. A residual smaller than
-// one quantiser step is silence: masking truncates towards minus infinity, so it
-// would turn a tiny negative residual into a whole negative step held for good.
+// Below this magnitude a sample is a residual decayed to silence (about the
+// grid of the offset flush, some 180 dB down).
+constexpr float kSilentResidual = 1e-9f;
+
+// The held value of a sample at the resolution of mask. Masking truncates
+// towards minus infinity, which is the quantiser's character at any level; but
+// a decaying negative residual would become a whole negative step held for
+// good, so a sample at the floor of silence is held as 0.
 float Quantise(float v, int32_t mask) {
-    const int32_t fixed = ToFixed31(v);
-    const int64_t step = static_cast<int64_t>(~static_cast<uint32_t>(mask)) + 1;  // the lowest kept bit
-    if (std::abs(static_cast<int64_t>(fixed)) < step) return 0.0f;
-    return static_cast<float>(fixed & mask) * kTwoPowMinus31;
+    if (mask != -1 && std::fabs(v) < kSilentResidual) return 0.0f;
+    return static_cast<float>(ToFixed31(v) & mask) * kTwoPowMinus31;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "effects/OverdriveWahDsp.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "effects/FxParamRows.h"
 #include "engine/ParamQuantise.h"
@@ -66,6 +67,9 @@ constexpr float kLevelScale = 0.04f;
 constexpr float kLevelDModRange = 50.0f;
 constexpr float kDirectMixScale = 0.08f;
 constexpr double kMinPreLowCutHz = 0.234;
+// The clip and shaper square a lopsided waveform into unequal halves, an offset
+// that follows the notes; a coupling capacitor after the stage takes it out.
+constexpr double kCouplingHz = 3.0;
 // DMod slot 1 defaults to "CC2".
 constexpr float kPedalSourceDefault = 10.0f / 12.0f;
 // Low-band corners stay below Nyquist, where the first-order shelf turns unstable at low rates.
@@ -173,12 +177,15 @@ void OverdriveWahDsp::Reset() {
     s.preLowCutX1 = 0.0f;
     s.preLowCutY1 = 0.0f;
     s.previousClipped = 0.0f;
+    s.couplingX1 = 0.0f;
+    s.couplingY1 = 0.0f;
 }
 
 void OverdriveWahDsp::SetSampleRate(float rate) {
     EffectDsp::SetSampleRate(rate);
     if (m_pState == nullptr) return;
     UpdateCabinet();
+    UpdateCoupling();
     PushPreLowCut(0);
     UpdateWahState(0);
     UpdatePedal(0);
@@ -266,6 +273,13 @@ void OverdriveWahDsp::PushPreLowCut(int32_t sampleOffset) {
     const double hz = std::fmax(static_cast<double>(m_preLowCutHz), kMinPreLowCutHz);
     const double c = std::exp(-6.283185307 * hz / static_cast<double>(GetSampleRate()));
     PushParamEvent(&m_pState->preLowCut, static_cast<float>(c), sampleOffset);
+}
+
+// A one-pole, one-zero high-pass with unity gain at Nyquist.
+void OverdriveWahDsp::UpdateCoupling() {
+    const double pole = std::exp(-2.0 * std::numbers::pi * kCouplingHz / static_cast<double>(GetSampleRate()));
+    m_pState->couplingPole = static_cast<float>(pole);
+    m_pState->couplingGain = static_cast<float>(0.5 * (1.0 + pole));
 }
 
 FilterCoefficients OverdriveWahDsp::GetBandCoefficients(int band) const {
@@ -453,8 +467,12 @@ void OverdriveWahDsp::Run(float** inputs, float** outputs, int32_t frames) {
         const float bend = std::fabs(q) - 1.0f;
         const float shaped = q * bend * bend * level;
         s.previousClipped = clipped;
+        const float coupled =
+            FlushDenormal(s.couplingGain * (shaped - s.couplingX1) + s.couplingPole * s.couplingY1);
+        s.couplingX1 = shaped;
+        s.couplingY1 = coupled;
 
-        float e = shaped;
+        float e = coupled;
         for (int band = 0; band < kBandCount; ++band) e = RunBiquad(s.eq[band], s.eqHistory[band], e);
         const float z = e + w * s.directMix * (1.0f - 0.75f * wahAmount);
 

@@ -58,6 +58,9 @@ private:
         int32_t cabinetMask;      // all ones: cabinet on
         float driveFactor;
         float previousClipped;
+        // The coupling after the clip and shaper: a first-order high-pass a few Hz up.
+        float couplingPole, couplingGain;
+        float couplingX1, couplingY1;
         uint32_t wahCounter;      // counts down
         uint32_t wahMask;
         uint32_t wahLag;          // 1..4 frames, by rate
@@ -82,6 +85,7 @@ private:
     void SelectCabinetVoicing();
     void PushDriveFactor(int32_t sampleOffset);
     void PushPreLowCut(int32_t sampleOffset);
+    void UpdateCoupling();
 
     float m_values[kOwnParamCount];
     // Sections 3 and 4 of the cabinet for each voicing: 5 kHz +6 / +9 dB, 11.8 kHz -12 / -10 dB.

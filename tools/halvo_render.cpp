@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +58,8 @@ void Usage() {
                "  --tail SECONDS  rendering after the last event (default 2)\n"
                "  --float         32-bit float samples instead of 16-bit\n"
                "  --demo          play a short arrangement of factory sounds (pad, bass, lead),\n"
-               "                  each in its own instance, mixed and normalised to -1 dBFS\n"
+               "                  each in its own instance, mixed and normalised to -1 dBFS;\n"
+               "                  each part plays on after the tail until it has died away\n"
                "  --presets DIR   factory sound folder the demo reads (default %s)\n",
                HALVO_DEFAULT_PLUGIN, HALVO_DEFAULT_PRESETS);
 }
@@ -156,7 +158,7 @@ std::vector<DemoPart> DemoArrangement(double rate, int64_t& endFrame) {
   };
   const uint8_t chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}};
   const uint8_t roots[4] = {33, 29, 36, 31};
-  DemoPart pad{"Analog Essentials/13 Warm Pad.fxp", 0.85f, {}};
+  DemoPart pad{"Analog Essentials/13 Warm Pad.fxp", 0.66f, {}};
   DemoPart bass{"Analog Essentials/01 Round Bass.fxp", 0.8f, {}};
   DemoPart lead{"Spaces and Motion/45 Glide Lead.fxp", 0.95f, {}};
   for (int bar = 0; bar < 4; ++bar) {
@@ -461,6 +463,52 @@ void RenderMessages(MiniHost& host, const std::vector<TimedMessage>& phrase, int
   }
 }
 
+// A demo part plays its tail out, so that the mix ends in silence and not
+// inside an echo. After the phrase and the tail it renders on until its output
+// has been exactly 0 for kDemoSilentSeconds, or until it has stayed below
+// kDemoQuietPeak (-70 dBFS) for kDemoFadeSeconds: that stretch then fades to 0
+// and is followed by kDemoSilentSeconds of silence. A part still sounding after
+// kDemoMaxRingSeconds more ends the same way.
+constexpr double kDemoSilentSeconds = 0.1;
+constexpr double kDemoFadeSeconds = 0.5;
+constexpr double kDemoMaxRingSeconds = 20.0;
+constexpr float kDemoQuietPeak = 3.1622776e-4f;
+
+void RenderUntilSilent(MiniHost& host, int blockSize, double rate, std::vector<float>& left,
+                       std::vector<float>& right) {
+  const auto silentFrames = static_cast<size_t>(kDemoSilentSeconds * rate);
+  const auto fadeFrames = static_cast<size_t>(kDemoFadeSeconds * rate);
+  const auto maxFrames = static_cast<size_t>(kDemoMaxRingSeconds * rate);
+  const std::vector<float> silence(static_cast<size_t>(blockSize), 0.0f);
+  std::vector<float> blockLeft, blockRight;
+  auto renderBlock = [&] {
+    host.ProcessReplacing(blockSize, silence, silence, blockLeft, blockRight);
+    left.insert(left.end(), blockLeft.begin(), blockLeft.end());
+    right.insert(right.end(), blockRight.begin(), blockRight.end());
+  };
+  // The peak of both channels over the last `frames` samples.
+  auto recentPeak = [&](size_t frames) {
+    float peak = 0.0f;
+    for (size_t i = left.size() - std::min(frames, left.size()); i < left.size(); ++i)
+      peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+    return peak;
+  };
+  for (size_t rung = 0;; rung += static_cast<size_t>(blockSize)) {
+    if (left.size() >= silentFrames && recentPeak(silentFrames) == 0.0f) return;
+    if (left.size() >= fadeFrames && (recentPeak(fadeFrames) < kDemoQuietPeak || rung >= maxFrames)) break;
+    renderBlock();
+  }
+  const size_t fadeEnd = left.size();
+  while (left.size() < fadeEnd + silentFrames) renderBlock();
+  for (size_t i = 0; i < fadeFrames; ++i) {
+    const float gain = static_cast<float>(fadeFrames - 1 - i) / static_cast<float>(fadeFrames);
+    left[fadeEnd - fadeFrames + i] *= gain;
+    right[fadeEnd - fadeFrames + i] *= gain;
+  }
+  std::fill(left.begin() + static_cast<std::ptrdiff_t>(fadeEnd), left.end(), 0.0f);
+  std::fill(right.begin() + static_cast<std::ptrdiff_t>(fadeEnd), right.end(), 0.0f);
+}
+
 // The demo: each part in its own instance, mixed, normalised to a -1 dBFS peak.
 int RenderDemo(const Options& o, std::vector<float>& left, std::vector<float>& right) {
   int64_t endFrame = 0;
@@ -484,6 +532,7 @@ int RenderDemo(const Options& o, std::vector<float>& left, std::vector<float>& r
     host->Start();
     std::vector<float> l, r;
     RenderMessages(*host, part.notes, endFrame, tailFrames, o.blockSize, InputSignal{}, l, r);
+    RenderUntilSilent(*host, o.blockSize, o.sampleRate, l, r);
     host->Stop();
     host->Close();
     left.resize(std::max(left.size(), l.size()), 0.0f);

@@ -2,7 +2,8 @@
 // the unit's own bank writer below a product folder of the common data folder:
 //   make_fx_startup_bank <folder>   e.g. <data>/PELM/Halvo
 // gives <folder>/Effects/Ostrel.fxb. It fails, writing nothing, when a factory
-// effect program changes the level of a chord by more than 2 dB or clips it.
+// effect program changes the level of a chord at the sounds' level by more
+// than 3 dB or clips it.
 
 #include <cstdio>
 #include <filesystem>

@@ -3,11 +3,13 @@
 // programs of one edition loaded by the other; each edition's own preset
 // folders; the external input heard through the voices; bad input.
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <limits>
 
 #include "EditionRig.h"
+#include "effects/FxCommonParams.h"
 #include "support/AudioMeasure.h"
 
 namespace halvo::test {
@@ -189,6 +191,70 @@ TEST_F(EditionTest, TheInputIsHeardThroughTheVoicesAfterAnyProgramLoad) {
     EXPECT_GT(held, 0.002);
     EXPECT_LT(idle, held * 0.01);
     EXPECT_LT(released, held * 0.01);
+  }
+}
+
+// Renders a different tone at each input; per output, the Goertzel levels of
+// both tones over the second half of the frames.
+struct RoutedTones {
+  double leftOfLeft, rightOfLeft, leftOfRight, rightOfRight;
+};
+RoutedTones RoutedToneLevels(MiniHost& host, int64_t& clock, int64_t frames, double leftHz, double rightHz) {
+  std::vector<float> inL, inR, unused, left, right, allLeft, allRight;
+  for (int64_t done = 0; done < frames; done += host.blockSize) {
+    const auto n = static_cast<size_t>(host.blockSize);
+    SineBlock(inL, unused, n, clock, leftHz, 0.5f);
+    SineBlock(unused, inR, n, clock, rightHz, 0.5f);
+    host.ProcessReplacing(host.blockSize, inL, inR, left, right);
+    allLeft.insert(allLeft.end(), left.begin(), left.end());
+    allRight.insert(allRight.end(), right.begin(), right.end());
+    clock += host.blockSize;
+  }
+  const size_t half = allLeft.size() / 2;
+  return {Goertzel(allLeft, leftHz, host.sampleRate, half), Goertzel(allLeft, rightHz, host.sampleRate, half),
+          Goertzel(allRight, leftHz, host.sampleRate, half), Goertzel(allRight, rightHz, host.sampleRate, half)};
+}
+
+// A unison program spreads its voices over the two sides, and each voice takes
+// the input of its side. With the oscillators silent, the filter open, the
+// spread at full and both effect units off (the overdrive would sum the sides;
+// a narrower spread mixes them), the left output carries only the left input's
+// tone and the right output only the right's while a note holds, and neither
+// is heard before the note or after its release.
+TEST_F(EditionTest, EachOutputCarriesTheInputOfItsSideUnderAUnisonProgram) {
+  environment.Set("HALVO_COMMON_DATA_DIR", InstalledCommonData().string());
+  constexpr VstInt32 kVco1Level = 8, kVco2Level = 9, kLpfCutoff = 16, kLpfPeak = 17, kUnisonSpread = 41;
+  constexpr VstInt32 kUnitOff[2] = {96 + pelm::synth::kFxParamOnOff, 160 + pelm::synth::kFxParamOnOff};
+  constexpr double kLeftHz = 500.0, kRightHz = 1300.0;
+  for (const char* program : {"45 Glide Lead", "43 Big Unison"}) {  // two and eight unison voices
+    SCOPED_TRACE(program);
+    auto fx = Load(Edition::EffectInput);
+    ASSERT_TRUE(fx && fx->effect());
+    const VstInt32 index = ProgramNamed(*fx, program);
+    ASSERT_GE(index, 0);
+    fx->Dispatch(effSetProgram, 0, index);
+    Settle(*fx);
+    for (const VstInt32 off : {kVco1Level, kVco2Level, kLpfPeak}) fx->SetParameter(off, 0.0f);
+    for (const VstInt32 full : {kLpfCutoff, kUnisonSpread}) fx->SetParameter(full, 1.0f);
+    for (const VstInt32 unit : kUnitOff) fx->SetParameter(unit, 1.0f);
+    Settle(*fx);
+    int64_t clock = 0;
+    const RoutedTones idle = RoutedToneLevels(*fx, clock, 22050, kLeftHz, kRightHz);
+    fx->SendMidi({{{0x90, 60, 110}, 0}});
+    const RoutedTones held = RoutedToneLevels(*fx, clock, 44100, kLeftHz, kRightHz);
+    fx->SendMidi({{{0x80, 60, 0}, 0}});
+    RoutedToneLevels(*fx, clock, 3 * 44100, kLeftHz, kRightHz);  // the release
+    const RoutedTones released = RoutedToneLevels(*fx, clock, 22050, kLeftHz, kRightHz);
+
+    EXPECT_GT(held.leftOfLeft, 0.002);
+    EXPECT_GT(held.rightOfRight, 0.002);
+    const double quietest = std::min(held.leftOfLeft, held.rightOfRight);
+    EXPECT_LT(held.rightOfLeft, quietest * 0.01);
+    EXPECT_LT(held.leftOfRight, quietest * 0.01);
+    for (const RoutedTones& quiet : {idle, released}) {
+      EXPECT_LT(std::max({quiet.leftOfLeft, quiet.rightOfLeft, quiet.leftOfRight, quiet.rightOfRight}),
+                quietest * 0.01);
+    }
   }
 }
 

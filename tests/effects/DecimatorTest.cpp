@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,39 +130,83 @@ TEST(DecimatorDspTest, FourBitsKeepSixteenLevelsAndHoldFullScaleBelowOne) {
     EXPECT_NEAR(out.right[4801], 0.875f, 1e-5f);
 }
 
-TEST(DecimatorDspTest, AResidualBelowOneStepIsSilenceNotAWholeNegativeStep) {
-    // Masking truncates towards minus infinity: -0.01 would be held as -1/8 at 4 bits.
-    for (const float v : {-0.01f, 0.01f, -1e-9f}) {
-        auto dsp = MakePlainDecimator(48000.0f, 4);
-        const StereoBuffer out = RenderSettled(*dsp, Dc(v, 4800));
-        EXPECT_EQ(dsp->GetState()->heldL, 0.0f) << v;
-        EXPECT_EQ(out.left.back(), 0.0f) << v;
+// The held value of one sample as the quantiser truncates it: trunc(v * 2^31), masked.
+float Truncated(float v, int bits) {
+    const auto fixed = static_cast<int32_t>(v * 2147483648.0f);
+    const auto mask = static_cast<int32_t>(~((uint32_t{1} << (32 - bits)) - 1u));
+    return static_cast<float>(fixed & mask) / 2147483648.0f;
+}
+
+// A chord of three sines whose sum peaks at peakDb (dBFS), the right channel inverted.
+StereoBuffer Chord(double peakDb, size_t frames) {
+    StereoBuffer chord(frames);
+    float peak = 0.0f;
+    for (size_t i = 0; i < frames; ++i) {
+        double sum = 0.0;
+        for (const double hz : {261.63, 329.63, 392.0}) sum += std::sin(2.0 * M_PI * hz * static_cast<double>(i) / kFs);
+        chord.left[i] = static_cast<float>(sum);
+        peak = std::max(peak, std::fabs(chord.left[i]));
     }
-    // One whole step and more still truncate as before.
-    auto dsp = MakePlainDecimator(48000.0f, 4);
-    RenderSettled(*dsp, Dc(-0.2f, 4800));
-    EXPECT_EQ(dsp->GetState()->heldL, -0.25f);
+    const auto scale = static_cast<float>(std::pow(10.0, peakDb / 20.0) / peak);
+    for (size_t i = 0; i < frames; ++i) {
+        chord.left[i] *= scale;
+        chord.right[i] = -chord.left[i];
+    }
+    return chord;
+}
+
+TEST(DecimatorDspTest, HeldSamplesTruncateTowardsMinusInfinityDownToTheSilenceFloor) {
+    // Masking truncates towards minus infinity, however small the signal; only a
+    // residual at the floor of silence is held as 0, never as a whole negative step.
+    const struct {
+        float in;
+        float held;
+    } cases[] = {{-0.01f, -0.125f}, {0.01f, 0.0f}, {-0.2f, -0.25f}, {0.2f, 0.125f}, {-8e-10f, 0.0f}, {-1e-12f, 0.0f}};
+    for (const auto& c : cases) {
+        auto dsp = MakePlainDecimator(48000.0f, 4);
+        const StereoBuffer out = RenderSettled(*dsp, Dc(c.in, 4800));
+        EXPECT_EQ(dsp->GetState()->heldL, c.held) << c.in;
+        EXPECT_NEAR(out.left.back(), c.held, 1e-5f) << c.in;
+    }
+}
+
+TEST(DecimatorDspTest, AQuietChordKeepsItsCrushedSound) {
+    // A chord at -19 dBFS lies within one or a few steps at 4 and 8 bits: each
+    // sample comes out as its truncation, at the truncation's level.
+    const StereoBuffer in = Chord(-19.0, 24000);
+    for (const int bits : {4, 8}) {
+        auto dsp = MakePlainDecimator(48000.0f, bits);
+        const StereoBuffer out = RenderSettled(*dsp, in);
+        for (const bool left : {true, false}) {
+            const std::vector<float>& x = left ? in.left : in.right;
+            const std::vector<float>& y = left ? out.left : out.right;
+            std::vector<float> truncated(x.size());
+            size_t same = 0;
+            for (size_t i = 0; i + 1 < x.size(); ++i) {
+                truncated[i] = Truncated(x[i], bits);
+                same += std::fabs(y[i + 1] - truncated[i]) <= 1e-5f ? 1 : 0;  // held one sample
+            }
+            EXPECT_GT(same, x.size() * 99 / 100) << bits << " bits, left " << left;
+            EXPECT_NEAR(ToDb(Rms(y) / Rms(truncated)), 0.0, 3.0) << bits << " bits, left " << left;
+        }
+    }
 }
 
 TEST(DecimatorDspTest, AfterTheLastNoteTheOutputEndsAtExactlyZero) {
     // The defaults (pre-filter, 12 kHz, high damp) at 4 and 8 bits, after a chord
-    // that ends on a negative swing: the filters empty and nothing is held.
+    // that ends on a negative swing, loud or quiet: the filters empty and nothing is held.
     for (const int bits : {4, 8}) {
-        auto dsp = MakeDecimator();
-        dsp->SetParameter(kResolution, StepToNorm(bits, 21, 4), 0);
-        FxRenderer r(DspBlock(*dsp), kFs);
-        StereoBuffer chord = Sine(261.63, 0.3f, kFs, 24000);
-        const StereoBuffer fifth = Sine(392.0, 0.3f, kFs, 24000);
-        for (size_t i = 0; i < chord.size(); ++i) {
-            chord.left[i] += fifth.left[i];
-            chord.right[i] = -chord.left[i];
-        }
-        r.Render(chord);
-        r.Render(Silence(r.Frames(2.0)));
-        const StereoBuffer last = r.Render(Silence(r.Frames(1.0)));
-        for (size_t i = 0; i < last.size(); ++i) {
-            ASSERT_EQ(last.left[i], 0.0f) << bits << " bits, sample " << i;
-            ASSERT_EQ(last.right[i], 0.0f) << bits << " bits, sample " << i;
+        for (const double peakDb : {-4.0, -19.0}) {
+            auto dsp = MakeDecimator();
+            dsp->SetParameter(kResolution, StepToNorm(bits, 21, 4), 0);
+            FxRenderer r(DspBlock(*dsp), kFs);
+            r.Render(Chord(peakDb, 24000));
+            r.Render(Silence(r.Frames(2.0)));
+            const StereoBuffer last = r.Render(Silence(r.Frames(1.0)));
+            for (size_t i = 0; i < last.size(); ++i) {
+                ASSERT_EQ(last.left[i], 0.0f) << bits << " bits, " << peakDb << " dBFS, sample " << i;
+                ASSERT_EQ(last.right[i], 0.0f) << bits << " bits, " << peakDb << " dBFS, sample " << i;
+            }
         }
     }
 }

@@ -175,6 +175,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, OverdriveSmallSignal,
                          ::testing::Values(DriveCase{false, 1.0f, 25.0f}, DriveCase{true, 1.0f, 25.0f},
                                            DriveCase{false, 100.0f, 10.0f}, DriveCase{true, 50.0f, 50.0f}));
 
+// A held note whose waveform is lopsided (a 25 % pulse): the clip squares it to
+// +-1 with unequal halves, an offset the low shelf would lift fourfold. The stage
+// is coupled on by a capacitor: from 0.3 s on, the mean over every ten whole
+// periods (the part below 10 Hz) stays under 1e-3 while the note sounds fully.
+TEST(Overdrive, ALopsidedHeldNoteLeavesNoOffset) {
+    constexpr float kRate = 48000.0f;
+    constexpr size_t kPeriod = 480;  // 100 Hz
+    for (const bool hiGain : {false, true}) {
+        auto dsp = MakeReady(kRate);
+        dsp->SetParameter(kDriveMode, hiGain ? 1.0f : 0.0f, 0);
+        dsp->SetParameter(kDrive, DriveNorm(35.0f), 0);
+        dsp->SetParameter(kOutputLevel, LevelNorm(12.0f), 0);
+        FxRenderer r(DspBlock(*dsp), kRate);
+        StereoBuffer in(r.Frames(2.0));
+        for (size_t i = 0; i < in.size(); ++i) in.left[i] = in.right[i] = i % kPeriod < kPeriod / 4 ? 0.3f : -0.1f;
+        const StereoBuffer out = r.Render(in);
+        ASSERT_GT(Rms(out.left, r.Frames(0.3)), 0.05) << hiGain;
+        double worst = 0.0;
+        for (size_t begin = r.Frames(0.3); begin + 10 * kPeriod <= out.size(); begin += kPeriod) {
+            double sum = 0.0;
+            for (size_t i = begin; i < begin + 10 * kPeriod; ++i) sum += out.left[i];
+            worst = std::max(worst, std::fabs(sum / (10.0 * kPeriod)));
+        }
+        EXPECT_LT(worst, 1e-3) << (hiGain ? "Hi-Gain" : "Overdrive");
+    }
+}
+
 // The mid bands shape the driven signal (read in the nearly linear range).
 TEST(Overdrive, MidBandLiftsItsCentre) {
     auto dsp = MakeReady(48000.0f);

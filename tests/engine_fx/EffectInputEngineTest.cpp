@@ -202,6 +202,30 @@ TEST(EffectInputEngine, TheEspHearsTheRoutedInput) {
     }
 }
 
+// "ESP Audio In" feeds the processor only while "ESP SIGNAL IN" has a cable:
+// without one the processor does not run, whatever reaches the host input,
+// and it stops again once the cable is pulled.
+TEST(EffectInputEngine, TheEspRunsOnlyWhileItsSignalInputHasACable) {
+    VoiceEngine dsp(kRate, 1);
+    dsp.SetParameter(0, z::kParamPolyVoices, 3.0f / 32.0f);
+    dsp.SetParameter(0, z::kParamUnisonVoices, 2.0f / 16.0f);
+    dsp.SetParameter(0, z::kParamEspSignalLevel, 0.5f);
+    ASSERT_EQ(dsp.EspAudioInOn(), 1);
+    dsp.NoteOn(0, 60, 100);
+    const Input in = Sine(8820, 0.5f, 220.0, true, true);
+    auto loudest = [](const std::vector<double>& levels) { return *std::max_element(levels.begin(), levels.end()); };
+
+    EXPECT_EQ(loudest(EspLaneLevels(dsp, in)), 0.0) << "never patched";
+    EXPECT_FALSE(dsp.Esp().Active());
+
+    dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackEspSignalIn, 1);
+    EXPECT_GT(loudest(EspLaneLevels(dsp, in)), 0.005) << "patched";
+
+    dsp.ConnectJacks(0, z::kJackWheelOut, z::kJackEspSignalIn, 0);
+    EXPECT_EQ(loudest(EspLaneLevels(dsp, in)), 0.0) << "unplugged";
+    EXPECT_FALSE(dsp.Esp().Active());
+}
+
 // Notes held on silent oscillators: the input alone is heard, scaled by the
 // output gain before the output clip.
 TEST(EffectInputEngine, TheOutputGainScalesTheFinalOutputBeforeTheClip) {

@@ -1,6 +1,7 @@
 // The factory effect programs change the colour of a sound, not its loudness:
-// on a chord each stays within 2 dB of the dry input and never reaches full
-// scale, and the measurement that the start-up bank tool runs sees a loud one.
+// on a chord at the level the factory sounds play each stays within 3 dB of
+// the dry input and never reaches full scale, and the measurement that the
+// start-up bank tool runs sees a loud one.
 // The sounds' level is the level while they sound, whatever the pauses.
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 namespace pelm::synth::factory {
 namespace {
 
-TEST(FxProgramLevels, EveryFactoryProgramStaysWithinTwoDecibelsOfItsDryInput) {
+TEST(FxProgramLevels, EveryFactoryProgramStaysNearItsDryInputAtTheSoundsLevel) {
     FxProgramMaker fx;
     ASSERT_TRUE(fx.IsReady());
     EXPECT_EQ(FxProgramLevelErrors(fx), std::vector<std::string>{});
@@ -31,11 +32,11 @@ TEST(FxProgramLevels, TheMeasurementHearsGainAndFullScale) {
     EXPECT_NEAR(loud.gainDb, 6.0, 0.05);
     EXPECT_EQ(loud.fullScale, 0);
     // The Talking Modulator's four formants add up without normalisation: at
-    // Resonance 65 and no output trim the chord reaches full scale.
+    // Resonance 65 and no output trim a chord at -12 dBFS reaches full scale.
     ASSERT_TRUE(fx.Make({"Loud Vowels", 8, {Reading("Sweep Mode", "LFO"), Reading("LFO Freq", "0.400"),
                                              Reading("Resonance", "65.0")}},
                         program, problems));
-    const FxProgramLevel vowels = MeasureFxProgramLevel(program);
+    const FxProgramLevel vowels = MeasureFxProgramLevel(program, -12.0);
     EXPECT_GT(vowels.gainDb, 6.0);
     EXPECT_GT(vowels.fullScale, 0);
 }

@@ -22,6 +22,7 @@
 #include "plugin/PresetFiles.h"
 #include "support/AudioMeasure.h"
 #include "support/MiniHost.h"
+#include "tools/factory/FactoryLevelPhrases.h"
 #include "tools/factory/FactoryPresetDesign.h"
 #include "tools/factory/FactoryPresetLevels.h"
 #include "tools/factory/FactoryPresets.h"
@@ -268,6 +269,90 @@ TEST_P(FactorySoundTest, PlaysItsAuditionPhraseAtTheCommonLevel) {
     EXPECT_LT(peak, 1.0f) << "reaches full scale on " << phraseFile;
     if (exempt) return;
     EXPECT_NEAR(level, factory::kPresetLevelDb, factory::kPresetLevelBandDb) << "on " << phraseFile;
+}
+
+// A stereo render of a note list, events at their frames in the block.
+struct StereoRender {
+    std::vector<float> left;
+    std::vector<float> right;
+    float Peak() const {
+        float peak = 0.0f;
+        for (size_t i = 0; i < left.size(); ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+        return peak;
+    }
+};
+
+StereoRender RenderPhrase(MiniHost& host, const factory::LevelPhrase& phrase) {
+    struct Due {
+        int64_t frame;
+        MidiMessage message;
+    };
+    std::vector<Due> events;
+    for (const factory::TimedNote& note : phrase.notes) {
+        const auto on = static_cast<int64_t>(note.start * kSampleRate);
+        const auto off = static_cast<int64_t>((note.start + note.length) * kSampleRate);
+        events.push_back({on, {{0x90, static_cast<uint8_t>(note.key), static_cast<uint8_t>(note.velocity)}, 0}});
+        events.push_back({off, {{0x80, static_cast<uint8_t>(note.key), 0}, 0}});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Due& a, const Due& b) { return a.frame < b.frame; });
+    StereoRender render;
+    std::vector<float> blockLeft, blockRight;
+    const auto frames = static_cast<int64_t>(phrase.seconds * kSampleRate);
+    size_t next = 0;
+    for (int64_t done = 0; done < frames; done += host.blockSize) {
+        std::vector<MidiMessage> due;
+        for (; next < events.size() && events[next].frame < done + host.blockSize; ++next) {
+            due.push_back(events[next].message);
+            due.back().deltaFrames = static_cast<VstInt32>(events[next].frame - done);
+        }
+        if (!due.empty()) host.SendMidi(due);
+        host.ProcessReplacing(host.blockSize, blockLeft, blockRight);
+        render.left.insert(render.left.end(), blockLeft.begin(), blockLeft.end());
+        render.right.insert(render.right.end(), blockRight.begin(), blockRight.end());
+    }
+    return render;
+}
+
+// Every sound plays the common phrase; all but the types the design names
+// sound within the band around the common level, so a level set on a sound's
+// own phrase carries over to the others.
+TEST_P(FactorySoundTest, PlaysTheCommonPhraseAtTheCommonLevel) {
+    std::unique_ptr<MiniHost> host = OpenPlugin();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->SetChunk(sound.chunk, true), 1);
+    const factory::LevelPhrase& phrase = factory::CommonLevelPhrase();
+    const StereoRender render = RenderPhrase(*host, phrase);
+    const double level = factory::ActiveLevelDb(render.left, render.right, kSampleRate);
+    const char* exempt = factory::LevelExemption(sound.typeId);
+    char line[160];
+    std::snprintf(line, sizeof line, "%-28s %-18s %+6.1f dB, peak %6.1f dBFS%s",
+                  sound.path.filename().string().c_str(), phrase.name.c_str(), level - factory::kPresetLevelDb,
+                  ToDb(render.Peak()), exempt ? " (exempt)" : "");
+    RecordProperty("common", line);
+    std::printf("%s\n", line);
+    EXPECT_LT(render.Peak(), 1.0f) << "reaches full scale on " << phrase.name;
+    if (exempt) return;
+    EXPECT_NEAR(level, factory::kPresetLevelDb, factory::kCommonPhraseBandDb) << "on " << phrase.name;
+}
+
+// Full chords at full velocity in a low, a middle and a high register, the
+// loudest playing the sounds are made for, never reach full scale.
+TEST_P(FactorySoundTest, PlaysChordsInThreeRegistersBelowFullScale) {
+    std::unique_ptr<MiniHost> host = OpenPlugin();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->SetChunk(sound.chunk, true), 1);
+    std::string figures = sound.path.filename().string();
+    for (const factory::LevelPhrase& chord : factory::RegisterChords()) {
+        const StereoRender render = RenderPhrase(*host, chord);
+        const double level = factory::ActiveLevelDb(render.left, render.right, kSampleRate);
+        char text[80];
+        std::snprintf(text, sizeof text, "  %s %+6.1f dB peak %6.1f dBFS", chord.name.c_str(),
+                      level - factory::kPresetLevelDb, ToDb(render.Peak()));
+        figures += text;
+        EXPECT_LT(render.Peak(), 1.0f) << "reaches full scale on the " << chord.name;
+    }
+    RecordProperty("chords", figures);
+    std::printf("%s\n", figures.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySound, FactorySoundTest, ::testing::ValuesIn(FactorySounds()), SoundCaseName);

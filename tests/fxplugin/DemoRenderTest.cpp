@@ -1,5 +1,6 @@
 // The demo of the main command: factory sounds played through the built
-// module by the render host, mixed and normalised, and it says what it played.
+// module by the render host, mixed and normalised, and it says what it played;
+// it plays its echo out and ends in silence.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -38,7 +39,7 @@ TEST(DemoRender, PlaysAPadABassAndALeadOfFactorySoundsAtMinusOneDbfs) {
     ASSERT_TRUE(ReadWav(out, wav));
     const size_t n = wav.left.size();
     ASSERT_GT(n, size_t(44100 * 8));
-    EXPECT_LT(n, size_t(44100 * 12));  // a few seconds
+    EXPECT_LT(n, size_t(44100 * 20));  // eight seconds of music and its tail dying away
     float peak = 0.0f;
     for (size_t i = 0; i < n; ++i) peak = std::max({peak, std::fabs(wav.left[i]), std::fabs(wav.right[i])});
     EXPECT_NEAR(20.0 * std::log10(peak), -1.0, 0.01);
@@ -48,6 +49,17 @@ TEST(DemoRender, PlaysAPadABassAndALeadOfFactorySoundsAtMinusOneDbfs) {
         EXPECT_GT(Rms(wav.left, a, a + 44100), 0.02) << second;
     }
     EXPECT_GT(Rms(wav.left, 44100 * 2, 44100 * 8), Rms(wav.left, 0, 44100 * 2));
+    // It ends in silence, not inside the lead's echo: the echo has died away to
+    // below -60 dBFS in the half second before the last 100 ms, which are exactly 0.
+    const size_t silent = 4410;
+    for (size_t i = n - silent; i < n; ++i) {
+        ASSERT_EQ(wav.left[i], 0.0f) << "sample " << i << " of " << n;
+        ASSERT_EQ(wav.right[i], 0.0f) << "sample " << i << " of " << n;
+    }
+    float before = 0.0f;
+    for (size_t i = n - silent - 22050; i < n - silent; ++i)
+        before = std::max({before, std::fabs(wav.left[i]), std::fabs(wav.right[i])});
+    EXPECT_LT(20.0 * std::log10(std::max(before, 1e-30f)), -60.0);
 }
 
 }  // namespace

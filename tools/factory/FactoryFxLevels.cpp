@@ -20,8 +20,8 @@ constexpr int32_t kBlock = 256;
 constexpr double kChordSeconds = 2.0;
 constexpr double kSettleSeconds = 0.1;
 
-// A, C sharp and E as saws of their first twelve harmonics, scaled to -12 dBFS RMS.
-std::vector<float> Chord() {
+// A, C sharp and E as saws of their first twelve harmonics, scaled to the RMS level.
+std::vector<float> Chord(double levelDb) {
     const double notes[] = {220.0, 277.18, 329.63};
     const auto frames = static_cast<size_t>(kChordSeconds * kRate);
     std::vector<float> x(frames);
@@ -34,14 +34,14 @@ std::vector<float> Chord() {
         x[i] = static_cast<float>(v);
         sum += v * v;
     }
-    const double scale = 0.12589254 / std::sqrt(sum / static_cast<double>(frames));
+    const double scale = std::pow(10.0, levelDb / 20.0) / std::sqrt(sum / static_cast<double>(frames));
     for (float& v : x) v = static_cast<float>(v * scale);
     return x;
 }
 
 }  // namespace
 
-FxProgramLevel MeasureFxProgramLevel(const FxProgramBytes& program) {
+FxProgramLevel MeasureFxProgramLevel(const FxProgramBytes& program, double inputLevelDb) {
     FxProgramRecord record;
     std::memcpy(&record, program.data(), sizeof record);
     FxProgramLevel level;
@@ -57,7 +57,7 @@ FxProgramLevel MeasureFxProgramLevel(const FxProgramBytes& program) {
     }
     dsp->Reset();
 
-    static const std::vector<float> chord = Chord();
+    const std::vector<float> chord = Chord(inputLevelDb);
     const auto settle = static_cast<size_t>(kSettleSeconds * kRate);
     std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
     double dry = 0.0, wet = 0.0;

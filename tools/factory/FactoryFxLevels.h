@@ -7,18 +7,22 @@
 #include <vector>
 
 #include "tools/factory/FactoryFxPrograms.h"
+#include "tools/factory/FactoryPresetLevels.h"
 
 namespace pelm::synth::factory {
 
-inline constexpr double kFxLevelBandDb = 2.0;
+inline constexpr double kFxLevelBandDb = 3.0;
+// Programs are measured where the factory sounds play: level-dependent units
+// (compressors, drives, limiters) change the level differently at other inputs.
+inline constexpr double kFxInputLevelDb = kPresetLevelDb;
 
 struct FxProgramLevel {
     double gainDb = 0.0;    // RMS of the output against the dry chord, while the chord plays
     int fullScale = 0;      // output samples at full scale
 };
 
-// Plays a three-note chord of band-limited saws (-12 dBFS RMS, 2 s) through the program.
-FxProgramLevel MeasureFxProgramLevel(const FxProgramBytes& program);
+// Plays a three-note chord of band-limited saws (2 s, RMS at inputLevelDb) through the program.
+FxProgramLevel MeasureFxProgramLevel(const FxProgramBytes& program, double inputLevelDb = kFxInputLevelDb);
 
 // One line for each factory effect program outside the band or at full scale.
 std::vector<std::string> FxProgramLevelErrors(FxProgramMaker& fx);

@@ -30,7 +30,9 @@ struct PresetDesign {
     std::string fx1;  // factory effect program of unit 1; "" keeps the unit's init program
     std::string fx2;  // and of unit 2
     // The units' Output Gain readings ("6.000" dB at most) for a sound that its
-    // Volume at full cannot bring to the common level; "" keeps the program's own.
+    // Volume at full cannot bring to the common level, or whose level into a
+    // level-dependent unit (a drive, a compressor) sets its character, so that
+    // its trim goes after the unit; "" keeps the program's own.
     std::string fx1OutputGain{};
     std::string fx2OutputGain{};
 };
