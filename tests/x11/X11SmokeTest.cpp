@@ -323,6 +323,74 @@ TEST_F(X11Test, EditingTakesTheKeyboardAndGivesItBackToTheHost)
     editor.close();
 }
 
+// Keys pressed while the pointer is over the editor reach the host's window
+// unless the editor holds the keyboard: a field being edited takes them, and
+// Escape or a click on the panel's background hands them back.
+TEST_F(X11Test, KeysReachTheHostUnlessAFieldOfTheEditorHoldsTheKeyboard)
+{
+    TestHost host(320, 200);
+    ASSERT_NE(host.display, nullptr);
+    XSelectInput(host.display, host.window, StructureNotifyMask | KeyPressMask);
+    SmokeEditor editor;
+    ASSERT_TRUE(editor.open(host.Parent()));
+    XSetInputFocus(host.display, host.window, RevertToParent, CurrentTime);
+    XTestFakeMotionEvent(host.display, DefaultScreen(host.display), 60, 60, 0);
+    Settle(editor);
+    const KeyCode q = XKeysymToKeycode(host.display, XK_q);
+    // Key presses of q the host's window got since the last call.
+    auto hostPresses = [&] {
+        XSync(host.display, False);
+        int count = 0;
+        XEvent event;
+        while (XCheckTypedWindowEvent(host.display, host.window, KeyPress, &event))
+            count += event.xkey.keycode == q;
+        return count;
+    };
+    auto hostGetsQ = [&] {
+        hostPresses();
+        host.Key(XK_q);
+        int got = 0;
+        SettleUntil(editor, [&] { return (got += hostPresses()) > 0; });
+        return got == 1;
+    };
+    auto fieldGetsQ = [&] {
+        host.Key(XK_q);
+        SettleUntil(editor, [&] { return std::string(static_cast<const char*>(editor.field.GetData())) == "q"; });
+        return std::string(static_cast<const char*>(editor.field.GetData())) == "q" && hostPresses() == 0;
+    };
+    // A double click into the field starts an edit of an empty text.
+    auto editField = [&] {
+        editor.field.SetData("", false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // no pairing with an earlier click
+        host.Click(40, 97);
+        host.Click(40, 97);
+        SettleUntil(editor, [&] { return editor.field.IsEditing(); });
+        return editor.field.IsEditing();
+    };
+
+    EXPECT_TRUE(hostGetsQ()) << "no control focused";
+    // A click on the background first: the editor's own listener becomes
+    // current, and stays so through the edits below.
+    host.Click(200, 30);
+    Settle(editor);
+    EXPECT_TRUE(hostGetsQ()) << "after a first click on the background";
+    ASSERT_TRUE(editField());
+    EXPECT_TRUE(fieldGetsQ()) << "editing";
+    host.Key(XK_Escape);
+    SettleUntil(editor, [&] { return !editor.field.IsEditing(); });
+    EXPECT_FALSE(editor.field.IsEditing());
+    EXPECT_TRUE(hostGetsQ()) << "after Escape";
+
+    ASSERT_TRUE(editField());
+    EXPECT_TRUE(fieldGetsQ()) << "editing again";
+    host.Click(200, 30);  // the panel's background: no control there
+    SettleUntil(editor, [&] { return !editor.field.IsEditing(); });
+    EXPECT_FALSE(editor.field.IsEditing());
+    EXPECT_TRUE(hostGetsQ()) << "after a click on the background";
+    EXPECT_EQ(backend.GetErrorCount(), 0);
+    editor.close();
+}
+
 TEST_F(X11Test, OpenCloseCyclesLeaveNothingBehind)
 {
     TestHost host(200, 120);
