@@ -641,18 +641,19 @@ void X11WindowBackend::HandleEvent(void* raw)
                 XEvent next;
                 XPeekEvent(m_display, &next);
                 if (next.type == KeyPress && next.xkey.keycode == k.keycode && next.xkey.time == k.time) {
+                    // The press of the pair, handled below as one: its key
+                    // down marked as a repeat, and its character.
                     XNextEvent(m_display, &next);
-                    input.kind = InputKind::KeyDown;
+                    event = next;
                     input.repeat = true;
-                    if (input.keyCode)
-                        Dispatch(*child, input);
-                    return;
                 }
             }
-            if (!input.keyCode)
-                return;
-            input.kind = InputKind::KeyUp;
-            break;
+            if (!input.repeat) {
+                if (!input.keyCode)
+                    return;
+                input.kind = InputKind::KeyUp;
+                break;
+            }
         }
         if (input.keyCode) {
             input.kind = InputKind::KeyDown;

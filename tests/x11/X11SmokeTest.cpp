@@ -391,6 +391,46 @@ TEST_F(X11Test, KeysReachTheHostUnlessAFieldOfTheEditorHoldsTheKeyboard)
     editor.close();
 }
 
+// Each auto-repeat of a held letter is a key down and a character: the field
+// gets one letter for the press and one for every repeat.
+TEST_F(X11Test, AHeldLetterTypesOneCharacterPerRepeat)
+{
+    TestHost host(320, 200);
+    ASSERT_NE(host.display, nullptr);
+    struct Repeats : SmokeEditor::Entries {
+        bool OnControlKeyDown(GuiControl*, int32_t key, int32_t, GuiModifiers) override
+        {
+            downs += key == 'A';
+            return false;
+        }
+        bool OnControlKeyRepeat(GuiControl*, int32_t key, int32_t, GuiModifiers) override
+        {
+            count += key == 'A';
+            return false;
+        }
+        int downs = 0;
+        int count = 0;
+    } repeats;
+    SmokeEditor editor;
+    ASSERT_TRUE(editor.open(host.Parent()));
+    editor.field.SetListener(&repeats);
+    ASSERT_TRUE(editor.field.BeginEdit(""));
+    Settle(editor);
+    const KeyCode a = XKeysymToKeycode(host.display, XK_a);
+    XTestFakeKeyEvent(host.display, a, True, 0);
+    XSync(host.display, False);
+    auto typed = [&] { return std::string(static_cast<const char*>(editor.field.GetData())); };
+    SettleUntil(editor, [&] { return repeats.count >= 3; });
+    XTestFakeKeyEvent(host.display, a, False, 0);
+    XSync(host.display, False);
+    Settle(editor);
+    // A press and its character come in one pump, so the counts agree at any time.
+    EXPECT_GE(repeats.count, 3);
+    EXPECT_EQ(typed(), std::string(static_cast<size_t>(repeats.downs + repeats.count), 'a'));
+    EXPECT_EQ(backend.GetErrorCount(), 0);
+    editor.close();
+}
+
 TEST_F(X11Test, OpenCloseCyclesLeaveNothingBehind)
 {
     TestHost host(200, 120);
