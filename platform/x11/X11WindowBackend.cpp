@@ -457,13 +457,22 @@ void X11WindowBackend::ReturnFocus(WindowId window)
     if (focus != child->window)
         return;
     // Back where it was when the window took it: the pointer-root focus of a
-    // desktop without a window manager, or the host's window that had it (an
-    // ancestor, which still exists while ours does); else the parent.
-    Window back = child->parent;
+    // desktop without a window manager, the host's window that had it, or
+    // the window a host keeps for its keys (JUCE's key proxy beside an
+    // XEmbed socket). A window that went away or is hidden meanwhile cannot
+    // take it: then the parent does.
     const Window before = child->focusBefore;
-    if (before == PointerRoot || (before > PointerRoot && IsAncestorOf(m_display, before, child->window)))
-        back = before;
-    XSetInputFocus(m_display, back, RevertToParent, CurrentTime);
+    const int32_t errorsBefore = GetErrorCount();
+    if (before == PointerRoot || (before > PointerRoot && IsAncestorOf(m_display, before, child->window))) {
+        XSetInputFocus(m_display, before, RevertToParent, CurrentTime);
+    } else if (before > PointerRoot) {
+        XSetInputFocus(m_display, before, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+        if (GetErrorCount() != errorsBefore)
+            XSetInputFocus(m_display, child->parent, RevertToParent, CurrentTime);
+    } else {
+        XSetInputFocus(m_display, child->parent, RevertToParent, CurrentTime);
+    }
     XFlush(m_display);
 }
 

@@ -320,6 +320,29 @@ TEST_F(X11Test, EditingTakesTheKeyboardAndGivesItBackToTheHost)
     EXPECT_EQ(focus(), host.window);
     EXPECT_EQ(editor.entries.texts.size(), 1u);
     EXPECT_EQ(backend.GetErrorCount(), 0);
+
+    // A host that keeps its keyboard in a window beside ours (JUCE's key
+    // proxy next to an XEmbed socket) gets it back there; when that window
+    // went away meanwhile, the parent gets it.
+    for (const bool proxyGone : {false, true}) {
+        SCOPED_TRACE(proxyGone ? "proxy gone" : "proxy");
+        const Window proxy = XCreateSimpleWindow(host.display, host.window, 300, 0, 1, 1, 0, 0, 0);
+        XMapWindow(host.display, proxy);
+        XSync(host.display, False);
+        XSetInputFocus(host.display, proxy, RevertToParent, CurrentTime);
+        ASSERT_EQ(focus(), proxy);
+        ASSERT_TRUE(editor.field.BeginEdit("Pad"));
+        SettleUntil(editor, [&] { return focus() == static_cast<Window>(editor.GetHandle()); });
+        if (proxyGone)
+            XDestroyWindow(host.display, proxy);
+        host.Key(XK_Escape);
+        const Window expected = proxyGone ? host.window : proxy;
+        SettleUntil(editor, [&] { return !editor.field.IsEditing() && focus() == expected; });
+        EXPECT_FALSE(editor.field.IsEditing());
+        EXPECT_EQ(focus(), expected);
+        if (!proxyGone)
+            XDestroyWindow(host.display, proxy);
+    }
     editor.close();
 }
 
