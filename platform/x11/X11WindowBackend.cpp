@@ -461,7 +461,12 @@ void X11WindowBackend::ReturnFocus(WindowId window)
     // the window a host keeps for its keys (JUCE's key proxy beside an
     // XEmbed socket). A window that went away or is hidden meanwhile cannot
     // take it: then the parent does.
-    const Window before = child->focusBefore;
+    Window before = child->focusBefore;
+    // A window of ours that no longer takes keys (a dialog's editor whose
+    // field stopped editing meanwhile) would swallow them: its parent, the
+    // host's window, gets the keyboard instead.
+    if (Child* own = FindChild(before); own && !own->takesKeys)
+        before = own->parent;
     const int32_t errorsBefore = GetErrorCount();
     if (before == PointerRoot || (before > PointerRoot && IsAncestorOf(m_display, before, child->window))) {
         XSetInputFocus(m_display, before, RevertToParent, CurrentTime);

@@ -414,6 +414,43 @@ TEST_F(X11Test, KeysReachTheHostUnlessAFieldOfTheEditorHoldsTheKeyboard)
     editor.close();
 }
 
+// A dialog of ours closing hands the keyboard back; when the window that had
+// it is our editor, which stopped taking keys meanwhile (the dialog's focus
+// ended its edit), the host's window gets it instead.
+TEST_F(X11Test, ADialogGivesTheKeyboardToTheHostWhenTheEditorNoLongerTakesKeys)
+{
+    TestHost host(320, 200);
+    ASSERT_NE(host.display, nullptr);
+    SmokeEditor editor;
+    ASSERT_TRUE(editor.open(host.Parent()));
+    auto focus = [&] {
+        Window window = 0;
+        int revert = 0;
+        XSync(host.display, False);
+        XGetInputFocus(host.display, &window, &revert);
+        return window;
+    };
+    XSetInputFocus(host.display, host.window, RevertToParent, CurrentTime);
+    ASSERT_EQ(focus(), host.window);
+    Settle(editor);
+    ASSERT_TRUE(editor.field.BeginEdit("Pad"));
+    SettleUntil(editor, [&] { return focus() == static_cast<Window>(editor.GetHandle()); });
+    ASSERT_EQ(focus(), static_cast<Window>(editor.GetHandle()));
+    struct Ignore : pelm::platform::WindowEventSink {
+        void OnWindowEvent(const pelm::platform::InputEvent&) override {}
+    } ignore;
+    const pelm::platform::WindowId dialog = backend.CreateDialogWindow(editor.GetHandle(), 120, 80, "Box", &ignore);
+    ASSERT_NE(dialog, 0u);
+    backend.TakeFocus(dialog);
+    SettleUntil(editor, [&] { return !editor.field.IsEditing(); });
+    ASSERT_FALSE(editor.field.IsEditing());
+    backend.ReturnFocus(dialog);
+    EXPECT_EQ(focus(), host.window);
+    backend.DestroyWindow(dialog);
+    EXPECT_EQ(backend.GetErrorCount(), 0);
+    editor.close();
+}
+
 // Each auto-repeat of a held letter is a key down and a character: the field
 // gets one letter for the press and one for every repeat.
 TEST_F(X11Test, AHeldLetterTypesOneCharacterPerRepeat)
