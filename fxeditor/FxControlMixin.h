@@ -78,9 +78,10 @@ public:
     }
 
     bool DoKeyDown(int32_t key, int32_t, GuiModifiers flags) override { return StepByKey(key, flags); }
-    bool DoKeyRepeat(int32_t key, int32_t extra, GuiModifiers flags) override
+    // Classes whose table says no step on repeats ignore them.
+    bool DoKeyRepeat(int32_t key, int32_t, GuiModifiers flags) override
     {
-        return m_keys.repeats ? StepByKey(key, flags) : Base::DoKeyRepeat(key, extra, flags);
+        return m_keys.repeats && StepByKey(key, flags);
     }
     bool DoChar(int32_t character) override
     {

@@ -163,7 +163,8 @@ public:
     virtual void DoKeyFocusGained() {}
     virtual void DoKeyFocusLost() {}
     virtual bool DoKeyDown(int32_t, int32_t, GuiModifiers) { return false; }
-    virtual bool DoKeyRepeat(int32_t, int32_t, GuiModifiers) { return false; }
+    // A held key repeats as if pressed again, unless a control says otherwise.
+    virtual bool DoKeyRepeat(int32_t key, int32_t extra, GuiModifiers flags) { return DoKeyDown(key, extra, flags); }
     virtual bool DoKeyUp(int32_t, int32_t, GuiModifiers) { return false; }
     virtual bool DoChar(int32_t) { return false; }
 

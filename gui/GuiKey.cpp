@@ -104,15 +104,21 @@ GuiKeySink* GuiKey::GetSink(uint64_t window) const
 void GuiKey::DropSinkFocus()
 {
     GuiKeySink* sink = m_pSink;
+    const uint64_t window = m_sinkWindow;
     m_pSink = nullptr;
     m_sinkWindow = 0;
-    if (sink)
-        sink->SendKeyFocusEnd();
+    if (!sink)
+        return;
+    // Typing into the sink is over: the host's window gets its keys back
+    // (whoever takes the keyboard next takes it again).
+    ReturnKeyboard(window);
+    sink->SendKeyFocusEnd();
 }
 
 void GuiKey::ForgetSink(const GuiKeySink* sink)
 {
     if (sink && sink == m_pSink) {
+        ReturnKeyboard(m_sinkWindow);
         m_pSink = nullptr;
         m_sinkWindow = 0;
     }
@@ -146,6 +152,10 @@ int32_t GuiKeyFocus::OnSetFocusMessage()
 int32_t GuiKeyFocus::OnKillFocusMessage()
 {
     m_bHasFocus = false;
+    // Nobody in the window types now: keys go to the host's window again,
+    // unless SetFocus is only handing the keyboard to another listener.
+    if (!m_bSwitching)
+        ReturnKeyboard(m_parent);
     if (m_pListener)
         m_pListener->OnFocusLost(this);
     return 0;

@@ -63,9 +63,10 @@ public:
     // The sink holding the keyboard of that window; null when none does.
     GuiKeySink* GetSink(uint64_t window) const;
     // The keyboard went elsewhere: a sink holding it loses it and is told
-    // (SendKeyFocusEnd, which releases the current listener with notice).
+    // (SendKeyFocusEnd, which releases the current listener with notice);
+    // its window stops taking keys.
     void DropSinkFocus();
-    // A sink going away is forgotten without notice.
+    // A sink going away is forgotten without notice; its window stops taking keys.
     void ForgetSink(const GuiKeySink* sink);
 
 private:
@@ -91,6 +92,8 @@ public:
     // The window's keyboard events while a listener is set. Results are 0
     // when the listener took the key, -1 otherwise.
     virtual int32_t OnSetFocusMessage();
+    // Also makes the window stop taking keys (they reach the host's window),
+    // except while SetFocus hands the keyboard to another listener.
     virtual int32_t OnKillFocusMessage();
     // vk: the Windows virtual-key code; mapped Left 28, Right 29, Up 30,
     // Down 31, Delete 127. Shift (16) and Ctrl (17) alone are dropped on key

@@ -450,11 +450,6 @@ bool GuiTextField::DoKeyDown(int32_t key, int32_t, GuiModifiers flags)
     return true;
 }
 
-bool GuiTextField::DoKeyRepeat(int32_t key, int32_t extra, GuiModifiers flags)
-{
-    return DoKeyDown(key, extra, flags);
-}
-
 bool GuiTextField::DoChar(int32_t character)
 {
     if (!m_bEditing)

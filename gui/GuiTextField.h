@@ -89,7 +89,6 @@ public:
     void OnCaptureLost(GuiMouse* mouse) override;
     // Editing: command keys to the engine; not editing: arrows step the value.
     bool DoKeyDown(int32_t key, int32_t extra, GuiModifiers flags) override;
-    bool DoKeyRepeat(int32_t key, int32_t extra, GuiModifiers flags) override;
     bool DoChar(int32_t character) override;
     void DoKeyFocusLost() override;
 

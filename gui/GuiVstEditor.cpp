@@ -435,9 +435,18 @@ int32_t GuiVstEditor::HandleMouse(MouseMessage kind, int32_t clientX, int32_t cl
                        kind == MouseMessage::RDbl || kind == MouseMessage::MDown || kind == MouseMessage::MDbl;
     const bool release = kind == MouseMessage::LUp || kind == MouseMessage::RUp || kind == MouseMessage::MUp;
     // A click on an empty place takes the keyboard away from a text field.
-    if (press && !holder && !taken)
+    // The editor's own listener uses no key, so the keyboard goes back to
+    // the host's window instead of to ours: the host's shortcuts work again.
+    // Every such click does, also when the editor's listener is current
+    // already (a field that its owner put into editing since then).
+    if (press && !holder && !taken) {
         if (GuiKey* key = GuiGetKey(); key && key->GetListener() != static_cast<GuiKeyListener*>(this))
-            key->SetFocus(this, m_hWindow);
+            key->SetFocus(this, 0);
+        if (GetKeyFocus()->HasFocus())
+            GetKeyFocus()->OnKillFocusMessage();
+        if (pelm::platform::WindowBackend* backend = pelm::platform::GetWindowBackend(); backend && m_hWindow)
+            backend->ReturnFocus(m_hWindow);
+    }
     if (release && !taken)
         if (GuiMouse* current = GuiGetMouse())
             current->ReleaseCapture();

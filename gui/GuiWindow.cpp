@@ -139,8 +139,12 @@ void GuiWindow::OnInputEvent(const InputEvent& event)
     case InputKind::KeyUp:
     case InputKind::Char: HandleKey(event); break;
     case InputKind::FocusIn:
-        if (m_pKeyFocus->GetListener() && !m_pKeyFocus->HasFocus())
+        if (m_pKeyFocus->GetListener() && !m_pKeyFocus->HasFocus()) {
             m_pKeyFocus->OnSetFocusMessage();
+            // The window was handed the keyboard: it takes keys again.
+            if (Backend() && m_hWindow)
+                Backend()->TakeFocus(m_hWindow);
+        }
         break;
     case InputKind::FocusOut:
         if (GuiKey* key = GuiGetKey(); key && key->GetSink(m_hWindow))

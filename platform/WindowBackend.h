@@ -86,11 +86,13 @@ public:
     virtual void Present(WindowId window, const uint32_t* pixels, int32_t stride, int32_t x, int32_t y,
                          int32_t width, int32_t height) = 0;
     virtual void SetCursor(WindowId window, CursorShape shape) = 0;
-    // Gives the window the keyboard.
+    // Gives the window the keyboard: from now on it takes key events.
     virtual void TakeFocus(WindowId window) = 0;
-    // Hands the keyboard back to the window's parent (the host's window), but
-    // only while the window holds it: when the user has clicked elsewhere, the
-    // focus stays where it went.
+    // The window stops taking key events: a key pressed over it goes on to
+    // its parent (the host's window), as if it were not there. While the
+    // window holds the keyboard, the keyboard also goes back (to where it was
+    // when the window took it, else to the parent); when the user has clicked
+    // elsewhere, it stays where it went.
     virtual void ReturnFocus(WindowId) {}
     // Takes and releases a pointer grab for the window.
     virtual void GrabPointer(WindowId window) = 0;

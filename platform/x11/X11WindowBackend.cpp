@@ -36,6 +36,13 @@ struct X11WindowBackend::Child {
     int32_t width = 0, height = 0;
     int32_t originX = 0, originY = 0;
     bool gone = false;  // destroyed by the server (the host destroyed its window)
+    // Key events are selected only while the editor holds the keyboard: a
+    // window that selects them takes every key pressed while the pointer is
+    // over it, and X hands the host (its ancestor) none of them. Dialog
+    // windows are top-level and select them always.
+    bool takesKeys = false;
+    bool dialog = false;
+    Window focusBefore = 0;  // where the keyboard was when the window took it
 };
 
 namespace {
@@ -92,6 +99,33 @@ bool ChangesOwnFocus(const XFocusChangeEvent& event)
 {
     return event.mode == NotifyNormal &&
            (event.detail == NotifyAncestor || event.detail == NotifyInferior || event.detail == NotifyNonlinear);
+}
+
+// What a child window always selects; KeyPressMask and KeyReleaseMask come
+// and go with the keyboard (TakeFocus, ReturnFocus).
+constexpr long kChildEventMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
+                                 EnterWindowMask | LeaveWindowMask | ExposureMask | StructureNotifyMask;
+constexpr long kKeyEventMask = KeyPressMask | KeyReleaseMask;
+
+// Whether ancestor is window's parent, grandparent, ... (by the server's tree).
+bool IsAncestorOf(Display* display, Window ancestor, Window window)
+{
+    Window current = window;
+    for (int depth = 0; depth < 64 && current != 0; ++depth) {
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, current, &root, &up, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (up == ancestor)
+            return true;
+        if (up == root || up == 0)
+            return false;
+        current = up;
+    }
+    return false;
 }
 
 bool HoldsFocus(Display* display, Window window)
@@ -191,8 +225,7 @@ WindowId X11WindowBackend::CreateChildWindow(uintptr_t parent, int32_t x, int32_
     set.colormap = attributes.colormap;
     set.border_pixel = 0;
     set.background_pixmap = None;
-    set.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                     FocusChangeMask | EnterWindowMask | LeaveWindowMask | ExposureMask | StructureNotifyMask;
+    set.event_mask = kChildEventMask;
     const Window window =
         XCreateWindow(m_display, static_cast<Window>(parent), x, y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height), 0, attributes.depth, InputOutput, visual,
@@ -264,6 +297,12 @@ WindowId X11WindowBackend::CreateDialogWindow(WindowId owner, int32_t width, int
     if (id == 0)
         return 0;
     const auto window = static_cast<Window>(id);
+    // A top-level window takes only the keys meant for it.
+    if (Child* dialog = FindChild(window)) {
+        dialog->dialog = true;
+        dialog->takesKeys = true;
+        XSelectInput(m_display, window, kChildEventMask | kKeyEventMask);
+    }
     XUnmapWindow(m_display, window);
     m_deleteAtom = MarkDialogWindow(m_display, window, x, y, width, height, ownerTop, title ? title : "", false);
     XMapRaised(m_display, window);
@@ -386,6 +425,18 @@ void X11WindowBackend::TakeFocus(WindowId window)
     Child* child = FindChild(static_cast<unsigned long>(window));
     if (!child || m_dead || child->gone)
         return;
+    if (!child->takesKeys) {
+        XSelectInput(m_display, child->window, kChildEventMask | kKeyEventMask);
+        child->takesKeys = true;
+    }
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    // Already ours (the host handed it over): moving it again would only
+    // queue another round of focus events.
+    if (focus == child->window)
+        return;
+    child->focusBefore = focus;
     XSetInputFocus(m_display, child->window, RevertToParent, CurrentTime);
     XFlush(m_display);
 }
@@ -395,12 +446,38 @@ void X11WindowBackend::ReturnFocus(WindowId window)
     Child* child = FindChild(static_cast<unsigned long>(window));
     if (!child || m_dead || child->gone)
         return;
+    // From now on a key pressed over the window goes on to the host's window.
+    if (child->takesKeys && !child->dialog) {
+        XSelectInput(m_display, child->window, kChildEventMask);
+        child->takesKeys = false;
+    }
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
     if (focus != child->window)
         return;
-    XSetInputFocus(m_display, child->parent, RevertToParent, CurrentTime);
+    // Back where it was when the window took it: the pointer-root focus of a
+    // desktop without a window manager, the host's window that had it, or
+    // the window a host keeps for its keys (JUCE's key proxy beside an
+    // XEmbed socket). A window that went away or is hidden meanwhile cannot
+    // take it: then the parent does.
+    Window before = child->focusBefore;
+    // A window of ours that no longer takes keys (a dialog's editor whose
+    // field stopped editing meanwhile) would swallow them: its parent, the
+    // host's window, gets the keyboard instead.
+    if (Child* own = FindChild(before); own && !own->takesKeys)
+        before = own->parent;
+    const int32_t errorsBefore = GetErrorCount();
+    if (before == PointerRoot || (before > PointerRoot && IsAncestorOf(m_display, before, child->window))) {
+        XSetInputFocus(m_display, before, RevertToParent, CurrentTime);
+    } else if (before > PointerRoot) {
+        XSetInputFocus(m_display, before, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+        if (GetErrorCount() != errorsBefore)
+            XSetInputFocus(m_display, child->parent, RevertToParent, CurrentTime);
+    } else {
+        XSetInputFocus(m_display, child->parent, RevertToParent, CurrentTime);
+    }
     XFlush(m_display);
 }
 
@@ -578,18 +655,19 @@ void X11WindowBackend::HandleEvent(void* raw)
                 XEvent next;
                 XPeekEvent(m_display, &next);
                 if (next.type == KeyPress && next.xkey.keycode == k.keycode && next.xkey.time == k.time) {
+                    // The press of the pair, handled below as one: its key
+                    // down marked as a repeat, and its character.
                     XNextEvent(m_display, &next);
-                    input.kind = InputKind::KeyDown;
+                    event = next;
                     input.repeat = true;
-                    if (input.keyCode)
-                        Dispatch(*child, input);
-                    return;
                 }
             }
-            if (!input.keyCode)
-                return;
-            input.kind = InputKind::KeyUp;
-            break;
+            if (!input.repeat) {
+                if (!input.keyCode)
+                    return;
+                input.kind = InputKind::KeyUp;
+                break;
+            }
         }
         if (input.keyCode) {
             input.kind = InputKind::KeyDown;

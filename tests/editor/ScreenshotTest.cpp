@@ -85,5 +85,27 @@ TEST_F(Screenshot, EachNamedStateShowsWhatAFreshEditorDoesNot)
     }
 }
 
+// The tool's path for --scale: the window picture at scale 1.0 is the
+// composed picture, pixel for pixel, in every state.
+TEST_F(Screenshot, AtScaleOneTheWindowPictureIsTheComposedPicture)
+{
+    for (const auto& state : EditorStates()) {
+        SCOPED_TRACE(state.name);
+        EditorSnapshot snapshot;
+        ASSERT_TRUE(snapshot.Open());
+        snapshot.SetScale(1.0f);
+        state.enter(snapshot);
+        ASSERT_EQ(snapshot.WindowWidth(), 2048);
+        ASSERT_EQ(snapshot.WindowHeight(), 1400);
+        const std::vector<uint32_t> composed = Pixels(*snapshot.Composed());
+        const std::vector<uint32_t>& window = snapshot.WindowPixels();
+        ASSERT_EQ(window.size(), composed.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < window.size(); ++i)
+            differing += (window[i] & 0xFFFFFFu) != (composed[i] & 0xFFFFFFu);
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace halvo::test

@@ -110,11 +110,12 @@ protected:
         layer->AddControl(&list, false);
         list.Show(false);
     }
-    void Key(int32_t vk)
+    void Key(int32_t vk, bool repeat = false)
     {
         pelm::platform::InputEvent event;
         event.kind = InputKind::KeyDown;
         event.keyCode = vk;
+        event.repeat = repeat;
         backend.Inject(window.GetHandle(), event);
     }
     void Wheel(int32_t x, int32_t y, int32_t axis, int32_t delta)
@@ -273,7 +274,7 @@ TEST_F(SkinnedListTest, ProgramRowsShowNameTypeAndInformation)
 // a release that does not select again.
 TEST_F(SkinnedListTest, KeysWheelAndReleaseOfTheSkinnedList)
 {
-    enum Op { KeyDown, WheelUp, WheelDown, Press, Release };
+    enum Op { KeyDown, KeyRepeat, WheelUp, WheelDown, Press, Release };
     struct Step {
         Op op;
         int32_t a;
@@ -292,6 +293,9 @@ TEST_F(SkinnedListTest, KeysWheelAndReleaseOfTheSkinnedList)
         {"Left on row 0", {0}, -1, {{KeyDown, 37}}, {"desel 0", "sel 0", "kind 4 0", "changed"}},
         {"Down", {1}, -1, {{KeyDown, 40}}, {"desel 1", "sel 2", "changed"}},
         {"Enter", {2}, -1, {{KeyDown, 13}}, {"desel 2", "sel 2", "kind 2 2"}},
+        // A held Down moves a row for the press and for each repeat.
+        {"Down held", {0}, -1, {{KeyDown, 40}, {KeyRepeat, 40}, {KeyRepeat, 40}},
+         {"desel 0", "sel 1", "changed", "desel 1", "sel 2", "changed", "desel 2", "sel 3", "changed"}},
         {"Enter on an unselectable row", {2}, 2, {{KeyDown, 13}}, {}},
         {"an arrow without a selection", {}, -1, {{KeyDown, 39}}, {"sel 0", "kind 4 0", "changed"}},
         {"another key", {1}, -1, {{KeyDown, 'A'}}, {"kind 7 1"}},
@@ -319,6 +323,7 @@ TEST_F(SkinnedListTest, KeysWheelAndReleaseOfTheSkinnedList)
         for (const Step& step : row.steps) {
             switch (step.op) {
             case KeyDown: Key(step.a); break;
+            case KeyRepeat: Key(step.a, true); break;
             case WheelUp:
             case WheelDown: Wheel(50, 10, 1, step.a); break;
             case Press: Mouse(InputKind::LButtonDown, 50, (step.a - 1) * 20 + 10); break;

@@ -413,6 +413,37 @@ float Peak(const JackRecorder& recorder, size_t begin, size_t end) {
   return peak;
 }
 
+// The editor takes no key while none of its controls holds the keyboard: the
+// program's own shortcut works with the pointer over the editor.
+TEST_F(ProgramTest, ControlCommaOpensThePreferencesWithThePointerOverTheRealEditor) {
+  START_JACK_OR_SKIP(jack);
+  const auto run = StartRealHalvo();
+  const Window main = x11.WaitForWindow(PlugInHostApplication::kWindowTitle, kWaitSeconds);
+  ASSERT_NE(main, 0u) << run->standardError();
+  const int menuBar = juce::LookAndFeel::getDefaultLookAndFeel().getDefaultMenuBarHeight();
+  const bool drawn =
+      ColoursBelowMenuBar(ScreenshotOnceDrawn(x11, main, ScreenshotPath("standalone-halvo-preferences-key.png"),
+                                              [](const juce::Image& p) { return ColoursBelowMenuBar(p, 7) > 100; }),
+                          7) > 100;
+  ASSERT_TRUE(drawn) << "the editor never showed";
+
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(x11.Geometry(main, x, y, width, height));
+  x11.MovePointer(main, width / 2, menuBar + (height - menuBar) / 2);
+  x11.PressKey(main, XK_comma, true);
+  const Window dialog = x11.WaitForWindow("Audio Settings", kWaitSeconds);
+  EXPECT_NE(dialog, 0u) << "Ctrl+, did not reach the program";
+  if (dialog != 0) {
+    x11.PressKey(dialog, XK_Escape);
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
+         !x11.WindowsTitled("Audio Settings").empty() && std::chrono::steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  x11.RequestClose(main);
+  ASSERT_TRUE(run->Wait(kWaitSeconds)) << "the program did not quit";
+  EXPECT_EQ(run->exitCode(), 0);
+}
+
 TEST_F(ProgramTest, AKeyPressedOnTheRealPluginsScreenKeyboardIsHeardUntilItsReleaseAndTail) {
   START_JACK_OR_SKIP(jack);
   const auto run = StartRealHalvo();

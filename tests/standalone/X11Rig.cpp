@@ -115,6 +115,15 @@ void X11Rig::PressKey(Window window, unsigned long keysym, bool control) {
   XSync(m_display, False);
 }
 
+void X11Rig::MovePointer(Window window, int x, int y) {
+  int left = 0, top = 0, width = 0, height = 0;
+  if (!Geometry(window, left, top, width, height))
+    return;
+  const ScopedIgnoreErrors ignore(m_display);
+  XTestFakeMotionEvent(m_display, DefaultScreen(m_display), left + x, top + y, CurrentTime);
+  XSync(m_display, False);
+}
+
 void X11Rig::SetButton(Window window, int x, int y, bool down) {
   int left = 0, top = 0, width = 0, height = 0;
   if (!Geometry(window, left, top, width, height))

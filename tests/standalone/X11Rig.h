@@ -30,6 +30,8 @@ class X11Rig {
   void PressKey(Window window, unsigned long keysym, bool control = false);
   // Moves the pointer to (x, y) inside the window and presses or releases the left button there.
   void SetButton(Window window, int x, int y, bool down);
+  // Moves the pointer to (x, y) of the window, no button held.
+  void MovePointer(Window window, int x, int y);
   // What a window manager sends when the user closes the window.
   void RequestClose(Window window);
   // Size and place on the root window.

@@ -320,6 +320,174 @@ TEST_F(X11Test, EditingTakesTheKeyboardAndGivesItBackToTheHost)
     EXPECT_EQ(focus(), host.window);
     EXPECT_EQ(editor.entries.texts.size(), 1u);
     EXPECT_EQ(backend.GetErrorCount(), 0);
+
+    // A host that keeps its keyboard in a window beside ours (JUCE's key
+    // proxy next to an XEmbed socket) gets it back there; when that window
+    // went away meanwhile, the parent gets it.
+    for (const bool proxyGone : {false, true}) {
+        SCOPED_TRACE(proxyGone ? "proxy gone" : "proxy");
+        const Window proxy = XCreateSimpleWindow(host.display, host.window, 300, 0, 1, 1, 0, 0, 0);
+        XMapWindow(host.display, proxy);
+        XSync(host.display, False);
+        XSetInputFocus(host.display, proxy, RevertToParent, CurrentTime);
+        ASSERT_EQ(focus(), proxy);
+        ASSERT_TRUE(editor.field.BeginEdit("Pad"));
+        SettleUntil(editor, [&] { return focus() == static_cast<Window>(editor.GetHandle()); });
+        if (proxyGone)
+            XDestroyWindow(host.display, proxy);
+        host.Key(XK_Escape);
+        const Window expected = proxyGone ? host.window : proxy;
+        SettleUntil(editor, [&] { return !editor.field.IsEditing() && focus() == expected; });
+        EXPECT_FALSE(editor.field.IsEditing());
+        EXPECT_EQ(focus(), expected);
+        if (!proxyGone)
+            XDestroyWindow(host.display, proxy);
+    }
+    editor.close();
+}
+
+// Keys pressed while the pointer is over the editor reach the host's window
+// unless the editor holds the keyboard: a field being edited takes them, and
+// Escape or a click on the panel's background hands them back.
+TEST_F(X11Test, KeysReachTheHostUnlessAFieldOfTheEditorHoldsTheKeyboard)
+{
+    TestHost host(320, 200);
+    ASSERT_NE(host.display, nullptr);
+    XSelectInput(host.display, host.window, StructureNotifyMask | KeyPressMask);
+    SmokeEditor editor;
+    ASSERT_TRUE(editor.open(host.Parent()));
+    XSetInputFocus(host.display, host.window, RevertToParent, CurrentTime);
+    XTestFakeMotionEvent(host.display, DefaultScreen(host.display), 60, 60, 0);
+    Settle(editor);
+    const KeyCode q = XKeysymToKeycode(host.display, XK_q);
+    // Key presses of q the host's window got since the last call.
+    auto hostPresses = [&] {
+        XSync(host.display, False);
+        int count = 0;
+        XEvent event;
+        while (XCheckTypedWindowEvent(host.display, host.window, KeyPress, &event))
+            count += event.xkey.keycode == q;
+        return count;
+    };
+    auto hostGetsQ = [&] {
+        hostPresses();
+        host.Key(XK_q);
+        int got = 0;
+        SettleUntil(editor, [&] { return (got += hostPresses()) > 0; });
+        return got == 1;
+    };
+    auto fieldGetsQ = [&] {
+        host.Key(XK_q);
+        SettleUntil(editor, [&] { return std::string(static_cast<const char*>(editor.field.GetData())) == "q"; });
+        return std::string(static_cast<const char*>(editor.field.GetData())) == "q" && hostPresses() == 0;
+    };
+    // A double click into the field starts an edit of an empty text.
+    auto editField = [&] {
+        editor.field.SetData("", false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // no pairing with an earlier click
+        host.Click(40, 97);
+        host.Click(40, 97);
+        SettleUntil(editor, [&] { return editor.field.IsEditing(); });
+        return editor.field.IsEditing();
+    };
+
+    EXPECT_TRUE(hostGetsQ()) << "no control focused";
+    // A click on the background first: the editor's own listener becomes
+    // current, and stays so through the edits below.
+    host.Click(200, 30);
+    Settle(editor);
+    EXPECT_TRUE(hostGetsQ()) << "after a first click on the background";
+    ASSERT_TRUE(editField());
+    EXPECT_TRUE(fieldGetsQ()) << "editing";
+    host.Key(XK_Escape);
+    SettleUntil(editor, [&] { return !editor.field.IsEditing(); });
+    EXPECT_FALSE(editor.field.IsEditing());
+    EXPECT_TRUE(hostGetsQ()) << "after Escape";
+
+    ASSERT_TRUE(editField());
+    EXPECT_TRUE(fieldGetsQ()) << "editing again";
+    host.Click(200, 30);  // the panel's background: no control there
+    SettleUntil(editor, [&] { return !editor.field.IsEditing(); });
+    EXPECT_FALSE(editor.field.IsEditing());
+    EXPECT_TRUE(hostGetsQ()) << "after a click on the background";
+    EXPECT_EQ(backend.GetErrorCount(), 0);
+    editor.close();
+}
+
+// A dialog of ours closing hands the keyboard back; when the window that had
+// it is our editor, which stopped taking keys meanwhile (the dialog's focus
+// ended its edit), the host's window gets it instead.
+TEST_F(X11Test, ADialogGivesTheKeyboardToTheHostWhenTheEditorNoLongerTakesKeys)
+{
+    TestHost host(320, 200);
+    ASSERT_NE(host.display, nullptr);
+    SmokeEditor editor;
+    ASSERT_TRUE(editor.open(host.Parent()));
+    auto focus = [&] {
+        Window window = 0;
+        int revert = 0;
+        XSync(host.display, False);
+        XGetInputFocus(host.display, &window, &revert);
+        return window;
+    };
+    XSetInputFocus(host.display, host.window, RevertToParent, CurrentTime);
+    ASSERT_EQ(focus(), host.window);
+    Settle(editor);
+    ASSERT_TRUE(editor.field.BeginEdit("Pad"));
+    SettleUntil(editor, [&] { return focus() == static_cast<Window>(editor.GetHandle()); });
+    ASSERT_EQ(focus(), static_cast<Window>(editor.GetHandle()));
+    struct Ignore : pelm::platform::WindowEventSink {
+        void OnWindowEvent(const pelm::platform::InputEvent&) override {}
+    } ignore;
+    const pelm::platform::WindowId dialog = backend.CreateDialogWindow(editor.GetHandle(), 120, 80, "Box", &ignore);
+    ASSERT_NE(dialog, 0u);
+    backend.TakeFocus(dialog);
+    SettleUntil(editor, [&] { return !editor.field.IsEditing(); });
+    ASSERT_FALSE(editor.field.IsEditing());
+    backend.ReturnFocus(dialog);
+    EXPECT_EQ(focus(), host.window);
+    backend.DestroyWindow(dialog);
+    EXPECT_EQ(backend.GetErrorCount(), 0);
+    editor.close();
+}
+
+// Each auto-repeat of a held letter is a key down and a character: the field
+// gets one letter for the press and one for every repeat.
+TEST_F(X11Test, AHeldLetterTypesOneCharacterPerRepeat)
+{
+    TestHost host(320, 200);
+    ASSERT_NE(host.display, nullptr);
+    struct Repeats : SmokeEditor::Entries {
+        bool OnControlKeyDown(GuiControl*, int32_t key, int32_t, GuiModifiers) override
+        {
+            downs += key == 'A';
+            return false;
+        }
+        bool OnControlKeyRepeat(GuiControl*, int32_t key, int32_t, GuiModifiers) override
+        {
+            count += key == 'A';
+            return false;
+        }
+        int downs = 0;
+        int count = 0;
+    } repeats;
+    SmokeEditor editor;
+    ASSERT_TRUE(editor.open(host.Parent()));
+    editor.field.SetListener(&repeats);
+    ASSERT_TRUE(editor.field.BeginEdit(""));
+    Settle(editor);
+    const KeyCode a = XKeysymToKeycode(host.display, XK_a);
+    XTestFakeKeyEvent(host.display, a, True, 0);
+    XSync(host.display, False);
+    auto typed = [&] { return std::string(static_cast<const char*>(editor.field.GetData())); };
+    SettleUntil(editor, [&] { return repeats.count >= 3; });
+    XTestFakeKeyEvent(host.display, a, False, 0);
+    XSync(host.display, False);
+    Settle(editor);
+    // A press and its character come in one pump, so the counts agree at any time.
+    EXPECT_GE(repeats.count, 3);
+    EXPECT_EQ(typed(), std::string(static_cast<size_t>(repeats.downs + repeats.count), 'a'));
+    EXPECT_EQ(backend.GetErrorCount(), 0);
     editor.close();
 }
 

@@ -69,6 +69,10 @@ void EditorSnapshot::SetScale(float scale)
     if (HalvoEditor* editor = Editor()) {
         editor->SetScale(scale);
         editor->ApplyScaleToEffectEditors();
+        // The refresh tick a host's refresh thread runs after a scale change
+        // copies the whole picture at the new size; an idle call alone only
+        // shows what changed since (what the old size covered).
+        editor->OnTimer();
         Tick();
     }
 }
