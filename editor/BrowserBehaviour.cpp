@@ -253,8 +253,10 @@ void SoundBrowserLayer::RebuildProgramList()
         const SoundInfoRecord* record = RecordOf(row);
         const int32_t id = record ? SoundId(*record) : -1;
         row->SetSelectable(id >= 0);
-        // One sound may fill several slots: the last of them is marked.
-        if (record && id == m_iCurrentSound)
+        // One sound may fill several slots: the last of them is marked. An
+        // empty slot's id is the same -1 as "no current sound": it is never
+        // taken for the current sound.
+        if (record && id >= 0 && id == m_iCurrentSound)
             m_iSelectedProgramRow = i;
     }
     if (m_iSelectedProgramRow >= 0) {

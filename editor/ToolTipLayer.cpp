@@ -13,6 +13,11 @@ namespace {
 // The frame is drawn this far inside the layer and is this wide.
 constexpr int32_t kFrameInset = 2;
 constexpr int32_t kFrameWidth = 2;
+// The scaled copy's last screen column blends the picture's last pixels with
+// the blank past its edge, or is cut off: at the smallest editor scale (0.2)
+// that takes up to the last 8 skin pixels. A box kept this far inside keeps
+// its whole frame on the screen at every scale.
+constexpr int32_t kRightEdgeMargin = 8;
 }  // namespace
 
 ToolTipLayer::ToolTipLayer(std::string fontFamily, uint32_t backgroundColor, uint32_t textColor)
@@ -100,9 +105,10 @@ void ToolTipLayer::Draw()
         return;
     const int32_t w = GetBoxWidth(), h = GetBoxHeight();
     // The box is drawn from the frame inset to w + inset: that right edge
-    // stays on the picture (the window's base layer, else the layer itself).
+    // stays inside the picture (the window's base layer, else the layer
+    // itself) by the margin the scaled copy needs.
     const GuiWindowLayer* base = GetWindow() ? GetWindow()->GetBaseLayer() : nullptr;
-    const int32_t limit = base ? base->GetRect().right : GetRect().right;
+    const int32_t limit = (base ? base->GetRect().right : GetRect().right) - kRightEdgeMargin;
     if (GetRect().left + w + kFrameInset > limit)
         MoveTo(limit - w - kFrameInset, GetRect().top, false);
 

@@ -29,8 +29,9 @@ public:
     // Nothing while frozen; else a pending redraw or a dirty box is drawn once.
     virtual void Tick(int32_t elapsedMs);
     // The box: a two-pixel frame in the text colour round a box of the
-    // background colour, with the two lines; a box that would pass the
-    // picture's right edge moves the layer left to end at it.
+    // background colour, with the two lines; a box that would come nearer
+    // the picture's right edge than the scaled copy keeps whole moves the
+    // layer left to end that far inside it.
     virtual void Draw();
 
     // The box width in characters, at most 32; a change marks the box.

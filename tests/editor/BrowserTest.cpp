@@ -434,8 +434,40 @@ TEST_F(BrowserRig, AnEmptyLibraryStillMakesEveryControl)
         EXPECT_FALSE(List(Browser::kProgramList).GetItem(row)->selectable);
     RightClickRow(Browser::kProgramList, 0);
     EXPECT_TRUE(menus.Shown().empty());
-    // The current sound -1 matches the empty slots' records: the last one is marked.
-    EXPECT_EQ(browser->GetSelectedProgramRow(), 127);
+    // No current sound: no empty slot is taken for it.
+    EXPECT_EQ(browser->GetSelectedProgramRow(), -1);
+    EXPECT_EQ(List(Browser::kProgramList).GetFirstSelected(), -1);
+}
+
+TEST_F(BrowserRig, WithoutACurrentSoundTheProgramChangeSlotsMarkNoRowAndStayAtTheTop)
+{
+    // An empty slot's record carries the id -1, as "no current sound" does.
+    for (const bool library : {false, true}) {
+        SCOPED_TRACE(library ? "one slot filled" : "empty library");
+        if (library)
+            WriteLibrary();
+        OpenBrowser();
+        ASSERT_EQ(browser->GetCurrentSound(), -1);
+        ClickRow(Browser::kBankList, Browser::kBankProgramChange);
+        Tick();
+        ASSERT_EQ(List(Browser::kProgramList).GetItemCount(), 128);
+        EXPECT_EQ(browser->GetSelectedProgramRow(), -1);
+        EXPECT_EQ(List(Browser::kProgramList).GetFirstSelected(), -1);
+        EXPECT_EQ(List(Browser::kProgramList).GetTopRow(), 0);
+        EXPECT_EQ(Bar(Browser::kProgramList).GetValue(), 0);
+        if (library)
+            guitest::SaveScreenshot(Picture(), "browser_program_change_no_current_sound.png");
+        host.reset();
+    }
+    // With the filled slot's sound current, that slot and no other is marked.
+    OpenBrowser();
+    ClickRow(Browser::kBankList, Browser::kBankProgramChange);
+    Tick();
+    ClickRow(Browser::kProgramList, 3);
+    EXPECT_EQ(browser->GetCurrentSound(), IdAt(3));
+    browser->RebuildProgramList();
+    EXPECT_EQ(browser->GetSelectedProgramRow(), 3);
+    EXPECT_EQ(List(Browser::kProgramList).GetFirstSelected(), 3);
 }
 
 TEST_F(BrowserRig, OnlyTheSelectionPageHoldsBackThePluginsProgramChanges)

@@ -2,12 +2,14 @@
 // and the two lines a control's parameter shows on the real panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "PanelRig.h"
 #include "editor/ToolTipLayer.h"
+#include "editor/ViewSize.h"
 #include "gui/GuiKnob.h"
 
 namespace halvo::test {
@@ -80,7 +82,12 @@ TEST_F(ToolTipRig, TheBoxWidthFollowsTheLongerLineUpToItsCapAndItsHeightIsFixed)
     EXPECT_EQ(std::strlen(Tip().GetLine(0)), 31u);
 }
 
-TEST_F(ToolTipRig, ABoxPassingTheRightEdgeMovesLeftToEndAtItAndKeepsItsHeight)
+// How far inside the picture's right edge a box is kept: the last screen
+// column of the scaled window blends the picture's last pixels with the blank
+// past it (the last 8 skin pixels at the smallest editor scale, 0.2).
+constexpr int32_t kEdgeMargin = 8;
+
+TEST_F(ToolTipRig, ABoxPassingTheRightEdgeMovesLeftToEndInsideItAndKeepsItsHeight)
 {
     OpenPanel();
     const std::string long32(32, 'w');
@@ -91,9 +98,10 @@ TEST_F(ToolTipRig, ABoxPassingTheRightEdgeMovesLeftToEndAtItAndKeepsItsHeight)
     };
     const Case cases[] = {
         {400, 300, "0123456789", 400},
-        {1900, 500, "0123456789", 2048 - 192 - 2},  // the box is drawn 2 pixels in
-        {1600, 120, long32.c_str(), 2048 - 588 - 2},
-        {2040, 0, "", 2048 - 30 - 2},  // one character of the second line
+        {1900, 500, "0123456789", 2048 - kEdgeMargin - 192 - 2},  // the box is drawn 2 pixels in
+        {1600, 120, long32.c_str(), 2048 - kEdgeMargin - 588 - 2},
+        {2040, 0, "", 2048 - kEdgeMargin - 30 - 2},  // one character of the second line
+        {1846, 40, "0123456789", 1846},  // ends just at the margin: stays
     };
     for (const Case& c : cases) {
         editor->MoveToolTip(c.x, c.y);
@@ -103,12 +111,12 @@ TEST_F(ToolTipRig, ABoxPassingTheRightEdgeMovesLeftToEndAtItAndKeepsItsHeight)
         EXPECT_EQ(Tip().GetRect().left, c.expectedX) << c.x;
         EXPECT_EQ(Tip().GetRect().top, c.y) << c.x;
     }
-    // The whole frame lies on the picture: its rightmost column is the frame colour.
+    // The whole frame lies inside the picture: its rightmost column is the frame colour.
     editor->MoveToolTip(1900, 500);
     editor->ShowToolTip("0123456789", "v");
     Tick();
     GuiBitmap& tip = *Tip().GetContext()->GetBitmap();
-    const int32_t right = 2048 - Tip().GetRect().left - 1;
+    const int32_t right = 2048 - kEdgeMargin - Tip().GetRect().left - 1;
     EXPECT_EQ(guitest::PixelAt(tip, right, 40), 0xFFFFFFFFu);
     EXPECT_EQ(guitest::PixelAt(tip, right + 1, 40) >> 24, 0u) << "transparent past the box";
 
@@ -224,10 +232,10 @@ TEST_F(ToolTipRig, HoverAndDragsShowTheKnobsValueAboveItAndAnUpdateRewritesIt)
     Synth()->getParameterDisplay(8, display);
     EXPECT_NE(std::string(Tip().GetLine(1)).find(display), std::string::npos) << display;
 
-    // A knob by the right edge: the box ends at the picture's edge.
+    // A knob by the right edge: the box ends just inside the picture's edge.
     GuiKnob& edge = *panel->GetKnob(10);
     Hover(edge);
-    EXPECT_EQ(Tip().GetRect().left + Tip().GetBoxWidth() + 2, 2048);
+    EXPECT_EQ(Tip().GetRect().left + Tip().GetBoxWidth() + 2, 2048 - kEdgeMargin);
     guitest::SaveScreenshot(Picture(), "panel_value_display_right_edge.png");
 
     // The pointer leaves the panel: hidden on the next tick.
@@ -235,6 +243,50 @@ TEST_F(ToolTipRig, HoverAndDragsShowTheKnobsValueAboveItAndAnUpdateRewritesIt)
     Tick();
     Tick();
     EXPECT_FALSE(Tip().IsVisible());
+}
+
+TEST_F(ToolTipRig, AtEveryViewSizeTheWindowShowsTheWholeBoxByTheRightEdge)
+{
+    OpenPanel();
+    for (int32_t size = 0; size < 6; ++size) {
+        SCOPED_TRACE(size);
+        editor->SetViewSize(size);
+        Tick();
+        editor->ShowToolTip(nullptr, nullptr);
+        Tick();
+        editor->OnTimer();
+        GuiBitmap bare;
+        WindowPicture(bare);
+        // A knob's value at the far right, as the panel's last knob shows it.
+        editor->MoveToolTip(2000, 400);
+        editor->ShowToolTip("ExtMod1 > Amp", "         0.00");
+        Tick();
+        editor->OnTimer();
+        GuiBitmap shot;
+        WindowPicture(shot);
+        ASSERT_EQ(shot.m_iWidth, bare.m_iWidth);
+        const int32_t w = shot.m_iWidth;
+        const double scale = pelm::synth::GetViewScale(size);
+        // The last screen column shows the panel alone: no part of the box
+        // is blended with the blank past the picture or cut off.
+        for (int32_t y = 0; y < shot.m_iHeight; ++y)
+            ASSERT_EQ(guitest::PixelAt(shot, w - 1, y), guitest::PixelAt(bare, w - 1, y)) << "row " << y;
+        // The right frame shows on the screen: on the box's middle row, the
+        // columns it falls in are lit about as brightly as the left frame's.
+        const auto column = [&](int32_t skin) { return static_cast<int32_t>(skin * scale); };
+        const int32_t row = column(400 + 38);
+        const auto frameLight = [&](int32_t skinLeft) {
+            uint32_t light = 0;
+            for (int32_t x = column(skinLeft); x <= column(skinLeft + 1); ++x)
+                light = std::max(light, (guitest::PixelAt(shot, x, row) >> 8) & 0xFFu);
+            return light;
+        };
+        // The frame's two-pixel columns, in picture pixels.
+        const int32_t leftFrame = Tip().GetRect().left + 2;
+        const int32_t rightFrame = Tip().GetRect().left + Tip().GetBoxWidth();
+        EXPECT_GE(frameLight(rightFrame), frameLight(leftFrame) * 3 / 4);
+        guitest::SaveScreenshot(shot, "value_display_right_edge_view" + std::to_string(size) + ".png");
+    }
 }
 
 }  // namespace
