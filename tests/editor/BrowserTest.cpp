@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BrowserRig.h"
+#include "PicturePixels.h"
 #include "editor/MainPanelTables.h"
 #include "gui/GuiPopupMenu.h"
 #include "gui/SkinnedKeyboard.h"
@@ -99,19 +100,6 @@ TEST_F(BrowserRig, ControlsSitAtTheirPlacesAndThePhraseMenuFollowsThePlayer)
     }
     EXPECT_EQ(number - 1, Player().GetTotalPhraseCount());
     EXPECT_EQ(root[2].submenu[0].id, 18u);
-}
-
-// The pixels of one rectangle of the composed picture, row by row.
-std::vector<uint32_t> PixelsIn(GuiBitmap& picture, const GuiRect& r)
-{
-    std::vector<uint32_t> out;
-    const uint8_t* bits = picture.Lock();
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * picture.GetStride());
-        out.insert(out.end(), row + r.left, row + r.right);
-    }
-    picture.Unlock();
-    return out;
 }
 
 TEST_F(BrowserRig, TheBrowserEndsAboveTheKeyboardWhichStaysWholeAndPlayable)

@@ -4,6 +4,7 @@
 // "settings open" or "save active".
 #include <gtest/gtest.h>
 
+#include "PicturePixels.h"
 #include "editor/HalvoEditor.h"
 #include "editor/ProgramStripLayer.h"
 #include "gui/GuiBitmap.h"
@@ -16,19 +17,6 @@ namespace {
 
 using pelm::synth::ProgramStripLayer;
 using snapshot::EditorSnapshot;
-
-// The picture's pixels inside a footer control's rectangle (the footer lies at the picture's top-left).
-std::vector<uint32_t> PixelsOf(GuiBitmap& picture, const GuiRect& r)
-{
-    std::vector<uint32_t> out;
-    const uint8_t* bits = picture.Lock();
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * picture.GetStride());
-        out.insert(out.end(), row + r.left, row + r.right);
-    }
-    picture.Unlock();
-    return out;
-}
 
 class FooterIconPicture : public ::testing::Test {
 protected:
@@ -56,7 +44,7 @@ TEST_F(FooterIconPicture, SettingsAndSaveShowTheSamePixelsForBothValues)
             footer->SetButtonValue(index, value, true);
             snapshot.Tick(2);
             ASSERT_EQ(button->GetValue(), value);
-            shown[value] = PixelsOf(*snapshot.Composed(), rect);
+            shown[value] = PixelsIn(*snapshot.Composed(), rect);  // the footer lies at the picture's top-left
         }
         EXPECT_EQ(shown[0], shown[1]);
     }

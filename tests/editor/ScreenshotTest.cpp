@@ -3,6 +3,7 @@
 // a fresh editor does not.
 #include <gtest/gtest.h>
 
+#include "PicturePixels.h"
 #include "editor/ViewSize.h"
 #include "gui/EditorScaleTable.h"
 #include "gui/GuiTestSupport.h"
@@ -14,19 +15,6 @@ namespace {
 
 using snapshot::EditorSnapshot;
 using snapshot::EditorStates;
-
-// The picture's pixels, row after row.
-std::vector<uint32_t> Pixels(GuiBitmap& picture)
-{
-    std::vector<uint32_t> out;
-    const uint8_t* bits = picture.Lock();
-    for (int32_t y = 0; y < picture.m_iHeight; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * picture.GetStride());
-        out.insert(out.end(), row, row + picture.m_iWidth);
-    }
-    picture.Unlock();
-    return out;
-}
 
 class Screenshot : public ::testing::Test {
 protected:
