@@ -29,7 +29,7 @@ if [ "$(id -u)" -ne 0 ]; then INSTALL="sudo $INSTALL"; fi
 echo
 echo "Demo: $BUILD/demo.wav"
 echo "Nothing outside $BUILD was written but the Debian packages it installed."
-if command -v ccache >/dev/null 2>&1; then
+if command -v ccache >/dev/null 2>&1 && [ -z "${CCACHE_DISABLE:-}" ]; then
   echo "(The compiler cache, ccache, keeps its objects in $(ccache -k cache_dir).)"
 fi
 echo
