@@ -164,10 +164,10 @@ function(halvo_juce_core_library)
 endfunction()
 
 # The VST3 bridge and the standalone host load a VST 2.4 library from
-# <Program Files>/Common Files/PELM/Tessary, where <Program Files> falls back to
-# the install prefix's library folder. The install step links the installed
-# library there (a relative link to its <prefix>/lib/vst copy), so both load
-# what the user installed.
+# <Program Files>/Common Files/PELM/Tessary, where <Program Files> is the
+# library folder of the prefix they were installed into. The install step
+# links the installed library there (a relative link to its <prefix>/lib/vst
+# copy), so both load what the user installed, wherever the prefix is.
 function(halvo_install_program_files_link target)
   include(GNUInstallDirs)
   set(module_dir ${HALVO_VST2_INSTALL_DIR})

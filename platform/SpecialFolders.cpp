@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/InstallLocation.h"
+
 #ifndef HALVO_INSTALL_DATADIR
 #define HALVO_INSTALL_DATADIR "/usr/local/share"
 #endif
@@ -93,6 +95,9 @@ std::string SpecialFolder(SpecialFolderKind kind)
         std::string common = Environment("HALVO_COMMON_DATA_DIR");
         if (IsUsable(common))
             return WithoutTrailingSlash(common);
+        common = InstallLocation::InstalledFolder(InstallLayout::Installed().data, "PELM");
+        if (!common.empty())
+            return common;
         return WithoutTrailingSlash(HALVO_INSTALL_DATADIR);
     }
     case SpecialFolderKind::Documents: {
@@ -115,6 +120,9 @@ std::string SpecialFolder(SpecialFolderKind kind)
         std::string programFiles = Environment("HALVO_PROGRAM_FILES_DIR");
         if (IsUsable(programFiles))
             return WithoutTrailingSlash(programFiles);
+        programFiles = InstallLocation::InstalledFolder(InstallLayout::Installed().libraries, "Common Files/PELM/Tessary");
+        if (!programFiles.empty())
+            return programFiles;
         return WithoutTrailingSlash(HALVO_INSTALL_LIBDIR);
     }
     }

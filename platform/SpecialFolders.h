@@ -11,14 +11,16 @@ enum class SpecialFolderKind {
     // Per-user settings: $XDG_CONFIG_HOME, else ~/.config.
     UserAppData,
     // Factory content shared by all users: $HALVO_COMMON_DATA_DIR, else the
-    // install prefix's data folder.
+    // data folder of the prefix this module was installed into (when it holds
+    // "PELM"), else the configured prefix's data folder.
     CommonAppData,
     // The user's documents: $HALVO_DOCUMENTS_DIR, else XDG_DOCUMENTS_DIR
     // (environment, then ~/.config/user-dirs.dirs), else ~/Documents.
     Documents,
     // Where the VST3 bridge and the standalone host find the plug-in libraries
     // (below it: "Common Files/PELM/Tessary"): $HALVO_PROGRAM_FILES_DIR, else
-    // the install prefix's library folder.
+    // the library folder of the prefix this module was installed into (when
+    // it holds that folder), else the configured prefix's library folder.
     ProgramFiles,
 };
 
