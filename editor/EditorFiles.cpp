@@ -166,8 +166,10 @@ void SynthEditorBase::OnFileDialogResult(GuiFileDialog* dialog, int32_t ok, intp
             // The current program becomes the copy in the user folder, so a
             // save writes there and nowhere else.
             std::string imported;
-            halvo->ImportProgramToUserPresets(path, &imported);
+            const bool copied = halvo->ImportProgramToUserPresets(path, &imported);
             ReloadLibraryNaming(imported);
+            // The program stays loaded; the user learns that it has no file of its own.
+            if (!copied) ShowProgramSaveFailure();
         }
         break;
     case kSaveBank: SaveBankFromDialog(path.c_str()); break;
@@ -256,11 +258,13 @@ std::string SynthEditorBase::SaveProgramFromDialog(const char* path) {
     if (!halvo || !path) return {};
     const std::string target = WithProgramExtension(path);
     if (!halvo->SaveFxFile(target.c_str(), true, -1, false)) {
-        PluginMessageBox("Failed to save a program file.", 0, 0);
+        ShowProgramSaveFailure();
         return {};
     }
     return target;
 }
+
+void SynthEditorBase::ShowProgramSaveFailure() { PluginMessageBox("Failed to save a program file.", 0, 0); }
 
 bool SynthEditorBase::SaveControllerMapFromDialog(const char* path) {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);

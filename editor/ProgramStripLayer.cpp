@@ -376,19 +376,42 @@ bool ProgramStripLayer::OnControlMouseDown(GuiControl* control, int32_t, int32_t
 {
     if (control != m_nameField.get() || !m_pEditor)
         return false;
-    if (static_cast<uint32_t>(m_pEditor->GetBrowserPage()) <= 1u)
-        m_pEditor->CloseBrowserPage();
-    else
+    m_bNamePressed = true;
+    m_bNamePressOpenedBrowser = static_cast<uint32_t>(m_pEditor->GetBrowserPage()) > 1u;
+    if (m_bNamePressOpenedBrowser)
         m_pEditor->OpenBrowserPage(0);
+    else
+        m_pEditor->CloseBrowserPage();
     return true;
 }
 
 bool ProgramStripLayer::OnControlDoubleClick(GuiControl* control, int32_t, int32_t, GuiModifiers)
 {
     halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
-    if (control == m_nameField.get() && plugin)
-        m_nameField->BeginEdit(CurrentProgramName(*plugin, 64).c_str());
+    if (control != m_nameField.get() || !plugin)
+        return false;
+    // The double click's first press opened the browser: it was meant for the
+    // name, so the browser goes again, before the name takes the keyboard.
+    if (m_bNamePressOpenedBrowser && m_pEditor)
+        m_pEditor->CloseBrowserPageNow();
+    ForgetNamePress();
+    m_nameField->BeginEdit(CurrentProgramName(*plugin, 64).c_str());
     return false;
+}
+
+bool ProgramStripLayer::TakeNameDoubleClick(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags)
+{
+    if (!m_bNamePressed || !m_nameField || !m_nameField->IsShown()) {
+        ForgetNamePress();
+        return false;
+    }
+    GuiPoint point{x, y};
+    const GuiRect& r = m_nameField->GetRect();
+    if (!ScreenToLayer(&point) || point.x < r.left || point.y < r.top || point.x >= r.right || point.y >= r.bottom) {
+        ForgetNamePress();
+        return false;
+    }
+    return m_nameField->OnScreenLButtonDblClk(mouse, x, y, flags);
 }
 
 bool ProgramStripLayer::OnControlMouseMove(GuiControl*, int32_t, int32_t, GuiModifiers)
@@ -510,10 +533,16 @@ void ProgramStripLayer::Save()
     halvo::HalvoPlugin* plugin = AsHalvo(m_pPlugin);
     if (!plugin || plugin->IsFactoryProgram())
         return;
-    if (!plugin->IsBrowserPage())
-        plugin->OverwriteProgramFile();
-    else
+    if (!plugin->IsBrowserPage()) {
+        // A file that could not be written is said so; nothing counts as saved.
+        if (!plugin->OverwriteProgramFile()) {
+            if (m_pEditor)
+                m_pEditor->ShowProgramSaveFailure();
+            return;
+        }
+    } else {
         plugin->StoreCurrentProgramLocked();
+    }
     plugin->RequestUpdateDisplay(true);
 }
 

@@ -77,6 +77,15 @@ public:
     bool OnControlDoubleClick(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
     bool OnControlMouseMove(GuiControl* control, int32_t x, int32_t y, GuiModifiers flags) override;
 
+    // The editor's view of the left presses in its window. A press opens the
+    // browser at once, and the next tick lays it over the name, so the second
+    // press of a double click on the name lands on the browser: the editor
+    // hands such a double click (screen point) to the name field here, which
+    // takes it when the press before it was the name's. Any other left press
+    // ends that (ForgetNamePress).
+    bool TakeNameDoubleClick(GuiMouse* mouse, int32_t x, int32_t y, GuiModifiers flags);
+    void ForgetNamePress() { m_bNamePressed = false; m_bNamePressOpenedBrowser = false; }
+
     // The commands behind the buttons.
     void RunSoundsMenu();
     void RunTypeFilterMenu();
@@ -110,6 +119,9 @@ private:
     std::array<std::unique_ptr<GuiButton>, kButtonCount> m_buttons;
     std::unique_ptr<GuiTextField> m_nameField;
     std::unique_ptr<SkinnedTextButton> m_typeFilter;
+    // The last left press in the window was on the name field; it opened the browser.
+    bool m_bNamePressed = false;
+    bool m_bNamePressOpenedBrowser = false;
 };
 
 }  // namespace pelm::synth

@@ -275,6 +275,23 @@ void SynthEditorBase::RaiseFooterAndToolTip() {
     if (m_toolTipLayer) MoveLayer(m_toolTipLayer.get(), kLayerToTop, false);
 }
 
+int32_t SynthEditorBase::OnLButtonDownMessage(int32_t x, int32_t y, GuiModifiers flags) {
+    if (m_footerLayer) m_footerLayer->ForgetNamePress();
+    return GuiVstEditor::OnLButtonDownMessage(x, y, flags);
+}
+
+int32_t SynthEditorBase::OnLButtonDblClkMessage(int32_t x, int32_t y, GuiModifiers flags) {
+    GuiMouse* mouse = GuiGetMouse();
+    if (m_footerLayer && mouse && !mouse->GetCaptureHolder()) {
+        // Base-bitmap coordinates in screen terms, as the window's own routing takes them.
+        GuiPoint point{static_cast<int32_t>(static_cast<float>(x) / m_fScale),
+                       static_cast<int32_t>(static_cast<float>(y) / m_fScale)};
+        ClientToScreen(&point);
+        if (m_footerLayer->TakeNameDoubleClick(mouse, point.x, point.y, flags)) return 0;
+    }
+    return GuiVstEditor::OnLButtonDblClkMessage(x, y, flags);
+}
+
 void SynthEditorBase::OpenBrowserPage(int32_t page) {
     m_browserPage.store(page);
     m_browserWanted.store(true);
@@ -296,6 +313,11 @@ void SynthEditorBase::CloseBrowserPage() {
     }
     m_browserWanted.store(false);
     m_browserPage.store(-1);
+}
+
+void SynthEditorBase::CloseBrowserPageNow() {
+    CloseBrowserPage();
+    CloseBrowser();
 }
 
 void SynthEditorBase::RefreshProgramDisplay() {

@@ -60,6 +60,11 @@ public:
     void OnDestroy() override;
     void Update() override;
     bool MayTickNow() override { return !GetRefreshGate().IsBlockInProgress(); }
+    // Left presses pass the program strip first: a double click whose first
+    // press was on the program's name stays the name's, whatever that press
+    // laid over it since.
+    int32_t OnLButtonDownMessage(int32_t x, int32_t y, GuiModifiers flags) override;
+    int32_t OnLButtonDblClkMessage(int32_t x, int32_t y, GuiModifiers flags) override;
 
     // The drawing scale the window opens at, and the view sizes the user
     // chooses from the main menu: the edition's.
@@ -122,6 +127,10 @@ public:
     // icons follow the page at once.
     void OpenBrowserPage(int32_t page);
     void CloseBrowserPage();
+    // The page closed and its layer taken away at once rather than at the
+    // next tick (UI thread): a layer leaving the window ends any typing, so
+    // a field under the browser can begin its own only once it is gone.
+    void CloseBrowserPageNow();
     bool IsBrowserWanted() const { return m_browserWanted.load(); }
     int32_t GetBrowserPage() const { return m_browserPage.load(); }
     SoundBrowserLayer* GetBrowserLayer() const { return m_browserLayer.get(); }
@@ -199,6 +208,8 @@ public:
     // The path with ".fxp" made sure of; answers the path written ("" when not).
     std::string SaveProgramFromDialog(const char* path);
     bool SaveControllerMapFromDialog(const char* path);
+    // Tells the user that a program file could not be written.
+    void ShowProgramSaveFailure();
 
     // The clipboard format programs are copied under (0 until registered).
     void RegisterProgramClipboardFormat(const char* name);

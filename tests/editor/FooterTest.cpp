@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -359,6 +361,181 @@ TEST_F(FooterRig, TheNameFieldTogglesTheBrowserAndRenamesTheProgram)
     type("A Name Far Longer Than Sixteen", 13);
     EXPECT_EQ(std::string(Synth()->GetEditBuffer().name, 16), "A Name Far Longe");
     EXPECT_EQ(name->GetText(), "A Name Far Longe");
+}
+
+// A real mouse's double click on the name: its first press opens the
+// browser, ticks lay the browser over the name before the second press
+// arrives, and the double click still renames the program.
+TEST_F(FooterRig, ADoubleClickOnTheNameRenamesTheProgramWhateverItsFirstPressDid)
+{
+    OpenOverLibrary();
+    Select(2);
+    GuiTextField* name = footer->GetNameField();
+    const GuiPoint centre = Centre(*name);
+    const struct {
+        const char* why;
+        bool browserWantedBefore;  // opened by another control, no tick since
+        int32_t ticksBetween;
+        const char* typed;
+    } rows[] = {
+        {"the press opened the browser, a tick laid it over the name", false, 1, "Renamed"},
+        {"the press opened the browser, ticks laid it over the name", false, 3, "Twice"},
+        {"the press opened the browser, no tick yet", false, 0, "Quick"},
+        {"the press closed a browser not drawn yet", true, 1, "Closed First"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        ASSERT_EQ(editor->GetBrowserLayer(), nullptr);
+        if (row.browserWantedBefore)
+            editor->OpenBrowserPage(0);
+        Mouse(InputKind::LButtonDown, centre.x, centre.y);
+        Mouse(InputKind::LButtonUp, centre.x, centre.y);
+        EXPECT_NE(editor->IsBrowserWanted(), row.browserWantedBefore) << "a single press toggles the browser at once";
+        for (int32_t i = 0; i < row.ticksBetween; ++i)
+            Tick();
+        if (row.ticksBetween > 0 && !row.browserWantedBefore) {
+            ASSERT_NE(editor->GetBrowserLayer(), nullptr) << "the browser lies over the name";
+        }
+
+        Mouse(InputKind::LButtonDblClk, centre.x, centre.y);
+        Mouse(InputKind::LButtonUp, centre.x, centre.y);
+        ASSERT_TRUE(name->IsEditing());
+        EXPECT_FALSE(editor->IsBrowserWanted());
+        EXPECT_EQ(editor->GetBrowserPage(), -1);
+        // The current name, all of it selected: typing replaces it.
+        const std::string current = host->GetString(effGetProgramName);
+        EXPECT_EQ(name->GetEngine()->GetText(), current);
+        EXPECT_EQ(name->GetEngine()->GetSelectionStart(), 0);
+        EXPECT_EQ(name->GetEngine()->GetSelectionEnd(), static_cast<int32_t>(current.size()));
+        // The tick that takes the browser away leaves the name being edited.
+        Tick();
+        EXPECT_EQ(editor->GetBrowserLayer(), nullptr);
+        ASSERT_TRUE(name->IsEditing());
+
+        pelm::platform::InputEvent key;
+        for (const char* c = row.typed; *c; ++c) {
+            key.kind = InputKind::Char;
+            key.character = *c;
+            backend.Inject(Window(), key);
+        }
+        key.kind = InputKind::KeyDown;
+        key.keyCode = 13;
+        backend.Inject(Window(), key);
+        Tick();
+        EXPECT_FALSE(name->IsEditing());
+        EXPECT_EQ(std::string(Synth()->GetEditBuffer().name, strnlen(Synth()->GetEditBuffer().name, 16)), row.typed);
+        EXPECT_EQ(name->GetText(), row.typed);
+        EXPECT_EQ(editor->GetBrowserLayer(), nullptr);
+        EXPECT_FALSE(editor->IsBrowserWanted());
+        EXPECT_EQ(Current(), 2) << "nothing in the browser was chosen";
+    }
+
+    // A press elsewhere in between: the double click is not the name's, and
+    // the browser takes it.
+    Mouse(InputKind::LButtonDown, centre.x, centre.y);
+    Mouse(InputKind::LButtonUp, centre.x, centre.y);
+    Tick();
+    ASSERT_NE(editor->GetBrowserLayer(), nullptr);
+    Click(1000, 1300);
+    Mouse(InputKind::LButtonDblClk, centre.x, centre.y);
+    Mouse(InputKind::LButtonUp, centre.x, centre.y);
+    EXPECT_FALSE(name->IsEditing());
+    EXPECT_TRUE(editor->IsBrowserWanted());
+}
+
+// Writes that fail for root and on any file system: a folder where the
+// current sound's file was, a regular file where the user folder was. A
+// footer Save and "Import a Program" then say so, and no file changes.
+TEST_F(FooterRig, AFailingSaveOrImportCopySaysSoAndChangesNoFile)
+{
+    OpenOverLibrary();
+    const fs::path elsewhere = env.root / "elsewhere";
+    // Where the displaced file or folder waits, compared byte for byte.
+    const fs::path kept = env.root / "kept";
+    fs::create_directories(elsewhere);
+    fs::create_directories(kept);
+    // A program of the same file name as the user sound, to import; its
+    // parameter 5 tells it from the others.
+    constexpr float kImportedValue = 0.125f;
+    host->SetParameter(5, kImportedValue);
+    ASSERT_TRUE(Synth()->SaveFxFile((elsewhere / "C Bass.fxp").c_str(), true, -1, false));
+    const fs::path soundFile = PathOf(kSounds[2]);
+
+    enum class Fixture { FolderForTheFile, FileForTheFolder };
+    enum class Action { FooterSave, Import };
+    const struct {
+        Fixture fixture;
+        Action action;
+        const char* why;
+    } rows[] = {
+        {Fixture::FolderForTheFile, Action::FooterSave, "save: a folder in place of the sound's file"},
+        {Fixture::FileForTheFolder, Action::FooterSave, "save: a regular file in place of the user folder"},
+        {Fixture::FileForTheFolder, Action::Import, "import: a regular file in place of the user folder"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        Library().Reload();
+        Select(2);
+        host->SetParameter(3, 0.7f);
+        ASSERT_TRUE(Synth()->IsModified());
+        ASSERT_NE(host->GetParameter(5), kImportedValue);
+        boxes.requests.clear();
+        if (row.fixture == Fixture::FolderForTheFile) {
+            fs::rename(soundFile, kept / soundFile.filename());
+            fs::create_directory(soundFile);
+        } else {
+            fs::rename(UserFolder(), kept / "User");
+            std::ofstream(UserFolder(), std::ios::binary) << "not a folder";
+        }
+        const auto documents = TreeOf(env.root / "documents");
+        const auto keptTree = TreeOf(kept);
+        const auto factory = TreeOf(FactoryFolder());
+
+        if (row.action == Action::FooterSave) {
+            PressButton(ProgramStripLayer::kSave);
+        } else {
+            dialogs.Confirm((elsewhere / "C Bass.fxp").string());
+            menus.ChooseText("Import a Program");
+            PressButton(ProgramStripLayer::kMenu);
+        }
+
+        ASSERT_EQ(boxes.requests.size(), 1u);
+        EXPECT_EQ(boxes.requests[0].text, "Failed to save a program file.");
+        EXPECT_EQ(boxes.requests[0].caption, "Halvo");
+        EXPECT_EQ(boxes.requests[0].buttons, pelm::platform::MessageBoxButtons::Ok);
+        EXPECT_EQ(TreeOf(env.root / "documents"), documents);
+        EXPECT_EQ(TreeOf(kept), keptTree);
+        EXPECT_EQ(TreeOf(FactoryFolder()), factory);
+        if (row.action == Action::FooterSave) {
+            EXPECT_TRUE(Synth()->IsModified()) << "nothing counts as saved";
+            EXPECT_EQ(Current(), 2);
+            EXPECT_EQ(footer->GetNameField()->GetText(), "C Bass");
+            EXPECT_TRUE(footer->GetButton(ProgramStripLayer::kSave)->IsEnabled());
+        } else {
+            EXPECT_EQ(host->GetParameter(5), kImportedValue) << "the program stays loaded";
+        }
+
+        if (row.fixture == Fixture::FolderForTheFile) {
+            fs::remove(soundFile);
+            fs::rename(kept / soundFile.filename(), soundFile);
+        } else {
+            fs::remove(UserFolder());
+            fs::rename(kept / "User", UserFolder());
+        }
+    }
+
+    // With a folder in place of the file, an import keeps that folder and
+    // copies under the next free name, which works: no message.
+    Library().Reload();
+    fs::rename(soundFile, kept / soundFile.filename());
+    fs::create_directory(soundFile);
+    boxes.requests.clear();
+    dialogs.Confirm((elsewhere / "C Bass.fxp").string());
+    menus.ChooseText("Import a Program");
+    PressButton(ProgramStripLayer::kMenu);
+    EXPECT_TRUE(boxes.requests.empty());
+    EXPECT_TRUE(fs::is_directory(soundFile));
+    EXPECT_TRUE(fs::is_regular_file(UserFolder() / "C Bass 1.fxp"));
 }
 
 TEST_F(FooterRig, TheIconOfThePageShownIsLit)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -294,6 +295,116 @@ TEST_F(HalvoModuleX11, TheFootersMenuButtonOpensTheMainMenuAndEscapeChangesNothi
     EXPECT_TRUE(WaitFor([&] { return !PointerGrabbedElsewhere(x, parent); })) << "Escape closes it";
     Settle();
     EXPECT_EQ(host->GetChunk(false), bank);
+    host->Dispatch(effEditClose);
+}
+
+// The footer's program name double-clicked as a user does it, about 150 ms
+// between the presses: the first press opens the sound browser, and the
+// refresh thread lays the browser over the name before the second press is
+// delivered. The double click still renames the program, and the browser goes.
+TEST_F(HalvoModuleX11, ADoubleClickOnTheFootersProgramNameRenamesTheProgram)
+{
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    Settle();
+    const std::vector<Window> children = Children();
+    ASSERT_EQ(children.size(), 1u);
+    std::vector<uint32_t> before;
+    SettleUntil([&] {
+        const std::vector<uint32_t> previous = before;
+        before = Picture(children[0], 1024, 700);
+        return before == previous;
+    });
+    // The name field (footer 396..846 x 32..68) and the left end of the
+    // browser's close button (from 1844, 39; the footer's background lies
+    // under it), half size on screen.
+    const int nameX = (396 + 846) / 4, nameY = (32 + 68) / 4;
+    const int closeX = 1850 / 2, closeY = 80 / 2;
+    // The browser covers the panel below the footer strip (y 65 on screen).
+    auto browserShown = [&] {
+        const std::vector<uint32_t> now = Picture(children[0], 1024, 700);
+        size_t differing = 0;
+        for (size_t i = 1024 * 80; i < std::min(now.size(), before.size()); ++i)
+            differing += now[i] != before[i];
+        return differing > 50000;
+    };
+    // Polls the screen without an idle call: no input is delivered meanwhile.
+    auto waitWithoutInput = [&](auto done) {
+        return x11test::StepUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, done);
+    };
+    auto closesWithin = [&](std::chrono::seconds limit) {
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        while (browserShown() && std::chrono::steady_clock::now() < giveUp)
+            Settle();
+        return !browserShown();
+    };
+    // Pixels of the name field that differ from the first picture.
+    auto nameChanged = [&] {
+        const std::vector<uint32_t> now = Picture(children[0], 1024, 700);
+        size_t differing = 0;
+        for (int py = 32 / 2; py < 68 / 2; ++py)
+            for (int px = 396 / 2; px < 846 / 2; ++px) {
+                const auto i = static_cast<size_t>(py * 1024 + px);
+                differing += i < now.size() && i < before.size() && now[i] != before[i];
+            }
+        return differing;
+    };
+    auto press = [&](bool down, unsigned long delay) { XTestFakeButtonEvent(x, 1, down ? True : False, delay); };
+
+    bool doubleClicked = false;
+    for (int attempt = 0; attempt < 10 && !doubleClicked; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
+        XTestFakeMotionEvent(x, DefaultScreen(x), nameX, nameY, 0);
+        press(true, 0);
+        press(false, 0);
+        XSync(x, False);
+        // The host's idle delivers the first click: the browser is wanted.
+        host->Dispatch(effEditIdle);
+        // The second click about 150 ms after the first, timed by the server.
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        press(true, static_cast<unsigned long>(std::max<long long>(0, 150 - spent)));
+        press(false, 0);
+        XSync(x, False);
+        // It is delivered only once the refresh thread has laid the browser over the name.
+        ASSERT_TRUE(waitWithoutInput(browserShown)) << "the browser opens";
+        host->Dispatch(effEditIdle);
+        // Within the double-click time, as the server counts it, when the
+        // second press was sent in time; a late one shows by its outcome.
+        if (spent < 400 || closesWithin(std::chrono::seconds(5))) {
+            doubleClicked = true;
+            break;
+        }
+        // This machine was too slow for a double click (two single presses,
+        // the second on the browser): close the browser and try again.
+        screen->Click(closeX, closeY);
+        ASSERT_TRUE(SettleUntil([&] { return !browserShown(); })) << "the browser's close button ends it";
+    }
+    ASSERT_TRUE(doubleClicked) << "no double click within 10 attempts";
+
+    // The name is being edited, all of it selected: typing replaces it.
+    ASSERT_TRUE(SettleUntil([&] { return nameChanged() > 0; })) << "the name shows selected";
+    for (const char* key : {"r", "e", "n", "a", "m", "e", "d"})
+        screen->Key(XStringToKeysym(key));
+    screen->Key(XK_Return);
+    // The edit buffer's name: the program chunk ends in the program record,
+    // whose name field follows its 16-byte head.
+    auto editBufferName = [&] {
+        constexpr size_t kRecordSize = 2745, kNameAt = 16, kNameSize = 32;
+        const std::vector<uint8_t> chunk = host->GetChunk(true);
+        if (chunk.size() < kRecordSize)
+            return std::string();
+        const char* field = reinterpret_cast<const char*>(chunk.data() + chunk.size() - kRecordSize + kNameAt);
+        return std::string(field, strnlen(field, kNameSize));
+    };
+    std::string name;
+    const bool renamed = SettleUntil([&] {
+        name = editBufferName();
+        return name == "renamed";
+    });
+    EXPECT_TRUE(renamed) << "the edit buffer's name: " << name;
+    // The browser has gone, and the footer shows the new name.
+    EXPECT_TRUE(SettleUntil([&] { return !browserShown(); })) << "the browser closes";
+    EXPECT_GT(nameChanged(), 0u) << "the footer shows the new name";
     host->Dispatch(effEditClose);
 }
 

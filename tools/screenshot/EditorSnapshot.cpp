@@ -6,12 +6,14 @@
 #include <mutex>
 
 #include "editor/MainPanelLayer.h"
+#include "editor/ProgramStripLayer.h"
 #include "editor/HalvoEditor.h"
 #include "editor/MainPanelTables.h"
 #include "fxeditor/EffectUnitEditor.h"
 #include "gui/GuiKnob.h"
 #include "gui/GuiLed.h"
 #include "gui/GuiSystem.h"
+#include "gui/GuiTextField.h"
 #include "gui/GuiDrawContext.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoPlugin.h"
@@ -108,6 +110,16 @@ void EditorSnapshot::MovePointer(int32_t x, int32_t y)
 void EditorSnapshot::PressPointer(int32_t x, int32_t y)
 {
     InjectPointer(pelm::platform::InputKind::LButtonDown, x, y);
+}
+
+void EditorSnapshot::ReleasePointer(int32_t x, int32_t y)
+{
+    InjectPointer(pelm::platform::InputKind::LButtonUp, x, y);
+}
+
+void EditorSnapshot::DoubleClickPointer(int32_t x, int32_t y)
+{
+    InjectPointer(pelm::platform::InputKind::LButtonDblClk, x, y);
 }
 
 void EditorSnapshot::InjectPointer(pelm::platform::InputKind kind, int32_t x, int32_t y)
@@ -302,6 +314,27 @@ void UserProgram(EditorSnapshot& snapshot)
     snapshot.Tick(2);
 }
 
+// The program's name double-clicked in the footer as a mouse does it (the
+// first press opens the browser, a tick lays it over the name): the name
+// being edited, all of it selected.
+void FooterRename(EditorSnapshot& snapshot)
+{
+    UserProgram(snapshot);
+    pelm::synth::ProgramStripLayer* footer = snapshot.Editor()->GetFooterLayer();
+    GuiTextField* name = footer ? footer->GetNameField() : nullptr;
+    if (!name)
+        return;
+    const GuiRect& field = name->GetRect();
+    const int32_t x = footer->GetRect().left + (field.left + field.right) / 2;
+    const int32_t y = footer->GetRect().top + (field.top + field.bottom) / 2;
+    snapshot.PressPointer(x, y);
+    snapshot.ReleasePointer(x, y);
+    snapshot.Tick();
+    snapshot.DoubleClickPointer(x, y);
+    snapshot.ReleasePointer(x, y);
+    snapshot.Tick(2);
+}
+
 void OpenProgramInfo(EditorSnapshot& snapshot)
 {
     snapshot.Editor()->SetProgramInfoWanted(true);
@@ -369,6 +402,7 @@ const std::vector<EditorState>& EditorStates()
         {"cable_drag", "a new cable pulled from a jack, the button held", &CableDrag},
         {"global", "the global settings page", &OpenGlobal},
         {"user_program", "the footer with a program of the user folder current", &UserProgram},
+        {"footer_rename", "the program's name in the footer being renamed, all of it selected", &FooterRename},
         {"program_info", "the program information panel", &OpenProgramInfo},
         {"browser_all", "the sound browser over user sounds, all banks", &BrowserAll},
         {"browser_favourites", "the sound browser's favourites", &BrowserFavourites},

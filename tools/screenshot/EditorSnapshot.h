@@ -47,6 +47,10 @@ public:
     void MovePointer(int32_t x, int32_t y);
     // A left press at (x, y) in skin pixels, held (no release follows).
     void PressPointer(int32_t x, int32_t y);
+    // The left button let go at (x, y).
+    void ReleasePointer(int32_t x, int32_t y);
+    // The second press of a double click at (x, y), held.
+    void DoubleClickPointer(int32_t x, int32_t y);
     // Renders one block, so MIDI sent before reaches the plug-in's notices.
     void RenderBlock();
 
