@@ -363,6 +363,31 @@ void GuiEditTextEngine::Measure(GuiDrawContext* dc, float size)
     m_fMeasuredSize = size;
 }
 
+void GuiEditTextEngine::DrawSelectedTextInverted(GuiOffscreenContext* surface, int32_t width, int32_t height,
+                                                  float size)
+{
+    GuiBitmap* bitmap = m_pSelectionSurface ? m_pSelectionSurface->GetBitmap() : nullptr;
+    if (!bitmap || bitmap->m_iWidth != width || bitmap->m_iHeight != height)
+        m_pSelectionSurface = std::make_unique<GuiOffscreenContext>(width, height);
+    else
+        m_pSelectionSurface->ClearRect(0, 0, width, height);
+    GuiOffscreenContext* selected = m_pSelectionSurface.get();
+    if (!selected->IsValid())
+        return;
+    const GuiRect area =
+        GuiMakeRect(m_iSelStart * m_iPitch + m_iTextStart, 0, (m_iSelEnd - m_iSelStart) * m_iPitch, m_iBoxHeight);
+    selected->SetFillColor(m_uSelectionColor);
+    selected->FillRect(&area);
+    const uint32_t inverse = (m_uTextColor & 0xFF000000u) | (~m_uTextColor & 0x00FFFFFFu);
+    selected->DrawText(0, 0, m_iBoxWidth, m_iBoxHeight, m_text, m_fontFamily, size, inverse, kDrawTextLeft);
+    // The filled selection is opaque, so putting it back replaces those pixels.
+    const int32_t left = std::clamp(area.left, 0, width);
+    const int32_t right = std::clamp(area.right, left, width);
+    const int32_t bottom = std::min(area.bottom, height);
+    if (right > left && bottom > 0)
+        surface->PutBitmap(left, 0, right - left, bottom, selected->GetBitmap(), left, 0);
+}
+
 void GuiEditTextEngine::Draw(GuiDrawContext* dc, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     if (!dc || width <= 0 || height <= 0)
@@ -400,6 +425,11 @@ void GuiEditTextEngine::Draw(GuiDrawContext* dc, int32_t x, int32_t y, int32_t w
     // 5. Text.
     if (!m_text.empty())
         surface->DrawText(0, 0, m_iBoxWidth, m_iBoxHeight, m_text, m_fontFamily, size, m_uTextColor, kDrawTextLeft);
+    // A selection filled in the text's own colour would hide the selected
+    // characters (the footer's name field: white on white, all selected as a
+    // rename begins); they are drawn again there in the inverse colour.
+    if (HasSelection() && !m_text.empty() && m_uSelectionColor == m_uTextColor)
+        DrawSelectedTextInverted(surface, width, height, size);
     // 6. Caret: 4 pixels wide, ending just before the character cell.
     if (!HasSelection() && IsCaretVisible()) {
         const int32_t cx = m_iTextStart - 1 + m_iPitch * m_iCaret;

@@ -132,6 +132,7 @@ private:
     void ApplySelection(int32_t start, int32_t end);
     void MoveCaret(int32_t p);
     void Measure(GuiDrawContext* dc, float size);
+    void DrawSelectedTextInverted(GuiOffscreenContext* surface, int32_t width, int32_t height, float size);
     void Redraw();
     void KeyLeftRight(bool right, bool shift);
 
@@ -154,6 +155,8 @@ private:
     int32_t m_iAlignment = 0;
     bool m_bLimit = false;
     std::unique_ptr<GuiOffscreenContext> m_pSurface;
+    // The selection drawn apart, for a field whose selection has its text's colour.
+    std::unique_ptr<GuiOffscreenContext> m_pSelectionSurface;
     int32_t m_iBoxWidth = 0;
     int32_t m_iBoxHeight = 0;
     std::string m_fontFamily;

@@ -626,3 +626,49 @@ TEST(GuiTextField, CreationFailuresLeaveTheFieldUncreated)
 }
 
 }  // namespace
+
+// A selection filled in the text's own colour (the footer's name field is
+// white on white) would hide the selected characters: they show in the
+// inverse colour. A selection of another colour leaves the text's colour.
+TEST(GuiEditTextEngine, SelectedCharactersStayReadableOnASelectionOfTheTextsColour)
+{
+    struct Case {
+        uint32_t selection;
+        bool inverseInk;
+    };
+    for (const Case& c : {Case{0xFFFFFFFFu, true}, Case{0xFF3050A0u, false}}) {
+        SCOPED_TRACE(c.selection);
+        GuiEditTextEngineListener quiet;
+        GuiEditTextEngine engine(&quiet, 64);
+        engine.SetFont(160, 30, c.selection, 0xFF000000u, "Consolas", 24);
+        engine.SetTextColor(0xFFFFFFFFu);
+        engine.SetText("WWWW");
+        engine.SetSelection(1, 3);
+        GuiOffscreenContext context(160, 30);
+        ASSERT_TRUE(context.IsValid());
+        engine.Draw(&context, 0, 0, 160, 30);
+        ASSERT_TRUE(engine.IsMeasured());
+        const int32_t pitch = engine.GetPitch(), start = engine.GetTextStart();
+        GuiBitmap& picture = *context.GetBitmap();
+        // Dark, opaque pixels: the inverse of white ink.
+        auto darkInk = [&](int32_t fromCell, int32_t toCell) {
+            int32_t count = 0;
+            for (int32_t x = start + fromCell * pitch; x < start + toCell * pitch; ++x)
+                for (int32_t y = 0; y < 30; ++y) {
+                    const uint32_t p = guitest::PixelAt(picture, x, y);
+                    count += (p >> 24) == 0xFF && ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 &&
+                             (p & 0xFF) < 0x60;
+                }
+            return count;
+        };
+        if (c.inverseInk)
+            EXPECT_GT(darkInk(1, 3), 20);
+        else
+            EXPECT_EQ(darkInk(1, 3), 0);
+        // The unselected characters keep their own colour.
+        EXPECT_EQ(darkInk(0, 1), 0);
+        EXPECT_EQ(darkInk(3, 4), 0);
+        // The selection still fills its cells.
+        EXPECT_EQ(guitest::PixelAt(picture, start + pitch, 0), c.selection);
+    }
+}
