@@ -1,13 +1,17 @@
 // Drawing benchmarks: layer composition (vectorised against the scalar rule
-// in the same run), a line of text, and decoding a panel-sized PNG.
+// in the same run), the scaled copy of the window (its fast paths against
+// the general one in the same run), a line of text, and decoding a
+// panel-sized PNG.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <string>
 #include <vector>
 
 #include "gui/GuiBitmap.h"
 #include "gui/GuiDrawContext.h"
 #include "gui/GuiPixelRules.h"
+#include "gui/GuiScaler.h"
 #include "gui/GuiVstEditor.h"
 #include "platform/MemoryWindowBackend.h"
 #include "platform/vst2/AudioEffectX.h"
@@ -61,6 +65,37 @@ void BM_CompositeLayer(benchmark::State& state)
     state.SetLabel(std::string(opaque ? "opaque" : "mostly transparent") + (vector ? ", SSE4.1" : ", scalar"));
 }
 BENCHMARK(BM_CompositeLayer)->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond);
+
+// The whole window at one view size (0 Tiny .. 5 Extended), widened to whole
+// blocks as the editor copies it: the scaler's pick of path (1) against its
+// general path (0).
+void BM_ScaleWindow(benchmark::State& state)
+{
+    struct Ratio {
+        int32_t n, d;
+    };
+    constexpr Ratio kViewSizes[] = {{2, 5}, {9, 20}, {1, 2}, {11, 20}, {3, 5}, {13, 20}};
+    const Ratio ratio = kViewSizes[state.range(0)];
+    const bool fast = state.range(1) != 0;
+    const int32_t width = (kWidth + ratio.d - 1) / ratio.d * ratio.d;
+    const int32_t height = (kHeight + ratio.d - 1) / ratio.d * ratio.d;
+    std::vector<uint32_t> source(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<uint32_t>(i * 2654435761u);
+    const int32_t dstWidth = width / ratio.d * ratio.n;
+    std::vector<uint32_t> scaled(static_cast<size_t>(dstWidth) * (height / ratio.d * ratio.n));
+    for (auto _ : state) {
+        if (fast)
+            GuiScaleBlocks(source.data(), width * 4, width, height, ratio.n, ratio.d, scaled.data(), dstWidth * 4);
+        else
+            GuiScaleBlocksGeneral(source.data(), width * 4, width, height, ratio.n, ratio.d, scaled.data(),
+                                  dstWidth * 4);
+        benchmark::DoNotOptimize(scaled.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::to_string(ratio.n) + "/" + std::to_string(ratio.d) + (fast ? " fast" : " general"));
+}
+BENCHMARK(BM_ScaleWindow)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_DrawText(benchmark::State& state)
 {
@@ -146,7 +181,7 @@ void BM_BlitScaled(benchmark::State& state)
         open.editor.BlitScaled(nullptr);
     state.SetLabel("scale " + std::to_string(scale).substr(0, 4));
 }
-BENCHMARK(BM_BlitScaled)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitScaled)->Arg(40)->Arg(45)->Arg(50)->Arg(55)->Arg(60)->Arg(65)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshGate(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include "gui/GuiScaler.h"
 
+#include "gui/GuiScalerTaps.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -143,6 +145,20 @@ void GuiScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32
                   const_cast<uint32_t*>(Row(dst, dstStride, y)));
         return;
     }
+    if (GuiScaleBlocksByTaps(src, srcStride, width, height, n, d, dst, dstStride))
+        return;
+    GuiScaleBlocksGeneral(src, srcStride, width, height, n, d, dst, dstStride);
+}
+
+void GuiScaleBlocksGeneral(const uint32_t* src, int32_t srcStride, int32_t width, int32_t height, int32_t n,
+                           int32_t d, uint32_t* dst, int32_t dstStride)
+{
+    if (!src || !dst || n <= 0 || d <= 0 || width <= 0 || height <= 0)
+        return;
+    const int32_t g = std::gcd(n, d);
+    n /= g;
+    d /= g;
+    const int32_t dstWidth = width / d * n;
     // The editor scales in bands on its refresh thread at one scale for
     // long stretches: the taps and the sums buffer are kept per thread
     // instead of being made (and the buffer zeroed) on every call.
