@@ -30,6 +30,10 @@ bool IsCommandKey(int32_t code)
     }
 }
 
+// Pixels per band of the composition: the band of the base bitmap and the
+// layers' rows over it stay in the second-level cache.
+constexpr int32_t kComposeBandPixels = 16384;
+
 }  // namespace
 
 GuiWindow::GuiWindow()
@@ -562,12 +566,21 @@ void GuiWindow::Redraw(const GuiRect* r, bool immediate)
     const int32_t w = area.right - x0, h = area.bottom - y0;
     GuiOffscreenContext* base = m_pBaseLayer->GetContext();
     const GuiRect& baseRect = m_pBaseLayer->GetRect();
-    base->ClearRect(static_cast<float>(x0 - baseRect.left), static_cast<float>(y0 - baseRect.top),
-                    static_cast<float>(w), static_cast<float>(h));
-    for (GuiWindowLayer* layer : m_layers)
-        if (layer->IsVisible() && layer->GetContext())
-            layer->GetContext()->CopyTo(base, x0 - baseRect.left, y0 - baseRect.top, w, h, x0 - layer->GetRect().left,
-                                        y0 - layer->GetRect().top);
+    // Every pixel is composed on its own, so the area is composed in bands of
+    // rows that stay in the cache while the layers are drawn over them: the
+    // base bitmap is written once per band instead of once per layer.
+    const int32_t bx = x0 - baseRect.left, by = y0 - baseRect.top;
+    const int32_t bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{by} + h, m_pBaseLayer->GetHeight()));
+    const int32_t bandRows = std::max(1, kComposeBandPixels / std::max(1, std::min(w, m_pBaseLayer->GetWidth())));
+    for (int32_t top = by; top < bottom; top += bandRows) {
+        const int32_t rows = std::min(bandRows, bottom - top);
+        base->ClearRect(static_cast<float>(bx), static_cast<float>(top), static_cast<float>(w),
+                        static_cast<float>(rows));
+        for (GuiWindowLayer* layer : m_layers)
+            if (layer->IsVisible() && layer->GetContext())
+                layer->GetContext()->CopyTo(base, bx, top, w, rows, x0 - layer->GetRect().left,
+                                            top + baseRect.top - layer->GetRect().top);
+    }
     Invalidate(&area);
 }
 

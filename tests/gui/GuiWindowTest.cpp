@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "GuiTestSupport.h"
 #include "WindowFixture.h"
 #include "gui/GuiDrawContext.h"
 #include "gui/GuiBlockingLayer.h"
+#include "gui/GuiPixelRules.h"
 
 using pelm::platform::InputKind;
 using guitest::RecordingControl;
@@ -304,4 +308,89 @@ TEST_F(WindowTest, AMouseBlockingLayerKeepsClicksAndMovesFromTheLayersUnderIt)
     EXPECT_EQ(log, (guitest::EventLog{"control LDown 5,5", "lower LDown 20,90"}));
     window.RemoveLayer(&blocking, false);
     window.RemoveLayer(&lower, false);
+}
+
+namespace {
+
+// Pixels that exercise every branch of the compositing rule: opaque, cleared
+// and partly transparent runs, and single odd pixels.
+void PaintPattern(GuiWindowLayer& layer, uint32_t seed)
+{
+    GuiBitmap& bitmap = *layer.GetContext()->GetBitmap();
+    uint32_t state = seed;
+    for (int32_t y = 0; y < bitmap.m_iHeight; ++y)
+        for (int32_t x = 0; x < bitmap.m_iWidth; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const uint32_t alphas[4] = {0xFF000000u, 0u, 0x80000000u, (state >> 8) & 0xFF000000u};
+            const uint32_t kind = ((x / 7 + y / 5) + (state >> 30)) % 4;
+            guitest::SetPixel(bitmap, x, y, kind == 1 ? 0u : alphas[kind] | (state & 0x00FFFFFFu));
+        }
+}
+
+// The picture the rule gives at a window point: the visible layers from the
+// bottom up over a cleared pixel.
+uint32_t ComposedAt(const std::vector<GuiWindowLayer*>& layers, int32_t x, int32_t y)
+{
+    uint32_t pixel = 0;
+    for (GuiWindowLayer* layer : layers) {
+        const GuiRect& r = layer->GetRect();
+        if (!layer->IsVisible() || x < r.left || y < r.top || x >= r.right || y >= r.bottom)
+            continue;
+        const uint32_t source = guitest::PixelAt(*layer->GetContext()->GetBitmap(), x - r.left, y - r.top);
+        GuiCompositeRowScalar(&pixel, &source, 1);
+    }
+    return pixel;
+}
+
+}  // namespace
+
+// The composition works through the area in bands of rows; every pixel must
+// still be the rule's result over all visible layers, also after a change in
+// a layer that lies under another.
+TEST_F(WindowTest, ComposesEveryPixelOfTheAreaByTheRuleAlsoAfterAChangeUnderAnotherLayer)
+{
+    auto bottom = MakeLayer("bottom", GuiRect{0, 0, 200, 100});
+    auto middle = MakeLayer("middle", GuiRect{-15, 7, 130, 93});
+    auto top = MakeLayer("top", GuiRect{40, -3, 190, 120});
+    PaintPattern(*bottom, 1);
+    PaintPattern(*middle, 2);
+    PaintPattern(*top, 3);
+    const std::vector<GuiWindowLayer*> layers{bottom.get(), middle.get(), top.get()};
+    GuiBitmap& base = *window.GetBaseLayer()->GetContext()->GetBitmap();
+    auto expectComposed = [&](const GuiRect& area, const char* when) {
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 200; ++x) {
+                const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                const uint32_t expected = inside ? ComposedAt(layers, x, y) : 0x12345678u;
+                wrong += guitest::PixelAt(base, x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0) << when;
+    };
+    const GuiRect areas[] = {{0, 0, 200, 100}, {3, 1, 197, 99}, {-4, 60, 50, 140}, {120, 5, 121, 95}};
+    for (const GuiRect& area : areas) {
+        guitest::FillBitmap(base, 0x12345678u);
+        window.Redraw(&area, true);
+        expectComposed(GuiRect{std::max(area.left, 0), std::max(area.top, 0), std::min<int32_t>(area.right, 200),
+                               std::min<int32_t>(area.bottom, 100)},
+                       "area");
+    }
+
+    // A change in the bottom layer under the two others, queued and flushed.
+    guitest::FillBitmap(base, 0x12345678u);
+    window.RedrawAll(true);
+    GuiBitmap& lower = *bottom->GetContext()->GetBitmap();
+    for (int32_t y = 20; y < 90; ++y)
+        for (int32_t x = 30; x < 160; ++x)
+            guitest::SetPixel(lower, x, y, 0xFF000000u | static_cast<uint32_t>(x * 977 + y * 131));
+    bottom->RedrawArea(30, 20, 130, 70, false);
+    window.FlushRedraw();
+    expectComposed(GuiRect{0, 0, 200, 100}, "after the change under the upper layers");
+    // The middle layer hidden: its area is recomposed from the other two.
+    middle->Hide(false);
+    window.FlushRedraw();
+    expectComposed(GuiRect{0, 0, 200, 100}, "after hiding the middle layer");
+    Drop(top);
+    Drop(middle);
+    Drop(bottom);
 }
