@@ -25,6 +25,7 @@
 #include "plugin/Entry.h"
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
+#include "tools/factory/FactoryPresets.h"
 
 namespace {
 
@@ -201,9 +202,18 @@ BENCHMARK(BM_EditorTickAllParams)->Arg(50)->Arg(65)->Unit(benchmark::kMicrosecon
 void BM_EditorTickProgramChange(benchmark::State& state)
 {
     const int32_t viewSize = static_cast<int32_t>(state.range(0));
-    OpenEditor open(pelm::synth::GetViewScale(viewSize));
-    if (!open.panel) {
-        state.SkipWithError("no panel");
+    const auto writeFactory = [](const std::filesystem::path& common) {
+        namespace factory = pelm::synth::factory;
+        factory::FxProgramMaker fx;
+        std::vector<factory::ProgramFile> files;
+        std::vector<std::string> errors, warnings;
+        std::string error;
+        if (factory::BuildFactoryProgramFiles(fx, files, errors, warnings))
+            factory::WriteProgramFiles((common / "PELM" / "Halvo").string(), files, error);
+    };
+    OpenEditor open(pelm::synth::GetViewScale(viewSize), writeFactory);
+    if (!open.panel || open.plugin->GetSoundCount() < 3) {
+        state.SkipWithError("no panel or no factory sounds");
         return;
     }
     VstInt32 program = 0;
