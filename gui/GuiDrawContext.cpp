@@ -595,6 +595,13 @@ void GuiOffscreenContext::DoPutBitmap(int32_t x, int32_t y, int32_t width, int32
         TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, GuiCompositeRow);
 }
 
+void GuiOffscreenContext::PutBitmapOntoClear(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
+                                             int32_t srcX, int32_t srcY)
+{
+    if (m_pGraphics)
+        TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, GuiCompositeRowOntoClear);
+}
+
 void GuiOffscreenContext::DoPutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                             float opacity, int32_t srcX, int32_t srcY)
 {

@@ -8,6 +8,7 @@
 
 // SSE4.1 and AVX2 forms, each defined in its own file built for that instruction set.
 void GuiCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiCompositeRowOntoClearSse41(uint32_t* dst, const uint32_t* src, int32_t count);
 void GuiCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
 extern const GuiRectRules kGuiRectRulesAvx2;
 
@@ -57,6 +58,12 @@ void GuiCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
         dst[i] = Composite(dst[i], src[i], (src[i] >> 24) * 256u + 255u);
 }
 
+void GuiCompositeRowOntoClearScalar(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        dst[i] = Composite(0u, src[i], (src[i] >> 24) * 256u + 255u);
+}
+
 void GuiCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
 {
     opacity = GuiClampOpacity(opacity);
@@ -73,6 +80,15 @@ void GuiCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count)
         return GuiCompositeRowSse41(dst, src, count);
 #endif
     GuiCompositeRowScalar(dst, src, count);
+}
+
+void GuiCompositeRowOntoClear(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_vector)
+        return GuiCompositeRowOntoClearSse41(dst, src, count);
+#endif
+    GuiCompositeRowOntoClearScalar(dst, src, count);
 }
 
 void GuiCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)

@@ -30,6 +30,13 @@ bool IsCommandKey(int32_t code)
     }
 }
 
+// Whether a layer's pixels cover all of an area (window coordinates).
+bool Covers(const GuiRect& layerRect, const GuiBitmap* bitmap, const GuiRect& area)
+{
+    return bitmap && area.left >= layerRect.left && area.top >= layerRect.top &&
+           area.right <= layerRect.left + bitmap->m_iWidth && area.bottom <= layerRect.top + bitmap->m_iHeight;
+}
+
 // Pixels per band of the composition: the band of the base bitmap and the
 // layers' rows over it stay in the second-level cache.
 constexpr int32_t kComposeBandPixels = 16384;
@@ -572,14 +579,28 @@ void GuiWindow::Redraw(const GuiRect* r, bool immediate)
     const int32_t bx = x0 - baseRect.left, by = y0 - baseRect.top;
     const int32_t bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{by} + h, m_pBaseLayer->GetHeight()));
     const int32_t bandRows = std::max(1, kComposeBandPixels / std::max(1, std::min(w, m_pBaseLayer->GetWidth())));
+    auto visible = [](const GuiWindowLayer* layer) { return layer->IsVisible() && layer->GetContext(); };
+    const auto first = std::find_if(m_layers.begin(), m_layers.end(), visible);
     for (int32_t top = by; top < bottom; top += bandRows) {
         const int32_t rows = std::min(bandRows, bottom - top);
-        base->ClearRect(static_cast<float>(bx), static_cast<float>(top), static_cast<float>(w),
-                        static_cast<float>(rows));
-        for (GuiWindowLayer* layer : m_layers)
-            if (layer->IsVisible() && layer->GetContext())
-                layer->GetContext()->CopyTo(base, bx, top, w, rows, x0 - layer->GetRect().left,
-                                            top + baseRect.top - layer->GetRect().top);
+        auto layer = first;
+        // The band as the base bitmap holds it, in window coordinates.
+        const GuiRect band{std::max(bx, 0) + baseRect.left, std::max(top, 0) + baseRect.top,
+                           std::min(bx + w, m_pBaseLayer->GetWidth()) + baseRect.left, top + rows + baseRect.top};
+        if (layer != m_layers.end() && Covers((*layer)->GetRect(), (*layer)->GetContext()->GetBitmap(), band)) {
+            // The bottom layer covers the band: it is composed over cleared
+            // pixels without clearing them first.
+            base->PutBitmapOntoClear(bx, top, w, rows, (*layer)->GetContext()->GetBitmap(),
+                                     x0 - (*layer)->GetRect().left, top + baseRect.top - (*layer)->GetRect().top);
+            ++layer;
+        } else {
+            base->ClearRect(static_cast<float>(bx), static_cast<float>(top), static_cast<float>(w),
+                            static_cast<float>(rows));
+        }
+        for (; layer != m_layers.end(); ++layer)
+            if (visible(*layer))
+                (*layer)->GetContext()->CopyTo(base, bx, top, w, rows, x0 - (*layer)->GetRect().left,
+                                               top + baseRect.top - (*layer)->GetRect().top);
     }
     Invalidate(&area);
 }

@@ -247,6 +247,32 @@ TEST(GuiPixelRules, ClearedSpansEqualTheBlendingRule)
     }
 }
 
+// Composing onto cleared pixels without reading them gives what clearing and
+// then the composite rule give, for every alpha, in the vectorised and the
+// scalar form, over rows of every length up to a few vector widths.
+TEST(GuiPixelRules, CompositeOntoClearEqualsClearingThenCompositing)
+{
+    std::mt19937 random(29);
+    std::uniform_int_distribution<uint32_t> word;
+    for (int32_t count = 0; count <= 19; ++count) {
+        for (uint32_t alpha = 0; alpha < 256; alpha += count == 19 ? 1 : 51) {
+            std::vector<uint32_t> src(count), dirty(count);
+            for (int32_t i = 0; i < count; ++i) {
+                // Runs of the chosen alpha (vector blocks of one kind) broken by other pixels.
+                src[i] = (i % 7 == 3 ? word(random) : alpha << 24) | (word(random) & 0x00FFFFFFu);
+                dirty[i] = word(random);
+            }
+            std::vector<uint32_t> expected(count, 0u);
+            GuiCompositeRowScalar(expected.data(), src.data(), count);
+            std::vector<uint32_t> vector = dirty, scalar = dirty;
+            GuiCompositeRowOntoClear(vector.data(), src.data(), count);
+            GuiCompositeRowOntoClearScalar(scalar.data(), src.data(), count);
+            ASSERT_EQ(vector, expected) << "count " << count << " alpha " << alpha;
+            ASSERT_EQ(scalar, expected) << "count " << count << " alpha " << alpha;
+        }
+    }
+}
+
 TEST(GuiPixelRules, ClearRectTruncatesAndCuts)
 {
     GuiOffscreenContext context(6, 4);
