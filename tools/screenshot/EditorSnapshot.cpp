@@ -1,6 +1,7 @@
 #include "screenshot/EditorSnapshot.h"
 #include "screenshot/FxEditorStates.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -10,6 +11,7 @@
 #include "fxeditor/EffectUnitEditor.h"
 #include "gui/GuiKnob.h"
 #include "gui/GuiLed.h"
+#include "gui/GuiSystem.h"
 #include "gui/GuiDrawContext.h"
 #include "plugin/Entry.h"
 #include "plugin/HalvoPlugin.h"
@@ -77,10 +79,25 @@ void EditorSnapshot::SetScale(float scale)
     }
 }
 
+namespace {
+// A refresh tick comes 16 ms after the previous one ended.
+constexpr uint32_t kRefreshPeriodMs = 16;
+std::atomic<uint32_t> g_snapshotNow{100000};
+GuiClockSource g_replacedClock = nullptr;
+uint32_t SnapshotNow() { return g_snapshotNow.load(); }
+}  // namespace
+
+namespace snapshot_clock {
+void Install() { g_replacedClock = GuiSetClockSource(&SnapshotNow); }
+void Restore() { GuiSetClockSource(g_replacedClock); }
+}  // namespace snapshot_clock
+
 void EditorSnapshot::Tick(int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
+        g_snapshotNow.fetch_add(kRefreshPeriodMs);
         m_host->Dispatch(effEditIdle);
+    }
 }
 
 void EditorSnapshot::MovePointer(int32_t x, int32_t y)

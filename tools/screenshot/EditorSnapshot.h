@@ -76,6 +76,15 @@ struct EditorState {
     std::string description;
     std::function<void(EditorSnapshot&)> enter;
 };
+// The clock the editors read while pictures are made: it stands still and
+// moves one refresh period per Tick, so meters, fades and blinking come out
+// the same on every run, however busy the machine. Restore() puts back the
+// clock Install() replaced.
+namespace snapshot_clock {
+void Install();
+void Restore();
+}  // namespace snapshot_clock
+
 // Every named state, "fresh" first.
 const std::vector<EditorState>& EditorStates();
 

@@ -109,6 +109,8 @@ int main(int argc, char** argv)
     ScopedEnvironment sandbox;
     sandbox.UseFoldersInside(sandbox.root / "common", sandbox.root / "documents");
     sandbox.Set("HALVO_DISPLAY_SCALE", "1");
+    // Pictures that do not depend on how fast this machine ticks.
+    halvo::snapshot::snapshot_clock::Install();
 
     int failures = 0;
     for (const EditorState& state : EditorStates()) {
