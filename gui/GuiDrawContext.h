@@ -201,6 +201,9 @@ public:
     // the source covers all of it (where it does not, nothing is written).
     void PutBitmapOntoClear(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
                             int32_t srcY);
+    // What PutBitmap of a source whose pixels are all 0 does to the rectangle
+    // (cut at the bitmap's edges), without reading the source.
+    void PutTransparent(int32_t x, int32_t y, int32_t width, int32_t height);
     GuiBitmap* GetBitmap() const { return m_pBitmap; }
     // A new size; the content is lost, smoothing back to anti-alias.
     void Resize(int32_t width, int32_t height);

@@ -37,6 +37,46 @@ bool Covers(const GuiRect& layerRect, const GuiBitmap* bitmap, const GuiRect& ar
            area.right <= layerRect.left + bitmap->m_iWidth && area.bottom <= layerRect.top + bitmap->m_iHeight;
 }
 
+// Composes the area (width x height at dstX, dstY of the base; srcX, srcY of
+// the layer) as PutBitmap does, but reads the layer only over the column runs
+// that may hold ink: over the rest, its pixels are 0, whose effect is applied
+// to the base without reading them.
+void ComposeLayer(GuiOffscreenContext* base, const GuiWindowLayer* layer, int32_t dstX, int32_t dstY, int32_t width,
+                  int32_t height, int32_t srcX, int32_t srcY)
+{
+    const GuiBitmap* target = base->GetBitmap();
+    GuiBitmap* source = layer->GetContext()->GetBitmap();
+    if (!target || !source)
+        return;
+    // The area cut to both bitmaps, in layer coordinates.
+    const int64_t shiftX = int64_t{dstX} - srcX, shiftY = int64_t{dstY} - srcY;
+    const int64_t left = std::max<int64_t>({srcX, 0, -shiftX});
+    const int64_t right = std::min<int64_t>({int64_t{srcX} + width, source->m_iWidth, target->m_iWidth - shiftX});
+    const int64_t top = std::max<int64_t>({srcY, 0, -shiftY});
+    const int64_t bottom = std::min<int64_t>({int64_t{srcY} + height, source->m_iHeight, target->m_iHeight - shiftY});
+    if (left >= right || top >= bottom)
+        return;
+    const auto x0 = static_cast<int32_t>(left), x1 = static_cast<int32_t>(right);
+    const auto y0 = static_cast<int32_t>(top), rows = static_cast<int32_t>(bottom - top);
+    const auto toX = [shiftX](int32_t x) { return static_cast<int32_t>(x + shiftX); };
+    const auto toY = static_cast<int32_t>(y0 + shiftY);
+    int32_t x = x0;
+    while (x < x1) {
+        int32_t inkLeft = x1, inkRight = x1;
+        if (!layer->FindInkedColumns(y0, y0 + rows, x, x1, &inkLeft, &inkRight)) {
+            inkLeft = inkRight = x1;
+        } else if (inkLeft < x || inkRight <= inkLeft || inkRight > x1) {
+            inkLeft = x;  // not a run of the range asked for: everything left is composed
+            inkRight = x1;
+        }
+        if (inkLeft > x)
+            base->PutTransparent(toX(x), toY, inkLeft - x, rows);
+        if (inkRight > inkLeft)
+            layer->GetContext()->CopyTo(base, toX(inkLeft), toY, inkRight - inkLeft, rows, inkLeft, y0);
+        x = inkRight;
+    }
+}
+
 // Pixels per band of the composition: the band of the base bitmap and the
 // layers' rows over it stay in the second-level cache.
 constexpr int32_t kComposeBandPixels = 16384;
@@ -599,8 +639,8 @@ void GuiWindow::Redraw(const GuiRect* r, bool immediate)
         }
         for (; layer != m_layers.end(); ++layer)
             if (visible(*layer))
-                (*layer)->GetContext()->CopyTo(base, bx, top, w, rows, x0 - (*layer)->GetRect().left,
-                                               top + baseRect.top - (*layer)->GetRect().top);
+                ComposeLayer(base, *layer, bx, top, w, rows, x0 - (*layer)->GetRect().left,
+                             top + baseRect.top - (*layer)->GetRect().top);
     }
     Invalidate(&area);
 }

@@ -273,6 +273,33 @@ TEST(GuiPixelRules, CompositeOntoClearEqualsClearingThenCompositing)
     }
 }
 
+// Composing a row of 0 pixels changes the destination (a colour of 255 drops
+// to 254, the alpha rises by one); the pass that skips reading them must do
+// exactly that, for every byte value in every place and at every row length.
+TEST(GuiPixelRules, TheTransparentPassEqualsCompositingZeroPixels)
+{
+    std::mt19937 random(31);
+    std::uniform_int_distribution<uint32_t> word;
+    for (int32_t count = 0; count <= 19; ++count) {
+        for (int32_t place = 0; place < 4; ++place) {
+            for (uint32_t value = 0; value < 256; ++value) {
+                std::vector<uint32_t> dst(count);
+                for (int32_t i = 0; i < count; ++i) {
+                    const uint32_t v = (value + static_cast<uint32_t>(i) * 37u) & 0xFFu;
+                    dst[i] = (word(random) & ~(0xFFu << (8 * place))) | v << (8 * place);
+                }
+                const std::vector<uint32_t> zeros(count, 0u);
+                std::vector<uint32_t> expected = dst, vector = dst, pass = dst;
+                GuiCompositeRowScalar(expected.data(), zeros.data(), count);
+                GuiCompositeRow(vector.data(), zeros.data(), count);
+                GuiCompositeRowTransparent(pass.data(), count);
+                ASSERT_EQ(vector, expected) << "count " << count << " byte " << place << " value " << value;
+                ASSERT_EQ(pass, expected) << "count " << count << " byte " << place << " value " << value;
+            }
+        }
+    }
+}
+
 TEST(GuiPixelRules, ClearRectTruncatesAndCuts)
 {
     GuiOffscreenContext context(6, 4);

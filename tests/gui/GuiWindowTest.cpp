@@ -394,3 +394,100 @@ TEST_F(WindowTest, ComposesEveryPixelOfTheAreaByTheRuleAlsoAfterAChangeUnderAnot
     Drop(middle);
     Drop(bottom);
 }
+
+namespace {
+
+// A layer that tells the window where its ink may be: rectangles of layer
+// coordinates, every pixel outside them 0.
+class SparseLayer : public RecordingLayer {
+public:
+    using RecordingLayer::RecordingLayer;
+    bool FindInkedColumns(int32_t top, int32_t bottom, int32_t from, int32_t to, int32_t* left,
+                          int32_t* right) const override
+    {
+        std::vector<GuiRect> hit;
+        for (const GuiRect& r : inked)
+            if (r.top < bottom && r.bottom > top && r.right > from && r.left < to)
+                hit.push_back(r);
+        if (hit.empty())
+            return false;
+        std::sort(hit.begin(), hit.end(), [](const GuiRect& a, const GuiRect& b) { return a.left < b.left; });
+        int32_t end = hit[0].right;
+        for (const GuiRect& r : hit)
+            if (r.left <= end)
+                end = std::max(end, r.right);
+        *left = std::max(hit[0].left, from);
+        *right = std::min(end, to);
+        return true;
+    }
+    std::vector<GuiRect> inked;
+};
+
+}  // namespace
+
+// A layer's column runs without ink are not read, yet the picture is the
+// rule's over every pixel: composing a 0 pixel still changes the one below.
+TEST_F(WindowTest, SkippingALayersPixelsOutsideItsInkGivesTheRulesPicture)
+{
+    struct Case {
+        const char* name;
+        GuiRect rect;                // the sparse layer, window coordinates
+        std::vector<GuiRect> inked;  // layer coordinates
+    };
+    const Case cases[] = {
+        {"no ink at all", {0, 0, 200, 100}, {}},
+        {"ink at both edges of the layer", {0, 0, 200, 100}, {{0, 0, 1, 100}, {199, 0, 200, 100}}},
+        {"ink in a few rows only", {0, 0, 200, 100}, {{10, 40, 60, 41}, {30, 70, 190, 99}}},
+        {"overlapping runs of different rows", {0, 0, 200, 100}, {{5, 0, 50, 30}, {40, 20, 90, 60}, {89, 59, 91, 61}}},
+        {"a layer reaching past the window", {-30, -8, 190, 130}, {{0, 0, 45, 138}, {100, 90, 220, 138}}},
+        {"ink everywhere", {0, 0, 200, 100}, {{0, 0, 200, 100}}},
+    };
+    for (const Case& c : cases) {
+        auto bottom = MakeLayer("bottom", GuiRect{0, 0, 200, 100});
+        PaintPattern(*bottom, 7);
+        // White and half-transparent pixels below, which a 0 pixel changes.
+        for (int32_t x = 0; x < 200; x += 3)
+            guitest::SetPixel(*bottom->GetContext()->GetBitmap(), x, x / 2, x % 2 ? 0xFFFFFFFFu : 0x40FFFFFFu);
+        auto sparse = std::make_unique<SparseLayer>("sparse", &log);
+        ASSERT_TRUE(sparse->Create(c.rect.left, c.rect.top, c.rect.Width(), c.rect.Height(), &window));
+        sparse->Show(false);
+        sparse->inked = c.inked;
+        GuiBitmap& ink = *sparse->GetContext()->GetBitmap();
+        PaintPattern(*sparse, 11);
+        for (int32_t y = 0; y < ink.m_iHeight; ++y)
+            for (int32_t x = 0; x < ink.m_iWidth; ++x) {
+                const bool inside = std::any_of(c.inked.begin(), c.inked.end(), [&](const GuiRect& r) {
+                    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                });
+                if (!inside)
+                    guitest::SetPixel(ink, x, y, 0u);
+            }
+        auto top = MakeLayer("top", GuiRect{40, -3, 190, 120});
+        PaintPattern(*top, 3);
+        const std::vector<GuiWindowLayer*> layers{bottom.get(), sparse.get(), top.get()};
+        GuiBitmap& base = *window.GetBaseLayer()->GetContext()->GetBitmap();
+        for (const GuiRect& area : {GuiRect{0, 0, 200, 100}, GuiRect{17, 3, 121, 97}}) {
+            guitest::FillBitmap(base, 0x12345678u);
+            window.Redraw(&area, true);
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < 100; ++y)
+                for (int32_t x = 0; x < 200; ++x) {
+                    const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                    wrong += guitest::PixelAt(base, x, y) != (inside ? ComposedAt(layers, x, y) : 0x12345678u);
+                }
+            EXPECT_EQ(wrong, 0) << c.name << ", area from " << area.left << "," << area.top;
+        }
+        // Hidden, the sparse layer adds nothing.
+        window.RedrawAll(true);
+        sparse->Hide(true);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                wrong += guitest::PixelAt(base, x, y) != ComposedAt({bottom.get(), top.get()}, x, y);
+        EXPECT_EQ(wrong, 0) << c.name << ", hidden";
+        window.RemoveLayer(sparse.get(), false);
+        sparse.reset();
+        Drop(top);
+        Drop(bottom);
+    }
+}
