@@ -6,21 +6,26 @@
 // sound browser's programs column rebuilt over a library of 2,000 sounds. The
 // cable and browser figures also give their share of the 16 ms refresh tick.
 // A tick after the host changed all 224 parameters, and the cost of
-// marking one parameter changed against a plain store.
+// marking one parameter changed against a plain store. The tick after the
+// host selected another factory sound at each of the six view sizes, and the
+// two ticks that open the sound browser.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "InterleavedTiming.h"
 #include "OffscreenEditor.h"
 #include "editor/MainPanelLayer.h"
 #include "editor/CableLayers.h"
 #include "editor/SoundBrowserLayer.h"
+#include "editor/ViewSize.h"
 #include "gui/SkinnedList.h"
 #include "plugin/Entry.h"
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
+#include "tools/factory/FactoryPresets.h"
 
 namespace {
 
@@ -189,6 +194,74 @@ void BM_EditorTickAllParams(benchmark::State& state)
     state.SetLabel("scale " + std::to_string(open.editor->GetScale()));
 }
 BENCHMARK(BM_EditorTickAllParams)->Arg(50)->Arg(65)->Unit(benchmark::kMicrosecond);
+
+// The tick after the host selected another factory sound (two sounds taken
+// in turn, so every selection is a real change: panel, cables, effect slots
+// and footer all redraw), at the view size of the argument (0 Tiny ... 5
+// Extended).
+void BM_EditorTickProgramChange(benchmark::State& state)
+{
+    const int32_t viewSize = static_cast<int32_t>(state.range(0));
+    const auto writeFactory = [](const std::filesystem::path& common) {
+        namespace factory = pelm::synth::factory;
+        factory::FxProgramMaker fx;
+        std::vector<factory::ProgramFile> files;
+        std::vector<std::string> errors, warnings;
+        std::string error;
+        if (factory::BuildFactoryProgramFiles(fx, files, errors, warnings))
+            factory::WriteProgramFiles((common / "PELM" / "Halvo").string(), files, error);
+    };
+    OpenEditor open(pelm::synth::GetViewScale(viewSize), writeFactory);
+    if (!open.panel || open.plugin->GetSoundCount() < 3) {
+        state.SkipWithError("no panel or no factory sounds");
+        return;
+    }
+    VstInt32 program = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        program = program == 1 ? 2 : 1;
+        open.host->Dispatch(effSetProgram, 0, program);
+        state.ResumeTiming();
+        open.editor->Update();
+    }
+    state.counters["share_of_16ms_tick"] = ShareOfTick();
+    state.SetLabel(pelm::synth::GetViewSizeLabel(viewSize));
+}
+BENCHMARK(BM_EditorTickProgramChange)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// Opening the sound browser: the tick that creates the layer (argument 1 0)
+// or the tick after it (1), at Medium (50) and Extended (65). The browser is
+// closed again between openings, outside the timing; the very first opening
+// of the process is timed once on its own.
+void BM_EditorOpenBrowser(benchmark::State& state)
+{
+    OpenEditor open(static_cast<float>(state.range(0)) / 100.0f);
+    const bool nextTick = state.range(1) != 0;
+    const auto ms = [](double seconds) { return benchmark::Counter(seconds * 1e3); };
+    const double first = ThreadCpuSeconds();
+    open.editor->OpenBrowserPage(0);
+    open.editor->Update();
+    const double created = ThreadCpuSeconds();
+    open.editor->Update();
+    if (!open.editor->GetBrowserLayer()) {
+        state.SkipWithError("no browser");
+        return;
+    }
+    state.counters["first_opening_in_editor_ms"] = ms(nextTick ? ThreadCpuSeconds() - created : created - first);
+    for (auto _ : state) {
+        state.PauseTiming();
+        open.editor->CloseBrowserPage();
+        open.editor->Update();
+        open.editor->OpenBrowserPage(0);
+        if (nextTick)
+            open.editor->Update();
+        state.ResumeTiming();
+        open.editor->Update();
+    }
+    state.SetLabel(std::string(nextTick ? "next tick" : "creating tick") + ", scale " +
+                   std::to_string(open.editor->GetScale()));
+}
+BENCHMARK(BM_EditorOpenBrowser)->ArgsProduct({{50, 65}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // What the plug-in pays to tell the editor of a changed parameter (any
 // thread, the audio thread included): one atomic OR into the changed set,

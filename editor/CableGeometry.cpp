@@ -192,6 +192,10 @@ void CableBeadPen::Curve(GuiOffscreenContext& dc, const CableCurveWeights& weigh
         previous = point;
     }
     StampBead(locked.target, p2.x, p2.y, rule);
+    if (m_inked && IsDrawable(p2.x) && IsDrawable(p2.y)) {
+        const auto x = static_cast<int32_t>(p2.x), y = static_cast<int32_t>(p2.y);
+        m_inked->Mark(x - m_cellWidth - 1, y - m_cellHeight - 1, 2 * m_cellWidth + 2, 2 * m_cellHeight + 2);
+    }
 }
 
 }  // namespace pelm::synth::halvo

@@ -25,6 +25,66 @@ void CableInkedArea::Mark(int32_t left, int32_t top, int32_t width, int32_t heig
     }
 }
 
+void CableInkedArea::Forget(int32_t width, int32_t height)
+{
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
+    m_words = (m_width + kBlock * 64 - 1) / (kBlock * 64);
+    m_rows.assign(static_cast<size_t>(m_words) * static_cast<size_t>(m_height), 0);
+    m_all = false;
+}
+
+uint64_t CableInkedArea::InkedWord(int32_t word, int32_t top, int32_t bottom) const
+{
+    uint64_t bits = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        bits |= m_rows[static_cast<size_t>(y) * static_cast<size_t>(m_words) + static_cast<size_t>(word)];
+    return bits;
+}
+
+bool CableInkedArea::FindInked(int32_t width, int32_t height, int32_t top, int32_t bottom, int32_t from, int32_t to,
+                               int32_t* left, int32_t* right) const
+{
+    if (from >= to || top >= bottom)
+        return false;
+    if (m_all || width != m_width || height != m_height) {
+        *left = from;
+        *right = to;
+        return true;
+    }
+    const int32_t x0 = std::max(from, 0), x1 = std::min(to, m_width);
+    const int32_t y0 = std::max(top, 0), y1 = std::min(bottom, m_height);
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    const int32_t last = (x1 - 1) / kBlock;
+    int32_t block = x0 / kBlock;
+    // The first inked block.
+    while (block <= last) {
+        const uint64_t bits = InkedWord(block / 64, y0, y1) >> (block % 64);
+        if (bits == 0) {
+            block = (block / 64 + 1) * 64;
+            continue;
+        }
+        block += __builtin_ctzll(bits);
+        break;
+    }
+    if (block > last)
+        return false;
+    // The end of its run.
+    int32_t end = block;
+    while (end <= last) {
+        const uint64_t clear = ~InkedWord(end / 64, y0, y1) >> (end % 64);
+        if (clear != 0) {
+            end += __builtin_ctzll(clear);
+            break;
+        }
+        end = (end / 64 + 1) * 64;
+    }
+    *left = std::max(block * kBlock, x0);
+    *right = std::min(end * kBlock, x1);
+    return true;
+}
+
 void CableInkedArea::ClearInked(GuiBitmap& bitmap)
 {
     uint8_t* bits = bitmap.Lock();

@@ -1,8 +1,8 @@
 #pragma once
-// Where a full redraw of a cable layer put ink: for each row, which blocks
-// of 32 pixels something was drawn into. The next redraw clears only those
-// blocks instead of the whole layer, which leaves the same picture because
-// every other pixel of the layer is still transparent.
+// Where a cable layer put ink: for each row, which blocks of 32 pixels
+// something was drawn into. Every other pixel of the layer is 0, so the next
+// full redraw clears only those blocks instead of the whole layer, and the
+// window's composition reads only those blocks of the layer.
 
 #include <cstdint>
 #include <vector>
@@ -23,8 +23,19 @@ public:
     void ClearInked(GuiBitmap& bitmap);
     // Every block counts as inked: the next ClearInked clears the whole bitmap.
     void MarkAll() { m_all = true; }
+    // The bitmap (width x height) is known to hold only 0 pixels: no block is inked.
+    void Forget(int32_t width, int32_t height);
+    // The first run [*left, *right) of columns from..to - 1 whose blocks hold
+    // ink in some row of top..bottom - 1, cut to from..to; false when none
+    // does. For a bitmap of another size than the area's, or with every block
+    // counted as inked, the whole range.
+    bool FindInked(int32_t width, int32_t height, int32_t top, int32_t bottom, int32_t from, int32_t to,
+                   int32_t* left, int32_t* right) const;
 
 private:
+    // The bits of the blocks of word `word` inked in some row of top..bottom - 1.
+    uint64_t InkedWord(int32_t word, int32_t top, int32_t bottom) const;
+
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_words = 0;  // 64-bit words of block bits per row

@@ -18,11 +18,26 @@ CableLayer::CableLayer(HalvoEditor* editor, const CableImageSet& images)
     : m_pEditor(editor), m_images(images)
 {
     SetImageSet(images, 8);
+    m_pen.SetInkedArea(&m_inked);
 }
 
 bool CableLayer::Create(int32_t x, int32_t y, GuiWindow* window)
 {
-    return GuiWindowLayer::Create(x, y, kWidth, kHeight, window);
+    if (!GuiWindowLayer::Create(x, y, kWidth, kHeight, window))
+        return false;
+    // A new context's bitmap is all 0.
+    if (const GuiBitmap* bitmap = GetContext() ? GetContext()->GetBitmap() : nullptr)
+        m_inked.Forget(bitmap->m_iWidth, bitmap->m_iHeight);
+    return true;
+}
+
+bool CableLayer::FindInkedColumns(int32_t top, int32_t bottom, int32_t from, int32_t to, int32_t* left,
+                                  int32_t* right) const
+{
+    const GuiBitmap* bitmap = GetContext() ? GetContext()->GetBitmap() : nullptr;
+    if (!bitmap || !GetControls().empty())
+        return GuiWindowLayer::FindInkedColumns(top, bottom, from, to, left, right);
+    return m_inked.FindInked(bitmap->m_iWidth, bitmap->m_iHeight, top, bottom, from, to, left, right);
 }
 
 void CableLayer::SetImageSet(const CableImageSet& images, int32_t subdivision)
@@ -39,8 +54,10 @@ GuiRect CableLayer::PutPlug(int32_t x, int32_t y)
 {
     const GuiRect r{x - m_plugWidth / 2, y - m_plugHeight / 2, x - m_plugWidth / 2 + m_plugWidth,
                     y - m_plugHeight / 2 + m_plugHeight};
-    if (GuiDrawContext* dc = GetContext(); dc && m_images[0] && m_plugWidth > 0)
+    if (GuiDrawContext* dc = GetContext(); dc && m_images[0] && m_plugWidth > 0) {
+        m_inked.Mark(r.left, r.top, r.Width(), r.Height());
         dc->PutBitmap(r.left, r.top, m_plugWidth, m_plugHeight, m_images[0], 0, 0);
+    }
     return r;
 }
 
@@ -49,7 +66,6 @@ GuiRect CableLayer::PutPlug(int32_t x, int32_t y)
 StaticCableLayer::StaticCableLayer(HalvoEditor* editor, const CableImageSet& images)
     : CableLayer(editor, images)
 {
-    m_pen.SetInkedArea(&m_inked);
 }
 
 void StaticCableLayer::RefreshIfDirty(int32_t)
@@ -80,8 +96,7 @@ void StaticCableLayer::Redraw()
     auto plug = [&](int32_t jack) {
         if (!m_pEditor->GetJackPosition(jack, &centre))
             return;
-        const GuiRect r = PutPlug(centre.x, centre.y);
-        m_inked.Mark(r.left, r.top, r.Width(), r.Height());
+        PutPlug(centre.x, centre.y);
     };
     for (int32_t i = 0; i < cables.count; ++i)
         for (int32_t jack : {cables.jacks[static_cast<size_t>(i)][0], cables.jacks[static_cast<size_t>(i)][1]})
@@ -149,8 +164,12 @@ void ActiveCableLayer::Refresh(bool now)
 {
     if (!now)
         return;
-    if (GuiDrawContext* dc = GetContext())
+    if (GuiOffscreenContext* dc = GetContext()) {
         dc->ClearRect(0, 0, GetWidth(), GetHeight());
+        const GuiBitmap* bitmap = dc->GetBitmap();
+        if (bitmap && bitmap->m_iWidth <= GetWidth() && bitmap->m_iHeight <= GetHeight())
+            m_inked.Forget(bitmap->m_iWidth, bitmap->m_iHeight);
+    }
     OnRefreshed();
     RedrawAll(false);
 }

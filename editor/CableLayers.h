@@ -32,9 +32,13 @@ public:
     static constexpr int32_t kHeight = 1400;
 
     CableLayer(HalvoEditor* editor, const CableImageSet& images);
-    // The window layer at (x, y), 2048 x 1400.
+    // The window layer at (x, y), 2048 x 1400, every pixel 0.
     virtual bool Create(int32_t x, int32_t y, GuiWindow* window);
     using GuiWindowLayer::Create;
+    // The blocks something was drawn into since the layer was last known
+    // to be all 0; the whole range while that is not known.
+    bool FindInkedColumns(int32_t top, int32_t bottom, int32_t from, int32_t to, int32_t* left,
+                          int32_t* right) const override;
 
     // Stores the set; the plug size from image [0], the bead cell from image
     // [1] divided by the subdivision.
@@ -43,7 +47,7 @@ public:
     int32_t GetSubdivision() const { return m_subdivision; }
 
 protected:
-    // The plug image centred on (x, y); the rectangle it covers.
+    // The plug image centred on (x, y); the rectangle it covers (marked inked).
     GuiRect PutPlug(int32_t x, int32_t y);
 
     HalvoEditor* m_pEditor;
@@ -51,6 +55,8 @@ protected:
     int32_t m_subdivision = 8;
     int32_t m_plugWidth = 0;
     int32_t m_plugHeight = 0;
+    // Every drawing into the layer marks its area here (the pen marks its beads).
+    CableInkedArea m_inked;
     CableBeadPen m_pen;
     CableCurveWeights m_weights;
 };
@@ -74,7 +80,6 @@ public:
 
 private:
     bool m_dirty = false;
-    CableInkedArea m_inked;
 };
 
 class ActiveCableLayer : public CableLayer {

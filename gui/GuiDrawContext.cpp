@@ -595,6 +595,32 @@ void GuiOffscreenContext::DoPutBitmap(int32_t x, int32_t y, int32_t width, int32
         TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, GuiCompositeRow);
 }
 
+void GuiOffscreenContext::PutBitmapOntoClear(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
+                                             int32_t srcX, int32_t srcY)
+{
+    if (m_pGraphics)
+        TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, GuiCompositeRowOntoClear);
+}
+
+void GuiOffscreenContext::PutTransparent(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!m_pGraphics || !m_pBitmap)
+        return;
+    const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{x} + width, m_pBitmap->m_iWidth);
+    const int64_t y1 = std::min<int64_t>(int64_t{y} + height, m_pBitmap->m_iHeight);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    uint8_t* bits = m_pBitmap->Lock();
+    if (!bits)
+        return;
+    const int32_t stride = m_pBitmap->GetStride();
+    for (int64_t row = y0; row < y1; ++row)
+        GuiCompositeRowTransparent(reinterpret_cast<uint32_t*>(bits + row * stride) + x0,
+                                   static_cast<int32_t>(x1 - x0));
+    m_pBitmap->Unlock();
+}
+
 void GuiOffscreenContext::DoPutBitmapAlpha(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
                                             float opacity, int32_t srcX, int32_t srcY)
 {

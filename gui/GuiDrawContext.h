@@ -196,6 +196,14 @@ public:
     // The subtract rule: each destination byte becomes max(0, byte - source alpha).
     void CopyBitmap(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
                     int32_t srcY);
+    // The composite rule of PutBitmap over pixels taken as cleared, without
+    // reading them: ClearRect and then PutBitmap of the same rectangle where
+    // the source covers all of it (where it does not, nothing is written).
+    void PutBitmapOntoClear(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
+                            int32_t srcY);
+    // What PutBitmap of a source whose pixels are all 0 does to the rectangle
+    // (cut at the bitmap's edges), without reading the source.
+    void PutTransparent(int32_t x, int32_t y, int32_t width, int32_t height);
     GuiBitmap* GetBitmap() const { return m_pBitmap; }
     // A new size; the content is lost, smoothing back to anti-alias.
     void Resize(int32_t width, int32_t height);

@@ -8,6 +8,7 @@
 
 // SSE4.1 and AVX2 forms, each defined in its own file built for that instruction set.
 void GuiCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiCompositeRowOntoClearSse41(uint32_t* dst, const uint32_t* src, int32_t count);
 void GuiCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
 extern const GuiRectRules kGuiRectRulesAvx2;
 
@@ -57,6 +58,12 @@ void GuiCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count)
         dst[i] = Composite(dst[i], src[i], (src[i] >> 24) * 256u + 255u);
 }
 
+void GuiCompositeRowOntoClearScalar(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        dst[i] = Composite(0u, src[i], (src[i] >> 24) * 256u + 255u);
+}
+
 void GuiCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
 {
     opacity = GuiClampOpacity(opacity);
@@ -73,6 +80,35 @@ void GuiCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count)
         return GuiCompositeRowSse41(dst, src, count);
 #endif
     GuiCompositeRowScalar(dst, src, count);
+}
+
+void GuiCompositeRowOntoClear(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_vector)
+        return GuiCompositeRowOntoClearSse41(dst, src, count);
+#endif
+    GuiCompositeRowOntoClearScalar(dst, src, count);
+}
+
+void GuiCompositeRowTransparent(uint32_t* dst, int32_t count)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i colourCap = _mm_set1_epi32(static_cast<int32_t>(0xFFFEFEFEu));
+    const __m128i alphaStep = _mm_set1_epi32(0x01000000);
+    for (; i + 4 <= count; i += 4) {
+        auto* p = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(p, _mm_adds_epu8(_mm_min_epu8(_mm_loadu_si128(p), colourCap), alphaStep));
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t d = dst[i];
+        uint32_t result = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+            result |= std::min<uint32_t>((d >> shift) & 0xFFu, 254u) << shift;
+        dst[i] = result | std::min<uint32_t>((d >> 24) + 1u, 255u) << 24;
+    }
 }
 
 void GuiCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)

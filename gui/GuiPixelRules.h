@@ -13,6 +13,12 @@
 // each colour = ((Dc x 256 + 255) x n + (Sc x 256 + 255) x s) >> 24;
 // alpha = min(255, ((Da x 256 + 255) + s) >> 8).
 void GuiCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count);
+// The composite rule over a cleared destination (every pixel 0), without
+// reading it: what clearing the row and then compositing gives.
+void GuiCompositeRowOntoClear(uint32_t* dst, const uint32_t* src, int32_t count);
+// What GuiCompositeRow of a row of 0 pixels does, without reading them: each
+// colour becomes min(Dc, 254), the alpha min(255, Da + 1).
+void GuiCompositeRowTransparent(uint32_t* dst, int32_t count);
 // The same with s = (trunc(Sa x opacity) << 8) | 255; opacity in 0..1.
 void GuiCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
 // Each byte of the destination becomes the larger of itself and the source's,
@@ -47,6 +53,7 @@ void GuiSubtractBytesRect(uint8_t* dst, int32_t dstStride, const uint8_t* src, i
 
 // The scalar forms, always available (the benchmark and tests compare against them).
 void GuiCompositeRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiCompositeRowOntoClearScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 void GuiCompositeRowAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
 void GuiMaximumRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);
 void GuiSubtractRowScalar(uint32_t* dst, const uint32_t* src, int32_t count);

@@ -70,6 +70,24 @@ void GuiCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count)
     GuiCompositeRowScalar(dst + i, src + i, count - i);
 }
 
+void GuiCompositeRowOntoClearSse41(uint32_t* dst, const uint32_t* src, int32_t count)
+{
+    const __m128i low = _mm_set1_epi32(255);
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_test_all_ones(_mm_or_si128(s, colours))) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        const __m128i weight = _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(s, 24), 8), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), CompositeFour(zero, s, weight));
+    }
+    GuiCompositeRowOntoClearScalar(dst + i, src + i, count - i);
+}
+
 void GuiCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)
 {
     const __m128i low = _mm_set1_epi32(255);

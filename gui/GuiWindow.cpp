@@ -30,6 +30,57 @@ bool IsCommandKey(int32_t code)
     }
 }
 
+// Whether a layer's pixels cover all of an area (window coordinates).
+bool Covers(const GuiRect& layerRect, const GuiBitmap* bitmap, const GuiRect& area)
+{
+    return bitmap && area.left >= layerRect.left && area.top >= layerRect.top &&
+           area.right <= layerRect.left + bitmap->m_iWidth && area.bottom <= layerRect.top + bitmap->m_iHeight;
+}
+
+// Composes the area (width x height at dstX, dstY of the base; srcX, srcY of
+// the layer) as PutBitmap does, but reads the layer only over the column runs
+// that may hold ink: over the rest, its pixels are 0, whose effect is applied
+// to the base without reading them.
+void ComposeLayer(GuiOffscreenContext* base, const GuiWindowLayer* layer, int32_t dstX, int32_t dstY, int32_t width,
+                  int32_t height, int32_t srcX, int32_t srcY)
+{
+    const GuiBitmap* target = base->GetBitmap();
+    GuiBitmap* source = layer->GetContext()->GetBitmap();
+    if (!target || !source)
+        return;
+    // The area cut to both bitmaps, in layer coordinates.
+    const int64_t shiftX = int64_t{dstX} - srcX, shiftY = int64_t{dstY} - srcY;
+    const int64_t left = std::max<int64_t>({srcX, 0, -shiftX});
+    const int64_t right = std::min<int64_t>({int64_t{srcX} + width, source->m_iWidth, target->m_iWidth - shiftX});
+    const int64_t top = std::max<int64_t>({srcY, 0, -shiftY});
+    const int64_t bottom = std::min<int64_t>({int64_t{srcY} + height, source->m_iHeight, target->m_iHeight - shiftY});
+    if (left >= right || top >= bottom)
+        return;
+    const auto x0 = static_cast<int32_t>(left), x1 = static_cast<int32_t>(right);
+    const auto y0 = static_cast<int32_t>(top), rows = static_cast<int32_t>(bottom - top);
+    const auto toX = [shiftX](int32_t x) { return static_cast<int32_t>(x + shiftX); };
+    const auto toY = static_cast<int32_t>(y0 + shiftY);
+    int32_t x = x0;
+    while (x < x1) {
+        int32_t inkLeft = x1, inkRight = x1;
+        if (!layer->FindInkedColumns(y0, y0 + rows, x, x1, &inkLeft, &inkRight)) {
+            inkLeft = inkRight = x1;
+        } else if (inkLeft < x || inkRight <= inkLeft || inkRight > x1) {
+            inkLeft = x;  // not a run of the range asked for: everything left is composed
+            inkRight = x1;
+        }
+        if (inkLeft > x)
+            base->PutTransparent(toX(x), toY, inkLeft - x, rows);
+        if (inkRight > inkLeft)
+            layer->GetContext()->CopyTo(base, toX(inkLeft), toY, inkRight - inkLeft, rows, inkLeft, y0);
+        x = inkRight;
+    }
+}
+
+// Pixels per band of the composition: the band of the base bitmap and the
+// layers' rows over it stay in the second-level cache.
+constexpr int32_t kComposeBandPixels = 16384;
+
 }  // namespace
 
 GuiWindow::GuiWindow()
@@ -562,12 +613,35 @@ void GuiWindow::Redraw(const GuiRect* r, bool immediate)
     const int32_t w = area.right - x0, h = area.bottom - y0;
     GuiOffscreenContext* base = m_pBaseLayer->GetContext();
     const GuiRect& baseRect = m_pBaseLayer->GetRect();
-    base->ClearRect(static_cast<float>(x0 - baseRect.left), static_cast<float>(y0 - baseRect.top),
-                    static_cast<float>(w), static_cast<float>(h));
-    for (GuiWindowLayer* layer : m_layers)
-        if (layer->IsVisible() && layer->GetContext())
-            layer->GetContext()->CopyTo(base, x0 - baseRect.left, y0 - baseRect.top, w, h, x0 - layer->GetRect().left,
-                                        y0 - layer->GetRect().top);
+    // Every pixel is composed on its own, so the area is composed in bands of
+    // rows that stay in the cache while the layers are drawn over them: the
+    // base bitmap is written once per band instead of once per layer.
+    const int32_t bx = x0 - baseRect.left, by = y0 - baseRect.top;
+    const int32_t bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{by} + h, m_pBaseLayer->GetHeight()));
+    const int32_t bandRows = std::max(1, kComposeBandPixels / std::max(1, std::min(w, m_pBaseLayer->GetWidth())));
+    auto visible = [](const GuiWindowLayer* layer) { return layer->IsVisible() && layer->GetContext(); };
+    const auto first = std::find_if(m_layers.begin(), m_layers.end(), visible);
+    for (int32_t top = by; top < bottom; top += bandRows) {
+        const int32_t rows = std::min(bandRows, bottom - top);
+        auto layer = first;
+        // The band as the base bitmap holds it, in window coordinates.
+        const GuiRect band{std::max(bx, 0) + baseRect.left, std::max(top, 0) + baseRect.top,
+                           std::min(bx + w, m_pBaseLayer->GetWidth()) + baseRect.left, top + rows + baseRect.top};
+        if (layer != m_layers.end() && Covers((*layer)->GetRect(), (*layer)->GetContext()->GetBitmap(), band)) {
+            // The bottom layer covers the band: it is composed over cleared
+            // pixels without clearing them first.
+            base->PutBitmapOntoClear(bx, top, w, rows, (*layer)->GetContext()->GetBitmap(),
+                                     x0 - (*layer)->GetRect().left, top + baseRect.top - (*layer)->GetRect().top);
+            ++layer;
+        } else {
+            base->ClearRect(static_cast<float>(bx), static_cast<float>(top), static_cast<float>(w),
+                            static_cast<float>(rows));
+        }
+        for (; layer != m_layers.end(); ++layer)
+            if (visible(*layer))
+                ComposeLayer(base, *layer, bx, top, w, rows, x0 - (*layer)->GetRect().left,
+                             top + baseRect.top - (*layer)->GetRect().top);
+    }
     Invalidate(&area);
 }
 

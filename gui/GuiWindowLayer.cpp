@@ -168,6 +168,14 @@ void GuiWindowLayer::RemoveAllControls()
         RemoveControl(m_controls.back());
 }
 
+bool GuiWindowLayer::FindInkedColumns(int32_t top, int32_t bottom, int32_t from, int32_t to, int32_t* left,
+                                      int32_t* right) const
+{
+    *left = from;
+    *right = to;
+    return top < bottom && from < to;
+}
+
 void GuiWindowLayer::InvalidateAll()
 {
     if (m_pWindow)

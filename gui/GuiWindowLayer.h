@@ -65,6 +65,13 @@ public:
     virtual void RemoveAllControls();
     virtual void InvalidateAll();
     virtual void Invalidate(const GuiRect* r);
+    // The first run [*left, *right) of columns from..to - 1 (layer
+    // coordinates, inside the layer's bitmap) where rows top..bottom - 1 may
+    // hold a pixel other than 0, with from <= *left < *right <= to; false
+    // when every pixel there is 0. The window composes only those runs. The
+    // default answers the whole range.
+    virtual bool FindInkedColumns(int32_t top, int32_t bottom, int32_t from, int32_t to, int32_t* left,
+                                  int32_t* right) const;
     virtual bool OnCreate() { return true; }
     // False refuses the destruction.
     virtual bool OnDestroy() { return true; }

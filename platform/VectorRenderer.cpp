@@ -104,6 +104,27 @@ uint32_t Unpremultiply(uint32_t premultiplied)
     return result;
 }
 
+// Source over, pixel by pixel: a filled area gives long runs of one source
+// pixel over one destination pixel, so the last pair's result is kept rather
+// than worked out again. A 0 source pixel changes nothing.
+class Merger {
+public:
+    void Merge(uint32_t src, uint32_t& dst)
+    {
+        if (!src)
+            return;
+        if (src != m_src || dst != m_dst) {
+            m_src = src;
+            m_dst = dst;
+            m_result = SourceOver(src, dst);
+        }
+        dst = m_result;
+    }
+
+private:
+    uint32_t m_src = 0, m_dst = 0, m_result = 0;
+};
+
 class Scratch {
 public:
     Scratch(const Box& box, Smoothing smoothing)
@@ -136,18 +157,55 @@ public:
                                            static_cast<size_t>(y) * cairo_image_surface_get_stride(m_surface));
     }
     void MarkDirty() { cairo_surface_mark_dirty(m_surface); }
+    // A row without flushing first.
+    const uint32_t* RowData(int32_t y) const
+    {
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(m_surface) +
+                                                 static_cast<size_t>(y) * cairo_image_surface_get_stride(m_surface));
+    }
 
     // Merges what was drawn "source over" into the view.
     void MergeOver(const PixelView& view)
     {
+        Merger merger;
         for (int32_t y = m_box.y0; y < m_box.y1; ++y) {
             const uint32_t* src = Row(y - m_box.y0);
             uint32_t* dst = RowOf(view, y);
             for (int32_t x = m_box.x0; x < m_box.x1; ++x)
-                if (const uint32_t s = src[x - m_box.x0])
-                    dst[x] = SourceOver(s, dst[x]);
+                merger.Merge(src[x - m_box.x0], dst[x]);
         }
     }
+
+    // The same for a scratch drawn with `foldX` columns and `foldY` rows taken
+    // out of the middle of the shape (see FillPlainRect): column kFoldEdge of
+    // the scratch stands for every column taken out, and row kFoldEdge for
+    // every row.
+    void MergeFolded(const PixelView& view, int32_t foldX, int32_t foldY)
+    {
+        const int32_t width = m_box.x1 - m_box.x0 + foldX, height = m_box.y1 - m_box.y0 + foldY;
+        const int32_t middleEnd = foldX > 0 ? width - kFoldEdge : kFoldEdge;
+        Merger merger;
+        Row(0);  // flushes once
+        for (int32_t y = 0; y < height; ++y) {
+            const int32_t row = foldY == 0 || y < kFoldEdge ? y : y >= height - kFoldEdge ? y - foldY : kFoldEdge;
+            const uint32_t* src = RowData(row);
+            uint32_t* dst = RowOf(view, m_box.y0 + y) + m_box.x0;
+            int32_t x = 0;
+            for (; x < std::min(kFoldEdge, width); ++x)
+                merger.Merge(src[x], dst[x]);
+            if (foldX > 0) {
+                const uint32_t middle = src[kFoldEdge];
+                for (; x < middleEnd; ++x)
+                    merger.Merge(middle, dst[x]);
+            }
+            for (; x < width; ++x)
+                merger.Merge(src[x - foldX], dst[x]);
+        }
+    }
+
+    // Columns or rows kept at each side of a folded scratch: the margin of
+    // BoxOf and the partly covered pixels of an edge all lie in them.
+    static constexpr int32_t kFoldEdge = 4;
 
 private:
     Box m_box;
@@ -280,9 +338,43 @@ void VectorRenderer::DrawLine(const PixelView& view, float x0, float y0, float x
                 });
 }
 
+namespace {
+
+// A plain rectangle filled over a large area: its pixels repeat the ones just
+// inside the edges, so the scratch holds only the edges (the middle columns
+// and rows taken out, the right and bottom edges moved in by whole pixels,
+// which the rasteriser draws the same) and the merge repeats them. False when
+// the rectangle is too small for that to pay.
+bool FillPlainRect(const PixelView& view, Smoothing smoothing, float x, float y, float w, float h, uint32_t argb)
+{
+    constexpr int32_t kEdge = Scratch::kFoldEdge, kKept = 2 * kEdge + 1, kLarge = 64;
+    if (!(w > 0) || !(h > 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(x + w) ||
+        !std::isfinite(y + h) || !Usable(view))
+        return false;
+    const Box box = BoxOf(view, x, y, x + w, y + h);
+    const int32_t foldX = box.x1 - box.x0 > kLarge ? box.x1 - box.x0 - kKept : 0;
+    const int32_t foldY = box.y1 - box.y0 > kLarge ? box.y1 - box.y0 - kKept : 0;
+    if (foldX == 0 && foldY == 0)
+        return false;
+    Scratch scratch(Box{box.x0, box.y0, box.x1 - foldX, box.y1 - foldY}, smoothing);
+    if (!scratch.Ok())
+        return true;
+    cairo_t* cr = scratch.Cr();
+    cairo_new_path(cr);
+    RoundRectPath(cr, x, y, static_cast<double>(w) - foldX, static_cast<double>(h) - foldY, 0.0);
+    SetColour(cr, argb);
+    cairo_fill(cr);
+    scratch.MergeFolded(view, foldX, foldY);
+    return true;
+}
+
+}  // namespace
+
 void VectorRenderer::FillRoundRect(const PixelView& view, float x, float y, float w, float h, float radius,
                                    uint32_t argb)
 {
+    if (radius == 0.0f && m_foldPlainRects && FillPlainRect(view, m_smoothing, x, y, w, h, argb))
+        return;
     RenderShape(view, m_smoothing, x, y, x + w, y + h, 0.0, argb, -1.0f,
                 [&](cairo_t* cr) { RoundRectPath(cr, x, y, w, h, radius); });
 }

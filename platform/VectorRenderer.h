@@ -45,6 +45,10 @@ public:
 
     void SetSmoothing(Smoothing smoothing) { m_smoothing = smoothing; }
     Smoothing GetSmoothing() const { return m_smoothing; }
+    // Large plain rectangles are filled from a scratch that holds only their
+    // edges, giving the pixels of the general road; off, every fill takes
+    // the general road (the tests compare the two).
+    void SetPlainRectFolding(bool on) { m_foldPlainRects = on; }
 
     void DrawLine(const PixelView& view, float x0, float y0, float x1, float y1, uint32_t argb, float width);
     void FillRoundRect(const PixelView& view, float x, float y, float w, float h, float radius, uint32_t argb);
@@ -69,6 +73,7 @@ private:
     bool SelectFont(cairo_t* cr, const std::string& family, float emPixels);
 
     Smoothing m_smoothing = Smoothing::AntiAlias;
+    bool m_foldPlainRects = true;
     cairo_surface_t* m_measureSurface = nullptr;
     cairo_t* m_measure = nullptr;
     std::map<std::string, cairo_font_face_t*> m_faces;  // by font file

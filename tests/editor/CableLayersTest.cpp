@@ -21,6 +21,7 @@
 #include "editor/CableLayers.h"
 #include "editor/ToolTipLayer.h"
 #include "gui/GuiMouse.h"
+#include "gui/GuiPixelRules.h"
 #include "gui/GuiSystem.h"
 
 namespace halvo::test {
@@ -561,6 +562,97 @@ TEST_F(CableRig, ScreenshotsOfAPatchAndADragAtTwoViewScales)
     // The drag still ends cleanly after the rescale.
     Mouse(InputKind::LButtonUp, 1500, 760);
     EXPECT_EQ(CaptureHolder(), nullptr);
+}
+
+// The window reads a cable layer only where the layer reports ink: every
+// pixel of either layer other than 0 must lie there, through new patches
+// over old ones, a drag (mid-swing, settled, moved, released) and a view
+// size change; and the composed picture stays the rule's over every layer.
+TEST_F(CableRig, EveryInkedPixelOfTheCableLayersLiesWhereTheyReportInk)
+{
+    using pelm::platform::InputKind;
+    auto untracked = [](const GuiWindowLayer& layer) {
+        GuiBitmap& bitmap = *layer.GetContext()->GetBitmap();
+        const uint8_t* bits = bitmap.Lock();
+        int32_t count = 0;
+        for (int32_t y = 0; y < bitmap.m_iHeight; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * bitmap.GetStride());
+            int32_t x = 0, left = 0, right = 0;
+            while (x < bitmap.m_iWidth) {
+                if (!layer.FindInkedColumns(y, y + 1, x, bitmap.m_iWidth, &left, &right))
+                    left = right = bitmap.m_iWidth;
+                for (; x < left; ++x)
+                    count += row[x] != 0u;
+                x = right;
+            }
+        }
+        bitmap.Unlock();
+        return count;
+    };
+    auto expectTracked = [&](const char* when) {
+        EXPECT_EQ(untracked(Static()), 0) << "static layer, " << when;
+        EXPECT_EQ(untracked(Active()), 0) << "active layer, " << when;
+    };
+    // The picture by the rule: every visible layer composed over a cleared base.
+    auto expectRulesPicture = [&](const char* when) {
+        editor->RedrawAll(true);
+        GuiBitmap& base = Picture();
+        std::vector<uint32_t> expected(static_cast<size_t>(base.m_iWidth) * base.m_iHeight, 0u);
+        for (int32_t i = 0; i < editor->GetLayerCount(); ++i) {
+            const GuiWindowLayer* layer = editor->GetLayer(i);
+            if (!layer->IsVisible() || !layer->GetContext())
+                continue;
+            GuiBitmap& source = *layer->GetContext()->GetBitmap();
+            const GuiRect& r = layer->GetRect();
+            const int32_t x0 = std::max(r.left, 0), x1 = std::min(r.left + source.m_iWidth, base.m_iWidth);
+            for (int32_t y = std::max(r.top, 0); y < std::min(r.top + source.m_iHeight, base.m_iHeight); ++y)
+                for (int32_t x = x0; x < x1; ++x) {
+                    const uint32_t pixel = guitest::PixelAt(source, x - r.left, y - r.top);
+                    GuiCompositeRow(&expected[static_cast<size_t>(y) * base.m_iWidth + x], &pixel, 1);
+                }
+        }
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < base.m_iHeight; ++y)
+            for (int32_t x = 0; x < base.m_iWidth; ++x)
+                wrong += guitest::PixelAt(base, x, y) != expected[static_cast<size_t>(y) * base.m_iWidth + x];
+        EXPECT_EQ(wrong, 0) << when;
+    };
+    OpenPanel();
+    expectTracked("fresh");
+    Plug({{1, 5, 0}, {19, 30, 3}, {22, 24, 2}});
+    TickAfter(16);
+    expectTracked("a patch");
+    Unplug();
+    Plug({{1, 25, 1}, {19, 0, 2}, {29, 17, 3}, {6, 14, 0}, {8, 33, 2}});
+    TickAfter(16);
+    expectTracked("another patch over the first");
+    expectRulesPicture("another patch over the first");
+    const GuiPoint from = JackCentre(25);
+    Mouse(InputKind::LButtonDown, from.x, from.y);
+    Mouse(InputKind::MouseMove, 1500, 760);
+    for (int i = 0; i < 5; ++i)
+        TickAfter(32);
+    expectTracked("mid-swing");
+    expectRulesPicture("mid-swing");
+    for (int i = 0; i < 40; ++i)
+        TickAfter(32);
+    Mouse(InputKind::MouseMove, 300, 1200);
+    for (int i = 0; i < 3; ++i)
+        TickAfter(32);
+    expectTracked("moved on");
+    Mouse(InputKind::LButtonUp, 300, 1200);
+    TickAfter(32);
+    expectTracked("released");
+    expectRulesPicture("released");
+    editor->SetViewSize(5);
+    Tick();
+    Plug({{10, 12, 0}});
+    TickAfter(16);
+    expectTracked("another view size");
+    Static().Hide(true);
+    expectRulesPicture("static layer hidden");
+    Static().Show(true);
+    expectRulesPicture("static layer shown again");
 }
 
 // ---- audio thread ----

@@ -247,6 +247,59 @@ TEST(GuiPixelRules, ClearedSpansEqualTheBlendingRule)
     }
 }
 
+// Composing onto cleared pixels without reading them gives what clearing and
+// then the composite rule give, for every alpha, in the vectorised and the
+// scalar form, over rows of every length up to a few vector widths.
+TEST(GuiPixelRules, CompositeOntoClearEqualsClearingThenCompositing)
+{
+    std::mt19937 random(29);
+    std::uniform_int_distribution<uint32_t> word;
+    for (int32_t count = 0; count <= 19; ++count) {
+        for (uint32_t alpha = 0; alpha < 256; alpha += count == 19 ? 1 : 51) {
+            std::vector<uint32_t> src(count), dirty(count);
+            for (int32_t i = 0; i < count; ++i) {
+                // Runs of the chosen alpha (vector blocks of one kind) broken by other pixels.
+                src[i] = (i % 7 == 3 ? word(random) : alpha << 24) | (word(random) & 0x00FFFFFFu);
+                dirty[i] = word(random);
+            }
+            std::vector<uint32_t> expected(count, 0u);
+            GuiCompositeRowScalar(expected.data(), src.data(), count);
+            std::vector<uint32_t> vector = dirty, scalar = dirty;
+            GuiCompositeRowOntoClear(vector.data(), src.data(), count);
+            GuiCompositeRowOntoClearScalar(scalar.data(), src.data(), count);
+            ASSERT_EQ(vector, expected) << "count " << count << " alpha " << alpha;
+            ASSERT_EQ(scalar, expected) << "count " << count << " alpha " << alpha;
+        }
+    }
+}
+
+// Composing a row of 0 pixels changes the destination (a colour of 255 drops
+// to 254, the alpha rises by one); the pass that skips reading them must do
+// exactly that, for every byte value in every place and at every row length.
+TEST(GuiPixelRules, TheTransparentPassEqualsCompositingZeroPixels)
+{
+    std::mt19937 random(31);
+    std::uniform_int_distribution<uint32_t> word;
+    for (int32_t count = 0; count <= 19; ++count) {
+        for (int32_t place = 0; place < 4; ++place) {
+            for (uint32_t value = 0; value < 256; ++value) {
+                std::vector<uint32_t> dst(count);
+                for (int32_t i = 0; i < count; ++i) {
+                    const uint32_t v = (value + static_cast<uint32_t>(i) * 37u) & 0xFFu;
+                    dst[i] = (word(random) & ~(0xFFu << (8 * place))) | v << (8 * place);
+                }
+                const std::vector<uint32_t> zeros(count, 0u);
+                std::vector<uint32_t> expected = dst, vector = dst, pass = dst;
+                GuiCompositeRowScalar(expected.data(), zeros.data(), count);
+                GuiCompositeRow(vector.data(), zeros.data(), count);
+                GuiCompositeRowTransparent(pass.data(), count);
+                ASSERT_EQ(vector, expected) << "count " << count << " byte " << place << " value " << value;
+                ASSERT_EQ(pass, expected) << "count " << count << " byte " << place << " value " << value;
+            }
+        }
+    }
+}
+
 TEST(GuiPixelRules, ClearRectTruncatesAndCuts)
 {
     GuiOffscreenContext context(6, 4);

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "GuiTestSupport.h"
 #include "WindowFixture.h"
 #include "gui/GuiDrawContext.h"
 #include "gui/GuiBlockingLayer.h"
+#include "gui/GuiPixelRules.h"
 
 using pelm::platform::InputKind;
 using guitest::RecordingControl;
@@ -304,4 +308,186 @@ TEST_F(WindowTest, AMouseBlockingLayerKeepsClicksAndMovesFromTheLayersUnderIt)
     EXPECT_EQ(log, (guitest::EventLog{"control LDown 5,5", "lower LDown 20,90"}));
     window.RemoveLayer(&blocking, false);
     window.RemoveLayer(&lower, false);
+}
+
+namespace {
+
+// Pixels that exercise every branch of the compositing rule: opaque, cleared
+// and partly transparent runs, and single odd pixels.
+void PaintPattern(GuiWindowLayer& layer, uint32_t seed)
+{
+    GuiBitmap& bitmap = *layer.GetContext()->GetBitmap();
+    uint32_t state = seed;
+    for (int32_t y = 0; y < bitmap.m_iHeight; ++y)
+        for (int32_t x = 0; x < bitmap.m_iWidth; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const uint32_t alphas[4] = {0xFF000000u, 0u, 0x80000000u, (state >> 8) & 0xFF000000u};
+            const uint32_t kind = ((x / 7 + y / 5) + (state >> 30)) % 4;
+            guitest::SetPixel(bitmap, x, y, kind == 1 ? 0u : alphas[kind] | (state & 0x00FFFFFFu));
+        }
+}
+
+// The picture the rule gives at a window point: the visible layers from the
+// bottom up over a cleared pixel.
+uint32_t ComposedAt(const std::vector<GuiWindowLayer*>& layers, int32_t x, int32_t y)
+{
+    uint32_t pixel = 0;
+    for (GuiWindowLayer* layer : layers) {
+        const GuiRect& r = layer->GetRect();
+        if (!layer->IsVisible() || x < r.left || y < r.top || x >= r.right || y >= r.bottom)
+            continue;
+        const uint32_t source = guitest::PixelAt(*layer->GetContext()->GetBitmap(), x - r.left, y - r.top);
+        GuiCompositeRowScalar(&pixel, &source, 1);
+    }
+    return pixel;
+}
+
+}  // namespace
+
+// The composition works through the area in bands of rows; every pixel must
+// still be the rule's result over all visible layers, also after a change in
+// a layer that lies under another.
+TEST_F(WindowTest, ComposesEveryPixelOfTheAreaByTheRuleAlsoAfterAChangeUnderAnotherLayer)
+{
+    auto bottom = MakeLayer("bottom", GuiRect{0, 0, 200, 100});
+    auto middle = MakeLayer("middle", GuiRect{-15, 7, 130, 93});
+    auto top = MakeLayer("top", GuiRect{40, -3, 190, 120});
+    PaintPattern(*bottom, 1);
+    PaintPattern(*middle, 2);
+    PaintPattern(*top, 3);
+    const std::vector<GuiWindowLayer*> layers{bottom.get(), middle.get(), top.get()};
+    GuiBitmap& base = *window.GetBaseLayer()->GetContext()->GetBitmap();
+    auto expectComposed = [&](const GuiRect& area, const char* when) {
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 200; ++x) {
+                const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                const uint32_t expected = inside ? ComposedAt(layers, x, y) : 0x12345678u;
+                wrong += guitest::PixelAt(base, x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0) << when;
+    };
+    const GuiRect areas[] = {{0, 0, 200, 100}, {3, 1, 197, 99}, {-4, 60, 50, 140}, {120, 5, 121, 95}};
+    for (const GuiRect& area : areas) {
+        guitest::FillBitmap(base, 0x12345678u);
+        window.Redraw(&area, true);
+        expectComposed(GuiRect{std::max(area.left, 0), std::max(area.top, 0), std::min<int32_t>(area.right, 200),
+                               std::min<int32_t>(area.bottom, 100)},
+                       "area");
+    }
+
+    // A change in the bottom layer under the two others, queued and flushed.
+    guitest::FillBitmap(base, 0x12345678u);
+    window.RedrawAll(true);
+    GuiBitmap& lower = *bottom->GetContext()->GetBitmap();
+    for (int32_t y = 20; y < 90; ++y)
+        for (int32_t x = 30; x < 160; ++x)
+            guitest::SetPixel(lower, x, y, 0xFF000000u | static_cast<uint32_t>(x * 977 + y * 131));
+    bottom->RedrawArea(30, 20, 130, 70, false);
+    window.FlushRedraw();
+    expectComposed(GuiRect{0, 0, 200, 100}, "after the change under the upper layers");
+    // The middle layer hidden: its area is recomposed from the other two.
+    middle->Hide(false);
+    window.FlushRedraw();
+    expectComposed(GuiRect{0, 0, 200, 100}, "after hiding the middle layer");
+    Drop(top);
+    Drop(middle);
+    Drop(bottom);
+}
+
+namespace {
+
+// A layer that tells the window where its ink may be: rectangles of layer
+// coordinates, every pixel outside them 0.
+class SparseLayer : public RecordingLayer {
+public:
+    using RecordingLayer::RecordingLayer;
+    bool FindInkedColumns(int32_t top, int32_t bottom, int32_t from, int32_t to, int32_t* left,
+                          int32_t* right) const override
+    {
+        std::vector<GuiRect> hit;
+        for (const GuiRect& r : inked)
+            if (r.top < bottom && r.bottom > top && r.right > from && r.left < to)
+                hit.push_back(r);
+        if (hit.empty())
+            return false;
+        std::sort(hit.begin(), hit.end(), [](const GuiRect& a, const GuiRect& b) { return a.left < b.left; });
+        int32_t end = hit[0].right;
+        for (const GuiRect& r : hit)
+            if (r.left <= end)
+                end = std::max(end, r.right);
+        *left = std::max(hit[0].left, from);
+        *right = std::min(end, to);
+        return true;
+    }
+    std::vector<GuiRect> inked;
+};
+
+}  // namespace
+
+// A layer's column runs without ink are not read, yet the picture is the
+// rule's over every pixel: composing a 0 pixel still changes the one below.
+TEST_F(WindowTest, SkippingALayersPixelsOutsideItsInkGivesTheRulesPicture)
+{
+    struct Case {
+        const char* name;
+        GuiRect rect;                // the sparse layer, window coordinates
+        std::vector<GuiRect> inked;  // layer coordinates
+    };
+    const Case cases[] = {
+        {"no ink at all", {0, 0, 200, 100}, {}},
+        {"ink at both edges of the layer", {0, 0, 200, 100}, {{0, 0, 1, 100}, {199, 0, 200, 100}}},
+        {"ink in a few rows only", {0, 0, 200, 100}, {{10, 40, 60, 41}, {30, 70, 190, 99}}},
+        {"overlapping runs of different rows", {0, 0, 200, 100}, {{5, 0, 50, 30}, {40, 20, 90, 60}, {89, 59, 91, 61}}},
+        {"a layer reaching past the window", {-30, -8, 190, 130}, {{0, 0, 45, 138}, {100, 90, 220, 138}}},
+        {"ink everywhere", {0, 0, 200, 100}, {{0, 0, 200, 100}}},
+    };
+    for (const Case& c : cases) {
+        auto bottom = MakeLayer("bottom", GuiRect{0, 0, 200, 100});
+        PaintPattern(*bottom, 7);
+        // White and half-transparent pixels below, which a 0 pixel changes.
+        for (int32_t x = 0; x < 200; x += 3)
+            guitest::SetPixel(*bottom->GetContext()->GetBitmap(), x, x / 2, x % 2 ? 0xFFFFFFFFu : 0x40FFFFFFu);
+        auto sparse = std::make_unique<SparseLayer>("sparse", &log);
+        ASSERT_TRUE(sparse->Create(c.rect.left, c.rect.top, c.rect.Width(), c.rect.Height(), &window));
+        sparse->Show(false);
+        sparse->inked = c.inked;
+        GuiBitmap& ink = *sparse->GetContext()->GetBitmap();
+        PaintPattern(*sparse, 11);
+        for (int32_t y = 0; y < ink.m_iHeight; ++y)
+            for (int32_t x = 0; x < ink.m_iWidth; ++x) {
+                const bool inside = std::any_of(c.inked.begin(), c.inked.end(), [&](const GuiRect& r) {
+                    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                });
+                if (!inside)
+                    guitest::SetPixel(ink, x, y, 0u);
+            }
+        auto top = MakeLayer("top", GuiRect{40, -3, 190, 120});
+        PaintPattern(*top, 3);
+        const std::vector<GuiWindowLayer*> layers{bottom.get(), sparse.get(), top.get()};
+        GuiBitmap& base = *window.GetBaseLayer()->GetContext()->GetBitmap();
+        for (const GuiRect& area : {GuiRect{0, 0, 200, 100}, GuiRect{17, 3, 121, 97}}) {
+            guitest::FillBitmap(base, 0x12345678u);
+            window.Redraw(&area, true);
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < 100; ++y)
+                for (int32_t x = 0; x < 200; ++x) {
+                    const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                    wrong += guitest::PixelAt(base, x, y) != (inside ? ComposedAt(layers, x, y) : 0x12345678u);
+                }
+            EXPECT_EQ(wrong, 0) << c.name << ", area from " << area.left << "," << area.top;
+        }
+        // Hidden, the sparse layer adds nothing.
+        window.RedrawAll(true);
+        sparse->Hide(true);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                wrong += guitest::PixelAt(base, x, y) != ComposedAt({bottom.get(), top.get()}, x, y);
+        EXPECT_EQ(wrong, 0) << c.name << ", hidden";
+        window.RemoveLayer(sparse.get(), false);
+        sparse.reset();
+        Drop(top);
+        Drop(bottom);
+    }
 }
