@@ -111,6 +111,13 @@ function(halvo_discover_tests target)
   # them as raw bytes, addresses among them, so the names would change with
   # every build.
   set(discovery NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60)
+  if(HALVO_SANITIZE)
+    # fontconfig keeps its configuration until the process ends: without the
+    # suppressions LeakSanitizer fails every test that drew text, however it is
+    # started. Added to (not replacing) a test's own ENVIRONMENT.
+    list(APPEND ARG_PROPERTIES ENVIRONMENT_MODIFICATION
+      "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
+  endif()
   if(NOT ARG_PARSER AND NOT ARG_RACE)
     gtest_discover_tests(${target} PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES} ${discovery})
     return()

@@ -1,9 +1,12 @@
 #!/bin/sh
-# Installs the Debian packages of scripts/packages.txt that are missing.
+# Installs the Debian packages of the given lists (default scripts/packages.txt)
+# that are missing.
+# Usage: scripts/packages.sh [list...]
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -eq 0 ] && set -- "$ROOT/scripts/packages.txt"
 missing=""
-for pkg in $(grep -v '^#' "$ROOT/scripts/packages.txt"); do
+for pkg in $(cat "$@" | grep -v '^#'); do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing="$missing $pkg"
 done
 if [ -n "$missing" ]; then

@@ -44,8 +44,9 @@ build_sanitizer() {
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 }
 
+# The tests carry LeakSanitizer's suppressions (scripts/lsan.supp) themselves.
 run_sanitizer_tests() {
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp" \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$ROOT/build-asan" --output-on-failure --parallel "$(nproc)" -L "parser|race" --no-tests=error
 }
 

@@ -3,10 +3,18 @@
 // a fresh editor does not.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "PicturePixels.h"
 #include "editor/ViewSize.h"
+#include "fxeditor/EffectPanel.h"
+#include "fxeditor/EffectUnitEditor.h"
 #include "gui/EditorScaleTable.h"
+#include "gui/GuiLevelMeter.h"
 #include "gui/GuiTestSupport.h"
+#include "plugin/HalvoPlugin.h"
 #include "screenshot/EditorSnapshot.h"
 #include "support/TestEnvironment.h"
 
@@ -15,6 +23,29 @@ namespace {
 
 using snapshot::EditorSnapshot;
 using snapshot::EditorStates;
+
+// The level meters of both effect units' panels that show no level, by unit
+// and meter; "no meters" for a unit whose panel has none.
+std::vector<std::string> DarkEffectMeters(EditorSnapshot& snapshot)
+{
+    std::vector<std::string> dark;
+    for (int32_t unit = 0; unit < 2; ++unit) {
+        const std::string name = "unit " + std::to_string(unit);
+        auto* editor = pelm::synth::fx::GetFxEditorOf(snapshot.Plugin()->GetFxUnit(unit)->GetEffectUnit());
+        const std::vector<GuiControl*> none;
+        const auto& controls = editor && editor->GetPanel() ? editor->GetPanel()->GetControls() : none;
+        int32_t meters = 0;
+        for (GuiControl* control : controls)
+            if (auto* meter = dynamic_cast<GuiLevelMeter*>(control)) {
+                if (!(meter->GetFloatValue() > meter->GetFloatMin()))
+                    dark.push_back(name + " meter " + std::to_string(meters));
+                ++meters;
+            }
+        if (meters == 0)
+            dark.push_back(name + ": no meters");
+    }
+    return dark;
+}
 
 class Screenshot : public ::testing::Test {
 protected:
@@ -70,6 +101,10 @@ TEST_F(Screenshot, EachNamedStateShowsWhatAFreshEditorDoesNot)
         for (size_t i = 0; i < shown.size(); ++i)
             differing += shown[i] != fresh[i];
         EXPECT_GT(differing, 200u);
+        // The effect-type states play a chord through both units: every meter shows its level.
+        if (state.name.size() > 3 && state.name.compare(0, 3, "fx_") == 0 && std::isdigit(state.name[3])) {
+            EXPECT_EQ(DarkEffectMeters(snapshot), std::vector<std::string>{});
+        }
     }
 }
 

@@ -2,8 +2,12 @@
 
 #include <png.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace guitest {
 namespace {
@@ -83,9 +87,16 @@ void SaveScreenshot(GuiBitmap& bitmap, const std::string& name)
     const char* folder = std::getenv("HALVO_SCREENSHOT_DIR");
     if (!folder || !*folder || bitmap.m_iWidth <= 0)
         return;
+    // Asked for pictures are made or reported: a missing folder is made, an
+    // unwritable one fails the test that drew the picture.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path path = std::filesystem::path(folder) / name;
     const std::vector<uint8_t> bytes = EncodeBitmap(bitmap);
-    std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file.good())
+        ADD_FAILURE() << "cannot write the screenshot " << path.string();
 }
 
 uint32_t PixelAt(GuiBitmap& bitmap, int32_t x, int32_t y)

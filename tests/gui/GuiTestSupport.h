@@ -20,7 +20,8 @@ std::vector<uint8_t> EncodePng(int32_t width, int32_t height, int colorType, int
 
 // A bitmap's pixels as an RGBA PNG (straight alpha).
 std::vector<uint8_t> EncodeBitmap(GuiBitmap& bitmap);
-// Writes the bitmap to HALVO_SCREENSHOT_DIR/name when that variable is set.
+// Writes the bitmap to HALVO_SCREENSHOT_DIR/name when that variable is set
+// (the folder is made when missing; a failed write fails the test).
 void SaveScreenshot(GuiBitmap& bitmap, const std::string& name);
 
 // Pixel (x, y) of a bitmap; 0 outside it.

@@ -523,7 +523,7 @@ TEST_F(SkinnedControlsTest, SkinnedControlsOnTheRealSkin)
     name.GetEngine()->SetSelection(5, 9);
     name.Update(true, false);
     EXPECT_EQ(keyboard.GetSegmentState(keyMap[48 - 21].segmentA) & 7u, 2u);
-    guitest::SaveScreenshot(*dc.GetBitmap(), "zq4_controls_skin.png");
+    guitest::SaveScreenshot(*dc.GetBitmap(), "skinned_controls_on_skin.png");
     for (GuiControl* control : controls)
         control->Destroy();
     window.RemoveLayer(&panel, false);

@@ -564,7 +564,7 @@ TEST_F(SkinnedListTest, BrowserColumnsOnTheRealSkin)
     for (GuiControl* control : controls)
         control->Update(true, false);
     EXPECT_TRUE(bar.IsScrollable());
-    SaveScreenshot(*dc.GetBitmap(), "zq4_browser_lists.png");
+    SaveScreenshot(*dc.GetBitmap(), "browser_columns_on_skin.png");
     for (GuiControl* control : controls)
         control->Destroy();
     window.RemoveLayer(&panel, false);

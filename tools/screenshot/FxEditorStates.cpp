@@ -15,6 +15,7 @@ namespace {
 constexpr int32_t kEffectTypeParam = 15;
 constexpr int32_t kMultitapType = 13;
 constexpr int32_t kStereoCrossDelayType = 14;
+constexpr double kSoundingSeconds = 0.6;
 
 void SetUnitParam(EditorSnapshot& snapshot, int32_t unit, int32_t index, float value)
 {
@@ -53,12 +54,15 @@ void ShowEffectType(EditorSnapshot& snapshot, int32_t type)
         SetUnitParam(snapshot, unit, kEffectTypeParam, value);
     // One tick builds the new panels, the next brings them in step with their units.
     snapshot.Tick(3);
-    // A chord playing through the units, so that their meters show a level.
+    // A chord playing through the units, long enough that every type's meters
+    // show a level: the Feedback Reverb sounds only after its 200 ms pre-delay,
+    // and the second unit hears it through the first.
     std::vector<test::MidiMessage> notes;
     for (uint8_t key : {48, 55, 60, 64})
         notes.push_back({{0x90, key, 110}, 0});
     snapshot.Host().SendMidi(notes);
-    for (int32_t block = 0; block < 8; ++block)
+    const double frames = kSoundingSeconds * snapshot.Host().sampleRate;
+    for (double rendered = 0.0; rendered < frames; rendered += snapshot.Host().blockSize)
         snapshot.RenderBlock();
     snapshot.Tick(1);
 }

@@ -3,16 +3,22 @@
 // changed) opens its editor offscreen at a view size or scale, is put into
 // each named state and written as two PNGs per state: <state>.png, the
 // composed 2048 x 1400 picture, and <state>_window.png, the window as the
-// host shows it.
+// host shows it. The output folder (default: the current one) is made when
+// missing.
 //
 //   halvo_screenshot [--out DIR] [--view-size 0..5 | --scale S] [--state NAME]... [--list]
 
 #include <png.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -102,6 +108,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "halvo_screenshot: no state \"%s\" (--list shows them)\n", name.c_str());
             return 2;
         }
+    }
+
+    // The folder is made (or found unwritable) before the first state is drawn.
+    std::error_code error;
+    std::filesystem::create_directories(out, error);
+    if (error || access(out.c_str(), W_OK) != 0) {
+        std::fprintf(stderr, "halvo_screenshot: cannot write into %s: %s\n", out.c_str(),
+                     (error ? error : std::error_code(errno, std::generic_category())).message().c_str());
+        return 1;
     }
 
     // A fresh instance of a fresh user at 96 dots per inch: the view size
