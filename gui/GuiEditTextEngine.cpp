@@ -14,6 +14,17 @@ constexpr uint32_t kFirstTickMs = 20;
 // DrawText's code for left-aligned text.
 constexpr int32_t kDrawTextLeft = 1;
 
+// A cleared surface of width x height, kept from the last draw when it has that size.
+GuiOffscreenContext* ClearedSurface(std::unique_ptr<GuiOffscreenContext>& surface, int32_t width, int32_t height)
+{
+    GuiBitmap* bitmap = surface ? surface->GetBitmap() : nullptr;
+    if (!bitmap || bitmap->m_iWidth != width || bitmap->m_iHeight != height)
+        surface = std::make_unique<GuiOffscreenContext>(width, height);
+    else
+        surface->ClearRect(0, 0, width, height);
+    return surface->IsValid() ? surface.get() : nullptr;
+}
+
 }  // namespace
 
 GuiEditTextEngine::GuiEditTextEngine(GuiEditTextEngineListener* listener, int32_t capacity)
@@ -366,13 +377,8 @@ void GuiEditTextEngine::Measure(GuiDrawContext* dc, float size)
 void GuiEditTextEngine::DrawSelectedTextInverted(GuiOffscreenContext* surface, int32_t width, int32_t height,
                                                   float size)
 {
-    GuiBitmap* bitmap = m_pSelectionSurface ? m_pSelectionSurface->GetBitmap() : nullptr;
-    if (!bitmap || bitmap->m_iWidth != width || bitmap->m_iHeight != height)
-        m_pSelectionSurface = std::make_unique<GuiOffscreenContext>(width, height);
-    else
-        m_pSelectionSurface->ClearRect(0, 0, width, height);
-    GuiOffscreenContext* selected = m_pSelectionSurface.get();
-    if (!selected->IsValid())
+    GuiOffscreenContext* selected = ClearedSurface(m_pSelectionSurface, width, height);
+    if (!selected)
         return;
     const GuiRect area =
         GuiMakeRect(m_iSelStart * m_iPitch + m_iTextStart, 0, (m_iSelEnd - m_iSelStart) * m_iPitch, m_iBoxHeight);
@@ -403,13 +409,8 @@ void GuiEditTextEngine::Draw(GuiDrawContext* dc, int32_t x, int32_t y, int32_t w
     }
     m_iDrawShift = shift;
     // 2. The own surface, the size of the box.
-    GuiBitmap* bitmap = m_pSurface ? m_pSurface->GetBitmap() : nullptr;
-    if (!bitmap || bitmap->m_iWidth != width || bitmap->m_iHeight != height)
-        m_pSurface = std::make_unique<GuiOffscreenContext>(width, height);
-    else
-        m_pSurface->ClearRect(0, 0, width, height);
-    GuiOffscreenContext* surface = m_pSurface.get();
-    if (!surface->IsValid())
+    GuiOffscreenContext* surface = ClearedSurface(m_pSurface, width, height);
+    if (!surface)
         return;
     // 3. Caret pitch and text start, measured at the size the text is drawn.
     const float size = static_cast<float>(std::min(height, m_iFontSize));
