@@ -31,7 +31,7 @@ pelm::synth::fx::EffectUnitEditor* FxEditor(EditorSnapshot& snapshot, int32_t un
 // "fx_05_overdrive_high_gain_wah": the type's number and its menu name in file-name letters.
 std::string StateName(int32_t type)
 {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "fx_%02d_", static_cast<int>(type));
     std::string name = number;
     for (const char* c = pelm::synth::EffectTypeTable[type].menuName; *c; ++c) {
