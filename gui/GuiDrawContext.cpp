@@ -602,7 +602,7 @@ void GuiOffscreenContext::PutBitmapOntoClear(int32_t x, int32_t y, int32_t width
         TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, GuiCompositeRowOntoClear);
 }
 
-void GuiOffscreenContext::PutTransparent(int32_t x, int32_t y, int32_t width, int32_t height)
+void GuiOffscreenContext::PutTransparent(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t times)
 {
     if (!m_pGraphics || !m_pBitmap)
         return;
@@ -617,7 +617,7 @@ void GuiOffscreenContext::PutTransparent(int32_t x, int32_t y, int32_t width, in
     const int32_t stride = m_pBitmap->GetStride();
     for (int64_t row = y0; row < y1; ++row)
         GuiCompositeRowTransparent(reinterpret_cast<uint32_t*>(bits + row * stride) + x0,
-                                   static_cast<int32_t>(x1 - x0));
+                                   static_cast<int32_t>(x1 - x0), times);
     m_pBitmap->Unlock();
 }
 

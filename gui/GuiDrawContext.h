@@ -202,8 +202,9 @@ public:
     void PutBitmapOntoClear(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
                             int32_t srcY);
     // What PutBitmap of a source whose pixels are all 0 does to the rectangle
-    // (cut at the bitmap's edges), without reading the source.
-    void PutTransparent(int32_t x, int32_t y, int32_t width, int32_t height);
+    // (cut at the bitmap's edges), without reading the source; times such
+    // puts in one pass.
+    void PutTransparent(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t times = 1);
     GuiBitmap* GetBitmap() const { return m_pBitmap; }
     // A new size; the content is lost, smoothing back to anti-alias.
     void Resize(int32_t width, int32_t height);

@@ -187,16 +187,26 @@ void GuiKeyboard::Paint(GuiDrawContext* dc)
     if (!m_bShown || !dc || !m_param.keys || !m_param.segments)
         return;
     const int32_t height = m_rect.Height();
-    for (size_t i = 0; i < m_segmentStates.size(); ++i) {
+    const size_t count = m_segmentStates.size();
+    for (size_t i = 0; i < count; ++i) {
         uint32_t& state = m_segmentStates[i];
         if (!(state & kNeedsDrawing))
             continue;
         state &= ~kNeedsDrawing;
-        const int32_t frame = static_cast<int32_t>(state & 7);
-        const GuiRect& segment = m_param.segments[i];
-        dc->PutBitmap(m_rect.left + segment.left, m_rect.top, segment.right - segment.left, height, m_param.keys,
-                      segment.left, frame * height);
-        m_changed.left = std::min(m_changed.left, segment.left);
-        m_changed.right = std::max(m_changed.right, segment.right);
+        const uint32_t frame = state & 7;
+        // Neighbouring segments due for the same frame are one strip of the
+        // frame's image: put together, as a whole keyboard is after a full
+        // redraw, instead of a short row per segment and line.
+        const int32_t left = m_param.segments[i].left;
+        int32_t right = m_param.segments[i].right;
+        while (i + 1 < count && (m_segmentStates[i + 1] & kNeedsDrawing) && (m_segmentStates[i + 1] & 7) == frame &&
+               m_param.segments[i + 1].left == right) {
+            m_segmentStates[++i] &= ~kNeedsDrawing;
+            right = m_param.segments[i].right;
+        }
+        dc->PutBitmap(m_rect.left + left, m_rect.top, right - left, height, m_param.keys, left,
+                      static_cast<int32_t>(frame) * height);
+        m_changed.left = std::min(m_changed.left, left);
+        m_changed.right = std::max(m_changed.right, right);
     }
 }

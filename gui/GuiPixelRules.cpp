@@ -91,12 +91,15 @@ void GuiCompositeRowOntoClear(uint32_t* dst, const uint32_t* src, int32_t count)
     GuiCompositeRowOntoClearScalar(dst, src, count);
 }
 
-void GuiCompositeRowTransparent(uint32_t* dst, int32_t count)
+void GuiCompositeRowTransparent(uint32_t* dst, int32_t count, uint32_t times)
 {
+    if (times == 0)
+        return;
+    times = std::min(times, 255u);
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i colourCap = _mm_set1_epi32(static_cast<int32_t>(0xFFFEFEFEu));
-    const __m128i alphaStep = _mm_set1_epi32(0x01000000);
+    const __m128i alphaStep = _mm_set1_epi32(static_cast<int32_t>(times << 24));
     for (; i + 4 <= count; i += 4) {
         auto* p = reinterpret_cast<__m128i*>(dst + i);
         _mm_storeu_si128(p, _mm_adds_epu8(_mm_min_epu8(_mm_loadu_si128(p), colourCap), alphaStep));
@@ -107,7 +110,7 @@ void GuiCompositeRowTransparent(uint32_t* dst, int32_t count)
         uint32_t result = 0;
         for (int shift = 0; shift <= 16; shift += 8)
             result |= std::min<uint32_t>((d >> shift) & 0xFFu, 254u) << shift;
-        dst[i] = result | std::min<uint32_t>((d >> 24) + 1u, 255u) << 24;
+        dst[i] = result | std::min<uint32_t>((d >> 24) + times, 255u) << 24;
     }
 }
 

@@ -17,8 +17,9 @@ void GuiCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count);
 // reading it: what clearing the row and then compositing gives.
 void GuiCompositeRowOntoClear(uint32_t* dst, const uint32_t* src, int32_t count);
 // What GuiCompositeRow of a row of 0 pixels does, without reading them: each
-// colour becomes min(Dc, 254), the alpha min(255, Da + 1).
-void GuiCompositeRowTransparent(uint32_t* dst, int32_t count);
+// colour becomes min(Dc, 254), the alpha min(255, Da + 1). Done times times
+// over (0 to 255) in one pass: the colours once, the alpha min(255, Da + times).
+void GuiCompositeRowTransparent(uint32_t* dst, int32_t count, uint32_t times = 1);
 // The same with s = (trunc(Sa x opacity) << 8) | 255; opacity in 0..1.
 void GuiCompositeRowAlpha(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
 // Each byte of the destination becomes the larger of itself and the source's,

@@ -265,7 +265,30 @@ void GuiVstEditor::Invalidate(const GuiRect* r)
     BlitScaled(r);
 }
 
+int32_t GuiVstEditor::GetRedrawBandAlignment() const
+{
+    const int32_t d = std::max(m_iScaleDenominator, 1);
+    return std::lround(m_fScale * static_cast<float>(d)) == d ? 0 : d;
+}
+
 void GuiVstEditor::BlitScaled(const GuiRect* r)
+{
+    CopyScaled(r);
+    // The bands of one redraw are shown together, once the last has come.
+    if (!IsRedrawContinuing())
+        PresentScaledRows();
+}
+
+void GuiVstEditor::PresentScaledRows()
+{
+    pelm::platform::WindowBackend* backend = Backend();
+    if (m_pending.rows > 0 && backend && m_hWindow != 0)
+        backend->Present(m_hWindow, m_scaled.data(), m_pending.width * 4, m_pending.x, m_pending.y, m_pending.width,
+                         m_pending.rows);
+    m_pending.rows = 0;
+}
+
+void GuiVstEditor::CopyScaled(const GuiRect* r)
 {
     pelm::platform::WindowBackend* backend = Backend();
     if (!backend || m_hWindow == 0 || !m_pBaseLayer || !m_pBaseLayer->GetContext())
@@ -294,26 +317,40 @@ void GuiVstEditor::BlitScaled(const GuiRect* r)
         const int32_t stride = bitmap->GetStride();
         const auto* origin = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y0) * stride) + x0;
         if (n == d) {
+            PresentScaledRows();
             backend->Present(m_hWindow, origin, stride, x0, y0, sw, y1 - y0);
         } else {
-            // In bands small enough to stay in the cache between scaling and presenting.
+            // Scaled rows are gathered in a buffer small enough to stay in the
+            // cache until they are shown: the rows of this area join those
+            // still waiting when they continue them.
             constexpr int32_t kBandBytes = 256 * 1024;
             const int32_t bandRows = std::max(1, kBandBytes / std::max(dw * n * 4, 1)) * d;
-            const int32_t bandHeight = std::min(bandRows, y1 - y0) / d * n;
-            if (m_scaled.size() < static_cast<size_t>(dw) * bandHeight)
-                m_scaled.resize(static_cast<size_t>(dw) * bandHeight);
+            const int32_t capacity = bandRows / d * n;
+            const int32_t outX = x0 / d * n;
+            if (m_pending.rows > 0 && (m_pending.x != outX || m_pending.width != dw))
+                PresentScaledRows();
+            if (m_scaled.size() < static_cast<size_t>(dw) * capacity) {
+                PresentScaledRows();
+                m_scaled.resize(static_cast<size_t>(dw) * capacity);
+            }
             for (int32_t top = y0; top < y1; top += bandRows) {
                 const int32_t rows = std::min(bandRows, y1 - top);
-                const int32_t dh = rows / d * n;
+                const int32_t dh = rows / d * n, outY = top / d * n;
+                if (m_pending.rows > 0 && (m_pending.y + m_pending.rows != outY || m_pending.rows + dh > capacity))
+                    PresentScaledRows();
+                if (m_pending.rows == 0)
+                    m_pending = ScaledRows{outX, outY, dw, 0};
                 GuiScaleBlocks(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(origin) +
                                                                  static_cast<size_t>(top - y0) * stride),
-                               stride, sw, rows, n, d, m_scaled.data(), dw * 4);
-                backend->Present(m_hWindow, m_scaled.data(), dw * 4, x0 / d * n, top / d * n, dw, dh);
+                               stride, sw, rows, n, d, m_scaled.data() + static_cast<size_t>(m_pending.rows) * dw,
+                               dw * 4);
+                m_pending.rows += dh;
             }
         }
         bitmap->Unlock();
         return;
     }
+    PresentScaledRows();
     // Copied, scaled and shown in bands of whole block rows small enough to
     // stay in the cache between the three steps: each block depends on itself
     // alone, so the bands give exactly the pixels of one big copy.

@@ -106,6 +106,9 @@ public:
     bool IsReblitPending() const { return m_bReblitPending.load(); }
 
 protected:
+    // The scale's denominator while the window shows a scaled copy.
+    int32_t GetRedrawBandAlignment() const override;
+
     GuiRect m_size;
     GuiRect m_placement;
     float m_fScale = 1.0f;
@@ -121,9 +124,18 @@ private:
     int32_t HandleMouse(MouseMessage kind, int32_t x, int32_t y, GuiModifiers flags);
     void RefreshThreadProc();
     void StopRefreshThread();
+    // The scaled copy of r into the rows waiting to be shown (the margin
+    // path and scale 1 show theirs at once).
+    void CopyScaled(const GuiRect* r);
+    // Shows the scaled rows waiting in m_scaled.
+    void PresentScaledRows();
 
     std::atomic<bool> m_bReblitPending{false};
     std::vector<uint32_t> m_scaled;  // the scaled copy, kept between blits
+    // Rows of m_scaled not shown yet: at (x, y) of the window, width wide.
+    struct ScaledRows {
+        int32_t x = 0, y = 0, width = 0, rows = 0;
+    } m_pending;
     bool m_bAcquired = false;  // mouse and key objects taken by open
     std::thread m_refreshThread;
     std::mutex m_refreshMutex;

@@ -37,12 +37,77 @@ bool Covers(const GuiRect& layerRect, const GuiBitmap* bitmap, const GuiRect& ar
            area.right <= layerRect.left + bitmap->m_iWidth && area.bottom <= layerRect.top + bitmap->m_iHeight;
 }
 
+// Columns of a band of the base that layers without ink there were composed
+// over, not yet applied. A layer's 0 pixels cap each colour at 254 and raise
+// the alpha by one, so the counted layers of a column are applied in one
+// pass, before anything with ink is composed over it. The counts are kept as
+// runs of columns (a few per band: where the cables' ink starts and ends).
+class PendingTransparency {
+public:
+    // A run's first column and count; it ends where the next one starts (the
+    // last at the band's right).
+    using Run = std::pair<int32_t, uint32_t>;
+
+    PendingTransparency(GuiOffscreenContext* base, int32_t left, int32_t right, int32_t top, int32_t rows,
+                        std::vector<Run>& runs)
+        : m_base(base), m_right(right), m_top(top), m_rows(rows), m_runs(runs)
+    {
+        m_runs.assign(1, Run{left, 0});
+    }
+    ~PendingTransparency() { Apply(m_runs.front().first, m_right); }
+
+    // Whether a layer's area of the base (rows top..top + rows) spans the band's rows.
+    bool SpansRows(int32_t top, int32_t rows) const { return top == m_top && rows == m_rows; }
+    // One more layer without ink over the columns left..right of the base.
+    void Add(int32_t left, int32_t right)
+    {
+        Split(right);
+        for (size_t i = Split(left); i < m_runs.size() && m_runs[i].first < right; ++i)
+            m_runs[i].second = std::min(m_runs[i].second + 1, 255u);
+    }
+    // Applies what is counted over the columns left..right of the base.
+    void Apply(int32_t left, int32_t right)
+    {
+        Split(right);
+        for (size_t i = Split(left); i < m_runs.size() && m_runs[i].first < right; ++i) {
+            if (m_runs[i].second == 0)
+                continue;
+            m_base->PutTransparent(m_runs[i].first, m_top, EndOf(i) - m_runs[i].first, m_rows, m_runs[i].second);
+            m_runs[i].second = 0;
+        }
+    }
+
+private:
+    int32_t EndOf(size_t i) const { return i + 1 < m_runs.size() ? m_runs[i + 1].first : m_right; }
+    // The index of the run starting at x, made by splitting the one holding
+    // it (past the band's right: the number of runs).
+    size_t Split(int32_t x)
+    {
+        if (x >= m_right)
+            return m_runs.size();
+        x = std::max(x, m_runs.front().first);
+        auto run = std::upper_bound(m_runs.begin(), m_runs.end(), x,
+                                    [](int32_t value, const Run& r) { return value < r.first; });
+        --run;  // the run holding x
+        if (run->first == x)
+            return static_cast<size_t>(run - m_runs.begin());
+        const auto index = static_cast<size_t>(run - m_runs.begin()) + 1;
+        m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(index), Run{x, run->second});
+        return index;
+    }
+
+    GuiOffscreenContext* m_base;
+    int32_t m_right, m_top, m_rows;
+    std::vector<Run>& m_runs;
+};
+
 // Composes the area (width x height at dstX, dstY of the base; srcX, srcY of
 // the layer) as PutBitmap does, but reads the layer only over the column runs
-// that may hold ink: over the rest, its pixels are 0, whose effect is applied
-// to the base without reading them.
+// that may hold ink: over the rest, its pixels are 0, whose effect is counted
+// in pending (applied there at once when the layer spans only some of the
+// band's rows).
 void ComposeLayer(GuiOffscreenContext* base, const GuiWindowLayer* layer, int32_t dstX, int32_t dstY, int32_t width,
-                  int32_t height, int32_t srcX, int32_t srcY)
+                  int32_t height, int32_t srcX, int32_t srcY, PendingTransparency& pending)
 {
     const GuiBitmap* target = base->GetBitmap();
     GuiBitmap* source = layer->GetContext()->GetBitmap();
@@ -60,6 +125,9 @@ void ComposeLayer(GuiOffscreenContext* base, const GuiWindowLayer* layer, int32_
     const auto y0 = static_cast<int32_t>(top), rows = static_cast<int32_t>(bottom - top);
     const auto toX = [shiftX](int32_t x) { return static_cast<int32_t>(x + shiftX); };
     const auto toY = static_cast<int32_t>(y0 + shiftY);
+    const bool spansBand = pending.SpansRows(toY, rows);
+    if (!spansBand)
+        pending.Apply(toX(x0), toX(x1));
     int32_t x = x0;
     while (x < x1) {
         int32_t inkLeft = x1, inkRight = x1;
@@ -69,10 +137,16 @@ void ComposeLayer(GuiOffscreenContext* base, const GuiWindowLayer* layer, int32_
             inkLeft = x;  // not a run of the range asked for: everything left is composed
             inkRight = x1;
         }
-        if (inkLeft > x)
-            base->PutTransparent(toX(x), toY, inkLeft - x, rows);
-        if (inkRight > inkLeft)
+        if (inkLeft > x) {
+            if (spansBand)
+                pending.Add(toX(x), toX(inkLeft));
+            else
+                base->PutTransparent(toX(x), toY, inkLeft - x, rows);
+        }
+        if (inkRight > inkLeft) {
+            pending.Apply(toX(inkLeft), toX(inkRight));
             layer->GetContext()->CopyTo(base, toX(inkLeft), toY, inkRight - inkLeft, rows, inkLeft, y0);
+        }
         x = inkRight;
     }
 }
@@ -621,8 +695,18 @@ void GuiWindow::Redraw(const GuiRect* r, bool immediate)
     const int32_t bandRows = std::max(1, kComposeBandPixels / std::max(1, std::min(w, m_pBaseLayer->GetWidth())));
     auto visible = [](const GuiWindowLayer* layer) { return layer->IsVisible() && layer->GetContext(); };
     const auto first = std::find_if(m_layers.begin(), m_layers.end(), visible);
-    for (int32_t top = by; top < bottom; top += bandRows) {
-        const int32_t rows = std::min(bandRows, bottom - top);
+    // A window that shows a copy made in blocks of rows takes each band as
+    // soon as it is composed, while its rows are still in the cache: the
+    // bands then end on block boundaries (window rows), so each block is
+    // copied once, from final pixels.
+    const int32_t alignment = GetRedrawBandAlignment();
+    const int32_t step = alignment > 0 ? (bandRows + alignment - 1) / alignment * alignment : bandRows;
+    bool shown = false;
+    for (int32_t top = by; top < bottom;) {
+        int32_t next = std::min(top + step, bottom);
+        if (alignment > 0)
+            next = std::min(((top + baseRect.top) / step + 1) * step - baseRect.top, bottom);
+        const int32_t rows = next - top;
         auto layer = first;
         // The band as the base bitmap holds it, in window coordinates.
         const GuiRect band{std::max(bx, 0) + baseRect.left, std::max(top, 0) + baseRect.top,
@@ -637,12 +721,26 @@ void GuiWindow::Redraw(const GuiRect* r, bool immediate)
             base->ClearRect(static_cast<float>(bx), static_cast<float>(top), static_cast<float>(w),
                             static_cast<float>(rows));
         }
-        for (; layer != m_layers.end(); ++layer)
-            if (visible(*layer))
-                ComposeLayer(base, *layer, bx, top, w, rows, x0 - (*layer)->GetRect().left,
-                             top + baseRect.top - (*layer)->GetRect().top);
+        {
+            PendingTransparency pending(base, std::max(bx, 0), std::min(bx + w, m_pBaseLayer->GetWidth()), top, rows,
+                                        m_transparentRuns);
+            for (; layer != m_layers.end(); ++layer)
+                if (visible(*layer))
+                    ComposeLayer(base, *layer, bx, top, w, rows, x0 - (*layer)->GetRect().left,
+                                 top + baseRect.top - (*layer)->GetRect().top, pending);
+        }
+        top = next;
+        if (alignment > 0) {
+            const bool last = top >= bottom;
+            const GuiRect composed{area.left, band.top, area.right, last ? area.bottom : band.bottom};
+            m_bRedrawContinues = !last;
+            Invalidate(&composed);
+            m_bRedrawContinues = false;
+            shown = true;
+        }
     }
-    Invalidate(&area);
+    if (!shown)
+        Invalidate(&area);
 }
 
 void GuiWindow::RedrawAll(bool immediate)

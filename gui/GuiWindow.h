@@ -153,6 +153,13 @@ public:
     const std::vector<GuiRect>& GetDirtyList() const { return m_dirtyList; }
 
 protected:
+    // Rows of the blocks a window's picture is shown in, counted from its
+    // top: Redraw then hands the composed area to Invalidate band by band,
+    // each band ending on a block boundary, with IsRedrawContinuing() true
+    // until the last. 0 (a plain window): the whole area once, at the end.
+    virtual int32_t GetRedrawBandAlignment() const { return 0; }
+    bool IsRedrawContinuing() const { return m_bRedrawContinues; }
+
     // Client size used for the base layer and GetClientRect.
     int32_t m_iClientWidth = 0;
     int32_t m_iClientHeight = 0;
@@ -178,5 +185,8 @@ private:
     uint32_t m_uRedrawMode = kRedrawUnion;
     std::unique_ptr<GuiKeyFocus> m_pKeyFocus;
     bool m_bDropEnabled = false;
+    bool m_bRedrawContinues = false;
+    // Redraw's runs of columns still to be composed with empty layer pixels.
+    std::vector<std::pair<int32_t, uint32_t>> m_transparentRuns;
     Sink m_sink;
 };

@@ -81,6 +81,7 @@ void MemoryWindowBackend::Present(WindowId window, const uint32_t* pixels, int32
     if (found == m_windows.end() || !pixels)
         return;
     Window& w = found->second;
+    ++w.presents;
     const int32_t firstCol = std::max(0, -x), lastCol = std::min(width, w.width - x);
     if (lastCol <= firstCol)
         return;

@@ -22,6 +22,7 @@ public:
         int32_t originX = 0, originY = 0;  // screen coordinates of the top-left corner
         int32_t width = 0, height = 0;
         std::vector<uint32_t> picture;     // width x height, what Present put there
+        int32_t presents = 0;              // Present calls that reached the window
         WindowEventSink* sink = nullptr;
     };
 

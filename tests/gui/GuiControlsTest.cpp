@@ -244,9 +244,14 @@ TEST_F(ControlTest, KeyboardShowsTheFrameItsSegmentsBitsSelect)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.note);
         keyboard.SetValue(static_cast<int32_t>(step.note), true);
-        keyboard.Update(false, true);
-        for (int32_t segment = 0; segment < 3; ++segment)
-            EXPECT_EQ(FrameAt(100 + segment * 10 + 5, 45), step.frames[segment]) << segment;
+        // Segments due together, some showing the same frame, are put
+        // together: every column shows its own segment's frame, also when
+        // the whole keyboard is repainted.
+        for (bool whole : {false, true}) {
+            keyboard.Update(whole, true);
+            for (int32_t x = 0; x < 30; ++x)
+                EXPECT_EQ(FrameAt(100 + x, 45), step.frames[x / 10]) << "column " << x << (whole ? ", whole" : "");
+        }
     }
     // Only the changed segment is repainted and redrawn.
     window.SetRedrawMode(GuiWindow::kRedrawList);

@@ -295,6 +295,16 @@ TEST(GuiPixelRules, TheTransparentPassEqualsCompositingZeroPixels)
                 GuiCompositeRowTransparent(pass.data(), count);
                 ASSERT_EQ(vector, expected) << "count " << count << " byte " << place << " value " << value;
                 ASSERT_EQ(pass, expected) << "count " << count << " byte " << place << " value " << value;
+                // Several such rows composed in turn, in one pass.
+                std::vector<uint32_t> turns = dst;
+                int32_t done = 0;
+                for (uint32_t times : {0u, 1u, 2u, 3u, 7u, 254u, 255u, 300u}) {
+                    for (; done < static_cast<int32_t>(std::min(times, 255u)); ++done)
+                        GuiCompositeRowScalar(turns.data(), zeros.data(), count);
+                    std::vector<uint32_t> once = dst;
+                    GuiCompositeRowTransparent(once.data(), count, times);
+                    ASSERT_EQ(once, turns) << "count " << count << " byte " << place << " times " << times;
+                }
             }
         }
     }

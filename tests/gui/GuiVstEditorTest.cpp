@@ -260,8 +260,14 @@ TEST_F(EditorTest, PartialScaledCopiesEqualAFullCopy)
         ASSERT_TRUE(editor.open(nullptr));
         editor.SetScale(scale);
         SCOPED_TRACE(testing::Message() << "scale " << scale << " denominator " << editor.GetScaleDenominator());
+        const int32_t presentsBefore = backend.Find(editor.GetHandle())->presents;
         editor.RedrawAll(true);  // composed and shown whole
         const std::vector<uint32_t> full = backend.Find(editor.GetHandle())->picture;
+        // Shown in one piece when that is small (each is a request to the
+        // window system), although composed and scaled band by band.
+        if (full.size() * 4 <= 256 * 1024) {
+            EXPECT_EQ(backend.Find(editor.GetHandle())->presents - presentsBefore, 1);
+        }
         ASSERT_GT(std::set<uint32_t>(full.begin(), full.end()).size(), 200u);
         {
             // The whole picture, shown band by band, equals one scaled copy of
@@ -301,6 +307,23 @@ TEST_F(EditorTest, PartialScaledCopiesEqualAFullCopy)
             for (int32_t left = 0; left < 300; left += 20) {
                 const GuiRect r{left, top, left + 20, top + 20};
                 editor.BlitScaled(&r);
+            }
+        EXPECT_EQ(backend.Find(editor.GetHandle())->picture, full);
+        // The same through composition, which shows the bands of an area as
+        // they are composed: areas starting and ending anywhere.
+        backend.Present(editor.GetHandle(), std::vector<uint32_t>(full.size(), 0).data(),
+                        backend.Find(editor.GetHandle())->width * 4, 0, 0, backend.Find(editor.GetHandle())->width,
+                        backend.Find(editor.GetHandle())->height);
+        std::uniform_int_distribution<int32_t> tall(1, 130);
+        for (int i = 0; i < 40; ++i) {
+            const int32_t left = x(random), top = y(random);
+            const GuiRect r{left, top, left + size(random), top + tall(random)};
+            editor.Redraw(&r, true);
+        }
+        for (int32_t top = -3; top < 200; top += 37)
+            for (int32_t left = -2; left < 300; left += 61) {
+                const GuiRect r{left, top, left + 61, top + 37};
+                editor.Redraw(&r, true);
             }
         EXPECT_EQ(backend.Find(editor.GetHandle())->picture, full);
         editor.close();

@@ -427,7 +427,10 @@ public:
 
 // A layer's column runs without ink are not read, yet the picture is the
 // rule's over every pixel: composing a 0 pixel still changes the one below.
-TEST_F(WindowTest, SkippingALayersPixelsOutsideItsInkGivesTheRulesPicture)
+// Two sparse layers whose ink differs, with a layer over a few rows only
+// between them, check that the 0 pixels of several layers add up in the
+// right order around the ink of the others.
+TEST_F(WindowTest, SkippingLayersPixelsOutsideTheirInkGivesTheRulesPicture)
 {
     struct Case {
         const char* name;
@@ -448,23 +451,33 @@ TEST_F(WindowTest, SkippingALayersPixelsOutsideItsInkGivesTheRulesPicture)
         // White and half-transparent pixels below, which a 0 pixel changes.
         for (int32_t x = 0; x < 200; x += 3)
             guitest::SetPixel(*bottom->GetContext()->GetBitmap(), x, x / 2, x % 2 ? 0xFFFFFFFFu : 0x40FFFFFFu);
-        auto sparse = std::make_unique<SparseLayer>("sparse", &log);
-        ASSERT_TRUE(sparse->Create(c.rect.left, c.rect.top, c.rect.Width(), c.rect.Height(), &window));
-        sparse->Show(false);
-        sparse->inked = c.inked;
-        GuiBitmap& ink = *sparse->GetContext()->GetBitmap();
-        PaintPattern(*sparse, 11);
-        for (int32_t y = 0; y < ink.m_iHeight; ++y)
-            for (int32_t x = 0; x < ink.m_iWidth; ++x) {
-                const bool inside = std::any_of(c.inked.begin(), c.inked.end(), [&](const GuiRect& r) {
-                    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-                });
-                if (!inside)
-                    guitest::SetPixel(ink, x, y, 0u);
-            }
+        auto makeSparse = [&](const char* name, std::vector<GuiRect> inked, int32_t seed) {
+            auto layer = std::make_unique<SparseLayer>(name, &log);
+            EXPECT_TRUE(layer->Create(c.rect.left, c.rect.top, c.rect.Width(), c.rect.Height(), &window));
+            layer->Show(false);
+            layer->inked = inked;
+            GuiBitmap& ink = *layer->GetContext()->GetBitmap();
+            PaintPattern(*layer, seed);
+            for (int32_t y = 0; y < ink.m_iHeight; ++y)
+                for (int32_t x = 0; x < ink.m_iWidth; ++x) {
+                    const bool inside = std::any_of(inked.begin(), inked.end(), [&](const GuiRect& r) {
+                        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                    });
+                    if (!inside)
+                        guitest::SetPixel(ink, x, y, 0u);
+                }
+            return layer;
+        };
+        auto sparse = makeSparse("sparse", c.inked, 11);
+        auto strip = MakeLayer("strip", GuiRect{20, 33, 150, 58});
+        PaintPattern(*strip, 5);
+        std::vector<GuiRect> shifted;
+        for (const GuiRect& r : c.inked)
+            shifted.push_back(GuiRect{r.left + 23, r.top + 11, r.right + 23, r.bottom + 11});
+        auto second = makeSparse("second sparse", shifted, 13);
         auto top = MakeLayer("top", GuiRect{40, -3, 190, 120});
         PaintPattern(*top, 3);
-        const std::vector<GuiWindowLayer*> layers{bottom.get(), sparse.get(), top.get()};
+        const std::vector<GuiWindowLayer*> layers{bottom.get(), sparse.get(), strip.get(), second.get(), top.get()};
         GuiBitmap& base = *window.GetBaseLayer()->GetContext()->GetBitmap();
         for (const GuiRect& area : {GuiRect{0, 0, 200, 100}, GuiRect{17, 3, 121, 97}}) {
             guitest::FillBitmap(base, 0x12345678u);
@@ -483,11 +496,15 @@ TEST_F(WindowTest, SkippingALayersPixelsOutsideItsInkGivesTheRulesPicture)
         int32_t wrong = 0;
         for (int32_t y = 0; y < 100; ++y)
             for (int32_t x = 0; x < 200; ++x)
-                wrong += guitest::PixelAt(base, x, y) != ComposedAt({bottom.get(), top.get()}, x, y);
+                wrong += guitest::PixelAt(base, x, y) !=
+                         ComposedAt({bottom.get(), strip.get(), second.get(), top.get()}, x, y);
         EXPECT_EQ(wrong, 0) << c.name << ", hidden";
-        window.RemoveLayer(sparse.get(), false);
+        for (auto* layer : {sparse.get(), second.get()})
+            window.RemoveLayer(layer, false);
         sparse.reset();
+        second.reset();
         Drop(top);
+        Drop(strip);
         Drop(bottom);
     }
 }
