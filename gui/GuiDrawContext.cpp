@@ -596,10 +596,20 @@ void GuiOffscreenContext::DoPutBitmap(int32_t x, int32_t y, int32_t width, int32
 }
 
 void GuiOffscreenContext::PutBitmapOntoClear(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap,
-                                             int32_t srcX, int32_t srcY)
+                                             int32_t srcX, int32_t srcY, uint32_t thenTransparent)
 {
-    if (m_pGraphics)
+    if (!m_pGraphics)
+        return;
+    if (thenTransparent == 0) {
         TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, GuiCompositeRowOntoClear);
+        return;
+    }
+    // The second pass over each row while it is in the first-level cache.
+    TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap,
+                 [thenTransparent](uint32_t* dst, const uint32_t* src, int32_t count) {
+                     GuiCompositeRowOntoClear(dst, src, count);
+                     GuiCompositeRowTransparent(dst, count, thenTransparent);
+                 });
 }
 
 void GuiOffscreenContext::PutTransparent(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t times)

@@ -199,8 +199,9 @@ public:
     // The composite rule of PutBitmap over pixels taken as cleared, without
     // reading them: ClearRect and then PutBitmap of the same rectangle where
     // the source covers all of it (where it does not, nothing is written).
+    // Then, row by row, PutTransparent times times.
     void PutBitmapOntoClear(int32_t x, int32_t y, int32_t width, int32_t height, GuiBitmap* bitmap, int32_t srcX,
-                            int32_t srcY);
+                            int32_t srcY, uint32_t thenTransparent = 0);
     // What PutBitmap of a source whose pixels are all 0 does to the rectangle
     // (cut at the bitmap's edges), without reading the source; times such
     // puts in one pass.

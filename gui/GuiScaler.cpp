@@ -70,40 +70,6 @@ uint32_t Divide(uint32_t value, uint32_t area, uint64_t reciprocal)
     return static_cast<uint32_t>((value * reciprocal) >> 40);
 }
 
-// Halving: each 2 x 2 block averaged per channel, rounded ((sum + 2) / 4),
-// the same value the general path gives for n / d = 1 / 2.
-void Halve(const uint32_t* in0, const uint32_t* in1, int32_t dstWidth, uint32_t* out)
-{
-    int32_t x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
-    for (; x + 2 <= dstWidth; x += 2) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in0 + 2 * x));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in1 + 2 * x));
-        // Channels as 16-bit lanes: pixels 0, 1 (low) and 2, 3 (high) of both rows.
-        const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-        const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-        // Horizontal neighbours: pixel 0 + 1 and 2 + 3.
-        const __m128i pairs0 = _mm_add_epi16(low, _mm_srli_si128(low, 8));
-        const __m128i pairs1 = _mm_add_epi16(high, _mm_srli_si128(high, 8));
-        const __m128i sums = _mm_unpacklo_epi64(pairs0, pairs1);
-        const __m128i means = _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(means, zero));
-    }
-#endif
-    for (; x < dstWidth; ++x) {
-        const uint32_t p[4] = {in0[2 * x], in0[2 * x + 1], in1[2 * x], in1[2 * x + 1]};
-        uint32_t result = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            uint32_t sum = 2;
-            for (uint32_t v : p)
-                sum += (v >> shift) & 0xFF;
-            result |= (sum / 4) << shift;
-        }
-        out[x] = result;
-    }
-}
-
 }  // namespace
 
 void GuiScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32_t height, int32_t n, int32_t d,
@@ -137,12 +103,6 @@ void GuiScaleBlocks(const uint32_t* src, int32_t srcStride, int32_t width, int32
             for (int32_t k = 1; k < n; ++k)
                 std::memcpy(const_cast<uint32_t*>(Row(dst, dstStride, y * n + k)), out, static_cast<size_t>(dstWidth) * 4);
         }
-        return;
-    }
-    if (d == 2 && n == 1) {
-        for (int32_t y = 0; y < dstHeight; ++y)
-            Halve(Row(src, srcStride, 2 * y), Row(src, srcStride, 2 * y + 1), dstWidth,
-                  const_cast<uint32_t*>(Row(dst, dstStride, y)));
         return;
     }
     if (GuiScaleBlocksByTaps(src, srcStride, width, height, n, d, dst, dstStride))

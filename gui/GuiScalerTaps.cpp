@@ -155,7 +155,30 @@ void ScaleRowSse2Any(const uint16_t* sums, const GuiTapTable& table, const GuiCo
         ScaleRowSse2<0>(sums, table, plan, dstWidth, out);
 }
 
-const GuiTapKernels kTapKernelsSse2 = {SumRowsSse2Any, ScaleRowSse2Any};
+// Two destination pixels a step: both rows' four source pixels as 16-bit
+// lanes, the rows added, then the horizontal neighbours.
+void HalveRowSse2(const uint32_t* in0, const uint32_t* in1, int32_t dstWidth, uint32_t* out)
+{
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    int32_t x = 0;
+    for (; x + 2 <= dstWidth; x += 2) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in0 + 2 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in1 + 2 * x));
+        // Channels as 16-bit lanes: pixels 0, 1 (low) and 2, 3 (high) of both rows.
+        const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        // Horizontal neighbours: pixel 0 + 1 and 2 + 3.
+        const __m128i pairs0 = _mm_add_epi16(low, _mm_srli_si128(low, 8));
+        const __m128i pairs1 = _mm_add_epi16(high, _mm_srli_si128(high, 8));
+        const __m128i sums = _mm_unpacklo_epi64(pairs0, pairs1);
+        const __m128i means = _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(means, zero));
+    }
+    for (; x < dstWidth; ++x)
+        out[x] = GuiHalvedPixel(in0[2 * x], in0[2 * x + 1], in1[2 * x], in1[2 * x + 1]);
+}
+
+const GuiTapKernels kTapKernelsSse2 = {SumRowsSse2Any, ScaleRowSse2Any, HalveRowSse2};
 
 }  // namespace
 
@@ -171,6 +194,15 @@ bool GuiScaleBlocksByTaps(const uint32_t* src, int32_t srcStride, int32_t width,
         return false;
     static const bool wide = GuiHasWideTapKernels();
     const GuiTapKernels& kernels = wide && set == GuiTapKernelSet::Best ? kGuiTapKernelsAvx2 : kTapKernelsSse2;
+    if (n == 1 && d == 2) {
+        const auto* srcBytes = reinterpret_cast<const uint8_t*>(src);
+        for (int32_t y = 0; y < height / 2; ++y)
+            kernels.halveRow(reinterpret_cast<const uint32_t*>(srcBytes + static_cast<std::ptrdiff_t>(2 * y) * srcStride),
+                             reinterpret_cast<const uint32_t*>(srcBytes + static_cast<std::ptrdiff_t>(2 * y + 1) * srcStride),
+                             width / 2, reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
+                                                                    static_cast<std::ptrdiff_t>(y) * dstStride));
+        return true;
+    }
     // Kept per thread like the general path's taps: the editor scales in
     // bands at one scale for long stretches.
     thread_local GuiTapTable table;

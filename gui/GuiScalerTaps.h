@@ -53,7 +53,23 @@ struct GuiTapKernels {
     // past the last column).
     void (*scaleRow)(const uint16_t* sums, const GuiTapTable& table, const GuiColumnTap* plan, int32_t dstWidth,
                      uint32_t* out);
+    // Halving (n / d = 1 / 2), the editor's Medium size: one destination row
+    // from its two source rows, each 2 x 2 block's channels summed and
+    // rounded, (sum + 2) / 4.
+    void (*halveRow)(const uint32_t* in0, const uint32_t* in1, int32_t dstWidth, uint32_t* out);
 };
+
+// One halved pixel from its 2 x 2 block, by the scalar rule the kernels keep.
+inline uint32_t GuiHalvedPixel(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + ((c >> shift) & 0xFF) +
+                             ((d >> shift) & 0xFF) + 2;
+        result |= (sum / 4) << shift;
+    }
+    return result;
+}
 
 enum class GuiTapKernelSet {
     Best,      // the widest the processor runs

@@ -132,8 +132,33 @@ void ScaleRowAvx2Any(const uint16_t* sums, const GuiTapTable& table, const GuiCo
         ScaleRowAvx2<0>(sums, table, plan, dstWidth, out);
 }
 
+// Eight destination pixels a step. Each row's sixteen source pixels are
+// shuffled so that a channel of two neighbours lies in adjacent bytes, and a
+// multiply-add by ones sums them into 16-bit lanes; the two rows are added.
+void HalveRowAvx2(const uint32_t* in0, const uint32_t* in1, int32_t dstWidth, uint32_t* out)
+{
+    const __m256i neighbours = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
+                                                0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i ones = _mm256_set1_epi8(1), two = _mm256_set1_epi16(2);
+    // Destination pixels 2k, 2k + 1 of each 128-bit lane of eight source pixels.
+    const auto sums = [&](const uint32_t* a, const uint32_t* b) {
+        const __m256i top = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)), neighbours);
+        const __m256i bottom = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), neighbours);
+        const __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(top, ones), _mm256_maddubs_epi16(bottom, ones));
+        return _mm256_srli_epi16(_mm256_add_epi16(sum, two), 2);
+    };
+    int32_t x = 0;
+    for (; x + 8 <= dstWidth; x += 8) {
+        // Lanes of the pack: pixels 0, 1, 4, 5 | 2, 3, 6, 7; put in order by pairs.
+        const __m256i packed = _mm256_packus_epi16(sums(in0 + 2 * x, in1 + 2 * x), sums(in0 + 2 * x + 8, in1 + 2 * x + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    for (; x < dstWidth; ++x)
+        out[x] = GuiHalvedPixel(in0[2 * x], in0[2 * x + 1], in1[2 * x], in1[2 * x + 1]);
+}
+
 }  // namespace
 
-extern const GuiTapKernels kGuiTapKernelsAvx2 = {SumRowsAvx2Any, ScaleRowAvx2Any};
+extern const GuiTapKernels kGuiTapKernelsAvx2 = {SumRowsAvx2Any, ScaleRowAvx2Any, HalveRowAvx2};
 
 #endif

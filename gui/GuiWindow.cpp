@@ -37,77 +37,94 @@ bool Covers(const GuiRect& layerRect, const GuiBitmap* bitmap, const GuiRect& ar
            area.right <= layerRect.left + bitmap->m_iWidth && area.bottom <= layerRect.top + bitmap->m_iHeight;
 }
 
-// Columns of a band of the base that layers without ink there were composed
-// over, not yet applied. A layer's 0 pixels cap each colour at 254 and raise
-// the alpha by one, so the counted layers of a column are applied in one
-// pass, before anything with ink is composed over it. The counts are kept as
-// runs of columns (a few per band: where the cables' ink starts and ends).
-class PendingTransparency {
+// What is still to be composed over a band of the base, by runs of columns
+// (a few per band: where the cables' ink starts and ends). The bottom layer,
+// when it covers the band, is put where it is due over cleared pixels; the
+// 0 pixels of layers without ink there cap each colour at 254 and raise the
+// alpha by one, so they are counted and applied in one pass, together with
+// the bottom layer's row while it is in the cache. Anything with ink is
+// composed over a run only after what is due there.
+class PendingComposition {
 public:
-    // A run's first column and count; it ends where the next one starts (the
-    // last at the band's right).
-    using Run = std::pair<int32_t, uint32_t>;
-
-    PendingTransparency(GuiOffscreenContext* base, int32_t left, int32_t right, int32_t top, int32_t rows,
-                        std::vector<Run>& runs)
+    PendingComposition(GuiOffscreenContext* base, int32_t left, int32_t right, int32_t top, int32_t rows,
+                       std::vector<GuiComposeRun>& runs)
         : m_base(base), m_right(right), m_top(top), m_rows(rows), m_runs(runs)
     {
-        m_runs.assign(1, Run{left, 0});
+        m_runs.assign(1, GuiComposeRun{left, 0, false});
     }
-    ~PendingTransparency() { Apply(m_runs.front().first, m_right); }
 
+    // The bottom layer's bitmap, whose pixel (x + dx, y + dy) lies over the
+    // base's (x, y), put over the whole band.
+    void SetBottom(GuiBitmap* bitmap, int32_t dx, int32_t dy)
+    {
+        m_bottom = bitmap;
+        m_dx = dx;
+        m_dy = dy;
+        for (GuiComposeRun& run : m_runs)
+            run.bottomDue = true;
+    }
     // Whether a layer's area of the base (rows top..top + rows) spans the band's rows.
     bool SpansRows(int32_t top, int32_t rows) const { return top == m_top && rows == m_rows; }
     // One more layer without ink over the columns left..right of the base.
-    void Add(int32_t left, int32_t right)
+    void AddTransparent(int32_t left, int32_t right)
     {
         Split(right);
-        for (size_t i = Split(left); i < m_runs.size() && m_runs[i].first < right; ++i)
-            m_runs[i].second = std::min(m_runs[i].second + 1, 255u);
+        for (size_t i = Split(left); i < m_runs.size() && m_runs[i].left < right; ++i)
+            m_runs[i].transparent = std::min(m_runs[i].transparent + 1, 255u);
     }
-    // Applies what is counted over the columns left..right of the base.
+    // Composes what is due over the columns left..right of the base (all of
+    // the band's before it is shown).
     void Apply(int32_t left, int32_t right)
     {
         Split(right);
-        for (size_t i = Split(left); i < m_runs.size() && m_runs[i].first < right; ++i) {
-            if (m_runs[i].second == 0)
-                continue;
-            m_base->PutTransparent(m_runs[i].first, m_top, EndOf(i) - m_runs[i].first, m_rows, m_runs[i].second);
-            m_runs[i].second = 0;
+        for (size_t i = Split(left); i < m_runs.size() && m_runs[i].left < right; ++i) {
+            GuiComposeRun& run = m_runs[i];
+            const int32_t width = EndOf(i) - run.left;
+            if (run.bottomDue)
+                m_base->PutBitmapOntoClear(run.left, m_top, width, m_rows, m_bottom, run.left + m_dx, m_top + m_dy,
+                                           run.transparent);
+            else if (run.transparent != 0)
+                m_base->PutTransparent(run.left, m_top, width, m_rows, run.transparent);
+            run.bottomDue = false;
+            run.transparent = 0;
         }
     }
 
 private:
-    int32_t EndOf(size_t i) const { return i + 1 < m_runs.size() ? m_runs[i + 1].first : m_right; }
+    int32_t EndOf(size_t i) const { return i + 1 < m_runs.size() ? m_runs[i + 1].left : m_right; }
     // The index of the run starting at x, made by splitting the one holding
     // it (past the band's right: the number of runs).
     size_t Split(int32_t x)
     {
         if (x >= m_right)
             return m_runs.size();
-        x = std::max(x, m_runs.front().first);
+        x = std::max(x, m_runs.front().left);
         auto run = std::upper_bound(m_runs.begin(), m_runs.end(), x,
-                                    [](int32_t value, const Run& r) { return value < r.first; });
+                                    [](int32_t value, const GuiComposeRun& r) { return value < r.left; });
         --run;  // the run holding x
-        if (run->first == x)
+        if (run->left == x)
             return static_cast<size_t>(run - m_runs.begin());
         const auto index = static_cast<size_t>(run - m_runs.begin()) + 1;
-        m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(index), Run{x, run->second});
+        GuiComposeRun split = *run;
+        split.left = x;
+        m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(index), split);
         return index;
     }
 
     GuiOffscreenContext* m_base;
     int32_t m_right, m_top, m_rows;
-    std::vector<Run>& m_runs;
+    std::vector<GuiComposeRun>& m_runs;
+    GuiBitmap* m_bottom = nullptr;
+    int32_t m_dx = 0, m_dy = 0;
 };
 
 // Composes the area (width x height at dstX, dstY of the base; srcX, srcY of
 // the layer) as PutBitmap does, but reads the layer only over the column runs
 // that may hold ink: over the rest, its pixels are 0, whose effect is counted
-// in pending (applied there at once when the layer spans only some of the
-// band's rows).
+// in pending (which is first composed over the whole layer's columns when the
+// layer spans only some of the band's rows).
 void ComposeLayer(GuiOffscreenContext* base, const GuiWindowLayer* layer, int32_t dstX, int32_t dstY, int32_t width,
-                  int32_t height, int32_t srcX, int32_t srcY, PendingTransparency& pending)
+                  int32_t height, int32_t srcX, int32_t srcY, PendingComposition& pending)
 {
     const GuiBitmap* target = base->GetBitmap();
     GuiBitmap* source = layer->GetContext()->GetBitmap();
@@ -139,7 +156,7 @@ void ComposeLayer(GuiOffscreenContext* base, const GuiWindowLayer* layer, int32_
         }
         if (inkLeft > x) {
             if (spansBand)
-                pending.Add(toX(x), toX(inkLeft));
+                pending.AddTransparent(toX(x), toX(inkLeft));
             else
                 base->PutTransparent(toX(x), toY, inkLeft - x, rows);
         }
@@ -711,24 +728,23 @@ void GuiWindow::Redraw(const GuiRect* r, bool immediate)
         // The band as the base bitmap holds it, in window coordinates.
         const GuiRect band{std::max(bx, 0) + baseRect.left, std::max(top, 0) + baseRect.top,
                            std::min(bx + w, m_pBaseLayer->GetWidth()) + baseRect.left, top + rows + baseRect.top};
+        PendingComposition pending(base, std::max(bx, 0), std::min(bx + w, m_pBaseLayer->GetWidth()), top, rows,
+                                   m_composeRuns);
         if (layer != m_layers.end() && Covers((*layer)->GetRect(), (*layer)->GetContext()->GetBitmap(), band)) {
             // The bottom layer covers the band: it is composed over cleared
             // pixels without clearing them first.
-            base->PutBitmapOntoClear(bx, top, w, rows, (*layer)->GetContext()->GetBitmap(),
-                                     x0 - (*layer)->GetRect().left, top + baseRect.top - (*layer)->GetRect().top);
+            pending.SetBottom((*layer)->GetContext()->GetBitmap(), baseRect.left - (*layer)->GetRect().left,
+                              baseRect.top - (*layer)->GetRect().top);
             ++layer;
         } else {
             base->ClearRect(static_cast<float>(bx), static_cast<float>(top), static_cast<float>(w),
                             static_cast<float>(rows));
         }
-        {
-            PendingTransparency pending(base, std::max(bx, 0), std::min(bx + w, m_pBaseLayer->GetWidth()), top, rows,
-                                        m_transparentRuns);
-            for (; layer != m_layers.end(); ++layer)
-                if (visible(*layer))
-                    ComposeLayer(base, *layer, bx, top, w, rows, x0 - (*layer)->GetRect().left,
-                                 top + baseRect.top - (*layer)->GetRect().top, pending);
-        }
+        for (; layer != m_layers.end(); ++layer)
+            if (visible(*layer))
+                ComposeLayer(base, *layer, bx, top, w, rows, x0 - (*layer)->GetRect().left,
+                             top + baseRect.top - (*layer)->GetRect().top, pending);
+        pending.Apply(std::max(bx, 0), std::min(bx + w, m_pBaseLayer->GetWidth()));
         top = next;
         if (alignment > 0) {
             const bool last = top >= bottom;

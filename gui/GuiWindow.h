@@ -26,6 +26,15 @@ class GuiDrawContext;
 class GuiKeyFocus;
 class GuiWindowLayer;
 
+// A run of columns of a band Redraw is composing: it starts at left and ends
+// where the next one starts. bottomDue: the bottom layer is still to be put
+// there; transparent: layers without ink there still to be applied.
+struct GuiComposeRun {
+    int32_t left = 0;
+    uint32_t transparent = 0;
+    bool bottomDue = false;
+};
+
 class GuiWindow : public GuiMouseListener, public GuiDragListener {
 public:
     enum RedrawMode : uint32_t { kRedrawUnion = 0, kRedrawList = 1 };
@@ -186,7 +195,6 @@ private:
     std::unique_ptr<GuiKeyFocus> m_pKeyFocus;
     bool m_bDropEnabled = false;
     bool m_bRedrawContinues = false;
-    // Redraw's runs of columns still to be composed with empty layer pixels.
-    std::vector<std::pair<int32_t, uint32_t>> m_transparentRuns;
+    std::vector<GuiComposeRun> m_composeRuns;  // Redraw's, kept between calls
     Sink m_sink;
 };
