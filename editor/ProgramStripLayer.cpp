@@ -291,9 +291,10 @@ void ProgramStripLayer::DrawAll()
     GuiBitmap* header = GetSharedSkin(kSkinHeader);
     const int32_t width = header ? header->m_iWidth : GetWidth();
     const int32_t height = header ? header->m_iHeight : GetHeight();
-    dc->ClearRect(0, 0, width, height);
     if (header)
-        dc->PutBitmap(0, 0, width, height, header, 0, 0);
+        GetContext()->PutBitmapOntoClear(0, 0, width, height, header, 0, 0);  // ClearRect, then PutBitmap
+    else
+        dc->ClearRect(0, 0, width, height);
     OnProgramSelected(m_pPlugin ? m_pPlugin->getProgram() : -1, false);
     if (m_nameField)
         m_nameField->Update(true, false);

@@ -185,12 +185,22 @@ void GuiKnob::Paint(GuiDrawContext* dc)
 {
     if (!dc || !m_bShown)
         return;
-    dc->ClearRect(static_cast<float>(m_rect.left), static_cast<float>(m_rect.top),
-                  static_cast<float>(m_rect.Width()), static_cast<float>(m_rect.Height()));
     const int32_t width = m_rect.Width(), height = m_rect.Height();
-    if (m_param.background)
-        dc->PutBitmap(m_rect.left, m_rect.top, width, height, m_param.background, m_param.backgroundX,
-                      m_param.backgroundY);
+    const GuiBitmap* back = m_param.background;
+    auto* offscreen = dynamic_cast<GuiOffscreenContext*>(dc);
+    if (offscreen && back && m_param.backgroundX >= 0 && m_param.backgroundY >= 0 &&
+        m_param.backgroundX + width <= back->m_iWidth && m_param.backgroundY + height <= back->m_iHeight) {
+        // The back image covers the knob: put over cleared pixels without
+        // clearing them first.
+        offscreen->PutBitmapOntoClear(m_rect.left, m_rect.top, width, height, m_param.background,
+                                      m_param.backgroundX, m_param.backgroundY);
+    } else {
+        dc->ClearRect(static_cast<float>(m_rect.left), static_cast<float>(m_rect.top), static_cast<float>(width),
+                      static_cast<float>(height));
+        if (back)
+            dc->PutBitmap(m_rect.left, m_rect.top, width, height, m_param.background, m_param.backgroundX,
+                          m_param.backgroundY);
+    }
     const int32_t frame = FrameOf(m_iValue, m_iMax, m_param.frames);
     dc->PutBitmap(m_rect.left, m_rect.top, width, height, m_param.strip, 0,
                   static_cast<int32_t>(static_cast<float>(frame) * m_fFrameHeight));
