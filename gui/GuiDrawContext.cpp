@@ -600,15 +600,9 @@ void GuiOffscreenContext::PutBitmapOntoClear(int32_t x, int32_t y, int32_t width
 {
     if (!m_pGraphics)
         return;
-    if (thenTransparent == 0) {
-        TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap, GuiCompositeRowOntoClear);
-        return;
-    }
-    // The second pass over each row while it is in the first-level cache.
     TransferRows(m_pBitmap, Transfer{x, y, width, height, srcX, srcY}, bitmap,
                  [thenTransparent](uint32_t* dst, const uint32_t* src, int32_t count) {
-                     GuiCompositeRowOntoClear(dst, src, count);
-                     GuiCompositeRowTransparent(dst, count, thenTransparent);
+                     GuiCompositeRowOntoClear(dst, src, count, thenTransparent);
                  });
 }
 

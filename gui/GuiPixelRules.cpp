@@ -8,7 +8,7 @@
 
 // SSE4.1 and AVX2 forms, each defined in its own file built for that instruction set.
 void GuiCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count);
-void GuiCompositeRowOntoClearSse41(uint32_t* dst, const uint32_t* src, int32_t count);
+void GuiCompositeRowOntoClearSse41(uint32_t* dst, const uint32_t* src, int32_t count, uint32_t thenTransparent);
 void GuiCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity);
 extern const GuiRectRules kGuiRectRulesAvx2;
 
@@ -82,13 +82,14 @@ void GuiCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count)
     GuiCompositeRowScalar(dst, src, count);
 }
 
-void GuiCompositeRowOntoClear(uint32_t* dst, const uint32_t* src, int32_t count)
+void GuiCompositeRowOntoClear(uint32_t* dst, const uint32_t* src, int32_t count, uint32_t thenTransparent)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (g_vector)
-        return GuiCompositeRowOntoClearSse41(dst, src, count);
+        return GuiCompositeRowOntoClearSse41(dst, src, count, thenTransparent);
 #endif
     GuiCompositeRowOntoClearScalar(dst, src, count);
+    GuiCompositeRowTransparent(dst, count, thenTransparent);
 }
 
 void GuiCompositeRowTransparent(uint32_t* dst, int32_t count, uint32_t times)

@@ -14,8 +14,9 @@
 // alpha = min(255, ((Da x 256 + 255) + s) >> 8).
 void GuiCompositeRow(uint32_t* dst, const uint32_t* src, int32_t count);
 // The composite rule over a cleared destination (every pixel 0), without
-// reading it: what clearing the row and then compositing gives.
-void GuiCompositeRowOntoClear(uint32_t* dst, const uint32_t* src, int32_t count);
+// reading it: what clearing the row and then compositing gives. Then, in the
+// same pass, what GuiCompositeRowTransparent(dst, count, thenTransparent) does.
+void GuiCompositeRowOntoClear(uint32_t* dst, const uint32_t* src, int32_t count, uint32_t thenTransparent = 0);
 // What GuiCompositeRow of a row of 0 pixels does, without reading them: each
 // colour becomes min(Dc, 254), the alpha min(255, Da + 1). Done times times
 // over (0 to 255) in one pass: the colours once, the alpha min(255, Da + times).

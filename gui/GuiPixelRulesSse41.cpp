@@ -6,6 +6,7 @@
 
 #include <smmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "gui/GuiPixelRules.h"
@@ -70,22 +71,45 @@ void GuiCompositeRowSse41(uint32_t* dst, const uint32_t* src, int32_t count)
     GuiCompositeRowScalar(dst + i, src + i, count - i);
 }
 
-void GuiCompositeRowOntoClearSse41(uint32_t* dst, const uint32_t* src, int32_t count)
+namespace {
+
+// Cap: each result pixel then composed under times rows of 0 pixels (colours
+// capped at 254 once, the alpha raised by times), in the same registers.
+template <bool Cap>
+void OntoClearRow(uint32_t* dst, const uint32_t* src, int32_t count, uint32_t times)
 {
     const __m128i low = _mm_set1_epi32(255);
     const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
     const __m128i zero = _mm_setzero_si128();
+    const __m128i colourCap = _mm_set1_epi32(static_cast<int32_t>(0xFFFEFEFEu));
+    const __m128i alphaStep = _mm_set1_epi32(static_cast<int32_t>(std::min(times, 255u) << 24));
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         if (_mm_test_all_ones(_mm_or_si128(s, colours))) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            // Opaque: the source itself (an alpha of 255 stays 255).
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Cap ? _mm_min_epu8(s, colourCap) : s);
             continue;
         }
         const __m128i weight = _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(s, 24), 8), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), CompositeFour(zero, s, weight));
+        __m128i result = CompositeFour(zero, s, weight);
+        if (Cap)
+            result = _mm_adds_epu8(_mm_min_epu8(result, colourCap), alphaStep);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), result);
     }
     GuiCompositeRowOntoClearScalar(dst + i, src + i, count - i);
+    if (Cap)
+        GuiCompositeRowTransparent(dst + i, count - i, times);
+}
+
+}  // namespace
+
+void GuiCompositeRowOntoClearSse41(uint32_t* dst, const uint32_t* src, int32_t count, uint32_t thenTransparent)
+{
+    if (thenTransparent == 0)
+        OntoClearRow<false>(dst, src, count, 0);
+    else
+        OntoClearRow<true>(dst, src, count, thenTransparent);
 }
 
 void GuiCompositeRowAlphaSse41(uint32_t* dst, const uint32_t* src, int32_t count, float opacity)

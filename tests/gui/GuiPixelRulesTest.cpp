@@ -269,6 +269,13 @@ TEST(GuiPixelRules, CompositeOntoClearEqualsClearingThenCompositing)
             GuiCompositeRowOntoClearScalar(scalar.data(), src.data(), count);
             ASSERT_EQ(vector, expected) << "count " << count << " alpha " << alpha;
             ASSERT_EQ(scalar, expected) << "count " << count << " alpha " << alpha;
+            // Then rows of 0 pixels composed over it, in the same pass.
+            for (uint32_t times : {1u, 2u, 3u, 255u, 256u}) {
+                std::vector<uint32_t> after = expected, fused = dirty;
+                GuiCompositeRowTransparent(after.data(), count, times);
+                GuiCompositeRowOntoClear(fused.data(), src.data(), count, times);
+                ASSERT_EQ(fused, after) << "count " << count << " alpha " << alpha << " times " << times;
+            }
         }
     }
 }
