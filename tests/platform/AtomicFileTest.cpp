@@ -1,9 +1,12 @@
 #include "platform/AtomicFile.h"
+#include "support/SaveTargets.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -54,3 +57,78 @@ TEST(AtomicFile, FailureKeepsTheOldFile)
         ++files;
     EXPECT_EQ(files, 2);
 }
+
+namespace {
+
+using halvo::test::SaveTargetCase;
+
+struct Writer {
+    const char* name;
+    bool (*write)(const std::string&, const void*, size_t);
+    bool writesPipes;
+};
+
+void PrintTo(const Writer& writer, std::ostream* out)
+{
+    *out << writer.name;
+}
+
+const Writer kWriters[] = {
+    {"Atomically", pelm::platform::WriteFileAtomically, false},
+    {"OrDevice", pelm::platform::WriteFileOrDevice, true},
+};
+
+class SaveTarget : public ::testing::TestWithParam<std::tuple<SaveTargetCase, Writer>> {};
+
+TEST_P(SaveTarget, KeepsWhatLiesAtThePath)
+{
+    const auto& [c, writer] = GetParam();
+    ScopedEnvironment env;
+    c.build(env.root);
+    const std::string data = "new contents";
+    const bool streams = writer.writesPipes && !c.pipe.empty();
+    // Only the writer for devices may open a pipe: without a reader, any
+    // other writer that opened it would wait here for ever.
+    std::optional<halvo::test::PipeReader> reader;
+    if (streams)
+        reader.emplace(env.root / c.pipe);
+    EXPECT_EQ(writer.write((env.root / c.savePath).string(), data.data(), data.size()), c.saved || streams);
+    if (reader) {
+        EXPECT_EQ(reader->Finish(), data);
+    }
+    halvo::test::ExpectSavedEntries(c, env.root, [&](const std::string& bytes) { return bytes == data; });
+}
+
+INSTANTIATE_TEST_SUITE_P(AtomicFile, SaveTarget,
+                         ::testing::Combine(::testing::ValuesIn(halvo::test::SaveTargetCases()),
+                                            ::testing::ValuesIn(kWriters)),
+                         [](const auto& info) {
+                             return std::get<1>(info.param).name + std::string("_") +
+                                    halvo::test::SaveTargetCaseName(std::get<0>(info.param));
+                         });
+
+// Devices are written, never replaced: the null device takes everything, the
+// full one fails as a full disk does.
+TEST(AtomicFile, DevicesAreWrittenInPlace)
+{
+    ScopedEnvironment env;
+    fs::create_symlink("/dev/null", env.root / "discard");
+    const struct {
+        std::string path;
+        bool written;
+        int error;
+    } devices[] = {{"/dev/null", true, 0}, {(env.root / "discard").string(), true, 0}, {"/dev/full", false, ENOSPC}};
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.path);
+        errno = 0;
+        EXPECT_EQ(pelm::platform::WriteFileOrDevice(device.path, "data", 4), device.written);
+        if (!device.written) {
+            EXPECT_EQ(errno, device.error);
+        }
+        EXPECT_FALSE(pelm::platform::WriteFileAtomically(device.path, "data", 4));
+        EXPECT_TRUE(fs::is_character_file(device.path));
+    }
+    EXPECT_TRUE(fs::is_symlink(env.root / "discard"));
+}
+
+}  // namespace
