@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/AtomicFile.h"
+
 namespace pelm::synth {
 
 namespace {
@@ -96,21 +98,7 @@ bool ReplaceUserListFile(const std::string& path, const std::string& text) {
     if (!target.getParentDirectory().createDirectory().wasOk()) {
         return false;
     }
-    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (out.failedToOpen()) {
-            return false;
-        }
-        if (!out.write(text.data(), text.size())) {
-            return false;
-        }
-        out.flush();
-        if (out.getStatus().failed()) {
-            return false;
-        }
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return platform::WriteFileAtomically(path, text.data(), text.size());
 }
 
 }  // namespace pelm::synth

@@ -27,8 +27,9 @@ std::string FormatUserList(const std::vector<UserListEntry>& entries);
 bool ReadUserListFile(const std::string& path, std::string& text);
 // Creates an empty file (and its folders) when none exists.
 bool CreateEmptyUserListFile(const std::string& path);
-// Writes a temporary file beside the target and renames it over the target;
-// on any failure the old file stays as it was and the answer is false.
+// Writes a temporary file beside the target and renames it over the target
+// (a link is followed and stays); on any failure the old file stays as it
+// was and the answer is false.
 bool ReplaceUserListFile(const std::string& path, const std::string& text);
 
 }  // namespace pelm::synth

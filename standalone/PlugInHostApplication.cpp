@@ -10,6 +10,7 @@
 #include "standalone/GraphWiring.h"
 #include "standalone/HostCommands.h"
 #include "standalone/InternalPluginFormat.h"
+#include "standalone/SettingsFile.h"
 #include "standalone/Vst2PluginFormat.h"
 
 namespace pelm::standalone {
@@ -253,7 +254,7 @@ void PlugInHostApplication::saveAudioDeviceState() {
     return;
   auto* settings = appProperties->getUserSettings();
   settings->setValue(kDeviceStateKey, state.get());
-  settings->saveIfNeeded();
+  SaveSettingsFile(*settings);
 }
 
 }  // namespace pelm::standalone

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "library/MidiFilePlayer.h"
+#include "platform/AtomicFile.h"
 #include "support/MiniHost.h"
 
 namespace {
@@ -282,19 +283,9 @@ bool WriteWav(const std::string& path, const std::vector<float>& left, const std
       }
     }
   }
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()))) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  // A file is replaced whole (through links, keeping its mode); a device or a
+  // named pipe such as /dev/stdout is written as it is.
+  return pelm::platform::WriteFileOrDevice(path, out.data(), out.size());
 }
 
 // A started instance of the plug-in with the host's settings, or null (error says why).

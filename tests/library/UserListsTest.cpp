@@ -87,6 +87,18 @@ TEST(UserListFiles, ReplaceLeavesNoTemporaryFileAndFailsWithoutAFolder) {
     EXPECT_EQ(Sandbox::ReadText(sandbox.Root() / "Blocked"), "keep");
 }
 
+// A list kept elsewhere and linked in (as dotfile managers do) stays linked.
+TEST(UserListFiles, ReplaceWritesThroughALink) {
+    Sandbox sandbox;
+    sandbox.WriteText("Elsewhere/Favorite.json", "[]");
+    const fs::path link = sandbox.Root() / "Settings" / "Favorite.json";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(sandbox.Root() / "Elsewhere" / "Favorite.json", link);
+    ASSERT_TRUE(ReplaceUserListFile(link.string(), "[1]"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Sandbox::ReadText(sandbox.Root() / "Elsewhere" / "Favorite.json"), "[1]");
+}
+
 TEST_F(UserListsTest, FirstRunCreatesEmptyFilesThatStayUntouchedWithoutEdits) {
     const std::string sound = UserSound("Mine", "Lead.fxp");
     {

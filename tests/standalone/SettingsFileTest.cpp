@@ -1,0 +1,61 @@
+// The host's settings file saved through links, keeping its mode, and never
+// replacing what is not a file: the same table as every other save.
+
+#include "standalone/SettingsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "standalone/PlugInHostApplication.h"
+#include "support/SaveTargets.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using halvo::test::SaveTargetCase;
+using pelm::standalone::PlugInHostApplication;
+
+// JUCE's properties file reads its file when made, and a named pipe
+// without a writer would keep it waiting: those rows are for other writers.
+// The host makes its settings folder, as JUCE's own save did.
+std::vector<SaveTargetCase> SettingsCases() {
+  std::vector<SaveTargetCase> cases;
+  const auto& all = halvo::test::SaveTargetCases();
+  std::copy_if(all.begin(), all.end(), std::back_inserter(cases),
+               [](const auto& c) { return c.pipe.empty() && c.name != "MissingFolder"; });
+  return cases;
+}
+
+class SettingsFileSave : public ::testing::TestWithParam<SaveTargetCase> {};
+
+TEST_P(SettingsFileSave, KeepsWhatLiesAtThePath) {
+  const SaveTargetCase& c = GetParam();
+  ScopedEnvironment environment;
+  c.build(environment.root);
+  const juce::File path((environment.root / c.savePath).string());
+  juce::XmlElement state("DEVICESETUP");
+  state.setAttribute("deviceType", "JACK");
+  {
+    juce::PropertiesFile settings(path, PlugInHostApplication::SettingsOptions());
+    settings.setValue(PlugInHostApplication::kDeviceStateKey, &state);
+    EXPECT_EQ(pelm::standalone::SaveSettingsFile(settings), c.saved);
+  }  // closing does not save again in JUCE's way
+  halvo::test::ExpectSavedEntries(c, environment.root, [](const std::string& bytes) {
+    return bytes.find("<PROPERTIES>") != std::string::npos && bytes.find("deviceType=\"JACK\"") != std::string::npos;
+  });
+  if (c.saved) {
+    // Read back as the host reads it at its next start.
+    juce::PropertiesFile reread(path, PlugInHostApplication::SettingsOptions());
+    const auto saved = reread.getXmlValue(PlugInHostApplication::kDeviceStateKey);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->getStringAttribute("deviceType"), "JACK");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFile, SettingsFileSave, ::testing::ValuesIn(SettingsCases()),
+                         [](const auto& info) { return halvo::test::SaveTargetCaseName(info.param); });
+
+}  // namespace

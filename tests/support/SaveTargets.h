@@ -1,0 +1,67 @@
+#pragma once
+// What a save may find at its path (a new name, a file, links, a named pipe,
+// a folder, a missing folder), each built in an empty folder, and what must
+// lie there afterwards. Shared by the tests of every writer that saves to a
+// path the user chose.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace halvo::test {
+
+// What one path holds after the save.
+struct SavedEntry {
+  enum class Content { Old, New, Any };
+  std::string path;  // relative to the case's folder
+  std::filesystem::file_type type;
+  Content content = Content::Any;  // regular files only
+  int perms = -1;                   // regular files only; -1: a new file's (0666 less the umask)
+};
+
+struct SaveTargetCase {
+  std::string name;
+  std::function<void(const std::filesystem::path& folder)> build;
+  std::string savePath;  // relative to the folder
+  bool saved;            // whether the save succeeds; see pipe
+  // A named pipe at the end of savePath's links, relative to the folder:
+  // a writer for files refuses it, a writer for devices writes into it.
+  std::string pipe;
+  std::vector<SavedEntry> after;  // everything the folder holds afterwards, folders aside
+};
+
+const std::vector<SaveTargetCase>& SaveTargetCases();
+
+// gtest's name for a case, and how a failure shows it.
+std::string SaveTargetCaseName(const SaveTargetCase& c);
+void PrintTo(const SaveTargetCase& c, std::ostream* out);
+
+// Checks the folder against the case's entries: types, contents and modes,
+// and nothing else there (no temporary file left behind). isNewData tells
+// the saved bytes from the old ones ("old" is what build writes).
+void ExpectSavedEntries(const SaveTargetCase& c, const std::filesystem::path& folder,
+                        const std::function<bool(const std::string& bytes)>& isNewData);
+
+// Reads a named pipe on a thread from before the writer opens it until the
+// writer closes it: the writer's open never blocks and the reader never
+// takes "no writer yet" for the end.
+class PipeReader {
+ public:
+  explicit PipeReader(const std::filesystem::path& pipe);
+  ~PipeReader();
+  // Waits for the writer to have closed the pipe; the bytes it wrote.
+  std::string Finish();
+
+ private:
+  int m_read = -1;
+  int m_holdOpen = -1;  // a writer of our own until Finish
+  std::string m_bytes;
+  std::thread m_thread;
+};
+
+}  // namespace halvo::test
