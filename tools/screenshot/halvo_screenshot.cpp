@@ -36,7 +36,8 @@ constexpr int kUsageError = 2;
 
 void Usage(std::FILE* to)
 {
-    std::fprintf(to, "usage: halvo_screenshot [--out DIR] [--view-size 0..5 | --scale S] [--state NAME]... [--list] [--help]\n");
+    std::fprintf(to, "usage: halvo_screenshot [--out DIR] [--view-size 0..5 | --scale S] [--state NAME]... [--list]"
+                     " [--help]\n");
 }
 
 void Help()
