@@ -413,11 +413,11 @@ bool CheckMidiFile(const std::string& path, halvo::render::MidiFileSummary& midi
   return false;
 }
 
-// True when no sample of the render reaches kSilentPeak (or none is a number).
+// True when no sample of the render reaches kSilentPeak.
 bool IsSilent(const std::vector<float>& left, const std::vector<float>& right) {
-  float peak = 0.0f;
-  for (size_t i = 0; i < left.size(); ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-  return !(peak >= kSilentPeak) || !std::isfinite(peak);
+  for (size_t i = 0; i < left.size(); ++i)
+    if (std::fabs(left[i]) >= kSilentPeak || std::fabs(right[i]) >= kSilentPeak) return false;
+  return true;
 }
 
 // Says what was played when nothing sounded.
