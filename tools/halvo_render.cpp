@@ -2,7 +2,9 @@
 // It loads the plug-in library through its VSTPluginMain entry, optionally
 // restores a program or bank file through effSetChunk, plays a built-in
 // phrase or a Standard MIDI File, optionally feeds a WAV file to the
-// plug-in's two inputs, and writes 16-bit or float samples.
+// plug-in's two inputs, and writes 16-bit or float samples. A render that
+// could not use its input (a refused state, an unplayable MIDI file) or that
+// is silent from start to end fails and writes nothing.
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,7 @@
 
 #include "library/MidiFilePlayer.h"
 #include "platform/AtomicFile.h"
+#include "render/MidiFileCheck.h"
 #include "support/MiniHost.h"
 
 namespace {
@@ -24,7 +27,16 @@ namespace {
 using halvo::test::MidiMessage;
 using halvo::test::MiniHost;
 
-enum ExitCode { kOk = 0, kUsage = 1, kLoadFailed = 2, kBadInput = 3, kWriteFailed = 4 };
+enum ExitCode { kOk = 0, kUsage = 1, kLoadFailed = 2, kBadInput = 3, kWriteFailed = 4, kSilent = 5 };
+
+// A plain render plays on after its last event until the sound has died away,
+// at most --tail seconds.
+constexpr double kDefaultTailSeconds = 30.0;
+constexpr double kMaxTailSeconds = 600.0;
+// A demo part plays this long after its last note before it rings out.
+constexpr double kDemoTailSeconds = 2.0;
+// Below this peak (-120 dBFS) from start to end a render counts as silent.
+constexpr float kSilentPeak = 1e-6f;
 
 struct Options {
   std::string plugin = HALVO_DEFAULT_PLUGIN;
@@ -35,9 +47,11 @@ struct Options {
   double sampleRate = 44100.0;
   bool rateGiven = false;
   int blockSize = 256;
-  double tailSeconds = 2.0;
+  double tailSeconds = kDefaultTailSeconds;
+  bool tailGiven = false;
   bool floatSamples = false;
   bool demo = false;
+  bool help = false;
   std::string presetsFolder = HALVO_DEFAULT_PRESETS;
 };
 
@@ -46,8 +60,8 @@ struct TimedMessage {
   uint8_t bytes[3];
 };
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(std::FILE* to) {
+  std::fprintf(to,
                "usage: halvo_render [options] OUTPUT.wav\n"
                "  --plugin PATH   VST 2.4 plug-in library (default %s)\n"
                "  --midi FILE     play a Standard MIDI File instead of the built-in phrase\n"
@@ -56,13 +70,31 @@ void Usage() {
                "                  plug-in's inputs; its rate is the render rate unless --rate is given\n"
                "  --rate HZ       sample rate (default 44100)\n"
                "  --block N       block size in frames (default 256)\n"
-               "  --tail SECONDS  rendering after the last event (default 2)\n"
+               "  --tail SECONDS  at most this long after the last event (and the input's end);\n"
+               "                  the render stops earlier once the sound has died away: 0.1 s\n"
+               "                  of digital silence, or 0.5 s below -70 dBFS, which then fades\n"
+               "                  to 0 (default %.0f, at most %.0f)\n"
                "  --float         32-bit float samples instead of 16-bit\n"
                "  --demo          play a short arrangement of factory sounds (pad, bass, lead),\n"
                "                  each in its own instance, mixed and normalised to -1 dBFS;\n"
-               "                  each part plays on after the tail until it has died away\n"
-               "  --presets DIR   factory sound folder the demo reads (default %s)\n",
-               HALVO_DEFAULT_PLUGIN, HALVO_DEFAULT_PRESETS);
+               "                  each part plays --tail (default 2) seconds after its last note,\n"
+               "                  then on until it has died away\n"
+               "  --presets DIR   factory sound folder the demo reads (default %s)\n"
+               "  -h, --help      this text\n"
+               "Only the first track of a MIDI file is played. Nothing is written when the\n"
+               "render fails. Exit status: 0 written; 1 usage error; 2 the plug-in did not\n"
+               "load; 3 an input (MIDI, state or WAV file) could not be used: unreadable,\n"
+               "refused by the plug-in, or a MIDI file with a division of 0 or no notes in\n"
+               "its first track; 4 the output could not be written; 5 the render was silent\n"
+               "from start to end.\n",
+               HALVO_DEFAULT_PLUGIN, kDefaultTailSeconds, kMaxTailSeconds, HALVO_DEFAULT_PRESETS);
+}
+
+// A finite number making up the whole text, or false.
+bool ParseNumber(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return *text && !*end && std::isfinite(out);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -83,19 +115,29 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       if (arg == "--midi") o.midiFile = v;
       if (arg == "--state") o.stateFile = v;
       if (arg == "--input") o.inputFile = v;
+      if (arg == "--presets") o.presetsFolder = v;
+      double number = 0.0;
+      const bool numeric = arg == "--rate" || arg == "--block" || arg == "--tail";
+      if (numeric && !ParseNumber(v, number)) {
+        std::fprintf(stderr, "halvo_render: %s needs a number, got \"%s\"\n", arg.c_str(), v);
+        return false;
+      }
       if (arg == "--rate") {
-        o.sampleRate = std::atof(v);
+        o.sampleRate = number;
         o.rateGiven = true;
       }
-      if (arg == "--block") o.blockSize = std::atoi(v);
-      if (arg == "--tail") o.tailSeconds = std::atof(v);
-      if (arg == "--presets") o.presetsFolder = v;
+      if (arg == "--block") o.blockSize = number == std::trunc(number) && std::fabs(number) < 1e9 ? int(number) : 0;
+      if (arg == "--tail") {
+        o.tailSeconds = number;
+        o.tailGiven = true;
+      }
     } else if (arg == "--demo") {
       o.demo = true;
     } else if (arg == "--float") {
       o.floatSamples = true;
     } else if (arg == "--help" || arg == "-h") {
-      return false;
+      o.help = true;
+      return true;
     } else if (!arg.empty() && arg[0] == '-') {
       std::fprintf(stderr, "halvo_render: unknown option %s\n", arg.c_str());
       return false;
@@ -106,15 +148,26 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  if (o.output.empty()) return false;
+  if (o.output.empty()) {
+    std::fprintf(stderr, "halvo_render: no output file given\n");
+    return false;
+  }
   if (o.demo && (!o.midiFile.empty() || !o.stateFile.empty() || !o.inputFile.empty())) {
     std::fprintf(stderr,
                  "halvo_render: --demo plays its own sounds and notes; leave out --midi, --state and --input\n");
     return false;
   }
-  if (!(o.sampleRate >= 8000.0 && o.sampleRate <= 384000.0) || o.blockSize < 1 || o.blockSize > 8192 ||
-      !(o.tailSeconds >= 0.0 && o.tailSeconds <= 60.0)) {
-    std::fprintf(stderr, "halvo_render: rate must be 8000..384000, block 1..8192, tail 0..60\n");
+  if (!o.tailGiven && o.demo) o.tailSeconds = kDemoTailSeconds;
+  if (!(o.sampleRate >= 8000.0 && o.sampleRate <= 384000.0)) {
+    std::fprintf(stderr, "halvo_render: --rate must be 8000..384000, got %g\n", o.sampleRate);
+    return false;
+  }
+  if (o.blockSize < 1 || o.blockSize > 8192) {
+    std::fprintf(stderr, "halvo_render: --block must be a whole number 1..8192\n");
+    return false;
+  }
+  if (!(o.tailSeconds >= 0.0 && o.tailSeconds <= kMaxTailSeconds)) {
+    std::fprintf(stderr, "halvo_render: --tail must be 0..%.0f, got %g\n", kMaxTailSeconds, o.tailSeconds);
     return false;
   }
   return true;
@@ -324,6 +377,52 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>& chunk, bool& i
   return true;
 }
 
+// The MIDI file's summary when it can be played and its first track holds a
+// note; false with a message on stderr. Nothing is rendered for a file that
+// can only give silence or never end.
+bool CheckMidiFile(const std::string& path, halvo::render::MidiFileSummary& midi) {
+  std::string why;
+  if (!halvo::render::SummariseMidiFile(path, midi, why)) {
+    std::fprintf(stderr, "halvo_render: %s: %s\n", path.c_str(), why.c_str());
+    return false;
+  }
+  if (midi.notesInFirstTrack > 0) return true;
+  const int unplayed = midi.trackCount - 1;
+  if (unplayed > 0) {
+    std::fprintf(stderr,
+                 "halvo_render: %s: its first track holds no notes, and only the first track of a MIDI file is "
+                 "played: %d more track%s not played\n",
+                 path.c_str(), unplayed, unplayed == 1 ? " was" : "s were");
+  } else if (midi.garbageOffset != std::string::npos) {
+    std::fprintf(stderr,
+                 "halvo_render: %s: its track holds no notes; its bytes from offset %zu of the track on are not "
+                 "MIDI events\n",
+                 path.c_str(), midi.garbageOffset);
+  } else {
+    std::fprintf(stderr, "halvo_render: %s: its track holds no notes\n", path.c_str());
+  }
+  return false;
+}
+
+// True when no sample of the render reaches kSilentPeak.
+bool IsSilent(const std::vector<float>& left, const std::vector<float>& right) {
+  for (size_t i = 0; i < left.size(); ++i)
+    if (std::fabs(left[i]) >= kSilentPeak || std::fabs(right[i]) >= kSilentPeak) return false;
+  return true;
+}
+
+// Says what was played when nothing sounded.
+void ReportSilence(const Options& o, const halvo::render::MidiFileSummary& midi) {
+  std::string played = o.midiFile.empty() ? "the built-in phrase" : o.midiFile;
+  if (!o.stateFile.empty()) played += " with the state " + o.stateFile;
+  if (!o.inputFile.empty()) played += " and the input " + o.inputFile;
+  std::string tracks;
+  if (midi.trackCount > 1)
+    tracks = " (only the first of its " + std::to_string(midi.trackCount) + " tracks was played)";
+  std::fprintf(stderr, "halvo_render: %s through %s was silent from start to end%s; %s not written\n",
+               played.c_str(), o.plugin.c_str(), tracks.c_str(), o.output.c_str());
+}
+
 // The two input channels of a WAV file (a mono file feeds both).
 struct InputSignal {
   uint32_t rate = 0;
@@ -454,22 +553,24 @@ void RenderMessages(MiniHost& host, const std::vector<TimedMessage>& phrase, int
   }
 }
 
-// A demo part plays its tail out, so that the mix ends in silence and not
-// inside an echo. After the phrase and the tail it renders on until its output
-// has been exactly 0 for kDemoSilentSeconds, or until it has stayed below
-// kDemoQuietPeak (-70 dBFS) for kDemoFadeSeconds: that stretch then fades to 0
-// and is followed by kDemoSilentSeconds of silence. A part still sounding after
-// kDemoMaxRingSeconds more ends the same way.
-constexpr double kDemoSilentSeconds = 0.1;
-constexpr double kDemoFadeSeconds = 0.5;
+// A render plays its tail out, so that it ends in silence and not inside an
+// echo. It renders on until its output has been exactly 0 for kSilentSeconds,
+// or until it has stayed below kQuietPeak (-70 dBFS) for kFadeSeconds: that
+// stretch then fades to 0 and is followed by kSilentSeconds of silence. At
+// maxFrames of ringing a demo part ends the same way (AtCap::kFadeOut); a plain
+// render stops there (AtCap::kStop), so that --tail bounds its length.
+constexpr double kSilentSeconds = 0.1;
+constexpr double kFadeSeconds = 0.5;
 constexpr double kDemoMaxRingSeconds = 20.0;
-constexpr float kDemoQuietPeak = 3.1622776e-4f;
+constexpr float kQuietPeak = 3.1622776e-4f;
 
-void RenderUntilSilent(MiniHost& host, int blockSize, double rate, std::vector<float>& left,
-                       std::vector<float>& right) {
-  const auto silentFrames = static_cast<size_t>(kDemoSilentSeconds * rate);
-  const auto fadeFrames = static_cast<size_t>(kDemoFadeSeconds * rate);
-  const auto maxFrames = static_cast<size_t>(kDemoMaxRingSeconds * rate);
+enum class AtCap { kFadeOut, kStop };
+
+void RenderUntilSilent(MiniHost& host, int blockSize, double rate, size_t maxFrames, AtCap atCap,
+                       std::vector<float>& left, std::vector<float>& right) {
+  const auto silentFrames = static_cast<size_t>(kSilentSeconds * rate);
+  const auto fadeFrames = static_cast<size_t>(kFadeSeconds * rate);
+  const size_t capEnd = left.size() + maxFrames;
   const std::vector<float> silence(static_cast<size_t>(blockSize), 0.0f);
   std::vector<float> blockLeft, blockRight;
   auto renderBlock = [&] {
@@ -484,9 +585,15 @@ void RenderUntilSilent(MiniHost& host, int blockSize, double rate, std::vector<f
       peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
     return peak;
   };
-  for (size_t rung = 0;; rung += static_cast<size_t>(blockSize)) {
+  // A stop at the cap cuts the last block to it.
+  auto stopAtCap = [&] {
+    left.resize(std::min(left.size(), capEnd));
+    right.resize(std::min(right.size(), capEnd));
+  };
+  for (;;) {
     if (left.size() >= silentFrames && recentPeak(silentFrames) == 0.0f) return;
-    if (left.size() >= fadeFrames && (recentPeak(fadeFrames) < kDemoQuietPeak || rung >= maxFrames)) break;
+    if (left.size() >= capEnd && atCap == AtCap::kStop) return stopAtCap();
+    if (left.size() >= fadeFrames && (recentPeak(fadeFrames) < kQuietPeak || left.size() >= capEnd)) break;
     renderBlock();
   }
   const size_t fadeEnd = left.size();
@@ -498,6 +605,7 @@ void RenderUntilSilent(MiniHost& host, int blockSize, double rate, std::vector<f
   }
   std::fill(left.begin() + static_cast<std::ptrdiff_t>(fadeEnd), left.end(), 0.0f);
   std::fill(right.begin() + static_cast<std::ptrdiff_t>(fadeEnd), right.end(), 0.0f);
+  if (atCap == AtCap::kStop) stopAtCap();
 }
 
 // The demo: each part in its own instance, mixed, normalised to a -1 dBFS peak.
@@ -523,7 +631,8 @@ int RenderDemo(const Options& o, std::vector<float>& left, std::vector<float>& r
     host->Start();
     std::vector<float> l, r;
     RenderMessages(*host, part.notes, endFrame, tailFrames, o.blockSize, InputSignal{}, l, r);
-    RenderUntilSilent(*host, o.blockSize, o.sampleRate, l, r);
+    RenderUntilSilent(*host, o.blockSize, o.sampleRate, static_cast<size_t>(kDemoMaxRingSeconds * o.sampleRate),
+                      AtCap::kFadeOut, l, r);
     host->Stop();
     host->Close();
     left.resize(std::max(left.size(), l.size()), 0.0f);
@@ -538,7 +647,7 @@ int RenderDemo(const Options& o, std::vector<float>& left, std::vector<float>& r
   for (size_t i = 0; i < left.size(); ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
   if (peak <= 0.0f || !std::isfinite(peak)) {
     std::fprintf(stderr, "halvo_render: the demo rendered silence\n");
-    return kBadInput;
+    return kSilent;
   }
   const float scale = 0.8912509f / peak;  // -1 dBFS
   for (size_t i = 0; i < left.size(); ++i) {
@@ -554,8 +663,12 @@ int RenderDemo(const Options& o, std::vector<float>& left, std::vector<float>& r
 int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, o)) {
-    Usage();
+    Usage(stderr);
     return kUsage;
+  }
+  if (o.help) {
+    Usage(stdout);
+    return kOk;
   }
 
   if (o.demo) {
@@ -578,9 +691,11 @@ int main(int argc, char** argv) {
   if (!o.inputFile.empty() && !ReadInputFile(o, input)) return kBadInput;
   SequenceCollector collector;  // outlives the player, which still reports while unloading
   MidiFilePlayer sequence;
+  halvo::render::MidiFileSummary midi;
+  if (!o.midiFile.empty() && !CheckMidiFile(o.midiFile, midi)) return kBadInput;
   if (!o.midiFile.empty()) {
     if (!sequence.Load(o.midiFile)) {
-      std::fprintf(stderr, "halvo_render: %s is not a readable Standard MIDI File\n", o.midiFile.c_str());
+      std::fprintf(stderr, "halvo_render: %s: %s\n", o.midiFile.c_str(), sequence.GetLastLoadError().c_str());
       return kBadInput;
     }
     sequence.SetListener(&collector);
@@ -593,22 +708,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "halvo_render: %s\n", error.c_str());
     return kLoadFailed;
   }
-  if (!chunk.empty() && host->SetChunk(chunk, chunkIsProgram) == 0)
-    std::fprintf(stderr, "halvo_render: the plug-in refused %s; rendering its own state\n", o.stateFile.c_str());
+  if (!chunk.empty() && host->SetChunk(chunk, chunkIsProgram) == 0) {
+    std::fprintf(stderr, "halvo_render: the plug-in refused %s (another plug-in's or a damaged %s)\n",
+                 o.stateFile.c_str(), chunkIsProgram ? "program" : "bank");
+    return kBadInput;
+  }
   host->Start();
 
   std::vector<float> left, right;
-  const auto tailFrames = static_cast<int64_t>(o.tailSeconds * o.sampleRate);
   if (o.midiFile.empty()) {
     int64_t endFrame = 0;
     const std::vector<TimedMessage> phrase = BuiltInPhrase(o.sampleRate, endFrame);
-    RenderMessages(*host, phrase, endFrame, tailFrames, o.blockSize, input, left, right);
+    RenderMessages(*host, phrase, endFrame, 0, o.blockSize, input, left, right);
   } else {
     sequence.Start();
     const auto limitFrames = static_cast<int64_t>(600.0 * o.sampleRate);  // ten minutes at most
     std::vector<float> blockLeft, blockRight, inLeft, inRight;
-    int64_t endFrame = 0;
-    bool playing = true;
     const auto inputFrames = static_cast<int64_t>(input.left.size());
     for (int64_t frame = 0; frame < limitFrames; frame += o.blockSize) {
       std::vector<MidiMessage> due;
@@ -622,12 +737,9 @@ int main(int argc, char** argv) {
         }
         for (const TimedMessage& t : collector.messages)
           due.push_back({{t.bytes[0], t.bytes[1], t.bytes[2]}, static_cast<VstInt32>(t.frame)});
-        playing = sequence.IsPlaying();
-        if (!playing) endFrame = frame + o.blockSize;
-      } else {
-        playing = false;
+      } else if (frame >= inputFrames) {
+        break;
       }
-      if (!playing && frame >= std::max(endFrame + tailFrames, inputFrames)) break;
       if (!due.empty()) host->SendMidi(due);
       InputBlock(input, frame, o.blockSize, inLeft, inRight);
       host->ProcessReplacing(o.blockSize, inLeft, inRight, blockLeft, blockRight);
@@ -635,9 +747,15 @@ int main(int argc, char** argv) {
       right.insert(right.end(), blockRight.begin(), blockRight.end());
     }
   }
+  RenderUntilSilent(*host, o.blockSize, o.sampleRate, static_cast<size_t>(o.tailSeconds * o.sampleRate),
+                    AtCap::kStop, left, right);
   host->Stop();
   host->Close();
 
+  if (IsSilent(left, right)) {
+    ReportSilence(o, midi);
+    return kSilent;
+  }
   if (!WriteWav(o.output, left, right, static_cast<uint32_t>(o.sampleRate), o.floatSamples)) {
     std::fprintf(stderr, "halvo_render: cannot write %s\n", o.output.c_str());
     return kWriteFailed;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -81,12 +82,51 @@ void WriteSineWav(const fs::path& path, uint16_t format, uint16_t bits, uint16_t
   std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
 }
 
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A program file ("CcnK" holding an opaque chunk) around the given chunk.
+std::vector<uint8_t> ProgramFileAround(const std::vector<uint8_t>& chunk) {
+  auto big32 = [](std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  std::vector<uint8_t> body = {'F', 'P', 'C', 'h'};
+  big32(body, 1);           // format version
+  big32(body, 0x48616C76);  // plug-in identifier
+  big32(body, 1);           // plug-in version
+  big32(body, 1);           // programs
+  body.resize(body.size() + 28, 0);  // name
+  big32(body, static_cast<uint32_t>(chunk.size()));
+  body.insert(body.end(), chunk.begin(), chunk.end());
+  std::vector<uint8_t> file = {'C', 'c', 'n', 'K'};
+  big32(file, static_cast<uint32_t>(body.size()));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
 class RenderAbiTest : public ::testing::Test {
  protected:
   void SetUp() override { environment.UseFoldersInside(dir / "common", dir / "documents"); }
   int Run(const std::string& arguments) {
     const std::string command = std::string("'") + HALVO_RENDER_PATH + "' " + arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Runs the render host, keeping what it printed.
+  int RunSaying(const std::string& arguments, std::string& out, std::string& err) {
+    const fs::path outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
+    const std::string command = std::string("'") + HALVO_RENDER_PATH + "' " + arguments + " >'" +
+                                outFile.string() + "' 2>'" + errFile.string() + "'";
+    const int status = std::system(command.c_str());
+    out = ReadText(outFile);
+    err = ReadText(errFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   ScopedEnvironment environment;
@@ -106,15 +146,17 @@ TEST_F(RenderAbiTest, BuiltInPhraseIsFiniteSoundingAndEndsInSilence) {
       ASSERT_TRUE(std::isfinite(v));
       ASSERT_LE(std::fabs(v), 1.0f);
     }
-  // Notes play from the start to 4.9 s; the last half second is past every release.
+  // Notes play from the start to 4.9 s; the render stops once the release has
+  // died away, inside the tail: its last 100 ms are exactly 0.
   for (double t : {0.1, 1.6, 2.6, 4.1}) {
     SCOPED_TRACE(t);
     const auto a = static_cast<size_t>(t * 44100);
     EXPECT_GT(Rms(wav.left, a, a + 4410) + Rms(wav.right, a, a + 4410), 1e-3);
   }
   const size_t n = wav.left.size();
-  EXPECT_LT(Rms(wav.left, n - 22050, n), 1e-5);
-  EXPECT_LT(Rms(wav.right, n - 22050, n), 1e-5);
+  EXPECT_LE(n, size_t(44100 * (4.9 + 1.5)));
+  EXPECT_EQ(Rms(wav.left, n - 4410, n), 0.0);
+  EXPECT_EQ(Rms(wav.right, n - 4410, n), 0.0);
 }
 
 TEST_F(RenderAbiTest, SixteenBitAtAnotherRateAndBlockSize) {
@@ -145,7 +187,7 @@ TEST_F(RenderAbiTest, AStandardMidiFilePlaysThroughTheSequencePlayer) {
   EXPECT_GT(Rms(wav.left, 0, 11025), 1e-3);
   const size_t n = wav.left.size();
   EXPECT_LT(n, size_t(44100 * 2));
-  EXPECT_LT(Rms(wav.left, n - 11025, n), 1e-5);
+  EXPECT_EQ(Rms(wav.left, n - 4410, n), 0.0);
 }
 
 // The edition hears the file at its inputs while a voice sounds; once the
@@ -224,6 +266,130 @@ TEST_F(RenderAbiTest, FailuresReportAndWriteNothing) {
     EXPECT_NE(Run(c.arguments + " '" + out.string() + "'"), 0);
     EXPECT_FALSE(fs::exists(out));
   }
+}
+
+// A render that could not use its input fails, says which file and why, and
+// writes nothing: a state the plug-in refuses, a MIDI file the player cannot
+// time or whose first track holds no note, a render silent from start to end.
+TEST_F(RenderAbiTest, InputsThatCannotBePlayedFailNamingTheFile) {
+  // Format 0, 96 ticks per quarter, one note of a quarter.
+  const std::vector<uint8_t> oneNote = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                        'M', 'T', 'r', 'k', 0, 0, 0, 12, 0x00, 0x90, 60, 100,
+                                        0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> divisionZero = oneNote;
+  divisionZero[12] = divisionZero[13] = 0;
+  std::vector<uint8_t> headerThenNoise(oneNote.begin(), oneNote.begin() + 14);
+  for (uint8_t b : {0x3A, 0xC7, 0x11, 0x9E, 0x52, 0x08, 0xF3, 0x6D, 0xB4, 0x27, 0x90, 0x81, 0x5C, 0xE2, 0x1F, 0x43})
+    headerThenNoise.push_back(b);
+  // A track chunk of data bytes with no status before them.
+  std::vector<uint8_t> trackOfNoise(oneNote.begin(), oneNote.begin() + 18);
+  for (uint8_t b : {0, 0, 0, 8, 0x12, 0x34, 0x56, 0x07, 0x11, 0x22, 0x33, 0x44}) trackOfNoise.push_back(b);
+  // Format 1 as hosts export it: the tempo in the first track, the notes in the second.
+  std::vector<uint8_t> tempoThenNotes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96,
+                                         'M', 'T', 'r', 'k', 0, 0, 0, 11, 0x00, 0xFF, 0x51, 0x03,
+                                         0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00};
+  tempoThenNotes.insert(tempoThenNotes.end(), oneNote.begin() + 14, oneNote.end());
+  // A note released in the tick it starts in: nothing sounds.
+  std::vector<uint8_t> noteOfNoLength = oneNote;
+  noteOfNoLength[26] = 0x00;
+  const std::vector<uint8_t> noise = {0x9C, 0x27, 0xE1, 0x04, 0x6B, 0xD0, 0x38, 0x5F, 0xA2, 0x11, 0xC4,
+                                      0x7E, 0x03, 0x96, 0x4D, 0xF8, 0x2A, 0xB1, 0x60, 0x1D, 0xEE, 0x73,
+                                      0x09, 0x85, 0x3C, 0xD7, 0x42, 0x9B, 0x16, 0xCA, 0x58, 0x01};
+  const fs::path startupBank = fs::path(HALVO_BUILD_DATA_DIR) / "PELM/Halvo/Effects/Ostrel.fxb";
+  ASSERT_TRUE(fs::exists(startupBank));
+
+  const struct {
+    const char* name;
+    const char* option;
+    fs::path file;
+    std::vector<uint8_t> bytes;  // written to file unless empty
+    int exitCode;
+    const char* alsoSays;
+  } cases[] = {
+      {"bytes that are no state file", "--state", dir / "noise.fxp", noise, 3, ""},
+      {"a program chunk the plug-in refuses", "--state", dir / "refused.fxp", ProgramFileAround(noise), 3,
+       "refused"},
+      {"the effect units' start-up bank", "--state", startupBank, {}, 3, "refused"},
+      {"MIDI division 0", "--midi", dir / "division0.mid", divisionZero, 3, "division 0"},
+      {"a MIDI header, then noise", "--midi", dir / "noise.mid", headerThenNoise, 3, ""},
+      {"a MIDI track of noise", "--midi", dir / "noisetrack.mid", trackOfNoise, 3, "no notes"},
+      {"format 1, notes in the second track", "--midi", dir / "format1.mid", tempoThenNotes, 3,
+       "1 more track was not played"},
+      {"a render silent from start to end", "--midi", dir / "silent.mid", noteOfNoLength, 5, "silent"},
+      {"a format 0 file", "--midi", dir / "good.mid", oneNote, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) WriteBytes(c.file, c.bytes);
+    const fs::path out = dir / "out.wav";
+    std::string said, complained;
+    const int exitCode = RunSaying(std::string("--float --tail 0.5 --plugin '") + HALVO_MODULE_PATH + "' " +
+                                       c.option + " '" + c.file.string() + "' '" + out.string() + "'",
+                                   said, complained);
+    EXPECT_EQ(exitCode, c.exitCode) << complained;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(complained, "");
+      Wav wav;
+      ASSERT_TRUE(ReadWav(out, wav));
+      EXPECT_GT(Rms(wav.left, 0, 11025), 1e-3);
+      fs::remove(out);
+      continue;
+    }
+    EXPECT_EQ(complained.rfind("halvo_render: ", 0), 0u) << complained;
+    EXPECT_NE(complained.find(c.file.string()), std::string::npos) << complained;
+    EXPECT_NE(complained.find(c.alsoSays), std::string::npos) << complained;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// A plain render plays a pad's long release out (further than a fixed two
+// seconds would reach) and stops once it has died away, long before the cap.
+TEST_F(RenderAbiTest, TheTailPlaysALongReleaseOutAndStopsOnceItHasDiedAway) {
+  // A chord of two quarters (1 s at 120 beats per minute).
+  const std::vector<uint8_t> chord = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                      'M', 'T', 'r', 'k', 0, 0, 0, 25, 0x00, 0x90, 60, 100,
+                                      0x00, 64, 100, 0x00, 67, 100, 0x81, 0x40, 0x80, 60, 0,
+                                      0x00, 64, 0, 0x00, 67, 0, 0x00, 0xFF, 0x2F, 0x00};
+  const fs::path midi = dir / "chord.mid";
+  WriteBytes(midi, chord);
+  const fs::path pad = fs::path(HALVO_BUILD_DATA_DIR) / "PELM/Halvo/Presets/Analog Essentials/13 Warm Pad.fxp";
+  const fs::path out = dir / "pad.wav";
+  ASSERT_EQ(Run(std::string("--float --midi '") + midi.string() + "' --state '" + pad.string() + "' --plugin '" +
+                HALVO_MODULE_PATH + "' '" + out.string() + "'"),
+            0);
+  Wav wav;
+  ASSERT_TRUE(ReadWav(out, wav));
+  const size_t n = wav.left.size();
+  const size_t twoSecondsAfterTheChord = 44100 * 3;
+  ASSERT_GT(n, twoSecondsAfterTheChord + 4410);
+  EXPECT_LT(n, size_t(44100 * 10));
+  // Still sounding where a two-second tail would have cut it.
+  EXPECT_GT(Rms(wav.left, twoSecondsAfterTheChord - 4410, twoSecondsAfterTheChord), 1e-5);
+  // The last 100 ms are exactly 0; the half second before them is below -60 dBFS.
+  const size_t silent = 4410;
+  EXPECT_EQ(Rms(wav.left, n - silent, n) + Rms(wav.right, n - silent, n), 0.0);
+  float before = 0.0f;
+  for (size_t i = n - silent - 22050; i < n - silent; ++i)
+    before = std::max({before, std::fabs(wav.left[i]), std::fabs(wav.right[i])});
+  EXPECT_LT(before, 1e-3f);
+}
+
+// --help is an answer, not an error: on stdout, exit 0. A usage error still
+// goes to stderr.
+TEST_F(RenderAbiTest, HelpGoesToStdoutAndUsageErrorsToStderr) {
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    std::string said, complained;
+    EXPECT_EQ(RunSaying(option, said, complained), 0);
+    EXPECT_EQ(said.rfind("usage: halvo_render", 0), 0u) << said;
+    EXPECT_NE(said.find("--tail"), std::string::npos);
+    EXPECT_EQ(complained, "");
+  }
+  std::string said, complained;
+  EXPECT_EQ(RunSaying("--tail soon '" + (dir / "out.wav").string() + "'", said, complained), 1);
+  EXPECT_EQ(said, "");
+  EXPECT_NE(complained.find("--tail needs a number, got \"soon\""), std::string::npos) << complained;
+  EXPECT_FALSE(fs::exists(dir / "out.wav"));
 }
 
 }  // namespace

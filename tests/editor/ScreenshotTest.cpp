@@ -1,9 +1,14 @@
 // The screenshot tool's pictures: the editor offscreen at a view size gives a
 // window of the size the host is told, and every named state shows something
-// a fresh editor does not.
+// a fresh editor does not; the tool answers --help and names a wrong value.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,6 +132,57 @@ TEST_F(Screenshot, AtScaleOneTheWindowPictureIsTheComposedPicture)
         for (size_t i = 0; i < window.size(); ++i)
             differing += (window[i] & 0xFFFFFFu) != (composed[i] & 0xFFFFFFu);
         EXPECT_EQ(differing, 0u);
+    }
+}
+
+// The built tool with its output kept: the exit status, stdout and stderr.
+struct ToolRun {
+    int exitCode = -1;
+    std::string said, complained;
+};
+
+ToolRun RunScreenshotTool(const std::filesystem::path& folder, const std::string& arguments)
+{
+    const auto outFile = folder / "stdout.txt", errFile = folder / "stderr.txt";
+    const std::string command = std::string("'") + HALVO_SCREENSHOT_PATH + "' " + arguments + " >'" +
+                                outFile.string() + "' 2>'" + errFile.string() + "'";
+    const int status = std::system(command.c_str());
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(outFile), read(errFile)};
+}
+
+TEST_F(Screenshot, TheToolAnswersHelpOnStdoutAndNamesAWrongValue)
+{
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const ToolRun run = RunScreenshotTool(env.root, option);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.said.rfind("usage: halvo_screenshot", 0), 0u) << run.said;
+        EXPECT_NE(run.said.find("--view-size"), std::string::npos);
+        EXPECT_EQ(run.complained, "");
+    }
+    const struct {
+        const char* arguments;
+        const char* says;
+    } wrong[] = {
+        {"--view-size 9", "--view-size must be 0..5, got \"9\""},
+        {"--scale abc", "--scale must be a number above 0 up to 4, got \"abc\""},
+        {"--state nosuch", "unknown state \"nosuch\" (--list names them)"},
+        {"--view-size 2 --scale 1", "not both"},
+        {"--out", "--out needs a value"},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.arguments);
+        const ToolRun run = RunScreenshotTool(env.root, std::string("--out '") + (env.root / "shots").string() + "' " +
+                                                            w.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.said, "");
+        EXPECT_EQ(run.complained.rfind("halvo_screenshot: ", 0), 0u) << run.complained;
+        EXPECT_NE(run.complained.find(w.says), std::string::npos) << run.complained;
+        EXPECT_FALSE(std::filesystem::exists(env.root / "shots"));
     }
 }
 

@@ -6,7 +6,7 @@
 // host shows it. The output folder (default: the current one) is made when
 // missing.
 //
-//   halvo_screenshot [--out DIR] [--view-size 0..5 | --scale S] [--state NAME]... [--list]
+//   halvo_screenshot [--out DIR] [--view-size 0..5 | --scale S] [--state NAME]... [--list] [--help]
 
 #include <png.h>
 
@@ -32,11 +32,36 @@ using halvo::snapshot::EditorSnapshot;
 using halvo::snapshot::EditorState;
 using halvo::snapshot::EditorStates;
 
-int Usage()
+constexpr int kUsageError = 2;
+
+void Usage(std::FILE* to)
 {
-    std::fprintf(stderr,
-                 "usage: halvo_screenshot [--out DIR] [--view-size 0..5 | --scale S] [--state NAME]... [--list]\n");
-    return 2;
+    std::fprintf(to, "usage: halvo_screenshot [--out DIR] [--view-size 0..5 | --scale S] [--state NAME]... [--list]"
+                     " [--help]\n");
+}
+
+void Help()
+{
+    Usage(stdout);
+    std::printf("Draws the synthesizer editor of a fresh instance offscreen and writes, for each\n"
+                "state, STATE.png (the composed 2048 x 1400 picture) and STATE_window.png (the\n"
+                "window as the host shows it).\n"
+                "  --out DIR        folder for the pictures, made when missing (default: the current one)\n"
+                "  --view-size N    view size 0 (Tiny) .. 5 (Extended); default Medium\n"
+                "  --scale S        a scale above 0 up to 4 instead of a view size\n"
+                "  --state NAME     draw only this state; may be given more than once (default: all)\n"
+                "  --list           name every state and say what it shows\n"
+                "  -h, --help       this text\n"
+                "Exit status: 0 every picture written; 1 the editor did not open or a picture\n"
+                "could not be written; 2 usage error.\n");
+}
+
+// A usage error: what was wrong, then the usage line.
+int UsageError(const std::string& what)
+{
+    std::fprintf(stderr, "halvo_screenshot: %s\n", what.c_str());
+    Usage(stderr);
+    return kUsageError;
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -77,37 +102,41 @@ int main(int argc, char** argv)
     std::vector<std::string> wanted;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--list") {
+        const bool takesValue = arg == "--out" || arg == "--view-size" || arg == "--scale" || arg == "--state";
+        if (takesValue && i + 1 >= argc)
+            return UsageError(arg + " needs a value");
+        const std::string value = takesValue ? argv[++i] : "";
+        if (arg == "--help" || arg == "-h") {
+            Help();
+            return 0;
+        } else if (arg == "--list") {
             for (const EditorState& state : EditorStates())
                 std::printf("%-24s %s\n", state.name.c_str(), state.description.c_str());
             return 0;
-        } else if (arg == "--out" && hasValue) {
-            out = argv[++i];
-        } else if (arg == "--view-size" && hasValue) {
-            if (!ParseInt(argv[++i], 0, 5, &viewSize))
-                return Usage();
-        } else if (arg == "--scale" && hasValue) {
+        } else if (arg == "--out") {
+            out = value;
+        } else if (arg == "--view-size") {
+            if (!ParseInt(value.c_str(), 0, 5, &viewSize))
+                return UsageError("--view-size must be 0..5, got \"" + value + "\"");
+        } else if (arg == "--scale") {
             char* end = nullptr;
-            scale = std::strtof(argv[++i], &end);
-            if (*end || !(scale > 0.0f && scale <= 4.0f))
-                return Usage();
-        } else if (arg == "--state" && hasValue) {
-            wanted.push_back(argv[++i]);
+            scale = std::strtof(value.c_str(), &end);
+            if (value.empty() || *end || !(scale > 0.0f && scale <= 4.0f))
+                return UsageError("--scale must be a number above 0 up to 4, got \"" + value + "\"");
+        } else if (arg == "--state") {
+            wanted.push_back(value);
         } else {
-            return Usage();
+            return UsageError("unknown option \"" + arg + "\"");
         }
     }
     if (viewSize >= 0 && scale > 0.0f)
-        return Usage();
+        return UsageError("give --view-size or --scale, not both");
     for (const std::string& name : wanted) {
         bool known = false;
         for (const EditorState& state : EditorStates())
             known = known || state.name == name;
-        if (!known) {
-            std::fprintf(stderr, "halvo_screenshot: no state \"%s\" (--list shows them)\n", name.c_str());
-            return 2;
-        }
+        if (!known)
+            return UsageError("unknown state \"" + name + "\" (--list names them)");
     }
 
     // The folder is made (or found unwritable) before the first state is drawn.
