@@ -128,15 +128,17 @@ TEST_F(ProgramsTest, ASoundWhoseFileFailsIsNotSelectedByAnyRoad) {
     const char* what;
     const std::vector<uint8_t>* file;  // null: the file cannot be read
   } files[] = {{"unreadable", nullptr}, {"refused", &refused}};
+  // select gives what the road answers; a road that answers nothing gives false.
   const struct {
     const char* what;
-    std::function<bool(StateInstance&)> select;  // true when the road answers success
+    std::function<bool(StateInstance&)> select;
   } roads[] = {
-      {"host effSetProgram", [](StateInstance& a) { a.host.Dispatch(effSetProgram, 0, 4); return true; }},
+      {"host effSetProgram", [](StateInstance& a) { a.host.Dispatch(effSetProgram, 0, 4); return false; }},
       {"SelectProgramLocked", [](StateInstance& a) { return a.plugin->SelectProgramLocked(4); }},
-      {"SelectProgramAsSavedLocked", [](StateInstance& a) { a.plugin->SelectProgramAsSavedLocked(4); return true; }},
-      {"SelectProgramAsSaved", [](StateInstance& a) { a.plugin->SelectProgramAsSaved(4); return true; }},
-      {"MIDI program change", [](StateInstance& a) { a.host.SendMidi({{{0xC0, 9, 0}, 0}}); return true; }},
+      {"SelectSound", [](StateInstance& a) { return a.plugin->SelectSound(4); }},
+      {"SelectProgramAsSavedLocked", [](StateInstance& a) { a.plugin->SelectProgramAsSavedLocked(4); return false; }},
+      {"SelectProgramAsSaved", [](StateInstance& a) { a.plugin->SelectProgramAsSaved(4); return false; }},
+      {"MIDI program change", [](StateInstance& a) { a.host.SendMidi({{{0xC0, 9, 0}, 0}}); return false; }},
   };
   for (const auto& file : files)
     for (const auto& road : roads) {
@@ -152,9 +154,8 @@ TEST_F(ProgramsTest, ASoundWhoseFileFailsIsNotSelectedByAnyRoad) {
       const size_t mutes = a.plugin->Mutes();
       a.plugin->Recorder().events.clear();
 
-      const bool answer = road.select(a);
+      EXPECT_FALSE(road.select(a));
       EXPECT_EQ(a.plugin->loads.back(), "/presets/four.fxp");
-      EXPECT_EQ(answer, std::string(road.what) != "SelectProgramLocked");
       EXPECT_EQ(a.host.Dispatch(effGetProgram), 2);
       EXPECT_EQ(a.plugin->BankCurrentProgram(), 2);
       EXPECT_EQ(a.Program(), edited);
