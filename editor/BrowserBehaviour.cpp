@@ -321,14 +321,25 @@ void SoundBrowserLayer::LoadSound(const SoundInfoRecord& record)
         player->Stop(true);
     // The row's file decides, not its position: a rescan since the rows were
     // made may have moved the sound (a file that is gone loads nothing).
+    const int32_t previousSound = m_iCurrentSound;
+    std::string previousPath = m_currentSoundPath;
     m_iCurrentSound = SoundId(record);
     if (SoundDatasource* library = Library(); library && !record.path.empty())
         library->FindSoundByPath(record.path, m_iCurrentSound);
     m_currentSoundPath = record.path;
-    if (m_pSoundProvider)
-        m_pSoundProvider->SelectSound(m_iCurrentSound);
+    const bool loaded = !m_pSoundProvider || m_pSoundProvider->SelectSound(m_iCurrentSound);
+    if (!loaded) {
+        // The plug-in kept its program: so does the panel. The rows are made
+        // again at the next tick with that sound marked (not here: the list is
+        // still handling the event of the row chosen).
+        m_iCurrentSound = previousSound;
+        m_currentSoundPath = std::move(previousPath);
+        m_bRefreshPending = true;
+    }
     if (playing)
         player->Start(true);
+    if (!loaded && m_pCallback)
+        m_pCallback->ShowProgramLoadFailure();
 }
 
 void SoundBrowserLayer::OnSoundLibraryReloaded()

@@ -223,7 +223,7 @@ bool SynthEditorBase::LoadProgramFromDialog(const char* path) {
     BufferedFile file;
     if (!halvo || !path || !file.Open(path, kOpenRead)) return false;
     if (!halvo->ReadFxFile(file, true, false)) {
-        PluginMessageBox("Failed to load a program file.", 0, 0);
+        ShowProgramLoadFailure();
         return false;
     }
     m_plugin->updateDisplay();
@@ -265,6 +265,8 @@ std::string SynthEditorBase::SaveProgramFromDialog(const char* path) {
 }
 
 void SynthEditorBase::ShowProgramSaveFailure() { PluginMessageBox("Failed to save a program file.", 0, 0); }
+
+void SynthEditorBase::ShowProgramLoadFailure() { PluginMessageBox("Failed to load a program file.", 0, 0); }
 
 bool SynthEditorBase::SaveControllerMapFromDialog(const char* path) {
     halvo::HalvoPlugin* halvo = AsHalvo(m_plugin);

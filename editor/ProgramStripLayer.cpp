@@ -496,7 +496,8 @@ void ProgramStripLayer::RunSoundsMenu()
         return;
     if (sound.typeId == SoundDatasource::kAllTypes || library->FindTypeIndex(sound.typeId) >= 0)
         library->selectedTypeId.store(sound.typeId);
-    plugin->SelectProgramLocked(static_cast<int32_t>(n));
+    if (!plugin->SelectProgramLocked(static_cast<int32_t>(n)) && m_pEditor)
+        m_pEditor->ShowProgramLoadFailure();
     // The type label follows even when the sound was current already.
     RequestRefreshAll(false);
 }
@@ -590,8 +591,8 @@ void ProgramStripLayer::Step(int32_t direction)
                                               type = sound.typeId;
                                               return true;
                                           });
-    if (target >= 0)
-        plugin->SelectProgramLocked(target);
+    if (target >= 0 && !plugin->SelectProgramLocked(target) && m_pEditor)
+        m_pEditor->ShowProgramLoadFailure();
 }
 
 }  // namespace pelm::synth

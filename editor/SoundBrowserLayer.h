@@ -50,6 +50,8 @@ public:
     // The footer shows the program again in full on its next tick.
     virtual void RefreshProgramDisplay() = 0;
     virtual float GetEditorScale() = 0;
+    // A chosen sound's file could not be read or was refused: the user is told.
+    virtual void ShowProgramLoadFailure() = 0;
 
 protected:
     ~BrowserLayerCallback() = default;

@@ -210,6 +210,9 @@ public:
     bool SaveControllerMapFromDialog(const char* path);
     // Tells the user that a program file could not be written.
     void ShowProgramSaveFailure();
+    // Tells the user that a program file could not be read or was refused:
+    // a dialog load, or a sound chosen in the browser or the program strip.
+    void ShowProgramLoadFailure() override;
 
     // The clipboard format programs are copied under (0 until registered).
     void RegisterProgramClipboardFormat(const char* name);

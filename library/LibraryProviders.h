@@ -60,8 +60,9 @@ class CurrentSoundProvider {
 public:
     // The plug-in's current program: the current sound's list position.
     virtual int32_t GetCurrentSoundIndex() = 0;
-    // Selects sound index as the host's program selection would.
-    virtual void SelectSound(int32_t index) = 0;
+    // Selects sound index as the host's program selection would; false when
+    // the sound's file could not be read or was refused (nothing changed).
+    virtual bool SelectSound(int32_t index) = 0;
 
 protected:
     ~CurrentSoundProvider() = default;

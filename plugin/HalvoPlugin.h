@@ -162,7 +162,9 @@ class HalvoPlugin : public SynthPluginBase, public SynthParamHost {
   // store that travels in banks.
   bool InitializeBank() override;
   void ApplyEditBuffer() override;
-  void setProgram(VstInt32 program) override;
+  void setProgram(VstInt32 program) override { SelectHostProgram(program); }
+  // The sound browser's choice goes the host's way, with its outcome.
+  bool SelectSound(int32_t index) override { return SelectHostProgram(index); }
   void setProgramName(char* name) override;
   void getProgramName(char* name) override;
   bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
@@ -213,7 +215,12 @@ class HalvoPlugin : public SynthPluginBase, public SynthParamHost {
   bool StoreCurrentProgramLocked();
   bool CopyEditBufferToProgramLocked(int32_t slot);
   void SelectProgramAsSavedLocked(int32_t program);
-  void SelectSoundLocked(int32_t index) { SelectProgramLocked(index); }
+  // False when the sound's file could not be read or was refused (the editor
+  // says so; nothing changed).
+  bool SelectSoundLocked(int32_t index) { return SelectProgramLocked(index); }
+  // The host's program selection (setProgram), ignored right after a chunk
+  // restore; false as SelectProgramLocked answers it.
+  bool SelectHostProgram(int32_t program);
   void SetProgramNameLocked(const char* name);
   void SetEditBufferNameLocked(const char* name) { SetProgramNameLocked(name); }
   void SetProgramInfoNameLocked(const std::string& text);

@@ -39,8 +39,6 @@ AuditionPlayer* SynthPluginBase::GetAuditionPlayer() { return m_pAuditionPlayer.
 
 int32_t SynthPluginBase::GetCurrentSoundIndex() { return getProgram(); }
 
-void SynthPluginBase::SelectSound(int32_t index) { setProgram(index); }
-
 // ---- Audition MIDI ----------------------------------------------------------
 
 void SynthPluginBase::ReceiveAuditionMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t, bool lock) {

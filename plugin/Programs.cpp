@@ -32,9 +32,17 @@ bool SynthPluginBase::BeginProgramSelection(int32_t program) {
   return !m_bBrowserPage.load();  // the editor's browser owns the selection
 }
 
-void SynthPluginBase::FinishProgramSelection(int32_t program, const SoundInfo* sound, const std::vector<uint8_t>* chunk) {
+bool SynthPluginBase::FinishProgramSelection(int32_t program, const SoundInfo* sound, const std::vector<uint8_t>* chunk) {
+  // A sound whose file could not be read, or whose chunk is refused, does not
+  // become current: the edit buffer, the current programs and the compare copy
+  // stay as they were, so nothing later writes the old sound over that file.
+  // The chunk reader checks the whole record before it replaces anything.
+  if (sound && chunk) {
+    if (!ApplyProgramFile(sound->path.c_str(), *chunk)) return false;
+  } else if (sound && !sound->path.empty()) {
+    return false;
+  }
   SetCurrentProgramNumber(program);
-  if (sound && chunk) ApplyProgramFile(sound->path.c_str(), *chunk);  // a refused file leaves the edit buffer
   ApplyEditBuffer();
   SetModified(false);
   if (m_pEditorPort) m_pEditorPort->SetCurrentProgram(program, true);
@@ -43,18 +51,21 @@ void SynthPluginBase::FinishProgramSelection(int32_t program, const SoundInfo* s
   SaveCompareBuffer();
   if (m_pAuditionPlayer)
     m_pAuditionPlayer->SelectPhrase(m_pAuditionPlayer->GetDefaultCategory(sound ? sound->typeId : -1), 0, false);
+  return true;
 }
 
-void SynthPluginBase::SelectProgram(int32_t program, bool) {
-  if (!BeginProgramSelection(program)) return;
+void SynthPluginBase::SelectProgram(int32_t program, bool) { SelectProgramLoading(program); }
+
+bool SynthPluginBase::SelectProgramLoading(int32_t program) {
+  if (!BeginProgramSelection(program)) return true;
   SoundInfo info;
   std::vector<uint8_t> chunk;
   const bool found = m_pSoundDatasource && m_pSoundDatasource->GetSoundInfo(program, info);
   const bool read = found && ReadProgramFile(info.path.c_str(), chunk);
-  FinishProgramSelection(program, found ? &info : nullptr, read ? &chunk : nullptr);
+  return FinishProgramSelection(program, found ? &info : nullptr, read ? &chunk : nullptr);
 }
 
-void SynthPluginBase::SelectProgramLocked(int32_t program, bool asSaved) {
+bool SynthPluginBase::SelectProgramLocked(int32_t program, bool asSaved) {
   // The disk is read while the mutex is free, so the audio thread never waits
   // on it. Whether the selection happens is decided under the mutex, before
   // the read (a current program is only recorded) and again after it.
@@ -65,6 +76,7 @@ void SynthPluginBase::SelectProgramLocked(int32_t program, bool asSaved) {
     SaveCompareBuffer();
   };
   bool load;
+  bool loaded = true;
   {
     PluginLock lock(m_mutex);
     load = BeginProgramSelection(program);
@@ -77,10 +89,11 @@ void SynthPluginBase::SelectProgramLocked(int32_t program, bool asSaved) {
     const bool read = found && ReadProgramFile(info.path.c_str(), chunk);
     PluginLock lock(m_mutex);
     if (BeginProgramSelection(program))
-      FinishProgramSelection(program, found ? &info : nullptr, read ? &chunk : nullptr);
-    keepAsSaved();
+      loaded = FinishProgramSelection(program, found ? &info : nullptr, read ? &chunk : nullptr);
+    if (loaded) keepAsSaved();
   }
   FlushUpdateDisplay();
+  return loaded;
 }
 
 std::string SynthPluginBase::SoundPathOf(int32_t program) {
@@ -236,15 +249,15 @@ void HalvoPlugin::ApplyEditBuffer() {
   }
 }
 
-void HalvoPlugin::setProgram(VstInt32 program) {
+bool HalvoPlugin::SelectHostProgram(int32_t program) {
   // A host that restores a chunk often selects a program right after; the
   // chunk wins.
-  if (IsWithinSetChunkGuard()) return;
-  SelectProgramLocked(program);
+  if (IsWithinSetChunkGuard()) return true;
+  return SelectProgramLocked(program);
 }
 
 void HalvoPlugin::SelectProgramAsSaved(int32_t program) {
-  SelectProgram(program, false);
+  if (!SelectProgramLoading(program)) return;  // a sound that did not load is not kept either
   if (program < 0 || program >= GetSoundCount()) return;  // only a program of the library is kept as saved
   SetBankCurrentProgram(program);
   SaveCompareBuffer();

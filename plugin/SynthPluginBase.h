@@ -254,7 +254,6 @@ class SynthPluginBase : public AudioEffectX,
   void LockAuditionMidi() override;
   void UnlockAuditionMidi() override;
   int32_t GetCurrentSoundIndex() override;
-  void SelectSound(int32_t index) override;
   virtual std::unique_ptr<SoundLibraryPort> CreateSoundDatasource() = 0;
   virtual std::unique_ptr<AuditionPlayer> CreateAuditionPlayer() = 0;
   virtual int32_t GetSoundCount() = 0;
@@ -265,8 +264,11 @@ class SynthPluginBase : public AudioEffectX,
   // editor's sound browser): the file is read and checked first, without the
   // mutex, and only the selection is applied under it; asSaved then also makes
   // it the bank's current program and the compare copy (select-as-saved).
+  // A sound whose file cannot be read or is refused is not selected: nothing
+  // changes, and SelectProgramLocked answers false (true in every other case,
+  // a selection that does nothing included), so an editor can say so.
   virtual void SelectProgram(int32_t program, bool reserved);
-  void SelectProgramLocked(int32_t program, bool asSaved = false);
+  bool SelectProgramLocked(int32_t program, bool asSaved = false);
 
   // Library reloads that the plug-in's own UI entries start (a UI thread, the
   // mutex free). The library is scanned without the mutex; the new list is
@@ -320,8 +322,12 @@ class SynthPluginBase : public AudioEffectX,
   // The first steps of a selection: false when the program is out of range,
   // already current (then only recorded) or held back by the browser page.
   bool BeginProgramSelection(int32_t program);
-  // The rest, with the file as read (chunk null when none was read).
-  void FinishProgramSelection(int32_t program, const SoundInfo* sound, const std::vector<uint8_t>* chunk);
+  // The rest, with the file as read (chunk null when none was read); false,
+  // with nothing changed, for a sound whose file failed to read or apply. A
+  // missing record (sound null) or one without a file applies the edit buffer.
+  bool FinishProgramSelection(int32_t program, const SoundInfo* sound, const std::vector<uint8_t>* chunk);
+  // SelectProgram with its outcome, as SelectProgramLocked answers it.
+  bool SelectProgramLoading(int32_t program);
   // Both reloads; file null keeps the current sound.
   void ReloadSoundLibraryAround(const std::string* file);
   // The file of sound program; "" when the library has no such sound.

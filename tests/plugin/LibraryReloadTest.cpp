@@ -21,7 +21,7 @@ namespace {
 using pelm::synth::SoundDatasource;
 
 // A library whose every scan lists the next set of names; "N" stands for the
-// file /lib/N.fxp, which does not exist (a selection then keeps the edit buffer).
+// file /lib/N.fxp, which the plug-in below reads as the init program.
 class ScriptedLibrary : public SoundDatasource {
  public:
   static std::string PathOf(const std::string& name) { return "/lib/" + name + ".fxp"; }
@@ -90,6 +90,12 @@ class ScriptedHalvo : public HalvoPlugin {
     return std::make_unique<pelm::synth::DatasourceLibraryPort>(std::make_unique<ScriptedLibrary>());
   }
   pelm::synth::EditorPort* CreateEditor() override { return new ReloadRecordingEditor(this); }
+  bool ReadProgramFile(const char*, std::vector<uint8_t>& chunk) override {
+    const pelm::synth::ProgramRecord record = pelm::synth::InitProgramTemplate();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    chunk.assign(bytes, bytes + sizeof record);
+    return true;
+  }
 };
 
 AEffect* ScriptedEntry(audioMasterCallback master) {

@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "HostChunksRig.h"
 #include "plugin/PresetFiles.h"
@@ -97,26 +100,71 @@ TEST_F(ProgramsTest, WhileTheBrowserOwnsTheSelectionOtherProgramsChangeNothing) 
   EXPECT_EQ(a.host.Dispatch(effGetProgram), 4);
 }
 
-TEST_F(ProgramsTest, AMissingRecordOrFileStillAppliesTheEditBuffer) {
+TEST_F(ProgramsTest, AMissingRecordStillAppliesTheEditBuffer) {
   g_rigConfig.sounds = 8;
   StateInstance a;
   a.plugin->Gappy().missing.insert(2);
-  a.plugin->Gappy().sounds[4].path = "/nowhere/four.fxp";  // the load fails
   a.host.SetParameter(3, 0.6f);
   ASSERT_TRUE(a.plugin->IsModified());
   const float edited = a.host.GetParameter(3);
 
-  for (VstInt32 program : {2, 4}) {
-    SCOPED_TRACE(program);
-    const size_t mutes = a.plugin->Mutes();
-    a.host.Dispatch(effSetProgram, 0, program);
-    EXPECT_EQ(a.host.Dispatch(effGetProgram), program);
-    EXPECT_EQ(a.plugin->BankCurrentProgram(), program);
-    EXPECT_GT(a.plugin->Mutes(), mutes);  // applied with a patch reload
-    EXPECT_FLOAT_EQ(a.host.GetParameter(3), edited);  // the edit buffer as it was
-    EXPECT_FALSE(a.plugin->IsModified());
-  }
-  EXPECT_EQ(a.plugin->loads, std::vector<std::string>{"/nowhere/four.fxp"});
+  const size_t mutes = a.plugin->Mutes();
+  a.host.Dispatch(effSetProgram, 0, 2);
+  EXPECT_EQ(a.host.Dispatch(effGetProgram), 2);
+  EXPECT_EQ(a.plugin->BankCurrentProgram(), 2);
+  EXPECT_GT(a.plugin->Mutes(), mutes);  // applied with a patch reload
+  EXPECT_FLOAT_EQ(a.host.GetParameter(3), edited);  // the edit buffer as it was
+  EXPECT_FALSE(a.plugin->IsModified());
+  EXPECT_TRUE(a.plugin->loads.empty());
+}
+
+// A sound whose file cannot be read, or whose chunk is refused, is not
+// selected by any road: otherwise a later save would write the sound shown
+// before over that file.
+TEST_F(ProgramsTest, ASoundWhoseFileFailsIsNotSelectedByAnyRoad) {
+  g_rigConfig.sounds = 8;
+  const std::vector<uint8_t> refused(1024, 0x5A);  // read whole, refused by the chunk reader
+  const struct {
+    const char* what;
+    const std::vector<uint8_t>* file;  // null: the file cannot be read
+  } files[] = {{"unreadable", nullptr}, {"refused", &refused}};
+  // select gives what the road answers; a road that answers nothing gives false.
+  const struct {
+    const char* what;
+    std::function<bool(StateInstance&)> select;
+  } roads[] = {
+      {"host effSetProgram", [](StateInstance& a) { a.host.Dispatch(effSetProgram, 0, 4); return false; }},
+      {"SelectProgramLocked", [](StateInstance& a) { return a.plugin->SelectProgramLocked(4); }},
+      {"SelectSound", [](StateInstance& a) { return a.plugin->SelectSound(4); }},
+      {"SelectProgramAsSavedLocked", [](StateInstance& a) { a.plugin->SelectProgramAsSavedLocked(4); return false; }},
+      {"SelectProgramAsSaved", [](StateInstance& a) { a.plugin->SelectProgramAsSaved(4); return false; }},
+      {"MIDI program change", [](StateInstance& a) { a.host.SendMidi({{{0xC0, 9, 0}, 0}}); return false; }},
+  };
+  for (const auto& file : files)
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(file.what) + ", " + road.what);
+      StateInstance a;
+      a.plugin->Gappy().programChange[9] = 4;
+      a.plugin->Gappy().sounds[4].path = "/presets/four.fxp";
+      if (file.file) a.plugin->files["/presets/four.fxp"] = *file.file;
+      a.host.Dispatch(effSetProgram, 0, 2);
+      a.host.SetParameter(3, 0.6f);
+      const std::vector<uint8_t> edited = a.Program();
+      const ProgramRecord saved = a.plugin->GetSavedEditBuffer();
+      const size_t mutes = a.plugin->Mutes();
+      a.plugin->Recorder().events.clear();
+
+      EXPECT_FALSE(road.select(a));
+      EXPECT_EQ(a.plugin->loads.back(), "/presets/four.fxp");
+      EXPECT_EQ(a.host.Dispatch(effGetProgram), 2);
+      EXPECT_EQ(a.plugin->BankCurrentProgram(), 2);
+      EXPECT_EQ(a.Program(), edited);
+      EXPECT_TRUE(SameBytes(a.plugin->GetSavedEditBuffer(), saved));
+      EXPECT_TRUE(a.plugin->IsModified());
+      EXPECT_EQ(a.plugin->Mutes(), mutes);  // no patch reload
+      EXPECT_EQ(a.plugin->Recorder().Count("current 4"), 0u);
+      EXPECT_EQ(a.plugin->Recorder().Count("unmodified"), 0u);
+    }
 }
 
 TEST_F(ProgramsTest, CopyingIntoSlotsStopsAtThe32SlotsAndTheLibrary) {
@@ -301,6 +349,7 @@ TEST_F(ProgramsTest, OverwritingTheCurrentSoundsFileReplacesItWhole) {
 
   const std::string path = m_home + "/documents/PELM/Halvo/Presets/User/Mine.fxp";
   WriteFile(path, std::string(5000, 'o'));
+  a.plugin->files[path] = ProgramWith(0.2f, "Mine");  // what the rig reads for it
   a.plugin->Gappy().sounds[1].path = path;
   a.plugin->Gappy().sounds[1].name = "Mine";
   a.host.Dispatch(effSetProgram, 0, 1);
