@@ -18,9 +18,7 @@ std::string programName(int programIndex)
     return text;
 }
 
-ProgramChangeParameter::ProgramChangeParameter(FObject* controller, ParamID id, UnitID unitId,
-                                               const std::string& namePrefix)
-    : m_controller(controller)
+ProgramChangeParameter::ProgramChangeParameter(ParamID id, UnitID unitId, const std::string& namePrefix)
 {
     std::string prefix = namePrefix.empty() ? "" : namePrefix + " ";
     info.id = id;

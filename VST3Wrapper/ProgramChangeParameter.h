@@ -13,8 +13,7 @@ public:
     static constexpr int kPrograms = 128;
 
     // A non-empty prefix goes before both titles, with a blank between.
-    ProgramChangeParameter(Steinberg::FObject* controller, Steinberg::Vst::ParamID id, Steinberg::Vst::UnitID unitId,
-                           const std::string& namePrefix);
+    ProgramChangeParameter(Steinberg::Vst::ParamID id, Steinberg::Vst::UnitID unitId, const std::string& namePrefix);
 
     Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
@@ -23,9 +22,6 @@ public:
     bool fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const override;
 
     OBJ_METHODS(ProgramChangeParameter, Steinberg::Vst::Parameter)
-
-private:
-    Steinberg::FObject* m_controller;
 };
 
 // "Program " and the 1-based number in at least three digits.

@@ -156,7 +156,7 @@ void Vst2To3BridgePlugin::setupVst2Parameters()
     addUnit(new Unit(unitName, kRootUnitId, kNoParentUnitId, kNoProgramListId));
     toString128("PC", unitName);
     addUnit(new Unit(unitName, kProgramUnitId, kRootUnitId, kProgramChangeId));
-    parameters.addParameter(new ProgramChangeParameter(this, kProgramChangeId, kProgramUnitId, ""));
+    parameters.addParameter(new ProgramChangeParameter(kProgramChangeId, kProgramUnitId, ""));
 
     int running = 0;
     for (int channel = 0; channel < kMidiChannels; ++channel) {

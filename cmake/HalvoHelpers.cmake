@@ -174,26 +174,30 @@ endfunction()
 # <Program Files>/Common Files/PELM/Tessary, where <Program Files> is the
 # library folder of the prefix they were installed into. The install step
 # links the installed library there (a relative link to its <prefix>/lib/vst
-# copy), so both load what the user installed, wherever the prefix is.
+# copy), so both load what the user installed, wherever the prefix is. The
+# link goes into the install manifest like every installed file (without
+# DESTDIR, as file(INSTALL) records them), so removing what the manifest
+# lists removes it too.
 function(halvo_install_program_files_link target)
   include(GNUInstallDirs)
   set(module_dir ${HALVO_VST2_INSTALL_DIR})
   set(link_dir "${CMAKE_INSTALL_LIBDIR}/Common Files/PELM/Tessary")
   install(CODE "
-    set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
     set(link_dir \"${link_dir}\")
     set(module_dir \"${module_dir}\")
     if(NOT IS_ABSOLUTE \"\${link_dir}\")
-      set(link_dir \"\${prefix}/\${link_dir}\")
+      set(link_dir \"\${CMAKE_INSTALL_PREFIX}/\${link_dir}\")
     endif()
     if(NOT IS_ABSOLUTE \"\${module_dir}\")
-      set(module_dir \"\${prefix}/\${module_dir}\")
+      set(module_dir \"\${CMAKE_INSTALL_PREFIX}/\${module_dir}\")
     endif()
-    file(MAKE_DIRECTORY \"\${link_dir}\")
+    set(link \"\${link_dir}/$<TARGET_FILE_NAME:${target}>\")
     file(RELATIVE_PATH relative \"\${link_dir}\" \"\${module_dir}/$<TARGET_FILE_NAME:${target}>\")
-    file(REMOVE \"\${link_dir}/$<TARGET_FILE_NAME:${target}>\")
-    file(CREATE_LINK \"\${relative}\" \"\${link_dir}/$<TARGET_FILE_NAME:${target}>\" SYMBOLIC)
-    message(STATUS \"Linking: \${link_dir}/$<TARGET_FILE_NAME:${target}> -> \${relative}\")"
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${link_dir}\")
+    file(REMOVE \"\$ENV{DESTDIR}\${link}\")
+    file(CREATE_LINK \"\${relative}\" \"\$ENV{DESTDIR}\${link}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")
+    message(STATUS \"Linking: \$ENV{DESTDIR}\${link} -> \${relative}\")"
     COMPONENT plugin)
 endfunction()
 

@@ -76,6 +76,7 @@ public:
     void MarkDirty() { m_dirty = true; }
     // Dirty; with now, redrawn and recomposed at once.
     void Invalidate(bool now);
+    using GuiWindowLayer::Invalidate;
     bool IsDirty() const { return m_dirty; }
 
 private:

@@ -20,8 +20,6 @@ using namespace panel;
 namespace {
 
 constexpr int32_t kLastLearnableController = 95;
-// The controller number AssignControllerToParam takes as "none".
-constexpr int32_t kNoController = 255;
 constexpr int32_t kLearnItem = 1;
 
 struct ControllerText {

@@ -37,8 +37,6 @@ constexpr int32_t kLedIndicators = 6;
 constexpr int32_t kKnobMgFrequency = 33;
 constexpr int32_t kParamMgFrequency = 21;
 constexpr int32_t kParamMgTimes = 59;
-constexpr int32_t kParamVolume = 35;
-constexpr int32_t kParamMgTempoSync = 56;
 constexpr int32_t kParamMomentarySwitch = 37;
 // The value display sits this far above the control's anchor.
 constexpr int32_t kValueDisplayRise = 72;

@@ -206,7 +206,9 @@ HALVO_LANE_INLINE float StepHeldLane(VoiceBlock& b, int32_t p, const HeldLaneCoe
     float rising1 = level1 + (1.0f - level1) * h.attack1;
     rising1 = rising1 < 1.0f ? rising1 : 1.0f;  // Min(rising1, 1)
     const auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
-    same &= (bits(next2) == bits(level2)) & (bits(nextDelay) == bits(delay));
+    // Both compared, no branch: two statements, not &&.
+    same &= bits(next2) == bits(level2);
+    same &= bits(nextDelay) == bits(delay);
     return nextDelay >= 0.5f ? rising1 : 0.0f;
 }
 

@@ -93,7 +93,7 @@ bool GuiTextField::CreateKind(const GuiTextFieldParam* param, int32_t tag, int32
         m_uTextColor = param->textColor;
         if (withFont) {
             m_pFont->glyphs = m_pBmpChar;
-            m_iGlyphWidth = m_pFont->widths['W'];
+            m_iGlyphWidth = m_pFont->widths[static_cast<unsigned char>('W')];
         }
         // The proportional line pitch is four fifths of the glyph height.
         m_iGlyphHeight = static_cast<int32_t>(static_cast<float>(m_iGlyphHeight) * 0.8f);

@@ -4,9 +4,11 @@
 # benchmarks), and renders a short demo phrase through the built Halvo.so
 # (loaded through its VST 2.4 entry) into build/demo.wav: a pad, a bass line
 # and a lead from the factory sounds, mixed to a -1 dBFS peak. Apart from the
-# packages it changes nothing outside build/: the render reads the factory
-# content of the build tree and keeps the plug-in's settings in build/. Its
-# last lines give the one command that installs everything.
+# packages, and the compiler cache's objects where ccache is installed (the
+# build compiles through it when it finds it), it changes nothing outside
+# build/: the render reads the factory content of the build tree and keeps the
+# plug-in's settings in build/. Its last lines give the one command that
+# installs everything.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="$ROOT/build"
@@ -24,13 +26,16 @@ DATADIR=$(cached CMAKE_INSTALL_DATADIR)
 [ -n "$DATADIR" ] || DATADIR=share  # GNUInstallDirs caches it empty for its default
 VST2=$(cached HALVO_VST2_INSTALL_DIR)
 VST3=$(cached HALVO_VST3_INSTALL_DIR)
-INSTALL="cmake --install $BUILD"
-if [ "$(id -u)" -ne 0 ]; then INSTALL="sudo $INSTALL"; fi
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo "; fi
+INSTALL="${SUDO}cmake --install $BUILD"
 echo
 echo "Demo: $BUILD/demo.wav"
-echo "Nothing outside $BUILD was written but the Debian packages it installed."
 if command -v ccache >/dev/null 2>&1 && [ -z "${CCACHE_DISABLE:-}" ]; then
-  echo "(The compiler cache, ccache, keeps its objects in $(ccache -k cache_dir).)"
+  echo "Nothing outside $BUILD was written but the Debian packages it installed and the objects"
+  echo "the compiler cache, ccache, keeps in $(ccache -k cache_dir)."
+else
+  echo "Nothing outside $BUILD was written but the Debian packages it installed."
 fi
 echo
 echo "To use Halvo in hosts and on its own, install everything with:"
@@ -47,3 +52,4 @@ case "$PREFIX" in
 esac
 echo "In use, the plug-ins keep their settings in ~/.config and their user sounds and lists in ~/Documents/PELM;"
 echo "the program keeps its audio settings in ~/.Halvo."
+echo "${SUDO}$ROOT/scripts/uninstall.sh removes that install again."

@@ -263,7 +263,7 @@ TEST_F(FxModulationPanels, TheBaseNoteDisplayShowsTheNoteAndItsPressOpensTheNote
         ASSERT_NE(panel, nullptr);
         auto* lcd = panel->GetPanelControlAs<GuiCharDisplay>(kLcdTag, 0);
         ASSERT_NE(lcd, nullptr);
-        EXPECT_EQ(GuiPoint(lcd->GetRect().left, lcd->GetRect().top), row.lcd);
+        EXPECT_EQ((GuiPoint{lcd->GetRect().left, lcd->GetRect().top}), row.lcd);
         SetUnitParam(0, row.note, row.stored);
         Tick();
         EXPECT_STREQ(lcd->GetText(), row.text);
@@ -285,7 +285,7 @@ TEST_F(FxModulationPanels, TheBaseNoteDisplayShowsTheNoteAndItsPressOpensTheNote
         EXPECT_EQ(shown.back().items[7].text, "1/1  ");
         GuiPoint corner{(72 + row.lcd.x) / 2, (1008 + row.lcd.y) / 2};
         editor->ClientToScreen(&corner);
-        EXPECT_EQ(GuiPoint(shown.back().screenX, shown.back().screenY), corner);
+        EXPECT_EQ((GuiPoint{shown.back().screenX, shown.back().screenY}), corner);
         EXPECT_EQ(UnitParam(0, row.note), 1.0f);
         Tick();
         EXPECT_STREQ(lcd->GetText(), "1/1 ");

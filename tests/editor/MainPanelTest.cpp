@@ -301,7 +301,7 @@ TEST_F(PanelRig, HoverShowsTheParameterAndTheCursorOfEachKindOfControl)
         int32_t parameter;
         int32_t cursor;
     };
-    auto at = [this](const GuiControl* c) { return Centre(*c); };
+    auto at = [](const GuiControl* c) { return Centre(*c); };
     const Case cases[] = {
         {"knob 20", at(panel->GetKnob(20)), false, 8, kHand},
         {"knob 33, free", at(panel->GetKnob(33)), false, 21, kHand},

@@ -31,7 +31,6 @@ using namespace pelm::synth;
 
 constexpr float kRate = 48000.0f;
 constexpr int32_t kBlock = 256;
-constexpr size_t kWindow = 480;  // 10 ms of peak envelope
 
 enum class Setting { kDefaults, kOwnAtZero, kOwnAtOne };
 

@@ -613,7 +613,7 @@ TEST(GuiTextField, CreationFailuresLeaveTheFieldUncreated)
     ASSERT_TRUE(colored.CreateColored(&good, 1, 0));
     EXPECT_EQ(colored.GetRect().Width(), 25);
     GuiProportionalFont font;
-    font.widths['W'] = 11;
+    font.widths[static_cast<unsigned char>('W')] = 11;
     GuiTextFieldParam withFont = good;
     withFont.proportional = 1;
     withFont.font = &font;

@@ -107,7 +107,7 @@ TEST(SkinFonts, ListGlyphsStayInsideTheGeneratedWidths)
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(pelm::skin::kFontGeneva9GlyphHeight * 2, font->height);
     EXPECT_EQ(pelm::skin::kFontGeneva9GlyphWidths[32], 3);   // the blank
-    EXPECT_EQ(pelm::skin::kFontGeneva9GlyphWidths['0'], 6);  // digits
+    EXPECT_EQ(pelm::skin::kFontGeneva9GlyphWidths[static_cast<unsigned char>('0')], 6);  // digits
     EXPECT_EQ(pelm::skin::kFontGeneva9GlyphWidths[0], 10);
     skintest::Image image;
     ASSERT_TRUE(skintest::LoadElement("FontGeneva9", image));

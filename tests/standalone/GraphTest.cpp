@@ -93,7 +93,7 @@ TEST_F(GraphTest, DescriptionsGiveTheirNodeOrTheAlertWithTheCreationError) {
     } else {
       ASSERT_NE(node, nullptr);
       EXPECT_EQ(graph.getNumNodes(), 3);
-      EXPECT_EQ(graph.getNode(2), node.get());
+      EXPECT_EQ(graph.getNode(2).get(), node.get());
       EXPECT_EQ(IOTypeOf(*node), c.ioType);
       EXPECT_TRUE(alerts.empty());
     }

@@ -74,7 +74,7 @@ private:
     std::vector<std::string> m_edits;
 };
 
-class TestParamValueQueue : public Steinberg::Vst::IParamValueQueue {
+class TestParamValueQueue final : public Steinberg::Vst::IParamValueQueue {
 public:
     explicit TestParamValueQueue(Steinberg::Vst::ParamID id) : m_id(id) {}
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return m_id; }

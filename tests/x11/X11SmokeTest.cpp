@@ -267,8 +267,9 @@ TEST_F(X11Test, ClicksWheelAndKeysArriveMapped)
     EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "control Char 97 f0"), editor.log.end());
     // The numeric pad's plus and minus keep codes of their own, apart from the
     // main keyboard's minus; space and Esc arrive as 32 and 27.
-    for (auto [sym, code] : {std::pair{KeySym{XK_KP_Add}, 107}, {XK_KP_Subtract, 109}, {XK_minus, 189},
-                             {XK_space, 32}, {XK_Escape, 27}}) {
+    for (auto [sym, keyCode] : {std::pair{KeySym{XK_KP_Add}, 107}, {XK_KP_Subtract, 109}, {XK_minus, 189},
+                                {XK_space, 32}, {XK_Escape, 27}}) {
+        const int code = keyCode;  // a copy the lambda can capture (clang 14 captures no structured binding)
         editor.log.clear();
         host.Key(sym);
         SettleUntil(editor, [&] { return logged("control KeyDown " + std::to_string(code) + " f0"); });
