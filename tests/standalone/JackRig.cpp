@@ -1,5 +1,7 @@
 #include "JackRig.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +85,18 @@ bool JackServer::Start(std::string* error) {
   *error = "jackd did not answer a client within 30 s: " + log();
   Stop();
   return false;
+}
+
+JackServer::~JackServer() {
+  Stop();
+  if (m_logPath.empty())
+    return;
+  if (::testing::Test::HasFailure()) {
+    std::fprintf(stderr, "The JACK server's log stays in %s\n", m_logPath.c_str());
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(m_logPath, ignored);
 }
 
 void JackServer::Stop() {
