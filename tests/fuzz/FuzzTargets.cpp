@@ -127,7 +127,7 @@ struct Instance {
   }
 
   // Set first and restored last: the plug-in lives inside it.
-  halvo::test::ScopedEnvironment environment;
+  ScopedEnvironment environment;
   MiniHost host;
   std::string folder;
   std::vector<float> left, right;

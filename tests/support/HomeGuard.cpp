@@ -267,11 +267,21 @@ void RemoveStandIn()
     }
 }
 
+// Where a guarded program's children learn that HOME is its stand-in.
+constexpr const char* kStandInVariable = "HALVO_TEST_STAND_IN_HOME";
+
 // Ahead of every constructor of default priority in the program, so nothing
 // of a test or the plug-in can read the real HOME first.
 __attribute__((constructor(101))) void MoveHomeAway()
 {
+    // A child of a guarded program that kept its HOME (a death test run
+    // again, a helper) shares the parent's stand-in, which the parent checks
+    // after each test and removes; a child killed by a signal leaves nothing.
+    const std::optional<std::string> inherited = Variable(kStandInVariable);
+    if (inherited && inherited == Variable("HOME") && fs::is_directory(*inherited))
+        return;
     g_guard = new HomeGuard;
+    setenv(kStandInVariable, (g_guard->Root() + "/home").c_str(), 1);
     g_standInRoot = new std::string(g_guard->Root());
     g_owner = getpid();
     std::atexit(&RemoveStandIn);
@@ -279,7 +289,8 @@ __attribute__((constructor(101))) void MoveHomeAway()
 
 // GoogleTest owns its listeners from here on.
 [[maybe_unused]] const bool g_listening = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(g_guard);
+    if (g_guard)
+        ::testing::UnitTest::GetInstance()->listeners().Append(g_guard);
     return true;
 }();
 
