@@ -91,12 +91,20 @@ JackServer::~JackServer() {
   Stop();
   if (m_logPath.empty())
     return;
+  // A client still open when its server ended (a test stops the server under
+  // the plug-in's client) leaves its semaphore behind; the name is this
+  // server's alone.
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/dev/shm", error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("jack_sem.", 0) == 0 && name.find("_" + m_name + "_") != std::string::npos)
+      std::filesystem::remove(it->path(), error);
+  }
   if (::testing::Test::HasFailure()) {
     std::fprintf(stderr, "The JACK server's log stays in %s\n", m_logPath.c_str());
     return;
   }
-  std::error_code ignored;
-  std::filesystem::remove(m_logPath, ignored);
+  std::filesystem::remove(m_logPath, error);
 }
 
 void JackServer::Stop() {
