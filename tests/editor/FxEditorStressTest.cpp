@@ -25,10 +25,16 @@ TEST_F(FxEditorRig, CloseAndOpenRaceTheTickTypeChangesAndTheAudioThread)
     std::atomic<int> ticks{0};
 
     std::thread ticker([&] {
+        Sequence random(3);
         while (!stop.load()) {
             for (int32_t unit = 0; unit < 2; ++unit)
                 FxEditor(unit)->IdleEmbedded();
             ++ticks;
+            // The refresh thread rests between ticks. Without a rest this
+            // thread takes the UI lock back at once and a close waiting for it
+            // seldom gets in; a rest of random length still lets ticks fall at
+            // any point of a close or an open.
+            std::this_thread::sleep_for(std::chrono::microseconds(20 + random.Below(300)));
         }
     });
     std::thread unitThread([&] {

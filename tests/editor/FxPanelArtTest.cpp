@@ -46,14 +46,19 @@ double Contrast(uint32_t a, uint32_t b)
 
 uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFFu; }
 
-class FxPanelArt : public ::testing::Test {
-protected:
-    void SetUp() override
+// The sandbox is in place before the snapshot's member starts the plug-in.
+struct PanelArtFolders {
+    PanelArtFolders()
     {
         env.UseFoldersInside(env.root / "common", env.root / "documents");
         env.Set("HALVO_DISPLAY_SCALE", "1");
-        ASSERT_TRUE(shot.Open());
     }
+    ScopedEnvironment env;
+};
+
+class FxPanelArt : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(shot.Open()); }
     fx::EffectUnitEditor* Editor(int32_t unit)
     {
         return fx::GetFxEditorOf(shot.Plugin()->GetFxUnit(unit)->GetEffectUnit());
@@ -90,7 +95,7 @@ protected:
         return runs;
     }
 
-    ScopedEnvironment env;
+    PanelArtFolders folders;
     EditorSnapshot shot;
 };
 

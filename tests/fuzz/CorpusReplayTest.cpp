@@ -34,6 +34,7 @@ TEST_P(CorpusReplayTest, EveryCorpusFileRunsClean) {
     EXPECT_EQ(GetParam().body(bytes.data(), bytes.size()), 0);
     ++files;
   }
+  Finish();
   EXPECT_GT(files, 0u);
 }
 

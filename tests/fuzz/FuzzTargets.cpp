@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "plugin/PresetFiles.h"
 #include "plugin/StateRecords.h"
 #include "support/MiniHost.h"
+#include "support/TestEnvironment.h"
 
 namespace halvo::fuzz {
 namespace {
@@ -33,22 +35,16 @@ constexpr int32_t kOpenRead = BufferedFile::kRead | BufferedFile::kBinary;
 // read or written.
 struct Instance {
   Instance() : host(&pelm::synth::halvo::CreateHalvoPlugin) {
-    char pattern[] = "/tmp/halvo-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) Fail("no private folder");
-    folder = pattern;
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    setenv("HALVO_COMMON_DATA_DIR", (folder + "/common").c_str(), 1);
-    setenv("HALVO_DOCUMENTS_DIR", (folder + "/documents").c_str(), 1);
+    folder = environment.root.string();
+    environment.Set("HOME", folder);
+    environment.Set("XDG_CONFIG_HOME", folder + "/config");
+    environment.Set("HALVO_COMMON_DATA_DIR", folder + "/common");
+    environment.Set("HALVO_DOCUMENTS_DIR", folder + "/documents");
     if (!host.Open()) Fail("no plug-in");
     host.blockSize = 64;
     host.Start();
   }
-  ~Instance() {
-    host.Close();
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-  }
+  ~Instance() { host.Close(); }
   HalvoPlugin& Plugin() { return *static_cast<HalvoPlugin*>(static_cast<AudioEffect*>(host.effect()->object)); }
 
   // Replaces the file at path (inside the private folder) with the input.
@@ -130,14 +126,22 @@ struct Instance {
     if (result == 1) Exercise();
   }
 
+  // Set first and restored last: the plug-in lives inside it.
+  ScopedEnvironment environment;
   MiniHost host;
   std::string folder;
   std::vector<float> left, right;
 };
 
-Instance& Shared() {
-  static Instance instance;
+std::unique_ptr<Instance>& SharedSlot() {
+  static std::unique_ptr<Instance> instance;
   return instance;
+}
+
+Instance& Shared() {
+  std::unique_ptr<Instance>& instance = SharedSlot();
+  if (!instance) instance = std::make_unique<Instance>();
+  return *instance;
 }
 
 // The shared instance for the next input; the host's call records would
@@ -151,6 +155,8 @@ Instance& Begin() {
 }  // namespace
 
 void Prepare() { Shared(); }
+
+void Finish() { SharedSlot().reset(); }
 
 int SetChunkBank(const uint8_t* data, size_t size) {
   Begin().SetChunk(data, size, false);

@@ -12,6 +12,9 @@ namespace halvo::fuzz {
 
 // Starts the shared instance, so that its start-up is not timed as the first input.
 void Prepare();
+// Closes the shared instance, removes its folders and gives the process its
+// environment back; the next input starts a fresh one.
+void Finish();
 
 int SetChunkBank(const uint8_t* data, size_t size);
 int SetChunkProgram(const uint8_t* data, size_t size);

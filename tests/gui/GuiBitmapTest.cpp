@@ -13,6 +13,7 @@
 
 #include "GuiTestSupport.h"
 #include "platform/Resources.h"
+#include "support/TestEnvironment.h"
 
 using guitest::EncodePng;
 using guitest::PixelAt;
@@ -139,7 +140,8 @@ TEST(GuiBitmapPng, RefusesCutBrokenAndOversizedDataWithTheBitmapEmpty)
 TEST(GuiBitmapPng, LoadsFilesIntoTheCallersBufferOrItsOwn)
 {
     const std::vector<uint8_t> png = SmallRgbPng();
-    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "guibitmap_small.png";
+    const ScopedEnvironment sandbox;  // a temporary folder, removed with it
+    const std::filesystem::path path = sandbox.root / "small.png";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 
     GuiBitmap bitmap;
@@ -152,7 +154,7 @@ TEST(GuiBitmapPng, LoadsFilesIntoTheCallersBufferOrItsOwn)
     ASSERT_TRUE(bitmap.LoadPngFile(path.c_str(), small.data(), static_cast<int64_t>(small.size())));
     EXPECT_EQ(small, std::vector<uint8_t>(4, 0));  // too small: left alone
     EXPECT_FALSE(bitmap.LoadPngFile((path.string() + ".missing").c_str(), nullptr, 0));
-    EXPECT_FALSE(bitmap.LoadPngFile(testing::TempDir().c_str(), nullptr, 0));  // a folder
+    EXPECT_FALSE(bitmap.LoadPngFile(sandbox.root.c_str(), nullptr, 0));  // a folder
     ExpectEmpty(bitmap);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/MiniHost.h"
+#include "support/TestEnvironment.h"
 #include "engine/VoiceEngine.h"
 #include "platform/vst2/AEffEditor.h"
 #include "plugin/Entry.h"
@@ -212,22 +213,20 @@ inline AEffect* RigEntry(audioMasterCallback master) {
 
 inline TestHalvo* Plugin(AEffect* effect) { return static_cast<TestHalvo*>(static_cast<AudioEffect*>(effect->object)); }
 
-// Every test runs with HOME and the data folders in a fresh temporary folder.
+// Every test runs with HOME and the data folders in a fresh temporary folder,
+// and the variables come back when the test object goes (after the plug-ins
+// that derived fixtures hold).
 class SandboxedTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/halvo-plugin-XXXXXX";
-    m_home = mkdtemp(pattern);
-    setenv("HOME", m_home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_home + "/config").c_str(), 1);
-    setenv("HALVO_COMMON_DATA_DIR", (m_home + "/common").c_str(), 1);
-    setenv("HALVO_DOCUMENTS_DIR", (m_home + "/documents").c_str(), 1);
+    m_home = m_env.root.string();
+    m_env.Set("HOME", m_home);
+    m_env.Set("XDG_CONFIG_HOME", m_home + "/config");
+    m_env.Set("HALVO_COMMON_DATA_DIR", m_home + "/common");
+    m_env.Set("HALVO_DOCUMENTS_DIR", m_home + "/documents");
     g_rigConfig = RigConfig{};
   }
-  void TearDown() override {
-    std::error_code error;
-    std::filesystem::remove_all(m_home, error);
-  }
+  ScopedEnvironment m_env;
   std::string m_home;
 };
 

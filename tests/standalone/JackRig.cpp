@@ -1,5 +1,7 @@
 #include "JackRig.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +85,26 @@ bool JackServer::Start(std::string* error) {
   *error = "jackd did not answer a client within 30 s: " + log();
   Stop();
   return false;
+}
+
+JackServer::~JackServer() {
+  Stop();
+  if (m_logPath.empty())
+    return;
+  // A client still open when its server ended (a test stops the server under
+  // the plug-in's client) leaves its semaphore behind; the name is this
+  // server's alone.
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/dev/shm", error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("jack_sem.", 0) == 0 && name.find("_" + m_name + "_") != std::string::npos)
+      std::filesystem::remove(it->path(), error);
+  }
+  if (::testing::Test::HasFailure()) {
+    std::fprintf(stderr, "The JACK server's log stays in %s\n", m_logPath.c_str());
+    return;
+  }
+  std::filesystem::remove(m_logPath, error);
 }
 
 void JackServer::Stop() {

@@ -37,7 +37,8 @@ class JackServer {
   static constexpr int kClientTimeoutMs = 2000;
 
   JackServer() = default;
-  ~JackServer() { Stop(); }
+  // Stops the server; its log goes too unless the test has failed.
+  ~JackServer();
   JackServer(const JackServer&) = delete;
   JackServer& operator=(const JackServer&) = delete;
 

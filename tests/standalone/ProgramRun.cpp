@@ -42,6 +42,8 @@ ProgramRun::~ProgramRun() {
     kill(m_pid, SIGKILL);
     Wait(5.0);
   }
+  // The test has read what it wanted of it.
+  unlink(m_errorPath.c_str());
 }
 
 bool ProgramRun::running() {

@@ -16,7 +16,7 @@ class ProgramRun {
   using Environment = std::map<std::string, std::optional<std::string>>;
 
   ProgramRun(const std::string& program, const Environment& environment, const std::string& workingFolder);
-  // Kills the program if it still runs.
+  // Kills the program if it still runs and removes its standard error file.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;

@@ -7,6 +7,7 @@
 
 #include "FreshXvfb.h"
 #include "ProgramRun.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ TEST(X11DisplayTest, AtomsMadeAtStartUpOutliveTheStartUpOnAServerThatResetsWhenE
   FreshXvfb server(kWaitSeconds);
   ASSERT_TRUE(server.ok()) << server.failure();
   // The probe is the fresh server's only client.
-  ProgramRun probe(HALVO_X11_DISPLAY_PROBE_PATH, {{"DISPLAY", server.display()}},
-                   std::filesystem::temp_directory_path().string());
+  const ScopedEnvironment folder;
+  ProgramRun probe(HALVO_X11_DISPLAY_PROBE_PATH, {{"DISPLAY", server.display()}}, folder.root.string());
   ASSERT_TRUE(probe.Wait(kWaitSeconds)) << probe.standardError();
   EXPECT_FALSE(probe.endedBySignal()) << probe.standardError();
   EXPECT_EQ(probe.exitCode(), 0) << "atoms forgotten after the start-up (100: no display)\n"

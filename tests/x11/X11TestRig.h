@@ -236,7 +236,7 @@ public:
             line.clear();
         }
         m_ready = line == "ready";
-        close(out[0]);
+        m_output = out[0];
     }
     ~HelperProcess() { Finish(); }
     HelperProcess(const HelperProcess&) = delete;
@@ -248,6 +248,15 @@ public:
         if (m_input >= 0)
             close(m_input);
         m_input = -1;
+        // Read what it still writes to its end: a helper whose output had
+        // nowhere to go would die of SIGPIPE instead of ending as a program.
+        if (m_output >= 0) {
+            char buffer[256];
+            while (read(m_output, buffer, sizeof buffer) > 0) {
+            }
+            close(m_output);
+        }
+        m_output = -1;
         if (m_pid > 0) {
             int status = 0;
             waitpid(m_pid, &status, 0);
@@ -258,6 +267,7 @@ public:
 private:
     pid_t m_pid = 0;
     int m_input = -1;
+    int m_output = -1;
     bool m_ready = false;
 };
 
