@@ -7,6 +7,7 @@
 // is silent from start to end fails and writes nothing.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -675,7 +676,7 @@ int main(int argc, char** argv) {
     std::vector<float> left, right;
     if (const int result = RenderDemo(o, left, right); result != kOk) return result;
     if (!WriteWav(o.output, left, right, static_cast<uint32_t>(o.sampleRate), o.floatSamples)) {
-      std::fprintf(stderr, "halvo_render: cannot write %s\n", o.output.c_str());
+      std::fprintf(stderr, "halvo_render: cannot write %s: %s\n", o.output.c_str(), std::strerror(errno));
       return kWriteFailed;
     }
     std::printf("Rendered %.2f s at %.0f Hz through %s to %s\n", static_cast<double>(left.size()) / o.sampleRate,
@@ -757,7 +758,7 @@ int main(int argc, char** argv) {
     return kSilent;
   }
   if (!WriteWav(o.output, left, right, static_cast<uint32_t>(o.sampleRate), o.floatSamples)) {
-    std::fprintf(stderr, "halvo_render: cannot write %s\n", o.output.c_str());
+    std::fprintf(stderr, "halvo_render: cannot write %s: %s\n", o.output.c_str(), std::strerror(errno));
     return kWriteFailed;
   }
   std::printf("Rendered %.2f s at %.0f Hz through %s to %s\n", static_cast<double>(left.size()) / o.sampleRate,
