@@ -149,6 +149,20 @@ protected:
         return count;
     }
 
+    // A joined thread can still be listed for a moment while the kernel
+    // finishes its exit, so the count is waited for (bounded), not read once.
+    static ::testing::AssertionResult ThreadCountBecomes(int32_t expected)
+    {
+        int32_t count = ThreadCount();
+        for (int i = 0; i < 5000 && count != expected; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            count = ThreadCount();
+        }
+        if (count == expected)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << count << " threads, expected " << expected;
+    }
+
     pelm::platform::MemoryWindowBackend backend;
     pelm::platform::WindowBackend* previous = nullptr;
     pelm::platform::MemoryMessageBoxBackend messages;
@@ -369,7 +383,7 @@ TEST_F(EditorTest, RefreshThreadsTickPerEditorAndRespectTheAudioGate)
     second.idle();
     EXPECT_TRUE(first->HasRefreshThread());
     EXPECT_TRUE(second.HasRefreshThread());
-    EXPECT_EQ(ThreadCount(), threadsBefore + 2);
+    EXPECT_TRUE(ThreadCountBecomes(threadsBefore + 2));
     ASSERT_TRUE(WaitForTicks(*first, 2));
     ASSERT_TRUE(WaitForTicks(second, 2));
 
@@ -405,7 +419,7 @@ TEST_F(EditorTest, RefreshThreadsTickPerEditorAndRespectTheAudioGate)
     EXPECT_EQ(second.ticks.load(), before + 1);
     EXPECT_FALSE(second.HasRefreshThread());
     first.reset();
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_TRUE(ThreadCountBecomes(threadsBefore));
 }
 
 TEST_F(EditorTest, ManyOpenIdleCloseCyclesLeaveNothingBehind)
@@ -418,7 +432,7 @@ TEST_F(EditorTest, ManyOpenIdleCloseCyclesLeaveNothingBehind)
         editor.idle();
         editor.close();
     }
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_TRUE(ThreadCountBecomes(threadsBefore));
     EXPECT_TRUE(backend.Windows().empty());
     EXPECT_EQ(GuiGetMouse(), nullptr);
     EXPECT_EQ(GuiGetKey(), nullptr);
