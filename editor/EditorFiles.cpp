@@ -4,7 +4,6 @@
 // before it is written; saves replace the target only once the new file is
 // complete, so a failed save keeps the old one.
 
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <new>

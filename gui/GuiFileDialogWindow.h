@@ -10,7 +10,8 @@
 // list goes to the parent folder; Escape and the window's close button
 // cancel. A save dialog makes sure of its default extension first, then asks
 // before it replaces an existing file (message box, Yes and No): the answer is
-// the path with that extension. A missing first folder falls back to the documents folder.
+// the path with that extension. A missing first folder falls back to the
+// documents folder.
 //
 // The window only reacts to events; GuiDesktopFileDialog runs it modally.
 
