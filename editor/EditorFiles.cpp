@@ -4,7 +4,6 @@
 // before it is written; saves replace the target only once the new file is
 // complete, so a failed save keeps the old one.
 
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -16,6 +15,7 @@
 #include "platform/BufferedFile.h"
 #include "gui/GuiSystem.h"
 #include "library/SoundDatasource.h"
+#include "platform/FileDialogPresenter.h"
 #include "plugin/HalvoPlugin.h"
 #include "plugin/PluginMutex.h"
 
@@ -50,22 +50,14 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsProgramExtension(const std::string& fileName) {
-    const size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || fileName.size() - dot != 4) return false;
-    std::string ending = fileName.substr(dot + 1);
-    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ending == "fxp";
-}
+// The path a program is saved under: a file name with another extension (or
+// none) gets ".fxp" in place of its own. The save dialog applies the same rule
+// before it asks about replacing a file, so it asks about this path.
+constexpr const char* kProgramExtension = "fxp";
+constexpr auto kProgramExtensionRule = platform::DefaultExtensionRule::ReplaceOther;
 
-// The path a program is saved under: a file name with another extension
-// (or none) gets ".fxp" in place of its own.
 std::string WithProgramExtension(const std::string& path) {
-    const std::string fileName = FileNameOf(path);
-    if (IsProgramExtension(fileName)) return path;
-    const std::string folder = path.substr(0, path.size() - fileName.size());
-    const size_t dot = fileName.rfind('.');
-    return folder + (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ".fxp";
+    return platform::WithDefaultExtension(path, kProgramExtension, kProgramExtensionRule);
 }
 
 }  // namespace
@@ -83,6 +75,9 @@ void SynthEditorBase::ShowFileDialog(int32_t kind) {
     const std::string name = EffectName(m_plugin);
     const bool save = kind == kSaveBank || kind == kSaveProgram || kind == kSaveControllerMap;
     std::string title, description, pattern = "*.*", proposed;
+    // What a save dialog makes sure of before it asks about replacing a file.
+    std::string extension;
+    auto extensionRule = platform::DefaultExtensionRule::AddWhenMissing;
     char text[kProposedNameLength + 1] = {};
     switch (kind) {
     case kOpenBank:
@@ -91,6 +86,7 @@ void SynthEditorBase::ShowFileDialog(int32_t kind) {
         description = name + " Bank (*.fxb)";
         if (save) {
             pattern = "*.fxb";
+            extension = "fxb";
             {
                 std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
                 halvo->GetDefaultFileName(text, sizeof text, false);
@@ -107,6 +103,8 @@ void SynthEditorBase::ShowFileDialog(int32_t kind) {
         title = "Save a file in your Documents/PELM/" + name + "/Users folder.";
         description = name + " Program (*.fxp)";
         pattern = "*.fxp";
+        extension = kProgramExtension;
+        extensionRule = kProgramExtensionRule;
         {
             std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
             halvo->GetDefaultFileName(text, sizeof text, true);
@@ -119,6 +117,7 @@ void SynthEditorBase::ShowFileDialog(int32_t kind) {
         description = name + " Controller Map (*.cmap)";
         if (save) {
             pattern = "*.cmap";
+            extension = "cmap";
             {
                 std::lock_guard<PluginMutex> lock(m_plugin->GetMutex());
                 halvo->GetControllerMapPath(text, sizeof text);
@@ -129,21 +128,22 @@ void SynthEditorBase::ShowFileDialog(int32_t kind) {
     default: return;
     }
 
-    GuiFileDialog* dialog = nullptr;
-    if (save) {
-        auto* saveDialog = new (std::nothrow) GuiSaveFileDialog;
-        if (saveDialog && kind == kSaveProgram) {
-            const std::string documents = GetUserDocumentsFolder();
-            if (!documents.empty()) saveDialog->SetInitialFolder(documents + "/PELM/" + name + "/Presets/User");
-        }
-        dialog = saveDialog;
-    } else {
-        dialog = new (std::nothrow) GuiOpenFileDialog;
-    }
+    GuiSaveFileDialog* saveDialog = save ? new (std::nothrow) GuiSaveFileDialog : nullptr;
+    GuiFileDialog* dialog = save ? saveDialog : static_cast<GuiFileDialog*>(new (std::nothrow) GuiOpenFileDialog);
     if (!dialog) return;
     const bool ready = dialog->Init(this, this, kind) && dialog->SetTitle(title.c_str()) &&
                        dialog->AddFilter(description.c_str(), pattern.c_str()) &&
                        (!save || dialog->SetFileName(proposed.c_str()));
+    if (saveDialog) {
+        // As the desktop's dialogs do with the extension of their pattern: a
+        // name without one gets it, so the question and the write are about
+        // one file. A program's rule is the one its save applies.
+        saveDialog->SetDefaultExtension(extension, extensionRule);
+        if (kind == kSaveProgram) {
+            const std::string documents = GetUserDocumentsFolder();
+            if (!documents.empty()) saveDialog->SetInitialFolder(documents + "/PELM/" + name + "/Presets/User");
+        }
+    }
     // Shown, the dialog deletes itself at its end; one that failed is ours to delete.
     if (!ready || !dialog->Show()) delete dialog;
 }

@@ -548,33 +548,35 @@ void ProgramStripLayer::Save()
     plugin->RequestUpdateDisplay(true);
 }
 
-int32_t ProgramStripLayer::FindStepTarget(int32_t current, int32_t typeId, int32_t direction, int32_t count,
-                                          const std::function<bool(int32_t, int32_t&)>& lookup)
+std::vector<int32_t> ProgramStripLayer::StepCandidates(int32_t current, int32_t typeId, int32_t direction,
+                                                      int32_t count,
+                                                      const std::function<bool(int32_t, int32_t&)>& lookup)
 {
     const int32_t step = direction < 0 ? -1 : 1;
+    std::vector<int32_t> candidates;
     int32_t type = 0;
-    if (typeId == SoundDatasource::kAllTypes) {
-        const int64_t target = static_cast<int64_t>(current) + step;
-        return target >= 0 && target < count && lookup(static_cast<int32_t>(target), type)
-                   ? static_cast<int32_t>(target)
-                   : -1;
-    }
     int64_t i = static_cast<int64_t>(current) + step;
+    if (typeId == SoundDatasource::kAllTypes) {
+        // Towards the end of the list, without wrapping.
+        for (; i >= 0 && i < count && lookup(static_cast<int32_t>(i), type); i += step)
+            candidates.push_back(static_cast<int32_t>(i));
+        return candidates;
+    }
     // One pass over the library at most: a current program outside it is never met again.
     for (int32_t looked = 0; looked < count; ++looked) {
         if (i < INT32_MIN || i > INT32_MAX || !lookup(static_cast<int32_t>(i), type))
-            return -1;
+            break;
         if (type == typeId)
-            return static_cast<int32_t>(i);
+            candidates.push_back(static_cast<int32_t>(i));
         i += step;
         if (i < 0)
             i = count - 1;
         else if (i >= count)
             i = 0;
         if (i == current)
-            return -1;
+            break;
     }
-    return -1;
+    return candidates;
 }
 
 void ProgramStripLayer::Step(int32_t direction)
@@ -584,14 +586,24 @@ void ProgramStripLayer::Step(int32_t direction)
     if (!library || !plugin)
         return;
     SoundInfoRecord sound;
-    const int32_t target = FindStepTarget(plugin->getProgram(), library->selectedTypeId.load(), direction,
-                                          library->GetSoundCount(), [&](int32_t i, int32_t& type) {
-                                              if (!library->GetSoundInfo(i, sound))
-                                                  return false;
-                                              type = sound.typeId;
-                                              return true;
-                                          });
-    if (target >= 0 && !plugin->SelectProgramLocked(target) && m_pEditor)
+    const std::vector<int32_t> candidates =
+        StepCandidates(plugin->getProgram(), library->selectedTypeId.load(), direction, library->GetSoundCount(),
+                       [&](int32_t i, int32_t& type) {
+                           if (!library->GetSoundInfo(i, sound))
+                               return false;
+                           type = sound.typeId;
+                           return true;
+                       });
+    // A sound that fails to load is stepped over, so the ones beyond it stay
+    // reachable; the user hears of it once a press. None loading leaves the
+    // current sound as it was.
+    bool failed = false;
+    for (const int32_t target : candidates) {
+        if (plugin->SelectProgramLocked(target))
+            break;
+        failed = true;
+    }
+    if (failed && m_pEditor)
         m_pEditor->ShowProgramLoadFailure();
 }
 

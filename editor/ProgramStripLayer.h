@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/EditorLayer.h"
 
@@ -92,15 +93,16 @@ public:
     void Save();
     void Step(int32_t direction);
 
-    // The sound previous (direction -1) or next (+1) would select from
-    // current, or -1 for none. typeId -2 steps by one without wrapping;
-    // another type searches in the direction for a sound of that type,
-    // wrapping at the ends (but not from the first step), and gives up at a
-    // sound that cannot be looked up, back at current, or after one pass over
-    // the count sounds (current may lie outside a library that shrank).
-    // lookup(i, type) answers whether sound i exists and its type.
-    static int32_t FindStepTarget(int32_t current, int32_t typeId, int32_t direction, int32_t count,
-                                  const std::function<bool(int32_t, int32_t&)>& lookup);
+    // The sounds previous (direction -1) or next (+1) tries from current, in
+    // the order it tries them until one loads. typeId -2 takes the sounds
+    // towards that end of the list, without wrapping; another type the sounds
+    // of that type in the direction, wrapping at the ends (but not from the
+    // first step). The walk ends at a sound that cannot be looked up, back at
+    // current, or after one pass over the count sounds (current may lie
+    // outside a library that shrank). lookup(i, type) answers whether sound i
+    // exists and its type.
+    static std::vector<int32_t> StepCandidates(int32_t current, int32_t typeId, int32_t direction, int32_t count,
+                                               const std::function<bool(int32_t, int32_t&)>& lookup);
     // The type filter's label: "All" for -2, else the type's short name.
     static std::string TypeLabel(const SoundDatasource& library);
 

@@ -60,7 +60,15 @@ bool GuiSaveFileDialog::Init(GuiWindow* owner, GuiFileDialogListener* listener, 
 {
     GuiFileDialog::Init(owner, listener, userValue);
     m_uFlags |= kOverwritePrompt | kHideReadOnly | kPathMustExist;
+    m_defaultExtension.clear();
+    m_extensionRule = pelm::platform::DefaultExtensionRule::AddWhenMissing;
     return true;
+}
+
+void GuiSaveFileDialog::DescribeSave(pelm::platform::FileDialogRequest& request) const
+{
+    request.defaultExtension = m_defaultExtension;
+    request.extensionRule = m_extensionRule;
 }
 
 bool GuiFileDialog::Reset()
@@ -145,6 +153,7 @@ bool GuiFileDialog::Show()
         request.filterIndex = m_iFilterIndex;
         request.proposedName = m_szFile;
         request.initialFolder = GetInitialFolder();
+        DescribeSave(request);
         request.owner = m_ownerHandle;
         if (m_bListFiltering) {
             request.includeItem = [this](const std::string& path, bool isFolder) {

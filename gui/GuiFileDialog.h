@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileDialogPresenter.h"
+
 class GuiWindow;
 class GuiFileDialog;
 
@@ -76,6 +78,8 @@ protected:
     virtual bool IsSaveDialog() const { return false; }
     // The first folder of the dialog (save dialogs keep one).
     virtual std::string GetInitialFolder() const { return {}; }
+    // What only a save dialog adds to its request.
+    virtual void DescribeSave(pelm::platform::FileDialogRequest&) const {}
 
     GuiFileDialogListener* m_pListener = nullptr;
     int32_t m_iFilterIndex = 0;
@@ -99,11 +103,22 @@ public:
     bool Init(GuiWindow* owner, GuiFileDialogListener* listener, intptr_t userValue) override;
     bool SetFileName(const char* name) override;
     void SetInitialFolder(const std::string& folder) { m_initialFolder = folder; }
+    // The extension (no dot) the chosen path is made sure of before the
+    // dialog asks about replacing a file, so it asks about the file that will
+    // be written; set after Init, which forgets it.
+    void SetDefaultExtension(const std::string& extension, pelm::platform::DefaultExtensionRule rule)
+    {
+        m_defaultExtension = extension;
+        m_extensionRule = rule;
+    }
 
 protected:
     bool IsSaveDialog() const override { return true; }
     std::string GetInitialFolder() const override { return m_initialFolder; }
+    void DescribeSave(pelm::platform::FileDialogRequest& request) const override;
 
 private:
     std::string m_initialFolder;
+    std::string m_defaultExtension;
+    pelm::platform::DefaultExtensionRule m_extensionRule = pelm::platform::DefaultExtensionRule::AddWhenMissing;
 };

@@ -387,8 +387,17 @@ void GuiFileDialogWindow::Activate(int32_t index)
         Finish(entry.path);
 }
 
-bool GuiFileDialogWindow::Finish(const std::string& path)
+std::string GuiFileDialogWindow::SavedPath(const std::string& path) const
 {
+    return m_request.save
+               ? pelm::platform::WithDefaultExtension(path, m_request.defaultExtension, m_request.extensionRule)
+               : path;
+}
+
+bool GuiFileDialogWindow::Finish(const std::string& chosen)
+{
+    // The question is about the file that will be written, extension and all.
+    const std::string path = SavedPath(chosen);
     if (m_request.save && m_request.overwritePrompt && Exists(path)) {
         pelm::platform::MessageBoxRequest question;
         question.caption = m_request.title.empty() ? "Save" : m_request.title;
@@ -426,7 +435,9 @@ void GuiFileDialogWindow::Confirm()
             Activate(selected);
         return;
     }
-    const std::string path = name.front() == '/' ? name : Join(name);
+    const std::string typed = name.front() == '/' ? name : Join(name);
+    // A typed folder opens, also one that the default extension names.
+    const std::string path = IsFolder(typed) ? typed : SavedPath(typed);
     if (IsFolder(path)) {
         OpenFolder(path);
         m_name.SetData("", true);

@@ -8,8 +8,10 @@
 // Every listed item has passed the request's filter (ListDialogFolder).
 // Double click or Enter opens a folder or confirms a file; Backspace in the
 // list goes to the parent folder; Escape and the window's close button
-// cancel. A save dialog asks before it replaces an existing file (message
-// box, Yes and No). A missing first folder falls back to the documents folder.
+// cancel. A save dialog makes sure of its default extension first, then asks
+// before it replaces an existing file (message box, Yes and No): the answer is
+// the path with that extension. A missing first folder falls back to the
+// documents folder.
 //
 // The window only reacts to events; GuiDesktopFileDialog runs it modally.
 
@@ -78,8 +80,11 @@ private:
     void FillList();
     void SyncScrollBar();
     void Activate(int32_t index);
-    // Confirms a path after the overwrite question of save dialogs; false when the user said No.
-    bool Finish(const std::string& path);
+    // A save dialog's path with its default extension made sure of: the file that will be written.
+    std::string SavedPath(const std::string& path) const;
+    // Confirms the path that will be written, after the overwrite question of
+    // save dialogs; false when the user said No (the dialog stays open).
+    bool Finish(const std::string& chosen);
     std::string Join(const std::string& name) const;
     std::string TypedName() const;
     void ShowAll();

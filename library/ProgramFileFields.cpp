@@ -40,6 +40,28 @@ bool ReadWhole(int fd, uint8_t* out, size_t count) {
     return true;
 }
 
+uint32_t ReadBe32(const uint8_t* bytes) {
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+constexpr uint32_t FourChars(const char (&text)[5]) {
+    return (uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16) |
+           (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3]));
+}
+
+constexpr int64_t kHeaderSize = 60;
+
+// The header as the plug-in's program reader wants it: the container and
+// program-chunk magics, one of this product's file ids (old and new), and a
+// chunk that lies inside the file.
+bool IsProgramFileHeader(const uint8_t (&header)[kHeaderSize], int64_t fileSize) {
+    const uint32_t id = ReadBe32(header + 16);
+    const uint32_t chunkSize = ReadBe32(header + 56);
+    return ReadBe32(header) == FourChars("CcnK") && ReadBe32(header + 8) == FourChars("FPCh") &&
+           (id == FourChars("ZWDS") || id == FourChars("ZWDE") || id == FourChars("HLVA") || id == FourChars("HLVE")) &&
+           chunkSize >= 1 && int64_t(chunkSize) <= fileSize - kHeaderSize;
+}
+
 // A text ends at its first NUL or at the end of its field.
 std::string FieldText(const uint8_t* bytes, int64_t offset, int64_t width) {
     const char* begin = reinterpret_cast<const char*>(bytes + offset);
@@ -60,11 +82,15 @@ ProgramFileFields ReadProgramFileFields(const std::string& path, bool* isCurrent
         return fields;
     }
     const int64_t size = int64_t(info.st_size);
-    if (size == kProgramFileSizeOldest || size == kProgramFileSizeOlder) {
-        fields.typeText = "No tag";
+    if (size != kProgramFileSizeOldest && size != kProgramFileSizeOlder && size != kProgramFileSizeCurrent) {
         return fields;
     }
-    if (size != kProgramFileSizeCurrent) {
+    uint8_t header[kHeaderSize];
+    if (!ReadWhole(file.Get(), header, sizeof header) || !IsProgramFileHeader(header, size)) {
+        return fields;
+    }
+    if (size == kProgramFileSizeOldest || size == kProgramFileSizeOlder) {
+        fields.typeText = "No tag";
         return fields;
     }
     uint8_t bytes[kProgramFileSizeCurrent];

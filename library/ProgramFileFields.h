@@ -1,7 +1,8 @@
 #pragma once
-// What the sound library reads from a program file: the file is classified by
-// its total size alone (the header is not checked) and the current layout's
-// type and texts are read at fixed offsets.
+// What the sound library reads from a program file: a file whose header is a
+// program file's of this product is classified by its total size, and the
+// current layout's type and texts are read at fixed offsets. Any other file
+// gives nothing, so the browser never shows its bytes as texts.
 
 #include <cstdint>
 #include <string>
@@ -28,8 +29,9 @@ inline constexpr int64_t kInfoTextWidth = 24;
 
 // Reads the fields as the size decides: the current size gives the stored
 // values, the two older sizes type -1 and "No tag", anything else (or a file
-// that cannot be read) type -1 and empty texts. isCurrentLayout tells whether
-// the file had the current size and was read whole.
+// that cannot be read, or whose header is not a program file's) type -1 and
+// empty texts. isCurrentLayout tells whether the file was a program file of
+// the current size and was read whole.
 ProgramFileFields ReadProgramFileFields(const std::string& path, bool* isCurrentLayout = nullptr);
 
 }  // namespace pelm::synth

@@ -40,6 +40,31 @@ bool MatchesFilePattern(const std::string& name, const std::string& patterns)
     return false;
 }
 
+std::string FileExtensionOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot < start ? std::string() : path.substr(dot + 1);
+}
+
+std::string WithDefaultExtension(const std::string& path, const std::string& extension, DefaultExtensionRule rule)
+{
+    if (extension.empty() || path.empty() || path.back() == '/')
+        return path;
+    const std::string own = FileExtensionOf(path);
+    const bool keep = rule == DefaultExtensionRule::AddWhenMissing
+                          ? !own.empty()
+                          : own.size() == extension.size() && strcasecmp(own.c_str(), extension.c_str()) == 0;
+    if (keep)
+        return path;
+    // A trailing dot is an empty extension: it goes too.
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool dotted = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (dotted ? path.substr(0, dot) : path) + "." + extension;
+}
+
 std::vector<FileDialogEntry> ListDialogFolder(const FileDialogRequest& request, const std::string& folder,
                                               const std::string& pattern)
 {

@@ -21,6 +21,21 @@ struct FileDialogFilter {
     bool operator==(const FileDialogFilter& other) const = default;
 };
 
+// How a save dialog makes sure of its default extension.
+enum class DefaultExtensionRule {
+    AddWhenMissing,  // a file name without an extension gets it; any other keeps its own
+    ReplaceOther,    // a file name with any other extension (or none) gets it in place of its own
+};
+
+// The extension of the file name that ends path: the text after its last dot,
+// empty without one. The file name is what follows the last '/'.
+std::string FileExtensionOf(const std::string& path);
+// The path a save writes for a typed or chosen one: the extension (no dot)
+// made sure of by the rule, compared without regard to ASCII case. Applying
+// it drops the file name's own extension with its dot ("Lead 2.5" becomes
+// "Lead 2.fxp"). An empty extension, or a path that ends in '/', changes nothing.
+std::string WithDefaultExtension(const std::string& path, const std::string& extension, DefaultExtensionRule rule);
+
 struct FileDialogRequest {
     bool save = false;
     bool fileMustExist = false;     // open: only an existing file may be chosen
@@ -29,6 +44,10 @@ struct FileDialogRequest {
     std::vector<FileDialogFilter> filters;
     int32_t filterIndex = 0;        // the pattern offered first (0-based)
     std::string proposedName;
+    // Save: the extension the written path is made sure of, by the rule, before
+    // the overwrite question is asked (empty: the path as typed).
+    std::string defaultExtension;
+    DefaultExtensionRule extensionRule = DefaultExtensionRule::AddWhenMissing;
     std::string initialFolder;      // empty: the presenter's own choice
     WindowId owner = 0;
     // Whether an item stays in the list (full path, folder flag); empty keeps all.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "MenuRig.h"
+#include "gui/GuiFileDialogWindow.h"
 #include "library/SoundDatasource.h"
 #include "platform/ClipboardStore.h"
 #include "support/Permissions.h"
@@ -23,7 +24,9 @@ namespace halvo::test {
 namespace {
 
 namespace fs = std::filesystem;
+using pelm::platform::DefaultExtensionRule;
 using pelm::platform::FileDialogFilter;
+using pelm::platform::MessageBoxAnswer;
 using pelm::platform::MessageBoxButtons;
 using pelm::platform::MessageBoxIcon;
 
@@ -38,6 +41,39 @@ pelm::synth::SoundDatasource* Library(HalvoPlugin* plugin)
 {
     return plugin->GetSoundLibraryPort() ? plugin->GetSoundLibraryPort()->GetDatasource() : nullptr;
 }
+
+// The desktop's dialog window, run without a loop of its own: the name is
+// typed into it and Enter pressed once; a dialog still open after that (the
+// user said No to replacing a file) is cancelled.
+class TypingDialogPresenter : public pelm::platform::FileDialogPresenter {
+public:
+    explicit TypingDialogPresenter(pelm::platform::MemoryWindowBackend& backend) : m_backend(backend) {}
+    pelm::platform::FileDialogAnswer Show(const pelm::platform::FileDialogRequest& request) override
+    {
+        GuiFileDialogWindow dialog(request);
+        if (!dialog.Open())
+            return {};
+        for (const char c : typed) {
+            pelm::platform::InputEvent event;
+            event.kind = pelm::platform::InputKind::Char;
+            event.character = c;
+            m_backend.Inject(dialog.GetHandle(), event);
+        }
+        pelm::platform::InputEvent enter;
+        enter.kind = pelm::platform::InputKind::KeyDown;
+        enter.keyCode = 13;
+        m_backend.Inject(dialog.GetHandle(), enter);
+        if (!dialog.IsDone())
+            dialog.Cancel();
+        pelm::platform::FileDialogAnswer answer = dialog.GetAnswer();
+        dialog.Close();
+        return answer;
+    }
+    std::string typed;
+
+private:
+    pelm::platform::MemoryWindowBackend& m_backend;
+};
 
 class FilesRig : public MenuRig {
 protected:
@@ -74,6 +110,7 @@ TEST_F(FilesRig, EachDialogAsksWithItsTitleFilterNameAndFolder)
             fs::create_directories(Files());
             ASSERT_TRUE(plugin->SaveControllerMapFile(savedMap.c_str(), true));
         }
+        const auto add = DefaultExtensionRule::AddWhenMissing;
         const struct {
             void (SpyEditor::*show)();
             bool save;
@@ -81,18 +118,22 @@ TEST_F(FilesRig, EachDialogAsksWithItsTitleFilterNameAndFolder)
             FileDialogFilter filter;
             std::string proposed;
             std::string folder;
+            std::string extension;
+            DefaultExtensionRule rule;
         } cases[] = {
-            {&SpyEditor::LoadBankDialog, false, "Load a Halvo bank file.", {"Halvo Bank (*.fxb)", "*.*"}, "", ""},
+            {&SpyEditor::LoadBankDialog, false, "Load a Halvo bank file.", {"Halvo Bank (*.fxb)", "*.*"}, "", "", "",
+             add},
             {&SpyEditor::LoadProgramDialog, false, "Load a Halvo program file.",
-             {"Halvo Program (*.fxp)", "*.*"}, "", ""},
+             {"Halvo Program (*.fxp)", "*.*"}, "", "", "", add},
             {&SpyEditor::LoadControllerMapDialog, false, "Load a Halvo controller map.",
-             {"Halvo Controller Map (*.cmap)", "*.*"}, "", ""},
+             {"Halvo Controller Map (*.cmap)", "*.*"}, "", "", "", add},
             {&SpyEditor::SaveBankDialog, true, "Save a Halvo bank file.", {"Halvo Bank (*.fxb)", "*.fxb"},
-             named ? "Live Set.fxb" : "Untitled Bank", ""},
+             named ? "Live Set.fxb" : "Untitled Bank", "", "fxb", add},
             {&SpyEditor::SaveControllerMapDialog, true, "Save a Halvo controller map.",
-             {"Halvo Controller Map (*.cmap)", "*.cmap"}, named ? savedMap.string() : "Untitled Controller Map", ""},
+             {"Halvo Controller Map (*.cmap)", "*.cmap"}, named ? savedMap.string() : "Untitled Controller Map", "",
+             "cmap", add},
             {&SpyEditor::SaveProgramDialog, true, "Save a file in your Documents/PELM/Halvo/Users folder.",
-             {"Halvo Program (*.fxp)", "*.fxp"}, programName, userFolder},
+             {"Halvo Program (*.fxp)", "*.fxp"}, programName, userFolder, "fxp", DefaultExtensionRule::ReplaceOther},
         };
         for (const auto& c : cases) {
             dialogs.requests.clear();
@@ -105,6 +146,8 @@ TEST_F(FilesRig, EachDialogAsksWithItsTitleFilterNameAndFolder)
             EXPECT_EQ(request.filters, std::vector<FileDialogFilter>{c.filter}) << c.title;
             EXPECT_EQ(request.proposedName, c.proposed) << c.title;
             EXPECT_EQ(request.initialFolder, c.folder) << c.title;
+            EXPECT_EQ(request.defaultExtension, c.extension) << c.title;
+            EXPECT_EQ(request.extensionRule, c.rule) << c.title;
         }
     }
     // Cancelling changed nothing and said nothing.
@@ -183,6 +226,59 @@ TEST_F(FilesRig, AProgramIsSavedWithTheProgramExtensionAndBecomesCurrent)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Bass 2.fxp", "Lead.fxp", "Pad.FXP"}));
     EXPECT_TRUE(boxes.requests.empty());
+    host->Dispatch(effEditClose);
+}
+
+// Saving through the desktop's dialog window over a file that exists: the
+// question names the file the save writes, with or without the extension
+// typed; No writes nothing at all, Yes replaces that file and no other.
+TEST_F(FilesRig, SaveAsAsksAboutTheFileItWritesAndNoKeepsIt)
+{
+    auto host = OpenEditor();
+    SpyEditor* editor = Spy(*host);
+    TypingDialogPresenter typing(backend);
+    pelm::platform::SetFileDialogPresenter(&typing);
+    fs::create_directories(Files());
+    const struct {
+        void (SpyEditor::*show)();
+        const char* typed;
+        const char* written;
+    } rows[] = {
+        {&SpyEditor::SaveProgramDialog, "Other", "Other.fxp"},
+        {&SpyEditor::SaveProgramDialog, "Other.fxp", "Other.fxp"},
+        {&SpyEditor::SaveProgramDialog, "Lead 2.5", "Lead 2.fxp"},
+        {&SpyEditor::SaveBankDialog, "Set", "Set.fxb"},
+        {&SpyEditor::SaveBankDialog, "Set.fxb", "Set.fxb"},
+        {&SpyEditor::SaveControllerMapDialog, "Map", "Map.cmap"},
+        {&SpyEditor::SaveControllerMapDialog, "Map.cmap", "Map.cmap"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        const fs::path written = Files() / row.written;
+        const std::vector<uint8_t> old = {'o', 'l', 'd'};
+        WriteBytes(written, old);
+        const auto files = TreeOf(Files());
+        typing.typed = (Files() / row.typed).string();
+        for (const auto answer : {MessageBoxAnswer::No, MessageBoxAnswer::Yes}) {
+            boxes.requests.clear();
+            boxes.Script(answer);
+            (editor->*row.show)();
+            ASSERT_EQ(boxes.requests.size(), 1u);
+            EXPECT_EQ(boxes.requests[0].buttons, MessageBoxButtons::YesNo);
+            EXPECT_EQ(boxes.requests[0].text, std::string(row.written) + " already exists.\nDo you want to replace it?");
+            auto after = TreeOf(Files());
+            if (answer == MessageBoxAnswer::No) {
+                EXPECT_EQ(after, files) << "No writes nothing";
+                continue;
+            }
+            EXPECT_NE(ReadBytes(written), old) << "Yes replaces the file";
+            EXPECT_GT(ReadBytes(written).size(), 100u);
+            after[written.string()] = files.at(written.string());
+            EXPECT_EQ(after, files) << "no other file is written";
+        }
+        fs::remove(written);
+    }
+    pelm::platform::SetFileDialogPresenter(&dialogs);
     host->Dispatch(effEditClose);
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -237,30 +238,38 @@ TEST_F(FooterRig, PreviousAndNextEndWhenAReloadLeftTheCurrentProgramPastTheLibra
     EXPECT_EQ(Current(), 1);
 }
 
+// The order in which previous and next try sounds (each until one loads).
 TEST(FooterStep, TheSearchLooksAtEachSoundOnceAtMost)
 {
     // Types of a library of five sounds; lookups are counted.
-    const std::vector<int32_t> types = {1, 0, 1, 5, 9};
+    const std::vector<int32_t> types = {1, 0, 1, 5, 1};
+    using Order = std::vector<int32_t>;
     const struct {
         int32_t current;
         int32_t type;
         int32_t direction;
         int32_t count;
-        int32_t expected;
+        Order expected;
         const char* why;
     } rows[] = {
-        {2, 1, 1, 5, 0, "wraps"},
-        {3, 5, 1, 5, -1, "back at the current sound"},
-        {7, 7, -1, 5, -1, "a reload shrank the library: gone past it, no type found"},
-        {5, 7, -1, 5, -1, "the current sound just past the end, previous"},
-        {5, 7, 1, 5, -1, "the current sound just past the end, next"},
-        {5, 9, -1, 5, 4, "found from past the end"},
-        {0, 7, 1, 0, -1, "an empty library"},
-        {INT32_MAX, 7, 1, 5, -1, "no overflow"},
+        {1, SoundDatasource::kAllTypes, 1, 5, {2, 3, 4}, "all: on to the end"},
+        {3, SoundDatasource::kAllTypes, -1, 5, {2, 1, 0}, "all: back to the start"},
+        {4, SoundDatasource::kAllTypes, 1, 5, {}, "all: nothing after the last"},
+        {0, SoundDatasource::kAllTypes, -1, 5, {}, "all: nothing before the first"},
+        {2, 1, 1, 5, {4, 0}, "wraps, and stops before the current sound"},
+        {2, 1, -1, 5, {0, 4}, "wraps backwards"},
+        {3, 5, 1, 5, {}, "back at the current sound"},
+        {7, 7, -1, 5, {}, "a reload shrank the library: gone past it, no type found"},
+        {5, 7, -1, 5, {}, "the current sound just past the end, previous"},
+        {5, 7, 1, 5, {}, "the current sound just past the end, next"},
+        {5, 1, -1, 5, {4, 2, 0}, "found from past the end, each once"},
+        {0, 7, 1, 0, {}, "an empty library"},
+        {INT32_MAX, 7, 1, 5, {}, "no overflow"},
+        {INT32_MAX, SoundDatasource::kAllTypes, 1, 5, {}, "no overflow, all"},
     };
     for (const auto& row : rows) {
         int32_t lookups = 0;
-        const int32_t found = ProgramStripLayer::FindStepTarget(
+        const Order found = ProgramStripLayer::StepCandidates(
             row.current, row.type, row.direction, row.count, [&](int32_t i, int32_t& type) {
                 ++lookups;
                 if (i < 0 || i >= row.count)
@@ -270,6 +279,51 @@ TEST(FooterStep, TheSearchLooksAtEachSoundOnceAtMost)
             });
         EXPECT_EQ(found, row.expected) << row.why;
         EXPECT_LE(lookups, std::max(row.count, 1)) << row.why;
+    }
+}
+
+// A sound that fails to load is stepped over: previous and next go on to the
+// next sound that loads, in both directions and within a type, and say so in
+// one box a press. When none loads, the current sound stays.
+TEST_F(FooterRig, PreviousAndNextStepOverSoundsThatFailToLoad)
+{
+    OpenOverLibrary();
+    // "B Lead" and "C Bass" become unreadable; the library keeps their records.
+    std::mt19937 random(2805);
+    for (const int32_t bad : {1, 2}) {
+        std::vector<char> bytes(2805);
+        for (char& b : bytes)
+            b = static_cast<char>(random());
+        std::ofstream(PathOf(kSounds[bad]), std::ios::binary | std::ios::trunc).write(bytes.data(), 2805);
+    }
+    const struct {
+        int32_t from;
+        int32_t type;
+        int32_t button;
+        int32_t expected;
+        bool box;
+        const char* why;
+    } rows[] = {
+        {0, SoundDatasource::kAllTypes, ProgramStripLayer::kNext, 3, true, "All: next over two"},
+        {3, SoundDatasource::kAllTypes, ProgramStripLayer::kPrevious, 0, true, "All: previous over two"},
+        {3, SoundDatasource::kAllTypes, ProgramStripLayer::kNext, 4, false, "All: a readable neighbour"},
+        {4, 1, ProgramStripLayer::kPrevious, 0, true, "Bass: previous over the unreadable bass"},
+        {0, 1, ProgramStripLayer::kNext, 0, true, "Bass: next finds only the unreadable bass and stops"},
+        {0, 0, ProgramStripLayer::kNext, 0, true, "Lead: the only lead is unreadable"},
+    };
+    for (const auto& row : rows) {
+        Library().selectedTypeId.store(SoundDatasource::kAllTypes);
+        Select(row.from);
+        ASSERT_EQ(Current(), row.from) << row.why;
+        boxes.requests.clear();
+        Library().selectedTypeId.store(row.type);
+        PressButton(row.button);
+        EXPECT_EQ(Current(), row.expected) << row.why;
+        std::vector<std::string> shown;
+        for (const auto& box : boxes.requests)
+            shown.push_back(box.text);
+        EXPECT_EQ(shown, row.box ? std::vector<std::string>{"Failed to load a program file."} : std::vector<std::string>{})
+            << row.why;
     }
 }
 

@@ -182,6 +182,7 @@ TEST_F(FileDialogTest, TheRequestCarriesTitleFiltersNameAndFolder)
     dialog.SetTitle("Save Bank");
     dialog.SetFileName("Init.fxb");
     dialog.SetInitialFolder("/home/user/Presets");
+    dialog.SetDefaultExtension("fxb", pelm::platform::DefaultExtensionRule::ReplaceOther);
     presenter.Confirm("/home/user/Presets/Mine.fxb", 1);
     ASSERT_TRUE(dialog.Show());
     ASSERT_EQ(presenter.requests.size(), 1u);
@@ -193,6 +194,8 @@ TEST_F(FileDialogTest, TheRequestCarriesTitleFiltersNameAndFolder)
                                                                               {"All files", "*.*"}}));
     EXPECT_EQ(request.proposedName, "Init.fxb");
     EXPECT_EQ(request.initialFolder, "/home/user/Presets");
+    EXPECT_EQ(request.defaultExtension, "fxb");
+    EXPECT_EQ(request.extensionRule, pelm::platform::DefaultExtensionRule::ReplaceOther);
     EXPECT_STREQ(dialog.GetPath(), "/home/user/Presets/Mine.fxb");
     EXPECT_STREQ(dialog.GetFileTitle(), "Mine.fxb");
     EXPECT_EQ(dialog.GetFilterIndex(), 1);
@@ -225,4 +228,34 @@ TEST_F(FileDialogTest, TheListOffersFoldersAndMatchingFilesToTheListener)
                                                                     {base + "one.fxp", false},
                                                                     {base + "TWO.FXP", false}}));
     std::filesystem::remove_all(folder);
+}
+
+// The extension a save makes sure of is the file name's, never a folder's.
+TEST(FileDialogDefaultExtension, ItIsMadeSureOfInTheFileNameByItsRule)
+{
+    using pelm::platform::DefaultExtensionRule;
+    const auto replace = DefaultExtensionRule::ReplaceOther;
+    const auto add = DefaultExtensionRule::AddWhenMissing;
+    const struct {
+        const char* path;
+        const char* extension;
+        DefaultExtensionRule rule;
+        const char* expected;
+    } rows[] = {
+        {"/f/Lead", "fxp", replace, "/f/Lead.fxp"},
+        {"/f/Lead.FXP", "fxp", replace, "/f/Lead.FXP"},
+        {"/f/Lead 2.5", "fxp", replace, "/f/Lead 2.fxp"},
+        {"/f/Lead.", "fxp", replace, "/f/Lead.fxp"},
+        {"/f.d/Lead", "fxp", replace, "/f.d/Lead.fxp"},
+        {"Lead", "fxp", replace, "Lead.fxp"},
+        {"/f/Set", "fxb", add, "/f/Set.fxb"},
+        {"/f/Set.txt", "fxb", add, "/f/Set.txt"},
+        {"/f/Set.", "fxb", add, "/f/Set.fxb"},
+        {"/f.d/Set", "fxb", add, "/f.d/Set.fxb"},
+        {"/f/", "fxb", add, "/f/"},
+        {"/f/Set", "", add, "/f/Set"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(pelm::platform::WithDefaultExtension(row.path, row.extension, row.rule), row.expected)
+            << row.path << " " << row.extension;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,12 @@ protected:
             event.character = c;
             backend.Inject(dialog.GetHandle(), event);
         }
+    }
+
+    static std::string ReadText(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
     }
 
     fs::path folder;
@@ -266,6 +273,61 @@ TEST_F(FileDialogWindowTest, SavingOverAFileAsksFirst)
     EXPECT_EQ(answers.requests.size(), 2u);
     ASSERT_TRUE(fresh.IsDone());
     EXPECT_EQ(fresh.GetAnswer().path, folder.string() + "/New Bank.fxb");
+}
+
+// The question is about the file the dialog answers, the one the owner
+// writes: the default extension is made sure of first, by its rule. No keeps
+// the dialog open and the file as it was; Yes answers that path. A name whose
+// file with the extension does not exist yet is taken without a question.
+TEST_F(FileDialogWindowTest, SavingAsksAboutTheFileItWillWrite)
+{
+    using pelm::platform::DefaultExtensionRule;
+    for (const char* name : {"Other.fxp", "Lead 2.fxp", "Fresh", "Live.cmap"})
+        std::ofstream(folder / name) << "old " << name;
+    const struct {
+        const char* extension;
+        DefaultExtensionRule rule;
+        const char* typed;
+        const char* written;  // in the folder
+        bool asked;
+    } rows[] = {
+        {"fxp", DefaultExtensionRule::ReplaceOther, "Other", "Other.fxp", true},
+        {"fxp", DefaultExtensionRule::ReplaceOther, "Other.fxp", "Other.fxp", true},
+        {"fxp", DefaultExtensionRule::ReplaceOther, "Lead 2.5", "Lead 2.fxp", true},
+        {"fxp", DefaultExtensionRule::ReplaceOther, "Fresh", "Fresh.fxp", false},
+        {"fxb", DefaultExtensionRule::AddWhenMissing, "Alpha", "Alpha.fxb", true},
+        {"fxb", DefaultExtensionRule::AddWhenMissing, "Alpha.fxb", "Alpha.fxb", true},
+        {"fxb", DefaultExtensionRule::AddWhenMissing, "notes.txt", "notes.txt", true},
+        {"cmap", DefaultExtensionRule::AddWhenMissing, "Live", "Live.cmap", true},
+        {"cmap", DefaultExtensionRule::AddWhenMissing, "Live.cmap", "Live.cmap", true},
+        {"", DefaultExtensionRule::AddWhenMissing, "Fresh", "Fresh", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.typed) + " with extension " + row.extension);
+        FileDialogRequest request = Request(true);
+        request.defaultExtension = row.extension;
+        request.extensionRule = row.rule;
+        const fs::path written = folder / row.written;
+        const std::string before = ReadText(written);
+        answers.requests.clear();
+        GuiFileDialogWindow dialog(request);
+        ASSERT_TRUE(dialog.Open());
+        Type(dialog, row.typed);
+        if (row.asked) {
+            answers.Script(pelm::platform::MessageBoxAnswer::No);
+            Key(dialog, 13);
+            ASSERT_EQ(answers.requests.size(), 1u);
+            EXPECT_EQ(answers.requests[0].text, std::string(row.written) + " already exists.\nDo you want to replace it?");
+            EXPECT_FALSE(dialog.IsDone());
+            EXPECT_EQ(ReadText(written), before);
+            answers.Script(pelm::platform::MessageBoxAnswer::Yes);
+        }
+        Key(dialog, 13);
+        EXPECT_EQ(answers.requests.size(), row.asked ? 2u : 0u);
+        ASSERT_TRUE(dialog.IsDone());
+        EXPECT_EQ(dialog.GetAnswer().outcome, FileDialogAnswer::Confirmed);
+        EXPECT_EQ(dialog.GetAnswer().path, written.string());
+    }
 }
 
 // A file chosen in the list of a save dialog becomes the name; typing a

@@ -15,8 +15,23 @@ void PutText(std::vector<uint8_t>& bytes, size_t offset, size_t width, const std
 
 std::vector<uint8_t> ProgramFileOfSize(size_t size) {
     std::vector<uint8_t> bytes(size, 0x5A);
-    const char magic[] = "CcnK";
-    std::copy_n(magic, std::min<size_t>(4, size), bytes.begin());
+    // The program-file header, big-endian, cut where the file ends.
+    std::vector<uint8_t> header(60, 0);
+    const auto put = [&](size_t offset, const char* text) { std::copy_n(text, 4, header.begin() + long(offset)); };
+    const auto putNumber = [&](size_t offset, uint32_t value) {
+        for (size_t k = 0; k < 4; ++k) {
+            header[offset + k] = uint8_t(value >> (24 - 8 * k));
+        }
+    };
+    put(0, "CcnK");
+    put(8, "FPCh");
+    putNumber(12, 1);
+    put(16, "ZWDS");
+    putNumber(20, 1);
+    putNumber(24, 224);
+    put(28, "Test");
+    putNumber(56, size > 60 ? uint32_t(size - 60) : 0);
+    std::copy_n(header.begin(), std::min<size_t>(header.size(), size), bytes.begin());
     return bytes;
 }
 

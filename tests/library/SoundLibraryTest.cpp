@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "LibraryFixture.h"
 #include "library/SoundTagTable.h"
@@ -158,7 +161,31 @@ struct SizeCase {
     const char* infoText;
 };
 
+// bytes with a 4-byte text or big-endian number put at offset.
+std::vector<uint8_t> With(std::vector<uint8_t> bytes, size_t offset, const char* text) {
+    std::copy_n(text, 4, bytes.begin() + long(offset));
+    return bytes;
+}
+std::vector<uint8_t> With(std::vector<uint8_t> bytes, size_t offset, uint32_t value) {
+    for (size_t k = 0; k < 4; ++k) {
+        bytes[offset + k] = uint8_t(value >> (24 - 8 * k));
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> RandomBytes(size_t count) {
+    std::mt19937 random(2805);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes) {
+        b = uint8_t(random());
+    }
+    return bytes;
+}
+
+// A file's size decides what is read from it, once its header is a program
+// file's; a damaged file of a program file's size gives no texts.
 TEST_F(LibraryFixture, FilesAreClassifiedBySize) {
+    const std::vector<uint8_t> current = CurrentProgramFile(5, "Pad/Strings", "Warm Pad", "Slow attack");
     const SizeCase cases[] = {
         {"a2108.fxp", ProgramFileOfSize(2108), -1, "No tag", "", ""},
         {"b2700.fxp", ProgramFileOfSize(2700), -1, "No tag", "", ""},
@@ -168,12 +195,20 @@ TEST_F(LibraryFixture, FilesAreClassifiedBySize) {
         {"e2806.fxp", ProgramFileOfSize(2806), -1, "", "", ""},
         {"f0.fxp", {}, -1, "", "", ""},
         {"g2805.fxp", CurrentProgramFile(99, "Anything"), 99, "Anything", "", ""},
+        {"h_random2805.fxp", RandomBytes(2805), -1, "", "", ""},
+        {"i_container.fxp", With(current, 0, "XcnK"), -1, "", "", ""},
+        {"j_bank.fxp", With(current, 8, "FBCh"), -1, "", "", ""},
+        {"k_foreign.fxp", With(current, 16, "QXFV"), -1, "", "", ""},
+        {"l_chunk_past_end.fxp", With(current, 56, uint32_t(2746)), -1, "", "", ""},
+        {"m_no_chunk.fxp", With(current, 56, uint32_t(0)), -1, "", "", ""},
+        {"n_random2108.fxp", RandomBytes(2108), -1, "", "", ""},
+        {"o_hlve.fxp", With(current, 16, "HLVE"), 5, "Pad/Strings", "Warm Pad", "Slow attack"},
     };
     for (const SizeCase& c : cases) {
         FactorySound("Bank", c.file, c.bytes);
     }
     // A link to nothing cannot be read but is still a sound.
-    fs::create_symlink(sandbox.Root() / "nowhere.fxp", FactoryRoot() / "Bank" / "h_dangling.fxp");
+    fs::create_symlink(sandbox.Root() / "nowhere.fxp", FactoryRoot() / "Bank" / "z_dangling.fxp");
 
     HalvoBrowserDatasource library;
     ASSERT_EQ(library.GetSoundCount(), int32_t(std::size(cases)) + 1);
@@ -188,7 +223,7 @@ TEST_F(LibraryFixture, FilesAreClassifiedBySize) {
         EXPECT_EQ(record.infoText, c.infoText);
     }
     ASSERT_TRUE(library.GetSoundInfo(int32_t(std::size(cases)), record));
-    EXPECT_EQ(record.name, "h_dangling");
+    EXPECT_EQ(record.name, "z_dangling");
     EXPECT_EQ(record.typeId, -1);
     EXPECT_EQ(record.typeText, "");
 }
