@@ -138,7 +138,8 @@ bool ReplaceUserListFileKeepingUnreadable(const std::string& path, const std::st
     // Judged now, not when the list was loaded: another instance may have
     // saved a good list since, or the file may have been damaged since.
     std::vector<UserListEntry> entries;
-    if (ReadUserList(path, false, entries) == UserListFileState::Unreadable && !platform::MoveUnreadableFileAside(path)) {
+    if (ReadUserList(path, false, entries) == UserListFileState::Unreadable &&
+        !platform::MoveUnreadableFileAside(path)) {
         return false;
     }
     return ReplaceUserListFile(path, text);
