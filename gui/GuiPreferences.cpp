@@ -3,9 +3,12 @@
 #include "platform/BufferedFile.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SpecialFolders.h"
+#include "platform/UnreadableFile.h"
 
 #include <sys/stat.h>
 
+using pelm::platform::PreferenceDocument;
+using pelm::platform::PreferenceFileState;
 using pelm::platform::PreferenceValues;
 
 bool GuiPreferences::Open(const char* keyName)
@@ -37,19 +40,30 @@ int32_t GuiPreferences::GetInt(const char* name, int32_t defaultValue) const
     if (m_path.empty() || !name)
         return defaultValue;
     // Read from the file each time, as a registry read sees other writers.
-    auto values = pelm::platform::ReadPreferenceFile(m_path);
-    if (!values)
+    PreferenceDocument document;
+    if (pelm::platform::ReadPreferenceDocument(m_path, document) != PreferenceFileState::Read)
         return defaultValue;
-    auto found = values->find(name);
-    return found == values->end() ? defaultValue : found->second;
+    const PreferenceValues values = pelm::platform::IntegerValues(document);
+    auto found = values.find(name);
+    return found == values.end() ? defaultValue : found->second;
 }
 
 void GuiPreferences::SetInt(const char* name, int32_t value)
 {
     if (m_path.empty() || !name)
         return;
-    // A damaged file is replaced by one that holds the new value.
-    PreferenceValues values = pelm::platform::ReadPreferenceFile(m_path).value_or(PreferenceValues {});
-    values[name] = value;
-    pelm::platform::WritePreferenceFile(m_path, values);
+    PreferenceDocument document;
+    switch (pelm::platform::ReadPreferenceDocument(m_path, document)) {
+    case PreferenceFileState::Read:
+    case PreferenceFileState::Missing:
+        break;
+    case PreferenceFileState::Unreadable:
+        // What could not be read is kept beside the new file; when it cannot
+        // be moved (a folder at the path), nothing is written.
+        if (!pelm::platform::MoveUnreadableFileAside(m_path))
+            return;
+        break;
+    }
+    pelm::platform::SetPreferenceInteger(document, name, value);
+    pelm::platform::WritePreferenceDocument(m_path, document);
 }

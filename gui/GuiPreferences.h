@@ -1,7 +1,10 @@
 #pragma once
 // A product's settings as 32-bit integers under value names, kept in one small
 // file per key in the user's settings folder (the stand-in for a registry key
-// under the current user).
+// under the current user). Values this class does not read (other types,
+// other names) are kept as they are when it rewrites the file, and a file it
+// cannot read is moved aside ("<key>.json.unreadable") before one is written
+// in its place.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +23,8 @@ public:
 
     // The stored value, or defaultValue without an open key or such a value.
     int32_t GetInt(const char* name, int32_t defaultValue) const;
-    // Stores the value; without an open key it does nothing, failures are ignored.
+    // Stores the value, keeping the file's other members; without an open key
+    // it does nothing, failures are ignored.
     void SetInt(const char* name, int32_t value);
 
 private:

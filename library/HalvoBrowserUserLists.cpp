@@ -44,16 +44,14 @@ std::vector<std::pair<int32_t, std::string>> StoredFormOf(const std::vector<User
     return stored;
 }
 
-// Reads the file's text; a missing file is created empty and gives false.
-bool ReadOrCreate(const std::string& path, std::string& text) {
-    if (path.empty()) {
-        return false;
+// The entries of a list file; a missing file is created empty. A file that
+// gives no list reads as empty and is kept: see SaveUserLists.
+std::vector<UserListEntry> ReadOrCreate(const std::string& path, bool slotIndexes) {
+    std::vector<UserListEntry> entries;
+    if (!path.empty() && ReadUserList(path, slotIndexes, entries) == UserListFileState::Missing) {
+        CreateEmptyUserListFile(path);
     }
-    if (ReadUserListFile(path, text)) {
-        return true;
-    }
-    CreateEmptyUserListFile(path);
-    return false;
+    return entries;
 }
 
 }  // namespace
@@ -76,26 +74,20 @@ void HalvoBrowserDatasource::LoadUserLists(Content& content) {
     std::vector<int32_t>& favorites = content.idLists[kFavoritesList];
     favorites.clear();
     content.allowDuplicates[kFavoritesList] = false;
-    std::string text;
-    if (ReadOrCreate(GetFavoritesFilePath(), text)) {
-        for (const UserListEntry& entry : ParseUserList(text, false)) {
-            const int32_t id = positionOf(entry.path);
-            if (id >= 0 && std::find(favorites.begin(), favorites.end(), id) == favorites.end()) {
-                favorites.push_back(id);
-            }
+    for (const UserListEntry& entry : ReadOrCreate(GetFavoritesFilePath(), false)) {
+        const int32_t id = positionOf(entry.path);
+        if (id >= 0 && std::find(favorites.begin(), favorites.end(), id) == favorites.end()) {
+            favorites.push_back(id);
         }
     }
 
     std::vector<int32_t>& slots = content.idLists[kProgramChangeList];
     slots.assign(kProgramChangeSlots, -1);
     content.allowDuplicates[kProgramChangeList] = true;
-    text.clear();
-    if (ReadOrCreate(GetProgramChangeFilePath(), text)) {
-        for (const UserListEntry& entry : ParseUserList(text, true)) {
-            const int32_t id = positionOf(entry.path);
-            if (id >= 0) {
-                slots[size_t(entry.index)] = id;
-            }
+    for (const UserListEntry& entry : ReadOrCreate(GetProgramChangeFilePath(), true)) {
+        const int32_t id = positionOf(entry.path);
+        if (id >= 0) {
+            slots[size_t(entry.index)] = id;
         }
     }
 
@@ -103,6 +95,10 @@ void HalvoBrowserDatasource::LoadUserLists(Content& content) {
     m_loadedProgramChanges = StoredFormOf(EntriesOf(slots, content.sounds));
 }
 
+// A list file that gives no list (damaged, hand-edited, not an array) is
+// moved aside before the new list is written, so the user's text survives.
+// What cannot be moved (a folder at the path) is left alone and nothing is
+// written, as for any failed write.
 void HalvoBrowserDatasource::SaveUserLists() {
     const std::vector<SoundInfoRecord> sounds = CopySounds();
 
@@ -110,7 +106,7 @@ void HalvoBrowserDatasource::SaveUserLists() {
     StoredList storedFavorites = StoredFormOf(favorites);
     const std::string favoritesPath = GetFavoritesFilePath();
     if (!favoritesPath.empty() && storedFavorites != m_loadedFavorites &&
-        ReplaceUserListFile(favoritesPath, FormatUserList(favorites))) {
+        ReplaceUserListFileKeepingUnreadable(favoritesPath, FormatUserList(favorites))) {
         m_loadedFavorites = std::move(storedFavorites);
     }
 
@@ -118,7 +114,7 @@ void HalvoBrowserDatasource::SaveUserLists() {
     StoredList storedSlots = StoredFormOf(slots);
     const std::string slotsPath = GetProgramChangeFilePath();
     if (!slotsPath.empty() && storedSlots != m_loadedProgramChanges &&
-        ReplaceUserListFile(slotsPath, FormatUserList(slots))) {
+        ReplaceUserListFileKeepingUnreadable(slotsPath, FormatUserList(slots))) {
         m_loadedProgramChanges = std::move(storedSlots);
     }
 }

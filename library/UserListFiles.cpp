@@ -2,9 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 
 #include "platform/AtomicFile.h"
+#include "platform/UnreadableFile.h"
 
 namespace pelm::synth {
 
@@ -38,15 +42,18 @@ bool ReadSlotIndex(const juce::var& value, int32_t& slot) {
 
 }  // namespace
 
-std::vector<UserListEntry> ParseUserList(const std::string& text, bool slotIndexes) {
+std::optional<std::vector<UserListEntry>> ParseUserListText(const std::string& text, bool slotIndexes) {
     std::vector<UserListEntry> entries;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        return entries;
+    }
     juce::var parsed;
     if (juce::JSON::parse(juce::String::fromUTF8(text.data(), int(text.size())), parsed).failed()) {
-        return entries;
+        return std::nullopt;
     }
     const juce::Array<juce::var>* elements = parsed.getArray();
     if (elements == nullptr) {
-        return entries;
+        return std::nullopt;
     }
     for (const juce::var& element : *elements) {
         const juce::DynamicObject* object = element.getDynamicObject();
@@ -61,6 +68,10 @@ std::vector<UserListEntry> ParseUserList(const std::string& text, bool slotIndex
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+std::vector<UserListEntry> ParseUserList(const std::string& text, bool slotIndexes) {
+    return ParseUserListText(text, slotIndexes).value_or(std::vector<UserListEntry>{});
 }
 
 std::string FormatUserList(const std::vector<UserListEntry>& entries) {
@@ -85,6 +96,28 @@ bool ReadUserListFile(const std::string& path, std::string& text) {
     return true;
 }
 
+UserListFileState ReadUserList(const std::string& path, bool slotIndexes, std::vector<UserListEntry>& entries) {
+    entries.clear();
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? UserListFileState::Missing : UserListFileState::Unreadable;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return UserListFileState::Unreadable;
+    }
+    juce::FileInputStream stream(FileAt(path));
+    if (stream.failedToOpen()) {
+        return UserListFileState::Unreadable;
+    }
+    // Decoded as JUCE reads text files (UTF-8, a byte-order mark allowed).
+    auto parsed = ParseUserListText(stream.readEntireStreamAsString().toStdString(), slotIndexes);
+    if (!parsed) {
+        return UserListFileState::Unreadable;
+    }
+    entries = std::move(*parsed);
+    return UserListFileState::Read;
+}
+
 bool CreateEmptyUserListFile(const std::string& path) {
     const juce::File file = FileAt(path);
     if (file.exists()) {
@@ -99,6 +132,17 @@ bool ReplaceUserListFile(const std::string& path, const std::string& text) {
         return false;
     }
     return platform::WriteFileAtomically(path, text.data(), text.size());
+}
+
+bool ReplaceUserListFileKeepingUnreadable(const std::string& path, const std::string& text) {
+    // Judged now, not when the list was loaded: another instance may have
+    // saved a good list since, or the file may have been damaged since.
+    std::vector<UserListEntry> entries;
+    if (ReadUserList(path, false, entries) == UserListFileState::Unreadable &&
+        !platform::MoveUnreadableFileAside(path)) {
+        return false;
+    }
+    return ReplaceUserListFile(path, text);
 }
 
 }  // namespace pelm::synth

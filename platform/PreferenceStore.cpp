@@ -3,6 +3,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,44 +20,49 @@ class JsonReader {
 public:
     explicit JsonReader(const std::string& text) : m_text(text) {}
 
-    std::optional<PreferenceValues> ReadObject()
+    std::optional<PreferenceDocument> ReadObject()
     {
-        PreferenceValues values;
+        PreferenceDocument document;
         SkipSpace();
         if (!Take('{'))
             return std::nullopt;
         SkipSpace();
         if (Take('}'))
-            return Finish(values);
+            return Finish(document);
         for (;;) {
-            std::string name;
+            PreferenceMember member;
             SkipSpace();
-            if (!ReadString(name))
+            size_t start = m_pos;
+            if (!ReadString(member.name))
                 return std::nullopt;
+            member.nameText = m_text.substr(start, m_pos - start);
             SkipSpace();
             if (!Take(':'))
                 return std::nullopt;
             SkipSpace();
+            start = m_pos;
             std::optional<int64_t> number;
             if (!ReadValue(number))
                 return std::nullopt;
+            member.valueText = m_text.substr(start, m_pos - start);
             if (number && *number >= INT32_MIN && *number <= UINT32_MAX)
-                values[name] = static_cast<int32_t>(static_cast<uint32_t>(*number));
+                member.integer = static_cast<int32_t>(static_cast<uint32_t>(*number));
+            document.push_back(std::move(member));
             SkipSpace();
             if (Take('}'))
-                return Finish(values);
+                return Finish(document);
             if (!Take(','))
                 return std::nullopt;
         }
     }
 
 private:
-    std::optional<PreferenceValues> Finish(PreferenceValues& values)
+    std::optional<PreferenceDocument> Finish(PreferenceDocument& document)
     {
         SkipSpace();
         if (m_pos != m_text.size())
             return std::nullopt;
-        return values;
+        return std::move(document);
     }
 
     void SkipSpace()
@@ -221,34 +230,106 @@ std::string PreferenceFilePath(const std::string& keyName)
     return base + "/" + keyName + ".json";
 }
 
-std::optional<PreferenceValues> ParsePreferenceText(const std::string& text)
+std::optional<PreferenceDocument> ParsePreferenceDocument(const std::string& text)
 {
     return JsonReader(text).ReadObject();
 }
 
-std::optional<PreferenceValues> ReadPreferenceFile(const std::string& path)
+PreferenceValues IntegerValues(const PreferenceDocument& document)
 {
+    PreferenceValues values;
+    for (const PreferenceMember& member : document)
+        if (member.integer)
+            values[member.name] = *member.integer;
+    return values;
+}
+
+void SetPreferenceInteger(PreferenceDocument& document, const std::string& name, int32_t value)
+{
+    auto named = [&name](const PreferenceMember& member) { return member.name == name; };
+    auto first = std::find_if(document.begin(), document.end(), named);
+    if (first == document.end()) {
+        PreferenceMember member;
+        member.name = name;
+        AppendEscaped(member.nameText, name);
+        document.push_back(std::move(member));
+        first = document.end() - 1;
+    } else {
+        document.erase(std::remove_if(first + 1, document.end(), named), document.end());
+    }
+    first->valueText = std::to_string(value);
+    first->integer = value;
+}
+
+std::string FormatPreferenceDocument(const PreferenceDocument& document)
+{
+    std::string out = "{";
+    bool first = true;
+    for (const PreferenceMember& member : document) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += member.nameText;
+        out += ": ";
+        out += member.valueText;
+    }
+    out += first ? "}\n" : "\n}\n";
+    return out;
+}
+
+PreferenceFileState ReadPreferenceDocument(const std::string& path, PreferenceDocument& document)
+{
+    document.clear();
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? PreferenceFileState::Missing : PreferenceFileState::Unreadable;
+    if (!S_ISREG(info.st_mode))
+        return PreferenceFileState::Unreadable;
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return std::nullopt;
+        return PreferenceFileState::Unreadable;
     std::ostringstream text;
     text << file.rdbuf();
-    return ParsePreferenceText(text.str());
+    if (file.bad())
+        return PreferenceFileState::Unreadable;
+    const std::string content = text.str();
+    // An empty file holds nothing to keep.
+    if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+        return PreferenceFileState::Read;
+    auto parsed = ParsePreferenceDocument(content);
+    if (!parsed)
+        return PreferenceFileState::Unreadable;
+    document = std::move(*parsed);
+    return PreferenceFileState::Read;
+}
+
+bool WritePreferenceDocument(const std::string& path, const PreferenceDocument& document)
+{
+    const std::string text = FormatPreferenceDocument(document);
+    return WriteFileAtomically(path, text.data(), text.size());
+}
+
+std::optional<PreferenceValues> ParsePreferenceText(const std::string& text)
+{
+    auto document = ParsePreferenceDocument(text);
+    if (!document)
+        return std::nullopt;
+    return IntegerValues(*document);
+}
+
+std::optional<PreferenceValues> ReadPreferenceFile(const std::string& path)
+{
+    PreferenceDocument document;
+    if (ReadPreferenceDocument(path, document) != PreferenceFileState::Read)
+        return std::nullopt;
+    return IntegerValues(document);
 }
 
 std::string FormatPreferenceText(const PreferenceValues& values)
 {
-    std::string out = "{";
-    bool first = true;
-    for (const auto& [name, value] : values) {
-        out += first ? "\n  " : ",\n  ";
-        first = false;
-        AppendEscaped(out, name);
-        out += ": ";
-        out += std::to_string(value);
-    }
-    out += first ? "}\n" : "\n}\n";
-    return out;
+    PreferenceDocument document;
+    for (const auto& [name, value] : values)
+        SetPreferenceInteger(document, name, value);
+    return FormatPreferenceDocument(document);
 }
 
 bool WritePreferenceFile(const std::string& path, const PreferenceValues& values)

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 
 #include "platform/SpecialFolders.h"
@@ -34,6 +35,9 @@ juce::PropertiesFile::Options PlugInHostApplication::SettingsOptions() {
   options.ignoreCaseOfKeyNames = false;
   options.millisecondsBeforeSaving = 3000;
   options.folderName = "";
+  // Saved only through SaveSettingsFile: JUCE's own save, on its timer or when
+  // the settings close, would put a new file in place of a link.
+  options.doNotSave = true;
   return options;
 }
 
@@ -190,7 +194,15 @@ void PlugInHostApplication::shutdown() {
   deviceManager.removeAudioCallback(&player);
   deviceManager.removeChangeListener(this);
   player.setProcessor(nullptr);
-  appProperties.reset();  // writes pending changes
+  // A save that failed while the program ran is tried again.
+  if (appProperties != nullptr) {
+    auto* settings = appProperties->getUserSettings();
+    if (!SavePendingSettings(*settings)) {
+      const int error = errno;
+      std::cerr << "Halvo: " << SettingsSaveFailureMessage(*settings, error) << std::endl;
+    }
+  }
+  appProperties.reset();
   juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
   mainWindow.reset();
   pluginInstance = nullptr;
@@ -254,7 +266,17 @@ void PlugInHostApplication::saveAudioDeviceState() {
     return;
   auto* settings = appProperties->getUserSettings();
   settings->setValue(kDeviceStateKey, state.get());
-  SaveSettingsFile(*settings);
+  if (SaveSettingsFile(*settings))
+    return;
+  // The change stays pending: shutdown tries again.
+  const juce::String message = SettingsSaveFailureMessage(*settings, errno);
+  std::cerr << "Halvo: " << message << std::endl;
+  juce::NativeMessageBox::showAsync(juce::MessageBoxOptions()
+                                        .withIconType(juce::MessageBoxIconType::NoIcon)
+                                        .withTitle(kErrorTitle)
+                                        .withMessage(message)
+                                        .withButton("OK"),
+                                    nullptr);
 }
 
 }  // namespace pelm::standalone

@@ -53,7 +53,9 @@ class PlugInHostApplication final : public juce::JUCEApplication, public juce::C
   bool perform(const InvocationInfo& info) override;
 
   void showAudioSettings();
-  // Stores the device manager's explicit settings, when there are any.
+  // Stores the device manager's explicit settings, when there are any. A
+  // failed save is shown (box and standard error) and stays pending: shutdown
+  // tries again.
   void saveAudioDeviceState();
   void resetMidiCollector();
 

@@ -1,5 +1,7 @@
 #include "standalone/SettingsFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/AtomicFile.h"
@@ -7,11 +9,17 @@
 namespace pelm::standalone {
 
 bool SaveSettingsFile(juce::PropertiesFile& settings) {
-  // JUCE's own save (on its timer or on closing) would put a new file in place of a link.
-  settings.setNeedsToBeSaved(false);
   const juce::File file = settings.getFile();
-  if (file == juce::File() || !file.getParentDirectory().createDirectory())
+  if (file == juce::File()) {
+    errno = ENOENT;
     return false;
+  }
+  errno = 0;
+  if (!file.getParentDirectory().createDirectory()) {
+    if (errno == 0)
+      errno = ENOTDIR;
+    return false;
+  }
   // The layout JUCE reads back: one VALUE per key, a value that is XML kept as a child.
   juce::XmlElement document("PROPERTIES");
   const juce::StringPairArray& values = settings.getAllProperties();
@@ -24,7 +32,19 @@ bool SaveSettingsFile(juce::PropertiesFile& settings) {
       element->setAttribute("val", values.getAllValues()[i]);
   }
   const std::string text = document.toString().toStdString();
-  return platform::WriteFileAtomically(file.getFullPathName().toStdString(), text.data(), text.size());
+  if (!platform::WriteFileAtomically(file.getFullPathName().toStdString(), text.data(), text.size()))
+    return false;
+  settings.setNeedsToBeSaved(false);
+  return true;
+}
+
+bool SavePendingSettings(juce::PropertiesFile& settings) {
+  return !settings.needsToBeSaved() || SaveSettingsFile(settings);
+}
+
+juce::String SettingsSaveFailureMessage(const juce::PropertiesFile& settings, int error) {
+  return "Failed to save the settings file.\n" + settings.getFile().getFullPathName() + ": " +
+         juce::String(std::strerror(error));
 }
 
 }  // namespace pelm::standalone

@@ -57,15 +57,46 @@ TEST_F(PreferencesTest, ClosedOrFailedKeyGivesDefaultsAndIgnoresWrites)
     EXPECT_EQ(prefs.GetInt("A", 9), 9);
 }
 
-TEST_F(PreferencesTest, DamagedFileReadsDefaultsAndIsReplacedOnWrite)
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A view-size change rewrites the key's file; what the store does not read
+// stays as it was.
+TEST_F(PreferencesTest, ValuesTheStoreDoesNotReadSurviveAWrite)
 {
     fs::create_directories(env.root / "config");
-    std::ofstream(env.root / "config/k.json") << "{ \"A\": 4, broken";
+    std::ofstream(env.root / "config/k.json") << "{\"Skin\": \"Night\", \"ViewScalingIndex\": 1, \"Gain\": 1.5}";
+    GuiPreferences prefs;
+    ASSERT_TRUE(prefs.Open("k"));
+    EXPECT_EQ(prefs.GetInt("Skin", 7), 7);
+    prefs.SetInt("ViewScalingIndex", 4);
+    EXPECT_EQ(prefs.GetInt("ViewScalingIndex", 0), 4);
+    EXPECT_EQ(ReadText(env.root / "config/k.json"),
+              "{\n  \"Skin\": \"Night\",\n  \"ViewScalingIndex\": 4,\n  \"Gain\": 1.5\n}\n");
+}
+
+// A file that cannot be read gives the defaults and is kept: the first write
+// moves it aside (never over an earlier kept copy) and starts a new file.
+TEST_F(PreferencesTest, DamagedFileIsKeptAsideWhenAValueIsWritten)
+{
+    fs::create_directories(env.root / "config");
+    std::ofstream(env.root / "config/k.json.unreadable") << "kept before";
+    const std::string damaged = "{ \"A\": 4, \"Skin\": \"Night\", broken";
+    std::ofstream(env.root / "config/k.json") << damaged;
     GuiPreferences prefs;
     ASSERT_TRUE(prefs.Open("k"));
     EXPECT_EQ(prefs.GetInt("A", 1), 1);
+    EXPECT_EQ(ReadText(env.root / "config/k.json"), damaged);  // reading changes nothing
     prefs.SetInt("B", 6);
     EXPECT_EQ(prefs.GetInt("B", 1), 6);
+    EXPECT_EQ(ReadText(env.root / "config/k.json.unreadable"), "kept before");
+    EXPECT_EQ(ReadText(env.root / "config/k.json.unreadable-2"), damaged);
+    prefs.SetInt("B", 7);  // the new file reads: nothing more is moved
+    EXPECT_FALSE(fs::exists(env.root / "config/k.json.unreadable-3"));
+    EXPECT_EQ(ReadText(env.root / "config/k.json"), "{\n  \"B\": 7\n}\n");
     prefs.Close();
     EXPECT_EQ(prefs.GetInt("B", 1), 1);
 }

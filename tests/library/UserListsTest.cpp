@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 #include "LibraryFixture.h"
@@ -120,6 +122,8 @@ TEST_F(UserListsTest, FirstRunCreatesEmptyFilesThatStayUntouchedWithoutEdits) {
     }
     EXPECT_EQ(ReadFavorites(), ListText({Entry(0, 0, sound)}));
     EXPECT_EQ(ReadProgramChanges(), ListText({Entry(9, 0, sound)}));
+    // An empty file is an empty list, written over with nothing kept aside.
+    EXPECT_EQ(std::distance(fs::directory_iterator(SettingsFolder()), fs::directory_iterator()), 2);
 
     {
         HalvoBrowserDatasource library;
@@ -186,22 +190,99 @@ TEST_F(UserListsTest, ProgramChangeSlotsAreReadByIndexAndPath) {
                                               Entry(3, 2, q), Entry(5, 1, p), Entry(7, 2, q), Entry(8, 2, q)}));
 }
 
-TEST_F(UserListsTest, ObjectOrBrokenJsonGivesEmptyListsUntilAnEditIsSaved) {
-    const std::string a = UserSound("Mine", "A.fxp");
-    WriteFavorites(R"({"index": 0, "patch": 0, "path": ")" + a + R"("})");
-    WriteProgramChanges("[{\"index\": 0, \"path\": \"" + a + "\"");  // cut short
-    {
-        HalvoBrowserDatasource library;
-        EXPECT_TRUE(Ids(library, 1).empty());
-        EXPECT_EQ(Ids(library, 2), std::vector<int32_t>(128, -1));
-    }
-    EXPECT_EQ(ReadFavorites().front(), '{');  // no edit: left as it was
+// What a list file may hold that gives no list. Each reads as an empty list,
+// stays as it is while nothing is edited, and survives the save of an edit:
+// a file is moved aside under a name that says so, a folder is left alone
+// (the edit is then not written).
+struct UnreadableListCase {
+    const char* name;
+    std::function<void(const fs::path& file, const std::string& sound)> build;
+    bool movedAside;
+};
 
+std::vector<UnreadableListCase> UnreadableListCases() {
+    auto text = [](std::string (*make)(const std::string&)) {
+        return [make](const fs::path& file, const std::string& sound) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << make(sound);
+        };
+    };
+    return {
+        {"Object", text([](const std::string& a) { return R"({"index": 0, "patch": 0, "path": ")" + a + R"("})"; }),
+         true},
+        {"CutShort", text([](const std::string& a) { return "[{\"index\": 0, \"path\": \"" + a + "\""; }), true},
+        {"NotJson", text([](const std::string&) { return std::string("favourites: A, B\n"); }), true},
+        {"Number", text([](const std::string&) { return std::string("42"); }), true},
+        {"Folder", [](const fs::path& file, const std::string&) { fs::create_directories(file / "inside"); }, false},
+    };
+}
+
+std::string Snapshot(const fs::path& path) {
+    return fs::is_directory(path) ? "<folder>" : Sandbox::ReadText(path);
+}
+
+TEST_F(UserListsTest, AListThatCannotBeReadSurvivesAnEdit) {
+    for (const UnreadableListCase& c : UnreadableListCases()) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(SettingsFolder());
+        const std::string a = UserSound("Mine", "A.fxp");
+        c.build(FavoritesFile(), a);
+        c.build(ProgramChangeFile(), a);
+        const std::string before = Snapshot(FavoritesFile());
+        {
+            HalvoBrowserDatasource library;
+            EXPECT_TRUE(Ids(library, 1).empty());
+            EXPECT_EQ(Ids(library, 2), std::vector<int32_t>(128, -1));
+            library.Reload();  // no edit: nothing written
+        }
+        EXPECT_EQ(Snapshot(FavoritesFile()), before);
+        EXPECT_EQ(Snapshot(ProgramChangeFile()), before);
+        EXPECT_FALSE(fs::exists(SettingsFolder() / "Favorite.json.unreadable"));
+
+        {
+            HalvoBrowserDatasource library;
+            library.GetIdList(1).Add(0);
+            library.GetIdList(2).SetAt(6, 0);
+        }
+        for (const fs::path& file : {FavoritesFile(), ProgramChangeFile()}) {
+            SCOPED_TRACE(file.filename().string());
+            const fs::path aside = file.string() + ".unreadable";
+            if (c.movedAside) {
+                EXPECT_EQ(Snapshot(aside), before);
+            } else {
+                EXPECT_FALSE(fs::exists(aside));
+                EXPECT_EQ(Snapshot(file), before);
+            }
+        }
+        if (c.movedAside) {
+            EXPECT_EQ(ReadFavorites(), ListText({Entry(0, 0, a)}));
+            EXPECT_EQ(ReadProgramChanges(), ListText({Entry(6, 0, a)}));
+        }
+    }
+}
+
+// Moving aside never replaces an earlier kept copy, and happens only to what
+// cannot be read at the time of the save: once one instance has put a good
+// list in place, another that loaded the damaged file writes over that list.
+TEST_F(UserListsTest, KeptCopiesAreNeverReplaced) {
+    const std::string a = UserSound("Mine", "A.fxp");
+    const std::string b = UserSound("Mine", "B.fxp");
+    WriteFavorites("damaged once");
     {
         HalvoBrowserDatasource library;
         library.GetIdList(1).Add(0);
     }
-    EXPECT_EQ(ReadFavorites(), ListText({Entry(0, 0, a)}));
+    WriteFavorites("damaged twice");
+    auto first = std::make_unique<HalvoBrowserDatasource>();
+    auto second = std::make_unique<HalvoBrowserDatasource>();
+    first->GetIdList(1).Add(0);
+    second->GetIdList(1).Add(1);
+    first.reset();
+    second.reset();
+    EXPECT_EQ(Sandbox::ReadText(SettingsFolder() / "Favorite.json.unreadable"), "damaged once");
+    EXPECT_EQ(Sandbox::ReadText(SettingsFolder() / "Favorite.json.unreadable-2"), "damaged twice");
+    EXPECT_FALSE(fs::exists(SettingsFolder() / "Favorite.json.unreadable-3"));
+    EXPECT_EQ(ReadFavorites(), ListText({Entry(0, 1, b)}));
 }
 
 TEST_F(UserListsTest, DuplicateFavoriteEntriesAddOneSound) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 using namespace pelm::platform;
 
 TEST(PreferenceStore, ParsesIntegersAndSkipsOtherValues)
@@ -41,6 +44,56 @@ TEST(PreferenceStore, WriteReadRoundTripLeavesNoTemporaryFile)
     EXPECT_EQ(files, 1);
     EXPECT_FALSE(WritePreferenceFile((env.root / "missing/key.json").string(), values));
     EXPECT_FALSE(ReadPreferenceFile((env.root / "absent.json").string()));
+}
+
+// Setting one integer rewrites that member alone: every other member keeps
+// the text it had (names with escapes, strings, fractions, numbers too wide,
+// nested values), in file order.
+TEST(PreferenceStore, SettingAnIntegerKeepsEveryOtherMemberAsItWas)
+{
+    const std::string text = "{\"Theme\": \"dark \\u00e4\",\n\"Ratio\":1.5, \"Huge\": 99999999999,"
+                             " \"Big\": 4294967295, \"L\\u00e4nge\": [1, {\"a\": null}],"
+                             " \"ViewScalingIndex\": 2, \"ViewScalingIndex\": \"x\", \"Flag\": true}";
+    auto document = ParsePreferenceDocument(text);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(IntegerValues(*document), (PreferenceValues {{"Big", -1}, {"ViewScalingIndex", 2}}));
+    SetPreferenceInteger(*document, "ViewScalingIndex", 5);
+    SetPreferenceInteger(*document, "New", -3);
+    EXPECT_EQ(FormatPreferenceDocument(*document),
+              "{\n  \"Theme\": \"dark \\u00e4\",\n  \"Ratio\": 1.5,\n  \"Huge\": 99999999999,\n"
+              "  \"Big\": 4294967295,\n  \"L\\u00e4nge\": [1, {\"a\": null}],\n  \"ViewScalingIndex\": 5,\n"
+              "  \"Flag\": true,\n  \"New\": -3\n}\n");
+}
+
+TEST(PreferenceStore, FileStatesTellMissingFromUnreadable)
+{
+    ScopedEnvironment env;
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> build;
+        PreferenceFileState state;
+        size_t members;
+    };
+    auto text = [](const char* content) {
+        return [content](const std::filesystem::path& path) { std::ofstream(path, std::ios::binary) << content; };
+    };
+    const Case cases[] = {
+        {"Missing", [](const std::filesystem::path&) {}, PreferenceFileState::Missing, 0},
+        {"Empty", text(""), PreferenceFileState::Read, 0},
+        {"Blank", text(" \r\n"), PreferenceFileState::Read, 0},
+        {"Object", text("{\"A\": \"x\"}"), PreferenceFileState::Read, 1},
+        {"Broken", text("{\"A\": 4, broken"), PreferenceFileState::Unreadable, 0},
+        {"Array", text("[1]"), PreferenceFileState::Unreadable, 0},
+        {"Folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+         PreferenceFileState::Unreadable, 0},
+    };
+    for (const Case& c : cases) {
+        const auto path = env.root / c.name;
+        c.build(path);
+        PreferenceDocument document {{"stale", "\"stale\"", "1", 1}};
+        EXPECT_EQ(ReadPreferenceDocument(path.string(), document), c.state) << c.name;
+        EXPECT_EQ(document.size(), c.members) << c.name;
+    }
 }
 
 TEST(PreferenceStore, KeyFileLivesInUserSettingsFolderAndNamesAreSafe)

@@ -13,6 +13,7 @@
 #include "standalone/GraphWiring.h"
 #include "standalone/HostCommands.h"
 #include "standalone/PlugInHostApplication.h"
+#include "standalone/SettingsFile.h"
 #include "standalone/PluginHostMenuBarModel.h"
 #include "standalone/Vst2PluginInstance.h"
 
@@ -183,6 +184,39 @@ TEST_F(ApplicationTest, DeviceStateIsSavedOnlyWhenChosenAndOpensAtTheNextStart) 
   Stop(app);
 }
 
+// The dialog's save fails while a folder stands where the file goes: the user
+// is told (a box and standard error), and closing the program saves again.
+TEST_F(ApplicationTest, AFailedDeviceStateSaveIsShownAndTriedAgainAtShutdown) {
+  auto app = Start();
+  auto& devices = app->devices();
+  ASSERT_NE(devices.getCurrentAudioDevice(), nullptr);
+  auto setup = devices.getAudioDeviceSetup();
+  setup.useDefaultOutputChannels = false;
+  setup.outputChannels.clear();
+  setup.outputChannels.setRange(0, 2, true);
+  ASSERT_EQ(devices.setAudioDeviceSetup(setup, true), juce::String());
+  ASSERT_TRUE(WaitForOutputs(devices, 0b11));
+  fs::create_directories(settingsFile / "inside");
+  auto* modal = juce::ModalComponentManager::getInstance();
+  const int boxesBefore = modal->getNumModalComponents();
+
+  ::testing::internal::CaptureStderr();
+  app->saveAudioDeviceState();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("Halvo: Failed to save the settings file.\n" + settingsFile.string() + ": "), std::string::npos)
+      << log;
+  EXPECT_TRUE(fs::is_directory(settingsFile / "inside"));
+  EXPECT_TRUE(RunMessagesUntil([&] { return modal->getNumModalComponents() == boxesBefore + 1; }, "the error box"));
+  modal->cancelAllModalComponents();
+  EXPECT_TRUE(RunMessagesUntil([&] { return modal->getNumModalComponents() == boxesBefore; }, "the box to close"));
+
+  fs::remove_all(settingsFile);
+  Stop(app);
+  const auto saved = juce::parseXML(juce::File(settingsFile.string()));
+  ASSERT_NE(saved, nullptr) << "nothing saved at shutdown";
+  EXPECT_NE(saved->toString().indexOf("DEVICESETUP"), -1);
+}
+
 TEST_F(ApplicationTest, ASavedDeviceThatIsGoneFallsBackToTheDefaultDevice) {
   juce::XmlElement gone("DEVICESETUP");
   gone.setAttribute("deviceType", "JACK");
@@ -190,7 +224,7 @@ TEST_F(ApplicationTest, ASavedDeviceThatIsGoneFallsBackToTheDefaultDevice) {
   {
     juce::PropertiesFile settings(PlugInHostApplication::SettingsOptions());
     settings.setValue(PlugInHostApplication::kDeviceStateKey, &gone);
-    ASSERT_TRUE(settings.save());
+    ASSERT_TRUE(pelm::standalone::SaveSettingsFile(settings));
   }
   auto app = Start();
   auto* device = app->devices().getCurrentAudioDevice();

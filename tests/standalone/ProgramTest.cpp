@@ -23,6 +23,7 @@
 #include "support/TestEnvironment.h"
 #include "X11Rig.h"
 #include "standalone/PlugInHostApplication.h"
+#include "standalone/SettingsFile.h"
 // After Xlib: JUCE undefines Xlib's KeyPress macro only in the first of its headers included.
 #include "MessageWait.h"
 
@@ -140,7 +141,7 @@ class ProgramTest : public ::testing::Test {
     home.Set("HOME", (root / "home").string());
     juce::PropertiesFile settings(PlugInHostApplication::SettingsOptions());
     settings.setValue(PlugInHostApplication::kDeviceStateKey, state.get());
-    ASSERT_TRUE(settings.save());
+    ASSERT_TRUE(pelm::standalone::SaveSettingsFile(settings));
     ASSERT_TRUE(fs::exists(SettingsPath()));
   }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <vector>
 
@@ -57,5 +58,47 @@ TEST_P(SettingsFileSave, KeepsWhatLiesAtThePath) {
 
 INSTANTIATE_TEST_SUITE_P(SettingsFile, SettingsFileSave, ::testing::ValuesIn(SettingsCases()),
                          [](const auto& info) { return halvo::test::SaveTargetCaseName(info.param); });
+
+// A save that failed stays pending, says why, and the next try writes it; the
+// settings object never writes in JUCE's way, not even when it goes.
+TEST(SettingsFile, AFailedSaveStaysPendingUntilATryWritesIt) {
+  ScopedEnvironment environment;
+  const std::filesystem::path target = environment.root / "Halvo.settings";
+  std::filesystem::create_directories(target / "inside");  // a folder where the file should be
+  juce::XmlElement state("DEVICESETUP");
+  state.setAttribute("deviceType", "JACK");
+  {
+    juce::PropertiesFile settings(juce::File(target.string()), PlugInHostApplication::SettingsOptions());
+    settings.setValue(PlugInHostApplication::kDeviceStateKey, &state);
+    errno = 0;
+    EXPECT_FALSE(pelm::standalone::SaveSettingsFile(settings));
+    const int error = errno;
+    EXPECT_TRUE(settings.needsToBeSaved());
+    EXPECT_TRUE(pelm::standalone::SettingsSaveFailureMessage(settings, error)
+                    .startsWith("Failed to save the settings file.\n" + juce::String(target.string()) + ": "))
+        << pelm::standalone::SettingsSaveFailureMessage(settings, error);
+    EXPECT_NE(error, 0);
+    EXPECT_FALSE(pelm::standalone::SavePendingSettings(settings));
+    EXPECT_TRUE(std::filesystem::is_directory(target / "inside"));
+
+    std::filesystem::remove_all(target);
+    EXPECT_TRUE(pelm::standalone::SavePendingSettings(settings));
+    EXPECT_FALSE(settings.needsToBeSaved());
+    juce::PropertiesFile reread(juce::File(target.string()), PlugInHostApplication::SettingsOptions());
+    const auto saved = reread.getXmlValue(PlugInHostApplication::kDeviceStateKey);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->getStringAttribute("deviceType"), "JACK");
+
+    // Nothing pending: nothing written.
+    std::filesystem::remove(target);
+    EXPECT_TRUE(pelm::standalone::SavePendingSettings(settings));
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    state.setAttribute("deviceType", "ALSA");
+    settings.setValue(PlugInHostApplication::kDeviceStateKey, &state);
+    ASSERT_TRUE(settings.needsToBeSaved());
+  }  // a pending change is not written when the settings go
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
 
 }  // namespace
