@@ -5,8 +5,19 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "platform/UnreadableFile.h"
 
 namespace pelm::standalone {
+
+namespace {
+
+// What JUCE's properties file reads back: the XML layout this file writes.
+bool ReadsAsSettings(const juce::File& file) {
+  const auto document = juce::parseXML(file);
+  return document != nullptr && document->hasTagName("PROPERTIES");
+}
+
+}  // namespace
 
 bool SaveSettingsFile(juce::PropertiesFile& settings) {
   const juce::File file = settings.getFile();
@@ -32,6 +43,11 @@ bool SaveSettingsFile(juce::PropertiesFile& settings) {
       element->setAttribute("val", values.getAllValues()[i]);
   }
   const std::string text = document.toString().toStdString();
+  // A file the settings could not be read from holds what the user had: it
+  // is kept beside the new one rather than written over.
+  if (!settings.isValidFile() && file.existsAsFile() && !ReadsAsSettings(file) &&
+      !platform::MoveUnreadableFileAside(file.getFullPathName().toStdString()))
+    return false;
   if (!platform::WriteFileAtomically(file.getFullPathName().toStdString(), text.data(), text.size()))
     return false;
   settings.setNeedsToBeSaved(false);

@@ -3,7 +3,9 @@
 // through the project's atomic writer: a settings file that is a link (as
 // dotfile managers make) stays a link and its target gets the settings, and
 // the file keeps its permission bits. The host's settings options switch
-// JUCE's own save off (doNotSave), so these are the only writers.
+// JUCE's own save off (doNotSave), so these are the only writers. A file
+// the settings could not be read from is moved aside ("<name>.unreadable")
+// before the first save, never written over.
 
 #include <juce_data_structures/juce_data_structures.h>
 

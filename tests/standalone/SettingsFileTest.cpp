@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -35,12 +37,15 @@ class SettingsFileSave : public ::testing::TestWithParam<SaveTargetCase> {};
 TEST_P(SettingsFileSave, KeepsWhatLiesAtThePath) {
   const SaveTargetCase& c = GetParam();
   ScopedEnvironment environment;
-  c.build(environment.root);
   const juce::File path((environment.root / c.savePath).string());
   juce::XmlElement state("DEVICESETUP");
   state.setAttribute("deviceType", "JACK");
   {
+    // Made before the case's files, so the settings were read without fault
+    // and the save replaces what it finds (a damaged file is kept aside:
+    // AFileThatCouldNotBeReadIsKeptAside).
     juce::PropertiesFile settings(path, PlugInHostApplication::SettingsOptions());
+    c.build(environment.root);
     settings.setValue(PlugInHostApplication::kDeviceStateKey, &state);
     EXPECT_EQ(pelm::standalone::SaveSettingsFile(settings), c.saved);
   }  // closing does not save again in JUCE's way
@@ -58,6 +63,30 @@ TEST_P(SettingsFileSave, KeepsWhatLiesAtThePath) {
 
 INSTANTIATE_TEST_SUITE_P(SettingsFile, SettingsFileSave, ::testing::ValuesIn(SettingsCases()),
                          [](const auto& info) { return halvo::test::SaveTargetCaseName(info.param); });
+
+// A damaged settings file is what the user had: the first save keeps it
+// aside byte for byte, and later saves replace only their own file.
+TEST(SettingsFile, AFileThatCouldNotBeReadIsKeptAside) {
+  ScopedEnvironment environment;
+  const std::filesystem::path target = environment.root / "Halvo.settings";
+  const std::string damaged = "<PROPERTIES><VALUE name=\"audioDeviceState\" val=";
+  std::ofstream(target, std::ios::binary) << damaged;
+  juce::XmlElement state("DEVICESETUP");
+  state.setAttribute("deviceType", "JACK");
+  {
+    juce::PropertiesFile settings(juce::File(target.string()), PlugInHostApplication::SettingsOptions());
+    settings.setValue(PlugInHostApplication::kDeviceStateKey, &state);
+    ASSERT_TRUE(pelm::standalone::SaveSettingsFile(settings));
+    settings.setValue("second", 2);
+    ASSERT_TRUE(pelm::standalone::SaveSettingsFile(settings));
+  }
+  std::ifstream kept(environment.root / "Halvo.settings.unreadable", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+  EXPECT_FALSE(std::filesystem::exists(environment.root / "Halvo.settings.unreadable-2"));
+  juce::PropertiesFile reread(juce::File(target.string()), PlugInHostApplication::SettingsOptions());
+  EXPECT_TRUE(reread.isValidFile());
+  EXPECT_EQ(reread.getIntValue("second"), 2);
+}
 
 // A save that failed stays pending, says why, and the next try writes it; the
 // settings object never writes in JUCE's way, not even when it goes.
