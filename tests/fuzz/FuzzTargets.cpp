@@ -35,11 +35,7 @@ constexpr int32_t kOpenRead = BufferedFile::kRead | BufferedFile::kBinary;
 // read or written.
 struct Instance {
   Instance() : host(&pelm::synth::halvo::CreateHalvoPlugin) {
-    folder = environment.root.string();
-    environment.Set("HOME", folder);
-    environment.Set("XDG_CONFIG_HOME", folder + "/config");
-    environment.Set("HALVO_COMMON_DATA_DIR", folder + "/common");
-    environment.Set("HALVO_DOCUMENTS_DIR", folder + "/documents");
+    folder = environment.UseRootAsEveryFolder();
     if (!host.Open()) Fail("no plug-in");
     host.blockSize = 64;
     host.Start();

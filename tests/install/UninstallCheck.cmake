@@ -2,7 +2,8 @@
 # plug-in, removes the install with scripts/uninstall.sh and the manifest the
 # install wrote, and checks that no installed file or link is left (so the
 # manifest lists everything the install makes), that no folder of Halvo's own
-# is left, and that the other package's plug-in and the shared folders stay.
+# is left, and that the other package's plug-in and the shared folders stay;
+# then runs it again, which finds nothing left to remove and says so.
 #   cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DWORK_DIR=<scratch>
 #         -DSHARED_DIRS=<bin|share|lib/vst|lib/vst3> -DFOREIGN_FILE=<lib/vst/Other.so> -P UninstallCheck.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -19,9 +20,15 @@ if(NOT result EQUAL 0)
 endif()
 file(WRITE "${prefix}/${FOREIGN_FILE}" "another package's plug-in\n")
 
-execute_process(COMMAND sh "${SOURCE_DIR}/scripts/uninstall.sh" "${manifest}" RESULT_VARIABLE result)
+file(STRINGS "${manifest}" listed REGEX ".")
+list(LENGTH listed listed)
+execute_process(COMMAND sh "${SOURCE_DIR}/scripts/uninstall.sh" "${manifest}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE said)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "scripts/uninstall.sh failed (${result})")
+endif()
+if(NOT said MATCHES "^Removed the ${listed} files and links ")
+  message(FATAL_ERROR "The uninstall of ${listed} files and links said: ${said}")
 endif()
 
 # What may stay: the other package's file and the shared folders above it and
@@ -47,5 +54,18 @@ if(unexpected)
 endif()
 if(NOT EXISTS "${prefix}/${FOREIGN_FILE}")
   message(FATAL_ERROR "The uninstall removed ${FOREIGN_FILE}, which it did not install")
+endif()
+
+# Run again on the same manifest, it finds nothing of the install and says so.
+execute_process(COMMAND sh "${SOURCE_DIR}/scripts/uninstall.sh" "${manifest}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE said)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "scripts/uninstall.sh failed the second time (${result})")
+endif()
+if(NOT said MATCHES "^Nothing was left to remove")
+  message(FATAL_ERROR "The second uninstall on the same manifest said: ${said}")
+endif()
+if(NOT EXISTS "${prefix}/${FOREIGN_FILE}")
+  message(FATAL_ERROR "The second uninstall removed ${FOREIGN_FILE}, which it did not install")
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -219,11 +219,7 @@ inline TestHalvo* Plugin(AEffect* effect) { return static_cast<TestHalvo*>(stati
 class SandboxedTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_home = m_env.root.string();
-    m_env.Set("HOME", m_home);
-    m_env.Set("XDG_CONFIG_HOME", m_home + "/config");
-    m_env.Set("HALVO_COMMON_DATA_DIR", m_home + "/common");
-    m_env.Set("HALVO_DOCUMENTS_DIR", m_home + "/documents");
+    m_home = m_env.UseRootAsEveryFolder();
     g_rigConfig = RigConfig{};
   }
   ScopedEnvironment m_env;

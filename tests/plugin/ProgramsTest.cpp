@@ -128,17 +128,19 @@ TEST_F(ProgramsTest, ASoundWhoseFileFailsIsNotSelectedByAnyRoad) {
     const char* what;
     const std::vector<uint8_t>* file;  // null: the file cannot be read
   } files[] = {{"unreadable", nullptr}, {"refused", &refused}};
-  // select gives what the road answers; a road that answers nothing gives false.
+  // A road that answers must say the sound did not load; the others are
+  // judged by what they leave alone.
   const struct {
     const char* what;
-    std::function<bool(StateInstance&)> select;
+    std::function<bool(StateInstance&)> answering;
+    std::function<void(StateInstance&)> silent;
   } roads[] = {
-      {"host effSetProgram", [](StateInstance& a) { a.host.Dispatch(effSetProgram, 0, 4); return false; }},
-      {"SelectProgramLocked", [](StateInstance& a) { return a.plugin->SelectProgramLocked(4); }},
-      {"SelectSound", [](StateInstance& a) { return a.plugin->SelectSound(4); }},
-      {"SelectProgramAsSavedLocked", [](StateInstance& a) { a.plugin->SelectProgramAsSavedLocked(4); return false; }},
-      {"SelectProgramAsSaved", [](StateInstance& a) { a.plugin->SelectProgramAsSaved(4); return false; }},
-      {"MIDI program change", [](StateInstance& a) { a.host.SendMidi({{{0xC0, 9, 0}, 0}}); return false; }},
+      {"host effSetProgram", nullptr, [](StateInstance& a) { a.host.Dispatch(effSetProgram, 0, 4); }},
+      {"SelectProgramLocked", [](StateInstance& a) { return a.plugin->SelectProgramLocked(4); }, nullptr},
+      {"SelectSound", [](StateInstance& a) { return a.plugin->SelectSound(4); }, nullptr},
+      {"SelectProgramAsSavedLocked", nullptr, [](StateInstance& a) { a.plugin->SelectProgramAsSavedLocked(4); }},
+      {"SelectProgramAsSaved", nullptr, [](StateInstance& a) { a.plugin->SelectProgramAsSaved(4); }},
+      {"MIDI program change", nullptr, [](StateInstance& a) { a.host.SendMidi({{{0xC0, 9, 0}, 0}}); }},
   };
   for (const auto& file : files)
     for (const auto& road : roads) {
@@ -152,9 +154,14 @@ TEST_F(ProgramsTest, ASoundWhoseFileFailsIsNotSelectedByAnyRoad) {
       const std::vector<uint8_t> edited = a.Program();
       const ProgramRecord saved = a.plugin->GetSavedEditBuffer();
       const size_t mutes = a.plugin->Mutes();
+      const size_t loads = a.plugin->loads.size();
       a.plugin->Recorder().events.clear();
 
-      EXPECT_FALSE(road.select(a));
+      if (road.answering)
+        EXPECT_FALSE(road.answering(a)) << "the road says the sound loaded";
+      else
+        road.silent(a);
+      ASSERT_EQ(a.plugin->loads.size(), loads + 1) << "the road did not try the sound's file once";
       EXPECT_EQ(a.plugin->loads.back(), "/presets/four.fxp");
       EXPECT_EQ(a.host.Dispatch(effGetProgram), 2);
       EXPECT_EQ(a.plugin->BankCurrentProgram(), 2);

@@ -1,35 +1,42 @@
 // Keeps every test program away from the user's home folder.
 //
 // Before any static constructor of the program runs, HOME points at an empty
-// stand-in home in a temporary folder of this process, and the folder
-// variables that could lead past it are cleared. A test's plug-in must see
-// only the sandbox its test sets (support/TestEnvironment.h): after each test,
-// anything new in the stand-in home, any change to the plug-in's folders under
-// the user's real home, and any folder variable the test left changed fail
-// that test. The real home is only ever looked at, never written; the stand-in's
-// new entries go, so the next test starts clean.
+// stand-in home in a temporary folder of this process, the folder variables
+// that could lead past it are cleared, and the plug-in's own folder look-ups
+// must answer inside it (else the program stops before its first test). After
+// each test, anything new or changed in the stand-in home and any folder
+// variable the test left changed fail that test. Only this process and its
+// children know the stand-in, so no other program can fail a test here. The
+// stand-in's new entries go, so the next test starts clean.
+//
+// HALVO_TEST_WATCH_REAL_HOME=1 also compares the plug-in's folders in the real
+// home before and after each test. That watch cannot tell who made a change
+// (a host with the plug-in open writes there too), so it is off by default.
 //
 // Linked into every test program by tests/CMakeLists.txt.
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/SpecialFolders.h"
+
 namespace halvo::test {
 namespace {
 
 namespace fs = std::filesystem;
+using pelm::platform::SpecialFolder;
+using pelm::platform::SpecialFolderKind;
 
 // The variables that decide where the plug-in's per-user files go.
 constexpr const char* kFolderVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR",
@@ -43,6 +50,11 @@ std::optional<std::string> Variable(const char* name)
 
 bool Absolute(const std::optional<std::string>& path) { return path && !path->empty() && path->front() == '/'; }
 
+bool Inside(const std::string& path, const std::string& folder)
+{
+    return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
 struct Stamp {
     mode_t mode = 0;
     off_t size = 0;
@@ -54,25 +66,25 @@ struct Stamp {
 };
 using Listing = std::map<std::string, Stamp>;
 
+void AddOne(const fs::path& path, Listing& listing)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0)
+        listing[path.string()] =
+            Stamp{info.st_mode, S_ISDIR(info.st_mode) ? 0 : info.st_size,
+                  static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 // Adds path and, for a folder, everything under it; links are not followed.
 void Add(const fs::path& path, Listing& listing)
 {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0)
-        return;
-    listing[path.string()] =
-        Stamp{info.st_mode, S_ISDIR(info.st_mode) ? 0 : info.st_size,
-              static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-    if (!S_ISDIR(info.st_mode))
-        return;
+    AddOne(path, listing);
     std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(path, error)))
+        return;
     for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, error), end;
-         !error && it != end; it.increment(error)) {
-        if (lstat(it->path().c_str(), &info) == 0)
-            listing[it->path().string()] =
-                Stamp{info.st_mode, S_ISDIR(info.st_mode) ? 0 : info.st_size,
-                      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-    }
+         !error && it != end; it.increment(error))
+        AddOne(it->path(), listing);
 }
 
 // What a folder holds, each entry whose name starts with prefix with its own
@@ -85,26 +97,6 @@ void AddChildren(const fs::path& folder, const std::string& prefix, const std::s
         if (name.compare(0, prefix.size(), prefix) == 0 && name != except)
             Add(it->path(), listing);
     }
-}
-
-// XDG_DOCUMENTS_DIR of a user-dirs file, as the plug-in reads it.
-std::string DocumentsOfUserDirs(const std::string& configHome, const std::string& home)
-{
-    std::ifstream file(configHome + "/user-dirs.dirs");
-    std::string line;
-    const std::string key = "XDG_DOCUMENTS_DIR=";
-    while (std::getline(file, line)) {
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
-            continue;
-        std::string value = line.substr(start + key.size());
-        if (value.size() >= 2 && value.front() == '"')
-            value = value.substr(1, value.find('"', 1) - 1);
-        if (value.compare(0, 5, "$HOME") == 0)
-            value = home + value.substr(5);
-        return value;
-    }
-    return {};
 }
 
 std::string Describe(const std::vector<std::string>& paths)
@@ -132,34 +124,49 @@ std::vector<std::string> Changes(const Listing& before, const Listing& after)
     return changed;
 }
 
+// The plug-in's folders in the home the program was started with, found by
+// the plug-in's own look-ups before HOME moves.
+class RealHomeWatch {
+public:
+    RealHomeWatch()
+    {
+        const std::string home = pelm::platform::HomeFolder();
+        const std::string config = SpecialFolder(SpecialFolderKind::UserAppData);
+        const std::string documents = SpecialFolder(SpecialFolderKind::Documents);
+        if (!home.empty())
+            m_trees.push_back(home + "/.Halvo");
+        if (!config.empty()) {
+            m_trees.push_back(config + "/PELM");
+            m_trees.push_back(config + "/Application Support/PELM");
+            m_configFolder = config;
+        }
+        if (!documents.empty())
+            m_trees.push_back(documents + "/PELM");
+    }
+
+    Listing List() const
+    {
+        Listing listing;
+        for (const std::string& tree : m_trees)
+            Add(tree, listing);
+        if (!m_configFolder.empty())
+            AddChildren(m_configFolder, "com.pelm.", "", listing);
+        return listing;
+    }
+
+private:
+    std::vector<std::string> m_trees;
+    std::string m_configFolder;
+};
+
 class HomeGuard : public ::testing::EmptyTestEventListener {
 public:
     HomeGuard()
     {
-        std::optional<std::string> home = Variable("HOME");
-        if (!Absolute(home)) {
-            const passwd* entry = getpwuid(getuid());
-            home = entry && entry->pw_dir ? std::optional<std::string>(entry->pw_dir) : std::nullopt;
-        }
-        m_realHome = Absolute(home) ? *home : std::string();
-        const std::optional<std::string> config = Variable("XDG_CONFIG_HOME");
+        if (Variable("HALVO_TEST_WATCH_REAL_HOME") == "1")
+            m_realHome.emplace();
+        const std::optional<std::string> home = Variable("HOME");
         const std::optional<std::string> cache = Variable("XDG_CACHE_HOME");
-        if (!m_realHome.empty()) {
-            m_realConfigFolders.push_back(m_realHome + "/.config");
-            m_realWatched.push_back(m_realHome + "/.Halvo");
-            m_realWatched.push_back(m_realHome + "/Documents/PELM");
-        }
-        if (Absolute(config))
-            m_realConfigFolders.push_back(*config);
-        for (const char* name : {"HALVO_DOCUMENTS_DIR", "XDG_DOCUMENTS_DIR"})
-            if (const std::optional<std::string> documents = Variable(name); Absolute(documents))
-                m_realWatched.push_back(*documents + "/PELM");
-        for (const std::string& folder : m_realConfigFolders) {
-            const std::string documents = DocumentsOfUserDirs(folder, m_realHome);
-            if (!documents.empty() && documents.front() == '/')
-                m_realWatched.push_back(documents + "/PELM");
-        }
-        m_realBefore = ListRealHome();
 
         std::string pattern = (fs::temp_directory_path() / "halvo_home_XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -177,10 +184,11 @@ public:
         // of ours and each program would build them again.
         if (Absolute(cache))
             setenv("XDG_CACHE_HOME", cache->c_str(), 1);
-        else if (!m_realHome.empty())
-            setenv("XDG_CACHE_HOME", (m_realHome + "/.cache").c_str(), 1);
+        else if (Absolute(home))
+            setenv("XDG_CACHE_HOME", (*home + "/.cache").c_str(), 1);
         for (const char* name : kFolderVariables)
             m_variables[name] = Variable(name);
+        RequireLookupsInsideStandIn();
     }
 
     const std::string& Root() const { return m_root; }
@@ -188,6 +196,12 @@ public:
     // What a test program's main does before the first test (JUCE's set-up,
     // for one) is no test's doing.
     void OnTestProgramStart(const ::testing::UnitTest&) override { m_standInBefore = ListStandIn(); }
+
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (m_realHome)
+            m_realBefore = m_realHome->List();
+    }
 
     void OnTestEnd(const ::testing::TestInfo&) override
     {
@@ -215,14 +229,37 @@ public:
                 }
         }
 
-        Listing real = ListRealHome();
-        if (const std::vector<std::string> changed = Changes(m_realBefore, real); !changed.empty()) {
-            ADD_FAILURE() << "the plug-in's folders in the real home changed during this test" << Describe(changed);
-            m_realBefore = std::move(real);
-        }
+        if (m_realHome)
+            if (const std::vector<std::string> changed = Changes(m_realBefore, m_realHome->List()); !changed.empty())
+                ADD_FAILURE() << "the plug-in's folders in the real home changed during this test (watched because "
+                                 "HALVO_TEST_WATCH_REAL_HOME=1; another program using the plug-in at the same time "
+                                 "may have changed them)"
+                              << Describe(changed);
     }
 
 private:
+    // A look-up that leads out of the stand-in (a folder variable this guard
+    // does not know) would let every test reach the user's files.
+    void RequireLookupsInsideStandIn() const
+    {
+        const struct {
+            const char* what;
+            std::string path;
+        } answers[] = {
+            {"HomeFolder()", pelm::platform::HomeFolder()},
+            {"SpecialFolder(UserAppData)", SpecialFolder(SpecialFolderKind::UserAppData)},
+            {"SpecialFolder(Documents)", SpecialFolder(SpecialFolderKind::Documents)},
+        };
+        for (const auto& answer : answers)
+            if (!Inside(answer.path, m_standIn)) {
+                std::fprintf(stderr,
+                             "The tests' stand-in home %s does not hold the plug-in's folders: %s answers \"%s\". "
+                             "Clear the variable that leads there in tests/support/HomeGuard.cpp.\n",
+                             m_standIn.c_str(), answer.what, answer.path.c_str());
+                std::abort();
+            }
+    }
+
     Listing ListStandIn() const
     {
         Listing listing;
@@ -230,22 +267,7 @@ private:
         return listing;
     }
 
-    Listing ListRealHome() const
-    {
-        Listing listing;
-        for (const std::string& path : m_realWatched)
-            Add(path, listing);
-        for (const std::string& folder : m_realConfigFolders) {
-            Add(folder + "/PELM", listing);
-            Add(folder + "/Application Support/PELM", listing);
-            AddChildren(folder, "com.pelm.", "", listing);
-        }
-        return listing;
-    }
-
-    std::string m_realHome;
-    std::vector<std::string> m_realConfigFolders;
-    std::vector<std::string> m_realWatched;
+    std::optional<RealHomeWatch> m_realHome;
     Listing m_realBefore;
     std::string m_root;
     std::string m_standIn;

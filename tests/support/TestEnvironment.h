@@ -55,6 +55,19 @@ public:
         Set("HALVO_DOCUMENTS_DIR", documents.string());
     }
 
+    // Every folder the plug-in keeps files in, inside root: root is HOME, and
+    // the per-user settings, the common data and the documents are its
+    // folders config, common and documents. Returns root.
+    std::string UseRootAsEveryFolder()
+    {
+        const std::string home = root.string();
+        Set("HOME", home);
+        Set("XDG_CONFIG_HOME", home + "/config");
+        Set("HALVO_COMMON_DATA_DIR", home + "/common");
+        Set("HALVO_DOCUMENTS_DIR", home + "/documents");
+        return home;
+    }
+
     std::filesystem::path root;
 
 private:
