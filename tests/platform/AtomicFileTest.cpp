@@ -6,7 +6,6 @@
 
 #include <climits>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -14,9 +13,7 @@
 #include <map>
 #include <optional>
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -45,18 +42,6 @@ std::map<std::string, std::string> Contents(const fs::path& folder)
                 : "type " + std::to_string(static_cast<int>(type));
     }
     return found;
-}
-
-void MakeSocket(const fs::path& path)
-{
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.string().size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, path.c_str());
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    close(fd);  // the socket file stays
 }
 
 }  // namespace
@@ -116,7 +101,7 @@ TEST(AtomicFile, FailureKeepsTheOldFile)
         std::ofstream(env.root / "map.cmap", std::ios::binary) << oldBytes;
         fs::create_directories(env.root / "folder" / "inside");
         ASSERT_EQ(mkfifo((env.root / "pipe").c_str(), 0600), 0);
-        MakeSocket(env.root / "socket");
+        halvo::test::MakeSocket(env.root / "socket");
         const auto before = Contents(env.root);
         const std::string path = *c.savePath ? (env.root / c.savePath).string() : "";
         const void* data = c.data ? c.data->data() : nullptr;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -74,6 +77,17 @@ const std::string kLongName(250, 'n');
 
 }  // namespace
 
+void MakeSocket(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.string().size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
+  std::strcpy(address.sun_path, path.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  if (!bound) throw std::runtime_error("cannot make a socket");
+}
+
 bool OtherFileSystemAvailable() { return OtherFileSystemBase() != fs::temp_directory_path(); }
 
 int SaveUnderFileSizeLimit(size_t limit, const std::function<bool()>& save) {
@@ -131,6 +145,7 @@ const std::vector<SaveTargetCase>& SaveTargetCases() {
          fs::create_symlink("pipe", d / "out");
        },
        "out", false, "pipe", {{"out", file_type::symlink}, {"pipe", file_type::fifo}}},
+      {"Socket", [](const fs::path& d) { MakeSocket(d / "out"); }, "out", false, "", {{"out", file_type::socket}}},
       {"Folder",
        [](const fs::path& d) {
          fs::create_directory(d / "out");

@@ -1,8 +1,8 @@
 #pragma once
 // What a save may find at its path (a new name, a file, links, a named pipe,
-// a folder, a missing folder, long names, another file system), each built in an empty folder, and what must
-// lie there afterwards. Shared by the tests of every writer that saves to a
-// path the user chose.
+// a socket, a folder, a missing folder, long names, another file system),
+// each built in an empty folder, and what must lie there afterwards. Shared
+// by the tests of every writer that saves to a path the user chose.
 
 #include <sys/types.h>
 
@@ -40,6 +40,9 @@ struct SaveTargetCase {
 };
 
 const std::vector<SaveTargetCase>& SaveTargetCases();
+
+// A socket's file at path, as a server that has stopped leaves it.
+void MakeSocket(const std::filesystem::path& path);
 
 // Whether the cases that cross file systems really do here.
 bool OtherFileSystemAvailable();
