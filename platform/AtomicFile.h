@@ -8,7 +8,8 @@
 // exposed than the old file's; it takes over the old file's owner and mode,
 // is flushed to disk, renamed over the target, and then the folder is flushed
 // too, so a save reported done survives a power cut. On any failure before
-// the rename the old file stays as it was and no temporary file is left. A
+// the rename the old file stays as it was and no temporary file is left (a
+// folder sync that fails after it is reported with the new file in place). A
 // symbolic link (also a dangling one or a chain of links) is followed, so the
 // link stays and the file it names is replaced or created (beside that file,
 // which may lie on another file system than the link). A new file gets 0666
