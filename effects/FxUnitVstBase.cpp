@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/FxFormat.h"
+#include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
 
 namespace pelm::synth {
@@ -130,43 +131,56 @@ int32_t FxUnitVstBase::ResumePreRollBlocks(float sampleRate) {
 
 // --- files ---
 
-bool FxUnitVstBase::WriteFxFile(std::FILE* file, bool isPreset) {
-    if (file == nullptr || GetFileAccessState() == 5) return false;
+namespace {
+
+// The whole program or bank file, header and chunk, built before anything is
+// written; empty when the unit refuses file access or has no chunk.
+std::vector<uint8_t> FxFileImage(FxUnitVstBase& unit, bool isPreset) {
+    if (unit.GetFileAccessState() == 5) return {};
     void* chunk = nullptr;
-    const int32_t size = GetChunkData(&chunk, isPreset);
-    if (chunk == nullptr || size < 0) return false;
-    uint8_t header[kBankHeaderBytes] = {};
-    const int32_t headerBytes = isPreset ? kProgramHeaderBytes : kBankHeaderBytes;
+    const int32_t size = unit.GetChunkData(&chunk, isPreset);
+    if (chunk == nullptr || size < 0) return {};
+    const size_t headerBytes =
+        static_cast<size_t>(isPreset ? FxUnitVstBase::kProgramHeaderBytes : FxUnitVstBase::kBankHeaderBytes);
+    std::vector<uint8_t> image(headerBytes + static_cast<size_t>(size));
+    uint8_t* header = image.data();
     PutBigEndian(header + 0, kChunkMagic);
     PutBigEndian(header + 4, 0);
     PutBigEndian(header + 8, isPreset ? kProgramMagic : kBankMagic);
     PutBigEndian(header + 12, 1);
-    PutBigEndian(header + 16, GetFileId());
+    PutBigEndian(header + 16, unit.GetFileId());
     PutBigEndian(header + 20, 1);
     if (isPreset) {
-        PutBigEndian(header + 24, static_cast<uint32_t>(GetParameterCount()));
+        PutBigEndian(header + 24, static_cast<uint32_t>(unit.GetParameterCount()));
         char name[kVstMaxProgNameLen + 8] = {};
-        getProgramName(name);
+        unit.getProgramName(name);
         std::memcpy(header + 28, name, strnlen(name, 27));
         PutBigEndian(header + 56, static_cast<uint32_t>(size));
     } else {
-        PutBigEndian(header + 24, static_cast<uint32_t>(GetProgramCount()));
+        PutBigEndian(header + 24, static_cast<uint32_t>(unit.GetProgramCount()));
         PutBigEndian(header + 28, 0);  // current program
         PutBigEndian(header + 156, static_cast<uint32_t>(size));
     }
-    const size_t wroteHeader = std::fwrite(header, 1, static_cast<size_t>(headerBytes), file);
-    const size_t wroteChunk = std::fwrite(chunk, 1, static_cast<size_t>(size), file);
-    return wroteHeader == static_cast<size_t>(headerBytes) && wroteChunk == static_cast<size_t>(size);
+    std::memcpy(header + headerBytes, chunk, static_cast<size_t>(size));
+    return image;
 }
 
+}  // namespace
+
+bool FxUnitVstBase::WriteFxFile(std::FILE* file, bool isPreset) {
+    if (file == nullptr) return false;
+    const std::vector<uint8_t> image = FxFileImage(*this, isPreset);
+    return !image.empty() && std::fwrite(image.data(), 1, image.size(), file) == image.size();
+}
+
+// Through a new file renamed over the old one: a save that fails part way
+// keeps the file that was there.
 bool FxUnitVstBase::SaveFxFile(const char* path, bool isPreset, bool remember) {
     if (path == nullptr) return false;
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    bool ok = WriteFxFile(file, isPreset);
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && remember) RememberFilePath(path, isPreset);
-    return ok;
+    const std::vector<uint8_t> image = FxFileImage(*this, isPreset);
+    if (image.empty() || !platform::WriteFileAtomically(path, image.data(), image.size())) return false;
+    if (remember) RememberFilePath(path, isPreset);
+    return true;
 }
 
 bool FxUnitVstBase::SaveStartupBank() {

@@ -1,12 +1,16 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <system_error>
 #include <vector>
 
 namespace pelm::platform {
@@ -15,7 +19,20 @@ namespace {
 // As many links as the kernel follows before it answers ELOOP.
 constexpr int kMaxLinks = 40;
 
-std::atomic<unsigned> g_temporaryCounter {0};
+std::atomic<uint64_t> g_temporaryCounter {0};
+std::atomic<TemporaryFileHook> g_temporaryFileHook {nullptr};
+
+// The last failed save of this thread: its errno, and a text that says more
+// than errno can (null: the system's text for it).
+thread_local int t_saveError = 0;
+thread_local const char* t_saveReason = nullptr;
+
+bool Refuse(int error, const char* reason)
+{
+    t_saveReason = reason;
+    errno = error;
+    return false;
+}
 
 enum class TargetKind { NewName, RegularFile, Stream, Other };
 
@@ -83,16 +100,59 @@ bool ResolveTarget(const std::string& path, Target& target)
     }
 }
 
-// A new file beside the target, created with the usual permissions (umask applies).
-int CreateTemporary(const std::string& path, std::string& temporary)
+// The folder part of a path, with its slash; "" for a name in the working folder.
+std::string FolderOf(const std::string& path)
 {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+uint64_t RandomBits()
+{
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
+        return bits;
+    // No entropy yet (early boot): unique enough with O_EXCL behind it.
+    bits = g_temporaryCounter.fetch_add(1) ^ (static_cast<uint64_t>(getpid()) << 40) ^
+           static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    bits = (bits ^ (bits >> 30)) * 0xbf58476d1ce4e5b9ull;
+    bits = (bits ^ (bits >> 27)) * 0x94d049bb133111ebull;
+    return bits ^ (bits >> 31);
+}
+
+// A new, empty file in the target's folder. Its name is short, so it fits
+// wherever the target's name does; mode is the replaced file's (umask
+// applies), so the new contents are never more exposed than the old ones.
+int CreateTemporary(const std::string& targetPath, mode_t mode, std::string& temporary)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string folder = FolderOf(targetPath);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(g_temporaryCounter++);
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        uint64_t bits = RandomBits();
+        temporary = folder + ".hv";
+        for (int i = 0; i < 8; ++i, bits /= sizeof kLetters - 1)
+            temporary += kLetters[bits % (sizeof kLetters - 1)];
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// After the rename: the folder's entry is what makes the new file the
+// target, so it goes to disk before the save is reported done. A file system
+// that cannot sync folders, or a folder we may not open, is taken as it is.
+bool SyncFolder(const std::string& targetPath)
+{
+    const std::string folder = FolderOf(targetPath);
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return synced;
 }
 
 bool WriteAll(int fd, const void* data, size_t size)
@@ -124,25 +184,45 @@ bool TakeOverAttributes(int fd, const struct stat& old)
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+const char* NotRegularFile(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "not a regular file (a named pipe)";
+    if (S_ISSOCK(mode))
+        return "not a regular file (a socket)";
+    if (S_ISCHR(mode))
+        return "not a regular file (a character device)";
+    if (S_ISBLK(mode))
+        return "not a regular file (a block device)";
+    return "not a regular file";
+}
+
 bool Replace(const Target& target, const void* data, size_t size)
 {
     if (target.kind != TargetKind::NewName && target.kind != TargetKind::RegularFile) {
-        errno = target.kind == TargetKind::Other && S_ISDIR(target.info.st_mode) ? EISDIR : EEXIST;
-        return false;
+        if (S_ISDIR(target.info.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        return Refuse(ENOTSUP, NotRegularFile(target.info.st_mode));
     }
+    const bool replacing = target.kind == TargetKind::RegularFile;
     std::string temporary;
-    const int fd = CreateTemporary(target.path, temporary);
+    const int fd = CreateTemporary(target.path, replacing ? target.info.st_mode & 0777 : 0666, temporary);
     if (fd < 0)
         return false;
-    bool written = WriteAll(fd, data, size) && fsync(fd) == 0 &&
-                   (target.kind == TargetKind::NewName || TakeOverAttributes(fd, target.info));
+    const TemporaryFileHook hook = g_temporaryFileHook.load();
+    // Attributes before the sync, so the file is complete on disk when it
+    // gets the target's name.
+    bool written = (!hook || hook(fd, temporary.c_str())) && WriteAll(fd, data, size) &&
+                   (!replacing || TakeOverAttributes(fd, target.info)) && fsync(fd) == 0;
     int error = errno;
     if (close(fd) != 0 && written) {
         written = false;
         error = errno;
     }
     if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0)
-        return true;
+        return SyncFolder(target.path);
     if (written)
         error = errno;
     unlink(temporary.c_str());
@@ -172,22 +252,51 @@ bool CheckArguments(const std::string& path, const void* data, size_t size)
     return true;
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
-{
-    Target target;
-    return CheckArguments(path, data, size) && ResolveTarget(path, target) && Replace(target, data, size);
-}
-
-bool WriteFileOrDevice(const std::string& path, const void* data, size_t size)
+bool Save(const std::string& path, const void* data, size_t size, bool writeStreams)
 {
     Target target;
     if (!CheckArguments(path, data, size) || !ResolveTarget(path, target))
         return false;
-    if (target.kind == TargetKind::Stream)
+    if (writeStreams && target.kind == TargetKind::Stream)
         return WriteStream(target.path, data, size);
     return Replace(target, data, size);
+}
+
+// Notes why a save failed, for LastSaveError.
+bool Noted(bool saved)
+{
+    t_saveError = saved ? 0 : errno;
+    if (saved)
+        t_saveReason = nullptr;
+    return saved;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
+{
+    t_saveReason = nullptr;
+    return Noted(Save(path, data, size, false));
+}
+
+bool WriteFileOrDevice(const std::string& path, const void* data, size_t size)
+{
+    t_saveReason = nullptr;
+    return Noted(Save(path, data, size, true));
+}
+
+std::string LastSaveError()
+{
+    if (t_saveReason)
+        return t_saveReason;
+    if (t_saveError == 0)
+        return {};
+    return std::error_code(t_saveError, std::generic_category()).message();
+}
+
+void SetTemporaryFileHook(TemporaryFileHook hook)
+{
+    g_temporaryFileHook.store(hook);
 }
 
 }  // namespace pelm::platform

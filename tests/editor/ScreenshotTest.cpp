@@ -1,7 +1,9 @@
 // The screenshot tool's pictures: the editor offscreen at a view size gives a
 // window of the size the host is told, and every named state shows something
-// a fresh editor does not; the tool answers --help and names a wrong value.
+// a fresh editor does not; the tool answers --help and names a wrong value,
+// and a picture it cannot write leaves the old one and says why.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cctype>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "gui/GuiTestSupport.h"
 #include "plugin/HalvoPlugin.h"
 #include "screenshot/EditorSnapshot.h"
+#include "support/SaveTargets.h"
 #include "support/TestEnvironment.h"
 
 namespace halvo::test {
@@ -141,11 +145,13 @@ struct ToolRun {
     std::string said, complained;
 };
 
-ToolRun RunScreenshotTool(const std::filesystem::path& folder, const std::string& arguments)
+// shell: commands run before the tool in the same shell.
+ToolRun RunScreenshotTool(const std::filesystem::path& folder, const std::string& arguments,
+                          const std::string& shell = "")
 {
     const auto outFile = folder / "stdout.txt", errFile = folder / "stderr.txt";
-    const std::string command = std::string("'") + HALVO_SCREENSHOT_PATH + "' " + arguments + " >'" +
-                                outFile.string() + "' 2>'" + errFile.string() + "'";
+    const std::string command = shell + "'" + HALVO_SCREENSHOT_PATH + "' " + arguments + " >'" + outFile.string() +
+                                "' 2>'" + errFile.string() + "'";
     const int status = std::system(command.c_str());
     auto read = [](const std::filesystem::path& path) {
         std::ifstream in(path);
@@ -183,6 +189,49 @@ TEST_F(Screenshot, TheToolAnswersHelpOnStdoutAndNamesAWrongValue)
         EXPECT_EQ(run.complained.rfind("halvo_screenshot: ", 0), 0u) << run.complained;
         EXPECT_NE(run.complained.find(w.says), std::string::npos) << run.complained;
         EXPECT_FALSE(std::filesystem::exists(env.root / "shots"));
+    }
+}
+
+// The tool writes each picture whole or not at all: one it cannot write
+// leaves the file that was there, and the message names it and says why.
+TEST_F(Screenshot, APictureThatCannotBeWrittenKeepsTheOldFileAndTheMessageSaysWhy)
+{
+    const std::filesystem::path shots = env.root / "shots";
+    const std::filesystem::path picture = shots / "fresh.png";
+    const std::string old(100000, 'o');
+    const struct {
+        const char* name;
+        const char* shell;
+        bool pipe;  // a named pipe at the picture's path, else an old picture
+        const char* says;
+    } cases[] = {
+        // Files may grow to 32 KiB: the picture is cut short where it is written.
+        {"file size limit", "ulimit -f 64; trap '' XFSZ; ", false, "File too large"},
+        {"named pipe", "", true, "not a regular file (a named pipe)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(shots);
+        std::filesystem::create_directories(shots);
+        // A reader, so that a tool that opened the pipe would not wait for ever.
+        std::optional<PipeReader> reader;
+        if (c.pipe) {
+            ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0);
+            reader.emplace(picture);
+        } else {
+            std::ofstream(picture, std::ios::binary) << old;
+        }
+        const ToolRun run = RunScreenshotTool(env.root, "--out '" + shots.string() + "' --state fresh", c.shell);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.complained, "halvo_screenshot: cannot write " + picture.string() + ": " + c.says + "\n");
+        if (reader) {
+            EXPECT_EQ(reader->Finish().size(), 0u) << "the pipe was written";
+        } else {
+            std::ifstream in(picture, std::ios::binary);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == old) << "the old picture changed";
+        }
+        const std::filesystem::directory_iterator entries(shots);
+        EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 1);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "FxUnitFixture.h"
 #include "engine/ParamQuantise.h"
+#include "support/SaveTargets.h"
 
 using namespace pelm::synth;
 using namespace halvo::test;
@@ -275,6 +277,40 @@ TEST_F(FxUnitTest, ProgramFileRoundTripAndTheOtherFileId) {
     unit->SetParameterAt(kFxParamDryWet, 0.9f, 0);
     ASSERT_TRUE(unit->LoadFxFile(path.c_str(), true));
     EXPECT_EQ(unit->GetEditBuffer().param[kFxParamDryWet], 0.42f);
+}
+
+// A save that fails part way (a full disk or quota) keeps the file that was
+// there, byte for byte, and leaves nothing beside it.
+TEST_F(FxUnitTest, AFailedFileSaveKeepsTheOldFile) {
+    const struct {
+        const char* name;
+        bool isPreset;
+        bool startupBank;
+        size_t sizeLimit;  // below the file's size
+    } cases[] = {
+        {"program", true, false, 100},
+        {"bank", false, false, 16384},
+        {"start-up bank", false, true, 16384},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
+        const std::string path = c.startupBank ? unit->GetStartupBankPath(true) : folder.path + "/saved.fx";
+        auto save = [&] {
+            return c.startupBank ? unit->SaveStartupBank() : unit->SaveFxFile(path.c_str(), c.isPreset, true);
+        };
+        unit->SetParameterAt(kFxParamDryWet, 0.2f, 0);
+        ASSERT_TRUE(save());
+        const std::vector<uint8_t> old = ReadBytes(path);
+        ASSERT_GT(old.size(), c.sizeLimit);
+        unit->SetParameterAt(kFxParamDryWet, 0.7f, 0);
+        EXPECT_EQ(SaveUnderFileSizeLimit(c.sizeLimit, save), EFBIG);
+        EXPECT_TRUE(ReadBytes(path) == old) << "the old file changed";
+        const std::filesystem::directory_iterator entries(std::filesystem::path(path).parent_path());
+        EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
 }
 
 TEST_F(FxUnitTest, BadFilesAreRefusedAndChangeNothing) {

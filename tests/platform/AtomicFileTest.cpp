@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <map>
 #include <optional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +27,23 @@ std::string ReadAll(const fs::path& path)
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
+
+// Every entry of the folder: a file by its size and a hash of its bytes,
+// anything else by its kind.
+std::map<std::string, std::string> Contents(const fs::path& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::file_type type = entry.symlink_status().type();
+        const std::string bytes = type == fs::file_type::regular ? ReadAll(entry.path()) : "";
+        found[entry.path().lexically_relative(folder).string()] =
+            type == fs::file_type::regular
+                ? std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string> {}(bytes))
+                : "type " + std::to_string(static_cast<int>(type));
+    }
+    return found;
+}
+
 }  // namespace
 
 TEST(AtomicFile, ReplacesTheTargetAndLeavesNothingElse)
@@ -44,22 +67,112 @@ TEST(AtomicFile, ReplacesTheTargetAndLeavesNothingElse)
     EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
 }
 
+// A failed save changes nothing in the folder (the old file byte for byte,
+// no temporary file) and says why.
 TEST(AtomicFile, FailureKeepsTheOldFile)
 {
+    const std::string oldBytes = [] {
+        std::string bytes(40000, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 7 + i / 251);
+        return bytes;
+    }();
+    const std::string big(65536, 'n');
+    const struct {
+        const char* name;
+        const char* savePath;
+        const std::string* data;  // null: no data with a size of 5
+        size_t sizeLimit;         // 0: none
+        int error;
+        const char* says;  // in LastSaveError; null: the system's text for error
+    } cases[] = {
+        {"folder", "folder", &big, 0, EISDIR, nullptr},
+        {"missing folder", "missing/f", &big, 0, ENOENT, nullptr},
+        {"empty path", "", &big, 0, EINVAL, nullptr},
+        {"no data", "map.cmap", nullptr, 0, EINVAL, nullptr},
+        // The write stops part way: the disk or the user's quota is full.
+        {"write fails part way", "map.cmap", &big, 16384, EFBIG, nullptr},
+        {"named pipe", "pipe", &big, 0, ENOTSUP, "not a regular file (a named pipe)"},
+        {"socket", "socket", &big, 0, ENOTSUP, "not a regular file (a socket)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment env;
+        std::ofstream(env.root / "map.cmap", std::ios::binary) << oldBytes;
+        fs::create_directories(env.root / "folder" / "inside");
+        ASSERT_EQ(mkfifo((env.root / "pipe").c_str(), 0600), 0);
+        halvo::test::MakeSocket(env.root / "socket");
+        const auto before = Contents(env.root);
+        const std::string path = *c.savePath ? (env.root / c.savePath).string() : "";
+        const void* data = c.data ? c.data->data() : nullptr;
+        const size_t size = c.data ? c.data->size() : 5;
+        auto save = [&] { return pelm::platform::WriteFileAtomically(path, data, size); };
+        // A writer that opened the pipe would wait for a reader: one is there,
+        // and the pipe tells whether anyone opened it.
+        const int reader = open((env.root / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(inotify_add_watch(opens, (env.root / "pipe").c_str(), IN_OPEN), 0);
+        if (c.sizeLimit) {
+            EXPECT_EQ(halvo::test::SaveUnderFileSizeLimit(c.sizeLimit, save), c.error);
+        } else {
+            errno = 0;
+            EXPECT_FALSE(save());
+            EXPECT_EQ(errno, c.error);
+            EXPECT_EQ(pelm::platform::LastSaveError(),
+                      c.says ? c.says : std::error_code(c.error, std::generic_category()).message());
+        }
+        char event[sizeof(inotify_event) + NAME_MAX + 1];
+        EXPECT_LT(read(opens, event, sizeof event), 0) << "the named pipe was opened";
+        close(opens);
+        close(reader);
+        EXPECT_TRUE(ReadAll(env.root / "map.cmap") == oldBytes) << "the old file changed";
+        EXPECT_EQ(Contents(env.root), before);
+    }
+}
+
+// The temporary file holding the new contents of a private file is private
+// from the moment it exists, whatever the umask lets new files be.
+TEST(AtomicFile, TheNewContentsOfAPrivateFileAreNeverReadableByOthers)
+{
     ScopedEnvironment env;
-    const fs::path target = env.root / "map.cmap";
+    const fs::path target = env.root / "private.fxb";
     std::ofstream(target) << "old";
-    // The target is a folder: the rename fails after the data was written.
-    fs::create_directories(env.root / "folder" / "inside");
-    EXPECT_FALSE(pelm::platform::WriteFileAtomically((env.root / "folder").string(), "x", 1));
-    EXPECT_FALSE(pelm::platform::WriteFileAtomically((env.root / "missing" / "f").string(), "x", 1));
-    EXPECT_FALSE(pelm::platform::WriteFileAtomically("", "x", 1));
-    EXPECT_FALSE(pelm::platform::WriteFileAtomically(target.string(), nullptr, 5));
-    EXPECT_EQ(ReadAll(target), "old");
-    int files = 0;
-    for ([[maybe_unused]] auto& entry : fs::directory_iterator(env.root))
-        ++files;
-    EXPECT_EQ(files, 2);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    static std::vector<mode_t> created;
+    created.clear();
+    pelm::platform::SetTemporaryFileHook([](int fd, const char*) {
+        struct stat info {};
+        created.push_back(fstat(fd, &info) == 0 ? info.st_mode & 07777 : 07777);
+        return true;
+    });
+    const mode_t mask = umask(022);
+    const bool saved = pelm::platform::WriteFileAtomically(target.string(), "new", 3);
+    umask(mask);
+    pelm::platform::SetTemporaryFileHook(nullptr);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0] & 077, 0u) << std::oct << created[0];
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A save that fails after its temporary file was made takes it away again.
+TEST(AtomicFile, AFailureAfterTheTemporaryFileWasMadeLeavesNothingBehind)
+{
+    ScopedEnvironment env;
+    std::ofstream(env.root / "bank.fxb") << "old";
+    pelm::platform::SetTemporaryFileHook([](int, const char*) {
+        errno = EIO;
+        return false;
+    });
+    errno = 0;
+    const bool saved = pelm::platform::WriteFileAtomically((env.root / "bank.fxb").string(), "new", 3);
+    const int error = errno;
+    pelm::platform::SetTemporaryFileHook(nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(ReadAll(env.root / "bank.fxb"), "old");
+    EXPECT_EQ(Contents(env.root).size(), 1u);
 }
 
 namespace {
@@ -87,6 +200,8 @@ class SaveTarget : public ::testing::TestWithParam<std::tuple<SaveTargetCase, Wr
 TEST_P(SaveTarget, KeepsWhatLiesAtThePath)
 {
     const auto& [c, writer] = GetParam();
+    if (c.crossesFileSystems && !halvo::test::OtherFileSystemAvailable())
+        GTEST_SKIP() << "no second file system here";
     ScopedEnvironment env;
     c.build(env.root);
     const std::string data = "new contents";

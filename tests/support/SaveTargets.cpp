@@ -2,11 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 
 namespace halvo::test {
@@ -37,7 +45,65 @@ int NewFilePerms() {
   return static_cast<int>(0666 & ~mask);
 }
 
+// The memory file system, when it is not where the tests' folders are.
+fs::path OtherFileSystemBase() {
+  struct stat tests {}, memory {};
+  if (stat(fs::temp_directory_path().c_str(), &tests) == 0 && stat("/dev/shm", &memory) == 0 &&
+      tests.st_dev != memory.st_dev && access("/dev/shm", W_OK) == 0)
+    return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
+// A new folder on another file system than the tests' folders where there is
+// one, removed when the test program ends (the folder the test removes only
+// links to it).
+fs::path MakeFolderElsewhere() {
+  static std::mutex lock;
+  static struct Made {
+    std::vector<fs::path> folders;
+    ~Made() {
+      std::error_code ignored;
+      for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+    }
+  } made;
+  std::string pattern = (OtherFileSystemBase() / "halvo_elsewhere_XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder elsewhere");
+  std::lock_guard<std::mutex> guard(lock);
+  made.folders.push_back(pattern);
+  return pattern;
+}
+
+const std::string kLongName(250, 'n');
+
 }  // namespace
+
+void MakeSocket(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.string().size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
+  std::strcpy(address.sun_path, path.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  if (!bound) throw std::runtime_error("cannot make a socket");
+}
+
+bool OtherFileSystemAvailable() { return OtherFileSystemBase() != fs::temp_directory_path(); }
+
+int SaveUnderFileSizeLimit(size_t limit, const std::function<bool()>& save) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(255);
+    errno = 0;
+    if (save()) _exit(0);
+    _exit(errno > 0 && errno < 255 ? errno : 254);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) >= 254)
+    return -1;
+  return WEXITSTATUS(status);
+}
 
 const std::vector<SaveTargetCase>& SaveTargetCases() {
   static const std::vector<SaveTargetCase> cases = {
@@ -79,6 +145,7 @@ const std::vector<SaveTargetCase>& SaveTargetCases() {
          fs::create_symlink("pipe", d / "out");
        },
        "out", false, "pipe", {{"out", file_type::symlink}, {"pipe", file_type::fifo}}},
+      {"Socket", [](const fs::path& d) { MakeSocket(d / "out"); }, "out", false, "", {{"out", file_type::socket}}},
       {"Folder",
        [](const fs::path& d) {
          fs::create_directory(d / "out");
@@ -88,6 +155,24 @@ const std::vector<SaveTargetCase>& SaveTargetCases() {
       {"MissingFolder", [](const fs::path&) {}, "missing/out", false, "", {}},
       {"PathThroughFile", [](const fs::path& d) { WriteOld(d / "file", 0644); }, "file/out", false, "",
        {{"file", file_type::regular, Content::Old, 0644}}},
+      // The longest names leave no room for a temporary name made from them.
+      {"LongName", [](const fs::path&) {}, kLongName, true, "", {{kLongName, file_type::regular, Content::New}}},
+      {"LongNameReplaced", [](const fs::path& d) { WriteOld(d / kLongName, 0640); }, kLongName, true, "",
+       {{kLongName, file_type::regular, Content::New, 0640}}},
+      // A file cannot be renamed across file systems: the new file is made
+      // beside the file the link names, not beside the link.
+      {"LinkIntoOtherFileSystem",
+       [](const fs::path& d) {
+         const fs::path elsewhere = MakeFolderElsewhere();
+         WriteOld(elsewhere / "real", 0640);
+         fs::create_symlink(elsewhere, d / "elsewhere");
+         fs::create_symlink(elsewhere / "real", d / "out");
+       },
+       "out", true, "",
+       {{"out", file_type::symlink},
+        {"elsewhere", file_type::symlink},
+        {"elsewhere/real", file_type::regular, Content::New, 0640}},
+       true},
   };
   return cases;
 }
@@ -113,11 +198,20 @@ void ExpectSavedEntries(const SaveTargetCase& c, const fs::path& folder,
       EXPECT_TRUE(entry.content == Content::Old ? bytes == "old" : isNewData(bytes));
     }
   }
-  // Nothing else, such as a temporary file, beside any of them.
-  for (const auto& found : fs::recursive_directory_iterator(folder)) {
-    const std::string relative = found.path().lexically_relative(folder).string();
-    if (!expected.count(relative) && found.symlink_status().type() != file_type::directory)
-      ADD_FAILURE() << "left in the folder: " << relative;
+  // Nothing else, such as a temporary file, beside any of them; also in a
+  // folder reached through a link the case names.
+  std::vector<fs::path> folders{folder};
+  for (const SavedEntry& entry : c.after) {
+    std::error_code error;
+    if (entry.type == file_type::symlink && fs::is_directory(folder / entry.path, error))
+      folders.push_back(folder / entry.path);
+  }
+  for (const fs::path& searched : folders) {
+    for (const auto& found : fs::recursive_directory_iterator(searched)) {
+      const std::string relative = found.path().lexically_relative(folder).string();
+      if (!expected.count(relative) && found.symlink_status().type() != file_type::directory)
+        ADD_FAILURE() << "left in the folder: " << relative;
+    }
   }
 }
 

@@ -17,12 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <string>
 #include <vector>
 
 #include "gui/GuiTestSupport.h"
+#include "platform/AtomicFile.h"
 #include "screenshot/EditorSnapshot.h"
 #include "support/TestEnvironment.h"
 
@@ -64,11 +64,19 @@ int UsageError(const std::string& what)
     return kUsageError;
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+// A picture is written whole or not at all: a picture already at the path
+// stays as it was when the new one cannot be written. Says why it failed.
+bool WritePicture(const std::string& path, const std::vector<uint8_t>& png)
 {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return !bytes.empty() && file.good();
+    if (png.empty()) {
+        std::fprintf(stderr, "halvo_screenshot: cannot encode %s\n", path.c_str());
+        return false;
+    }
+    if (pelm::platform::WriteFileAtomically(path, png.data(), png.size()))
+        return true;
+    std::fprintf(stderr, "halvo_screenshot: cannot write %s: %s\n", path.c_str(),
+                 pelm::platform::LastSaveError().c_str());
+    return false;
 }
 
 // The window's ARGB pixels as an opaque RGB PNG.
@@ -170,10 +178,13 @@ int main(int argc, char** argv)
         state.enter(snapshot);
         const std::string composed = out + "/" + state.name + ".png";
         const std::string window = out + "/" + state.name + "_window.png";
-        const bool written = snapshot.Composed() && WriteFile(composed, guitest::EncodeBitmap(*snapshot.Composed())) &&
-                             WriteFile(window, EncodeWindow(snapshot));
-        if (!written) {
-            std::fprintf(stderr, "halvo_screenshot: cannot write %s\n", composed.c_str());
+        if (!snapshot.Composed()) {
+            std::fprintf(stderr, "halvo_screenshot: the editor drew no picture for %s\n", state.name.c_str());
+            ++failures;
+            continue;
+        }
+        if (!WritePicture(composed, guitest::EncodeBitmap(*snapshot.Composed())) ||
+            !WritePicture(window, EncodeWindow(snapshot))) {
             ++failures;
             continue;
         }
