@@ -2,7 +2,10 @@
 // Plays the first track of a Standard MIDI File in step with audio processing.
 // The owner tells it how many samples have passed; every channel message that
 // has come due goes to the listener. No thread and no clock of its own, and no
-// lock: the owner serialises every call.
+// lock: the owner serialises every call. The track ends where its bytes stop
+// being events (cut short, or a byte no event can begin with), so nothing but
+// whole channel messages reaches the listener; GetFileInfo says where and how
+// many notes play before it, for callers that judge a file before playing it.
 
 #include <atomic>
 #include <cstddef>
@@ -57,8 +60,9 @@ public:
     void SetListener(MidiFilePlayerListener* listener) { m_pListener = listener; }
 
     // Reads the file's division and its first track, front to back without
-    // seeking (a pipe serves). The header chunk is skipped by its length. False
-    // (no track held) with GetLastLoadError and GetLoadFailure telling why.
+    // seeking (a pipe serves). The first track follows the header chunk by
+    // its length (one below the six bytes of fields fails). False (no track
+    // held) with GetLastLoadError and GetLoadFailure telling why.
     bool Load(const std::string& path);
     // The same from a whole file in memory.
     bool LoadFromMemory(const uint8_t* data, size_t size);
