@@ -1,7 +1,9 @@
 #include "library/MidiFilePlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -12,6 +14,9 @@ constexpr uint8_t kSysExContinuation = 0xF7;
 constexpr uint8_t kMetaTrackName = 0x03;
 constexpr uint8_t kMetaTempo = 0x51;
 constexpr uint8_t kAllSoundOff = 120;
+constexpr uint8_t kLastChannelStatus = 0xEF;
+constexpr uint32_t kHeaderFieldBytes = 6;  // format, track count, division
+constexpr uint32_t kReadStep = 1u << 16;
 constexpr int kMaxVarLenBytes = 4;
 // Caps a block's microseconds so that microseconds x division (16 bits) plus
 // the carry stays far inside 64 bits, whatever rate and block length arrive.
@@ -57,50 +62,108 @@ MidiFilePlayer::~MidiFilePlayer() {
 
 bool MidiFilePlayer::Load(const std::string& path) {
     Unload();
+    FileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        m_fileInfo = MidiFileInfo{};
+        m_loadFailure = MidiLoadFailure::kOpen;
+        m_lastLoadError = "Failed to open the file.";
+        return false;
+    }
+    return LoadFrom([&file](uint8_t* to, size_t count) { return std::fread(to, 1, count, file.get()); });
+}
+
+bool MidiFilePlayer::LoadFromMemory(const uint8_t* data, size_t size) {
+    Unload();
+    size_t at = 0;
+    return LoadFrom([data, size, &at](uint8_t* to, size_t count) {
+        const size_t n = std::min(count, size - at);
+        if (n > 0) {
+            std::memcpy(to, data + at, n);
+        }
+        at += n;
+        return n;
+    });
+}
+
+bool MidiFilePlayer::LoadFrom(const ByteReader& read) {
+    m_fileInfo = MidiFileInfo{};
+    m_loadFailure = MidiLoadFailure::kNone;
     m_lastLoadError.clear();
+    auto readExactly = [&read](uint8_t* to, size_t count) {
+        size_t got = 0;
+        while (got < count) {
+            const size_t n = read(to + got, count - got);
+            if (n == 0) {
+                break;
+            }
+            got += n;
+        }
+        return got == count;
+    };
+    struct Failure {
+        MidiLoadFailure kind;
+        const char* text;
+    };
+    const Failure headerFailure{MidiLoadFailure::kHeader, "Failed to read header."};
     try {
-        FileHandle file(std::fopen(path.c_str(), "rb"));
-        if (!file) {
-            throw "Failed to open the file.";
+        uint8_t chunk[8];
+        if (!readExactly(chunk, sizeof chunk)) {
+            throw headerFailure;
         }
-        uint8_t header[14];
-        if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) {
-            throw "Failed to read header.";
+        m_fileInfo.headerNamed = std::memcmp(chunk, "MThd", 4) == 0;
+        // The header chunk may grow beyond its six bytes of fields; the first
+        // track follows it by its length. A shorter one cannot hold a division.
+        const uint32_t headerLength = BigEndian32(chunk + 4);
+        uint8_t fields[kHeaderFieldBytes];
+        if (headerLength < kHeaderFieldBytes || !readExactly(fields, sizeof fields)) {
+            throw headerFailure;
         }
-        const int32_t division = (int32_t(header[12]) << 8) | int32_t(header[13]);
+        m_fileInfo.format = (int32_t(fields[0]) << 8) | int32_t(fields[1]);
+        m_fileInfo.trackCount = (int32_t(fields[2]) << 8) | int32_t(fields[3]);
+        m_fileInfo.division = (int32_t(fields[4]) << 8) | int32_t(fields[5]);
+        m_fileInfo.headerRead = true;
+        for (uint32_t rest = headerLength - kHeaderFieldBytes; rest > 0;) {
+            uint8_t discard[256];
+            const uint32_t step = std::min<uint32_t>(rest, sizeof discard);
+            if (!readExactly(discard, step)) {
+                throw headerFailure;
+            }
+            rest -= step;
+        }
 
-        uint8_t trackHeader[8];
-        if (std::fread(trackHeader, 1, sizeof trackHeader, file.get()) != sizeof trackHeader) {
-            throw "Failed to read track header.";
+        if (!readExactly(chunk, sizeof chunk)) {
+            throw Failure{MidiLoadFailure::kTrackHeader, "Failed to read track header."};
         }
-        const uint32_t length = BigEndian32(trackHeader + 4);
+        m_fileInfo.trackNamed = std::memcmp(chunk, "MTrk", 4) == 0;
+        const uint32_t length = BigEndian32(chunk + 4);
         if (length > kMaxTrackLength) {
-            throw "Specified data length is too long!";
+            throw Failure{MidiLoadFailure::kTooLong, "Specified data length is too long!"};
+        }
+        // The buffer grows as the bytes arrive, so a length the file cannot
+        // hold never allocates more than the file has.
+        std::vector<uint8_t> track;
+        track.reserve(std::min<uint32_t>(length, kReadStep));
+        while (track.size() < length) {
+            const size_t have = track.size();
+            const size_t step = std::min<size_t>(length - have, kReadStep);
+            track.resize(have + step);
+            if (!readExactly(track.data() + have, step)) {
+                throw Failure{MidiLoadFailure::kData, "Failed to read data."};
+            }
         }
 
-        // Refuse a length the file cannot hold before allocating for it.
-        const long start = std::ftell(file.get());
-        if (start < 0 || std::fseek(file.get(), 0, SEEK_END) != 0) {
-            throw "Failed to read data.";
-        }
-        const long end = std::ftell(file.get());
-        if (end < start || uint64_t(end - start) < length || std::fseek(file.get(), start, SEEK_SET) != 0) {
-            throw "Failed to read data.";
-        }
-        std::vector<uint8_t> track(length);
-        if (length > 0 && std::fread(track.data(), 1, length, file.get()) != length) {
-            throw "Failed to read data.";
-        }
-
-        m_division = division;
+        m_division = m_fileInfo.division;
         m_track = std::move(track);
         m_hasTrack = true;
+        ScanTrack();
         m_position = 0;
         ReadTrackName();
         m_position = 0;
+        m_runningStatus = 0;
         return true;
-    } catch (const char* text) {
-        m_lastLoadError = text;
+    } catch (const Failure& failure) {
+        m_loadFailure = failure.kind;
+        m_lastLoadError = failure.text;
         m_track.clear();
         m_track.shrink_to_fit();
         m_hasTrack = false;
@@ -130,7 +193,8 @@ void MidiFilePlayer::ReadTrackName() {
         uint8_t kind = 0;
         uint8_t type = 0;
         uint32_t length = 0;
-        if (!ReadVarLen(delta) || !ReadByte(kind) || kind != kMetaEvent || !ReadByte(type) || !ReadVarLen(length)) {
+        if (ReadVarLen(delta) != Read::kOk || !ReadByte(kind) || kind != kMetaEvent || !ReadByte(type) ||
+            ReadVarLen(length) != Read::kOk) {
             return;
         }
         if (length > m_track.size() - m_position) {
@@ -144,6 +208,41 @@ void MidiFilePlayer::ReadTrackName() {
         }
         m_position += length;
     }
+}
+
+void MidiFilePlayer::ScanTrack() {
+    // The same reads as playing, without time: what is counted here is what plays.
+    m_position = 0;
+    m_runningStatus = 0;
+    Read read = Read::kOk;
+    size_t pieceStart = 0;
+    while (!AtEnd()) {
+        pieceStart = m_position;
+        uint32_t delta = 0;
+        read = ReadVarLen(delta);
+        if (read == Read::kOk && AtEnd()) {
+            read = Read::kCut;  // a delta time with no event after it
+        }
+        if (read != Read::kOk) {
+            break;
+        }
+        pieceStart = m_position;
+        Event event;
+        read = ReadEvent(event);
+        if (read != Read::kOk) {
+            break;
+        }
+        if (event.kind == EventKind::kChannel && (event.message[0] & 0xF0) == 0x90 && event.message[2] > 0) {
+            ++m_fileInfo.noteCount;
+        }
+    }
+    switch (read) {
+        case Read::kOk: m_fileInfo.end = MidiTrackEnd::kComplete; break;
+        case Read::kCut: m_fileInfo.end = MidiTrackEnd::kCutShort; break;
+        case Read::kLongNumber: m_fileInfo.end = MidiTrackEnd::kLongNumber; break;
+        case Read::kNotAnEvent: m_fileInfo.end = MidiTrackEnd::kNotAnEvent; break;
+    }
+    m_fileInfo.eventsEnd = static_cast<uint32_t>(read == Read::kOk ? m_track.size() : pieceStart);
 }
 
 void MidiFilePlayer::Rewind() {
@@ -205,7 +304,7 @@ void MidiFilePlayer::PlayTicks(int64_t ticks) {
             return;
         }
         uint32_t delta = 0;
-        if (!ReadVarLen(delta)) {
+        if (ReadVarLen(delta) != Read::kOk) {
             EndOfTrack();
             return;
         }
@@ -217,63 +316,87 @@ void MidiFilePlayer::PlayTicks(int64_t ticks) {
 }
 
 void MidiFilePlayer::DispatchEvent() {
-    uint8_t first = 0;
-    if (!ReadByte(first)) {
+    Event event;
+    if (ReadEvent(event) != Read::kOk) {
+        // Cut short or not an event: the track ends here.
+        m_position = static_cast<uint32_t>(m_track.size());
         return;
     }
-    if (first == kSysEx || first == kSysExContinuation) {
-        uint32_t length = 0;
-        if (ReadVarLen(length)) {
-            Skip(length);
-        }
-        return;
-    }
-    if (first == kMetaEvent) {
-        uint8_t type = 0;
-        uint32_t length = 0;
-        if (!ReadByte(type) || !ReadVarLen(length)) {
-            return;
-        }
-        if (type != kMetaTempo) {
-            Skip(length);
-            return;
-        }
-        uint8_t tempo[3];
-        if (!ReadByte(tempo[0]) || !ReadByte(tempo[1]) || !ReadByte(tempo[2])) {
-            return;
-        }
-        const int32_t microseconds = (int32_t(tempo[0]) << 16) | (int32_t(tempo[1]) << 8) | int32_t(tempo[2]);
+    if (event.kind == EventKind::kTempo) {
         // A tempo of 0 would stop time (and divide by zero): ignored.
-        if (microseconds > 0) {
-            m_fileTempo = 60000000.0f / float(microseconds);
+        if (event.microsecondsPerQuarter > 0) {
+            m_fileTempo = 60000000.0f / float(event.microsecondsPerQuarter);
             if (m_tempoSource == 0) {
-                m_microsecondsPerQuarter = microseconds;
+                m_microsecondsPerQuarter = event.microsecondsPerQuarter;
             }
         }
         return;
     }
+    if (event.kind == EventKind::kChannel && m_pListener != nullptr) {
+        m_pListener->OnSequenceEvent(event.message, event.length, 0);
+    }
+}
 
-    uint8_t message[3] = {0, 0, 0};
+MidiFilePlayer::Read MidiFilePlayer::ReadEvent(Event& event) {
+    uint8_t first = 0;
+    if (!ReadByte(first)) {
+        return Read::kCut;
+    }
+    if (first == kSysEx || first == kSysExContinuation) {
+        uint32_t length = 0;
+        const Read read = ReadVarLen(length);
+        if (read != Read::kOk) {
+            return read;
+        }
+        return Skip(length) ? Read::kOk : Read::kCut;
+    }
+    if (first == kMetaEvent) {
+        uint8_t type = 0;
+        uint32_t length = 0;
+        if (!ReadByte(type)) {
+            return Read::kCut;
+        }
+        const Read read = ReadVarLen(length);
+        if (read != Read::kOk) {
+            return read;
+        }
+        if (type != kMetaTempo) {
+            return Skip(length) ? Read::kOk : Read::kCut;
+        }
+        // The tempo's three bytes are read whatever length the event gives.
+        uint8_t tempo[3];
+        if (!ReadByte(tempo[0]) || !ReadByte(tempo[1]) || !ReadByte(tempo[2])) {
+            return Read::kCut;
+        }
+        event.kind = EventKind::kTempo;
+        event.microsecondsPerQuarter = (int32_t(tempo[0]) << 16) | (int32_t(tempo[1]) << 8) | int32_t(tempo[2]);
+        return Read::kOk;
+    }
+
+    // A file holds no system common or real-time messages, and a data byte
+    // needs a channel status before it: the bytes from here on are no events.
+    if (first > kLastChannelStatus || (first < 0x80 && m_runningStatus == 0)) {
+        return Read::kNotAnEvent;
+    }
     if (first >= 0x80) {
-        message[0] = first;
+        event.message[0] = first;
         m_runningStatus = first;
-        if (!ReadByte(message[1])) {
-            return;
+        if (!ReadByte(event.message[1])) {
+            return Read::kCut;
         }
     } else {
-        message[0] = m_runningStatus;
-        message[1] = first;
+        event.message[0] = m_runningStatus;
+        event.message[1] = first;
     }
-    int32_t length = 2;
-    if (HasSecondDataByte(message[0])) {
-        if (!ReadByte(message[2])) {
-            return;
+    event.length = 2;
+    if (HasSecondDataByte(event.message[0])) {
+        if (!ReadByte(event.message[2])) {
+            return Read::kCut;
         }
-        length = 3;
+        event.length = 3;
     }
-    if (m_pListener != nullptr) {
-        m_pListener->OnSequenceEvent(message, length, 0);
-    }
+    event.kind = EventKind::kChannel;
+    return Read::kOk;
 }
 
 void MidiFilePlayer::EndOfTrack() {
@@ -328,22 +451,22 @@ bool MidiFilePlayer::ReadByte(uint8_t& out) {
     return true;
 }
 
-bool MidiFilePlayer::ReadVarLen(uint32_t& out) {
+MidiFilePlayer::Read MidiFilePlayer::ReadVarLen(uint32_t& out) {
     out = 0;
     for (int i = 0; i < kMaxVarLenBytes; ++i) {
         uint8_t byte = 0;
         if (!ReadByte(byte)) {
-            return false;
+            return Read::kCut;
         }
         out = (out << 7) | (byte & 0x7F);
         if ((byte & 0x80) == 0) {
-            return true;
+            return Read::kOk;
         }
     }
     // A fifth byte is not a Standard MIDI File number: the track is corrupt
     // from here on, so it ends here.
     m_position = static_cast<uint32_t>(m_track.size());
-    return false;
+    return Read::kLongNumber;
 }
 
 bool MidiFilePlayer::Skip(uint32_t count) {

@@ -2,10 +2,15 @@
 // Plays the first track of a Standard MIDI File in step with audio processing.
 // The owner tells it how many samples have passed; every channel message that
 // has come due goes to the listener. No thread and no clock of its own, and no
-// lock: the owner serialises every call.
+// lock: the owner serialises every call. The track ends where its bytes stop
+// being events (cut short, or a byte no event can begin with), so nothing but
+// whole channel messages reaches the listener; GetFileInfo says where and how
+// many notes play before it, for callers that judge a file before playing it.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,32 @@ public:
     virtual ~MidiFilePlayerListener() = default;
     // bytes: a status byte and its data bytes; length 2 or 3; frame always 0.
     virtual void OnSequenceEvent(const uint8_t* bytes, int32_t length, int32_t frame);
+};
+
+// Why Load failed; kNone after a successful one.
+enum class MidiLoadFailure : uint8_t { kNone, kOpen, kHeader, kTrackHeader, kTooLong, kData };
+
+// Where the first track stops being events, as the player reads it.
+enum class MidiTrackEnd : uint8_t {
+    kComplete,    // every byte up to the track's end reads as events
+    kCutShort,    // the last event or delta time runs past the track's end
+    kLongNumber,  // a variable-length number of more than four bytes
+    kNotAnEvent,  // a data byte with no running status, or a system byte other than SysEx and meta
+};
+
+// What Load found in a file, filled as far as it could read (also when it failed).
+struct MidiFileInfo {
+    bool headerNamed = false;  // the file begins with "MThd"
+    bool headerRead = false;   // format, track count and division were read
+    int32_t format = 0;
+    int32_t trackCount = 0;
+    int32_t division = 0;  // as the header gives it, SMPTE bit included
+    bool trackNamed = false;   // the chunk after the header is an "MTrk"
+    // The first track as it plays: its note-ons (velocity above 0), and the
+    // offset where its events stop (its length when kComplete) and why.
+    uint32_t noteCount = 0;
+    uint32_t eventsEnd = 0;
+    MidiTrackEnd end = MidiTrackEnd::kComplete;
 };
 
 class MidiFilePlayer {
@@ -28,9 +59,13 @@ public:
 
     void SetListener(MidiFilePlayerListener* listener) { m_pListener = listener; }
 
-    // Reads the file's division and its first track. False (no track held)
-    // with GetLastLoadError telling why.
+    // Reads the file's division and its first track, front to back without
+    // seeking (a pipe serves). The first track follows the header chunk by
+    // its length (one below the six bytes of fields fails). False (no track
+    // held) with GetLastLoadError and GetLoadFailure telling why.
     bool Load(const std::string& path);
+    // The same from a whole file in memory.
+    bool LoadFromMemory(const uint8_t* data, size_t size);
     // With a track: stops, sends All Sound Off on the 16 channels, frees the
     // track and answers true. Without one: false.
     bool Unload();
@@ -65,8 +100,25 @@ public:
     const std::string& GetTrackName() const { return m_trackName; }
     // The text of the last failed Load; empty after a successful one.
     const std::string& GetLastLoadError() const { return m_lastLoadError; }
+    MidiLoadFailure GetLoadFailure() const { return m_loadFailure; }
+    const MidiFileInfo& GetFileInfo() const { return m_fileInfo; }
 
 private:
+    // Fills `to` with up to `count` bytes of the file; answers how many.
+    using ByteReader = std::function<size_t(uint8_t* to, size_t count)>;
+    // How reading one piece of the track went.
+    enum class Read : uint8_t { kOk, kCut, kLongNumber, kNotAnEvent };
+    enum class EventKind : uint8_t { kChannel, kTempo, kOther };
+    struct Event {
+        EventKind kind = EventKind::kOther;
+        uint8_t message[3] = {0, 0, 0};
+        int32_t length = 0;
+        int32_t microsecondsPerQuarter = 0;
+    };
+
+    bool LoadFrom(const ByteReader& read);
+    void ScanTrack();
+    Read ReadEvent(Event& event);
     void Rewind();
     void PlayTicks(int64_t ticks);
     void DispatchEvent();
@@ -75,9 +127,10 @@ private:
     void ReadTrackName();
 
     // Bounded reads inside the track. A read that would run past the end
-    // moves the position to the end and answers false.
+    // moves the position to the end and fails, as does a number longer than
+    // four bytes (the track is corrupt from there on).
     bool ReadByte(uint8_t& out);
-    bool ReadVarLen(uint32_t& out);
+    Read ReadVarLen(uint32_t& out);
     bool Skip(uint32_t count);
     bool AtEnd() const { return m_position >= m_track.size(); }
 
@@ -100,4 +153,6 @@ private:
     MidiFilePlayerListener* m_pListener = nullptr;
     std::string m_trackName;
     std::string m_lastLoadError;
+    MidiLoadFailure m_loadFailure = MidiLoadFailure::kNone;
+    MidiFileInfo m_fileInfo;
 };

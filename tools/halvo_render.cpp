@@ -4,7 +4,9 @@
 // phrase or a Standard MIDI File, optionally feeds a WAV file to the
 // plug-in's two inputs, and writes 16-bit or float samples. A render that
 // could not use its input (a refused state, an unplayable MIDI file) or that
-// is silent from start to end fails and writes nothing.
+// is silent from start to end fails and writes nothing. Inputs are read whole
+// before they are parsed and the WAV is built whole before it is written, so
+// pipes serve on both sides.
 
 #include <algorithm>
 #include <cerrno>
@@ -14,13 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "library/MidiFilePlayer.h"
 #include "platform/AtomicFile.h"
 #include "render/MidiFileCheck.h"
+#include "render/StandardOutput.h"
+#include "render/WholeFile.h"
 #include "support/MiniHost.h"
 
 namespace {
@@ -54,6 +57,8 @@ struct Options {
   bool demo = false;
   bool help = false;
   std::string presetsFolder = HALVO_DEFAULT_PRESETS;
+  // Where the progress lines go: stderr when the WAV goes to stdout.
+  std::FILE* report = stdout;
 };
 
 struct TimedMessage {
@@ -71,10 +76,10 @@ void Usage(std::FILE* to) {
                "                  plug-in's inputs; its rate is the render rate unless --rate is given\n"
                "  --rate HZ       sample rate (default 44100)\n"
                "  --block N       block size in frames (default 256)\n"
-               "  --tail SECONDS  at most this long after the last event (and the input's end);\n"
-               "                  the render stops earlier once the sound has died away: 0.1 s\n"
-               "                  of digital silence, or 0.5 s below -70 dBFS, which then fades\n"
-               "                  to 0 (default %.0f, at most %.0f)\n"
+               "  --tail SECONDS  at most this long after the last event (and the input's end),\n"
+               "                  fading to 0 over its last 5 ms; the render stops earlier once\n"
+               "                  the sound has died away: 0.1 s of digital silence, or 0.5 s\n"
+               "                  below -70 dBFS, which then fades to 0 (default %.0f, at most %.0f)\n"
                "  --float         32-bit float samples instead of 16-bit\n"
                "  --demo          play a short arrangement of factory sounds (pad, bass, lead),\n"
                "                  each in its own instance, mixed and normalised to -1 dBFS;\n"
@@ -82,6 +87,9 @@ void Usage(std::FILE* to) {
                "                  then on until it has died away\n"
                "  --presets DIR   factory sound folder the demo reads (default %s)\n"
                "  -h, --help      this text\n"
+               "OUTPUT - or /dev/stdout is standard output as the shell opened it (a pipe, a\n"
+               "terminal, a file appended to with >>); the progress lines then go to stderr.\n"
+               "Inputs may be pipes (/dev/stdin, <(command)): each is read to its end first.\n"
                "Only the first track of a MIDI file is played. Nothing is written when the\n"
                "render fails. Exit status: 0 written; 1 usage error; 2 the plug-in did not\n"
                "load; 3 an input (MIDI, state or WAV file) could not be used: unreadable,\n"
@@ -139,7 +147,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     } else if (arg == "--help" || arg == "-h") {
       o.help = true;
       return true;
-    } else if (!arg.empty() && arg[0] == '-') {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       std::fprintf(stderr, "halvo_render: unknown option %s\n", arg.c_str());
       return false;
     } else if (o.output.empty()) {
@@ -153,6 +161,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     std::fprintf(stderr, "halvo_render: no output file given\n");
     return false;
   }
+  if (halvo::render::NamesStandardOutput(o.output)) o.report = stderr;
   if (o.demo && (!o.midiFile.empty() || !o.stateFile.empty() || !o.inputFile.empty())) {
     std::fprintf(stderr,
                  "halvo_render: --demo plays its own sounds and notes; leave out --midi, --state and --input\n");
@@ -247,18 +256,16 @@ class SequenceCollector : public MidiFilePlayerListener {
   std::vector<TimedMessage> messages;
 };
 
-constexpr std::streamoff kMaxStateFileBytes = std::streamoff(64) << 20;
-constexpr std::streamoff kMaxInputFileBytes = std::streamoff(512) << 20;  // about 25 minutes of 16-bit stereo
+constexpr size_t kMaxStateFileBytes = size_t(64) << 20;
+constexpr size_t kMaxInputFileBytes = size_t(512) << 20;  // about 25 minutes of 16-bit stereo
+constexpr size_t kMaxMidiFileBytes = size_t(64) << 20;
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& data, std::streamoff limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > limit) return false;
-  data.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(data.data()), size));
+// An input file read whole (a pipe too); false with a message on stderr.
+bool ReadInput(const std::string& path, size_t maxBytes, std::vector<uint8_t>& data) {
+  std::string why;
+  if (halvo::render::ReadWholeFile(path, maxBytes, data, why)) return true;
+  std::fprintf(stderr, "halvo_render: cannot read %s: %s\n", path.c_str(), why.c_str());
+  return false;
 }
 
 uint32_t BigEndian32(const uint8_t* p) {
@@ -337,8 +344,10 @@ bool WriteWav(const std::string& path, const std::vector<float>& left, const std
       }
     }
   }
-  // A file is replaced whole (through links, keeping its mode); a device or a
-  // named pipe such as /dev/stdout is written as it is.
+  // Standard output is written as the shell opened it. A file is replaced
+  // whole (through links, keeping its mode); a device or a named pipe is
+  // written as it is.
+  if (halvo::render::NamesStandardOutput(path)) return halvo::render::WriteStandardOutput(out.data(), out.size());
   return pelm::platform::WriteFileOrDevice(path, out.data(), out.size());
 }
 
@@ -367,10 +376,7 @@ std::unique_ptr<MiniHost> OpenHost(const Options& o, std::string& error) {
 bool ReadStateFile(const std::string& path, std::vector<uint8_t>& chunk, bool& isProgram) {
   std::vector<uint8_t> file;
   std::string error;
-  if (!ReadFile(path, file, kMaxStateFileBytes)) {
-    std::fprintf(stderr, "halvo_render: cannot read %s\n", path.c_str());
-    return false;
-  }
+  if (!ReadInput(path, kMaxStateFileBytes, file)) return false;
   if (!ChunkOfStateFile(file, chunk, isProgram, error)) {
     std::fprintf(stderr, "halvo_render: %s: %s\n", path.c_str(), error.c_str());
     return false;
@@ -378,30 +384,16 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>& chunk, bool& i
   return true;
 }
 
-// The MIDI file's summary when it can be played and its first track holds a
-// note; false with a message on stderr. Nothing is rendered for a file that
-// can only give silence or never end.
-bool CheckMidiFile(const std::string& path, halvo::render::MidiFileSummary& midi) {
+// Loads the MIDI file into the player when it plays a note; false with a
+// message on stderr. Nothing is rendered for a file that can only give
+// silence or never end.
+bool LoadMidiFile(const std::string& path, MidiFilePlayer& player) {
+  std::vector<uint8_t> file;
+  if (!ReadInput(path, kMaxMidiFileBytes, file)) return false;
+  player.LoadFromMemory(file.data(), file.size());
   std::string why;
-  if (!halvo::render::SummariseMidiFile(path, midi, why)) {
-    std::fprintf(stderr, "halvo_render: %s: %s\n", path.c_str(), why.c_str());
-    return false;
-  }
-  if (midi.notesInFirstTrack > 0) return true;
-  const int unplayed = midi.trackCount - 1;
-  if (unplayed > 0) {
-    std::fprintf(stderr,
-                 "halvo_render: %s: its first track holds no notes, and only the first track of a MIDI file is "
-                 "played: %d more track%s not played\n",
-                 path.c_str(), unplayed, unplayed == 1 ? " was" : "s were");
-  } else if (midi.garbageOffset != std::string::npos) {
-    std::fprintf(stderr,
-                 "halvo_render: %s: its track holds no notes; its bytes from offset %zu of the track on are not "
-                 "MIDI events\n",
-                 path.c_str(), midi.garbageOffset);
-  } else {
-    std::fprintf(stderr, "halvo_render: %s: its track holds no notes\n", path.c_str());
-  }
+  if (halvo::render::MidiFileIsPlayable(player, why)) return true;
+  std::fprintf(stderr, "halvo_render: %s: %s\n", path.c_str(), why.c_str());
   return false;
 }
 
@@ -413,7 +405,7 @@ bool IsSilent(const std::vector<float>& left, const std::vector<float>& right) {
 }
 
 // Says what was played when nothing sounded.
-void ReportSilence(const Options& o, const halvo::render::MidiFileSummary& midi) {
+void ReportSilence(const Options& o, const MidiFileInfo& midi) {
   std::string played = o.midiFile.empty() ? "the built-in phrase" : o.midiFile;
   if (!o.stateFile.empty()) played += " with the state " + o.stateFile;
   if (!o.inputFile.empty()) played += " and the input " + o.inputFile;
@@ -504,10 +496,7 @@ bool ParseWav(const std::vector<uint8_t>& file, InputSignal& signal, std::string
 bool ReadInputFile(Options& o, InputSignal& signal) {
   std::vector<uint8_t> file;
   std::string error;
-  if (!ReadFile(o.inputFile, file, kMaxInputFileBytes)) {
-    std::fprintf(stderr, "halvo_render: cannot read %s\n", o.inputFile.c_str());
-    return false;
-  }
+  if (!ReadInput(o.inputFile, kMaxInputFileBytes, file)) return false;
   if (!ParseWav(file, signal, error)) {
     std::fprintf(stderr, "halvo_render: %s: %s\n", o.inputFile.c_str(), error.c_str());
     return false;
@@ -559,9 +548,11 @@ void RenderMessages(MiniHost& host, const std::vector<TimedMessage>& phrase, int
 // or until it has stayed below kQuietPeak (-70 dBFS) for kFadeSeconds: that
 // stretch then fades to 0 and is followed by kSilentSeconds of silence. At
 // maxFrames of ringing a demo part ends the same way (AtCap::kFadeOut); a plain
-// render stops there (AtCap::kStop), so that --tail bounds its length.
+// render stops there (AtCap::kStop), so that --tail bounds its length, with its
+// last kCapFadeSeconds faded to 0 so that the cut does not click.
 constexpr double kSilentSeconds = 0.1;
 constexpr double kFadeSeconds = 0.5;
+constexpr double kCapFadeSeconds = 0.005;
 constexpr double kDemoMaxRingSeconds = 20.0;
 constexpr float kQuietPeak = 3.1622776e-4f;
 
@@ -586,10 +577,18 @@ void RenderUntilSilent(MiniHost& host, int blockSize, double rate, size_t maxFra
       peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
     return peak;
   };
-  // A stop at the cap cuts the last block to it.
+  // A stop at the cap cuts the last block to it and fades the cut out: the
+  // last sample is 0.
   auto stopAtCap = [&] {
     left.resize(std::min(left.size(), capEnd));
     right.resize(std::min(right.size(), capEnd));
+    const size_t fade = std::min(left.size(), std::max<size_t>(1, static_cast<size_t>(kCapFadeSeconds * rate)));
+    const size_t from = left.size() - fade;
+    for (size_t i = 0; i < fade; ++i) {
+      const float gain = static_cast<float>(fade - 1 - i) / static_cast<float>(fade);
+      left[from + i] *= gain;
+      right[from + i] *= gain;
+    }
   };
   for (;;) {
     if (left.size() >= silentFrames && recentPeak(silentFrames) == 0.0f) return;
@@ -614,7 +613,7 @@ int RenderDemo(const Options& o, std::vector<float>& left, std::vector<float>& r
   int64_t endFrame = 0;
   const std::vector<DemoPart> parts = DemoArrangement(o.sampleRate, endFrame);
   const auto tailFrames = static_cast<int64_t>(o.tailSeconds * o.sampleRate);
-  std::printf("Demo arrangement, 120 beats per minute, from %s:\n", o.presetsFolder.c_str());
+  std::fprintf(o.report, "Demo arrangement, 120 beats per minute, from %s:\n", o.presetsFolder.c_str());
   for (const DemoPart& part : parts) {
     std::vector<uint8_t> chunk;
     bool isProgram = false;
@@ -642,7 +641,7 @@ int RenderDemo(const Options& o, std::vector<float>& left, std::vector<float>& r
       left[i] += part.gain * l[i];
       right[i] += part.gain * r[i];
     }
-    std::printf("  %s (%zu notes)\n", part.sound, part.notes.size() / 2);
+    std::fprintf(o.report, "  %s (%zu notes)\n", part.sound, part.notes.size() / 2);
   }
   float peak = 0.0f;
   for (size_t i = 0; i < left.size(); ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
@@ -655,7 +654,7 @@ int RenderDemo(const Options& o, std::vector<float>& left, std::vector<float>& r
     left[i] *= scale;
     right[i] *= scale;
   }
-  std::printf("Mixed and normalised to a -1 dBFS peak\n");
+  std::fprintf(o.report, "Mixed and normalised to a -1 dBFS peak\n");
   return kOk;
 }
 
@@ -679,7 +678,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "halvo_render: cannot write %s: %s\n", o.output.c_str(), std::strerror(errno));
       return kWriteFailed;
     }
-    std::printf("Rendered %.2f s at %.0f Hz through %s to %s\n", static_cast<double>(left.size()) / o.sampleRate,
+    std::fprintf(o.report, "Rendered %.2f s at %.0f Hz through %s to %s\n", static_cast<double>(left.size()) / o.sampleRate,
                 o.sampleRate, o.plugin.c_str(), o.output.c_str());
     return kOk;
   }
@@ -692,13 +691,8 @@ int main(int argc, char** argv) {
   if (!o.inputFile.empty() && !ReadInputFile(o, input)) return kBadInput;
   SequenceCollector collector;  // outlives the player, which still reports while unloading
   MidiFilePlayer sequence;
-  halvo::render::MidiFileSummary midi;
-  if (!o.midiFile.empty() && !CheckMidiFile(o.midiFile, midi)) return kBadInput;
   if (!o.midiFile.empty()) {
-    if (!sequence.Load(o.midiFile)) {
-      std::fprintf(stderr, "halvo_render: %s: %s\n", o.midiFile.c_str(), sequence.GetLastLoadError().c_str());
-      return kBadInput;
-    }
+    if (!LoadMidiFile(o.midiFile, sequence)) return kBadInput;
     sequence.SetListener(&collector);
     sequence.SetSampleRate(static_cast<float>(o.sampleRate));
   }
@@ -754,14 +748,14 @@ int main(int argc, char** argv) {
   host->Close();
 
   if (IsSilent(left, right)) {
-    ReportSilence(o, midi);
+    ReportSilence(o, sequence.GetFileInfo());
     return kSilent;
   }
   if (!WriteWav(o.output, left, right, static_cast<uint32_t>(o.sampleRate), o.floatSamples)) {
     std::fprintf(stderr, "halvo_render: cannot write %s: %s\n", o.output.c_str(), std::strerror(errno));
     return kWriteFailed;
   }
-  std::printf("Rendered %.2f s at %.0f Hz through %s to %s\n", static_cast<double>(left.size()) / o.sampleRate,
+  std::fprintf(o.report, "Rendered %.2f s at %.0f Hz through %s to %s\n", static_cast<double>(left.size()) / o.sampleRate,
               o.sampleRate, o.plugin.c_str(), o.output.c_str());
   return kOk;
 }

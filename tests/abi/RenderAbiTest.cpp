@@ -119,11 +119,13 @@ class RenderAbiTest : public ::testing::Test {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  // Runs the render host, keeping what it printed.
-  int RunSaying(const std::string& arguments, std::string& out, std::string& err) {
+  // Runs the render host, keeping what it printed; with pipedIn, that file
+  // reaches its standard input through a pipe.
+  int RunSaying(const std::string& arguments, std::string& out, std::string& err, const fs::path& pipedIn = {}) {
     const fs::path outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
-    const std::string command = std::string("'") + HALVO_RENDER_PATH + "' " + arguments + " >'" +
-                                outFile.string() + "' 2>'" + errFile.string() + "'";
+    const std::string feed = pipedIn.empty() ? std::string() : "cat '" + pipedIn.string() + "' | ";
+    const std::string command = feed + "'" + HALVO_RENDER_PATH + "' " + arguments + " >'" + outFile.string() +
+                                "' 2>'" + errFile.string() + "'";
     const int status = std::system(command.c_str());
     out = ReadText(outFile);
     err = ReadText(errFile);
@@ -201,19 +203,25 @@ TEST_F(RenderAbiTest, TheEditionPlaysAnInputFileThroughItsVoices) {
   const struct {
     const char* name;
     uint16_t format, bits, channels;
+    bool piped;  // read from standard input through a pipe
   } files[] = {
-      {"mono 16-bit PCM", 1, 16, 1},
-      {"stereo 24-bit PCM, extensible header", 0xFFFE, 24, 2},
-      {"stereo float", 3, 32, 2},
+      {"mono 16-bit PCM", 1, 16, 1, false},
+      {"stereo 24-bit PCM, extensible header", 0xFFFE, 24, 2, false},
+      {"stereo float", 3, 32, 2, false},
+      {"stereo 16-bit PCM through a pipe", 1, 16, 2, true},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
     const fs::path input = dir / "input.wav";
     WriteSineWav(input, f.format, f.bits, f.channels, 48000, 3.0);
     const fs::path out = dir / "edition.wav";
-    ASSERT_EQ(Run(std::string("--float --tail 0.5 --input '") + input.string() + "' --midi '" + midi.string() +
-                  "' --plugin '" + HALVO_FX_MODULE_PATH + "' '" + out.string() + "'"),
-              0);
+    std::string said, complained;
+    ASSERT_EQ(RunSaying(std::string("--float --tail 0.5 --input '") + (f.piped ? "/dev/stdin" : input.string()) +
+                            "' --midi '" + midi.string() + "' --plugin '" + HALVO_FX_MODULE_PATH + "' '" +
+                            out.string() + "'",
+                        said, complained, f.piped ? input : fs::path()),
+              0)
+        << complained;
     Wav wav;
     ASSERT_TRUE(ReadWav(out, wav));
     EXPECT_EQ(wav.rate, 48000u);  // the input's rate
@@ -295,8 +303,21 @@ TEST_F(RenderAbiTest, InputsThatCannotBePlayedFailNamingTheFile) {
   const std::vector<uint8_t> noise = {0x9C, 0x27, 0xE1, 0x04, 0x6B, 0xD0, 0x38, 0x5F, 0xA2, 0x11, 0xC4,
                                       0x7E, 0x03, 0x96, 0x4D, 0xF8, 0x2A, 0xB1, 0x60, 0x1D, 0xEE, 0x73,
                                       0x09, 0x85, 0x3C, 0xD7, 0x42, 0x9B, 0x16, 0xCA, 0x58, 0x01};
+  // The header chunk may be longer than its six bytes of fields.
+  std::vector<uint8_t> eightByteHeader(oneNote.begin(), oneNote.begin() + 14);
+  eightByteHeader[7] = 8;
+  eightByteHeader.insert(eightByteHeader.end(), {0xAB, 0xCD});
+  eightByteHeader.insert(eightByteHeader.end(), oneNote.begin() + 14, oneNote.end());
+  // A data byte with no status before it, then a note: the track's events stop
+  // at the stray byte, for the player as for the check.
+  std::vector<uint8_t> strayByteFirst(oneNote.begin(), oneNote.begin() + 22);
+  strayByteFirst[21] = 14;
+  strayByteFirst.insert(strayByteFirst.end(), {0x00, 0x3C});
+  strayByteFirst.insert(strayByteFirst.end(), oneNote.begin() + 22, oneNote.end());
   const fs::path startupBank = fs::path(HALVO_BUILD_DATA_DIR) / "PELM/Halvo/Effects/Ostrel.fxb";
   ASSERT_TRUE(fs::exists(startupBank));
+  const fs::path bass = fs::path(HALVO_BUILD_DATA_DIR) / "PELM/Halvo/Presets/Analog Essentials/01 Round Bass.fxp";
+  ASSERT_TRUE(fs::exists(bass));
 
   const struct {
     const char* name;
@@ -304,58 +325,68 @@ TEST_F(RenderAbiTest, InputsThatCannotBePlayedFailNamingTheFile) {
     fs::path file;
     std::vector<uint8_t> bytes;  // written to file unless empty
     int exitCode;
-    const char* alsoSays;
+    const char* alsoSays;  // a word of the complaint
+    bool piped = false;    // the file reaches the tool as /dev/stdin through a pipe
   } cases[] = {
-      {"bytes that are no state file", "--state", dir / "noise.fxp", noise, 3, ""},
+      {"bytes that are no state file", "--state", dir / "noise.fxp", noise, 3, "not a program or bank file"},
       {"a program chunk the plug-in refuses", "--state", dir / "refused.fxp", ProgramFileAround(noise), 3,
        "refused"},
       {"the effect units' start-up bank", "--state", startupBank, {}, 3, "refused"},
       {"MIDI division 0", "--midi", dir / "division0.mid", divisionZero, 3, "division 0"},
-      {"a MIDI header, then noise", "--midi", dir / "noise.mid", headerThenNoise, 3, ""},
+      {"a MIDI header, then noise", "--midi", dir / "noise.mid", headerThenNoise, 3, "no track chunk"},
       {"a MIDI track of noise", "--midi", dir / "noisetrack.mid", trackOfNoise, 3, "no notes"},
       {"format 1, notes in the second track", "--midi", dir / "format1.mid", tempoThenNotes, 3,
        "1 more track was not played"},
       {"a render silent from start to end", "--midi", dir / "silent.mid", noteOfNoLength, 5, "silent"},
+      {"a stray data byte before the note", "--midi", dir / "stray.mid", strayByteFirst, 3,
+       "offset 1 of the track on are not MIDI events"},
       {"a format 0 file", "--midi", dir / "good.mid", oneNote, 0, ""},
+      {"a format 0 file with an 8-byte header chunk", "--midi", dir / "header8.mid", eightByteHeader, 0, ""},
+      {"a MIDI file through a pipe", "--midi", dir / "piped.mid", oneNote, 0, "", true},
+      {"noise through a pipe", "--midi", dir / "pipednoise.mid", noise, 3, "not a Standard MIDI File", true},
+      {"a program file through a pipe", "--state", bass, {}, 0, "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.bytes.empty()) WriteBytes(c.file, c.bytes);
     const fs::path out = dir / "out.wav";
+    const std::string given = c.piped ? "/dev/stdin" : c.file.string();
     std::string said, complained;
     const int exitCode = RunSaying(std::string("--float --tail 0.5 --plugin '") + HALVO_MODULE_PATH + "' " +
-                                       c.option + " '" + c.file.string() + "' '" + out.string() + "'",
-                                   said, complained);
+                                       c.option + " '" + given + "' '" + out.string() + "'",
+                                   said, complained, c.piped ? c.file : fs::path());
     EXPECT_EQ(exitCode, c.exitCode) << complained;
     if (c.exitCode == 0) {
       EXPECT_EQ(complained, "");
       Wav wav;
-      ASSERT_TRUE(ReadWav(out, wav));
+      EXPECT_TRUE(ReadWav(out, wav)) << "no WAV written";
       EXPECT_GT(Rms(wav.left, 0, 11025), 1e-3);
       fs::remove(out);
       continue;
     }
+    ASSERT_STRNE(c.alsoSays, "") << "a failing row names a word of its message";
     EXPECT_EQ(complained.rfind("halvo_render: ", 0), 0u) << complained;
-    EXPECT_NE(complained.find(c.file.string()), std::string::npos) << complained;
+    EXPECT_NE(complained.find(given), std::string::npos) << complained;
     EXPECT_NE(complained.find(c.alsoSays), std::string::npos) << complained;
     EXPECT_FALSE(fs::exists(out));
   }
 }
 
+// A chord of two quarters (1 s at 120 beats per minute).
+const std::vector<uint8_t> kChord = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                     'M', 'T', 'r', 'k', 0, 0, 0, 25, 0x00, 0x90, 60, 100,
+                                     0x00, 64, 100, 0x00, 67, 100, 0x81, 0x40, 0x80, 60, 0,
+                                     0x00, 64, 0, 0x00, 67, 0, 0x00, 0xFF, 0x2F, 0x00};
+const fs::path kWarmPad = fs::path(HALVO_BUILD_DATA_DIR) / "PELM/Halvo/Presets/Analog Essentials/13 Warm Pad.fxp";
+
 // A plain render plays a pad's long release out (further than a fixed two
 // seconds would reach) and stops once it has died away, long before the cap.
 TEST_F(RenderAbiTest, TheTailPlaysALongReleaseOutAndStopsOnceItHasDiedAway) {
-  // A chord of two quarters (1 s at 120 beats per minute).
-  const std::vector<uint8_t> chord = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                                      'M', 'T', 'r', 'k', 0, 0, 0, 25, 0x00, 0x90, 60, 100,
-                                      0x00, 64, 100, 0x00, 67, 100, 0x81, 0x40, 0x80, 60, 0,
-                                      0x00, 64, 0, 0x00, 67, 0, 0x00, 0xFF, 0x2F, 0x00};
   const fs::path midi = dir / "chord.mid";
-  WriteBytes(midi, chord);
-  const fs::path pad = fs::path(HALVO_BUILD_DATA_DIR) / "PELM/Halvo/Presets/Analog Essentials/13 Warm Pad.fxp";
+  WriteBytes(midi, kChord);
   const fs::path out = dir / "pad.wav";
-  ASSERT_EQ(Run(std::string("--float --midi '") + midi.string() + "' --state '" + pad.string() + "' --plugin '" +
-                HALVO_MODULE_PATH + "' '" + out.string() + "'"),
+  ASSERT_EQ(Run(std::string("--float --midi '") + midi.string() + "' --state '" + kWarmPad.string() +
+                "' --plugin '" + HALVO_MODULE_PATH + "' '" + out.string() + "'"),
             0);
   Wav wav;
   ASSERT_TRUE(ReadWav(out, wav));
@@ -372,6 +403,37 @@ TEST_F(RenderAbiTest, TheTailPlaysALongReleaseOutAndStopsOnceItHasDiedAway) {
   for (size_t i = n - silent - 22050; i < n - silent; ++i)
     before = std::max({before, std::fabs(wav.left[i]), std::fabs(wav.right[i])});
   EXPECT_LT(before, 1e-3f);
+}
+
+// A render that --tail cuts while the pad still sounds ends in a short fade to
+// 0, not on a sample of the waveform (a click).
+TEST_F(RenderAbiTest, ARenderCutByItsTailCapFadesToZero) {
+  const fs::path midi = dir / "chord.mid";
+  WriteBytes(midi, kChord);
+  const fs::path out = dir / "cut.wav";
+  ASSERT_EQ(Run(std::string("--float --tail 0.3 --midi '") + midi.string() + "' --state '" + kWarmPad.string() +
+                "' --plugin '" + HALVO_MODULE_PATH + "' '" + out.string() + "'"),
+            0);
+  Wav wav;
+  ASSERT_TRUE(ReadWav(out, wav));
+  const size_t n = wav.left.size();
+  // The chord's second and the 0.3 s cap, give or take the blocks of 256
+  // frames the sequence ends in.
+  ASSERT_LE(n, size_t(1.3 * 44100) + 512);
+  ASSERT_GT(n, size_t(1.3 * 44100) - 512);
+  // Still sounding before the cut...
+  EXPECT_GT(Rms(wav.left, n - 4410, n - 2205), 1e-3);
+  // ...then it fades to exactly 0 over at least 2 ms: the k-th sample from
+  // the end stays within k/88 of the render's peak.
+  float peak = 0.0f;
+  for (size_t i = 0; i < n; ++i) peak = std::max({peak, std::fabs(wav.left[i]), std::fabs(wav.right[i])});
+  const size_t shortestFade = 88;
+  for (size_t k = 0; k < shortestFade; ++k) {
+    SCOPED_TRACE(k);
+    const float limit = peak * static_cast<float>(k) / static_cast<float>(shortestFade);
+    ASSERT_LE(std::fabs(wav.left[n - 1 - k]), limit);
+    ASSERT_LE(std::fabs(wav.right[n - 1 - k]), limit);
+  }
 }
 
 // --help is an answer, not an error: on stdout, exit 0. A usage error still

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -252,6 +253,124 @@ TEST_F(SeqPlayerTest, LoadFailuresReturnFalseWithTheirTextAndHoldNoTrack) {
 
     EXPECT_FALSE(player.Load((sandbox.Root() / "missing.mid").string()));
     EXPECT_EQ(player.GetLastLoadError(), "Failed to open the file.");
+}
+
+// The header chunk's length says where the first track begins: a header
+// grown beyond its six bytes of fields is stepped over, not read as a track.
+TEST_F(SeqPlayerTest, TheFirstTrackFollowsTheHeaderChunkByItsLength) {
+    const std::vector<uint8_t> smf = MakeSmf(96, TrackBytes().Event(0, {0x90, 60, 100}).Event(10, {0x80, 60, 0}).Get());
+    auto withHeaderLength = [&smf](uint32_t length, size_t extraBytes) {
+        std::vector<uint8_t> bytes(smf.begin(), smf.begin() + 14);
+        for (int i = 0; i < 4; ++i) {
+            bytes[size_t(4 + i)] = uint8_t(length >> (24 - 8 * i));
+        }
+        bytes.insert(bytes.end(), extraBytes, 0xEE);
+        bytes.insert(bytes.end(), smf.begin() + 14, smf.end());
+        return bytes;
+    };
+    std::vector<uint8_t> cutInsideHeader = withHeaderLength(8, 2);
+    cutInsideHeader.resize(15);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* error;  // empty when the file loads
+    } cases[] = {
+        {"6 bytes", smf, ""},
+        {"8 bytes", withHeaderLength(8, 2), ""},
+        {"300 bytes", withHeaderLength(300, 294), ""},
+        {"5 bytes: no room for the division", withHeaderLength(5, 0), "Failed to read header."},
+        {"8 bytes, the file ending inside them", cutInsideHeader, "Failed to read header."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        listener.messages.clear();
+        ASSERT_EQ(LoadBytes(c.bytes), *c.error == '\0') << player.GetLastLoadError();
+        EXPECT_EQ(player.GetLastLoadError(), c.error);
+        if (*c.error != '\0') {
+            EXPECT_EQ(player.GetLoadFailure(), MidiLoadFailure::kHeader);
+            continue;
+        }
+        const MidiFileInfo& info = player.GetFileInfo();
+        EXPECT_TRUE(info.headerNamed && info.headerRead && info.trackNamed);
+        EXPECT_EQ(info.format, 0);
+        EXPECT_EQ(info.trackCount, 1);
+        EXPECT_EQ(player.GetDivision(), 96);
+        EXPECT_EQ(player.GetTrackLength(), 8u);
+        player.Start();
+        player.Advance(44100);
+        EXPECT_EQ(listener.CountStatus(0x90), 1u);
+        EXPECT_EQ(listener.CountStatus(0x80), 1u);
+    }
+}
+
+// A pipe cannot seek: the file is read front to back, and the same bytes in
+// memory load the same track.
+TEST_F(SeqPlayerTest, LoadsFromAPipeAndFromMemory) {
+    const std::vector<uint8_t> smf = MakeSmf(96, TrackBytes().Name(0, "Piped").Event(0, {0x90, 60, 100}).Get());
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], smf.data(), smf.size()), ssize_t(smf.size()));  // far below the pipe's buffer
+    close(ends[1]);
+    const bool loaded = player.Load("/proc/self/fd/" + std::to_string(ends[0]));
+    close(ends[0]);
+    ASSERT_TRUE(loaded) << player.GetLastLoadError();
+    EXPECT_EQ(player.GetTrackName(), "Piped");
+
+    MidiFilePlayer fromMemory;
+    ASSERT_TRUE(fromMemory.LoadFromMemory(smf.data(), smf.size()));
+    EXPECT_EQ(fromMemory.GetTrackName(), "Piped");
+    EXPECT_EQ(fromMemory.GetTrackLength(), player.GetTrackLength());
+    EXPECT_EQ(fromMemory.GetFileInfo().noteCount, 1u);
+    EXPECT_FALSE(fromMemory.LoadFromMemory(smf.data(), 20));
+    EXPECT_EQ(fromMemory.GetLoadFailure(), MidiLoadFailure::kTrackHeader);
+}
+
+// What Load reports of the first track is what it plays: the note-ons counted
+// are the note-ons played, and the events stop where the report says. Bytes
+// that cannot begin an event end the track there; nothing without a channel
+// status reaches the listener.
+TEST_F(SeqPlayerTest, TheReportedTrackIsTheTrackThatPlays) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> track;
+        uint32_t notes;
+        uint32_t eventsEnd;
+        MidiTrackEnd end;
+    } cases[] = {
+        {"notes, a silent note-on and a tempo", {0x00, 0x90, 60, 100, 0x00, 62, 0, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1,
+                                                 0x20, 0x10, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00},
+         1, 22, MidiTrackEnd::kComplete},
+        {"a stray data byte before the notes", {0x00, 0x3C, 0x00, 0x90, 60, 100, 0x10, 0x80, 60, 0}, 0, 1,
+         MidiTrackEnd::kNotAnEvent},
+        {"a timing clock byte", {0x00, 0x90, 60, 100, 0x00, 0xF8, 0x90, 62, 100}, 1, 5, MidiTrackEnd::kNotAnEvent},
+        {"a system common byte", {0x00, 0xF2, 0x10, 0x20, 0x00, 0x90, 62, 100}, 0, 1, MidiTrackEnd::kNotAnEvent},
+        {"a note-on cut short", {0x00, 0x90, 60, 100, 0x10, 0x90, 62}, 1, 5, MidiTrackEnd::kCutShort},
+        {"a delta time with no event", {0x00, 0x90, 60, 100, 0x10}, 1, 4, MidiTrackEnd::kCutShort},
+        {"a five-byte delta time", {0x00, 0x90, 60, 100, 0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 62, 1}, 1, 4,
+         MidiTrackEnd::kLongNumber},
+        {"an empty track", {}, 0, 0, MidiTrackEnd::kComplete},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadBytes(MakeSmf(96, c.track)));
+        const MidiFileInfo& info = player.GetFileInfo();
+        EXPECT_EQ(info.noteCount, c.notes);
+        EXPECT_EQ(info.eventsEnd, c.eventsEnd);
+        EXPECT_EQ(int(info.end), int(c.end));
+
+        listener.messages.clear();
+        player.Start();
+        for (int block = 0; block < 20; ++block) {
+            player.Advance(4096);
+        }
+        EXPECT_FALSE(player.IsPlaying());
+        size_t notesPlayed = 0;
+        for (const Message& m : listener.messages) {
+            EXPECT_TRUE(m[0] >= 0x80 && m[0] < 0xF0) << "a message without a channel status: " << int(m[0]);
+            notesPlayed += (m[0] & 0xF0) == 0x90 && m.size() == 3 && m[2] > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(notesPlayed, c.notes);
+    }
 }
 
 TEST_F(SeqPlayerTest, LengthAtTheLimitIsAcceptedWhenPresent) {

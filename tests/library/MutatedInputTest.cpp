@@ -23,9 +23,12 @@ class Sink : public MidiFilePlayerListener {
 public:
     void OnSequenceEvent(const uint8_t* bytes, int32_t length, int32_t) override {
         ASSERT_TRUE(length == 2 || length == 3);
+        ASSERT_TRUE(bytes[0] >= 0x80 && bytes[0] < 0xF0) << "no channel status";
         checksum += bytes[0] + bytes[length - 1];
+        notes += (bytes[0] & 0xF0) == 0x90 && length == 3 && bytes[2] > 0 ? 1 : 0;
     }
     uint64_t checksum = 0;
+    uint32_t notes = 0;
 };
 
 template <typename Bytes>
@@ -60,6 +63,7 @@ TEST(MutatedInput, MidiFilesLoadAndPlaySafely) {
                                                       .Get());
     std::mt19937 random(20240611u);
     Sink sink;
+    int comparedRounds = 0;
     for (int round = 0; round < 600; ++round) {
         const auto path = sandbox.WriteFile("mutated.mid", Mutate(seed, random));
         MidiFilePlayer player;
@@ -72,7 +76,23 @@ TEST(MutatedInput, MidiFilesLoadAndPlaySafely) {
         for (int block = 0; block < 40 && player.IsPlaying(); ++block) {
             player.Advance(block % 3 == 0 ? 4096 : 512);
         }
+        if (player.IsLoop()) {
+            continue;
+        }
+        // Played to its end, the track sounds the notes its report counted.
+        SCOPED_TRACE(round);
+        sink.notes = 0;
+        player.SetSampleRate(1.0e-6f);
+        player.Start();
+        for (int block = 0; block < 1000 && player.IsPlaying(); ++block) {
+            player.Advance(0xFFFFFFFFu);
+        }
+        if (!player.IsPlaying()) {
+            EXPECT_EQ(sink.notes, player.GetFileInfo().noteCount);
+            ++comparedRounds;
+        }
     }
+    EXPECT_GT(comparedRounds, 50);
     SUCCEED() << sink.checksum;
 }
 
