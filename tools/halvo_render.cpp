@@ -351,6 +351,13 @@ bool WriteWav(const std::string& path, const std::vector<float>& left, const std
   return pelm::platform::WriteFileOrDevice(path, out.data(), out.size());
 }
 
+// Why WriteWav failed: the saver's own words for a file ("not a regular file
+// (a socket)"), the system's for standard output.
+std::string WriteFailure(const std::string& path) {
+  if (halvo::render::NamesStandardOutput(path)) return std::strerror(errno);
+  return pelm::platform::LastSaveError();
+}
+
 // A started instance of the plug-in with the host's settings, or null (error says why).
 std::unique_ptr<MiniHost> OpenHost(const Options& o, std::string& error) {
   std::unique_ptr<MiniHost> host = MiniHost::Load(o.plugin, &error);
@@ -675,7 +682,7 @@ int main(int argc, char** argv) {
     std::vector<float> left, right;
     if (const int result = RenderDemo(o, left, right); result != kOk) return result;
     if (!WriteWav(o.output, left, right, static_cast<uint32_t>(o.sampleRate), o.floatSamples)) {
-      std::fprintf(stderr, "halvo_render: cannot write %s: %s\n", o.output.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "halvo_render: cannot write %s: %s\n", o.output.c_str(), WriteFailure(o.output).c_str());
       return kWriteFailed;
     }
     std::fprintf(o.report, "Rendered %.2f s at %.0f Hz through %s to %s\n", static_cast<double>(left.size()) / o.sampleRate,
@@ -752,7 +759,7 @@ int main(int argc, char** argv) {
     return kSilent;
   }
   if (!WriteWav(o.output, left, right, static_cast<uint32_t>(o.sampleRate), o.floatSamples)) {
-    std::fprintf(stderr, "halvo_render: cannot write %s: %s\n", o.output.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "halvo_render: cannot write %s: %s\n", o.output.c_str(), WriteFailure(o.output).c_str());
     return kWriteFailed;
   }
   std::fprintf(o.report, "Rendered %.2f s at %.0f Hz through %s to %s\n", static_cast<double>(left.size()) / o.sampleRate,

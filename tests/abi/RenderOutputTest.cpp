@@ -86,6 +86,19 @@ TEST_P(RenderOutput, KeepsWhatLiesAtThePath) {
 INSTANTIATE_TEST_SUITE_P(RenderAbi, RenderOutput, ::testing::ValuesIn(halvo::test::SaveTargetCases()),
                          [](const auto& info) { return halvo::test::SaveTargetCaseName(info.param); });
 
+// A refused path says why in the saver's words, not the system's "Operation
+// not supported".
+TEST(RenderOutputRefused, TheMessageSaysTheTargetIsNotARegularFile) {
+  ShortRender render;
+  const fs::path socket = render.dir / "out.wav";
+  halvo::test::MakeSocket(socket);
+  const fs::path messages = render.dir / "messages.txt";
+  EXPECT_NE(ShortRender::RunShell(render.Command(socket.string()) + " >/dev/null 2>'" + messages.string() + "'"), 0);
+  const std::string text = ReadBytes(messages);
+  EXPECT_NE(text.find("cannot write " + socket.string() + ": not a regular file (a socket)"), std::string::npos)
+      << text;
+}
+
 // The WAV goes to descriptor 1 as it is: a pipe's reader gets all of it, a
 // file opened with >> keeps what it held and gets the WAV after it. Nothing
 // but the WAV reaches stdout (the progress lines go to stderr).
