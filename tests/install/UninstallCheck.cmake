@@ -9,6 +9,18 @@
 cmake_minimum_required(VERSION 3.25)
 set(prefix "${WORK_DIR}/prefix")
 set(manifest "${WORK_DIR}/install_manifest.txt")
+# Runs scripts/uninstall.sh on the manifest; it must succeed and say what `expected` matches.
+function(uninstall which expected)
+  execute_process(COMMAND sh "${SOURCE_DIR}/scripts/uninstall.sh" "${manifest}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE said)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "scripts/uninstall.sh failed ${which} (${result})")
+  endif()
+  if(NOT said MATCHES "${expected}")
+    message(FATAL_ERROR "The uninstall ${which} said: ${said}")
+  endif()
+endfunction()
+
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 execute_process(
@@ -22,14 +34,7 @@ file(WRITE "${prefix}/${FOREIGN_FILE}" "another package's plug-in\n")
 
 file(STRINGS "${manifest}" listed REGEX ".")
 list(LENGTH listed listed)
-execute_process(COMMAND sh "${SOURCE_DIR}/scripts/uninstall.sh" "${manifest}"
-  RESULT_VARIABLE result OUTPUT_VARIABLE said)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "scripts/uninstall.sh failed (${result})")
-endif()
-if(NOT said MATCHES "^Removed the ${listed} files and links ")
-  message(FATAL_ERROR "The uninstall of ${listed} files and links said: ${said}")
-endif()
+uninstall("the first time" "^Removed the ${listed} files and links ")
 
 # What may stay: the other package's file and the shared folders above it and
 # above the install folders.
@@ -57,14 +62,7 @@ if(NOT EXISTS "${prefix}/${FOREIGN_FILE}")
 endif()
 
 # Run again on the same manifest, it finds nothing of the install and says so.
-execute_process(COMMAND sh "${SOURCE_DIR}/scripts/uninstall.sh" "${manifest}"
-  RESULT_VARIABLE result OUTPUT_VARIABLE said)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "scripts/uninstall.sh failed the second time (${result})")
-endif()
-if(NOT said MATCHES "^Nothing was left to remove")
-  message(FATAL_ERROR "The second uninstall on the same manifest said: ${said}")
-endif()
+uninstall("the second time, on the same manifest" "^Nothing was left to remove")
 if(NOT EXISTS "${prefix}/${FOREIGN_FILE}")
   message(FATAL_ERROR "The second uninstall removed ${FOREIGN_FILE}, which it did not install")
 endif()
